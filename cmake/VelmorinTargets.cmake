@@ -1,0 +1,33 @@
+# Helpers every module uses, so that warnings, sanitizers and test registration live in one place.
+
+add_library(velmorin_options INTERFACE)
+target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werror
+    # Records are built with designated initializers that leave optional fields absent on purpose.
+    -Wno-missing-field-initializers)
+target_include_directories(velmorin_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(VELMORIN_SANITIZE)
+    target_compile_options(velmorin_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                                      -fno-sanitize-recover=undefined)
+    target_link_options(velmorin_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# velmorin_library(NAME SOURCES... ) — a static library of the project's own code.
+function(velmorin_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_link_libraries(${name} PUBLIC velmorin_options)
+endfunction()
+
+# velmorin_test(NAME MODULE SOURCES... LIBS libs...) — a GoogleTest program whose tests are
+# registered with CTest under the module's label.
+function(velmorin_test name module)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    if(NOT VELMORIN_BUILD_TESTS)
+        return()
+    endif()
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE velmorin_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    gtest_discover_tests(${name}
+        PROPERTIES LABELS ${module}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,26 @@
+#include "protocol/records/coding/decode_error.hpp"
+
+namespace velmorin {
+
+DecodeError::DecodeError(Kind kind, std::vector<PathItem> path, std::string description)
+    : kind_(kind), path_(std::move(path)), description_(std::move(description)) {
+    const std::string where = pathText();
+    message_ = where.empty() ? description_ : where + ": " + description_;
+}
+
+std::string DecodeError::pathText() const {
+    std::string text;
+    for (const PathItem& item : path_) {
+        if (const auto* name = std::get_if<std::string>(&item)) {
+            if (!text.empty()) {
+                text += '.';
+            }
+            text += *name;
+        } else {
+            text += '[' + std::to_string(std::get<std::size_t>(item)) + ']';
+        }
+    }
+    return text;
+}
+
+} // namespace velmorin

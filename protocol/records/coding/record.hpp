@@ -1,0 +1,233 @@
+#pragma once
+// The record mechanism: a record is a plain struct that lists its fields once, in declaration order,
+//
+//     struct Presence {
+//         std::string name;
+//         std::optional<int64_t> number;
+//         static constexpr auto fields() {
+//             return std::tuple{field("name", &Presence::name), field("number", &Presence::number)};
+//         }
+//     };
+//
+// and gets equality (texts compare as canonically equivalent Unicode) and hashing from that table here,
+// and JSON coding from records/coding/json_coding.hpp. Closed word sets specialise WordSet<E>.
+#include "protocol/unicode/unicode.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velmorin {
+
+template <class R, class T>
+struct Field {
+    using Record = R;
+    using Type = T;
+    std::string_view name;
+    T R::*member;
+};
+
+template <class R, class T>
+constexpr Field<R, T> field(std::string_view name, T R::*member) {
+    return Field<R, T>{name, member};
+}
+
+template <class R>
+concept Record = requires { R::fields(); };
+
+// A closed word set: specialise with
+//     template <> struct WordSet<Status> {
+//         static constexpr std::array words{std::pair{Status::online, std::string_view{"online"}}, ...};
+//     };
+// The array's order is the set's fixed order.
+template <class E>
+struct WordSet;
+
+template <class E>
+concept Word = std::is_enum_v<E> && requires { WordSet<E>::words; };
+
+template <Word E>
+constexpr std::string_view wordOf(E value) {
+    for (const auto& [candidate, word] : WordSet<E>::words) {
+        if (candidate == value) {
+            return word;
+        }
+    }
+    return {};
+}
+
+template <Word E>
+constexpr std::optional<E> fromWord(std::string_view word) {
+    for (const auto& [candidate, text] : WordSet<E>::words) {
+        if (text == word) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+template <Word E>
+constexpr auto allWords() {
+    std::array<E, WordSet<E>::words.size()> values{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = WordSet<E>::words[i].first;
+    }
+    return values;
+}
+
+// Calls f(field) for each field of R in declaration order.
+template <Record R, class F>
+constexpr void forEachField(F&& f) {
+    std::apply([&](const auto&... fields) { (f(fields), ...); }, R::fields());
+}
+
+namespace coding {
+
+inline void hashCombine(std::size_t& seed, std::size_t value) {
+    seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+}
+
+template <class T>
+struct ValueTraits {
+    static bool equal(const T& a, const T& b) { return a == b; }
+    static void hash(std::size_t& seed, const T& value) { hashCombine(seed, std::hash<T>{}(value)); }
+};
+
+template <>
+struct ValueTraits<std::string> {
+    static bool equal(const std::string& a, const std::string& b) { return unicode::canonicallyEqual(a, b); }
+    static void hash(std::size_t& seed, const std::string& value) { hashCombine(seed, unicode::canonicalHash(value)); }
+};
+
+template <>
+struct ValueTraits<double> {
+    static bool equal(double a, double b) { return a == b; }
+    static void hash(std::size_t& seed, double value) {
+        // 0.0 and -0.0 are equal, so they must hash alike.
+        hashCombine(seed, value == 0.0 ? 0 : std::hash<double>{}(value));
+    }
+};
+
+template <Word E>
+struct ValueTraits<E> {
+    static bool equal(E a, E b) { return a == b; }
+    static void hash(std::size_t& seed, E value) { hashCombine(seed, std::hash<std::string_view>{}(wordOf(value))); }
+};
+
+template <class T>
+struct ValueTraits<std::optional<T>> {
+    static bool equal(const std::optional<T>& a, const std::optional<T>& b) {
+        if (a.has_value() != b.has_value()) {
+            return false;
+        }
+        return !a.has_value() || ValueTraits<T>::equal(*a, *b);
+    }
+    static void hash(std::size_t& seed, const std::optional<T>& value) {
+        hashCombine(seed, value.has_value() ? 1 : 0);
+        if (value) {
+            ValueTraits<T>::hash(seed, *value);
+        }
+    }
+};
+
+template <class T>
+struct ValueTraits<std::vector<T>> {
+    static bool equal(const std::vector<T>& a, const std::vector<T>& b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!ValueTraits<T>::equal(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static void hash(std::size_t& seed, const std::vector<T>& value) {
+        hashCombine(seed, value.size());
+        for (const T& element : value) {
+            ValueTraits<T>::hash(seed, element);
+        }
+    }
+};
+
+template <class T>
+struct ValueTraits<std::map<std::string, T>> {
+    static bool equal(const std::map<std::string, T>& a, const std::map<std::string, T>& b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        // Keys compare as canonically equivalent texts, like every other text.
+        std::map<std::string, const T*> normalized;
+        for (const auto& [key, value] : b) {
+            normalized.emplace(unicode::nfc(key), &value);
+        }
+        for (const auto& [key, value] : a) {
+            auto it = normalized.find(unicode::nfc(key));
+            if (it == normalized.end() || !ValueTraits<T>::equal(value, *it->second)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static void hash(std::size_t& seed, const std::map<std::string, T>& value) {
+        // Entries are summed so that the result does not depend on their order.
+        std::size_t combined = 0;
+        for (const auto& [key, element] : value) {
+            std::size_t entry = unicode::canonicalHash(key);
+            ValueTraits<T>::hash(entry, element);
+            combined += entry;
+        }
+        hashCombine(seed, value.size());
+        hashCombine(seed, combined);
+    }
+};
+
+template <Record R>
+struct ValueTraits<R> {
+    static bool equal(const R& a, const R& b) {
+        bool same = true;
+        forEachField<R>([&](const auto& f) {
+            using T = typename std::remove_cvref_t<decltype(f)>::Type;
+            same = same && ValueTraits<T>::equal(a.*(f.member), b.*(f.member));
+        });
+        return same;
+    }
+    static void hash(std::size_t& seed, const R& value) {
+        forEachField<R>([&](const auto& f) {
+            using T = typename std::remove_cvref_t<decltype(f)>::Type;
+            ValueTraits<T>::hash(seed, value.*(f.member));
+        });
+    }
+};
+
+} // namespace coding
+
+// Equality and hashing of every record come from its field table.
+template <Record R>
+bool operator==(const R& a, const R& b) {
+    return coding::ValueTraits<R>::equal(a, b);
+}
+
+template <Record R>
+std::size_t recordHash(const R& value) {
+    std::size_t seed = 0;
+    coding::ValueTraits<R>::hash(seed, value);
+    return seed;
+}
+
+} // namespace velmorin
+
+template <velmorin::Record R>
+struct std::hash<R> {
+    std::size_t operator()(const R& value) const { return velmorin::recordHash(value); }
+};

@@ -1,0 +1,261 @@
+#include "protocol/unicode/unicode.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace velmorin::unicode {
+namespace {
+
+const icu::Normalizer2& nfcNormalizer() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || normalizer == nullptr) {
+        throw std::runtime_error("ICU has no NFC data");
+    }
+    return *normalizer;
+}
+
+bool isAscii(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+icu::UnicodeString toUnicodeString(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string toStdString(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string nfc(std::string_view text) {
+    if (isAscii(text) || !isValidUtf8(text)) {
+        return std::string(text);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString normalized = nfcNormalizer().normalize(toUnicodeString(text), status);
+    if (U_FAILURE(status)) {
+        return std::string(text);
+    }
+    return toStdString(normalized);
+}
+
+bool isNfc(std::string_view text) {
+    if (isAscii(text)) {
+        return true;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const bool result = nfcNormalizer().isNormalized(toUnicodeString(text), status);
+    return U_SUCCESS(status) && result;
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    if (isAscii(a) && isAscii(b)) {
+        return false;
+    }
+    return nfc(a) == nfc(b);
+}
+
+std::size_t canonicalHash(std::string_view text) {
+    if (isNfc(text)) {
+        return std::hash<std::string_view>{}(text);
+    }
+    return std::hash<std::string>{}(nfc(text));
+}
+
+std::u32string scalars(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, i, length, c);
+        out.push_back(static_cast<char32_t>(c));
+    }
+    return out;
+}
+
+std::string fromScalar(char32_t scalar) {
+    char buffer[4];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(reinterpret_cast<uint8_t*>(buffer), length, 4, static_cast<UChar32>(scalar), error);
+    if (error) {
+        return "\xEF\xBF\xBD";
+    }
+    return std::string(buffer, static_cast<std::size_t>(length));
+}
+
+std::string fromScalars(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t c : text) {
+        out += fromScalar(c);
+    }
+    return out;
+}
+
+std::size_t scalarCount(std::string_view text) {
+    std::size_t count = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+std::u16string toUtf16(std::string_view text) {
+    icu::UnicodeString u = toUnicodeString(text);
+    return std::u16string(reinterpret_cast<const char16_t*>(u.getBuffer()), static_cast<std::size_t>(u.length()));
+}
+
+std::string fromUtf16(std::u16string_view text) {
+    icu::UnicodeString u(reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()));
+    return toStdString(u);
+}
+
+std::size_t utf16Length(std::string_view text) {
+    std::size_t count = 0;
+    for (char32_t c : scalars(text)) {
+        count += c > 0xFFFF ? 2 : 1;
+    }
+    return count;
+}
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    std::vector<std::size_t> boundaries;
+    if (text.empty()) {
+        boundaries.push_back(0);
+        return boundaries;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) {
+        throw std::runtime_error("ICU has no character break rules");
+    }
+    UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    it->setText(utext, status);
+    for (int32_t pos = it->first(); pos != icu::BreakIterator::DONE; pos = it->next()) {
+        boundaries.push_back(static_cast<std::size_t>(pos));
+    }
+    utext_close(utext);
+    return boundaries;
+}
+
+std::size_t graphemeCount(std::string_view text) {
+    if (isAscii(text)) {
+        // CR LF is the one ASCII pair that forms a single cluster.
+        std::size_t count = text.size();
+        for (std::size_t i = 1; i < text.size(); ++i) {
+            if (text[i - 1] == '\r' && text[i] == '\n') {
+                --count;
+            }
+        }
+        return count;
+    }
+    return graphemeBoundaries(text).size() - 1;
+}
+
+std::string graphemePrefix(std::string_view text, std::size_t count) {
+    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
+    if (count + 1 >= boundaries.size()) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, boundaries[count]));
+}
+
+GeneralCategory generalCategory(char32_t scalar) {
+    switch (u_charType(static_cast<UChar32>(scalar))) {
+    case U_UPPERCASE_LETTER: return GeneralCategory::Lu;
+    case U_LOWERCASE_LETTER: return GeneralCategory::Ll;
+    case U_TITLECASE_LETTER: return GeneralCategory::Lt;
+    case U_MODIFIER_LETTER: return GeneralCategory::Lm;
+    case U_OTHER_LETTER: return GeneralCategory::Lo;
+    case U_NON_SPACING_MARK: return GeneralCategory::Mn;
+    case U_COMBINING_SPACING_MARK: return GeneralCategory::Mc;
+    case U_ENCLOSING_MARK: return GeneralCategory::Me;
+    case U_DECIMAL_DIGIT_NUMBER: return GeneralCategory::Nd;
+    case U_LETTER_NUMBER: return GeneralCategory::Nl;
+    case U_OTHER_NUMBER: return GeneralCategory::No;
+    case U_CONNECTOR_PUNCTUATION: return GeneralCategory::Pc;
+    case U_DASH_PUNCTUATION: return GeneralCategory::Pd;
+    case U_START_PUNCTUATION: return GeneralCategory::Ps;
+    case U_END_PUNCTUATION: return GeneralCategory::Pe;
+    case U_INITIAL_PUNCTUATION: return GeneralCategory::Pi;
+    case U_FINAL_PUNCTUATION: return GeneralCategory::Pf;
+    case U_OTHER_PUNCTUATION: return GeneralCategory::Po;
+    case U_MATH_SYMBOL: return GeneralCategory::Sm;
+    case U_CURRENCY_SYMBOL: return GeneralCategory::Sc;
+    case U_MODIFIER_SYMBOL: return GeneralCategory::Sk;
+    case U_OTHER_SYMBOL: return GeneralCategory::So;
+    case U_SPACE_SEPARATOR: return GeneralCategory::Zs;
+    case U_LINE_SEPARATOR: return GeneralCategory::Zl;
+    case U_PARAGRAPH_SEPARATOR: return GeneralCategory::Zp;
+    case U_CONTROL_CHAR: return GeneralCategory::Cc;
+    case U_FORMAT_CHAR: return GeneralCategory::Cf;
+    case U_SURROGATE: return GeneralCategory::Cs;
+    case U_PRIVATE_USE_CHAR: return GeneralCategory::Co;
+    default: return GeneralCategory::Cn;
+    }
+}
+
+bool isWhiteSpace(char32_t scalar) {
+    return u_hasBinaryProperty(static_cast<UChar32>(scalar), UCHAR_WHITE_SPACE);
+}
+
+std::string lowercased(std::string_view text) {
+    return toStdString(toUnicodeString(text).toLower(icu::Locale::getRoot()));
+}
+
+std::string uppercased(std::string_view text) {
+    return toStdString(toUnicodeString(text).toUpper(icu::Locale::getRoot()));
+}
+
+std::string caseFolded(std::string_view text) {
+    return toStdString(toUnicodeString(text).foldCase(U_FOLD_CASE_DEFAULT));
+}
+
+bool caseInsensitiveEqual(std::string_view a, std::string_view b) {
+    if (a == b) {
+        return true;
+    }
+    return nfc(caseFolded(nfc(a))) == nfc(caseFolded(nfc(b)));
+}
+
+} // namespace velmorin::unicode
