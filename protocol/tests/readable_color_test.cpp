@@ -28,7 +28,8 @@ TEST(ReadableColor, ComponentsReadOnlyHashAndSixDigits) {
     ASSERT_TRUE(upper);
     EXPECT_EQ(ReadableColor::hex(*upper), "#8040ff");
 
-    for (const char* bad : {"#ffff0", "#ff ff00", "#ffff000", "ffff00", "#+fff00", "#-1ff00", "#ffff0g", "", "#"}) {
+    for (const char* bad :
+         {"#ffff0", "#ff ff00", "#ffff000", "ffff00", "#+fff00", "#-1ff00", "#ffff0g", "", "#"}) {
         EXPECT_FALSE(ReadableColor::components(bad)) << bad;
     }
 }
@@ -58,14 +59,10 @@ TEST(ReadableColor, AdjustAndText) {
         {"adjust", "#ffff00", "#ffffff", 3.5, "#8c8c00"}, // toward black, t = 0.45
         {"adjust", "#FF0000", "#ffffff", 3.5, "#FF0000"}, // already readable: returned as written
         {"adjust", "#777777", "#000000", 22, "#ffffff"},  // unreachable: the target itself
-        {"adjust", "#777777", "#ffffff", 22, "#000000"},
-        {"adjust", "rainbow", "#ffffff", 3.5, "rainbow"},
-        {"adjust", "#ffff00", "white", 3.5, "#ffff00"},
-        {"text", "#ffffff", "#ffff00", 3.5, "#000000"},
-        {"text", "#000000", "#0000ff", 3.5, "#ffffff"},
-        {"text", "#ffffff", "#0000ff", 3.5, "#ffffff"},
-        {"text", "#FFFFFF", "#0000FF", 3.5, "#FFFFFF"},
-        {"text", "rainbow", "#0000ff", 3.5, "rainbow"},
+        {"adjust", "#777777", "#ffffff", 22, "#000000"},  {"adjust", "rainbow", "#ffffff", 3.5, "rainbow"},
+        {"adjust", "#ffff00", "white", 3.5, "#ffff00"},   {"text", "#ffffff", "#ffff00", 3.5, "#000000"},
+        {"text", "#000000", "#0000ff", 3.5, "#ffffff"},   {"text", "#ffffff", "#0000ff", 3.5, "#ffffff"},
+        {"text", "#FFFFFF", "#0000FF", 3.5, "#FFFFFF"},   {"text", "rainbow", "#0000ff", 3.5, "rainbow"},
         {"text", "#ffffff", "#00f", 3.5, "#ffffff"},
     };
     for (const Case& c : cases) {
@@ -85,10 +82,12 @@ TEST(ReadableColor, TextPicksTheStrongerOfBlackAndWhite) {
 }
 
 TEST(ReadableColor, RainbowTables) {
-    const std::array<const char*, 12> onWhite{"#c61010", "#c66b10", "#8b8b0b", "#50950c", "#0d9e0d", "#0c9550",
-                                              "#0c9595", "#106bc6", "#1010c6", "#6b10c6", "#c610c6", "#c6106b"};
-    const std::array<const char*, 12> onBlack{"#f04c4c", "#f09e4c", "#f0f04c", "#9ef04c", "#4cf04c", "#4cf09e",
-                                              "#4cf0f0", "#4c9ef0", "#4c4cf0", "#9e4cf0", "#f04cf0", "#f04c9e"};
+    const std::array<const char*, 12> onWhite{"#c61010", "#c66b10", "#8b8b0b", "#50950c",
+                                              "#0d9e0d", "#0c9550", "#0c9595", "#106bc6",
+                                              "#1010c6", "#6b10c6", "#c610c6", "#c6106b"};
+    const std::array<const char*, 12> onBlack{"#f04c4c", "#f09e4c", "#f0f04c", "#9ef04c",
+                                              "#4cf04c", "#4cf09e", "#4cf0f0", "#4c9ef0",
+                                              "#4c4cf0", "#9e4cf0", "#f04cf0", "#f04c9e"};
     for (int64_t i = 0; i < 12; ++i) {
         EXPECT_EQ(ReadableColor::rainbow(i, "#ffffff"), onWhite[i]) << i;
         EXPECT_EQ(ReadableColor::rainbow(i, "#000000"), onBlack[i]) << i;

@@ -28,7 +28,9 @@ std::optional<int> hexDigit(char c) {
     return std::nullopt;
 }
 
-double linearised(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double linearised(double c) {
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
 
 int byteOf(double component) {
     // A component that is not a number has no meaningful colour; black is as good as any.
@@ -36,7 +38,9 @@ int byteOf(double component) {
     return static_cast<int>(std::round(clamped * 255.0));
 }
 
-bool isDark(const ReadableColor::Components& color) { return ReadableColor::luminance(color) < darkLuminance; }
+bool isDark(const ReadableColor::Components& color) {
+    return ReadableColor::luminance(color) < darkLuminance;
+}
 
 } // namespace
 
