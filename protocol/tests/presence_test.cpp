@@ -88,6 +88,9 @@ TEST(Activity, CleanedTexts) {
         {"combiningKept", "e\u0301", "e\u0301"},
         {"cut", repeated("x", 120), repeated("x", 100)},
         {"cutCountsClusters", repeated("\U0001F1E9\U0001F1EA", 101), repeated("\U0001F1E9\U0001F1EA", 100)},
+        {"cutKeepsCombiningMarks", repeated("e\u0301", 101), repeated("e\u0301", 100)},
+        {"cutKeepsZwjSequences", repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 101),
+         repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 100)},
         {"cutAfterTrimEndsInSpace", repeated("x", 99) + " yz", repeated("x", 99) + " "},
     };
     for (const auto& c : cases) {
