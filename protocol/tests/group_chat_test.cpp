@@ -7,13 +7,15 @@
 namespace velmorin {
 namespace {
 
-VELMORIN_ROUND_TRIP(GroupChat, R"json({"id":"c1","name":"","members":[{"name":"ada","number":7,"avatar":"🦊",
+VELMORIN_ROUND_TRIP(GroupChat,
+                    R"json({"id":"c1","name":"","members":[{"name":"ada","number":7,"avatar":"🦊",
     "online":true}],"invited":[{"name":"bo","number":3,"avatar":"🐻"}],"unread":2,"muted":true,"lastAt":9})json");
 VELMORIN_ROUND_TRIP(GroupChat, R"json({"id":"c2","name":"Team","members":[]})json");
 VELMORIN_ROUND_TRIP(GroupChatMember, R"json({"name":"a","number":1,"avatar":"x"})json");
 VELMORIN_ROUND_TRIP(GroupChatMessage, R"json({"id":"l1","seq":4,"chat":"c1","kind":"message","from":"ada",
     "fromNumber":7,"text":"hi","style":{"size":"big"},"at":10,"target":"bo"})json");
-VELMORIN_ROUND_TRIP(GroupChatMessage, R"json({"id":"l2","seq":5,"chat":"c1","kind":"poll","from":"ada","text":"",
+VELMORIN_ROUND_TRIP(GroupChatMessage,
+                    R"json({"id":"l2","seq":5,"chat":"c1","kind":"poll","from":"ada","text":"",
     "at":11})json");
 
 std::vector<GroupChatMember> people(std::initializer_list<const char*> names) {
@@ -46,7 +48,10 @@ TEST(GroupChat, Title) {
     } cases[] = {
         {"named", {.id = "c", .name = "Team", .members = people({"a"})}, "a", "Team"},
         {"nameOfOneSpace", {.id = "c", .name = " "}, "a", " "},
-        {"othersIgnoringCase", {.id = "c", .members = people({"alpha", "Beta", "gamma"})}, "BETA", "alpha, gamma"},
+        {"othersIgnoringCase",
+         {.id = "c", .members = people({"alpha", "Beta", "gamma"})},
+         "BETA",
+         "alpha, gamma"},
         {"foldedCase", {.id = "c", .members = people({"STRASSE", "bo"})}, "straße", "bo"},
         {"composedAccent", {.id = "c", .members = people({"Ren\u00E9", "bo"})}, "rene\u0301", "bo"},
         {"dotlessIIsAnotherName", {.id = "c", .members = people({"\u0131rmak"})}, "irmak", "\u0131rmak"},
@@ -55,7 +60,9 @@ TEST(GroupChat, Title) {
         {"emptyNameLeftOutWithoutMe", {.id = "c", .members = people({"", "bo"})}, std::nullopt, "bo"},
         {"noMembers", {.id = "c"}, "ada", "Just you"},
         {"invitedNeverShown",
-         {.id = "c", .members = people({"ada"}), .invited = people({"bo", "cy"})}, "ada", "Just you"},
+         {.id = "c", .members = people({"ada"}), .invited = people({"bo", "cy"})},
+         "ada",
+         "Just you"},
         {"twentyMembers", big, "m0", others},
     };
     for (const auto& c : cases) {

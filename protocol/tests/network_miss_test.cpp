@@ -54,8 +54,9 @@ TEST(NetworkMiss, NoDomainMeansOther) {
 }
 
 TEST(NetworkMiss, PhaseIsRequired) {
-    EXPECT_THROW(decodeRecord<NetworkMiss>(nlohmann::json::parse(R"json({"kind":"malformed","command":"flap"})json")),
-                 DecodeError);
+    EXPECT_THROW(
+        decodeRecord<NetworkMiss>(nlohmann::json::parse(R"json({"kind":"malformed","command":"flap"})json")),
+        DecodeError);
     static_assert(NetworkMiss::maxPerReport == 20);
 }
 

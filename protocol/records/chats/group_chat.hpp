@@ -20,7 +20,8 @@ struct GroupChatMember {
 
     static constexpr auto fields() {
         return std::tuple{field("name", &GroupChatMember::name), field("number", &GroupChatMember::number),
-                          field("avatar", &GroupChatMember::avatar), field("online", &GroupChatMember::online)};
+                          field("avatar", &GroupChatMember::avatar),
+                          field("online", &GroupChatMember::online)};
     }
 };
 
@@ -46,9 +47,9 @@ struct GroupChat {
     std::string title(const std::optional<std::string>& me) const;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &GroupChat::id),         field("name", &GroupChat::name),
+        return std::tuple{field("id", &GroupChat::id),           field("name", &GroupChat::name),
                           field("members", &GroupChat::members), field("invited", &GroupChat::invited),
-                          field("unread", &GroupChat::unread), field("muted", &GroupChat::muted),
+                          field("unread", &GroupChat::unread),   field("muted", &GroupChat::muted),
                           field("lastAt", &GroupChat::lastAt)};
     }
 };

@@ -33,16 +33,12 @@ struct GroupChatMessage {
     static constexpr std::string_view renamed = "renamed";
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &GroupChatMessage::id),
-                          field("seq", &GroupChatMessage::seq),
-                          field("chat", &GroupChatMessage::chat),
-                          field("kind", &GroupChatMessage::kind),
-                          field("from", &GroupChatMessage::from),
-                          field("fromNumber", &GroupChatMessage::fromNumber),
-                          field("text", &GroupChatMessage::text),
-                          field("style", &GroupChatMessage::style),
-                          field("at", &GroupChatMessage::at),
-                          field("target", &GroupChatMessage::target)};
+        return std::tuple{
+            field("id", &GroupChatMessage::id),     field("seq", &GroupChatMessage::seq),
+            field("chat", &GroupChatMessage::chat), field("kind", &GroupChatMessage::kind),
+            field("from", &GroupChatMessage::from), field("fromNumber", &GroupChatMessage::fromNumber),
+            field("text", &GroupChatMessage::text), field("style", &GroupChatMessage::style),
+            field("at", &GroupChatMessage::at),     field("target", &GroupChatMessage::target)};
     }
 };
 
