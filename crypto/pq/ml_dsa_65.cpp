@@ -1,12 +1,13 @@
 #include "crypto/pq/ml_dsa_65.hpp"
 
+#include "crypto/crypto_error.hpp"
 #include "crypto/hash/keccak.hpp"
 #include "crypto/pq/bit_packing.hpp"
-#include "crypto/pq/constant_time.hpp"
+#include "crypto/pq/input_checks.hpp"
 #include "crypto/pq/ml_dsa_arithmetic.hpp"
 #include "crypto/random/secure_random.hpp"
+#include "crypto/util/constant_time.hpp"
 
-#include <stdexcept>
 
 namespace velmorin::crypto {
 namespace {
@@ -79,7 +80,7 @@ Poly sampleBounded(ByteView seed, uint16_t index) {
             }
         }
     }
-    wipe(block);
+    secureWipe(block);
     return result;
 }
 
@@ -98,7 +99,7 @@ PolyVector<l> expandMask(ByteView seed, uint16_t kappa) {
             coefficient = gamma1 - coefficient;
         }
     }
-    wipe(bytes);
+    secureWipe(bytes);
     return y;
 }
 
@@ -136,7 +137,7 @@ void packOffset(const PolyVector<Size>& v, int32_t b, unsigned bits, std::span<u
         }
         lattice::packBits(offset, bits, out.subspan(i * polyBytes, polyBytes));
     }
-    wipe(std::span(reinterpret_cast<uint8_t*>(offset.data()), sizeof offset));
+    secureWipe(std::span(reinterpret_cast<uint8_t*>(offset.data()), sizeof offset));
 }
 
 // The inverse of packOffset; coefficients come back in [0, q).
@@ -259,12 +260,6 @@ bool decodeHints(ByteView in, PolyVector<k>& hints) {
     return true;
 }
 
-void requireSize(ByteView bytes, std::size_t expected, const char* what) {
-    if (bytes.size() != expected) {
-        throw std::invalid_argument(std::string("ML-DSA-65: wrong length of ") + what);
-    }
-}
-
 } // namespace
 
 MlDsa65::KeyPair MlDsa65::generateKeyPair() {
@@ -275,7 +270,7 @@ MlDsa65::KeyPair MlDsa65::generateKeyPair() {
 }
 
 MlDsa65::KeyPair MlDsa65::keyPairFromSeed(ByteView seed) {
-    requireSize(seed, seedBytes, "the seed");
+    lattice::requireLength(seed, seedBytes);
     const std::array<uint8_t, 2> dimensions = {k, l};
     std::array<uint8_t, 128> expanded{};
     Shake256 h;
@@ -347,10 +342,10 @@ Bytes MlDsa65::sign(ByteView secretKey, ByteView message, ByteView context, Sign
 }
 
 Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView context, ByteView randomness) {
-    requireSize(secretKey, secretKeyBytes, "the secret key");
-    requireSize(randomness, randomnessBytes, "the randomness");
+    lattice::requireLength(secretKey, secretKeyBytes);
+    lattice::requireLength(randomness, randomnessBytes);
     if (context.size() > maximumContextBytes) {
-        throw std::invalid_argument("ML-DSA-65: the context is longer than 255 bytes");
+        throw CryptoError(CryptoErrorKind::invalidLength);
     }
     const ByteView rho = secretKey.first(32);
     const ByteView key = secretKey.subspan(32, 32);
@@ -464,7 +459,7 @@ bool MlDsa65::verify(ByteView publicKey, ByteView message, ByteView signature, B
             w1[i][j] = useHint(hints[i][j], freeze(az[i][j] - ct1[i][j]));
         }
     }
-    return lattice::equalInConstantTime(challengeHash(mu, w1), challenge);
+    return constantTimeEqual(challengeHash(mu, w1), challenge);
 }
 
 } // namespace velmorin::crypto

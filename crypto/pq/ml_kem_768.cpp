@@ -1,11 +1,13 @@
 #include "crypto/pq/ml_kem_768.hpp"
 
+#include "crypto/crypto_error.hpp"
 #include "crypto/hash/keccak.hpp"
 #include "crypto/pq/bit_packing.hpp"
 #include "crypto/pq/constant_time.hpp"
+#include "crypto/pq/input_checks.hpp"
 #include "crypto/random/secure_random.hpp"
+#include "crypto/util/constant_time.hpp"
 
-#include <stdexcept>
 
 namespace velmorin::crypto {
 namespace {
@@ -204,7 +206,7 @@ Poly sampleNoise(ByteView seed, uint8_t counter) {
             result[2 * i + half] = subtractQIfNeeded(positive - negative + q);
         }
     }
-    wipe(bytes);
+    secureWipe(bytes);
     return result;
 }
 
@@ -342,12 +344,6 @@ std::array<uint8_t, 32> pkeDecrypt(ByteView privateKey, ByteView ciphertext) {
     return message;
 }
 
-void requireSize(ByteView bytes, std::size_t expected, const char* what) {
-    if (bytes.size() != expected) {
-        throw std::invalid_argument(std::string("ML-KEM-768: wrong length of ") + what);
-    }
-}
-
 } // namespace
 
 MlKem768::KeyPair MlKem768::generateKeyPair() {
@@ -358,7 +354,7 @@ MlKem768::KeyPair MlKem768::generateKeyPair() {
 }
 
 MlKem768::KeyPair MlKem768::keyPairFromSeed(ByteView seed) {
-    requireSize(seed, seedBytes, "the seed");
+    lattice::requireLength(seed, seedBytes);
     PkeKeys pke = pkeKeyGen(seed.first(32));
     WipeOnExit scrub(pke.privateKey);
     KeyPair pair;
@@ -394,9 +390,9 @@ MlKem768::Encapsulation MlKem768::encapsulate(ByteView encapsulationKey) {
 }
 
 MlKem768::Encapsulation MlKem768::encapsulateDeterministic(ByteView encapsulationKey, ByteView message) {
-    requireSize(message, messageBytes, "the message");
+    lattice::requireLength(message, messageBytes);
     if (!isValidEncapsulationKey(encapsulationKey)) {
-        throw std::invalid_argument("ML-KEM-768: not a valid encapsulation key");
+        throw CryptoError(CryptoErrorKind::invalidKey);
     }
     std::array<uint8_t, 64> keyAndRandomness = sha3_512({message, sha3_256({encapsulationKey})});
     WipeOnExit scrub(keyAndRandomness);
@@ -406,15 +402,15 @@ MlKem768::Encapsulation MlKem768::encapsulateDeterministic(ByteView encapsulatio
 }
 
 SecretBytes MlKem768::decapsulate(ByteView decapsulationKey, ByteView ciphertext) {
-    requireSize(decapsulationKey, decapsulationKeyBytes, "the decapsulation key");
-    requireSize(ciphertext, ciphertextBytes, "the ciphertext");
+    lattice::requireLength(decapsulationKey, decapsulationKeyBytes);
+    lattice::requireLength(ciphertext, ciphertextBytes);
     const ByteView privateKey = decapsulationKey.first(pkePrivateBytes);
     const ByteView publicKey = decapsulationKey.subspan(pkePrivateBytes, pkePublicBytes);
     const ByteView publicKeyHash = decapsulationKey.subspan(pkePrivateBytes + pkePublicBytes, 32);
     const ByteView z = decapsulationKey.subspan(pkePrivateBytes + pkePublicBytes + 32);
     const auto expectedHash = sha3_256({publicKey});
-    if (!lattice::equalInConstantTime(expectedHash, publicKeyHash)) {
-        throw std::invalid_argument("ML-KEM-768: the decapsulation key is corrupt");
+    if (!constantTimeEqual(expectedHash, publicKeyHash)) {
+        throw CryptoError(CryptoErrorKind::invalidKey);
     }
 
     std::array<uint8_t, 32> message = pkeDecrypt(privateKey, ciphertext);
@@ -422,10 +418,10 @@ SecretBytes MlKem768::decapsulate(ByteView decapsulationKey, ByteView ciphertext
     Bytes rejectionKey = shake256({z, ciphertext}, sharedSecretBytes);
     WipeOnExit scrub(message, keyAndRandomness);
     const auto reencrypted = pkeEncrypt(publicKey, message, ByteView(keyAndRandomness).subspan(32));
-    const bool matches = lattice::equalInConstantTime(reencrypted, ciphertext);
+    const bool matches = constantTimeEqual(reencrypted, ciphertext);
     SecretBytes sharedSecret = secretCopy(ByteView(keyAndRandomness).first(32));
     lattice::selectInConstantTime(matches, sharedSecret, rejectionKey);
-    wipe(rejectionKey);
+    secureWipe(rejectionKey);
     return sharedSecret;
 }
 

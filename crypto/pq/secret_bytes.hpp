@@ -1,14 +1,12 @@
 #pragma once
 // Byte strings and scratch values that hold secrets, wiped when they are dropped.
 #include "crypto/bytes.hpp"
+#include "crypto/util/secure_wipe.hpp"
 
 #include <memory>
 #include <type_traits>
 
 namespace velmorin::crypto {
-
-// Overwrites the bytes in a way the optimiser may not remove.
-void wipe(std::span<uint8_t> bytes);
 
 template <class T>
 struct WipingAllocator {
@@ -18,7 +16,7 @@ struct WipingAllocator {
     WipingAllocator(const WipingAllocator<U>&) {}
     T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
     void deallocate(T* pointer, std::size_t count) {
-        wipe(std::span(reinterpret_cast<uint8_t*>(pointer), count * sizeof(T)));
+        secureWipe(std::span(reinterpret_cast<uint8_t*>(pointer), count * sizeof(T)));
         std::allocator<T>{}.deallocate(pointer, count);
     }
     friend bool operator==(const WipingAllocator&, const WipingAllocator&) { return true; }
@@ -42,7 +40,7 @@ public:
     WipeOnExit& operator=(const WipeOnExit&) = delete;
     ~WipeOnExit() {
         for (std::span<uint8_t> region : regions_) {
-            wipe(region);
+            secureWipe(region);
         }
     }
 

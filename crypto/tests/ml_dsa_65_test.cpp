@@ -1,9 +1,9 @@
 #include "crypto/pq/ml_dsa_65.hpp"
+#include "crypto/crypto_error.hpp"
 #include "crypto/tests/pq_oracle.hpp"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace velmorin::crypto {
 namespace {
@@ -98,12 +98,12 @@ TEST(MlDsa65, RejectsMalformedInputs) {
     const auto pair = MlDsa65::keyPairFromSeed(patternBytes(32, 20));
     const Bytes message = patternBytes(10, 21);
     const Bytes signature = MlDsa65::sign(pair.secretKey, message);
-    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(31, 1)), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(33, 1)), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::sign(patternBytes(MlDsa65::secretKeyBytes - 1, 1), message), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::sign(pair.secretKey, message, patternBytes(256, 1)), std::invalid_argument);
+    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(31, 1)), CryptoError);
+    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(33, 1)), CryptoError);
+    EXPECT_THROW(MlDsa65::sign(patternBytes(MlDsa65::secretKeyBytes - 1, 1), message), CryptoError);
+    EXPECT_THROW(MlDsa65::sign(pair.secretKey, message, patternBytes(256, 1)), CryptoError);
     EXPECT_THROW(MlDsa65::signWithRandomness(pair.secretKey, message, {}, patternBytes(31, 1)),
-                 std::invalid_argument);
+                 CryptoError);
     EXPECT_FALSE(MlDsa65::verify(pair.publicKey, message, signature, patternBytes(256, 1)));
     for (std::ptrdiff_t change : {-1, 1}) {
         Bytes key = pair.publicKey;

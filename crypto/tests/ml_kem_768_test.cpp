@@ -1,9 +1,9 @@
 #include "crypto/pq/ml_kem_768.hpp"
+#include "crypto/crypto_error.hpp"
 #include "crypto/tests/pq_oracle.hpp"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 
 namespace velmorin::crypto {
 namespace {
@@ -88,16 +88,16 @@ TEST(MlKem768, RejectsMalformedInputs) {
         out.resize(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(out.size()) + change));
         return out;
     };
-    EXPECT_THROW(MlKem768::keyPairFromSeed(patternBytes(63, 1)), std::invalid_argument);
-    EXPECT_THROW(MlKem768::keyPairFromSeed(patternBytes(65, 1)), std::invalid_argument);
+    EXPECT_THROW(MlKem768::keyPairFromSeed(patternBytes(63, 1)), CryptoError);
+    EXPECT_THROW(MlKem768::keyPairFromSeed(patternBytes(65, 1)), CryptoError);
     for (std::ptrdiff_t change : {-1, 1}) {
-        EXPECT_THROW(MlKem768::encapsulate(resized(pair.encapsulationKey, change)), std::invalid_argument);
+        EXPECT_THROW(MlKem768::encapsulate(resized(pair.encapsulationKey, change)), CryptoError);
         EXPECT_THROW(MlKem768::encapsulateDeterministic(pair.encapsulationKey, resized(patternBytes(32, 1), change)),
-                     std::invalid_argument);
+                     CryptoError);
         EXPECT_THROW(MlKem768::decapsulate(resized(pair.decapsulationKey, change), sent.ciphertext),
-                     std::invalid_argument);
+                     CryptoError);
         EXPECT_THROW(MlKem768::decapsulate(pair.decapsulationKey, resized(sent.ciphertext, change)),
-                     std::invalid_argument);
+                     CryptoError);
     }
 }
 
@@ -113,7 +113,7 @@ TEST(MlKem768, ChecksTheEncapsulationKeyModulus) {
         SCOPED_TRACE(coefficient);
         EXPECT_EQ(MlKem768::isValidEncapsulationKey(key), valid);
         if (!valid) {
-            EXPECT_THROW(MlKem768::encapsulate(key), std::invalid_argument);
+            EXPECT_THROW(MlKem768::encapsulate(key), CryptoError);
             EXPECT_TRUE(testing::isOracleError(askOracle({request("kem-encaps", {key, patternBytes(32, 1)})})[0]));
         }
     }
@@ -127,7 +127,7 @@ TEST(MlKem768, ChecksTheDecapsulationKeyHash) {
         Bytes key = bytesOf(pair.decapsulationKey);
         key[position] ^= 0x80;
         SCOPED_TRACE(position);
-        EXPECT_THROW(MlKem768::decapsulate(key, sent.ciphertext), std::invalid_argument);
+        EXPECT_THROW(MlKem768::decapsulate(key, sent.ciphertext), CryptoError);
     }
 }
 

@@ -9,8 +9,8 @@
 
 namespace velmorin::crypto::testing {
 
-std::string hex(ByteView bytes);
-Bytes fromHex(std::string_view text);
+// Hex as the oracle writes it, "-" standing for the empty string.
+Bytes oracleHex(std::string_view text);
 // Fixed, varied bytes for seeds and messages.
 Bytes patternBytes(std::size_t count, uint8_t salt);
 // A plain copy of any byte range (secret buffers included), for comparisons.
