@@ -390,6 +390,7 @@ MlKem768::Encapsulation MlKem768::encapsulate(ByteView encapsulationKey) {
 }
 
 MlKem768::Encapsulation MlKem768::encapsulateDeterministic(ByteView encapsulationKey, ByteView message) {
+    lattice::requireLength(encapsulationKey, encapsulationKeyBytes);
     lattice::requireLength(message, messageBytes);
     if (!isValidEncapsulationKey(encapsulationKey)) {
         throw CryptoError(CryptoErrorKind::invalidKey);
