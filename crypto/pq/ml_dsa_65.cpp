@@ -8,7 +8,6 @@
 #include "crypto/random/secure_random.hpp"
 #include "crypto/util/constant_time.hpp"
 
-
 namespace velmorin::crypto {
 namespace {
 
@@ -34,8 +33,7 @@ static_assert(MlDsa65::publicKeyBytes == 32 + k * t1PolyBytes);
 static_assert(MlDsa65::secretKeyBytes == 128 + (l + k) * etaPolyBytes + k * t0PolyBytes);
 static_assert(MlDsa65::signatureBytes == challengeBytes + l * zPolyBytes + omega + k);
 
-template <std::size_t Size>
-using PolyVector = std::array<Poly, Size>;
+template <std::size_t Size> using PolyVector = std::array<Poly, Size>;
 using Matrix = std::array<PolyVector<l>, k>;
 
 // A[r][s] in the transform domain from SHAKE128(ρ ‖ s ‖ r), by rejection of 23-bit values ≥ q.
@@ -90,7 +88,8 @@ PolyVector<l> expandMask(ByteView seed, uint16_t kappa) {
     std::array<uint8_t, zPolyBytes> bytes{};
     for (std::size_t r = 0; r < l; ++r) {
         const auto index = static_cast<uint16_t>(kappa + r);
-        const std::array<uint8_t, 2> indexBytes = {static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)};
+        const std::array<uint8_t, 2> indexBytes = {static_cast<uint8_t>(index),
+                                                   static_cast<uint8_t>(index >> 8)};
         Shake256 xof;
         xof.absorb(seed).absorb(indexBytes);
         xof.squeeze(bytes);
@@ -141,8 +140,7 @@ void packOffset(const PolyVector<Size>& v, int32_t b, unsigned bits, std::span<u
 }
 
 // The inverse of packOffset; coefficients come back in [0, q).
-template <std::size_t Size>
-PolyVector<Size> unpackOffset(ByteView in, int32_t b, unsigned bits) {
+template <std::size_t Size> PolyVector<Size> unpackOffset(ByteView in, int32_t b, unsigned bits) {
     const std::size_t polyBytes = n * bits / 8;
     PolyVector<Size> v{};
     for (std::size_t i = 0; i < Size; ++i) {
@@ -154,8 +152,7 @@ PolyVector<Size> unpackOffset(ByteView in, int32_t b, unsigned bits) {
     return v;
 }
 
-template <std::size_t Size>
-void transform(PolyVector<Size>& v) {
+template <std::size_t Size> void transform(PolyVector<Size>& v) {
     for (Poly& poly : v) {
         ntt(poly);
     }
@@ -174,8 +171,7 @@ PolyVector<k> multiplyMatrix(const Matrix& a, const PolyVector<l>& v) {
 }
 
 // c ∘ v[i] for each i, back in the normal domain.
-template <std::size_t Size>
-PolyVector<Size> multiplyChallenge(const Poly& c, const PolyVector<Size>& v) {
+template <std::size_t Size> PolyVector<Size> multiplyChallenge(const Poly& c, const PolyVector<Size>& v) {
     PolyVector<Size> result{};
     for (std::size_t i = 0; i < Size; ++i) {
         multiplyAccumulate(c, v[i], result[i]);
@@ -185,8 +181,7 @@ PolyVector<Size> multiplyChallenge(const Poly& c, const PolyVector<Size>& v) {
 }
 
 // Whether every coefficient (in [0, q)) is below the bound in magnitude. Only the verdict may leak.
-template <std::size_t Size>
-bool normBelow(const PolyVector<Size>& v, int32_t bound) {
+template <std::size_t Size> bool normBelow(const PolyVector<Size>& v, int32_t bound) {
     int32_t exceeded = 0;
     for (const Poly& poly : v) {
         for (int32_t coefficient : poly) {
@@ -341,7 +336,8 @@ Bytes MlDsa65::sign(ByteView secretKey, ByteView message, ByteView context, Sign
     return signWithRandomness(secretKey, message, context, randomness);
 }
 
-Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView context, ByteView randomness) {
+Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView context,
+                                  ByteView randomness) {
     lattice::requireLength(secretKey, secretKeyBytes);
     lattice::requireLength(randomness, randomnessBytes);
     if (context.size() > maximumContextBytes) {
@@ -431,7 +427,8 @@ bool MlDsa65::verify(ByteView publicKey, ByteView message, ByteView signature, B
     const ByteView challenge = signature.first(challengeBytes);
     PolyVector<l> z = unpackOffset<l>(signature.subspan(challengeBytes, l * zPolyBytes), gamma1, 20);
     PolyVector<k> hints{};
-    if (!decodeHints(signature.subspan(challengeBytes + l * zPolyBytes), hints) || !normBelow(z, gamma1 - beta)) {
+    if (!decodeHints(signature.subspan(challengeBytes + l * zPolyBytes), hints) ||
+        !normBelow(z, gamma1 - beta)) {
         return false;
     }
     PolyVector<k> t1{};

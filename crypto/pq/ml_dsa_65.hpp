@@ -28,10 +28,12 @@ public:
     static KeyPair keyPairFromSeed(ByteView seed);
 
     // Throws CryptoError (invalidLength) for a secret key of the wrong length or a context over 255 bytes.
-    static Bytes sign(ByteView secretKey, ByteView message, ByteView context = {}, Signing signing = Signing::hedged);
+    static Bytes sign(ByteView secretKey, ByteView message, ByteView context = {},
+                      Signing signing = Signing::hedged);
     // Signing with the caller's 32 bytes of randomness (all zero is the deterministic variant); for
     // known-answer tests.
-    static Bytes signWithRandomness(ByteView secretKey, ByteView message, ByteView context, ByteView randomness);
+    static Bytes signWithRandomness(ByteView secretKey, ByteView message, ByteView context,
+                                    ByteView randomness);
 
     // False for every malformed input: wrong lengths, a context over 255 bytes, a bad signature.
     static bool verify(ByteView publicKey, ByteView message, ByteView signature, ByteView context = {});

@@ -8,7 +8,6 @@
 #include "crypto/random/secure_random.hpp"
 #include "crypto/util/constant_time.hpp"
 
-
 namespace velmorin::crypto {
 namespace {
 
@@ -79,9 +78,15 @@ int32_t reduce(uint32_t x) {
     return subtractQIfNeeded(static_cast<int32_t>(x - quotient * q));
 }
 
-int32_t add(int32_t a, int32_t b) { return subtractQIfNeeded(a + b); }
-int32_t subtract(int32_t a, int32_t b) { return subtractQIfNeeded(a - b + q); }
-int32_t multiply(int32_t a, int32_t b) { return reduce(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t add(int32_t a, int32_t b) {
+    return subtractQIfNeeded(a + b);
+}
+int32_t subtract(int32_t a, int32_t b) {
+    return subtractQIfNeeded(a - b + q);
+}
+int32_t multiply(int32_t a, int32_t b) {
+    return reduce(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 // floor(numerator / q) for numerators below 2^22, without a division instruction.
 uint32_t divideByQ(uint32_t numerator) {
@@ -218,7 +223,9 @@ PolyVector sampleNoiseVector(ByteView seed, uint8_t& counter) {
     return result;
 }
 
-void encodePoly(const Poly& f, unsigned bits, std::span<uint8_t> out) { lattice::packBits(f, bits, out); }
+void encodePoly(const Poly& f, unsigned bits, std::span<uint8_t> out) {
+    lattice::packBits(f, bits, out);
+}
 
 Poly decodePoly(ByteView in, unsigned bits) {
     Poly f{};
@@ -361,8 +368,8 @@ MlKem768::KeyPair MlKem768::keyPairFromSeed(ByteView seed) {
     pair.encapsulationKey.assign(pke.publicKey.begin(), pke.publicKey.end());
     pair.decapsulationKey.reserve(decapsulationKeyBytes);
     const auto publicKeyHash = sha3_256({pke.publicKey});
-    for (ByteView part : {ByteView(pke.privateKey), ByteView(pke.publicKey), ByteView(publicKeyHash),
-                          seed.subspan(32)}) {
+    for (ByteView part :
+         {ByteView(pke.privateKey), ByteView(pke.publicKey), ByteView(publicKeyHash), seed.subspan(32)}) {
         pair.decapsulationKey.insert(pair.decapsulationKey.end(), part.begin(), part.end());
     }
     return pair;

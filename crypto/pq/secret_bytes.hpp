@@ -8,12 +8,10 @@
 
 namespace velmorin::crypto {
 
-template <class T>
-struct WipingAllocator {
+template <class T> struct WipingAllocator {
     using value_type = T;
     WipingAllocator() = default;
-    template <class U>
-    WipingAllocator(const WipingAllocator<U>&) {}
+    template <class U> WipingAllocator(const WipingAllocator<U>&) {}
     T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
     void deallocate(T* pointer, std::size_t count) {
         secureWipe(std::span(reinterpret_cast<uint8_t*>(pointer), count * sizeof(T)));
@@ -25,11 +23,12 @@ struct WipingAllocator {
 // Every buffer the vector ever owned is wiped before it is released, growth included.
 using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
 
-inline SecretBytes secretCopy(ByteView bytes) { return SecretBytes(bytes.begin(), bytes.end()); }
+inline SecretBytes secretCopy(ByteView bytes) {
+    return SecretBytes(bytes.begin(), bytes.end());
+}
 
 // Wipes the given plain objects (arrays of coefficients, seeds) when the scope ends, however it ends.
-template <std::size_t N>
-class WipeOnExit {
+template <std::size_t N> class WipeOnExit {
 public:
     template <class... T>
     explicit WipeOnExit(T&... objects)
@@ -48,7 +47,6 @@ private:
     std::array<std::span<uint8_t>, N> regions_;
 };
 
-template <class... T>
-WipeOnExit(T&...) -> WipeOnExit<sizeof...(T)>;
+template <class... T> WipeOnExit(T&...) -> WipeOnExit<sizeof...(T)>;
 
 } // namespace velmorin::crypto

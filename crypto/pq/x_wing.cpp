@@ -15,8 +15,8 @@ constexpr std::size_t x25519Bytes = 32;
 
 // The two X25519 operations X-Wing needs, straight over OpenSSL.
 detail::PkeyPtr x25519PrivateKey(ByteView secret) {
-    return detail::PkeyPtr(
-        detail::checkNotNull(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, secret.data(), secret.size())));
+    return detail::PkeyPtr(detail::checkNotNull(
+        EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, secret.data(), secret.size())));
 }
 
 std::array<uint8_t, x25519Bytes> x25519PublicKey(ByteView secret) {
@@ -61,7 +61,8 @@ ExpandedKey expand(ByteView seed) {
     return key;
 }
 
-SecretBytes combine(ByteView kemSecret, ByteView x25519Secret, ByteView x25519Ciphertext, ByteView x25519Public) {
+SecretBytes combine(ByteView kemSecret, ByteView x25519Secret, ByteView x25519Ciphertext,
+                    ByteView x25519Public) {
     Sha3_256 hash;
     hash.absorb(kemSecret).absorb(x25519Secret).absorb(x25519Ciphertext).absorb(x25519Public).absorb(label);
     std::array<uint8_t, 32> digest = hash.digest();

@@ -10,8 +10,8 @@ namespace velmorin::crypto {
 class XWing {
 public:
     static constexpr std::size_t seedBytes = 32;
-    static constexpr std::size_t secretKeyBytes = 32; // the secret key is the seed itself
-    static constexpr std::size_t publicKeyBytes = 1216; // ML-KEM-768 key ‖ X25519 key
+    static constexpr std::size_t secretKeyBytes = 32;    // the secret key is the seed itself
+    static constexpr std::size_t publicKeyBytes = 1216;  // ML-KEM-768 key ‖ X25519 key
     static constexpr std::size_t ciphertextBytes = 1120; // ML-KEM-768 ciphertext ‖ X25519 ephemeral key
     static constexpr std::size_t sharedSecretBytes = 32;
     static constexpr std::size_t encapsulationSeedBytes = 64;

@@ -37,18 +37,14 @@ struct XWingTraits {
     static std::vector<std::size_t> tamperPositions() { return {3, 1087, 1088, XWing::ciphertextBytes - 1}; }
 };
 
-template <class Traits>
-class KemOracle : public ::testing::Test {
+template <class Traits> class KemOracle : public ::testing::Test {
 protected:
     using Kem = typename Traits::Kem;
     static std::string operation(const char* name) { return std::string(Traits::prefix) + "-" + name; }
 };
 
 struct KemName {
-    template <class Traits>
-    static std::string GetName(int) {
-        return Traits::name;
-    }
+    template <class Traits> static std::string GetName(int) { return Traits::name; }
 };
 
 using Kems = ::testing::Types<MlKemTraits, XWingTraits>;
@@ -71,8 +67,8 @@ TYPED_TEST(KemOracle, MatchesForKeysEncapsulationAndDecapsulation) {
         encapsulations.push_back(Kem::encapsulateDeterministic(publicKey, message));
         requests.push_back(request(this->operation("keygen"), {seed}));
         requests.push_back(request(this->operation("encaps"), {publicKey, message}));
-        requests.push_back(
-            request(this->operation("decaps"), {encapsulations.back().ciphertext, TypeParam::secretKey(pairs.back())}));
+        requests.push_back(request(this->operation("decaps"),
+                                   {encapsulations.back().ciphertext, TypeParam::secretKey(pairs.back())}));
     }
     const auto answers = askOracle(requests);
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -83,7 +79,8 @@ TYPED_TEST(KemOracle, MatchesForKeysEncapsulationAndDecapsulation) {
         EXPECT_EQ(encapsulations[i].ciphertext, answers[3 * i + 1][0]);
         EXPECT_EQ(secret, answers[3 * i + 1][1]);
         EXPECT_EQ(answers[3 * i + 2][0], secret);
-        EXPECT_EQ(bytesOf(Kem::decapsulate(TypeParam::secretKey(pairs[i]), encapsulations[i].ciphertext)), secret);
+        EXPECT_EQ(bytesOf(Kem::decapsulate(TypeParam::secretKey(pairs[i]), encapsulations[i].ciphertext)),
+                  secret);
     }
 }
 
@@ -94,11 +91,13 @@ TYPED_TEST(KemOracle, RandomKeysAndEncapsulationsInteroperate) {
     const auto toUs = Kem::encapsulate(TypeParam::publicKey(ours));
     const auto theirs = askOracle({request(this->operation("keygen"), {patternBytes(Kem::seedBytes, 9)})})[0];
     const auto toThem = Kem::encapsulate(theirs[0]);
-    const auto answers = askOracle({request(this->operation("decaps"), {toUs.ciphertext, TypeParam::secretKey(ours)}),
-                                    request(this->operation("decaps"), {toThem.ciphertext, theirs[1]})});
+    const auto answers =
+        askOracle({request(this->operation("decaps"), {toUs.ciphertext, TypeParam::secretKey(ours)}),
+                   request(this->operation("decaps"), {toThem.ciphertext, theirs[1]})});
     EXPECT_EQ(answers[0][0], bytesOf(toUs.sharedSecret));
     EXPECT_EQ(answers[1][0], bytesOf(toThem.sharedSecret));
-    EXPECT_EQ(bytesOf(Kem::decapsulate(TypeParam::secretKey(ours), toUs.ciphertext)), bytesOf(toUs.sharedSecret));
+    EXPECT_EQ(bytesOf(Kem::decapsulate(TypeParam::secretKey(ours), toUs.ciphertext)),
+              bytesOf(toUs.sharedSecret));
     EXPECT_NE(Kem::encapsulate(TypeParam::publicKey(ours)).ciphertext, toUs.ciphertext);
 }
 
@@ -147,9 +146,12 @@ TYPED_TEST(KemOracle, RejectsWrongLengths) {
         SCOPED_TRACE(change);
         expectLengthError([&] { Kem::keyPairFromSeed(patternBytes(Kem::seedBytes + change, 1)); });
         expectLengthError([&] { Kem::encapsulate(resized(TypeParam::publicKey(pair), change)); });
-        expectLengthError([&] { Kem::encapsulateDeterministic(TypeParam::publicKey(pair), resized(message, change)); });
-        expectLengthError([&] { Kem::decapsulate(resized(TypeParam::secretKey(pair), change), sent.ciphertext); });
-        expectLengthError([&] { Kem::decapsulate(TypeParam::secretKey(pair), resized(sent.ciphertext, change)); });
+        expectLengthError(
+            [&] { Kem::encapsulateDeterministic(TypeParam::publicKey(pair), resized(message, change)); });
+        expectLengthError(
+            [&] { Kem::decapsulate(resized(TypeParam::secretKey(pair), change), sent.ciphertext); });
+        expectLengthError(
+            [&] { Kem::decapsulate(TypeParam::secretKey(pair), resized(sent.ciphertext, change)); });
     }
 }
 

@@ -1,5 +1,5 @@
-#include "crypto/pq/ml_kem_768.hpp"
 #include "crypto/crypto_error.hpp"
+#include "crypto/pq/ml_kem_768.hpp"
 #include "crypto/tests/pq_oracle.hpp"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ TEST(MlKem768, ChecksTheEncapsulationKeyModulus) {
         EXPECT_EQ(MlKem768::isValidEncapsulationKey(key), valid);
         if (!valid) {
             EXPECT_THROW(MlKem768::encapsulate(key), CryptoError);
-            EXPECT_TRUE(testing::isOracleError(askOracle({request("kem-encaps", {key, patternBytes(32, 1)})})[0]));
+            EXPECT_TRUE(
+                testing::isOracleError(askOracle({request("kem-encaps", {key, patternBytes(32, 1)})})[0]));
         }
     }
 }
@@ -34,7 +35,8 @@ TEST(MlKem768, ChecksTheEncapsulationKeyModulus) {
 TEST(MlKem768, ChecksTheDecapsulationKeyHash) {
     const auto pair = MlKem768::keyPairFromSeed(patternBytes(64, 8));
     const auto sent = MlKem768::encapsulate(pair.encapsulationKey);
-    for (std::size_t position : {std::size_t{1152}, std::size_t{2336 - 1}, std::size_t{2336}, std::size_t{2367}}) {
+    for (std::size_t position :
+         {std::size_t{1152}, std::size_t{2336 - 1}, std::size_t{2336}, std::size_t{2367}}) {
         Bytes key = bytesOf(pair.decapsulationKey);
         key[position] ^= 0x80;
         SCOPED_TRACE(position);

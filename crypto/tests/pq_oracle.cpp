@@ -61,8 +61,8 @@ void ensureInstalled(const fs::path& folder) {
     std::string failure;
     if (!packageInstalled(folder)) {
         const fs::path log = fs::temp_directory_path() / "velmorin-crypto-oracle-npm.log";
-        const std::string command = "cd " + quoted(folder) + " && npm ci --no-audit --no-fund >" + quoted(log) +
-                                    " 2>&1";
+        const std::string command =
+            "cd " + quoted(folder) + " && npm ci --no-audit --no-fund >" + quoted(log) + " 2>&1";
         if (std::system(command.c_str()) != 0 || !packageInstalled(folder)) {
             failure = "`npm ci` in " + folder.string() + " failed:\n" + readFile(log);
         }
@@ -123,8 +123,9 @@ std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& reques
             input << line << '\n';
         }
     }
-    const std::string command = "node " + quoted(folder / "oracle.mjs") + " <" + quoted(scratch / "requests") +
-                                " >" + quoted(scratch / "answers") + " 2>" + quoted(scratch / "errors");
+    const std::string command = "node " + quoted(folder / "oracle.mjs") + " <" +
+                                quoted(scratch / "requests") + " >" + quoted(scratch / "answers") + " 2>" +
+                                quoted(scratch / "errors");
     const int status = std::system(command.c_str());
     const std::string answers = readFile(scratch / "answers");
     const std::string errors = readFile(scratch / "errors");
