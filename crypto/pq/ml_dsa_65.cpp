@@ -285,10 +285,11 @@ MlDsa65::KeyPair MlDsa65::keyPairFromSeed(ByteView seed) {
         s2[r] = sampleBounded(rhoPrime, static_cast<uint16_t>(r + l));
     }
     PolyVector<l> s1Hat = s1;
+    PolyVector<k> t{};
     PolyVector<k> t0{};
-    WipeOnExit scrub(expanded, s1, s2, s1Hat, t0);
+    WipeOnExit scrub(expanded, s1, s2, s1Hat, t, t0);
     transform(s1Hat);
-    PolyVector<k> t = multiplyMatrix(a, s1Hat);
+    t = multiplyMatrix(a, s1Hat);
     PolyVector<k> t1{};
     for (std::size_t i = 0; i < k; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
@@ -355,10 +356,14 @@ Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView
     std::array<uint8_t, 64> privateSeed{};
     PolyVector<l> y{};
     PolyVector<l> z{};
-    PolyVector<k> cs2{};
     PolyVector<k> ct0{};
+    PolyVector<l> yHat{};
+    PolyVector<k> w{};
+    PolyVector<l> cs1{};
+    PolyVector<k> cs2{};
+    PolyVector<k> lowBits{};
     PolyVector<k> residual{};
-    WipeOnExit scrub(s1, s2, t0, privateSeed, y, z, cs2, ct0, residual);
+    WipeOnExit scrub(s1, s2, t0, privateSeed, y, yHat, w, z, cs1, cs2, lowBits, ct0, residual);
     transform(s1);
     transform(s2);
     transform(t0);
@@ -370,9 +375,9 @@ Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView
 
     for (uint16_t kappa = 0;; kappa = static_cast<uint16_t>(kappa + l)) {
         y = expandMask(privateSeed, kappa);
-        PolyVector<l> yHat = y;
+        yHat = y;
         transform(yHat);
-        const PolyVector<k> w = multiplyMatrix(a, yHat);
+        w = multiplyMatrix(a, yHat);
         PolyVector<k> w1{};
         for (std::size_t i = 0; i < k; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
@@ -382,14 +387,13 @@ Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView
         const auto challenge = challengeHash(mu, w1);
         Poly c = sampleInBall(challenge);
         ntt(c);
-        const PolyVector<l> cs1 = multiplyChallenge(c, s1);
+        cs1 = multiplyChallenge(c, s1);
         cs2 = multiplyChallenge(c, s2);
         for (std::size_t i = 0; i < l; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
                 z[i][j] = freeze(y[i][j] + cs1[i][j]);
             }
         }
-        PolyVector<k> lowBits{};
         for (std::size_t i = 0; i < k; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
                 residual[i][j] = freeze(w[i][j] - cs2[i][j]);
