@@ -8,8 +8,7 @@
 
 namespace velmorin {
 
-template <class Tag>
-class PackageProblem : public std::exception {
+template <class Tag> class PackageProblem : public std::exception {
 public:
     explicit PackageProblem(std::string description) : description_(std::move(description)) {}
 

@@ -43,7 +43,7 @@ public:
 
     // Runs a shell command inside the folder; the test fails when the command does.
     void run(const std::string& command) const {
-        const std::string full = "cd '" + path_.string() + "' && " + command + " >/dev/null 2>&1";
+        const std::string full = "cd '" + path_.string() + "' && (" + command + ") >/dev/null 2>&1";
         ASSERT_EQ(std::system(full.c_str()), 0) << command;
     }
 

@@ -87,28 +87,14 @@ struct ZipBuilder {
             const uint32_t uncompressed = e.uncompressedSize.value_or(static_cast<uint32_t>(e.data.size()));
             const auto offset = static_cast<uint32_t>(out.size());
             put32(out, 0x04034b50);
-            put16(out, 20);
-            put16(out, e.flags);
-            put16(out, e.method);
-            put32(out, 0);
-            put32(out, crc);
-            put32(out, compressed);
-            put32(out, uncompressed);
-            put16(out, static_cast<uint16_t>(e.name.size()));
+            putSharedFields(out, e, crc, compressed, uncompressed);
             put16(out, 0);
             out.insert(out.end(), e.name.begin(), e.name.end());
             out.insert(out.end(), payload.begin(), payload.end());
 
             put32(directory, 0x02014b50);
             put16(directory, 20);
-            put16(directory, 20);
-            put16(directory, e.flags);
-            put16(directory, e.method);
-            put32(directory, 0);
-            put32(directory, crc);
-            put32(directory, compressed);
-            put32(directory, uncompressed);
-            put16(directory, static_cast<uint16_t>(e.name.size()));
+            putSharedFields(directory, e, crc, compressed, uncompressed);
             put16(directory, 0);
             put16(directory, 0);
             put16(directory, 0);
@@ -131,6 +117,18 @@ struct ZipBuilder {
         return out;
     }
 
+    // Version needed, flags, method, time and date, CRC-32, both sizes, name length.
+    static void putSharedFields(Bytes& out, const ZipEntry& e, uint32_t crc, uint32_t compressed,
+                                uint32_t uncompressed) {
+        put16(out, 20);
+        put16(out, e.flags);
+        put16(out, e.method);
+        put32(out, 0);
+        put32(out, crc);
+        put32(out, compressed);
+        put32(out, uncompressed);
+        put16(out, static_cast<uint16_t>(e.name.size()));
+    }
     static void put16(Bytes& out, uint16_t v) {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));

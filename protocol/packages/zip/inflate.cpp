@@ -10,7 +10,9 @@
 namespace velmorin {
 namespace {
 
-[[noreturn]] void damaged() { throw Zip::Problem(Zip::damaged); }
+[[noreturn]] void damaged() {
+    throw Zip::Problem(Zip::damaged);
+}
 
 constexpr int maxCodeBits = 15;
 // Codes up to this length decode with one table look-up; longer or unassigned codes take the
@@ -47,8 +49,7 @@ public:
     }
 
     // Decodes one symbol from the code bits, most significant first, as RFC 1951 orders them.
-    template <class NextBit>
-    int decodeSlowly(NextBit nextBit) const {
+    template <class NextBit> int decodeSlowly(NextBit nextBit) const {
         int code = 0;
         int first = 0;
         int index = 0;
@@ -159,9 +160,9 @@ constexpr std::array<uint16_t, 29> lengthBase{3,  4,  5,  6,  7,  8,  9,  10, 11
                                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
 constexpr std::array<uint8_t, 29> lengthExtra{0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr std::array<uint16_t, 30> distanceBase{1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                                33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
-                                                1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr std::array<uint16_t, 30> distanceBase{
+    1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<uint8_t, 30> distanceExtra{0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                                 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 
@@ -190,7 +191,8 @@ Tables dynamicTables(Reader& reader) {
     if (literalCount > 286 || distanceCount > 30) {
         damaged();
     }
-    static constexpr std::array<uint8_t, 19> order{16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    static constexpr std::array<uint8_t, 19> order{16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                   11, 4,  12, 3, 13, 2, 14, 1, 15};
     std::array<uint8_t, 19> codeLengthLengths{};
     for (int i = 0; i < codeLengthCount; ++i) {
         codeLengthLengths[order[i]] = static_cast<uint8_t>(reader.bits(3));

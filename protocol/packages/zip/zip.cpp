@@ -19,10 +19,14 @@ constexpr std::size_t localHeaderSize = 30;
 constexpr std::size_t endSearchWindow = endRecordSize + 65535;
 constexpr uint32_t zip64Marker = 0xFFFFFFFF;
 
-[[noreturn]] void fail(std::string sentence) { throw Zip::Problem(std::move(sentence)); }
+[[noreturn]] void fail(std::string sentence) {
+    throw Zip::Problem(std::move(sentence));
+}
 
 // Callers check bounds before reading.
-uint16_t u16(ByteView bytes, std::size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); }
+uint16_t u16(ByteView bytes, std::size_t at) {
+    return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
 uint32_t u32(ByteView bytes, std::size_t at) {
     return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8 |
            static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
@@ -115,7 +119,8 @@ Bytes unpackEntry(ByteView data, uint16_t method, uint32_t uncompressedSize, con
         }
         return Bytes(data.begin(), data.end());
     default:
-        fail("\u201C" + name + "\u201D is compressed in a way Velmorin can't read. Make it with a regular zip tool.");
+        fail("\u201C" + name +
+             "\u201D is compressed in a way Velmorin can't read. Make it with a regular zip tool.");
     }
 }
 
@@ -133,7 +138,8 @@ std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t 
     // The count is judged before anything else, so a damaged archive with too many files is
     // reported for its size.
     if (total > maxEntries) {
-        fail("It has too many files (" + std::to_string(total) + "; at most " + std::to_string(maxEntries) + ").");
+        fail("It has too many files (" + std::to_string(total) + "; at most " + std::to_string(maxEntries) +
+             ").");
     }
     if (uint64_t{directoryOffset} + directorySize > end) {
         fail(damaged);
