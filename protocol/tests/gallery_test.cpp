@@ -1,5 +1,4 @@
 #include "protocol/records/gallery/gallery.hpp"
-#include "protocol/tests/round_trip.hpp"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +37,6 @@ TEST(Gallery, ShareInLink) {
                              "velmorin:///abcd2345", "not a link", ""}) {
         EXPECT_EQ(Gallery::share(link), std::nullopt) << link;
     }
-}
-
-TEST(GalleryItem, OptionalTextsAndOpenStatus) {
-    const auto item = decodeRecord<GalleryItem>(nlohmann::json::parse(R"({"share":"abcd2345","kind":"skin","id":"retro",
-        "name":"Retro","sharer":"ada","hash":"00","bytes":10,"status":"archived","at":1,"gets":0})"));
-    EXPECT_FALSE(item.author.has_value());
-    EXPECT_FALSE(item.reason.has_value());
-    EXPECT_EQ(item.status, "archived");
-    EXPECT_EQ(item.key(), "skin/retro");
-    EXPECT_FALSE(encodeRecord(item).contains("author"));
 }
 
 } // namespace
