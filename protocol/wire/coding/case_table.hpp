@@ -1,0 +1,94 @@
+#pragma once
+// A message set with labelled cases: one record struct per case and one table that names them.
+//
+//     using ClientCases = CaseTable<Tagging::request,
+//         Case<"signOn", client::SignOn>,
+//         Case<"ping", client::Ping>>;
+//     using ClientMessage = ClientCases::Message;          // std::variant<client::SignOn, client::Ping>
+//     template <> struct MessageSetOf<ClientMessage> { using Cases = ClientCases; };
+//
+// A case struct is an ordinary record (fields() lists its fields, an empty tuple for none), so its
+// coding comes from the record mechanism; the table adds only the name. Adding a case is one struct
+// and one row. The frame codec and message coding work for every set declared this way.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+
+namespace velmorin {
+
+// A text usable as a template argument, so a table row can carry its case name.
+template <std::size_t N>
+struct CaseName {
+    char text[N]{};
+    constexpr CaseName(const char (&name)[N]) { std::copy_n(name, N, text); }
+    constexpr std::string_view view() const { return {text, N - 1}; }
+};
+
+template <CaseName Name, class T>
+struct Case {
+    using Type = T;
+    static constexpr std::string_view name = Name.view();
+};
+
+// Which tag a set's frames carry: the asking direction's "id" or the answering direction's "re".
+enum class Tagging { request, reply };
+
+template <Tagging T, class... Rows>
+struct CaseTable {
+    using Message = std::variant<typename Rows::Type...>;
+    static constexpr Tagging tagging = T;
+    static constexpr std::size_t size = sizeof...(Rows);
+    // Case names in declaration order, so names[message.index()] names a message.
+    static constexpr std::array<std::string_view, size> names{Rows::name...};
+
+    // The position of the case with exactly this name, or none.
+    static constexpr std::optional<std::size_t> indexOf(std::string_view name) {
+        const auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
+                                         [](const Entry& entry, std::string_view key) { return entry.name < key; });
+        if (it == sorted.end() || it->name != name) {
+            return std::nullopt;
+        }
+        return it->index;
+    }
+
+    static constexpr std::string_view nameOf(const Message& message) { return names[message.index()]; }
+
+private:
+    struct Entry {
+        std::string_view name;
+        std::size_t index;
+    };
+    static constexpr std::array<Entry, size> sorted = [] {
+        std::array<Entry, size> entries{};
+        for (std::size_t i = 0; i < size; ++i) {
+            entries[i] = Entry{names[i], i};
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        return entries;
+    }();
+    static constexpr bool namesAreUnique = [] {
+        for (std::size_t i = 1; i < size; ++i) {
+            if (sorted[i - 1].name == sorted[i].name) {
+                return false;
+            }
+        }
+        return true;
+    }();
+    static_assert(namesAreUnique, "two cases of one message set share a name");
+};
+
+// Maps a message variant back to its table; specialise once per set.
+template <class Message>
+struct MessageSetOf;
+
+template <class Message>
+concept MessageSet = requires {
+    typename MessageSetOf<Message>::Cases;
+    requires std::is_same_v<typename MessageSetOf<Message>::Cases::Message, Message>;
+};
+
+} // namespace velmorin

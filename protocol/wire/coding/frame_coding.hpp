@@ -1,0 +1,71 @@
+#pragma once
+// LineCodec's generic frame operations. Everything at the level of the line and the top-level object
+// lives here: the tag, the rule of exactly one message name, unknown names and every error text.
+#include "protocol/wire/coding/json_writer.hpp"
+#include "protocol/wire/coding/message_coding.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace velmorin {
+namespace coding {
+
+// The names in a "found" list: sorted, quoted as JSON strings, separated by a comma and a space.
+std::string quotedNameList(const std::vector<const std::string*>& sortedNames);
+// The reason part of a malformed detail for a message whose fields did not decode.
+std::string decodeFailureReason(const DecodeError& error);
+
+} // namespace coding
+
+template <MessageSet M>
+std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag) {
+    nlohmann::json object = coding::encodeMessage(message);
+    if (tag) {
+        // The object's keys are sorted, so the tag takes its place among the names by itself.
+        object[std::string(tagKey(MessageSetOf<M>::Cases::tagging))] = *tag;
+    }
+    return coding::writeLine(object);
+}
+
+template <MessageSet M>
+Frame<M> LineCodec::decodeFrame(std::string_view line) {
+    const nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+    if (!object.is_object()) {
+        throw FrameError::malformed(std::nullopt, "not a JSON object");
+    }
+    const std::string_view key = tagKey(MessageSetOf<M>::Cases::tagging);
+
+    std::optional<int64_t> tag;
+    std::vector<const std::string*> names;
+    const nlohmann::json* body = nullptr;
+    for (const auto& [member, value] : object.get_ref<const nlohmann::json::object_t&>()) {
+        if (member == key) {
+            try {
+                tag = decodeValue<int64_t>(value);
+            } catch (const DecodeError&) {
+                throw FrameError::malformed(std::nullopt, "\"" + std::string(key) + "\" must be an integer");
+            }
+        } else {
+            names.push_back(&member);
+            body = &value;
+        }
+    }
+    if (names.size() != 1) {
+        throw FrameError::malformed(tag, "expected exactly one message name, found " + coding::quotedNameList(names));
+    }
+    const std::string& name = *names.front();
+    try {
+        auto message = coding::decodeCase<M>(name, *body);
+        if (!message) {
+            throw FrameError::unknownMessage(tag, name);
+        }
+        return Frame<M>{tag, std::move(*message)};
+    } catch (const DecodeError& error) {
+        throw FrameError::malformed(tag, name + ": " + coding::decodeFailureReason(error));
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,16 @@
+#pragma once
+// JSON form of an open word: the bare string, whatever it says.
+#include "protocol/records/coding/json_coding.hpp"
+#include "protocol/wire/coding/open_word.hpp"
+
+namespace velmorin::coding {
+
+template <OpenWord T>
+struct JsonCoder<T> {
+    static nlohmann::json encode(const T& value) { return JsonCoder<std::string>::encode(value.rawValue); }
+    static T decode(const nlohmann::json& value, DecodePath& path) {
+        return T(JsonCoder<std::string>::decode(value, path));
+    }
+};
+
+} // namespace velmorin::coding
