@@ -15,8 +15,11 @@ namespace {
 using namespace velmorin;
 
 Presence buddy(int i) {
-    Presence p{.name = "buddy" + std::to_string(i), .number = 1000 + i, .status = i % 3 ? Status::online : Status::away,
-               .avatar = "🦊", .idleSince = i % 4 ? std::nullopt : std::optional<int64_t>(1'700'000'000'000 + i)};
+    Presence p{.name = "buddy" + std::to_string(i),
+               .number = 1000 + i,
+               .status = i % 3 ? Status::online : Status::away,
+               .avatar = "🦊",
+               .idleSince = i % 4 ? std::nullopt : std::optional<int64_t>(1'700'000'000'000 + i)};
     if (p.status == Status::away) {
         p.awayMessage = "Out for lunch, back at two. Leave a message!";
     }
@@ -24,7 +27,8 @@ Presence buddy(int i) {
         p.custom = CustomStatus{.text = "Working on the release", .emoji = "🚀"};
     }
     if (i % 5 == 0) {
-        p.activity = Activity{.kind = "music", .title = "Song number " + std::to_string(i), .detail = "Some Band"};
+        p.activity =
+            Activity{.kind = "music", .title = "Song number " + std::to_string(i), .detail = "Some Band"};
     }
     return p;
 }
@@ -58,8 +62,11 @@ const Stream& stream() {
                 const ClientMessage im = client::Im{
                     .to = "buddy" + std::to_string(i),
                     .text = "Hey, are you coming to the room tonight? We start at eight — bring snacks 🍕",
-                    .style = TextStyle{.font = "Helvetica", .size = "12", .color = "#1A2B3C",
-                                       .spans = std::vector{TextStyle::Span{.from = 0, .to = 3, .color = "#FF0000"}}}};
+                    .style = TextStyle{
+                        .font = "Helvetica",
+                        .size = "12",
+                        .color = "#1A2B3C",
+                        .spans = std::vector{TextStyle::Span{.from = 0, .to = 3, .color = "#FF0000"}}}};
                 add(LineCodec::encode(im, i), true);
             }
         }

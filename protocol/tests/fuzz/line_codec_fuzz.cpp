@@ -13,8 +13,7 @@ namespace {
 
 using namespace velmorin;
 
-template <class Message>
-void checkStable(const Frame<Message>& frame) {
+template <class Message> void checkStable(const Frame<Message>& frame) {
     const std::string line = LineCodec::encode(frame.message, frame.tag);
     const std::string_view body(line.data(), line.size() - 1);
     Frame<Message> again;

@@ -20,8 +20,7 @@ std::string decodeFailureReason(const DecodeError& error);
 
 } // namespace coding
 
-template <MessageSet M>
-std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag) {
+template <MessageSet M> std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag) {
     nlohmann::json object = coding::encodeMessage(message);
     if (tag) {
         // The object's keys are sorted, so the tag takes its place among the names by itself.
@@ -30,8 +29,7 @@ std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag)
     return coding::writeLine(object);
 }
 
-template <MessageSet M>
-Frame<M> LineCodec::decodeFrame(std::string_view line) {
+template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
     const nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
     if (!object.is_object()) {
         throw FrameError::malformed(std::nullopt, "not a JSON object");
@@ -64,7 +62,8 @@ Frame<M> LineCodec::decodeFrame(std::string_view line) {
                 names.push_back(&member);
             }
         }
-        throw FrameError::malformed(tag, "expected exactly one message name, found " + coding::quotedNameList(names));
+        throw FrameError::malformed(tag, "expected exactly one message name, found " +
+                                             coding::quotedNameList(names));
     }
     try {
         auto message = coding::decodeCase<M>(*name, *body);
