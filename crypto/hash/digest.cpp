@@ -1,8 +1,6 @@
 #include "crypto/hash/digest.hpp"
 
-#include <openssl/evp.h>
-
-#include <stdexcept>
+#include "crypto/detail/openssl.hpp"
 
 namespace velmorin::crypto {
 namespace {
@@ -11,9 +9,8 @@ template <std::size_t N>
 std::array<uint8_t, N> digest(const EVP_MD* md, ByteView data) {
     std::array<uint8_t, N> out{};
     unsigned int length = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &length, md, nullptr) != 1 || length != N) {
-        throw std::runtime_error("digest failed");
-    }
+    detail::check(EVP_Digest(detail::dataOrEmpty(data), data.size(), out.data(), &length, md, nullptr));
+    detail::check(length == N ? 1 : 0);
     return out;
 }
 

@@ -1,3 +1,4 @@
+#include "crypto/encoding/hex.hpp"
 #include "crypto/hash/digest.hpp"
 #include "crypto/random/secure_random.hpp"
 
@@ -6,19 +7,9 @@
 namespace velmorin::crypto {
 namespace {
 
-std::string hex(ByteView bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 TEST(Digest, KnownVectors) {
-    EXPECT_EQ(hex(sha256(asBytes("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(hex(md5(asBytes(""))), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(hexEncode(sha256(asBytes("abc"))), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(hexEncode(md5(asBytes(""))), "d41d8cd98f00b204e9800998ecf8427e");
 }
 
 TEST(SecureRandom, BoundedValuesStayInRange) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmorin {
 
@@ -26,6 +28,11 @@ struct CustomStatus {
     std::optional<bool> busy;
     std::optional<int64_t> until;
 
+    // The longest status text, in characters.
+    static constexpr int64_t maximumLength = 60;
+    // Ready-made statuses, in the order the status sheet offers them.
+    static const std::vector<CustomStatus> presets;
+
     static constexpr auto fields() {
         return std::tuple{
             field("text", &CustomStatus::text),
@@ -44,12 +51,44 @@ struct Activity {
     std::optional<std::string> url;
     std::optional<std::string> app;
 
+    // Kind words, an open set: other kinds travel and are held.
+    static constexpr std::string_view music = "music";
+    static constexpr std::string_view game = "game";
+    static constexpr std::string_view watching = "watching";
+    static constexpr std::string_view live = "live";
+
+    // The longest title, detail or source after cleaning, in characters.
+    static constexpr int64_t maximumLength = 100;
+
+    // The emoji for the kind.
+    std::string_view emoji() const;
+    // The title of the button that opens the link.
+    std::string_view actionTitle() const;
+    // The one-line description shown in lists and windows.
+    std::string shown() const;
+    // A copy fit to be shown to others (one-line clean texts, an https link, no app), or nothing when
+    // nothing worth showing is left.
+    std::optional<Activity> cleaned() const;
+
     static constexpr auto fields() {
         return std::tuple{
             field("kind", &Activity::kind),     field("title", &Activity::title), field("detail", &Activity::detail),
             field("source", &Activity::source), field("url", &Activity::url),     field("app", &Activity::app),
         };
     }
+};
+
+inline const std::vector<CustomStatus> CustomStatus::presets = {
+    {.text = "Be right back", .emoji = "\u23F3"},
+    {.text = "Busy", .emoji = "\u26D4\uFE0F", .busy = true},
+    {.text = "On the phone", .emoji = "\U0001F4DE", .busy = true},
+    {.text = "Not at my desk", .emoji = "\U0001F6B6"},
+    {.text = "Out to lunch", .emoji = "\U0001F354"},
+    {.text = "Stepped out", .emoji = "\U0001F45F"},
+    {.text = "Gaming", .emoji = "\U0001F3AE", .busy = true},
+    {.text = "Listening to music", .emoji = "\U0001F3A7"},
+    {.text = "On vacation", .emoji = "\U0001F3DD\uFE0F"},
+    {.text = "Sleeping", .emoji = "\U0001F634", .busy = true},
 };
 
 struct Presence {

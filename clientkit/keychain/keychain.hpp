@@ -1,0 +1,55 @@
+#pragma once
+// Saved passwords and remembered-device tokens, kept in the desktop's secret store (Secret Service) and
+// nowhere else. Items are filed by service and account; the account is "name@host", both lower-cased.
+// A secret store that is missing or locked is an error (KeychainUnavailable), never "no item": callers
+// must not mistake it for a password that was never saved.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+class KeychainUnavailable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where the items live; the real one talks to the Secret Service, tests may use an in-memory one.
+class KeychainBackend {
+public:
+    virtual ~KeychainBackend() = default;
+    virtual void store(std::string_view service, std::string_view account, std::string_view secret) = 0;
+    virtual std::optional<std::string> find(std::string_view service, std::string_view account) = 0;
+    virtual void erase(std::string_view service, std::string_view account) = 0;
+    virtual std::vector<std::string> accounts(std::string_view service) = 0;
+};
+
+std::unique_ptr<KeychainBackend> makeSecretServiceKeychain();
+std::unique_ptr<KeychainBackend> makeMemoryKeychain();
+
+class Keychain {
+public:
+    static constexpr std::string_view passwordService = "Blimmet";
+    static constexpr std::string_view deviceTokenService = "Velmorin remembered device";
+
+    static std::string account(std::string_view name, std::string_view host);
+
+    static void save(std::string_view password, std::string_view account);
+    static std::optional<std::string> password(std::string_view account);
+    static void remove(std::string_view account);
+
+    static void saveDeviceToken(std::string_view token, std::string_view account);
+    static std::optional<std::string> deviceToken(std::string_view account);
+    static void deleteDeviceToken(std::string_view account);
+
+    // Accounts with a saved password; remembered-device tokens never appear here.
+    static std::vector<std::string> accounts();
+
+    // Replaces the store (the Secret Service by default); returns the previous one.
+    static std::unique_ptr<KeychainBackend> setBackend(std::unique_ptr<KeychainBackend> backend);
+};
+
+} // namespace velmorin

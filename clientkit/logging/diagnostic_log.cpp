@@ -1,0 +1,125 @@
+#include "clientkit/logging/diagnostic_log.hpp"
+
+#include "build_info.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QString>
+#include <QSysInfo>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace velmorin {
+
+namespace fs = std::filesystem;
+
+DiagnosticLog& DiagnosticLog::shared() {
+    static DiagnosticLog instance(standardDirectory());
+    return instance;
+}
+
+fs::path DiagnosticLog::standardDirectory() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') {
+        return fs::path(state) / "Velmorin" / "Logs";
+    }
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr ? home : "/tmp") / ".local" / "state" / "Velmorin" / "Logs";
+}
+
+DiagnosticLog::DiagnosticLog(fs::path directory) : directory_(std::move(directory)) {}
+
+std::string DiagnosticLog::timestamp(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto millis = duration_cast<milliseconds>(time.time_since_epoch()).count();
+    const auto day = floor<days>(sys_time<milliseconds>(milliseconds(millis)));
+    const year_month_day date(day);
+    const auto inDay = milliseconds(millis) - day.time_since_epoch();
+    const hh_mm_ss clock(inDay);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
+                       clock.minutes().count(), clock.seconds().count(), clock.subseconds().count());
+}
+
+std::string DiagnosticLog::escaped(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (char32_t c : unicode::scalars(message)) {
+        switch (c) {
+        case U'\n': out += "\\n"; break;
+        case U'\r': out += "\\r"; break;
+        case U'\t': out += "\\t"; break;
+        case U'\\': out += "\\\\"; break;
+        default:
+            if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) {
+                out += fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(c));
+            } else {
+                out += unicode::fromScalar(c);
+            }
+        }
+    }
+    return out;
+}
+
+void DiagnosticLog::append(std::string_view level, std::string_view category, std::string_view message) {
+    std::string line = fmt::format("{} [{}] [{}] {}\n", timestamp(std::chrono::system_clock::now()), level, category,
+                                   escaped(message));
+    queue_.async([this, line = std::move(line)] { write(line); });
+}
+
+void DiagnosticLog::flush() {
+    queue_.sync([] {});
+}
+
+void DiagnosticLog::rotateIfNeeded() {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(file(), error);
+    if (error || size <= maximumSize) {
+        return;
+    }
+    fs::remove(previousFile(), error);
+    fs::rename(file(), previousFile(), error);
+}
+
+void DiagnosticLog::write(const std::string& line) {
+    std::error_code error;
+    fs::create_directories(directory_, error);
+    rotateIfNeeded();
+    std::ofstream out(file(), std::ios::binary | std::ios::app);
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+void DiagnosticLog::exportTo(const fs::path& destination, const std::optional<std::string>& server) {
+    flush();
+    std::string text = "Velmorin diagnostic log\n";
+    text += fmt::format("App: Velmorin {} (protocol v{})\n", build_info::version, 2);
+    text += "Linux: " + QSysInfo::prettyProductName().toStdString() + "\n";
+    text += "Server: " + server.value_or("not signed on") + "\n";
+    text += "Exported: " + timestamp(std::chrono::system_clock::now()) + "\n";
+    text += "Contains connection events and errors only: no passwords, no message contents.\n";
+    for (const fs::path& part : {previousFile(), file()}) {
+        std::ifstream in(part, std::ios::binary);
+        if (!in) {
+            continue;
+        }
+        std::stringstream contents;
+        contents << in.rdbuf();
+        const std::string body = contents.str();
+        if (!unicode::isValidUtf8(body)) {
+            continue;
+        }
+        text += "\n==> " + part.filename().string() + " <==\n" + body;
+    }
+    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    if (!out) {
+        throw fs::filesystem_error("The diagnostic log could not be written", destination,
+                                   std::make_error_code(std::errc::io_error));
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,254 @@
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace velmorin {
+
+using nlohmann::json;
+
+struct UserDefaults::Store {
+    json values = json::object();
+    QString path;  // empty for an in-memory store
+
+    const json* find(std::string_view key) const {
+        const auto it = values.find(std::string(key));
+        return it == values.end() ? nullptr : &*it;
+    }
+
+    void save() const {
+        if (path.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            return;
+        }
+        const std::string text = values.dump(2, ' ', false, json::error_handler_t::replace);
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        file.commit();
+    }
+};
+
+namespace {
+
+bool isWholeNumber(const json& value) {
+    return value.is_number_integer() &&
+           !(value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX));
+}
+
+template <class T>
+std::optional<T> readAs(const json* value);
+
+template <>
+std::optional<std::string> readAs(const json* value) {
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
+template <>
+std::optional<bool> readAs(const json* value) {
+    if (value == nullptr || !value->is_boolean()) {
+        return std::nullopt;
+    }
+    return value->get<bool>();
+}
+
+template <>
+std::optional<int64_t> readAs(const json* value) {
+    if (value == nullptr || !isWholeNumber(*value)) {
+        return std::nullopt;
+    }
+    return value->get<int64_t>();
+}
+
+template <>
+std::optional<std::vector<std::string>> readAs(const json* value) {
+    if (value == nullptr || !value->is_array()) {
+        return std::nullopt;
+    }
+    std::vector<std::string> out;
+    for (const json& element : *value) {
+        auto text = readAs<std::string>(&element);
+        if (!text) {
+            return std::nullopt;
+        }
+        out.push_back(std::move(*text));
+    }
+    return out;
+}
+
+template <class T>
+std::optional<std::map<std::string, T>> readMap(const json* value) {
+    if (value == nullptr || !value->is_object()) {
+        return std::nullopt;
+    }
+    std::map<std::string, T> out;
+    for (const auto& [key, element] : value->items()) {
+        auto entry = readAs<T>(&element);
+        if (!entry) {
+            return std::nullopt;
+        }
+        out.emplace(key, std::move(*entry));
+    }
+    return out;
+}
+
+} // namespace
+
+UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {}
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults& UserDefaults::standard() {
+    static std::unique_ptr<UserDefaults> instance = atFile(standardPath());
+    return *instance;
+}
+
+QString UserDefaults::standardPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Velmorin/settings.json";
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::inMemory() {
+    return std::unique_ptr<UserDefaults>(new UserDefaults(std::make_unique<Store>()));
+}
+
+std::unique_ptr<UserDefaults> UserDefaults::atFile(const QString& path) {
+    auto store = std::make_unique<Store>();
+    store->path = path;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        if (parsed.is_object()) {
+            store->values = std::move(parsed);
+        }
+    }
+    return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(store)));
+}
+
+bool UserDefaults::contains(std::string_view key) const { return store_->find(key) != nullptr; }
+
+std::optional<std::string> UserDefaults::string(std::string_view key) const {
+    return readAs<std::string>(store_->find(key));
+}
+
+std::optional<bool> UserDefaults::flag(std::string_view key) const { return readAs<bool>(store_->find(key)); }
+
+std::optional<int64_t> UserDefaults::integer(std::string_view key) const {
+    return readAs<int64_t>(store_->find(key));
+}
+
+std::optional<double> UserDefaults::number(std::string_view key) const {
+    const json* value = store_->find(key);
+    if (value == nullptr || !value->is_number()) {
+        return std::nullopt;
+    }
+    return value->get<double>();
+}
+
+std::optional<std::vector<std::string>> UserDefaults::strings(std::string_view key) const {
+    return readAs<std::vector<std::string>>(store_->find(key));
+}
+
+std::optional<std::map<std::string, std::string>> UserDefaults::stringMap(std::string_view key) const {
+    return readMap<std::string>(store_->find(key));
+}
+
+std::optional<std::map<std::string, int64_t>> UserDefaults::integerMap(std::string_view key) const {
+    return readMap<int64_t>(store_->find(key));
+}
+
+std::optional<std::map<std::string, std::vector<std::string>>>
+UserDefaults::stringListMap(std::string_view key) const {
+    return readMap<std::vector<std::string>>(store_->find(key));
+}
+
+std::optional<std::string> UserDefaults::jsonText(std::string_view key) const {
+    const json* value = store_->find(key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return value->dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+namespace {
+
+void store(UserDefaults& defaults, UserDefaults::Store& s, std::string_view key, json value,
+           void (UserDefaults::*changed)(const QString&)) {
+    const std::string name(key);
+    const auto it = s.values.find(name);
+    if (it != s.values.end() && *it == value) {
+        return;
+    }
+    s.values[name] = std::move(value);
+    s.save();
+    emit(defaults.*changed)(QString::fromStdString(name));
+}
+
+} // namespace
+
+void UserDefaults::set(std::string_view key, std::string_view value) {
+    store(*this, *store_, key, std::string(value), &UserDefaults::changed);
+}
+void UserDefaults::set(std::string_view key, bool value) { store(*this, *store_, key, value, &UserDefaults::changed); }
+void UserDefaults::set(std::string_view key, int64_t value) {
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
+void UserDefaults::set(std::string_view key, double value) {
+    // JSON holds no infinities or NaN; such a value removes the key rather than corrupting the file.
+    if (!std::isfinite(value)) {
+        remove(key);
+        return;
+    }
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
+void UserDefaults::set(std::string_view key, const std::vector<std::string>& value) {
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
+void UserDefaults::set(std::string_view key, const std::map<std::string, std::string>& value) {
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
+void UserDefaults::set(std::string_view key, const std::map<std::string, int64_t>& value) {
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
+void UserDefaults::set(std::string_view key, const std::map<std::string, std::vector<std::string>>& value) {
+    store(*this, *store_, key, value, &UserDefaults::changed);
+}
+
+bool UserDefaults::setJsonText(std::string_view key, std::string_view text) {
+    json parsed = json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        return false;
+    }
+    store(*this, *store_, key, std::move(parsed), &UserDefaults::changed);
+    return true;
+}
+
+void UserDefaults::remove(std::string_view key) {
+    const std::string name(key);
+    if (store_->values.erase(name) == 0) {
+        return;
+    }
+    store_->save();
+    emit changed(QString::fromStdString(name));
+}
+
+std::vector<std::string> UserDefaults::keys() const {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : store_->values.items()) {
+        out.push_back(key);
+    }
+    return out;
+}
+
+} // namespace velmorin

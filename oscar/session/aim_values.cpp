@@ -1,0 +1,45 @@
+#include "oscar/session/aim_values.hpp"
+
+#include "oscar/oscar.hpp"
+
+#include <fmt/format.h>
+
+namespace velmorin {
+
+std::string OSCARBuddy::key() const {
+    return OSCAR::normalize(name);
+}
+
+std::optional<OSCARTyping> typingFromRaw(uint16_t raw) {
+    if (raw <= 2) {
+        return static_cast<OSCARTyping>(raw);
+    }
+    return std::nullopt;
+}
+
+std::string_view OSCARMiss::kindText(Kind kind) {
+    switch (kind) {
+    case Kind::unhandled: return "unhandled";
+    case Kind::malformed: return "malformed";
+    }
+    return {};
+}
+
+std::optional<OSCARMiss::Kind> OSCARMiss::kindFrom(std::string_view text) {
+    for (Kind kind : {Kind::unhandled, Kind::malformed}) {
+        if (kindText(kind) == text) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string OSCARMiss::snac(uint16_t foodGroup, uint16_t subGroup) {
+    return fmt::format("0x{:02X}/0x{:02X}", foodGroup, subGroup);
+}
+
+std::string OSCARMiss::flap(uint8_t channel) {
+    return fmt::format("flap 0x{:02X}", channel);
+}
+
+} // namespace velmorin

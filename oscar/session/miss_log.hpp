@@ -1,0 +1,28 @@
+#pragma once
+// Misses reported once per sign-on, and the message ids both engines draw.
+#include "oscar/session/aim_session.hpp"
+
+#include <functional>
+#include <set>
+
+namespace velmorin {
+
+struct MissLog {
+    std::set<OSCARMiss> seen;
+
+    // The event for a miss not reported yet in this sign-on, or nothing.
+    Outputs report(OSCARMiss miss) {
+        if (!seen.insert(miss).second) {
+            return {};
+        }
+        return {event(OSCAREvent::Miss{std::move(miss)})};
+    }
+};
+
+// A uniformly distributed value in [0, bound); replaceable in tests.
+using RandomSource = std::function<uint64_t(uint64_t bound)>;
+RandomSource systemRandom();
+// A message id: 1 to 2^64 - 1, never 0.
+uint64_t drawMessageID(const RandomSource& random);
+
+} // namespace velmorin

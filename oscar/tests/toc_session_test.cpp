@@ -1,0 +1,209 @@
+#include "oscar/oscar.hpp"
+#include "oscar/tests/oscar_harness.hpp"
+#include "oscar/toc/toc_session.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using namespace test;
+
+Bytes line(std::string_view text) {
+    return serverFrame(2, concat({bytesOf(text), hex("00")}));
+}
+
+// The command texts of the outputs, without their zero byte.
+std::vector<std::string> commands(const Outputs& outputs) {
+    std::vector<std::string> out;
+    for (const Sent& sent : sentFrames(outputs)) {
+        if (sent.frame.channel == 2) {
+            out.emplace_back(sent.frame.payload.begin(), sent.frame.payload.end() - 1);
+        }
+    }
+    return out;
+}
+
+class TOC : public ::testing::Test {
+protected:
+    void SetUp() override { session.now = [this] { return clock; }; }
+    Outputs signOn(std::string_view config = "g:Pals\nb:Ann\nb:Bob:alias\np:x\n") {
+        session.start();
+        session.connected();
+        session.received(serverFrame(1, hex("00000001")));
+        return session.received(line("CONFIG2:" + std::string(config)));
+    }
+    Time clock = Time(std::chrono::seconds(1'000'000));
+    TOCSession session{{"toc.test", 9898, "Me Myself", "password"}, {"Velmorin"}, countingRandom()};
+};
+
+TEST(TOCStatics, RoastLoginCodeAndEscape) {
+    EXPECT_EQ(TOCSession::roast("password"), "0x2408105c23001130");
+    EXPECT_EQ(TOCSession::roast(""), "0x");
+    EXPECT_EQ(TOCSession::loginCode("Me", "password"), 7696 * 'm' * 'p');
+    EXPECT_EQ(TOCSession::loginCode("", "x"), 0);
+    EXPECT_EQ(TOCSession::loginCode("x", ""), 0);
+    EXPECT_EQ(TOCSession::escape("a{b}$c\\d'e"), "a\\{b\\}\\$c\\\\d'e");
+    EXPECT_EQ(TOCSession::error("989", "17"), "That account is suspended.");
+    EXPECT_EQ(TOCSession::error("989", "5"), "The server wouldn't let you sign on (error 989:5).");
+    EXPECT_EQ(TOCSession::error("912", ""), "The server couldn't do that (error 912).");
+    EXPECT_EQ(TOCSession::error("42", ""), "The server said error 42.");
+    EXPECT_EQ(TOCSession::error("42", "x"), "The server said error 42 (x).");
+    EXPECT_EQ(TOCSession::profile("<html>head<BR><br><b>Hi</b> there</BODY>tail"), "Hi there");
+    EXPECT_FALSE(TOCSession::profile("<b></b>"));
+}
+
+TEST_F(TOC, SignsOnWithGreetingFrameAndLogin) {
+    Outputs out = session.start();
+    EXPECT_EQ(out[1], OSCAROutput(OSCAROutput::Connect{"toc.test", 9898}));
+    EXPECT_EQ(session.connected(), (Outputs{OSCAROutput::Send{bytesOf("FLAPON\r\n\r\n")}}));
+    out = session.received(serverFrame(1, hex("00000001")));
+    EXPECT_EQ(out[0], event(OSCAREvent::Progress{"Signing on\u2026"}));
+    const auto frames = sentFrames(out);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].frame.sequence, 0);
+    EXPECT_EQ(frames[0].frame.payload, concat({hex("00000001 0001 0008"), bytesOf("memyself")}));
+    EXPECT_EQ(frames[1].frame.sequence, 1);
+    EXPECT_EQ(commands(out)[0],
+              "toc2_login " + TOCSession::authorizerHost() + " 5190 memyself 0x2408105c23001130 english \"TIC:Velmorin\" 160 US "
+              "\"\" \"\" 3 0 30303 -kentucky -utf8 " + std::to_string(7696 * 'm' * 'p'));
+    EXPECT_TRUE(session.received(serverFrame(1, hex("00000001"))).empty());
+    EXPECT_TRUE(session.connected().empty());
+    EXPECT_TRUE(session.received(line("SIGN_ON:TOC2.0")).empty());
+    session.received(line("NICK:Me Myself!"));
+    out = session.received(line("CONFIG2:g:Pals\nb:Ann\n"));
+    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc_init_done", "toc_set_caps 0946134E-4C7F-11D1-8222-444553540000"}));
+    EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::SignedOn{"Me Myself!"}, OSCAREvent::BuddyList{{{"Pals", {"Ann"}}}}}));
+    EXPECT_EQ(session.received(line("CONFIG2:g:Other\n")), (Outputs{event(OSCAREvent::BuddyList{{{"Other", {}}}})}));
+}
+
+TEST_F(TOC, CommandLimitCountsTheZeroByte) {
+    signOn();
+    // "toc_set_idle " plus digits: pad through the profile command instead, whose length we control.
+    const std::string prefix = "toc_set_info \"<HTML><BODY>";
+    const std::string suffix = "</BODY></HTML>\"";
+    const std::string fits(2047 - prefix.size() - suffix.size(), 'x');
+    EXPECT_EQ(commands(session.setProfile(fits)).at(0).size(), 2047u);
+    EXPECT_TRUE(session.setProfile(fits + "y").empty());
+    const SentIM huge = session.sendIM("bob", std::string(3000, 'x'));
+    EXPECT_EQ(huge.outputs, (Outputs{event(OSCAREvent::NotSent{huge.id, "That's too long for TOC. Try sending it in parts."})}));
+}
+
+TEST_F(TOC, BareNamesCannotShiftArguments) {
+    signOn();
+    const SentIM sent = session.sendIM("Bob", "hi \"there\"");
+    EXPECT_EQ(commands(sent.outputs).at(0), "toc2_send_im_enc bob \"F\" U en \"<HTML><BODY>hi &quot;there&quot;</BODY></HTML>\"");
+    const SentIM injected = session.sendIM("bob\" evil", "x");
+    EXPECT_EQ(eventsOf<OSCAREvent::NotSent>(injected.outputs).size(), 1u);
+    EXPECT_TRUE(sentFrames(injected.outputs).empty());
+    EXPECT_TRUE(session.setTyping("a\tb", OSCARTyping::typing).empty());
+    EXPECT_EQ(events(session.fetchInfo("x;y$z")).size(), 1u);
+    EXPECT_EQ(commands(session.setTyping("Bob", OSCARTyping::typing)).at(0), "toc2_client_event bob 2");
+    // A line feed in a name would add a line to the buddy-list block.
+    EXPECT_TRUE(session.addBuddy("eve\nb:mallory").empty());
+}
+
+TEST_F(TOC, ServerLines) {
+    signOn();
+    session.setAway("out");
+    Outputs out = session.received(line("IM_IN_ENC2:Bob:F:x:x:x:x:x:x:<b>a:b</b>"));
+    ASSERT_EQ(events(out).size(), 2u);
+    EXPECT_EQ(events(out)[0], OSCAREvent(OSCAREvent::Message{{"Bob", "a:b", false, std::nullopt}}));
+    EXPECT_EQ(commands(out).at(0), "toc2_send_im_enc bob \"F\" U en \"<HTML><BODY>out</BODY></HTML>\" auto");
+    EXPECT_EQ(events(session.received(line("IM_IN2:BOB:F:x:again"))).size(), 1u);
+    EXPECT_EQ(session.received(line("IM_IN2:Bob:F:x")),
+              (Outputs{event(OSCAREvent::Miss{{OSCARMiss::Kind::malformed, "IM_IN2", "online"}})}));
+
+    out = session.received(line("UPDATE_BUDDY2:Ann:T:10:500:5: OU"));
+    OSCARBuddy ann = eventsOf<OSCAREvent::Buddy>(out).at(0).buddy;
+    EXPECT_TRUE(ann.online && ann.away);
+    EXPECT_EQ(ann.warning, 10);
+    EXPECT_EQ(ann.onlineSince, Time(std::chrono::seconds(500)));
+    EXPECT_EQ(ann.idleSince, clock - std::chrono::minutes(5));
+    clock += std::chrono::minutes(1);
+    EXPECT_EQ(eventsOf<OSCAREvent::Buddy>(session.received(line("UPDATE_BUDDY2:Ann:T:10:500:5: OU"))).at(0).buddy.idleSince,
+              ann.idleSince);
+    EXPECT_TRUE(session.received(line("UPDATE_BUDDY2:Bob:F:0:0:0")).empty());
+    EXPECT_EQ(events(session.received(line("UPDATE_BUDDY2:Newcomer:F:0:0:0"))).size(), 1u);
+
+    for (const auto& [text, state] : {std::pair{"2", OSCARTyping::typing}, {"1", OSCARTyping::typed}, {"7", OSCARTyping::none}}) {
+        EXPECT_EQ(session.received(line(std::string("CLIENT_EVENT2:Bob:") + text)), (Outputs{event(OSCAREvent::Typing{"Bob", state})}));
+    }
+    EXPECT_TRUE(session.received(line("CLIENT_EVENT2:Bob:x")).empty());
+    EXPECT_EQ(session.received(line("EVILED:25::x")),
+              (Outputs{event(OSCAREvent::Problem{"You've been warned. Your warning level is now 25%."})}));
+    EXPECT_EQ(session.received(line("ERROR:901:Zed")), (Outputs{event(OSCAREvent::Problem{"Zed isn't signed on."})}));
+    EXPECT_EQ(session.received(line("MYSTERY:1")).size(), 1u);
+    EXPECT_TRUE(session.received(line("MYSTERY:2")).empty());
+    EXPECT_EQ(eventsOf<OSCAREvent::Miss>(session.received(line("lower:1"))).at(0).miss.command, "<other>");
+}
+
+TEST_F(TOC, ErrorBeforeOnlineEndsTheSession) {
+    session.start();
+    session.connected();
+    session.received(serverFrame(1, hex("00000001")));
+    const Outputs out = session.received(line("ERROR:980"));
+    EXPECT_EQ(out.back(), event(OSCAREvent::SignedOff{"That screen name or password isn't right."}));
+    EXPECT_FALSE(session.canRetry());
+}
+
+TEST_F(TOC, BuddyListEdits) {
+    signOn();
+    EXPECT_TRUE(session.addBuddy("  ANN ").empty());
+    Outputs out = session.addBuddy(" Cy ", "pals");
+    EXPECT_EQ(commands(out), std::vector<std::string>{"toc2_new_buddies \"{g:Pals\nb:Cy\n}\""});
+    EXPECT_EQ(session.groups(), (std::vector<OSCARGroup>{{"Pals", {"Ann", "Bob", "Cy"}}}));
+    out = session.moveBuddy("bob", "New");
+    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc2_new_buddies \"{g:New\nb:Bob\n}\"", "toc2_remove_buddy \"Bob\" \"Pals\""}));
+    EXPECT_TRUE(session.moveBuddy("bob", "NEW").empty());
+    EXPECT_TRUE(session.renameGroup("pals", "new").empty());
+    out = session.renameGroup("pals", "PALS");
+    EXPECT_EQ(commands(out), (std::vector<std::string>{"toc2_new_buddies \"{g:PALS\nb:Ann\nb:Cy\n}\"",
+                                                       "toc2_remove_buddy \"Ann\" \"Cy\" \"Pals\"", "toc2_del_group \"Pals\""}));
+    out = session.removeBuddy("ann");
+    EXPECT_EQ(commands(out), std::vector<std::string>{"toc2_remove_buddy \"Ann\" \"PALS\""});
+    EXPECT_FALSE(session.buddies().contains("ann"));
+    EXPECT_TRUE(session.removeBuddy("nobody").empty());
+
+    // A rename whose later command would not fit is refused whole, so the list keeps matching the server's.
+    for (int i = 0; i < 120; ++i) {
+        session.addBuddy("buddy_number_" + std::to_string(i), "Big");
+    }
+    const auto before = session.groups();
+    EXPECT_TRUE(session.renameGroup("Big", "Huge").empty());
+    EXPECT_EQ(session.groups(), before);
+
+    EXPECT_EQ(events(session.received(line("INSERTED2:b:x:Dee:Fresh"))).size(), 1u);
+    EXPECT_EQ(session.groups().back(), (OSCARGroup{"Fresh", {"Dee"}}));
+    session.received(line("DELETED2:b:Dee:Fresh"));
+    EXPECT_FALSE(session.buddies().contains("dee"));
+    EXPECT_TRUE(session.received(line("INSERTED2:b:x")).empty());
+}
+
+TEST_F(TOC, ProfilePages) {
+    signOn();
+    EXPECT_EQ(commands(session.fetchInfo("Ann")), std::vector<std::string>{"toc_get_info ann"});
+    EXPECT_TRUE(session.received(line("GOTO_URL:other:info?user=ann")).empty());
+    EXPECT_TRUE(session.received(line("GOTO_URL:profile:info?user=zed")).empty());
+    EXPECT_TRUE(session.received(line("GOTO_URL:profile:info?user=ann HTTP/1.0\r\nX: y")).empty());
+    Outputs out = session.received(line("GOTO_URL:profile:info?user=ann&x=1"));
+    EXPECT_EQ(out, (Outputs{OSCAROutput::OpenLink{1, "toc.test", 9898}}));
+    EXPECT_EQ(session.linkOpened(1),
+              (Outputs{OSCAROutput::SendLink{1, bytesOf("GET /info?user=ann&x=1 HTTP/1.0\r\nHost: toc.test:9898\r\nConnection: close\r\n\r\n")}}));
+    session.linkReceived(1, bytesOf("HTTP/1.0 200 OK\r\n\r\n<html>x<BR><BR>Hello</BODY>"));
+    out = session.linkClosed(1, std::nullopt);
+    EXPECT_EQ(eventsOf<OSCAREvent::Info>(out).at(0).info.profile, "Hello");
+    EXPECT_EQ(eventsOf<OSCAREvent::Info>(out).at(0).info.name, "Ann");
+
+    for (const auto& [reply, reason] : {std::pair{"HTTP/1.0 404 Not Found\r\n\r\n", "Ann isn't signed on."},
+                                        {"HTTP/1.0 200 OK\r\n", "Couldn't get Ann's profile."}}) {
+        session.fetchInfo("Ann");
+        out = session.received(line("GOTO_URL:profile:info?user=ann"));
+        const LinkID id = std::get<OSCAROutput::OpenLink>(out.at(0).value).id;
+        session.linkReceived(id, bytesOf(reply));
+        EXPECT_EQ(session.linkClosed(id, std::nullopt), (Outputs{event(OSCAREvent::InfoUnavailable{"Ann", reason})}));
+    }
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,121 @@
+#pragma once
+// The client side of TOC2 for one outside account: text commands in FLAP frames, server lines back.
+#include "oscar/session/miss_log.hpp"
+#include "oscar/session/oscar_session.hpp"
+#include "oscar/wire/flap.hpp"
+
+namespace velmorin {
+
+class TOCSession : public AIMSession {
+public:
+    enum class Phase { idle, connecting, signingOn, online, signedOff };
+
+    // The largest command in bytes, its terminating zero byte included.
+    static constexpr std::size_t maxCommand = 2048;
+    static constexpr std::chrono::seconds autoResponseInterval{300};
+    // A profile page is kept only up to this many bytes.
+    static constexpr std::size_t maxPage = 262143;
+
+    TOCSession(OSCARSession::Account account, OSCARSession::Client client, RandomSource random = systemRandom());
+
+    std::function<Time()> now = [] { return std::chrono::system_clock::now(); };
+
+    Phase phase() const { return phase_; }
+    std::string screenName() const override { return screenName_; }
+    const std::map<std::string, OSCARBuddy>& buddies() const override { return buddies_; }
+    const std::vector<OSCARGroup>& groups() const override { return groups_; }
+    const std::optional<std::string>& awayMessage() const { return awayMessage_; }
+    const std::optional<std::string>& profile() const { return profile_; }
+    bool canRetry() const override { return canRetry_; }
+    bool isOnline() const override { return phase_ == Phase::online; }
+
+    Outputs start() override;
+    Outputs connected() override;
+    Outputs received(std::span<const uint8_t> bytes) override;
+    Outputs connectionClosed(std::optional<std::string> error) override;
+    Outputs keepAlive() override;
+    Outputs signOff() override;
+
+    SentIM sendIM(std::string_view to, std::string_view text) override;
+    Outputs setTyping(std::string_view to, OSCARTyping state) override;
+    Outputs setAway(std::optional<std::string> text) override;
+    Outputs setIdle(std::optional<Time> since) override;
+    Outputs setInvisible(bool) override { return {}; }
+    bool canBeInvisible() const override { return false; }
+
+    Outputs addBuddy(std::string_view name, std::optional<std::string> group) override;
+    using AIMSession::addBuddy;
+    Outputs removeBuddy(std::string_view name) override;
+    Outputs moveBuddy(std::string_view name, std::string_view group) override;
+    Outputs renameGroup(std::string_view from, std::string_view to) override;
+
+    Outputs fetchInfo(std::string_view name) override;
+    Outputs setProfile(std::optional<std::string> text) override;
+
+    bool canShowIcons() const override { return false; }
+    Outputs fetchIcon(std::string_view, const Bytes&) override { return {}; }
+    Outputs setIcon(std::optional<Bytes>) override { return {}; }
+
+    Outputs linkOpened(LinkID id) override;
+    Outputs linkReceived(LinkID id, std::span<const uint8_t> bytes) override;
+    Outputs linkClosed(LinkID id, std::optional<std::string> error) override;
+
+    static std::string escape(std::string_view text);
+    static std::string roast(std::string_view password);
+    static int64_t loginCode(std::string_view screenName, std::string_view password);
+    static std::string error(std::string_view code, std::string_view argument);
+    static std::optional<std::string> profile(std::string_view page);
+    // The authorizer that "toc2_login" names; independent of the account's host.
+    static std::string authorizerHost();
+
+private:
+    struct Page {
+        std::string name;
+        std::string path;
+        Bytes response;
+    };
+
+    std::optional<OSCAROutput> command(std::string_view text);
+    Bytes frame(uint8_t channel, Bytes payload);
+    Outputs handle(const FLAPFrame& frame);
+    Outputs handleLine(std::string_view line);
+    Outputs signOnFrame();
+    Outputs config(std::string_view rest);
+    void readConfig(std::string_view text);
+    Outputs presence(std::string_view word, std::string_view rest);
+    Outputs instantMessage(std::string_view word, std::string_view rest, std::size_t fields);
+    Outputs clientEvent(std::string_view rest);
+    Outputs serverListChange(std::string_view word, std::string_view rest);
+    Outputs serverError(std::string_view rest);
+    Outputs gotoURL(std::string_view rest);
+    Outputs fail(std::string reason, bool close);
+    Outputs miss(OSCARMiss::Kind kind, std::string_view command);
+    Outputs closePages();
+    Outputs awayCommand();
+    Outputs profileCommand();
+    Outputs autoRespond(const std::string& to);
+    Outputs buddyListEvent() const;
+    std::optional<std::size_t> groupNamed(std::string_view name, bool ignoringCase) const;
+    bool listed(const std::string& key) const;
+
+    OSCARSession::Account account_;
+    OSCARSession::Client client_;
+    RandomSource random_;
+
+    Phase phase_ = Phase::idle;
+    std::string screenName_;
+    std::map<std::string, OSCARBuddy> buddies_;
+    std::vector<OSCARGroup> groups_;
+    std::optional<std::string> awayMessage_;
+    bool canRetry_ = false;
+    FLAPDecoder decoder_;
+    uint16_t sequence_ = 0;
+    std::map<std::string, Time> autoResponded_;
+    std::optional<std::string> profile_;
+    std::map<std::string, std::string> infoAsked_;
+    std::map<LinkID, Page> pages_;
+    LinkID lastLinkID_ = 0;
+    MissLog misses_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,19 @@
+#pragma once
+// One entry of the member's block list.
+#include "protocol/records/coding/record.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace velmorin {
+
+struct BlockedMember {
+    std::string name;
+    int64_t number = 0;
+
+    static constexpr auto fields() {
+        return std::tuple{field("name", &BlockedMember::name), field("number", &BlockedMember::number)};
+    }
+};
+
+} // namespace velmorin

@@ -1,0 +1,19 @@
+#pragma once
+// One group of the member's buddy list, its members in the group's order.
+#include "protocol/records/coding/record.hpp"
+
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+struct BuddyGroup {
+    std::string name;
+    std::vector<std::string> members;
+
+    static constexpr auto fields() {
+        return std::tuple{field("name", &BuddyGroup::name), field("members", &BuddyGroup::members)};
+    }
+};
+
+} // namespace velmorin
