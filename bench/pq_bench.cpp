@@ -91,3 +91,5 @@ BENCHMARK(XWingDecapsulate)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmorin::crypto
+
+BENCHMARK_MAIN();
