@@ -10,14 +10,9 @@ namespace velmorin::crypto {
 namespace {
 
 using detail::check;
+using detail::requireLength;
 
 enum class Direction { encrypt, decrypt };
-
-void requireLength(ByteView bytes, std::size_t length) {
-    if (bytes.size() != length) {
-        detail::fail(CryptoErrorKind::invalidLength);
-    }
-}
 
 // OpenSSL counts lengths in int.
 int checkedLength(std::size_t length) {

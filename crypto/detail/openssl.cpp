@@ -20,9 +20,39 @@ const uint8_t* dataOrEmpty(ByteView bytes) {
     return bytes.empty() ? &empty : bytes.data();
 }
 
-PkeyPtr shareKey(EVP_PKEY* key) {
-    check(EVP_PKEY_up_ref(key));
-    return PkeyPtr(key);
+void requireLength(ByteView bytes, std::size_t length) {
+    if (bytes.size() != length) {
+        fail(CryptoErrorKind::invalidLength);
+    }
+}
+
+namespace {
+
+SharedPkey share(EVP_PKEY* key) {
+    if (key == nullptr) {
+        fail(CryptoErrorKind::invalidKey);
+    }
+    return SharedPkey(key, [](const EVP_PKEY* owned) { EVP_PKEY_free(const_cast<EVP_PKEY*>(owned)); });
+}
+
+} // namespace
+
+SharedPkey rawPrivateKey(int type, ByteView raw) {
+    requireLength(raw, curveKeySize);
+    return share(EVP_PKEY_new_raw_private_key(type, nullptr, raw.data(), raw.size()));
+}
+
+SharedPkey rawPublicKey(int type, ByteView raw) {
+    requireLength(raw, curveKeySize);
+    return share(EVP_PKEY_new_raw_public_key(type, nullptr, raw.data(), raw.size()));
+}
+
+CurveKeyBytes rawPublicBytes(const SharedPkey& key) {
+    CurveKeyBytes out{};
+    std::size_t length = out.size();
+    check(EVP_PKEY_get_raw_public_key(key.get(), out.data(), &length));
+    check(length == out.size() ? 1 : 0);
+    return out;
 }
 
 } // namespace velmorin::crypto::detail

@@ -41,7 +41,23 @@ T* checkNotNull(T* pointer) {
 // valid address.
 const uint8_t* dataOrEmpty(ByteView bytes);
 
-// A shared copy of a key handle: OpenSSL keys are immutable once made, so copies share one reference-counted key.
-PkeyPtr shareKey(EVP_PKEY* key);
+// OpenSSL keys are immutable once made, so copies of our key objects share one. OpenSSL wipes the key
+// material when the last owner frees it.
+using SharedPkey = std::shared_ptr<const EVP_PKEY>;
+
+// Ed25519 and X25519 keys, private and public, are 32 raw bytes.
+inline constexpr std::size_t curveKeySize = 32;
+using CurveKeyBytes = std::array<uint8_t, curveKeySize>;
+
+// Makes a key of `type` (EVP_PKEY_ED25519, EVP_PKEY_X25519) from raw bytes: invalidLength unless 32 bytes,
+// invalidKey when OpenSSL refuses them.
+SharedPkey rawPrivateKey(int type, ByteView raw);
+SharedPkey rawPublicKey(int type, ByteView raw);
+CurveKeyBytes rawPublicBytes(const SharedPkey& key);
+// OpenSSL's operations take a non-const key even where they only read it.
+inline EVP_PKEY* mutableKey(const SharedPkey& key) { return const_cast<EVP_PKEY*>(key.get()); }
+
+// Throws invalidLength unless `bytes` has exactly `length` bytes.
+void requireLength(ByteView bytes, std::size_t length);
 
 } // namespace velmorin::crypto::detail

@@ -1,0 +1,31 @@
+#pragma once
+// The independent implementation the post-quantum tests compare against: a node script over an npm
+// package, installed on first use with `npm ci` from the committed lock file. Anything missing (node,
+// npm, the package) throws, so the tests fail loudly rather than pass without a comparison.
+#include "crypto/bytes.hpp"
+
+#include <string>
+#include <vector>
+
+namespace velmorin::crypto::testing {
+
+std::string hex(ByteView bytes);
+Bytes fromHex(std::string_view text);
+// Fixed, varied bytes for seeds and messages.
+Bytes patternBytes(std::size_t count, uint8_t salt);
+// A plain copy of any byte range (secret buffers included), for comparisons.
+template <class Range>
+Bytes bytesOf(const Range& range) {
+    return Bytes(std::begin(range), std::end(range));
+}
+
+// One request line: the operation's name, then its arguments in hex.
+std::string request(std::string_view operation, std::initializer_list<ByteView> arguments);
+
+// The answers to the requests, in order; each answer is its list of byte strings, or the single string
+// "error ..." as bytes when the oracle refused the request.
+std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& requests);
+
+bool isOracleError(const std::vector<Bytes>& answer);
+
+} // namespace velmorin::crypto::testing

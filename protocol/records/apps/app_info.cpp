@@ -1,0 +1,87 @@
+#include "protocol/records/apps/app_info.hpp"
+
+#include "protocol/unicode/unicode.hpp"
+
+#include <boost/url/parse.hpp>
+#include <boost/url/scheme.hpp>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+std::string asciiLowercased(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
+    return out;
+}
+
+// Both absent, or both present and equal once lower-cased.
+bool sameLowercased(bool hasA, std::string_view a, bool hasB, std::string_view b) {
+    if (hasA != hasB) {
+        return false;
+    }
+    return !hasA || asciiLowercased(a) == asciiLowercased(b);
+}
+
+} // namespace
+
+const std::string& AppInfo::buttonTitle() const {
+    return label ? *label : name;
+}
+
+std::optional<std::string> AppInfo::summary() const {
+    if (blurb) {
+        return blurb;
+    }
+    if (!games || games->empty()) {
+        return std::nullopt;
+    }
+    const auto& list = *games;
+    switch (list.size()) {
+    case 1:
+        return list[0].name;
+    case 2:
+        return list[0].name + " and " + list[1].name;
+    case 3:
+        return list[0].name + ", " + list[1].name + ", and " + list[2].name;
+    default:
+        return list[0].name + ", " + list[1].name + ", " + list[2].name + ", and more";
+    }
+}
+
+std::string AppInfo::welcomeLine() const {
+    std::string title = name;
+    if (label && !unicode::caseInsensitiveEqual(*label, name)) {
+        title = *label + " (" + name + ")";
+    }
+    std::string line = emoji ? *emoji + " " + title : title;
+    if (const auto text = summary()) {
+        line += ": " + *text;
+    }
+    return line;
+}
+
+bool AppInfo::owns(std::string_view address) const {
+    const auto app = boost::urls::parse_uri_reference(url);
+    const auto given = boost::urls::parse_uri_reference(address);
+    if (!app || !given) {
+        return false;
+    }
+    return sameLowercased(app->has_scheme(), app->scheme(), given->has_scheme(), given->scheme()) &&
+           sameLowercased(app->has_authority(), app->encoded_host(), given->has_authority(), given->encoded_host()) &&
+           app->has_port() == given->has_port() && app->port() == given->port() && !given->has_userinfo();
+}
+
+std::optional<std::string> AppInfo::link(std::string_view address, std::string_view ticket) const {
+    // The old fragment goes, so the check is made on what will actually be opened.
+    const std::string_view base = address.substr(0, address.find('#'));
+    const auto parsed = boost::urls::parse_uri(base);
+    if (!parsed || parsed->scheme_id() != boost::urls::scheme::https || !owns(base)) {
+        return std::nullopt;
+    }
+    return std::string(base) + "#ticket=" + std::string(ticket);
+}
+
+} // namespace velmorin

@@ -1,0 +1,52 @@
+#pragma once
+// One app service the server offers (games, streaming sites and the like), with the texts that
+// introduce it and the rule for opening its pages with the member's ticket.
+#include "protocol/records/apps/app_game.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+struct AppInfo {
+    std::string id;
+    std::string name;
+    // The address of the app's page.
+    std::string url;
+    std::optional<std::string> label;
+    std::optional<std::string> emoji;
+    std::optional<std::vector<AppGame>> games;
+    std::optional<std::string> blurb;
+
+    static constexpr int64_t maximumLabel = 20;
+    static constexpr int64_t maximumBlurb = 80;
+
+    // The label when present (even empty), otherwise the name.
+    const std::string& buttonTitle() const;
+    // The blurb, or the first game names ("Go, Hex, and more"); nothing without either.
+    std::optional<std::string> summary() const;
+    // The emoji, the title (with the name in brackets when the label differs) and the summary.
+    std::string welcomeLine() const;
+
+    // Whether the address belongs to the app's site: same scheme, host and port as the app's address
+    // (scheme and host ignoring case) and no user name or password. Never fails; an address that does
+    // not parse is not owned.
+    bool owns(std::string_view address) const;
+
+    // The address to open with the member's ticket for this app: the address up to its first "#",
+    // then "#ticket=" and the ticket. The ticket is a credential, so it is only ever attached to an
+    // https address that the app owns; for any other address the answer is nothing.
+    std::optional<std::string> link(std::string_view address, std::string_view ticket) const;
+
+    static constexpr auto fields() {
+        return std::tuple{field("id", &AppInfo::id),       field("name", &AppInfo::name),
+                          field("url", &AppInfo::url),     field("label", &AppInfo::label),
+                          field("emoji", &AppInfo::emoji), field("games", &AppInfo::games),
+                          field("blurb", &AppInfo::blurb)};
+    }
+};
+
+} // namespace velmorin

@@ -1,0 +1,327 @@
+#include "protocol/records/text/markup.hpp"
+
+#include "protocol/records/text/readable_color.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+namespace velmorin {
+namespace {
+
+using Run = Markup::Run;
+
+// The markers in the order a position is tested: "__" comes before "_" so that two underscores are
+// underline, never italic. Every marker is ASCII, so its length in characters is its length in bytes.
+struct Mark {
+    std::string_view marker;
+    bool Run::*flag;
+};
+constexpr std::array<Mark, 4> marks{{
+    {"__", &Run::underline},
+    {"*", &Run::bold},
+    {"_", &Run::italic},
+    {"~", &Run::strike},
+}};
+
+struct Character {
+    std::string_view text;
+    int64_t start = 0; // UTF-16 code units
+    bool whitespace = false;
+    bool boundary = false; // whitespace, punctuation or symbol
+    bool link = false;
+};
+
+bool isBoundary(char32_t first) {
+    if (unicode::isWhiteSpace(first)) {
+        return true;
+    }
+    using unicode::GeneralCategory;
+    switch (unicode::generalCategory(first)) {
+    case GeneralCategory::Pc:
+    case GeneralCategory::Pd:
+    case GeneralCategory::Ps:
+    case GeneralCategory::Pe:
+    case GeneralCategory::Pi:
+    case GeneralCategory::Pf:
+    case GeneralCategory::Po:
+    case GeneralCategory::Sm:
+    case GeneralCategory::Sc:
+    case GeneralCategory::Sk:
+    case GeneralCategory::So:
+        return true;
+    case GeneralCategory::Lu:
+    case GeneralCategory::Ll:
+    case GeneralCategory::Lt:
+    case GeneralCategory::Lm:
+    case GeneralCategory::Lo:
+    case GeneralCategory::Mn:
+    case GeneralCategory::Mc:
+    case GeneralCategory::Me:
+    case GeneralCategory::Nd:
+    case GeneralCategory::Nl:
+    case GeneralCategory::No:
+    case GeneralCategory::Zs:
+    case GeneralCategory::Zl:
+    case GeneralCategory::Zp:
+    case GeneralCategory::Cc:
+    case GeneralCategory::Cf:
+    case GeneralCategory::Cs:
+    case GeneralCategory::Co:
+    case GeneralCategory::Cn:
+        return false;
+    }
+    return false;
+}
+
+// The characters (grapheme clusters) of a text; each is judged by its first scalar.
+std::vector<Character> charactersOf(std::string_view text) {
+    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
+    std::vector<Character> characters;
+    int64_t start = 0;
+    for (std::size_t i = 1; i < bounds.size(); ++i) {
+        const std::string_view piece = text.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
+        const std::u32string scalars = unicode::scalars(piece);
+        const char32_t first = scalars.empty() ? U'\0' : scalars.front();
+        characters.push_back({
+            .text = piece,
+            .start = start,
+            .whitespace = unicode::isWhiteSpace(first),
+            .boundary = isBoundary(first),
+        });
+        start += static_cast<int64_t>(unicode::utf16Length(piece));
+    }
+    return characters;
+}
+
+const icu::RegexPattern& linkPattern() {
+    static const std::unique_ptr<icu::RegexPattern> pattern = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UParseError error{};
+        std::unique_ptr<icu::RegexPattern> compiled(
+            icu::RegexPattern::compile(u"(?i)\\b(?:https?://|www\\.)\\S+", error, status));
+        if (U_FAILURE(status)) {
+            throw std::runtime_error("the link pattern does not compile");
+        }
+        return compiled;
+    }();
+    return *pattern;
+}
+
+// Marks every character that a web link covers: from the one holding the match's first code unit to
+// the one holding its last.
+void markLinks(std::string_view text, std::vector<Character>& characters) {
+    if (characters.empty()) {
+        return;
+    }
+    const icu::UnicodeString units =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(linkPattern().matcher(units, status));
+    if (U_FAILURE(status)) {
+        return;
+    }
+    const auto holding = [&](int64_t unit) {
+        const auto after = std::upper_bound(characters.begin(), characters.end(), unit,
+                                            [](int64_t u, const Character& c) { return u < c.start; });
+        return static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - characters.begin() - 1, 0));
+    };
+    while (matcher->find(status) && U_SUCCESS(status)) {
+        const int64_t from = matcher->start(status);
+        const int64_t to = matcher->end(status);
+        if (U_FAILURE(status) || to <= from) {
+            break;
+        }
+        const std::size_t last = std::min(holding(to - 1), characters.size() - 1);
+        for (std::size_t i = holding(from); i <= last; ++i) {
+            characters[i].link = true;
+        }
+    }
+}
+
+// The mark (an index into `marks`) at each position, or none.
+std::vector<std::optional<std::size_t>> marksOf(const std::vector<Character>& characters) {
+    std::vector<std::optional<std::size_t>> found(characters.size());
+    for (std::size_t p = 0; p < characters.size(); ++p) {
+        if (characters[p].link) {
+            continue;
+        }
+        for (std::size_t m = 0; m < marks.size() && !found[p]; ++m) {
+            const std::string_view marker = marks[m].marker;
+            if (p + marker.size() > characters.size()) {
+                continue;
+            }
+            bool fits = true;
+            for (std::size_t i = 0; i < marker.size() && fits; ++i) {
+                fits = characters[p + i].text == marker.substr(i, 1);
+            }
+            if (fits) {
+                found[p] = m;
+            }
+        }
+    }
+    return found;
+}
+
+struct Pair {
+    std::size_t mark = 0;
+    std::size_t closer = 0;
+};
+
+// Finds the opener and closer of every pair, scanning left to right; each position serves one pair.
+std::vector<std::optional<Pair>> pairsOf(const std::vector<Character>& c,
+                                         const std::vector<std::optional<std::size_t>>& markAt) {
+    const std::size_t n = c.size();
+    std::vector<bool> used(n, false);
+    std::vector<std::optional<Pair>> pairs(n);
+    std::size_t p = 0;
+    while (p < n) {
+        if (used[p] || !markAt[p]) {
+            ++p;
+            continue;
+        }
+        const std::size_t m = *markAt[p];
+        const std::size_t length = marks[m].marker.size();
+        const bool opener = (p == 0 || c[p - 1].boundary) && p + length < n && !c[p + length].whitespace;
+        std::optional<std::size_t> closer;
+        for (std::size_t q = p + length + 1; opener && q < n && !closer; ++q) {
+            if (!used[q] && markAt[q] == m && !c[q - 1].whitespace &&
+                (q + length == n || c[q + length].boundary)) {
+                closer = q;
+            }
+        }
+        if (!closer) {
+            ++p;
+            continue;
+        }
+        pairs[p] = Pair{m, *closer};
+        for (std::size_t i = 0; i < length; ++i) {
+            used[p + i] = true;
+            used[*closer + i] = true;
+        }
+        p += length;
+    }
+    return pairs;
+}
+
+} // namespace
+
+std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
+    std::vector<Character> c = charactersOf(text);
+    markLinks(text, c);
+    const std::vector<std::optional<Pair>> pairs = pairsOf(c, marksOf(c));
+
+    std::vector<IndexedRun> result;
+    IndexedRun current;
+    const auto flush = [&] {
+        if (!current.run.text.empty()) {
+            result.push_back(current);
+            current.run.text.clear();
+            current.starts.clear();
+        }
+    };
+    std::vector<std::optional<std::size_t>> pendingCloser(c.size());
+    std::size_t p = 0;
+    while (p < c.size()) {
+        if (pairs[p]) {
+            const Mark& mark = marks[pairs[p]->mark];
+            flush();
+            current.run.*mark.flag = true;
+            pendingCloser[pairs[p]->closer] = pairs[p]->mark;
+            p += mark.marker.size();
+        } else if (pendingCloser[p]) {
+            const Mark& mark = marks[*pendingCloser[p]];
+            flush();
+            // Flags are switches, not counters: overlapping pairs of one mark end at the first closer.
+            current.run.*mark.flag = false;
+            p += mark.marker.size();
+        } else {
+            current.run.text += c[p].text;
+            current.starts.push_back(c[p].start);
+            ++p;
+        }
+    }
+    flush();
+    return result;
+}
+
+std::vector<Markup::Run> Markup::parse(std::string_view text) {
+    std::vector<Run> runs;
+    for (IndexedRun& indexedRun : indexed(text)) {
+        runs.push_back(std::move(indexedRun.run));
+    }
+    return runs;
+}
+
+std::string Markup::plain(std::string_view text) {
+    std::string result;
+    for (const IndexedRun& indexedRun : indexed(text)) {
+        result += indexedRun.run.text;
+    }
+    return result;
+}
+
+std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::optional<TextStyle>& style,
+                                          std::string_view background, std::string_view foreground) {
+    const std::optional<TextStyle> clean = style ? style->cleaned(text) : std::nullopt;
+    const std::vector<TextStyle::Span> spans =
+        clean && clean->spans ? *clean->spans : std::vector<TextStyle::Span>{};
+    const std::optional<std::string> baseColor = clean ? clean->color : std::nullopt;
+    const std::optional<std::string> baseSize = clean ? clean->size : std::nullopt;
+
+    std::vector<Piece> result;
+    std::size_t cursor = 0;
+    for (const IndexedRun& indexedRun : indexed(text)) {
+        const std::string& runText = indexedRun.run.text;
+        const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(runText);
+        std::optional<Piece> open;
+        for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
+            const std::string_view character =
+                std::string_view(runText).substr(bounds[k], bounds[k + 1] - bounds[k]);
+            const std::vector<int64_t>& starts = indexedRun.starts;
+            const int64_t position = k < starts.size() ? starts[k] : (starts.empty() ? 0 : starts.back());
+
+            while (cursor < spans.size() && spans[cursor].to <= position) {
+                ++cursor;
+            }
+            const TextStyle::Span* span =
+                cursor < spans.size() && spans[cursor].from <= position ? &spans[cursor] : nullptr;
+            const std::optional<std::string> back = span ? span->back : std::nullopt;
+
+            std::optional<std::string> color = span && span->color ? span->color : baseColor;
+            if (color && *color != TextStyle::rainbow) {
+                color = ReadableColor::adjust(*color, back.value_or(std::string(background)),
+                                              ReadableColor::readableContrast);
+            } else if (!color && back) {
+                color = ReadableColor::text(foreground, *back, ReadableColor::readableContrast);
+            }
+            std::optional<std::string> size = span && span->size ? span->size : baseSize;
+            if (size == "normal") {
+                size.reset();
+            }
+
+            if (open && open->color == color && open->size == size && open->back == back) {
+                open->run.text += character;
+                continue;
+            }
+            if (open) {
+                result.push_back(std::move(*open));
+            }
+            Run run = indexedRun.run;
+            run.text = std::string(character);
+            open = Piece{.run = std::move(run), .color = color, .size = size, .back = back};
+        }
+        // A piece never reaches across two runs, so pieces split wherever the emphasis changes.
+        if (open) {
+            result.push_back(std::move(*open));
+        }
+    }
+    return result;
+}
+
+} // namespace velmorin
