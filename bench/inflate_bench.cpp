@@ -31,9 +31,10 @@ Bytes deflateRaw(const Bytes& data) {
 // About 4 MB of chat-log-like text.
 Bytes text() {
     std::mt19937 random(7);
-    static const char* words[] = {"hey ",   "are ",    "you ",  "there? ", "lol ", "brb ",   "the ",   "buddy ",
-                                  "list ",  "skin ",   "looks ", "great ", "away ", "message ", "sound ", "pack\n",
-                                  "12:04 ", "[ada] ", "[bo] ", "okay ",  "so ",  "what ",  "about ", "tonight "};
+    static const char* words[] = {"hey ",  "are ",     "you ",   "there? ", "lol ",   "brb ",
+                                  "the ",  "buddy ",   "list ",  "skin ",   "looks ", "great ",
+                                  "away ", "message ", "sound ", "pack\n",  "12:04 ", "[ada] ",
+                                  "[bo] ", "okay ",    "so ",    "what ",   "about ", "tonight "};
     std::string out;
     while (out.size() < 4'000'000) {
         out += words[random() % 24];
@@ -53,7 +54,8 @@ Bytes pictures() {
             for (int x = 0; x < width; ++x) {
                 const bool flat = (x / 128 + y / 64) % 3 == 0;
                 const auto shade = static_cast<uint8_t>(flat ? 200 : (x + y) / 8 + random() % 6);
-                out.insert(out.end(), {shade, static_cast<uint8_t>(shade / 2), static_cast<uint8_t>(255 - shade), 255});
+                out.insert(out.end(),
+                           {shade, static_cast<uint8_t>(shade / 2), static_cast<uint8_t>(255 - shade), 255});
             }
         }
     }
@@ -97,10 +99,18 @@ const Bytes& pictureData() {
     return data;
 }
 
-void Text_Ours(benchmark::State& state) { inflateOurs(state, textData()); }
-void Text_Zlib(benchmark::State& state) { inflateZlib(state, textData()); }
-void Pictures_Ours(benchmark::State& state) { inflateOurs(state, pictureData()); }
-void Pictures_Zlib(benchmark::State& state) { inflateZlib(state, pictureData()); }
+void Text_Ours(benchmark::State& state) {
+    inflateOurs(state, textData());
+}
+void Text_Zlib(benchmark::State& state) {
+    inflateZlib(state, textData());
+}
+void Pictures_Ours(benchmark::State& state) {
+    inflateOurs(state, pictureData());
+}
+void Pictures_Zlib(benchmark::State& state) {
+    inflateZlib(state, pictureData());
+}
 
 BENCHMARK(Text_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(Text_Zlib)->Unit(benchmark::kMillisecond);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr size_t limit = 1 << 20;
+constexpr size_t limit = 1 << 16;
 
 bool zlibInflate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     z_stream stream{};
