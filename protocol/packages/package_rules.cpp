@@ -29,7 +29,7 @@ bool isIgnoredEntry(std::string_view name) {
                        [](std::string_view part) { return part.starts_with('.'); });
 }
 
-bool isPlainFileName(std::string_view name, std::initializer_list<std::string_view> extensions) {
+bool isPlainFileName(std::string_view name, std::span<const std::string_view> extensions) {
     if (name.empty() || name.size() > 64 || name.starts_with('.')) {
         return false;
     }

@@ -2,7 +2,7 @@
 // Rules the skin and sound-pack readers share: which archive entries to ignore, what a plain file
 // name inside a package is, and how limits read in their sentences.
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +18,7 @@ bool isIgnoredEntry(std::string_view name);
 
 // A plain file name: 1 to 64 bytes of ASCII letters, digits, spaces, ".", "_" and "-", not starting
 // with ".", whose lower-cased extension is one of `extensions`. It can never hold a "/" or "\".
-bool isPlainFileName(std::string_view name, std::initializer_list<std::string_view> extensions);
+bool isPlainFileName(std::string_view name, std::span<const std::string_view> extensions);
 
 // A member-facing text of 1 to `limit` characters on one clean line.
 bool isOneLine(std::string_view text, int64_t limit);

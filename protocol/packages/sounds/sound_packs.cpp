@@ -49,7 +49,8 @@ std::map<SoundEvent, std::string> SoundPackManifest::files() const {
 }
 
 bool SoundPacks::isFileName(std::string_view name) {
-    return packages::isPlainFileName(name, {"wav", "mp3", "m4a", "aac"});
+    static constexpr std::array<std::string_view, 4> extensions{"wav", "mp3", "m4a", "aac"};
+    return packages::isPlainFileName(name, extensions);
 }
 
 std::string SoundPacks::id(std::string_view forFolder) {
