@@ -53,6 +53,24 @@ bool isOneLine(std::string_view text, int64_t limit) {
            TextLimits::isCleanLine(text);
 }
 
+std::optional<std::string> identityTextProblem(std::string_view owner, const std::string& name,
+                                               const std::optional<std::string>& author,
+                                               const std::optional<std::string>& version) {
+    const struct {
+        std::string_view label;
+        std::string text;
+        int64_t limit;
+    } texts[] = {
+        {"name", name, 64}, {"author", author.value_or("-"), 64}, {"version", version.value_or("-"), 16}};
+    for (const auto& [label, text, limit] : texts) {
+        if (!isOneLine(text, limit)) {
+            return std::string(owner) + " " + std::string(label) + " is 1 to " + std::to_string(limit) +
+                   " characters on one line.";
+        }
+    }
+    return std::nullopt;
+}
+
 std::string wholeMillions(int64_t bytes) {
     return std::to_string(bytes / 1'000'000);
 }

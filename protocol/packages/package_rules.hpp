@@ -2,6 +2,7 @@
 // Rules the skin and sound-pack readers share: which archive entries to ignore, what a plain file
 // name inside a package is, and how limits read in their sentences.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +23,12 @@ bool isPlainFileName(std::string_view name, std::span<const std::string_view> ex
 
 // A member-facing text of 1 to `limit` characters on one clean line.
 bool isOneLine(std::string_view text, int64_t limit);
+
+// The first of name (64), author (64) and version (16) that is not one line of 1 to that many
+// characters, as "<owner> name is 1 to 64 characters on one line."; an absent author or version passes.
+std::optional<std::string> identityTextProblem(std::string_view owner, const std::string& name,
+                                               const std::optional<std::string>& author,
+                                               const std::optional<std::string>& version);
 
 // A byte limit in whole millions, as the sentences show it ("8" for 8,000,000).
 std::string wholeMillions(int64_t bytes);

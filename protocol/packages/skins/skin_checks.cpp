@@ -166,18 +166,9 @@ std::optional<std::string> Skins::problem(const SkinManifest& manifest) {
     if (manifest.id == "velmorin") {
         return "The id " + packages::quoted(manifest.id) + " is Velmorin's own.";
     }
-    const struct {
-        std::string_view label;
-        std::string text;
-        int64_t limit;
-    } texts[] = {{"name", manifest.name, 64},
-                 {"author", manifest.author.value_or("-"), 64},
-                 {"version", manifest.version.value_or("-"), 16}};
-    for (const auto& [label, text, limit] : texts) {
-        if (!packages::isOneLine(text, limit)) {
-            return "The skin's " + std::string(label) + " is 1 to " + std::to_string(limit) +
-                   " characters on one line.";
-        }
+    if (auto sentence =
+            packages::identityTextProblem("The skin's", manifest.name, manifest.author, manifest.version)) {
+        return sentence;
     }
     if (manifest.colorway) {
         const auto colorway = manifest.colorway->colorway();

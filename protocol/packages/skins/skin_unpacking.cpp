@@ -31,15 +31,6 @@ template <class T> std::optional<T> decodeJson(const Bytes& data) {
     }
 }
 
-std::string tooBig(const std::string& path) {
-    return packages::quoted(path) + " is too big (at most " + packages::wholeMillions(Skins::maxFileBytes) +
-           " MB a file).";
-}
-
-std::string notInSkin(const std::string& path, const std::string& what) {
-    return "skin.json names " + packages::quoted(path) + " for " + what + ", but it isn't in the skin.";
-}
-
 } // namespace
 
 std::vector<Skins::ImageUse> Skins::images(const SkinManifest& manifest) {
@@ -152,15 +143,20 @@ Skins::Unpacked Skins::unpack(ByteView package) {
     Unpacked unpacked{*manifest, {}, std::nullopt};
     // Every path looked up below passed the package path rule in the manifest check, so only plain
     // names inside images/ and fonts/ reach `files`.
-    for (const ImageUse& use : images(*manifest)) {
-        const auto found = rootFiles.find(use.path);
+    const auto usedFile = [&](const std::string& path, const std::string& what) -> const Bytes& {
+        const auto found = rootFiles.find(path);
         if (found == rootFiles.end()) {
-            fail(notInSkin(use.path, use.what));
+            fail("skin.json names " + packages::quoted(path) + " for " + what +
+                 ", but it isn't in the skin.");
         }
-        const Bytes& data = *found->second;
-        if (static_cast<int64_t>(data.size()) > maxFileBytes) {
-            fail(tooBig(use.path));
+        if (static_cast<int64_t>(found->second->size()) > maxFileBytes) {
+            fail(packages::quoted(path) + " is too big (at most " + packages::wholeMillions(maxFileBytes) +
+                 " MB a file).");
         }
+        return *found->second;
+    };
+    for (const ImageUse& use : images(*manifest)) {
+        const Bytes& data = usedFile(use.path, use.what);
         const auto info = imageInfo(data);
         if (!info) {
             fail(packages::quoted(use.path) + " isn't a PNG, GIF, or JPEG image.");
@@ -175,14 +171,7 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         unpacked.files[use.path] = data;
     }
     for (const FontUse& use : fonts(*manifest)) {
-        const auto found = rootFiles.find(use.path);
-        if (found == rootFiles.end()) {
-            fail(notInSkin(use.path, use.what));
-        }
-        const Bytes& data = *found->second;
-        if (static_cast<int64_t>(data.size()) > maxFileBytes) {
-            fail(tooBig(use.path));
-        }
+        const Bytes& data = usedFile(use.path, use.what);
         if (!isFont(data)) {
             fail(packages::quoted(use.path) + " isn't a TrueType or OpenType font.");
         }

@@ -96,18 +96,9 @@ std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest
     if (std::find(builtIn.begin(), builtIn.end(), manifest.id) != builtIn.end()) {
         return "The id " + packages::quoted(manifest.id) + " is a built-in pack's.";
     }
-    const struct {
-        std::string_view label;
-        std::string text;
-        int64_t limit;
-    } texts[] = {{"name", manifest.name, 64},
-                 {"author", manifest.author.value_or("-"), 64},
-                 {"version", manifest.version.value_or("-"), 16}};
-    for (const auto& [label, text, limit] : texts) {
-        if (!packages::isOneLine(text, limit)) {
-            return "The pack's " + std::string(label) + " is 1 to " + std::to_string(limit) +
-                   " characters on one line.";
-        }
+    if (auto sentence =
+            packages::identityTextProblem("The pack's", manifest.name, manifest.author, manifest.version)) {
+        return sentence;
     }
     if (manifest.volume &&
         !(std::isfinite(*manifest.volume) && *manifest.volume >= 0 && *manifest.volume <= 1)) {
