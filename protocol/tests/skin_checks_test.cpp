@@ -11,7 +11,9 @@ std::string problemOf(const std::string& members) {
     return Skins::problem(decodeRecord<SkinManifest>(json)).value_or("");
 }
 
-std::string surfaces(const std::string& members) { return R"(,"surfaces":{)" + members + "}"; }
+std::string surfaces(const std::string& members) {
+    return R"(,"surfaces":{)" + members + "}";
+}
 
 TEST(SkinChecks, ManifestRules) {
     std::string manySurfaces;
@@ -24,7 +26,8 @@ TEST(SkinChecks, ManifestRules) {
         {R"(,"format":-3)", "The skin's format is a whole number, 1 or more."},
         {R"(,"format":2)", "This skin is for a newer Velmorin (skin format 2). Update Velmorin to use it."},
         {R"(,"format":1)", ""},
-        {R"(,"id":"abcdefghijklmnopqrstuvwxyzabcdefg")", "The skin's id is lowercase letters, digits, and dashes, up to 32."},
+        {R"(,"id":"abcdefghijklmnopqrstuvwxyzabcdefg")",
+         "The skin's id is lowercase letters, digits, and dashes, up to 32."},
         {R"(,"id":"Neon")", "The skin's id is lowercase letters, digits, and dashes, up to 32."},
         {R"(,"id":"ne_on")", "The skin's id is lowercase letters, digits, and dashes, up to 32."},
         {R"(,"id":"")", "The skin's id is lowercase letters, digits, and dashes, up to 32."},
@@ -46,10 +49,15 @@ TEST(SkinChecks, ManifestRules) {
          "window: a surface with a fill needs an ink color for its text."},
         {surfaces(R"("window":{"ink":"#fff"})"), "window: its ink isn't a #rrggbb color."},
         {surfaces(R"("window":{"ink":"#FFFFFF","fill":{"type":"solid","color":"#000000"}})"), ""},
-        {surfaces(R"("panel":{"border":{"type":"bevel","layers":[{"color":"#000000","width":8},{"color":"#000000","width":8},{"color":"#000000","width":8}]}})"),
+        {surfaces(
+             R"("panel":{"border":{"type":"bevel","layers":[{"color":"#000000","width":8},{"color":"#000000","width":8},{"color":"#000000","width":8}]}})"),
          "panel: a bevel is at most 16 thick."},
-        {surfaces(R"("panel":{"border":{"type":"bevel","layers":[{"color":"#000000","width":8},{"color":"#000000","width":8}]}})"), ""},
-        {surfaces(R"("input":{"fill":{"type":"linear","colors":["#000000","#111111"],"angle":360},"ink":"#ffffff"})"), ""},
+        {surfaces(
+             R"("panel":{"border":{"type":"bevel","layers":[{"color":"#000000","width":8},{"color":"#000000","width":8}]}})"),
+         ""},
+        {surfaces(
+             R"("input":{"fill":{"type":"linear","colors":["#000000","#111111"],"angle":360},"ink":"#ffffff"})"),
+         ""},
         {surfaces(R"("input":{"fill":{"type":"linear","colors":["#000000"]},"ink":"#ffffff"})"),
          "input: a linear fill needs 2 to 4 #rrggbb colors."},
         {surfaces(R"("button":{"border":{"type":"image","image":"images/b.png"}})"),
@@ -57,8 +65,10 @@ TEST(SkinChecks, ManifestRules) {
         {surfaces(R"("button":{"textShadow":{"color":"#000000","x":9,"y":0}})"),
          "button: a text shadow has a #rrggbb color, x and y from -8 to 8, and a blur from 0 to 8."},
         {surfaces(R"("button":{"radius":33})"), "button: its radius is from 0 to 32."},
-        {R"(,"marker":{"image":"images/m.png","animation":"spin"})", "The marker's animation is none, bob, or blink."},
-        {R"(,"cursors":{"pointer":{"image":"images/p.png","y":128}})", "The pointer cursor's hot spot is from 0 to 127."},
+        {R"(,"marker":{"image":"images/m.png","animation":"spin"})",
+         "The marker's animation is none, bob, or blink."},
+        {R"(,"cursors":{"pointer":{"image":"images/p.png","y":128}})",
+         "The pointer cursor's hot spot is from 0 to 127."},
         {R"(,"statusIcons":{"idle":"icons/idle.png"})", "The idle icon is an image in images/."},
         // The first problem only: a bad id comes before a bad surface.
         {R"(,"id":"Bad")" + surfaces(R"("window":{"ink":"x"})"),
@@ -74,9 +84,9 @@ TEST(SkinChecks, PathRule) {
         EXPECT_TRUE(Skins::isPath(good, "images", Skins::imageExtensions)) << good;
     }
     const std::string long65 = "images/" + std::string(61, 'a') + ".png";
-    for (const std::string& bad : std::vector<std::string>{"images/sub/a.png", "images/.a.png", "fonts/a.png", long65,
-                                                           "images/caf\u00E9.png", "images/a.bmp", "images/",
-                                                           "images/../a.png", "imagesx/a.png"}) {
+    for (const std::string& bad : std::vector<std::string>{"images/sub/a.png", "images/.a.png", "fonts/a.png",
+                                                           long65, "images/caf\u00E9.png", "images/a.bmp",
+                                                           "images/", "images/../a.png", "imagesx/a.png"}) {
         EXPECT_FALSE(Skins::isPath(bad, "images", Skins::imageExtensions)) << bad;
     }
 }
