@@ -48,8 +48,7 @@ public:
 
 // SHA3 with a digest of the given size; the rate is what remains of the 200-byte state after twice the
 // digest's size of capacity. A digest is taken once; taking it again throws std::logic_error.
-template <std::size_t DigestBytes>
-class Sha3 : public KeccakSponge {
+template <std::size_t DigestBytes> class Sha3 : public KeccakSponge {
 public:
     Sha3() : KeccakSponge(200 - 2 * DigestBytes, 0x06) {}
     std::array<uint8_t, DigestBytes> digest() {

@@ -1,14 +1,8 @@
 #include "crypto/pq/constant_time.hpp"
 
-#include <openssl/crypto.h>
-
 #include <cassert>
 
 namespace velmorin::crypto::lattice {
-
-bool equalInConstantTime(ByteView a, ByteView b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
 
 void selectInConstantTime(bool keep, std::span<uint8_t> target, ByteView replacement) {
     assert(target.size() == replacement.size());

@@ -1,11 +1,9 @@
 #pragma once
-// Comparison and selection whose running time does not depend on the bytes involved.
+// Selection whose running time does not depend on the bytes involved.
 #include "crypto/bytes.hpp"
 
 namespace velmorin::crypto::lattice {
 
-// False for different lengths (the lengths themselves are not secret).
-bool equalInConstantTime(ByteView a, ByteView b);
 // Leaves target as it is when keep is true, otherwise overwrites it with replacement (same length).
 void selectInConstantTime(bool keep, std::span<uint8_t> target, ByteView replacement);
 

@@ -1,12 +1,12 @@
 #include "crypto/pq/ml_dsa_65.hpp"
 
+#include "crypto/crypto_error.hpp"
 #include "crypto/hash/keccak.hpp"
 #include "crypto/pq/bit_packing.hpp"
-#include "crypto/pq/constant_time.hpp"
+#include "crypto/pq/input_checks.hpp"
 #include "crypto/pq/ml_dsa_arithmetic.hpp"
 #include "crypto/random/secure_random.hpp"
-
-#include <stdexcept>
+#include "crypto/util/constant_time.hpp"
 
 namespace velmorin::crypto {
 namespace {
@@ -33,8 +33,7 @@ static_assert(MlDsa65::publicKeyBytes == 32 + k * t1PolyBytes);
 static_assert(MlDsa65::secretKeyBytes == 128 + (l + k) * etaPolyBytes + k * t0PolyBytes);
 static_assert(MlDsa65::signatureBytes == challengeBytes + l * zPolyBytes + omega + k);
 
-template <std::size_t Size>
-using PolyVector = std::array<Poly, Size>;
+template <std::size_t Size> using PolyVector = std::array<Poly, Size>;
 using Matrix = std::array<PolyVector<l>, k>;
 
 // A[r][s] in the transform domain from SHAKE128(ρ ‖ s ‖ r), by rejection of 23-bit values ≥ q.
@@ -79,7 +78,7 @@ Poly sampleBounded(ByteView seed, uint16_t index) {
             }
         }
     }
-    wipe(block);
+    secureWipe(block);
     return result;
 }
 
@@ -89,7 +88,8 @@ PolyVector<l> expandMask(ByteView seed, uint16_t kappa) {
     std::array<uint8_t, zPolyBytes> bytes{};
     for (std::size_t r = 0; r < l; ++r) {
         const auto index = static_cast<uint16_t>(kappa + r);
-        const std::array<uint8_t, 2> indexBytes = {static_cast<uint8_t>(index), static_cast<uint8_t>(index >> 8)};
+        const std::array<uint8_t, 2> indexBytes = {static_cast<uint8_t>(index),
+                                                   static_cast<uint8_t>(index >> 8)};
         Shake256 xof;
         xof.absorb(seed).absorb(indexBytes);
         xof.squeeze(bytes);
@@ -98,7 +98,7 @@ PolyVector<l> expandMask(ByteView seed, uint16_t kappa) {
             coefficient = gamma1 - coefficient;
         }
     }
-    wipe(bytes);
+    secureWipe(bytes);
     return y;
 }
 
@@ -136,12 +136,11 @@ void packOffset(const PolyVector<Size>& v, int32_t b, unsigned bits, std::span<u
         }
         lattice::packBits(offset, bits, out.subspan(i * polyBytes, polyBytes));
     }
-    wipe(std::span(reinterpret_cast<uint8_t*>(offset.data()), sizeof offset));
+    secureWipe(std::span(reinterpret_cast<uint8_t*>(offset.data()), sizeof offset));
 }
 
 // The inverse of packOffset; coefficients come back in [0, q).
-template <std::size_t Size>
-PolyVector<Size> unpackOffset(ByteView in, int32_t b, unsigned bits) {
+template <std::size_t Size> PolyVector<Size> unpackOffset(ByteView in, int32_t b, unsigned bits) {
     const std::size_t polyBytes = n * bits / 8;
     PolyVector<Size> v{};
     for (std::size_t i = 0; i < Size; ++i) {
@@ -153,8 +152,7 @@ PolyVector<Size> unpackOffset(ByteView in, int32_t b, unsigned bits) {
     return v;
 }
 
-template <std::size_t Size>
-void transform(PolyVector<Size>& v) {
+template <std::size_t Size> void transform(PolyVector<Size>& v) {
     for (Poly& poly : v) {
         ntt(poly);
     }
@@ -173,8 +171,7 @@ PolyVector<k> multiplyMatrix(const Matrix& a, const PolyVector<l>& v) {
 }
 
 // c ∘ v[i] for each i, back in the normal domain.
-template <std::size_t Size>
-PolyVector<Size> multiplyChallenge(const Poly& c, const PolyVector<Size>& v) {
+template <std::size_t Size> PolyVector<Size> multiplyChallenge(const Poly& c, const PolyVector<Size>& v) {
     PolyVector<Size> result{};
     for (std::size_t i = 0; i < Size; ++i) {
         multiplyAccumulate(c, v[i], result[i]);
@@ -184,8 +181,7 @@ PolyVector<Size> multiplyChallenge(const Poly& c, const PolyVector<Size>& v) {
 }
 
 // Whether every coefficient (in [0, q)) is below the bound in magnitude. Only the verdict may leak.
-template <std::size_t Size>
-bool normBelow(const PolyVector<Size>& v, int32_t bound) {
+template <std::size_t Size> bool normBelow(const PolyVector<Size>& v, int32_t bound) {
     int32_t exceeded = 0;
     for (const Poly& poly : v) {
         for (int32_t coefficient : poly) {
@@ -259,12 +255,6 @@ bool decodeHints(ByteView in, PolyVector<k>& hints) {
     return true;
 }
 
-void requireSize(ByteView bytes, std::size_t expected, const char* what) {
-    if (bytes.size() != expected) {
-        throw std::invalid_argument(std::string("ML-DSA-65: wrong length of ") + what);
-    }
-}
-
 } // namespace
 
 MlDsa65::KeyPair MlDsa65::generateKeyPair() {
@@ -275,7 +265,7 @@ MlDsa65::KeyPair MlDsa65::generateKeyPair() {
 }
 
 MlDsa65::KeyPair MlDsa65::keyPairFromSeed(ByteView seed) {
-    requireSize(seed, seedBytes, "the seed");
+    lattice::requireLength(seed, seedBytes);
     const std::array<uint8_t, 2> dimensions = {k, l};
     std::array<uint8_t, 128> expanded{};
     Shake256 h;
@@ -295,10 +285,11 @@ MlDsa65::KeyPair MlDsa65::keyPairFromSeed(ByteView seed) {
         s2[r] = sampleBounded(rhoPrime, static_cast<uint16_t>(r + l));
     }
     PolyVector<l> s1Hat = s1;
+    PolyVector<k> t{};
     PolyVector<k> t0{};
-    WipeOnExit scrub(expanded, s1, s2, s1Hat, t0);
+    WipeOnExit scrub(expanded, s1, s2, s1Hat, t, t0);
     transform(s1Hat);
-    PolyVector<k> t = multiplyMatrix(a, s1Hat);
+    t = multiplyMatrix(a, s1Hat);
     PolyVector<k> t1{};
     for (std::size_t i = 0; i < k; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
@@ -346,11 +337,12 @@ Bytes MlDsa65::sign(ByteView secretKey, ByteView message, ByteView context, Sign
     return signWithRandomness(secretKey, message, context, randomness);
 }
 
-Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView context, ByteView randomness) {
-    requireSize(secretKey, secretKeyBytes, "the secret key");
-    requireSize(randomness, randomnessBytes, "the randomness");
+Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView context,
+                                  ByteView randomness) {
+    lattice::requireLength(secretKey, secretKeyBytes);
+    lattice::requireLength(randomness, randomnessBytes);
     if (context.size() > maximumContextBytes) {
-        throw std::invalid_argument("ML-DSA-65: the context is longer than 255 bytes");
+        throw CryptoError(CryptoErrorKind::invalidLength);
     }
     const ByteView rho = secretKey.first(32);
     const ByteView key = secretKey.subspan(32, 32);
@@ -364,10 +356,14 @@ Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView
     std::array<uint8_t, 64> privateSeed{};
     PolyVector<l> y{};
     PolyVector<l> z{};
-    PolyVector<k> cs2{};
     PolyVector<k> ct0{};
+    PolyVector<l> yHat{};
+    PolyVector<k> w{};
+    PolyVector<l> cs1{};
+    PolyVector<k> cs2{};
+    PolyVector<k> lowBits{};
     PolyVector<k> residual{};
-    WipeOnExit scrub(s1, s2, t0, privateSeed, y, z, cs2, ct0, residual);
+    WipeOnExit scrub(s1, s2, t0, privateSeed, y, yHat, w, z, cs1, cs2, lowBits, ct0, residual);
     transform(s1);
     transform(s2);
     transform(t0);
@@ -379,9 +375,9 @@ Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView
 
     for (uint16_t kappa = 0;; kappa = static_cast<uint16_t>(kappa + l)) {
         y = expandMask(privateSeed, kappa);
-        PolyVector<l> yHat = y;
+        yHat = y;
         transform(yHat);
-        const PolyVector<k> w = multiplyMatrix(a, yHat);
+        w = multiplyMatrix(a, yHat);
         PolyVector<k> w1{};
         for (std::size_t i = 0; i < k; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
@@ -391,14 +387,13 @@ Bytes MlDsa65::signWithRandomness(ByteView secretKey, ByteView message, ByteView
         const auto challenge = challengeHash(mu, w1);
         Poly c = sampleInBall(challenge);
         ntt(c);
-        const PolyVector<l> cs1 = multiplyChallenge(c, s1);
+        cs1 = multiplyChallenge(c, s1);
         cs2 = multiplyChallenge(c, s2);
         for (std::size_t i = 0; i < l; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
                 z[i][j] = freeze(y[i][j] + cs1[i][j]);
             }
         }
-        PolyVector<k> lowBits{};
         for (std::size_t i = 0; i < k; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
                 residual[i][j] = freeze(w[i][j] - cs2[i][j]);
@@ -436,7 +431,8 @@ bool MlDsa65::verify(ByteView publicKey, ByteView message, ByteView signature, B
     const ByteView challenge = signature.first(challengeBytes);
     PolyVector<l> z = unpackOffset<l>(signature.subspan(challengeBytes, l * zPolyBytes), gamma1, 20);
     PolyVector<k> hints{};
-    if (!decodeHints(signature.subspan(challengeBytes + l * zPolyBytes), hints) || !normBelow(z, gamma1 - beta)) {
+    if (!decodeHints(signature.subspan(challengeBytes + l * zPolyBytes), hints) ||
+        !normBelow(z, gamma1 - beta)) {
         return false;
     }
     PolyVector<k> t1{};
@@ -464,7 +460,7 @@ bool MlDsa65::verify(ByteView publicKey, ByteView message, ByteView signature, B
             w1[i][j] = useHint(hints[i][j], freeze(az[i][j] - ct1[i][j]));
         }
     }
-    return lattice::equalInConstantTime(challengeHash(mu, w1), challenge);
+    return constantTimeEqual(challengeHash(mu, w1), challenge);
 }
 
 } // namespace velmorin::crypto

@@ -24,14 +24,16 @@ public:
     enum class Signing { hedged, deterministic };
 
     static KeyPair generateKeyPair();
-    // The key pair of a 32-byte seed; throws std::invalid_argument for another length.
+    // The key pair of a 32-byte seed; throws CryptoError (invalidLength) for another length.
     static KeyPair keyPairFromSeed(ByteView seed);
 
-    // Throws std::invalid_argument for a secret key of the wrong length or a context over 255 bytes.
-    static Bytes sign(ByteView secretKey, ByteView message, ByteView context = {}, Signing signing = Signing::hedged);
+    // Throws CryptoError (invalidLength) for a secret key of the wrong length or a context over 255 bytes.
+    static Bytes sign(ByteView secretKey, ByteView message, ByteView context = {},
+                      Signing signing = Signing::hedged);
     // Signing with the caller's 32 bytes of randomness (all zero is the deterministic variant); for
     // known-answer tests.
-    static Bytes signWithRandomness(ByteView secretKey, ByteView message, ByteView context, ByteView randomness);
+    static Bytes signWithRandomness(ByteView secretKey, ByteView message, ByteView context,
+                                    ByteView randomness);
 
     // False for every malformed input: wrong lengths, a context over 255 bytes, a bad signature.
     static bool verify(ByteView publicKey, ByteView message, ByteView signature, ByteView context = {});

@@ -51,13 +51,19 @@ int32_t reduce32(int32_t a) {
     return a - t * q;
 }
 
-int32_t addQIfNegative(int32_t a) { return a + ((a >> 31) & q); }
+int32_t addQIfNegative(int32_t a) {
+    return a + ((a >> 31) & q);
+}
 
 } // namespace
 
-int32_t freeze(int32_t a) { return addQIfNegative(reduce32(a)); }
+int32_t freeze(int32_t a) {
+    return addQIfNegative(reduce32(a));
+}
 
-int32_t centered(int32_t a) { return a - (q & (((q - 1) / 2 - a) >> 31)); }
+int32_t centered(int32_t a) {
+    return a - (q & (((q - 1) / 2 - a) >> 31));
+}
 
 void ntt(Poly& a) {
     for (int32_t& coefficient : a) {

@@ -1,11 +1,12 @@
 #include "crypto/pq/ml_kem_768.hpp"
 
+#include "crypto/crypto_error.hpp"
 #include "crypto/hash/keccak.hpp"
 #include "crypto/pq/bit_packing.hpp"
 #include "crypto/pq/constant_time.hpp"
+#include "crypto/pq/input_checks.hpp"
 #include "crypto/random/secure_random.hpp"
-
-#include <stdexcept>
+#include "crypto/util/constant_time.hpp"
 
 namespace velmorin::crypto {
 namespace {
@@ -77,9 +78,15 @@ int32_t reduce(uint32_t x) {
     return subtractQIfNeeded(static_cast<int32_t>(x - quotient * q));
 }
 
-int32_t add(int32_t a, int32_t b) { return subtractQIfNeeded(a + b); }
-int32_t subtract(int32_t a, int32_t b) { return subtractQIfNeeded(a - b + q); }
-int32_t multiply(int32_t a, int32_t b) { return reduce(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+int32_t add(int32_t a, int32_t b) {
+    return subtractQIfNeeded(a + b);
+}
+int32_t subtract(int32_t a, int32_t b) {
+    return subtractQIfNeeded(a - b + q);
+}
+int32_t multiply(int32_t a, int32_t b) {
+    return reduce(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 // floor(numerator / q) for numerators below 2^22, without a division instruction.
 uint32_t divideByQ(uint32_t numerator) {
@@ -204,7 +211,7 @@ Poly sampleNoise(ByteView seed, uint8_t counter) {
             result[2 * i + half] = subtractQIfNeeded(positive - negative + q);
         }
     }
-    wipe(bytes);
+    secureWipe(bytes);
     return result;
 }
 
@@ -216,7 +223,9 @@ PolyVector sampleNoiseVector(ByteView seed, uint8_t& counter) {
     return result;
 }
 
-void encodePoly(const Poly& f, unsigned bits, std::span<uint8_t> out) { lattice::packBits(f, bits, out); }
+void encodePoly(const Poly& f, unsigned bits, std::span<uint8_t> out) {
+    lattice::packBits(f, bits, out);
+}
 
 Poly decodePoly(ByteView in, unsigned bits) {
     Poly f{};
@@ -342,12 +351,6 @@ std::array<uint8_t, 32> pkeDecrypt(ByteView privateKey, ByteView ciphertext) {
     return message;
 }
 
-void requireSize(ByteView bytes, std::size_t expected, const char* what) {
-    if (bytes.size() != expected) {
-        throw std::invalid_argument(std::string("ML-KEM-768: wrong length of ") + what);
-    }
-}
-
 } // namespace
 
 MlKem768::KeyPair MlKem768::generateKeyPair() {
@@ -358,15 +361,15 @@ MlKem768::KeyPair MlKem768::generateKeyPair() {
 }
 
 MlKem768::KeyPair MlKem768::keyPairFromSeed(ByteView seed) {
-    requireSize(seed, seedBytes, "the seed");
+    lattice::requireLength(seed, seedBytes);
     PkeKeys pke = pkeKeyGen(seed.first(32));
     WipeOnExit scrub(pke.privateKey);
     KeyPair pair;
     pair.encapsulationKey.assign(pke.publicKey.begin(), pke.publicKey.end());
     pair.decapsulationKey.reserve(decapsulationKeyBytes);
     const auto publicKeyHash = sha3_256({pke.publicKey});
-    for (ByteView part : {ByteView(pke.privateKey), ByteView(pke.publicKey), ByteView(publicKeyHash),
-                          seed.subspan(32)}) {
+    for (ByteView part :
+         {ByteView(pke.privateKey), ByteView(pke.publicKey), ByteView(publicKeyHash), seed.subspan(32)}) {
         pair.decapsulationKey.insert(pair.decapsulationKey.end(), part.begin(), part.end());
     }
     return pair;
@@ -394,9 +397,10 @@ MlKem768::Encapsulation MlKem768::encapsulate(ByteView encapsulationKey) {
 }
 
 MlKem768::Encapsulation MlKem768::encapsulateDeterministic(ByteView encapsulationKey, ByteView message) {
-    requireSize(message, messageBytes, "the message");
+    lattice::requireLength(encapsulationKey, encapsulationKeyBytes);
+    lattice::requireLength(message, messageBytes);
     if (!isValidEncapsulationKey(encapsulationKey)) {
-        throw std::invalid_argument("ML-KEM-768: not a valid encapsulation key");
+        throw CryptoError(CryptoErrorKind::invalidKey);
     }
     std::array<uint8_t, 64> keyAndRandomness = sha3_512({message, sha3_256({encapsulationKey})});
     WipeOnExit scrub(keyAndRandomness);
@@ -406,15 +410,15 @@ MlKem768::Encapsulation MlKem768::encapsulateDeterministic(ByteView encapsulatio
 }
 
 SecretBytes MlKem768::decapsulate(ByteView decapsulationKey, ByteView ciphertext) {
-    requireSize(decapsulationKey, decapsulationKeyBytes, "the decapsulation key");
-    requireSize(ciphertext, ciphertextBytes, "the ciphertext");
+    lattice::requireLength(decapsulationKey, decapsulationKeyBytes);
+    lattice::requireLength(ciphertext, ciphertextBytes);
     const ByteView privateKey = decapsulationKey.first(pkePrivateBytes);
     const ByteView publicKey = decapsulationKey.subspan(pkePrivateBytes, pkePublicBytes);
     const ByteView publicKeyHash = decapsulationKey.subspan(pkePrivateBytes + pkePublicBytes, 32);
     const ByteView z = decapsulationKey.subspan(pkePrivateBytes + pkePublicBytes + 32);
     const auto expectedHash = sha3_256({publicKey});
-    if (!lattice::equalInConstantTime(expectedHash, publicKeyHash)) {
-        throw std::invalid_argument("ML-KEM-768: the decapsulation key is corrupt");
+    if (!constantTimeEqual(expectedHash, publicKeyHash)) {
+        throw CryptoError(CryptoErrorKind::invalidKey);
     }
 
     std::array<uint8_t, 32> message = pkeDecrypt(privateKey, ciphertext);
@@ -422,10 +426,10 @@ SecretBytes MlKem768::decapsulate(ByteView decapsulationKey, ByteView ciphertext
     Bytes rejectionKey = shake256({z, ciphertext}, sharedSecretBytes);
     WipeOnExit scrub(message, keyAndRandomness);
     const auto reencrypted = pkeEncrypt(publicKey, message, ByteView(keyAndRandomness).subspan(32));
-    const bool matches = lattice::equalInConstantTime(reencrypted, ciphertext);
+    const bool matches = constantTimeEqual(reencrypted, ciphertext);
     SecretBytes sharedSecret = secretCopy(ByteView(keyAndRandomness).first(32));
     lattice::selectInConstantTime(matches, sharedSecret, rejectionKey);
-    wipe(rejectionKey);
+    secureWipe(rejectionKey);
     return sharedSecret;
 }
 

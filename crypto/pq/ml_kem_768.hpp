@@ -25,22 +25,24 @@ public:
 
     // A key pair from fresh random d and z.
     static KeyPair generateKeyPair();
-    // The key pair of the 64-byte seed d ‖ z; throws std::invalid_argument for another length.
+    // The key pair of the 64-byte seed d ‖ z; throws CryptoError (invalidLength) for another length.
     static KeyPair keyPairFromSeed(ByteView seed);
 
     // Whether the key has the right length and every coefficient it encodes is below the modulus.
     static bool isValidEncapsulationKey(ByteView encapsulationKey);
 
-    // A fresh shared secret for the key's holder; throws std::invalid_argument for a key that is not valid.
+    // A fresh shared secret for the key's holder; throws CryptoError: invalidLength for a key of the wrong
+    // length, invalidKey for one that fails the modulus check.
     static Encapsulation encapsulate(ByteView encapsulationKey);
     // Encapsulation with the caller's 32-byte message in place of fresh randomness; for known-answer
     // tests and constructions that derive that randomness themselves.
+    // Throws like encapsulate, and invalidLength for a message that is not 32 bytes.
     static Encapsulation encapsulateDeterministic(ByteView encapsulationKey, ByteView message);
 
     // The shared secret of a ciphertext. A ciphertext of the right length that was not made for this key
     // yields a pseudorandom secret derived from the key's z (implicit rejection) rather than an error.
-    // Throws std::invalid_argument for wrong lengths or a decapsulation key whose embedded hash does not
-    // match its encapsulation key.
+    // Throws CryptoError: invalidLength for wrong lengths, invalidKey for a decapsulation key whose
+    // embedded hash does not match its encapsulation key.
     static SecretBytes decapsulate(ByteView decapsulationKey, ByteView ciphertext);
 };
 

@@ -1,24 +1,20 @@
 #pragma once
 // Byte strings and scratch values that hold secrets, wiped when they are dropped.
 #include "crypto/bytes.hpp"
+#include "crypto/util/secure_wipe.hpp"
 
 #include <memory>
 #include <type_traits>
 
 namespace velmorin::crypto {
 
-// Overwrites the bytes in a way the optimiser may not remove.
-void wipe(std::span<uint8_t> bytes);
-
-template <class T>
-struct WipingAllocator {
+template <class T> struct WipingAllocator {
     using value_type = T;
     WipingAllocator() = default;
-    template <class U>
-    WipingAllocator(const WipingAllocator<U>&) {}
+    template <class U> WipingAllocator(const WipingAllocator<U>&) {}
     T* allocate(std::size_t count) { return std::allocator<T>{}.allocate(count); }
     void deallocate(T* pointer, std::size_t count) {
-        wipe(std::span(reinterpret_cast<uint8_t*>(pointer), count * sizeof(T)));
+        secureWipe(std::span(reinterpret_cast<uint8_t*>(pointer), count * sizeof(T)));
         std::allocator<T>{}.deallocate(pointer, count);
     }
     friend bool operator==(const WipingAllocator&, const WipingAllocator&) { return true; }
@@ -27,11 +23,12 @@ struct WipingAllocator {
 // Every buffer the vector ever owned is wiped before it is released, growth included.
 using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
 
-inline SecretBytes secretCopy(ByteView bytes) { return SecretBytes(bytes.begin(), bytes.end()); }
+inline SecretBytes secretCopy(ByteView bytes) {
+    return SecretBytes(bytes.begin(), bytes.end());
+}
 
 // Wipes the given plain objects (arrays of coefficients, seeds) when the scope ends, however it ends.
-template <std::size_t N>
-class WipeOnExit {
+template <std::size_t N> class WipeOnExit {
 public:
     template <class... T>
     explicit WipeOnExit(T&... objects)
@@ -42,7 +39,7 @@ public:
     WipeOnExit& operator=(const WipeOnExit&) = delete;
     ~WipeOnExit() {
         for (std::span<uint8_t> region : regions_) {
-            wipe(region);
+            secureWipe(region);
         }
     }
 
@@ -50,7 +47,6 @@ private:
     std::array<std::span<uint8_t>, N> regions_;
 };
 
-template <class... T>
-WipeOnExit(T&...) -> WipeOnExit<sizeof...(T)>;
+template <class... T> WipeOnExit(T&...) -> WipeOnExit<sizeof...(T)>;
 
 } // namespace velmorin::crypto

@@ -37,8 +37,7 @@ Bytes openSslDigest(const EVP_MD* md, ByteView data, std::size_t outputBytes) {
 
 // Feeds the sponge in uneven pieces and squeezes in uneven pieces, so block and lane boundaries fall
 // everywhere; the result must not depend on how the input and output were cut.
-template <class Sponge>
-Bytes pieceWise(ByteView data, std::size_t outputBytes) {
+template <class Sponge> Bytes pieceWise(ByteView data, std::size_t outputBytes) {
     Sponge sponge;
     std::size_t step = 1;
     for (std::size_t at = 0; at < data.size(); at += step, step = step * 3 % 17 + 1) {

@@ -1,9 +1,8 @@
+#include "crypto/crypto_error.hpp"
 #include "crypto/pq/ml_dsa_65.hpp"
 #include "crypto/tests/pq_oracle.hpp"
 
 #include <gtest/gtest.h>
-
-#include <stdexcept>
 
 namespace velmorin::crypto {
 namespace {
@@ -32,11 +31,10 @@ TEST(MlDsa65, MatchesTheOracleForKeysAndSignatures) {
     std::vector<Bytes> signatures;
     for (const Case& c : cases) {
         pairs.push_back(MlDsa65::keyPairFromSeed(c.seed));
-        signatures.push_back(c.randomness.empty()
-                                 ? MlDsa65::sign(pairs.back().secretKey, c.message, c.context,
-                                                 MlDsa65::Signing::deterministic)
-                                 : MlDsa65::signWithRandomness(pairs.back().secretKey, c.message, c.context,
-                                                               c.randomness));
+        signatures.push_back(
+            c.randomness.empty()
+                ? MlDsa65::sign(pairs.back().secretKey, c.message, c.context, MlDsa65::Signing::deterministic)
+                : MlDsa65::signWithRandomness(pairs.back().secretKey, c.message, c.context, c.randomness));
         requests.push_back(request("dsa-keygen", {c.seed}));
         requests.push_back(request("dsa-sign", {pairs.back().secretKey, c.message, c.context, c.randomness}));
     }
@@ -73,8 +71,9 @@ TEST(MlDsa65, RejectsTamperedSignaturesMessagesKeysAndContexts) {
     ASSERT_TRUE(MlDsa65::verify(pair.publicKey, message, signature, context));
 
     // Challenge, mask, hint positions and hint counts.
-    for (std::size_t position : {std::size_t{0}, std::size_t{47}, std::size_t{48}, std::size_t{2000},
-                                 std::size_t{3247}, std::size_t{3248}, std::size_t{3302}, std::size_t{3308}}) {
+    for (std::size_t position :
+         {std::size_t{0}, std::size_t{47}, std::size_t{48}, std::size_t{2000}, std::size_t{3247},
+          std::size_t{3248}, std::size_t{3302}, std::size_t{3308}}) {
         Bytes tampered = signature;
         tampered[position] ^= 0x01;
         EXPECT_FALSE(MlDsa65::verify(pair.publicKey, message, tampered, context)) << position;
@@ -98,12 +97,11 @@ TEST(MlDsa65, RejectsMalformedInputs) {
     const auto pair = MlDsa65::keyPairFromSeed(patternBytes(32, 20));
     const Bytes message = patternBytes(10, 21);
     const Bytes signature = MlDsa65::sign(pair.secretKey, message);
-    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(31, 1)), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(33, 1)), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::sign(patternBytes(MlDsa65::secretKeyBytes - 1, 1), message), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::sign(pair.secretKey, message, patternBytes(256, 1)), std::invalid_argument);
-    EXPECT_THROW(MlDsa65::signWithRandomness(pair.secretKey, message, {}, patternBytes(31, 1)),
-                 std::invalid_argument);
+    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(31, 1)), CryptoError);
+    EXPECT_THROW(MlDsa65::keyPairFromSeed(patternBytes(33, 1)), CryptoError);
+    EXPECT_THROW(MlDsa65::sign(patternBytes(MlDsa65::secretKeyBytes - 1, 1), message), CryptoError);
+    EXPECT_THROW(MlDsa65::sign(pair.secretKey, message, patternBytes(256, 1)), CryptoError);
+    EXPECT_THROW(MlDsa65::signWithRandomness(pair.secretKey, message, {}, patternBytes(31, 1)), CryptoError);
     EXPECT_FALSE(MlDsa65::verify(pair.publicKey, message, signature, patternBytes(256, 1)));
     for (std::ptrdiff_t change : {-1, 1}) {
         Bytes key = pair.publicKey;

@@ -1,5 +1,7 @@
 #include "crypto/tests/pq_oracle.hpp"
 
+#include "crypto/encoding/hex.hpp"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -59,8 +61,8 @@ void ensureInstalled(const fs::path& folder) {
     std::string failure;
     if (!packageInstalled(folder)) {
         const fs::path log = fs::temp_directory_path() / "velmorin-crypto-oracle-npm.log";
-        const std::string command = "cd " + quoted(folder) + " && npm ci --no-audit --no-fund >" + quoted(log) +
-                                    " 2>&1";
+        const std::string command =
+            "cd " + quoted(folder) + " && npm ci --no-audit --no-fund >" + quoted(log) + " 2>&1";
         if (std::system(command.c_str()) != 0 || !packageInstalled(folder)) {
             failure = "`npm ci` in " + folder.string() + " failed:\n" + readFile(log);
         }
@@ -82,28 +84,15 @@ std::vector<std::string> splitWords(const std::string& line) {
 
 } // namespace
 
-std::string hex(ByteView bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-Bytes fromHex(std::string_view text) {
+Bytes oracleHex(std::string_view text) {
     if (text == "-") {
         return {};
     }
-    if (text.size() % 2 != 0) {
-        throw std::runtime_error("odd hex length");
+    auto bytes = hexDecode(text);
+    if (!bytes) {
+        throw std::runtime_error("the oracle wrote something that is not hex");
     }
-    Bytes out(text.size() / 2);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<uint8_t>(std::stoi(std::string(text.substr(2 * i, 2)), nullptr, 16));
-    }
-    return out;
+    return *bytes;
 }
 
 Bytes patternBytes(std::size_t count, uint8_t salt) {
@@ -118,7 +107,7 @@ std::string request(std::string_view operation, std::initializer_list<ByteView> 
     std::string line(operation);
     for (ByteView argument : arguments) {
         line += ' ';
-        line += argument.empty() ? std::string("-") : hex(argument);
+        line += argument.empty() ? std::string("-") : hexEncode(argument);
     }
     return line;
 }
@@ -134,8 +123,9 @@ std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& reques
             input << line << '\n';
         }
     }
-    const std::string command = "node " + quoted(folder / "oracle.mjs") + " <" + quoted(scratch / "requests") +
-                                " >" + quoted(scratch / "answers") + " 2>" + quoted(scratch / "errors");
+    const std::string command = "node " + quoted(folder / "oracle.mjs") + " <" +
+                                quoted(scratch / "requests") + " >" + quoted(scratch / "answers") + " 2>" +
+                                quoted(scratch / "errors");
     const int status = std::system(command.c_str());
     const std::string answers = readFile(scratch / "answers");
     const std::string errors = readFile(scratch / "errors");
@@ -152,7 +142,7 @@ std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& reques
         }
         std::vector<Bytes> answer;
         for (const std::string& word : splitWords(line)) {
-            answer.push_back(fromHex(word));
+            answer.push_back(oracleHex(word));
         }
         result.push_back(std::move(answer));
     }

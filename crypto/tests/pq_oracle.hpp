@@ -9,13 +9,12 @@
 
 namespace velmorin::crypto::testing {
 
-std::string hex(ByteView bytes);
-Bytes fromHex(std::string_view text);
+// Hex as the oracle writes it, "-" standing for the empty string.
+Bytes oracleHex(std::string_view text);
 // Fixed, varied bytes for seeds and messages.
 Bytes patternBytes(std::size_t count, uint8_t salt);
 // A plain copy of any byte range (secret buffers included), for comparisons.
-template <class Range>
-Bytes bytesOf(const Range& range) {
+template <class Range> Bytes bytesOf(const Range& range) {
     return Bytes(std::begin(range), std::end(range));
 }
 

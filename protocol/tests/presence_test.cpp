@@ -8,7 +8,8 @@
 namespace velmorin {
 namespace {
 
-VELMORIN_ROUND_TRIP(Presence, R"json({"name":"ada","number":42,"status":"away","awayMessage":"brb","avatar":"🦊",
+VELMORIN_ROUND_TRIP(Presence,
+                    R"json({"name":"ada","number":42,"status":"away","awayMessage":"brb","avatar":"🦊",
     "pending":true,"idleSince":1700000000000,"custom":{"text":"Busy","emoji":"⛔️","busy":true,"until":5},
     "activity":{"kind":"music","title":"Song","detail":"Band","source":"Player","url":"https://x.example","app":"tunes"},
     "warning":10,"icon":"https://cdn.example/i.png","newMember":true,"classic":"Old Client 5"})json");
@@ -41,8 +42,8 @@ TEST(Activity, EmojiActionTitleAndShown) {
         const char* emoji;
         const char* action;
     } cases[] = {
-        {"music", "\U0001F3B5", "Open"}, {"game", "\U0001F3AE", "Join"},   {"watching", "\U0001F4FA", "Watch"},
-        {"live", "\U0001F534", "Watch"}, {"Game", "\u2728", "Open"},       {"", "\u2728", "Open"},
+        {"music", "\U0001F3B5", "Open"}, {"game", "\U0001F3AE", "Join"}, {"watching", "\U0001F4FA", "Watch"},
+        {"live", "\U0001F534", "Watch"}, {"Game", "\u2728", "Open"},     {"", "\u2728", "Open"},
     };
     for (const auto& c : cases) {
         const Activity activity{.kind = c.kind, .title = "T"};
@@ -88,6 +89,9 @@ TEST(Activity, CleanedTexts) {
         {"combiningKept", "e\u0301", "e\u0301"},
         {"cut", repeated("x", 120), repeated("x", 100)},
         {"cutCountsClusters", repeated("\U0001F1E9\U0001F1EA", 101), repeated("\U0001F1E9\U0001F1EA", 100)},
+        {"cutKeepsCombiningMarks", repeated("e\u0301", 101), repeated("e\u0301", 100)},
+        {"cutKeepsZwjSequences", repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 101),
+         repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 100)},
         {"cutAfterTrimEndsInSpace", repeated("x", 99) + " yz", repeated("x", 99) + " "},
     };
     for (const auto& c : cases) {

@@ -8,6 +8,7 @@
 
 namespace velmorin {
 
+// clang-format off
 using ClientCases = CaseTable<Tagging::request,
     Case<"register", client::Register>,
     Case<"signOn", client::SignOn>,
@@ -25,12 +26,10 @@ using ClientCases = CaseTable<Tagging::request,
     Case<"signOff", client::SignOff>,
     Case<"getStats", client::GetStats>,
     Case<"ping", client::Ping>>;
+// clang-format on
 
 using ClientMessage = ClientCases::Message;
 
-template <>
-struct MessageSetOf<ClientMessage> {
-    using Cases = ClientCases;
-};
+template <> struct MessageSetOf<ClientMessage> { using Cases = ClientCases; };
 
 } // namespace velmorin

@@ -8,6 +8,7 @@
 
 namespace velmorin {
 
+// clang-format off
 using ServerCases = CaseTable<Tagging::reply,
     Case<"welcome", server::Welcome>,
     Case<"signOnFailed", server::SignOnFailed>,
@@ -23,12 +24,10 @@ using ServerCases = CaseTable<Tagging::reply,
     Case<"customStatus", server::CustomStatusMessage>,
     Case<"myPresence", server::MyPresence>,
     Case<"pong", server::Pong>>;
+// clang-format on
 
 using ServerMessage = ServerCases::Message;
 
-template <>
-struct MessageSetOf<ServerMessage> {
-    using Cases = ServerCases;
-};
+template <> struct MessageSetOf<ServerMessage> { using Cases = ServerCases; };
 
 } // namespace velmorin

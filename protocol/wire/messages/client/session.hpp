@@ -25,12 +25,13 @@ struct Register {
     std::optional<bool> exclusive;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Register::name),         field("password", &Register::password),
-                          field("avatar", &Register::avatar),     field("version", &Register::version),
-                          field("client", &Register::client),     field("capabilities", &Register::capabilities),
-                          field("invite", &Register::invite),     field("platform", &Register::platform),
-                          field("agreed", &Register::agreed),     field("device", &Register::device),
-                          field("exclusive", &Register::exclusive)};
+        return std::tuple{
+            field("name", &Register::name),          field("password", &Register::password),
+            field("avatar", &Register::avatar),      field("version", &Register::version),
+            field("client", &Register::client),      field("capabilities", &Register::capabilities),
+            field("invite", &Register::invite),      field("platform", &Register::platform),
+            field("agreed", &Register::agreed),      field("device", &Register::device),
+            field("exclusive", &Register::exclusive)};
     }
 };
 
@@ -49,12 +50,18 @@ struct SignOn {
     std::optional<bool> remember;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &SignOn::name),       field("password", &SignOn::password),
-                          field("avatar", &SignOn::avatar),   field("version", &SignOn::version),
-                          field("client", &SignOn::client),   field("capabilities", &SignOn::capabilities),
-                          field("platform", &SignOn::platform), field("device", &SignOn::device),
-                          field("exclusive", &SignOn::exclusive), field("code", &SignOn::code),
-                          field("deviceToken", &SignOn::deviceToken), field("remember", &SignOn::remember)};
+        return std::tuple{field("name", &SignOn::name),
+                          field("password", &SignOn::password),
+                          field("avatar", &SignOn::avatar),
+                          field("version", &SignOn::version),
+                          field("client", &SignOn::client),
+                          field("capabilities", &SignOn::capabilities),
+                          field("platform", &SignOn::platform),
+                          field("device", &SignOn::device),
+                          field("exclusive", &SignOn::exclusive),
+                          field("code", &SignOn::code),
+                          field("deviceToken", &SignOn::deviceToken),
+                          field("remember", &SignOn::remember)};
     }
 };
 

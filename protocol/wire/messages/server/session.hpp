@@ -60,7 +60,9 @@ struct Host {
     std::string name;
     int64_t number = 0;
 
-    static constexpr auto fields() { return std::tuple{field("name", &Host::name), field("number", &Host::number)}; }
+    static constexpr auto fields() {
+        return std::tuple{field("name", &Host::name), field("number", &Host::number)};
+    }
 };
 
 struct FirstSignOn {
