@@ -68,6 +68,24 @@ TEST(AdminServerInfo, OptionalAndRequiredMembers) {
     }
 }
 
+TEST(AdminServerInfo, MediaPolicyFallsBackOnTheSwitch) {
+    const struct {
+        std::optional<bool> approval;
+        std::optional<std::string> mode;
+        std::optional<std::string> policy;
+    } cases[] = {
+        {std::nullopt, std::nullopt, std::nullopt},
+        {true, std::nullopt, "on"},
+        {false, std::nullopt, "off"},
+        {false, "reported", "reported"},
+        {std::nullopt, "weekends", "weekends"},
+    };
+    for (const auto& c : cases) {
+        const AdminServerInfo info{.mediaApproval = c.approval, .mediaApprovalMode = c.mode};
+        EXPECT_EQ(info.mediaPolicy(), c.policy) << c.mode.value_or("(no mode)");
+    }
+}
+
 TEST(AdminServerInfo, AppWaitingIsKnownByItsApp) {
     const AdminAppWaiting waiting{.app = "chess", .name = "Chess", .pictures = 2};
     EXPECT_EQ(waiting.id(), "chess");

@@ -1,6 +1,7 @@
 #pragma once
 // One thing an operator does from the admin panel. Some actions are confirmed with the operator's own
 // password, which then travels in `password`: nothing in this file or the record mechanism prints it.
+#include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/coding/record.hpp"
 
 #include <array>
@@ -69,18 +70,6 @@ inline constexpr std::string_view suspend = "suspend";
 inline constexpr std::string_view ban = "ban";
 inline constexpr std::array all{dismiss, warn, kick, suspend, ban};
 } // namespace ReportResolution
-
-// Whose uploads ("mediaApproval") or gallery shares ("galleryApproval") wait for an operator, in the
-// order the panes offer them.
-namespace ApprovalMode {
-inline constexpr std::string_view on = "on";
-// Only reported members' and new members'.
-inline constexpr std::string_view reported = "reported";
-inline constexpr std::string_view off = "off";
-inline constexpr std::array all{on, reported, off};
-// The new-member periods in days that "reported" picture approval offers; 0 is no new-member wait.
-inline constexpr std::array<int64_t, 5> newMemberDays{0, 3, 7, 14, 30};
-} // namespace ApprovalMode
 
 struct AdminAction {
     std::string kind;

@@ -1,6 +1,7 @@
 #pragma once
 // The server as its operators see it: statistics, moderation counts, downloads and visitors, approval
 // policies, backups, the clients in use, releases, paired app services and the house rules.
+#include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/platform_count.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 
@@ -84,6 +85,18 @@ struct AdminServerInfo {
 
     // What the panel takes when the server names no minimum age.
     static constexpr int64_t defaultMinimumAge = 13;
+
+    // The picture approval policy: the mode, or from a server that sends only the switch "on" or "off";
+    // absent when the server offers no picture approval.
+    std::optional<std::string> mediaPolicy() const {
+        if (mediaApprovalMode) {
+            return mediaApprovalMode;
+        }
+        if (mediaApproval) {
+            return std::string(*mediaApproval ? ApprovalMode::on : ApprovalMode::off);
+        }
+        return std::nullopt;
+    }
 
     static constexpr auto fields() {
         return std::tuple{
