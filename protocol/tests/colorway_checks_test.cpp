@@ -52,6 +52,9 @@ TEST(ColorwayProblem, NameIsTrimmedThenOneToFortyCleanCharacters) {
         {"\xE2\x80\x83Sea\xC2\xA0", true}, // em space and no-break space are space separators
         {std::string(40, 'x'), true},
         {" " + std::string(41, 'x') + " ", false},
+        {"Sea\nside", false},
+        {"Sea\n", false}, // line breaks are not trimmed
+        {"Sea\xE2\x80\x8Bside", false}, // a format character
         {"   ", false},
         {"", false},
     };

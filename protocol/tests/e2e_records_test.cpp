@@ -1,5 +1,6 @@
 #include "protocol/records/encryption/e2e_keys.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/records/encryption/e2e_message.hpp"
 #include "protocol/records/encryption/e2e_send.hpp"
 #include "protocol/records/encryption/history_chunk.hpp"
 #include "protocol/tests/round_trip.hpp"
@@ -25,6 +26,12 @@ VELMORIN_ROUND_TRIP(HistoryChunk, R"({"id":"1700000000000-ABCDEF12-0a1b2c","key"
 VELMORIN_ROUND_TRIP(HistoryChunk, R"({"id":"c","key":"k","at":5,"data":"ZA=="})");
 VELMORIN_ROUND_TRIP(HistoryChunkInfo, R"({"id":"c","key":"k","at":5,"size":120})");
 
+VELMORIN_ROUND_TRIP(E2EMessage, R"({"id":"m1","at":1700000000000,"from":"ada","fromNumber":5,"fromDevice":"D1",
+    "fromIdentity":"aWQ=","to":"bob","toNumber":12,"body":"Ym9keQ==","commitment":"Y29t","stamp":"c3Q=",
+    "envelope":"ZW52","formerly":{"name":"ada_old","number":3}})");
+VELMORIN_ROUND_TRIP(E2EMessage, R"({"id":"m1","at":1,"from":"ada","fromNumber":5,"fromDevice":"D1","to":"bob",
+    "toNumber":12,"body":"b","commitment":"c","stamp":"s","envelope":"e"})");
+
 TEST(E2EPrekey, IdIsAnUnsigned32BitNumber) {
     for (const char* id : {"-1", "4294967296", "1.5", "\"1\"", "null"}) {
         EXPECT_THROW(decodeRecord<E2EPrekey>(nlohmann::json::parse(std::string(R"({"key":"a","id":)") + id + "}")),
@@ -48,6 +55,9 @@ TEST(E2ERecords, RequiredKeysAreRequired) {
     EXPECT_THROW(decodeRecord<HistoryChunkInfo>(parse(R"({"id":"c","key":"k","size":1})")), DecodeError);
     EXPECT_THROW(decodeRecord<HistoryChunkInfo>(parse(R"({"id":"c","key":"k","at":1})")), DecodeError);
     EXPECT_FALSE(decodeRecord<HistoryChunk>(parse(R"({"id":"c","key":"k","at":null,"data":""})")).at.has_value());
+    EXPECT_THROW(decodeRecord<E2EMessage>(parse(R"({"id":"m1","at":1,"from":"ada","fromNumber":5,"fromDevice":"D1",
+        "to":"bob","toNumber":12,"body":"b","commitment":"c","envelope":"e"})")),
+                 DecodeError);
     EXPECT_FALSE(encodeRecord(E2EPublish{.device = "D", .name = "n", .identity = "i"}).contains("oneTimePrekeys"));
 }
 

@@ -42,6 +42,13 @@ public:
         bytes_.push_back(value);
         return *this;
     }
+    BitWriter& stored(bool final, uint16_t length, uint16_t complement, std::string_view data) {
+        bits(final ? 1 : 0, 1).bits(0, 2).align().bits(length, 16).bits(complement, 16);
+        for (const char c : data) {
+            byte(static_cast<uint8_t>(c));
+        }
+        return *this;
+    }
     // A fixed-code literal (0-255), end of block (256) or length code (257-287).
     BitWriter& fixedSymbol(int symbol) {
         if (symbol < 144) {
@@ -58,7 +65,8 @@ public:
     // A dynamic block header whose code-length code gives each of the lengths 0-15 a 4-bit code.
     BitWriter& dynamicHeader(bool final, const std::vector<int>& literal, const std::vector<int>& distance) {
         bits(final ? 1 : 0, 1).bits(2, 2);
-        bits(static_cast<uint32_t>(literal.size() - 257), 5).bits(static_cast<uint32_t>(distance.size() - 1), 5);
+        bits(static_cast<uint32_t>(literal.size() - 257), 5)
+            .bits(static_cast<uint32_t>(distance.size() - 1), 5);
         bits(19 - 4, 4);
         static constexpr int order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
         for (const int symbol : order) {
@@ -137,7 +145,8 @@ TEST(Inflate, AgreesWithZlibAtEveryLevelAndStrategy) {
             for (const int strategy : strategies) {
                 const Bytes packed = deflateRaw(input, level, strategy);
                 const Bytes ours = Inflate::run(packed, static_cast<int64_t>(input.size()));
-                ASSERT_EQ(ours, input) << "size " << input.size() << " level " << level << " strategy " << strategy;
+                ASSERT_EQ(ours, input)
+                    << "size " << input.size() << " level " << level << " strategy " << strategy;
                 ASSERT_EQ(inflateRawWithZlib(packed, input.size()), input);
             }
         }
@@ -146,28 +155,36 @@ TEST(Inflate, AgreesWithZlibAtEveryLevelAndStrategy) {
 
 TEST(Inflate, StoredBlocks) {
     // An empty stored block, then a final one holding "hi".
-    const Bytes stream = BitWriter()
-                             .bits(0, 1).bits(0, 2).align()
-                             .byte(0).byte(0).byte(0xFF).byte(0xFF)
-                             .bits(1, 1).bits(0, 2).align()
-                             .byte(2).byte(0).byte(0xFD).byte(0xFF).byte('h').byte('i')
-                             .done();
+    const Bytes stream = BitWriter().stored(false, 0, 0xFFFF, "").stored(true, 2, 0xFFFD, "hi").done();
     EXPECT_EQ(inflated(stream), "hi");
-
     // LEN and NLEN that are not complements; a LEN running past the input.
-    expectDamaged(BitWriter().bits(1, 1).bits(0, 2).align().byte(2).byte(0).byte(0xFD).byte(0xFE).byte('h').byte('i').done());
-    expectDamaged(BitWriter().bits(1, 1).bits(0, 2).align().byte(3).byte(0).byte(0xFC).byte(0xFF).byte('h').byte('i').done());
+    expectDamaged(BitWriter().stored(true, 2, 0xFFFE, "hi").done());
+    expectDamaged(BitWriter().stored(true, 3, 0xFFFC, "hi").done());
 }
 
 TEST(Inflate, FixedBlocks) {
     EXPECT_EQ(inflated(BitWriter().bits(1, 1).bits(1, 2).fixedSymbol(256).done()), "");
 
     // 'a', then length 258 at distance 1: the match overlaps the bytes it produces.
-    const Bytes run = BitWriter().bits(1, 1).bits(1, 2).fixedSymbol('a').fixedSymbol(285).code(0, 5).fixedSymbol(256).done();
+    const Bytes run = BitWriter()
+                          .bits(1, 1)
+                          .bits(1, 2)
+                          .fixedSymbol('a')
+                          .fixedSymbol(285)
+                          .code(0, 5)
+                          .fixedSymbol(256)
+                          .done();
     EXPECT_EQ(inflated(run), std::string(259, 'a'));
 
     // A distance reaching before the start of the output.
-    expectDamaged(BitWriter().bits(1, 1).bits(1, 2).fixedSymbol('a').fixedSymbol(257).code(1, 5).fixedSymbol(256).done());
+    expectDamaged(BitWriter()
+                      .bits(1, 1)
+                      .bits(1, 2)
+                      .fixedSymbol('a')
+                      .fixedSymbol(257)
+                      .code(1, 5)
+                      .fixedSymbol(256)
+                      .done());
     // Literal/length symbols 286 and 287 and distance symbols 30 and 31 have fixed codes but no meaning.
     expectDamaged(BitWriter().bits(1, 1).bits(1, 2).fixedSymbol(286).done());
     expectDamaged(BitWriter().bits(1, 1).bits(1, 2).fixedSymbol('a').fixedSymbol(257).code(30, 5).done());
@@ -188,12 +205,7 @@ TEST(Inflate, TheLimitCoversLiteralsMatchesAndStoredData) {
     // Eight literals and a match of three.
     expectDamaged(literals(8).fixedSymbol(257).code(0, 5).fixedSymbol(256).done(), 10);
     // Stored data of eleven bytes.
-    BitWriter stored;
-    stored.bits(1, 1).bits(0, 2).align().byte(11).byte(0).byte(0xF4).byte(0xFF);
-    for (int i = 0; i < 11; ++i) {
-        stored.byte('x');
-    }
-    expectDamaged(stored.done(), 10);
+    expectDamaged(BitWriter().stored(true, 11, 0xFFF4, "xxxxxxxxxxx").done(), 10);
     // A negative limit allows nothing.
     expectDamaged(tenLiterals, -1);
 }
@@ -207,7 +219,8 @@ TEST(Inflate, DynamicHeaders) {
 
     // HLIT of 287 or 288 and HDIST of 31 or 32 are refused before any table is built.
     for (const auto& [hlit, hdist] : {std::pair{30u, 0u}, {31u, 0u}, {0u, 30u}, {0u, 31u}}) {
-        expectDamaged(BitWriter().bits(1, 1).bits(2, 2).bits(hlit, 5).bits(hdist, 5).bits(15, 4).bits(0, 32).done());
+        expectDamaged(
+            BitWriter().bits(1, 1).bits(2, 2).bits(hlit, 5).bits(hdist, 5).bits(15, 4).bits(0, 32).done());
     }
 
     // A repeat (16) with no previous length.

@@ -12,7 +12,7 @@ using Lines = std::vector<std::string>;
 
 struct Step {
     std::string chunk;
-    Lines lines;     // what the append returns
+    Lines lines;      // what the append returns
     std::string rest; // what the buffer holds afterwards
     bool overflows = false;
 };
@@ -23,7 +23,9 @@ struct BufferCase {
     std::vector<Step> steps;
 };
 
-void PrintTo(const BufferCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BufferCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LineBufferCases : public ::testing::TestWithParam<BufferCase> {};
 
@@ -49,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         BufferCase{"restAtTheLimitPasses", 4, {{"abcd", {}, "abcd"}, {"e", {}, "abcde", true}}},
         BufferCase{"overflowDropsTheCallsLines", 4, {{"ok\n123456", {}, "123456", true}}},
         BufferCase{"onlyTheRestIsBounded", 4, {{"12345678\n", {"12345678"}, ""}}},
-        BufferCase{"zeroLimitNeedsAFinalLineFeed", 0, {{"", {}, ""}, {"a\n", {"a"}, ""}, {"b", {}, "b", true}}},
+        BufferCase{
+            "zeroLimitNeedsAFinalLineFeed", 0, {{"", {}, ""}, {"a\n", {"a"}, ""}, {"b", {}, "b", true}}},
         BufferCase{"negativeLimitAlwaysFails", -1, {{"", {}, "", true}, {"a\n", {}, "", true}}},
         BufferCase{"emptyChunkKeepsThePartialLine", 10, {{"par", {}, "par"}, {"", {}, "par"}}},
         BufferCase{"manyLinesInOneChunk", 3, {{"a\nbb\nccc\ndd", {"a", "bb", "ccc"}, "dd"}}}),

@@ -1,5 +1,7 @@
 #include "protocol/wire/line_codec.hpp"
 
+#include "protocol/wire/coding/frame_coding.hpp"
+
 #include "protocol/records/coding/decode_error.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,22 @@
 #include <limits>
 
 namespace velmorin {
+
+// A message set of its own, as another protocol framed the same way declares one.
+namespace other {
+struct Hello {
+    std::string who;
+    static constexpr auto fields() { return std::tuple{field("who", &Hello::who)}; }
+};
+struct Bye {
+    static constexpr auto fields() { return std::tuple{}; }
+};
+using Cases = CaseTable<Tagging::request, Case<"hello", Hello>, Case<"bye", Bye>>;
+using Message = Cases::Message;
+} // namespace other
+
+template <> struct MessageSetOf<other::Message> { using Cases = other::Cases; };
+
 namespace {
 
 TEST(LineCodec, UntaggedPingIsItsNameWithAnEmptyObject) {
@@ -19,21 +37,29 @@ TEST(LineCodec, TagSortsAmongTheTopLevelKeys) {
     EXPECT_EQ(LineCodec::encode(ClientMessage{client::Ping{}}, 5), "{\"id\":5,\"ping\":{}}\n");
     EXPECT_EQ(LineCodec::encode(ClientMessage{client::GetStats{}}, 5), "{\"getStats\":{},\"id\":5}\n");
     EXPECT_EQ(LineCodec::encode(ServerMessage{server::Ok{}}, -3), "{\"ok\":{},\"re\":-3}\n");
-    EXPECT_EQ(LineCodec::encode(ServerMessage{server::Error{.message = "no"}}, std::numeric_limits<int64_t>::min()),
-              "{\"error\":{\"message\":\"no\"},\"re\":-9223372036854775808}\n");
+    EXPECT_EQ(
+        LineCodec::encode(ServerMessage{server::Error{.message = "no"}}, std::numeric_limits<int64_t>::min()),
+        "{\"error\":{\"message\":\"no\"},\"re\":-9223372036854775808}\n");
 }
 
 TEST(LineCodec, NestedKeysAreSortedAndSolidusStaysUnescaped) {
-    const ClientMessage im = client::Im{.to = "b/c", .text = "a/b \"q\" é\n",
-                                        .style = TextStyle{.font = "Mono", .color = "#FF0000"}};
-    EXPECT_EQ(LineCodec::encode(im),
-              "{\"im\":{\"style\":{\"color\":\"#FF0000\",\"font\":\"Mono\"},\"text\":\"a/b \\\"q\\\" é\\n\",\"to\":\"b/c\"}}\n");
-    EXPECT_EQ(LineCodec::encode(im, 1),
-              "{\"id\":1,\"im\":{\"style\":{\"color\":\"#FF0000\",\"font\":\"Mono\"},\"text\":\"a/b \\\"q\\\" é\\n\",\"to\":\"b/c\"}}\n");
+    const ClientMessage im = client::Im{
+        .to = "b/c", .text = "a/b \"q\" é\n", .style = TextStyle{.font = "Mono", .color = "#FF0000"}};
+    EXPECT_EQ(LineCodec::encode(im), "{\"im\":{\"style\":{\"color\":\"#FF0000\",\"font\":\"Mono\"},\"text\":"
+                                     "\"a/b \\\"q\\\" é\\n\",\"to\":\"b/c\"}}\n");
+    EXPECT_EQ(LineCodec::encode(im, 1), "{\"id\":1,\"im\":{\"style\":{\"color\":\"#FF0000\",\"font\":"
+                                        "\"Mono\"},\"text\":\"a/b \\\"q\\\" é\\n\",\"to\":\"b/c\"}}\n");
 }
 
 TEST(LineCodec, WhatJsonCannotCarryDoesNotEncode) {
-    EXPECT_THROW(LineCodec::encode(ClientMessage{client::Rename{.name = std::string("\xC3\x28")}}), EncodeError);
+    EXPECT_THROW(LineCodec::encode(ClientMessage{client::Rename{.name = std::string("\xC3\x28")}}),
+                 EncodeError);
+    // Left alone, the JSON library would write these as null.
+    for (const double number : {NAN, INFINITY, -INFINITY}) {
+        EXPECT_THROW(coding::writeLine(nlohmann::json{{"a", {{"b", nlohmann::json::array({1.0, number})}}}}),
+                     EncodeError);
+    }
+    EXPECT_THROW(coding::writeLine(nlohmann::json{{std::string("\xFF"), 1}}), EncodeError);
 }
 
 TEST(LineCodec, ReplyTagsOfAnyValueDecode) {
@@ -67,7 +93,9 @@ struct FailureCase {
     FrameError expected;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ServerFrameFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -114,12 +142,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"clientName", R"({"ping":{}})", FrameError::unknownMessage(std::nullopt, "ping")},
         FailureCase{"letterCase", R"({"Pong":{}})", FrameError::unknownMessage(std::nullopt, "Pong")},
         FailureCase{"trailingBlank", R"({"pong ":{}})", FrameError::unknownMessage(std::nullopt, "pong ")},
-        FailureCase{"unknownWithNullBody", R"({"nope":null})", FrameError::unknownMessage(std::nullopt, "nope")},
+        FailureCase{"unknownWithNullBody", R"({"nope":null})",
+                    FrameError::unknownMessage(std::nullopt, "nope")},
         // Step 6: the message's own fields, first failure in field order.
         FailureCase{"bodyNotObject", R"({"re":1,"pong":[]})",
                     FrameError::malformed(1, "pong: wrong type for \"pong\"")},
-        FailureCase{"bodyNull", R"({"pong":null})", FrameError::malformed(std::nullopt, "pong: wrong type for \"pong\"")},
-        FailureCase{"missingField", R"({"re":2,"error":{}})", FrameError::malformed(2, "error: missing \"message\"")},
+        FailureCase{"bodyNull", R"({"pong":null})",
+                    FrameError::malformed(std::nullopt, "pong: wrong type for \"pong\"")},
+        FailureCase{"missingField", R"({"re":2,"error":{}})",
+                    FrameError::malformed(2, "error: missing \"message\"")},
         FailureCase{"wrongType", R"({"error":{"message":5}})",
                     FrameError::malformed(std::nullopt, "error: wrong type for \"error.message\"")},
         FailureCase{"requiredNull", R"({"error":{"message":null}})",
@@ -132,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameError::malformed(std::nullopt, "welcome: missing \"number\"")},
         FailureCase{"nestedMissingNamesTheKey", R"({"myPresence":{"presence":{"name":"a","avatar":"x"}}})",
                     FrameError::malformed(std::nullopt, "myPresence: missing \"status\"")},
-        FailureCase{"nestedWrongTypeInAList", R"({"buddies":{"list":[{"name":"a","status":"online","avatar":3}]}})",
-                    FrameError::malformed(std::nullopt, "buddies: wrong type for \"buddies.list.Index 0.avatar\"")},
+        FailureCase{
+            "nestedWrongTypeInAList", R"({"buddies":{"list":[{"name":"a","status":"online","avatar":3}]}})",
+            FrameError::malformed(std::nullopt, "buddies: wrong type for \"buddies.list.Index 0.avatar\"")},
         FailureCase{"unknownEnumWord", R"({"presence":{"buddy":{"name":"a","status":"busy","avatar":"x"}}})",
                     FrameError::malformed(std::nullopt, "presence: invalid")},
         FailureCase{"fractionInInteger", R"({"re":4,"host":{"name":"h","number":1.5}})",
@@ -165,8 +197,13 @@ TEST(LineCodec, FrameErrorsCompareCaseTagAndText) {
 
 TEST(LineCodec, EveryMessageRoundTripsThroughALine) {
     const std::vector<std::pair<ServerMessage, std::optional<int64_t>>> messages{
-        {server::Welcome{.name = "ada", .number = 1, .avatar = "🦊", .motd = "hi", .server = "1.0",
-                         .protocolVersion = 2, .capabilities = std::vector<std::string>{}},
+        {server::Welcome{.name = "ada",
+                         .number = 1,
+                         .avatar = "🦊",
+                         .motd = "hi",
+                         .server = "1.0",
+                         .protocolVersion = 2,
+                         .capabilities = std::vector<std::string>{}},
          std::nullopt},
         {server::SignOnFailed{.reason = "No.", .code = ErrorCode("fromTheFuture")}, 0},
         {server::Sent{.id = "m1", .at = 1'700'000'000'000, .stored = true}, 12},
@@ -178,6 +215,15 @@ TEST(LineCodec, EveryMessageRoundTripsThroughALine) {
         EXPECT_EQ(frame.tag, tag);
         EXPECT_EQ(LineCodec::encode(frame.message, frame.tag), line);
     }
+}
+
+TEST(LineCodec, AnySetDeclaredByItsTableIsFramed) {
+    EXPECT_EQ(LineCodec::encodeFrame(other::Message{other::Hello{.who = "app"}}, 2),
+              "{\"hello\":{\"who\":\"app\"},\"id\":2}\n");
+    const auto frame = LineCodec::decodeFrame<other::Message>(R"({"id":8,"bye":{}})");
+    EXPECT_EQ(frame.tag, 8);
+    EXPECT_TRUE(std::holds_alternative<other::Bye>(frame.message));
+    EXPECT_THROW(LineCodec::decodeFrame<other::Message>(R"({"ping":{}})"), FrameError);
 }
 
 } // namespace

@@ -6,8 +6,7 @@
 namespace velmorin {
 namespace {
 
-template <class T>
-T decoded(const char* json) {
+template <class T> T decoded(const char* json) {
     return decodeRecord<T>(nlohmann::json::parse(json));
 }
 
@@ -15,8 +14,11 @@ VELMORIN_ROUND_TRIP(SkinSurface, R"({})");
 VELMORIN_ROUND_TRIP(SkinSurface, R"({"fill":{"type":"linear","colors":["#000000","#ffffff"],"angle":90.5},
     "border":{"type":"bevel","layers":[{"color":"#101010","width":2}]},"radius":4,"ink":"#eeeeee",
     "textShadow":{"color":"#000000","x":1,"y":-1,"blur":2}})");
-VELMORIN_ROUND_TRIP(SkinBorder, R"({"type":"image","image":"images/frame.png","slice":{"top":1,"right":2,"bottom":3,"left":4}})");
-VELMORIN_ROUND_TRIP(SkinFill, R"({"type":"corners","topLeft":"#111111","topRight":"#222222","bottomLeft":"#333333",
+VELMORIN_ROUND_TRIP(
+    SkinBorder,
+    R"({"type":"image","image":"images/frame.png","slice":{"top":1,"right":2,"bottom":3,"left":4}})");
+VELMORIN_ROUND_TRIP(SkinFill,
+                    R"({"type":"corners","topLeft":"#111111","topRight":"#222222","bottomLeft":"#333333",
     "bottomRight":"#444444","image":"images/x.png","mode":"tile","color":"#555555"})");
 
 TEST(SkinFill, AllColors) {
@@ -38,7 +40,8 @@ TEST(SkinBorder, Thickness) {
     const std::pair<const char*, double> cases[] = {
         {R"({"type":"line"})", 1},
         {R"({"type":"line","width":3})", 3},
-        {R"({"type":"bevel","layers":[{"color":"#000000","width":2},{"color":"x","width":3},{"color":"y","width":4}]})", 9},
+        {R"({"type":"bevel","layers":[{"color":"#000000","width":2},{"color":"x","width":3},{"color":"y","width":4}]})",
+         9},
         {R"({"type":"bevel"})", 0},
         {R"({"type":"none","width":5,"layers":[{"color":"x","width":4}]})", 0},
         {R"({"type":"image","width":5})", 0},
@@ -60,7 +63,8 @@ TEST(SkinSurface, DecodingIsStrict) {
 
     EXPECT_EQ(decoded<SkinShadow>(R"({"color":"#000000","x":1,"y":1,"blur":null})").blur, std::nullopt);
     EXPECT_TRUE(decoded<SkinSurface>(R"({"radius":12})") == decoded<SkinSurface>(R"({"radius":12.0})"));
-    EXPECT_EQ(encodeRecord(decoded<SkinSurface>(R"({"ink":"#000000","shine":true})")), nlohmann::json::parse(R"({"ink":"#000000"})"));
+    EXPECT_EQ(encodeRecord(decoded<SkinSurface>(R"({"ink":"#000000","shine":true})")),
+              nlohmann::json::parse(R"({"ink":"#000000"})"));
     EXPECT_TRUE(decoded<SkinSurface>(R"({"radius":0})") == decoded<SkinSurface>(R"({"radius":-0.0})"));
     EXPECT_EQ(std::hash<SkinSurface>{}(decoded<SkinSurface>(R"({"radius":0})")),
               std::hash<SkinSurface>{}(decoded<SkinSurface>(R"({"radius":-0.0})")));

@@ -56,7 +56,8 @@ TEST(SynthPacks, ChoosesTheTableByExactPackId) {
     EXPECT_EQ(softSent.wave, SynthPacks::Wave::sine);
 
     for (const char* other : {"Soft", "mac", "birds", ""}) {
-        EXPECT_EQ(&SynthPacks::sound(SoundEvent::alert, other), &SynthPacks::chiptune(SoundEvent::alert)) << other;
+        EXPECT_EQ(&SynthPacks::sound(SoundEvent::alert, other), &SynthPacks::chiptune(SoundEvent::alert))
+            << other;
     }
     for (const SoundEvent event : allWords<SoundEvent>()) {
         EXPECT_FALSE(SynthPacks::chiptune(event).notes.empty());

@@ -72,8 +72,8 @@ std::vector<std::string> pythonLines(const std::vector<std::string>& literals) {
         std::ofstream out(dir.path() / "dump.py");
         out << script;
     }
-    const std::string output = run("python3 " + (dir.path() / "dump.py").string() + " " +
-                                   (dir.path() / "in.jsonl").string());
+    const std::string output =
+        run("python3 " + (dir.path() / "dump.py").string() + " " + (dir.path() / "in.jsonl").string());
     std::vector<std::string> lines;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
@@ -83,40 +83,59 @@ std::vector<std::string> pythonLines(const std::vector<std::string>& literals) {
 }
 
 struct Framed {
-    std::string line;    // what the codec wrote
-    std::string object;  // the same frame, written by hand in any order and spacing
+    std::string line;   // what the codec wrote
+    std::string object; // the same frame, written by hand in any order and spacing
 };
 
 TEST(WireOracle, FramesMatchPythonByteForByte) {
     const std::vector<Framed> frames{
         {LineCodec::encode(ClientMessage{client::Ping{}}, 1), R"j({ "ping": {}, "id": 1 })j"},
         {LineCodec::encode(ClientMessage{client::GetStats{}}, -9), R"j({"id": -9, "getStats": {}})j"},
-        {LineCodec::encode(ClientMessage{client::SignOn{.name = "Zoë/ада", .password = "p\"w\\\t",
-                                                        .version = 2, .client = VelmorinVersion::clientField(),
+        {LineCodec::encode(ClientMessage{client::SignOn{.name = "Zoë/ада",
+                                                        .password = "p\"w\\\t",
+                                                        .version = 2,
+                                                        .client = VelmorinVersion::clientField(),
                                                         .capabilities = advertisedCapabilities(),
-                                                        .platform = "linux", .code = "123456"}}),
-         std::string(R"j({"signOn":{"version":2,"password":"p\"w\\\t","name":"Zoë/ада","client":"Velmorin 0.63.2 (93)",)j") +
-             R"j("platform":"linux","code":"123456","capabilities":)j" + nlohmann::json(advertisedCapabilities()).dump() +
-             "}}"},
-        {LineCodec::encode(ClientMessage{client::Im{.to = "bob", .text = "a\u0001\u001f\u007f\u2028 😀 </b>",
-                                                    .style = TextStyle{.color = "#112233", .spans = std::vector{
-                                                        TextStyle::Span{.from = 0, .to = 3, .back = "#FFFF00"}}}}},
-                           9'007'199'254'740'993),
+                                                        .platform = "linux",
+                                                        .code = "123456"}}),
+         std::string(
+             R"j({"signOn":{"version":2,"password":"p\"w\\\t","name":"Zoë/ада","client":"Velmorin 0.63.2 (93)",)j") +
+             R"j("platform":"linux","code":"123456","capabilities":)j" +
+             nlohmann::json(advertisedCapabilities()).dump() + "}}"},
+        {LineCodec::encode(
+             ClientMessage{client::Im{.to = "bob",
+                                      .text = "a\u0001\u001f\u007f\u2028 😀 </b>",
+                                      .style = TextStyle{.color = "#112233",
+                                                         .spans = std::vector{TextStyle::Span{
+                                                             .from = 0, .to = 3, .back = "#FFFF00"}}}}},
+             9'007'199'254'740'993),
          R"j({"im":{"to":"bob","text":"a\u0001\u001f\u007f\u2028 😀 </b>","style":{"spans":[{"to":3,"from":0,
              "back":"#FFFF00"}],"color":"#112233"}},"id":9007199254740993})j"},
-        {LineCodec::encode(ServerMessage{server::Welcome{.name = "ada", .number = 9'223'372'036'854'775'807,
-                                                         .avatar = "🦊", .motd = "", .server = "velmorind 1",
-                                                         .protocolVersion = 2,
-                                                         .capabilities = std::vector<std::string>{"z", "É", "e"}}},
-                           3),
+        {LineCodec::encode(
+             ServerMessage{server::Welcome{.name = "ada",
+                                           .number = 9'223'372'036'854'775'807,
+                                           .avatar = "🦊",
+                                           .motd = "",
+                                           .server = "velmorind 1",
+                                           .protocolVersion = 2,
+                                           .capabilities = std::vector<std::string>{"z", "É", "e"}}},
+             3),
          R"j({"re":3,"welcome":{"server":"velmorind 1","protocolVersion":2,"number":9223372036854775807,
              "name":"ada","motd":"","capabilities":["z","É","e"],"avatar":"🦊"}})j"},
-        {LineCodec::encode(ServerMessage{server::Error{.message = "Slow down.", .code = ErrorCode::slowDown}}),
+        {LineCodec::encode(
+             ServerMessage{server::Error{.message = "Slow down.", .code = ErrorCode::slowDown}}),
          R"j({"error":{"message":"Slow down.","code":"slowDown"}})j"},
-        {LineCodec::encode(ServerMessage{server::Buddies{.list = {
-             Presence{.name = "b", .status = Status::away, .awayMessage = "out\nback soon", .avatar = "🐢",
-                      .custom = CustomStatus{.text = "x", .busy = true}},
-             Presence{.name = "a", .number = -1, .status = Status::idle, .avatar = "", .idleSince = 0}}}}),
+        {LineCodec::encode(ServerMessage{
+             server::Buddies{.list = {Presence{.name = "b",
+                                               .status = Status::away,
+                                               .awayMessage = "out\nback soon",
+                                               .avatar = "🐢",
+                                               .custom = CustomStatus{.text = "x", .busy = true}},
+                                      Presence{.name = "a",
+                                               .number = -1,
+                                               .status = Status::idle,
+                                               .avatar = "",
+                                               .idleSince = 0}}}}),
          R"j({"buddies":{"list":[{"status":"away","name":"b","awayMessage":"out\nback soon","avatar":"🐢",
              "custom":{"text":"x","busy":true}},{"status":"idle","number":-1,"name":"a","idleSince":0,"avatar":""}]}})j"},
         // Keys that sort differently by bytes than by letters, and numbers of every kind.
@@ -143,9 +162,11 @@ TEST(WireOracle, FingerprintMatchesOpenssl) {
     TempDir dir;
     for (const char* key : {"ec -pkeyopt ec_paramgen_curve:P-256", "rsa:2048"}) {
         const fs::path der = dir.path() / "cert.der";
-        run(std::string("openssl req -x509 -newkey ") + key + " -nodes -keyout " + (dir.path() / "key.pem").string() +
-            " -subj /CN=velmorin.test -days 1 -outform DER -out " + der.string() + " 2>/dev/null");
-        std::string expected = run("openssl x509 -inform DER -noout -fingerprint -sha256 -in " + der.string());
+        run(std::string("openssl req -x509 -newkey ") + key + " -nodes -keyout " +
+            (dir.path() / "key.pem").string() + " -subj /CN=velmorin.test -days 1 -outform DER -out " +
+            der.string() + " 2>/dev/null");
+        std::string expected =
+            run("openssl x509 -inform DER -noout -fingerprint -sha256 -in " + der.string());
         expected = expected.substr(expected.find('=') + 1);
         expected.erase(expected.find_last_not_of("\r\n") + 1);
 

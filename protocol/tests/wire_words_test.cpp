@@ -23,13 +23,15 @@ TEST(Capability, ListsKeepTheirOrder) {
     EXPECT_EQ(*(e2e - 1), "twoFactor");
     EXPECT_EQ(*(e2e + 1), "history");
     EXPECT_TRUE(std::equal(Capability::all.begin(), Capability::all.end(), advertised.begin()));
-    EXPECT_EQ(Capability::assumedWhenUnspecified,
-              (std::array<std::string_view, 7>{"buddies", "im", "typing", "away", "rooms", "scenes", "stats"}));
+    EXPECT_EQ(
+        Capability::assumedWhenUnspecified,
+        (std::array<std::string_view, 7>{"buddies", "im", "typing", "away", "rooms", "scenes", "stats"}));
 }
 
 TEST(Capability, ServerWordsFromWelcome) {
     const auto assumed = Capability::serverWords(std::nullopt);
-    EXPECT_EQ(assumed, (std::vector<std::string>{"buddies", "im", "typing", "away", "rooms", "scenes", "stats"}));
+    EXPECT_EQ(assumed,
+              (std::vector<std::string>{"buddies", "im", "typing", "away", "rooms", "scenes", "stats"}));
     EXPECT_FALSE(Capability::isOperator(assumed));
     EXPECT_FALSE(Capability::lists(assumed, Capability::activity));
 
@@ -97,7 +99,8 @@ TEST(ReconnectPolicy, RandomFactorComesFromTheGivenEngine) {
 TEST(ReconnectPolicy, StopsOnlyForFinalRefusals) {
     for (const ErrorCode& code : ErrorCode::all()) {
         const bool final = code == ErrorCode::signedOnElsewhere || code == ErrorCode::badCredentials ||
-                           code == ErrorCode::banned || code == ErrorCode::suspended || code == ErrorCode::kicked;
+                           code == ErrorCode::banned || code == ErrorCode::suspended ||
+                           code == ErrorCode::kicked;
         EXPECT_EQ(ReconnectPolicy::stopsReconnecting(code), final) << code.rawValue;
     }
     EXPECT_FALSE(ReconnectPolicy::stopsReconnecting(std::nullopt));

@@ -73,7 +73,8 @@ struct ZipBuilder {
     std::optional<uint32_t> directorySize;
 
     ZipBuilder& add(std::string name, std::string_view text, uint16_t method = 0) {
-        entries.push_back(ZipEntry{.name = std::move(name), .data = Bytes(text.begin(), text.end()), .method = method});
+        entries.push_back(
+            ZipEntry{.name = std::move(name), .data = Bytes(text.begin(), text.end()), .method = method});
         return *this;
     }
 
@@ -139,6 +140,8 @@ struct ZipBuilder {
     }
 };
 
-inline std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string textOf(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 } // namespace velmorin::testing

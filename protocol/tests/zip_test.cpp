@@ -79,8 +79,9 @@ TEST(ZipTools, NamesAnEntryInAnUnsupportedMethod) {
     ToolFolder folder;
     folder.write("tune.wav", std::string(5000, 'w'));
     folder.run("zip -q -Z bzip2 bz.zip tune.wav");
-    EXPECT_EQ(problemOf(folder.read("bz.zip")),
-              "\u201Ctune.wav\u201D is compressed in a way Velmorin can't read. Make it with a regular zip tool.");
+    EXPECT_EQ(
+        problemOf(folder.read("bz.zip")),
+        "\u201Ctune.wav\u201D is compressed in a way Velmorin can't read. Make it with a regular zip tool.");
 }
 
 TEST(ZipTools, ReadsWhatPythonWrites) {
@@ -156,8 +157,8 @@ TEST(Zip, CapsTheDeclaredUnpackedTotal) {
     // The entry that crosses the cap fails before its (damaged) data is read.
     ZipBuilder huge;
     huge.add("small", "s");
-    huge.entries.push_back(ZipEntry{.name = "huge", .data = Bytes{1}, .uncompressedSize = 4'000'000'000u,
-                                    .localOffset = 0x7FFFFFFF});
+    huge.entries.push_back(ZipEntry{
+        .name = "huge", .data = Bytes{1}, .uncompressedSize = 4'000'000'000u, .localOffset = 0x7FFFFFFF});
     EXPECT_EQ(problemOf(huge.build()), "It's too big unpacked (at most 8 MB).");
 
     // Many directory entries sharing one local entry are each counted.

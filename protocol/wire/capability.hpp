@@ -13,12 +13,54 @@
 namespace velmorin {
 
 // Every word in wire order, "admin" last; one row per word.
-#define VELMORIN_CAPABILITIES(X)                                                                                     \
-    X(buddies) X(im) X(typing) X(away) X(rooms) X(scenes) X(stats) X(offline) X(groups) X(profiles) X(directory)     \
-    X(renames) X(safety) X(buzz) X(worlds) X(media) X(richText) X(richSpans) X(customStatus) X(push) X(topicRooms)  \
-    X(invites) X(activity) X(groupChats) X(apps) X(warnings) X(icons) X(newcomers) X(challenges) X(liveAlerts)      \
-    X(appActivity) X(recovery) X(invisible) X(devices) X(imHistory) X(classicPasswords) X(apns) X(networkMisses)    \
-    X(twoFactor) X(e2e) X(history) X(appearance) X(locker) X(gallery) X(admin)
+// clang-format off
+#define VELMORIN_CAPABILITIES(X) \
+    X(buddies) \
+    X(im) \
+    X(typing) \
+    X(away) \
+    X(rooms) \
+    X(scenes) \
+    X(stats) \
+    X(offline) \
+    X(groups) \
+    X(profiles) \
+    X(directory) \
+    X(renames) \
+    X(safety) \
+    X(buzz) \
+    X(worlds) \
+    X(media) \
+    X(richText) \
+    X(richSpans) \
+    X(customStatus) \
+    X(push) \
+    X(topicRooms) \
+    X(invites) \
+    X(activity) \
+    X(groupChats) \
+    X(apps) \
+    X(warnings) \
+    X(icons) \
+    X(newcomers) \
+    X(challenges) \
+    X(liveAlerts) \
+    X(appActivity) \
+    X(recovery) \
+    X(invisible) \
+    X(devices) \
+    X(imHistory) \
+    X(classicPasswords) \
+    X(apns) \
+    X(networkMisses) \
+    X(twoFactor) \
+    X(e2e) \
+    X(history) \
+    X(appearance) \
+    X(locker) \
+    X(gallery) \
+    X(admin)
+// clang-format on
 
 namespace detail {
 #define VELMORIN_LIST_CAPABILITY(word) std::string_view{#word},
@@ -41,8 +83,8 @@ struct Capability {
     // Every word except "admin", in wire order.
     static constexpr auto all = detail::capabilitiesWithoutAdmin();
     // What a server speaks when its welcome carries no list.
-    static constexpr std::array<std::string_view, 7> assumedWhenUnspecified{buddies, im, typing, away,
-                                                                           rooms,   scenes, stats};
+    static constexpr std::array<std::string_view, 7> assumedWhenUnspecified{buddies, im,     typing, away,
+                                                                            rooms,   scenes, stats};
     // What this client advertises: every word, "admin" last. This client has the post-quantum
     // primitives on every system it runs on, so "e2e" is always among them.
     static constexpr auto advertised = detail::everyCapability;
@@ -52,7 +94,9 @@ struct Capability {
     // A plain, case-sensitive membership test.
     static bool lists(const std::vector<std::string>& words, std::string_view word);
     // The signed-on member is an operator exactly when the server's words hold "admin".
-    static bool isOperator(const std::vector<std::string>& serverWords) { return lists(serverWords, admin); }
+    static bool isOperator(const std::vector<std::string>& serverWords) {
+        return lists(serverWords, admin);
+    }
 };
 
 // The advertised list as it goes into signOn and register.

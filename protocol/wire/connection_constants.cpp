@@ -6,6 +6,8 @@ std::string VelmorinVersion::display() {
     return std::string(marketing) + " (" + std::to_string(build) + ")";
 }
 
-std::string VelmorinVersion::clientField() { return "Velmorin " + display(); }
+std::string VelmorinVersion::clientField() {
+    return "Velmorin " + display();
+}
 
 } // namespace velmorin

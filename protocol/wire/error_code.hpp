@@ -9,15 +9,62 @@
 namespace velmorin {
 
 // Every named code, in declaration order; one row per code.
-#define VELMORIN_ERROR_CODES(X)                                                                                      \
-    X(badRequest) X(unknownMessage) X(notSignedOn) X(alreadySignedOn) X(badCredentials) X(codeNeeded) X(badCode)     \
-    X(invalidName) X(invalidPassword) X(nameTaken) X(noSuchUser) X(notOnline) X(notInRoom) X(invalidRoom)           \
-    X(signedOnElsewhere) X(mailboxFull) X(e2eDevicesChanged) X(noSuchGroup) X(groupExists) X(groupNotEmpty)          \
-    X(invalidGroup) X(invalidProfile) X(inviteRequired) X(invalidInvite) X(mustAgree) X(noPartners) X(slowDown)      \
-    X(renameTooSoon) X(blocked) X(notAccepting) X(suspended) X(banned) X(kicked) X(operatorNotice) X(invalidReport)  \
-    X(roomLimit) X(roomExists) X(roomLocked) X(roomRemoved) X(notRoomOwner) X(accountTooNew) X(noInvitesLeft)        \
-    X(notInGroupChat) X(groupChatFull) X(cantWarn) X(warnedOut) X(roomFull) X(noSuchApp) X(invalidMedia)            \
-    X(quotaExceeded) X(notOperator) X(announcement) X(serverShuttingDown)
+// clang-format off
+#define VELMORIN_ERROR_CODES(X) \
+    X(badRequest) \
+    X(unknownMessage) \
+    X(notSignedOn) \
+    X(alreadySignedOn) \
+    X(badCredentials) \
+    X(codeNeeded) \
+    X(badCode) \
+    X(invalidName) \
+    X(invalidPassword) \
+    X(nameTaken) \
+    X(noSuchUser) \
+    X(notOnline) \
+    X(notInRoom) \
+    X(invalidRoom) \
+    X(signedOnElsewhere) \
+    X(mailboxFull) \
+    X(e2eDevicesChanged) \
+    X(noSuchGroup) \
+    X(groupExists) \
+    X(groupNotEmpty) \
+    X(invalidGroup) \
+    X(invalidProfile) \
+    X(inviteRequired) \
+    X(invalidInvite) \
+    X(mustAgree) \
+    X(noPartners) \
+    X(slowDown) \
+    X(renameTooSoon) \
+    X(blocked) \
+    X(notAccepting) \
+    X(suspended) \
+    X(banned) \
+    X(kicked) \
+    X(operatorNotice) \
+    X(invalidReport) \
+    X(roomLimit) \
+    X(roomExists) \
+    X(roomLocked) \
+    X(roomRemoved) \
+    X(notRoomOwner) \
+    X(accountTooNew) \
+    X(noInvitesLeft) \
+    X(notInGroupChat) \
+    X(groupChatFull) \
+    X(cantWarn) \
+    X(warnedOut) \
+    X(roomFull) \
+    X(noSuchApp) \
+    X(invalidMedia) \
+    X(quotaExceeded) \
+    X(notOperator) \
+    X(announcement) \
+    X(serverShuttingDown)
+// clang-format on
 
 struct ErrorCode : OpenWordBase<ErrorCode> {
     using OpenWordBase::OpenWordBase;

@@ -60,8 +60,12 @@ std::string LineCodec::encode(const ServerMessage& message, std::optional<int64_
     return encodeFrame(message, re);
 }
 
-Frame<ClientMessage> LineCodec::decodeClientFrame(std::string_view line) { return decodeFrame<ClientMessage>(line); }
+Frame<ClientMessage> LineCodec::decodeClientFrame(std::string_view line) {
+    return decodeFrame<ClientMessage>(line);
+}
 
-Frame<ServerMessage> LineCodec::decodeServerFrame(std::string_view line) { return decodeFrame<ServerMessage>(line); }
+Frame<ServerMessage> LineCodec::decodeServerFrame(std::string_view line) {
+    return decodeFrame<ServerMessage>(line);
+}
 
 } // namespace velmorin

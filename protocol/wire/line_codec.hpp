@@ -17,8 +17,7 @@
 namespace velmorin {
 
 // A decoded line: the tag (absent when the frame carried none) and the message.
-template <class Message>
-struct Frame {
+template <class Message> struct Frame {
     std::optional<int64_t> tag;
     Message message;
 };
@@ -61,10 +60,8 @@ struct LineCodec {
 
     // The same for any message set; defined in coding/frame_coding.hpp, which a set's own .cpp
     // includes to instantiate them.
-    template <MessageSet M>
-    static std::string encodeFrame(const M& message, std::optional<int64_t> tag);
-    template <MessageSet M>
-    static Frame<M> decodeFrame(std::string_view line);
+    template <MessageSet M> static std::string encodeFrame(const M& message, std::optional<int64_t> tag);
+    template <MessageSet M> static Frame<M> decodeFrame(std::string_view line);
 };
 
 } // namespace velmorin

@@ -11,9 +11,9 @@
 namespace velmorin {
 
 struct ReconnectPolicy {
-    double base = 1;      // seconds before the first attempt, doubled for each further one
-    double maximum = 30;  // seconds; the ceiling of the doubled wait, applied before the spread
-    double jitter = 0.2;  // half the width of the random spread around the wait
+    double base = 1;     // seconds before the first attempt, doubled for each further one
+    double maximum = 30; // seconds; the ceiling of the doubled wait, applied before the spread
+    double jitter = 0.2; // half the width of the random spread around the wait
 
     static constexpr double delayAfterServerRestart = 2;
 
@@ -21,14 +21,12 @@ struct ReconnectPolicy {
     double delay(int64_t attempt, double random) const;
 
     // The same with the random number drawn from `engine`.
-    template <class Engine>
-    double delay(int64_t attempt, Engine& engine) const {
+    template <class Engine> double delay(int64_t attempt, Engine& engine) const {
         return delay(attempt, randomFraction(engine));
     }
 
     // Uniform on the closed interval from 0 to 1: an integer from 0 to 2^53 inclusive, times 2^-53.
-    template <class Engine>
-    static double randomFraction(Engine& engine) {
+    template <class Engine> static double randomFraction(Engine& engine) {
         std::uniform_int_distribution<uint64_t> draw(0, uint64_t{1} << 53);
         return static_cast<double>(draw(engine)) * 0x1p-53;
     }

@@ -8,27 +8,13 @@
 
 namespace velmorin {
 
-using ServerCases = CaseTable<Tagging::reply,
-    Case<"welcome", server::Welcome>,
-    Case<"signOnFailed", server::SignOnFailed>,
-    Case<"error", server::Error>,
-    Case<"ok", server::Ok>,
-    Case<"sent", server::Sent>,
-    Case<"buddies", server::Buddies>,
-    Case<"presence", server::PresenceMessage>,
-    Case<"typing", server::Typing>,
-    Case<"host", server::Host>,
-    Case<"firstSignOn", server::FirstSignOn>,
-    Case<"appActivity", server::AppActivity>,
-    Case<"customStatus", server::CustomStatusMessage>,
-    Case<"myPresence", server::MyPresence>,
-    Case<"pong", server::Pong>>;
+// One group of cases per family, each declared beside its structs in messages/server/.
+using ServerCases = JoinedCaseTable<Tagging::reply,
+    server::SessionCases,
+    server::BuddyListCases>;
 
 using ServerMessage = ServerCases::Message;
 
-template <>
-struct MessageSetOf<ServerMessage> {
-    using Cases = ServerCases;
-};
+template <> struct MessageSetOf<ServerMessage> { using Cases = ServerCases; };
 
 } // namespace velmorin

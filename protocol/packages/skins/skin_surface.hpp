@@ -10,6 +10,51 @@
 
 namespace velmorin {
 
+// The surfaces a skin may restyle, in the order they are examined and their pictures listed.
+enum class SkinSurfaceKind {
+    window,
+    strip,
+    panel,
+    buddyList,
+    selection,
+    button,
+    buttonHover,
+    buttonPressed,
+    input
+};
+
+template <> struct WordSet<SkinSurfaceKind> {
+    static constexpr std::array words{
+        std::pair{SkinSurfaceKind::window, std::string_view{"window"}},
+        std::pair{SkinSurfaceKind::strip, std::string_view{"strip"}},
+        std::pair{SkinSurfaceKind::panel, std::string_view{"panel"}},
+        std::pair{SkinSurfaceKind::buddyList, std::string_view{"buddyList"}},
+        std::pair{SkinSurfaceKind::selection, std::string_view{"selection"}},
+        std::pair{SkinSurfaceKind::button, std::string_view{"button"}},
+        std::pair{SkinSurfaceKind::buttonHover, std::string_view{"buttonHover"}},
+        std::pair{SkinSurfaceKind::buttonPressed, std::string_view{"buttonPressed"}},
+        std::pair{SkinSurfaceKind::input, std::string_view{"input"}},
+    };
+};
+
+// The smallest contrast allowed between a surface's ink and each colour of its fill.
+constexpr double minimumContrast(SkinSurfaceKind surface) {
+    switch (surface) {
+    case SkinSurfaceKind::strip:
+    case SkinSurfaceKind::button:
+    case SkinSurfaceKind::buttonHover:
+    case SkinSurfaceKind::buttonPressed:
+        return 3.0;
+    case SkinSurfaceKind::window:
+    case SkinSurfaceKind::panel:
+    case SkinSurfaceKind::buddyList:
+    case SkinSurfaceKind::selection:
+    case SkinSurfaceKind::input:
+        return 4.5;
+    }
+    return 4.5;
+}
+
 struct SkinFill {
     std::string type; // "solid", "linear", "corners" or "image"
     std::optional<std::string> color;

@@ -2,6 +2,8 @@
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/appearance/color_text.hpp"
 #include "protocol/records/appearance/colorway.hpp"
+#include "protocol/records/text/readable_color.hpp"
+#include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <fmt/format.h>
@@ -12,13 +14,9 @@
 namespace velmorin {
 namespace {
 
-// WCAG 2 relative luminance of components from 0 to 1.
-double luminance(double red, double green, double blue) {
-    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    return (0.2126 * linear(red) + 0.7152 * linear(green)) + 0.0722 * linear(blue);
+ReadableColor::Components components(RGB color) {
+    return {color.red / 255.0, color.green / 255.0, color.blue / 255.0};
 }
-
-double luminance(RGB color) { return luminance(color.red / 255.0, color.green / 255.0, color.blue / 255.0); }
 
 // Space separators and tab; line breaks stay so that the clean-line test sees them.
 bool isTrimmed(char32_t scalar) {
@@ -70,9 +68,7 @@ double Colorway::contrast(std::string_view a, std::string_view b) {
     if (!first || !second) {
         return 1.0;
     }
-    const double la = luminance(*first);
-    const double lb = luminance(*second);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ReadableColor::contrast(components(*first), components(*second));
 }
 
 std::string Colorway::shown(double ratio) {
@@ -89,7 +85,7 @@ std::optional<std::string> Colorway::problem(const Colorway& colorway) {
     }
     const std::string name = trimmedName(colorway.name);
     const auto length = unicode::graphemeCount(name);
-    if (length == 0 || length > static_cast<std::size_t>(nameLimit)) {
+    if (length == 0 || length > static_cast<std::size_t>(nameLimit) || !TextLimits::isCleanLine(name)) {
         return fmt::format("A colorway's name is 1 to {} characters.", nameLimit);
     }
     const bool namesMode = !colorway.scheme.has_value();

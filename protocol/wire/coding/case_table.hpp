@@ -21,15 +21,13 @@
 namespace velmorin {
 
 // A text usable as a template argument, so a table row can carry its case name.
-template <std::size_t N>
-struct CaseName {
+template <std::size_t N> struct CaseName {
     char text[N]{};
     constexpr CaseName(const char (&name)[N]) { std::copy_n(name, N, text); }
     constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-template <CaseName Name, class T>
-struct Case {
+template <CaseName Name, class T> struct Case {
     using Type = T;
     static constexpr std::string_view name = Name.view();
 };
@@ -37,8 +35,7 @@ struct Case {
 // Which tag a set's frames carry: the asking direction's "id" or the answering direction's "re".
 enum class Tagging { request, reply };
 
-template <Tagging T, class... Rows>
-struct CaseTable {
+template <Tagging T, class... Rows> struct CaseTable {
     using Message = std::variant<typename Rows::Type...>;
     static constexpr Tagging tagging = T;
     static constexpr std::size_t size = sizeof...(Rows);
@@ -47,8 +44,9 @@ struct CaseTable {
 
     // The position of the case with exactly this name, or none.
     static constexpr std::optional<std::size_t> indexOf(std::string_view name) {
-        const auto it = std::lower_bound(sorted.begin(), sorted.end(), name,
-                                         [](const Entry& entry, std::string_view key) { return entry.name < key; });
+        const auto it =
+            std::lower_bound(sorted.begin(), sorted.end(), name,
+                             [](const Entry& entry, std::string_view key) { return entry.name < key; });
         if (it == sorted.end() || it->name != name) {
             return std::nullopt;
         }
@@ -67,7 +65,8 @@ private:
         for (std::size_t i = 0; i < size; ++i) {
             entries[i] = Entry{names[i], i};
         }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
         return entries;
     }();
     static constexpr bool namesAreUnique = [] {
@@ -81,9 +80,25 @@ private:
     static_assert(namesAreUnique, "two cases of one message set share a name");
 };
 
+// A group of rows that a larger table takes whole, so each family of cases lives in its own file:
+//     using SessionCases = CaseList<Case<"signOn", SignOn>, Case<"ping", Ping>>;
+//     using ClientCases = JoinedCaseTable<Tagging::request, SessionCases, RoomCases>;
+template <class... Rows> struct CaseList {};
+
+namespace detail {
+template <Tagging T, class... Lists> struct JoinCases;
+template <Tagging T, class... Rows> struct JoinCases<T, CaseList<Rows...>> {
+    using Table = CaseTable<T, Rows...>;
+};
+template <Tagging T, class... First, class... Second, class... Rest>
+struct JoinCases<T, CaseList<First...>, CaseList<Second...>, Rest...>
+    : JoinCases<T, CaseList<First..., Second...>, Rest...> {};
+} // namespace detail
+
+template <Tagging T, class... Lists> using JoinedCaseTable = typename detail::JoinCases<T, Lists...>::Table;
+
 // Maps a message variant back to its table; specialise once per set.
-template <class Message>
-struct MessageSetOf;
+template <class Message> struct MessageSetOf;
 
 template <class Message>
 concept MessageSet = requires {

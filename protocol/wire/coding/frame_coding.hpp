@@ -23,8 +23,7 @@ std::string decodeFailureReason(const DecodeError& error);
 
 } // namespace coding
 
-template <MessageSet M>
-std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag) {
+template <MessageSet M> std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag) {
     nlohmann::json object = coding::encodeMessage(message);
     if (tag) {
         // The object's keys are sorted, so the tag takes its place among the names by itself.
@@ -33,8 +32,7 @@ std::string LineCodec::encodeFrame(const M& message, std::optional<int64_t> tag)
     return coding::writeLine(object);
 }
 
-template <MessageSet M>
-Frame<M> LineCodec::decodeFrame(std::string_view line) {
+template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
     const nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
     if (!object.is_object()) {
         throw FrameError::malformed(std::nullopt, "not a JSON object");
@@ -42,9 +40,12 @@ Frame<M> LineCodec::decodeFrame(std::string_view line) {
     const std::string_view key = tagKey(MessageSetOf<M>::Cases::tagging);
 
     std::optional<int64_t> tag;
-    std::vector<const std::string*> names;
+    // The one message name and its value; the list of names is built only when there is not exactly one.
+    const std::string* name = nullptr;
     const nlohmann::json* body = nullptr;
-    for (const auto& [member, value] : object.get_ref<const nlohmann::json::object_t&>()) {
+    std::size_t nameCount = 0;
+    const auto& members = object.get_ref<const nlohmann::json::object_t&>();
+    for (const auto& [member, value] : members) {
         if (member == key) {
             try {
                 tag = decodeValue<int64_t>(value);
@@ -52,22 +53,29 @@ Frame<M> LineCodec::decodeFrame(std::string_view line) {
                 throw FrameError::malformed(std::nullopt, "\"" + std::string(key) + "\" must be an integer");
             }
         } else {
-            names.push_back(&member);
+            ++nameCount;
+            name = &member;
             body = &value;
         }
     }
-    if (names.size() != 1) {
-        throw FrameError::malformed(tag, "expected exactly one message name, found " + coding::quotedNameList(names));
+    if (nameCount != 1) {
+        std::vector<const std::string*> names;
+        for (const auto& [member, value] : members) {
+            if (member != key) {
+                names.push_back(&member);
+            }
+        }
+        throw FrameError::malformed(tag, "expected exactly one message name, found " +
+                                             coding::quotedNameList(names));
     }
-    const std::string& name = *names.front();
     try {
-        auto message = coding::decodeCase<M>(name, *body);
+        auto message = coding::decodeCase<M>(*name, *body);
         if (!message) {
-            throw FrameError::unknownMessage(tag, name);
+            throw FrameError::unknownMessage(tag, *name);
         }
         return Frame<M>{tag, std::move(*message)};
     } catch (const DecodeError& error) {
-        throw FrameError::malformed(tag, name + ": " + coding::decodeFailureReason(error));
+        throw FrameError::malformed(tag, *name + ": " + coding::decodeFailureReason(error));
     }
 }
 

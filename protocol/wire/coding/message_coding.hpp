@@ -15,8 +15,7 @@
 
 namespace velmorin::coding {
 
-template <MessageSet M>
-nlohmann::json encodeMessage(const M& message) {
+template <MessageSet M> nlohmann::json encodeMessage(const M& message) {
     using Cases = typename MessageSetOf<M>::Cases;
     nlohmann::json object = nlohmann::json::object();
     std::visit(
@@ -30,8 +29,7 @@ nlohmann::json encodeMessage(const M& message) {
 
 namespace detail {
 
-template <class M>
-using CaseDecoder = M (*)(const nlohmann::json&, DecodePath&);
+template <class M> using CaseDecoder = M (*)(const nlohmann::json&, DecodePath&);
 
 template <class M, std::size_t... I>
 constexpr std::array<CaseDecoder<M>, sizeof...(I)> caseDecoders(std::index_sequence<I...>) {
@@ -44,8 +42,7 @@ constexpr std::array<CaseDecoder<M>, sizeof...(I)> caseDecoders(std::index_seque
 
 // Reads the case named `name` from the value under that name. Returns none when the set has no case of
 // that name; throws DecodeError, its path starting with the name, when the value does not fit the case.
-template <MessageSet M>
-std::optional<M> decodeCase(const std::string& name, const nlohmann::json& value) {
+template <MessageSet M> std::optional<M> decodeCase(const std::string& name, const nlohmann::json& value) {
     using Cases = typename MessageSetOf<M>::Cases;
     static constexpr auto decoders = detail::caseDecoders<M>(std::make_index_sequence<Cases::size>{});
     const auto index = Cases::indexOf(name);
@@ -59,8 +56,7 @@ std::optional<M> decodeCase(const std::string& name, const nlohmann::json& value
 
 // Reads a message from a whole object: members that are no case name of the set (a tag) are passed
 // over. Returns none unless exactly one member names a case.
-template <MessageSet M>
-std::optional<M> decodeMessage(const nlohmann::json& object) {
+template <MessageSet M> std::optional<M> decodeMessage(const nlohmann::json& object) {
     using Cases = typename MessageSetOf<M>::Cases;
     if (!object.is_object()) {
         return std::nullopt;

@@ -11,8 +11,7 @@
 
 namespace velmorin {
 
-template <class Derived>
-struct OpenWordBase {
+template <class Derived> struct OpenWordBase {
     std::string rawValue;
 
     OpenWordBase() = default;
@@ -29,7 +28,6 @@ concept OpenWord = std::is_base_of_v<OpenWordBase<T>, T>;
 
 } // namespace velmorin
 
-template <velmorin::OpenWord T>
-struct std::hash<T> {
+template <velmorin::OpenWord T> struct std::hash<T> {
     std::size_t operator()(const T& word) const { return std::hash<std::string>{}(word.rawValue); }
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Client messages that open, keep and close a session and carry the member's own presence.
+#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -25,12 +26,13 @@ struct Register {
     std::optional<bool> exclusive;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Register::name),         field("password", &Register::password),
-                          field("avatar", &Register::avatar),     field("version", &Register::version),
-                          field("client", &Register::client),     field("capabilities", &Register::capabilities),
-                          field("invite", &Register::invite),     field("platform", &Register::platform),
-                          field("agreed", &Register::agreed),     field("device", &Register::device),
-                          field("exclusive", &Register::exclusive)};
+        return std::tuple{
+            field("name", &Register::name),          field("password", &Register::password),
+            field("avatar", &Register::avatar),      field("version", &Register::version),
+            field("client", &Register::client),      field("capabilities", &Register::capabilities),
+            field("invite", &Register::invite),      field("platform", &Register::platform),
+            field("agreed", &Register::agreed),      field("device", &Register::device),
+            field("exclusive", &Register::exclusive)};
     }
 };
 
@@ -49,12 +51,18 @@ struct SignOn {
     std::optional<bool> remember;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &SignOn::name),       field("password", &SignOn::password),
-                          field("avatar", &SignOn::avatar),   field("version", &SignOn::version),
-                          field("client", &SignOn::client),   field("capabilities", &SignOn::capabilities),
-                          field("platform", &SignOn::platform), field("device", &SignOn::device),
-                          field("exclusive", &SignOn::exclusive), field("code", &SignOn::code),
-                          field("deviceToken", &SignOn::deviceToken), field("remember", &SignOn::remember)};
+        return std::tuple{field("name", &SignOn::name),
+                          field("password", &SignOn::password),
+                          field("avatar", &SignOn::avatar),
+                          field("version", &SignOn::version),
+                          field("client", &SignOn::client),
+                          field("capabilities", &SignOn::capabilities),
+                          field("platform", &SignOn::platform),
+                          field("device", &SignOn::device),
+                          field("exclusive", &SignOn::exclusive),
+                          field("code", &SignOn::code),
+                          field("deviceToken", &SignOn::deviceToken),
+                          field("remember", &SignOn::remember)};
     }
 };
 
@@ -129,5 +137,23 @@ struct GetStats {
 struct Ping {
     static constexpr auto fields() { return std::tuple{}; }
 };
+
+// clang-format off
+using SessionCases = CaseList<
+    Case<"register", Register>,
+    Case<"signOn", SignOn>,
+    Case<"setStatus", SetStatus>,
+    Case<"setCustomStatus", SetCustomStatus>,
+    Case<"setActivity", SetActivity>,
+    Case<"setInvisible", SetInvisible>,
+    Case<"setVisibleTo", SetVisibleTo>,
+    Case<"setAvatar", SetAvatar>,
+    Case<"setBackground", SetBackground>,
+    Case<"rename", Rename>,
+    Case<"setIcon", SetIcon>,
+    Case<"signOff", SignOff>,
+    Case<"getStats", GetStats>,
+    Case<"ping", Ping>>;
+// clang-format on
 
 } // namespace velmorin::client

@@ -1,0 +1,32 @@
+# libFuzzer targets for the zip reader and inflate. They need clang, so they are compiled by a direct
+# clang++ call whatever compiler builds the rest, and each runs for a few seconds in the tests.
+# Run one longer by hand: build/dev/protocol/zip_fuzz -max_total_time=600 corpus-folder
+find_program(VELMORIN_CLANGXX NAMES clang++ clang++-14)
+if(NOT VELMORIN_CLANGXX)
+    message(STATUS "clang++ not found: fuzz targets left out")
+    return()
+endif()
+
+set(fuzz_sources
+    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/zip.cpp
+    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/inflate.cpp
+    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32.cpp)
+file(GLOB fuzz_headers ${PROJECT_SOURCE_DIR}/protocol/packages/*.hpp ${PROJECT_SOURCE_DIR}/protocol/packages/zip/*.hpp)
+
+foreach(target zip inflate)
+    set(binary ${CMAKE_CURRENT_BINARY_DIR}/${target}_fuzz)
+    set(main ${CMAKE_CURRENT_SOURCE_DIR}/tests/fuzz/${target}_fuzz.cpp)
+    add_custom_command(OUTPUT ${binary}
+        COMMAND ${VELMORIN_CLANGXX} -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined
+                -I${PROJECT_SOURCE_DIR} ${main} ${fuzz_sources} -lz -o ${binary}
+        DEPENDS ${main} ${fuzz_sources} ${fuzz_headers}
+        COMMENT "Building the ${target} fuzz target with clang"
+        VERBATIM)
+    add_custom_target(${target}_fuzz_target ALL DEPENDS ${binary})
+    set(corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${target})
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME Fuzz.${target}
+        COMMAND ${binary} -max_total_time=4 -timeout=10 -rss_limit_mb=1024 ${corpus}
+                ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/fuzz/${target})
+    set_tests_properties(Fuzz.${target} PROPERTIES LABELS protocol)
+endforeach()
