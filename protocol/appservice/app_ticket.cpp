@@ -65,13 +65,14 @@ TicketClaims readClaims(const crypto::Bytes& json) {
 
 } // namespace
 
-TicketRefused::TicketRefused(Reason reason) : std::runtime_error(std::string(sentence(reason))), reason_(reason) {}
+TicketRefused::TicketRefused(Reason reason)
+    : std::runtime_error(std::string(sentence(reason))), reason_(reason) {}
 
 AppTicketIssuer::AppTicketIssuer(std::string issuer, crypto::Ed25519PrivateKey key)
     : issuer_(std::move(issuer)), key_(std::move(key)) {}
 
-TicketClaims AppTicketIssuer::claims(std::string audience, std::string subject, std::string name, std::string avatar,
-                                     std::optional<bool> op, int64_t now) const {
+TicketClaims AppTicketIssuer::claims(std::string audience, std::string subject, std::string name,
+                                     std::string avatar, std::optional<bool> op, int64_t now) const {
     return TicketClaims{.iss = issuer_,
                         .aud = std::move(audience),
                         .sub = std::move(subject),
@@ -94,6 +95,9 @@ std::string AppTicketIssuer::sign(const TicketClaims& claims) const {
 
 AppTicketVerifier::AppTicketVerifier(crypto::Ed25519PublicKey key, Expectations expected)
     : key_(std::move(key)), expected_(std::move(expected)) {
+    if (expected_.issuer.empty() || expected_.audience.empty()) {
+        throw std::invalid_argument("a ticket verifier needs the expected issuer and audience");
+    }
     expected_.clockLeeway = std::max<int64_t>(expected_.clockLeeway, 0);
 }
 

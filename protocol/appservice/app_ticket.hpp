@@ -60,6 +60,8 @@ public:
     // Longer texts are refused before any work is done.
     static constexpr std::size_t maximumTokenLength = 4096;
 
+    // Throws std::invalid_argument when the issuer or the audience is empty: a verifier that expects
+    // nothing in particular would take any app's tickets.
     AppTicketVerifier(crypto::Ed25519PublicKey key, Expectations expected);
 
     // The claims of a genuine ticket from the expected issuer, for this app, current at `now` (seconds

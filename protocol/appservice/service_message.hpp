@@ -9,6 +9,7 @@
 
 namespace velmorin {
 
+// clang-format off
 using ServiceMessageCases = CaseTable<Tagging::reply,
     Case<"serviceWelcome", service_message::ServiceWelcome>,
     Case<"account", service_message::Account>,
@@ -23,12 +24,10 @@ using ServiceMessageCases = CaseTable<Tagging::reply,
     Case<"ok", server::Ok>,
     Case<"sent", server::Sent>,
     Case<"error", server::Error>>;
+// clang-format on
 
 using ServiceMessage = ServiceMessageCases::Message;
 
-template <>
-struct MessageSetOf<ServiceMessage> {
-    using Cases = ServiceMessageCases;
-};
+template <> struct MessageSetOf<ServiceMessage> { using Cases = ServiceMessageCases; };
 
 } // namespace velmorin

@@ -50,7 +50,9 @@ struct Buddies {
     int64_t number = 0;
     std::vector<BuddySummary> list;
 
-    static constexpr auto fields() { return std::tuple{field("number", &Buddies::number), field("list", &Buddies::list)}; }
+    static constexpr auto fields() {
+        return std::tuple{field("number", &Buddies::number), field("list", &Buddies::list)};
+    }
 };
 
 // A member's account as it now is.
@@ -72,7 +74,8 @@ struct PresenceChanged {
     Presence presence;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &PresenceChanged::number), field("presence", &PresenceChanged::presence)};
+        return std::tuple{field("number", &PresenceChanged::number),
+                          field("presence", &PresenceChanged::presence)};
     }
 };
 
@@ -92,8 +95,9 @@ struct ChallengeAccepted {
     std::optional<bool> rated;
 
     static constexpr auto fields() {
-        return std::tuple{field("challenge", &ChallengeAccepted::challenge), field("game", &ChallengeAccepted::game),
-                          field("players", &ChallengeAccepted::players), field("rated", &ChallengeAccepted::rated)};
+        return std::tuple{
+            field("challenge", &ChallengeAccepted::challenge), field("game", &ChallengeAccepted::game),
+            field("players", &ChallengeAccepted::players), field("rated", &ChallengeAccepted::rated)};
     }
 };
 

@@ -6,6 +6,7 @@
 
 namespace velmorin {
 
+// clang-format off
 using ServiceRequestCases = CaseTable<Tagging::request,
     Case<"lookup", service_request::Lookup>,
     Case<"setActivity", service_request::SetActivity>,
@@ -19,12 +20,10 @@ using ServiceRequestCases = CaseTable<Tagging::request,
     Case<"setPage", service_request::SetPage>,
     Case<"setWaiting", service_request::SetWaiting>,
     Case<"noteProblem", service_request::NoteProblem>>;
+// clang-format on
 
 using ServiceRequest = ServiceRequestCases::Message;
 
-template <>
-struct MessageSetOf<ServiceRequest> {
-    using Cases = ServiceRequestCases;
-};
+template <> struct MessageSetOf<ServiceRequest> { using Cases = ServiceRequestCases; };
 
 } // namespace velmorin

@@ -25,7 +25,9 @@ struct Lookup {
     std::optional<int64_t> number;
     std::optional<std::string> name;
 
-    static constexpr auto fields() { return std::tuple{field("number", &Lookup::number), field("name", &Lookup::name)}; }
+    static constexpr auto fields() {
+        return std::tuple{field("number", &Lookup::number), field("name", &Lookup::name)};
+    }
 };
 
 // What a member is doing in the app; an absent activity clears it.
@@ -46,8 +48,8 @@ struct SendIM {
     std::optional<IMAction> action;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &SendIM::from), field("to", &SendIM::to), field("text", &SendIM::text),
-                          field("action", &SendIM::action)};
+        return std::tuple{field("from", &SendIM::from), field("to", &SendIM::to),
+                          field("text", &SendIM::text), field("action", &SendIM::action)};
     }
 };
 
@@ -61,8 +63,8 @@ struct Report {
     std::optional<std::string> place;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &Report::from),   field("about", &Report::about),
-                          field("reason", &Report::reason), field("note", &Report::note),
+        return std::tuple{field("from", &Report::from),         field("about", &Report::about),
+                          field("reason", &Report::reason),     field("note", &Report::note),
                           field("evidence", &Report::evidence), field("place", &Report::place)};
     }
 };
@@ -76,7 +78,7 @@ struct Describe {
     std::optional<std::string> blurb;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Describe::name),   field("label", &Describe::label),
+        return std::tuple{field("name", &Describe::name), field("label", &Describe::label),
                           field("emoji", &Describe::emoji), field("games", &Describe::games),
                           field("blurb", &Describe::blurb)};
     }
@@ -126,7 +128,9 @@ struct SetPage {
     int64_t number = 0;
     std::optional<std::string> url;
 
-    static constexpr auto fields() { return std::tuple{field("number", &SetPage::number), field("url", &SetPage::url)}; }
+    static constexpr auto fields() {
+        return std::tuple{field("number", &SetPage::number), field("url", &SetPage::url)};
+    }
 };
 
 // How many pictures wait, and where.

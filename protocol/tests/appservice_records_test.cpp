@@ -16,11 +16,13 @@ const char* const kMember = R"json({"account":{"number":12,"name":"ada","avatar"
     "profile":{"name":"ada","number":12,"avatar":"🦊","status":"online","memberSince":1,"about":"",
                "location":"","interests":[]},
     "presence":{"name":"ada","status":"away","avatar":"🦊"}})json";
-const char* const kClaims = R"json({"iss":"chat.example","aud":"chess","sub":"12","name":"ada","avatar":"🦊",
+const char* const kClaims =
+    R"json({"iss":"chat.example","aud":"chess","sub":"12","name":"ada","avatar":"🦊",
     "iat":1700000000,"exp":1700000060,"jti":"j1"})json";
 
 VELMORIN_ROUND_TRIP(ServiceAccount, kAccount);
-VELMORIN_ROUND_TRIP(ServiceAccount, R"json({"number":-1,"name":"","avatar":"","icon":"https://i.example/a.png",
+VELMORIN_ROUND_TRIP(ServiceAccount,
+                    R"json({"number":-1,"name":"","avatar":"","icon":"https://i.example/a.png",
     "op":false,"restricted":"muted","blocks":[5,5,2]})json");
 VELMORIN_ROUND_TRIP(PublicMember, kMember);
 VELMORIN_ROUND_TRIP(TicketClaims, kClaims);
@@ -34,8 +36,7 @@ struct Failure {
     const char* path;
 };
 
-template <class R>
-void expectFailures(std::initializer_list<Failure> cases) {
+template <class R> void expectFailures(std::initializer_list<Failure> cases) {
     for (const auto& c : cases) {
         try {
             decodeRecord<R>(json::parse(c.json));
@@ -55,7 +56,8 @@ TEST(ServiceAccount, MinimalAccountWritesExactlyItsRequiredKeys) {
 TEST(ServiceAccount, AbsentFlagDiffersFromFalseAndNullIsAbsent) {
     const auto withFalse = decodeRecord<ServiceAccount>(
         json::parse(R"({"number":1,"name":"a","avatar":"b","blocks":[],"op":false,"icon":null})"));
-    const auto without = decodeRecord<ServiceAccount>(json::parse(R"({"number":1,"name":"a","avatar":"b","blocks":[]})"));
+    const auto without =
+        decodeRecord<ServiceAccount>(json::parse(R"({"number":1,"name":"a","avatar":"b","blocks":[]})"));
     EXPECT_EQ(withFalse.op, false);
     EXPECT_FALSE(withFalse.icon.has_value());
     EXPECT_EQ(encodeRecord(withFalse)["op"], false);
@@ -75,19 +77,21 @@ TEST(ServiceAccount, ExtraKeysAreIgnoredAtEveryLevel) {
 TEST(ServiceAccount, Failures) {
     expectFailures<ServiceAccount>({
         {"noBlocks", R"({"number":1,"name":"a","avatar":"b"})", DecodeError::Kind::missingKey, "blocks"},
-        {"numberAsText", R"({"number":"12","name":"a","avatar":"b","blocks":[]})", DecodeError::Kind::wrongType,
-         "number"},
+        {"numberAsText", R"({"number":"12","name":"a","avatar":"b","blocks":[]})",
+         DecodeError::Kind::wrongType, "number"},
         {"numberWithFraction", R"({"number":1.5,"name":"a","avatar":"b","blocks":[]})",
          DecodeError::Kind::invalidValue, "number"},
-        {"nullName", R"({"number":1,"name":null,"avatar":"b","blocks":[]})", DecodeError::Kind::wrongType, "name"},
-        {"opAsText", R"({"number":1,"name":"a","avatar":"b","op":"yes","blocks":[]})", DecodeError::Kind::wrongType,
-         "op"},
-        {"blockAsText", R"({"number":1,"name":"a","avatar":"b","blocks":[1,"2"]})", DecodeError::Kind::wrongType,
-         "blocks[1]"},
+        {"nullName", R"({"number":1,"name":null,"avatar":"b","blocks":[]})", DecodeError::Kind::wrongType,
+         "name"},
+        {"opAsText", R"({"number":1,"name":"a","avatar":"b","op":"yes","blocks":[]})",
+         DecodeError::Kind::wrongType, "op"},
+        {"blockAsText", R"({"number":1,"name":"a","avatar":"b","blocks":[1,"2"]})",
+         DecodeError::Kind::wrongType, "blocks[1]"},
     });
     auto noPresence = json::parse(kMember);
     noPresence.erase("presence");
-    expectFailures<PublicMember>({{"noPresence", noPresence.dump().c_str(), DecodeError::Kind::missingKey, "presence"}});
+    expectFailures<PublicMember>(
+        {{"noPresence", noPresence.dump().c_str(), DecodeError::Kind::missingKey, "presence"}});
 }
 
 TEST(TicketClaims, FlagAbsentOrFalseAndLifetime) {

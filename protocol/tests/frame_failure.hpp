@@ -13,8 +13,7 @@ struct FrameFailure {
     FrameError expected;
 };
 
-template <class Decode>
-void expectFrameFailures(Decode decode, std::initializer_list<FrameFailure> cases) {
+template <class Decode> void expectFrameFailures(Decode decode, std::initializer_list<FrameFailure> cases) {
     for (const auto& c : cases) {
         try {
             decode(c.line);
