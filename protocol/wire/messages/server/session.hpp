@@ -14,6 +14,9 @@
 
 namespace velmorin::server {
 
+// Lets argument lookup find the field-wise equality of records for the cases, so whole messages compare.
+using velmorin::operator==;
+
 // TODO: the optional `apps` list of AppInfo joins once the app records exist.
 struct Welcome {
     std::string name;
