@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <time.h>
+#include <vector>
 
 namespace velmorin {
 namespace {
@@ -17,13 +18,11 @@ Timers::Duration bootTime() {
 }
 
 class SystemTimer;
-class ManualTimer;
 
 } // namespace
 
-// Live system timers, so that a wake can fire the overdue ones.
 struct SystemTimers::Registry {
-    std::set<SystemTimer*> timers;
+    std::set<SystemTimer*> active;
 };
 
 namespace {
@@ -34,51 +33,43 @@ public:
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] { fireIfDue(); });
-        registry_->timers.insert(this);
     }
-    ~SystemTimer() override { registry_->timers.erase(this); }
+    ~SystemTimer() override { registry_->active.erase(this); }
 
     void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        deadline_ = bootTime() + std::max(delay, std::chrono::milliseconds(0));
         fire_ = std::move(fire);
-        active_ = true;
-        arm();
+        deadline_ = bootTime() + std::max(delay, std::chrono::milliseconds(0));
+        registry_->active.insert(this);
+        timer_.start(std::max(delay, std::chrono::milliseconds(0)));
     }
-    void stop() override {
-        active_ = false;
-        timer_.stop();
-        fire_ = nullptr;
-    }
-    bool isActive() const override { return active_; }
 
-    // The event loop's timers stop while the system is suspended; the deadline does not.
-    void fireIfDue() {
-        if (!active_) {
-            return;
-        }
-        if (bootTime() < deadline_) {
-            arm();
-            return;
-        }
-        active_ = false;
+    void stop() override {
         timer_.stop();
-        // The action may restart or destroy this timer.
-        auto fire = std::move(fire_);
+        registry_->active.erase(this);
         fire_ = nullptr;
-        fire();
+    }
+
+    bool isActive() const override { return registry_->active.contains(const_cast<SystemTimer*>(this)); }
+
+    void fireIfDue() {
+        const auto now = bootTime();
+        if (now < deadline_) {
+            timer_.start(std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now));
+            return;
+        }
+        // The handler may restart or destroy this timer, so nothing of it is touched afterwards.
+        auto fire = std::move(fire_);
+        stop();
+        if (fire) {
+            fire();
+        }
     }
 
 private:
-    void arm() {
-        const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - bootTime());
-        timer_.start(static_cast<int>(std::max<int64_t>(0, remaining.count())));
-    }
-
     std::shared_ptr<SystemTimers::Registry> registry_;
     QTimer timer_;
-    Timers::Duration deadline_{};
     std::function<void()> fire_;
-    bool active_ = false;
+    Timers::Duration deadline_{};
 };
 
 } // namespace
@@ -86,60 +77,55 @@ private:
 SystemTimers::SystemTimers() : registry_(std::make_shared<Registry>()) {}
 SystemTimers::~SystemTimers() = default;
 
-std::unique_ptr<Timer> SystemTimers::make() { return std::make_unique<SystemTimer>(registry_); }
-Timers::Duration SystemTimers::now() const { return bootTime(); }
+std::unique_ptr<Timer> SystemTimers::make() {
+    return std::make_unique<SystemTimer>(registry_);
+}
+
+Timers::Duration SystemTimers::now() const {
+    return bootTime();
+}
 
 void SystemTimers::wokeFromSleep() {
-    // A fired timer may destroy others, so re-check membership before each.
-    const std::set<SystemTimer*> timers(registry_->timers.begin(), registry_->timers.end());
-    for (SystemTimer* timer : timers) {
-        if (registry_->timers.contains(timer)) {
+    const std::vector<SystemTimer*> candidates(registry_->active.begin(), registry_->active.end());
+    for (SystemTimer* timer : candidates) {
+        // An earlier handler may have stopped or destroyed it.
+        if (registry_->active.contains(timer)) {
             timer->fireIfDue();
         }
     }
 }
 
+namespace {
+class ManualTimer;
+}
+
 struct ManualTimers::State {
+    struct Wait {
+        Duration deadline;
+        uint64_t order;
+        std::function<void()> fire;
+    };
     Duration now{};
     uint64_t nextOrder = 0;
-    std::set<ManualTimer*> timers;
+    std::map<ManualTimer*, Wait> waits;
 };
 
 namespace {
 
 class ManualTimer final : public Timer {
 public:
-    explicit ManualTimer(std::shared_ptr<ManualTimers::State> state) : state_(std::move(state)) {
-        state_->timers.insert(this);
-    }
-    ~ManualTimer() override { state_->timers.erase(this); }
+    explicit ManualTimer(std::shared_ptr<ManualTimers::State> state) : state_(std::move(state)) {}
+    ~ManualTimer() override { state_->waits.erase(this); }
 
     void start(std::chrono::milliseconds delay, std::function<void()> fire) override {
-        deadline = state_->now + std::max(delay, std::chrono::milliseconds(0));
-        order = state_->nextOrder++;
-        fire_ = std::move(fire);
-        active = true;
+        state_->waits[this] = {state_->now + std::max(delay, std::chrono::milliseconds(0)),
+                               state_->nextOrder++, std::move(fire)};
     }
-    void stop() override {
-        active = false;
-        fire_ = nullptr;
-    }
-    bool isActive() const override { return active; }
-
-    void fire() {
-        active = false;
-        auto fire = std::move(fire_);
-        fire_ = nullptr;
-        fire();
-    }
-
-    Timers::Duration deadline{};
-    uint64_t order = 0;
-    bool active = false;
+    void stop() override { state_->waits.erase(this); }
+    bool isActive() const override { return state_->waits.contains(const_cast<ManualTimer*>(this)); }
 
 private:
     std::shared_ptr<ManualTimers::State> state_;
-    std::function<void()> fire_;
 };
 
 } // namespace
@@ -147,31 +133,41 @@ private:
 ManualTimers::ManualTimers() : state_(std::make_shared<State>()) {}
 ManualTimers::~ManualTimers() = default;
 
-std::unique_ptr<Timer> ManualTimers::make() { return std::make_unique<ManualTimer>(state_); }
-Timers::Duration ManualTimers::now() const { return state_->now; }
+std::unique_ptr<Timer> ManualTimers::make() {
+    return std::make_unique<ManualTimer>(state_);
+}
+
+Timers::Duration ManualTimers::now() const {
+    return state_->now;
+}
 
 void ManualTimers::advance(Duration by) {
-    const Duration end = state_->now + by;
-    for (;;) {
-        ManualTimer* next = nullptr;
-        for (ManualTimer* timer : state_->timers) {
-            if (timer->active && timer->deadline <= end &&
-                (next == nullptr || std::pair(timer->deadline, timer->order) < std::pair(next->deadline, next->order))) {
-                next = timer;
+    const Duration target = state_->now + by;
+    while (true) {
+        auto due = state_->waits.end();
+        for (auto it = state_->waits.begin(); it != state_->waits.end(); ++it) {
+            const auto& wait = it->second;
+            if (wait.deadline <= target &&
+                (due == state_->waits.end() ||
+                 std::pair(wait.deadline, wait.order) < std::pair(due->second.deadline, due->second.order))) {
+                due = it;
             }
         }
-        if (next == nullptr) {
+        if (due == state_->waits.end()) {
             break;
         }
-        state_->now = std::max(state_->now, next->deadline);
-        next->fire();
+        state_->now = due->second.deadline;
+        auto fire = std::move(due->second.fire);
+        state_->waits.erase(due);
+        if (fire) {
+            fire();
+        }
     }
-    state_->now = end;
+    state_->now = target;
 }
 
 int ManualTimers::pending() const {
-    return static_cast<int>(std::count_if(state_->timers.begin(), state_->timers.end(),
-                                          [](const ManualTimer* timer) { return timer->active; }));
+    return static_cast<int>(state_->waits.size());
 }
 
 } // namespace velmorin

@@ -8,25 +8,10 @@
 
 namespace velmorin {
 
-// clang-format off
-using ClientCases = CaseTable<Tagging::request,
-    Case<"register", client::Register>,
-    Case<"signOn", client::SignOn>,
-    Case<"setStatus", client::SetStatus>,
-    Case<"setCustomStatus", client::SetCustomStatus>,
-    Case<"setActivity", client::SetActivity>,
-    Case<"setInvisible", client::SetInvisible>,
-    Case<"setVisibleTo", client::SetVisibleTo>,
-    Case<"setAvatar", client::SetAvatar>,
-    Case<"im", client::Im>,
-    Case<"typing", client::Typing>,
-    Case<"setBackground", client::SetBackground>,
-    Case<"rename", client::Rename>,
-    Case<"setIcon", client::SetIcon>,
-    Case<"signOff", client::SignOff>,
-    Case<"getStats", client::GetStats>,
-    Case<"ping", client::Ping>>;
-// clang-format on
+// One group of cases per family, each declared beside its structs in messages/client/.
+using ClientCases = JoinedCaseTable<Tagging::request,
+    client::SessionCases,
+    client::BuddyListCases>;
 
 using ClientMessage = ClientCases::Message;
 

@@ -8,23 +8,10 @@
 
 namespace velmorin {
 
-// clang-format off
-using ServerCases = CaseTable<Tagging::reply,
-    Case<"welcome", server::Welcome>,
-    Case<"signOnFailed", server::SignOnFailed>,
-    Case<"error", server::Error>,
-    Case<"ok", server::Ok>,
-    Case<"sent", server::Sent>,
-    Case<"buddies", server::Buddies>,
-    Case<"presence", server::PresenceMessage>,
-    Case<"typing", server::Typing>,
-    Case<"host", server::Host>,
-    Case<"firstSignOn", server::FirstSignOn>,
-    Case<"appActivity", server::AppActivity>,
-    Case<"customStatus", server::CustomStatusMessage>,
-    Case<"myPresence", server::MyPresence>,
-    Case<"pong", server::Pong>>;
-// clang-format on
+// One group of cases per family, each declared beside its structs in messages/server/.
+using ServerCases = JoinedCaseTable<Tagging::reply,
+    server::SessionCases,
+    server::BuddyListCases>;
 
 using ServerMessage = ServerCases::Message;
 

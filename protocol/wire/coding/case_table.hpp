@@ -80,6 +80,23 @@ private:
     static_assert(namesAreUnique, "two cases of one message set share a name");
 };
 
+// A group of rows that a larger table takes whole, so each family of cases lives in its own file:
+//     using SessionCases = CaseList<Case<"signOn", SignOn>, Case<"ping", Ping>>;
+//     using ClientCases = JoinedCaseTable<Tagging::request, SessionCases, RoomCases>;
+template <class... Rows> struct CaseList {};
+
+namespace detail {
+template <Tagging T, class... Lists> struct JoinCases;
+template <Tagging T, class... Rows> struct JoinCases<T, CaseList<Rows...>> {
+    using Table = CaseTable<T, Rows...>;
+};
+template <Tagging T, class... First, class... Second, class... Rest>
+struct JoinCases<T, CaseList<First...>, CaseList<Second...>, Rest...>
+    : JoinCases<T, CaseList<First..., Second...>, Rest...> {};
+} // namespace detail
+
+template <Tagging T, class... Lists> using JoinedCaseTable = typename detail::JoinCases<T, Lists...>::Table;
+
 // Maps a message variant back to its table; specialise once per set.
 template <class Message> struct MessageSetOf;
 

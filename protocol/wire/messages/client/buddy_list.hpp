@@ -1,5 +1,6 @@
 #pragma once
 // Client messages of the buddy list and instant messages.
+#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/text/text_style.hpp"
 
@@ -27,5 +28,11 @@ struct Typing {
         return std::tuple{field("to", &Typing::to), field("isTyping", &Typing::isTyping)};
     }
 };
+
+// clang-format off
+using BuddyListCases = CaseList<
+    Case<"im", Im>,
+    Case<"typing", Typing>>;
+// clang-format on
 
 } // namespace velmorin::client

@@ -1,5 +1,6 @@
 #pragma once
 // Client messages that open, keep and close a session and carry the member's own presence.
+#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -136,5 +137,23 @@ struct GetStats {
 struct Ping {
     static constexpr auto fields() { return std::tuple{}; }
 };
+
+// clang-format off
+using SessionCases = CaseList<
+    Case<"register", Register>,
+    Case<"signOn", SignOn>,
+    Case<"setStatus", SetStatus>,
+    Case<"setCustomStatus", SetCustomStatus>,
+    Case<"setActivity", SetActivity>,
+    Case<"setInvisible", SetInvisible>,
+    Case<"setVisibleTo", SetVisibleTo>,
+    Case<"setAvatar", SetAvatar>,
+    Case<"setBackground", SetBackground>,
+    Case<"rename", Rename>,
+    Case<"setIcon", SetIcon>,
+    Case<"signOff", SignOff>,
+    Case<"getStats", GetStats>,
+    Case<"ping", Ping>>;
+// clang-format on
 
 } // namespace velmorin::client

@@ -1,5 +1,6 @@
 #pragma once
 // Server messages of the buddy list and instant messages.
+#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -41,5 +42,13 @@ struct Typing {
         return std::tuple{field("from", &Typing::from), field("isTyping", &Typing::isTyping)};
     }
 };
+
+// clang-format off
+using BuddyListCases = CaseList<
+    Case<"sent", Sent>,
+    Case<"buddies", Buddies>,
+    Case<"presence", PresenceMessage>,
+    Case<"typing", Typing>>;
+// clang-format on
 
 } // namespace velmorin::server

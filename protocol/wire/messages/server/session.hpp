@@ -1,6 +1,7 @@
 #pragma once
 // Server messages that answer a sign-on, the generic answers of every request, and the server's
 // pushes of the member's own state.
+#include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/wire/error_code.hpp"
@@ -92,5 +93,19 @@ struct MyPresence {
 struct Pong {
     static constexpr auto fields() { return std::tuple{}; }
 };
+
+// clang-format off
+using SessionCases = CaseList<
+    Case<"welcome", Welcome>,
+    Case<"signOnFailed", SignOnFailed>,
+    Case<"error", Error>,
+    Case<"ok", Ok>,
+    Case<"host", Host>,
+    Case<"firstSignOn", FirstSignOn>,
+    Case<"appActivity", AppActivity>,
+    Case<"customStatus", CustomStatusMessage>,
+    Case<"myPresence", MyPresence>,
+    Case<"pong", Pong>>;
+// clang-format on
 
 } // namespace velmorin::server

@@ -1,0 +1,60 @@
+#include "clientkit/session/records/chat_line.hpp"
+
+#include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <chrono>
+
+namespace velmorin {
+namespace {
+
+// Seconds since 1970 cut toward zero, counted in integers so that no rounding moves a boundary.
+int64_t wholeSeconds(Date date) {
+    return std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
+}
+
+} // namespace
+
+ChatLine ChatLine::make(std::string from, std::string text, Kind kind, Date time,
+                        std::optional<std::string> serverID, Delivery delivery, bool arrivedOffline,
+                        std::optional<TextStyle> style, std::optional<IMAction> action) {
+    ChatLine line{.id = QUuid::createUuid(),
+                  .from = std::move(from),
+                  .text = std::move(text),
+                  .kind = kind,
+                  .time = time,
+                  .serverID = std::move(serverID),
+                  .delivery = std::move(delivery)};
+    line.arrivedOffline = arrivedOffline;
+    line.style = std::move(style);
+    line.action = std::move(action);
+    return line;
+}
+
+Date ChatLine::date(std::optional<int64_t> milliseconds) {
+    if (!milliseconds) {
+        return std::chrono::system_clock::now();
+    }
+    return dateFromMilliseconds(*milliseconds);
+}
+
+bool ChatLine::repeats(const ChatLine& other) const {
+    return kind == other.kind && text == other.text && unicode::caseInsensitiveEqual(from, other.from) &&
+           wholeSeconds(time) == wholeSeconds(other.time);
+}
+
+bool ChatLine::standsIn(const std::optional<std::string>& imServerID, std::string_view imFrom,
+                        Date imAt) const {
+    if (kind != Kind::message || encrypted || text != E2ELimits::placeholder) {
+        return false;
+    }
+    if (serverID) {
+        return imServerID && *imServerID == *serverID;
+    }
+    if (!unicode::caseInsensitiveEqual(from, imFrom)) {
+        return false;
+    }
+    return time <= imAt && imAt - time < std::chrono::seconds(1);
+}
+
+} // namespace velmorin

@@ -1,0 +1,112 @@
+#include "clientkit/session/records/apns_token.hpp"
+#include "clientkit/session/records/challenge_invite.hpp"
+#include "clientkit/session/records/classic_password_info.hpp"
+#include "clientkit/session/records/joined_room.hpp"
+#include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/records/record_texts.hpp"
+#include "clientkit/session/records/two_factor.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(TwoFactorSetup, SpacedSecretGroupsFourCharacters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"ABC", "ABC"},
+        {"ABCDEFGH", "ABCD EFGH"},
+        {"ABCDEFGHIJ", "ABCD EFGH IJ"},
+        // Characters, not bytes: an accented letter made of two scalars stays whole.
+        {"E\u0301BCDE", "E\u0301BCD E"},
+    };
+    for (const auto& [secret, spaced] : cases) {
+        EXPECT_EQ((TwoFactorSetup{.secret = secret}.spacedSecret()), spaced) << secret;
+    }
+}
+
+TEST(RecordTexts, DeviceShown) {
+    const std::string none;
+    struct Case {
+        std::optional<std::string> client;
+        std::optional<std::string> platform;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Velmorin", "linux", "Velmorin on linux"},
+        {"Velmorin", std::nullopt, "Velmorin"},
+        {std::nullopt, "linux", "linux"},
+        {std::nullopt, std::nullopt, "another device"},
+        {"", std::nullopt, ""},
+        {"", "", " on "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shown(Device{.client = c.client, .platform = c.platform}), c.shown);
+    }
+    EXPECT_EQ(signedOnAt(Device{.since = 1500}), Date{} + 1500ms);
+}
+
+TEST(RecordTexts, CustomStatusShown) {
+    EXPECT_EQ(shown(CustomStatus{.text = "Out to lunch"}), "Out to lunch");
+    EXPECT_EQ(shown(CustomStatus{.text = "Busy", .emoji = "\u26D4"}), "\u26D4 Busy");
+    EXPECT_EQ(shown(CustomStatus{.text = "Busy", .emoji = ""}), " Busy");
+}
+
+TEST(IdleTime, WholeMinutesSince) {
+    const int64_t nowMs = 1'700'000'000'250;
+    const Date now = dateFromMilliseconds(nowMs);
+    const std::pair<int64_t, int64_t> cases[] = {
+        {nowMs - 59'000, 0},     {nowMs - 60'000, 1}, {nowMs - 119'000, 1},
+        {nowMs - 3'600'000, 60}, {nowMs, 0},          {nowMs + 10'000, 0},
+        {nowMs + 3'600'000, 0},  {0, 28'333'333},     {INT64_MIN, INT64_MAX / 60'000},
+        {INT64_MAX, 0},
+    };
+    for (const auto& [since, minutes] : cases) {
+        EXPECT_EQ(IdleTime::minutes(since, now), minutes) << since;
+    }
+}
+
+TEST(APNsToken, HexFromDeviceTokenBytes) {
+    const uint8_t bytes[] = {0x00, 0x0f, 0xa0, 0xff};
+    EXPECT_EQ(APNsToken::fromDeviceToken(bytes, true), (APNsToken{.token = "000fa0ff", .sandbox = true}));
+    EXPECT_EQ(APNsToken::fromDeviceToken({}, false).token, "");
+}
+
+TEST(SessionRecords, EqualityComparesEveryField) {
+    EXPECT_NE(ClassicPasswordInfo{}, ClassicPasswordInfo{.tocPort = 5190});
+    EXPECT_NE(ClassicPasswordInfo{.made = Date{}}, ClassicPasswordInfo{});
+    EXPECT_EQ((ClassicPasswordInfo{.made = Date{} + 1s, .oscarPort = 5191}),
+              (ClassicPasswordInfo{.made = Date{} + 1s, .oscarPort = 5191}));
+    const RememberedDevice laptop{.id = "d1", .name = "Laptop"};
+    EXPECT_NE((TwoFactorInfo{.on = true, .devices = {laptop}}), (TwoFactorInfo{.on = true}));
+    EXPECT_NE((CodeRequest{.name = "ada", .host = "h", .message = "m"}),
+              (CodeRequest{.name = "ada", .host = "h", .message = "m", .wrong = true}));
+    const ChallengeInvite invite{.id = "c1",
+                                 .from = "bob",
+                                 .app = "games",
+                                 .game = "go",
+                                 .gameName = "Go",
+                                 .expiresAt = ChatLine::date(1000)};
+    auto later = invite;
+    later.expiresAt += 1ms;
+    EXPECT_NE(invite, later);
+    EXPECT_NE(std::hash<ChallengeInvite>{}(invite), std::hash<ChallengeInvite>{}(later));
+    const Activity live{.kind = std::string(Activity::live), .title = "Speedrun"};
+    const auto first = LiveAlert::make("bob", live);
+    const auto second = LiveAlert::make("bob", live);
+    EXPECT_NE(first.id, second.id);
+    EXPECT_NE(first, second);
+}
+
+TEST(JoinedRoom, StartsWithAnEmptyLogAndNoBalloons) {
+    JoinedRoom room(RoomInfo{.name = "Lobby"}, {{"ada", Occupant{.name = "Ada"}}});
+    EXPECT_TRUE(room.log.empty());
+    EXPECT_TRUE(room.balloons.empty());
+    room.balloons["ada"] = RoomBalloon{.text = "hi", .at = Date{}, .kind = Balloon::Kind::shout};
+    EXPECT_EQ(room.occupants.at("ada").name, "Ada");
+}
+
+} // namespace
+} // namespace velmorin

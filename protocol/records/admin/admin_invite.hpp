@@ -1,0 +1,41 @@
+#pragma once
+// One invite code as the operators see it, with its limits and who used it.
+#include "protocol/records/coding/record.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+struct AdminInvite {
+    std::string code;
+    int64_t createdAt = 0;
+    int64_t maxUses = 0;
+    int64_t uses = 0;
+    // Absent: the code never expires.
+    std::optional<int64_t> expiresAt;
+    // For operators only; newcomers never see it.
+    std::string note;
+    // An open set of words; only an exact "available" (MemberInvite::available) can still be used.
+    std::string status;
+    std::vector<std::string> usedBy;
+    std::optional<std::string> createdBy;
+    // Shown on the code's join page.
+    std::optional<std::string> welcome;
+
+    const std::string& id() const { return code; }
+
+    static constexpr auto fields() {
+        return std::tuple{
+            field("code", &AdminInvite::code),       field("createdAt", &AdminInvite::createdAt),
+            field("maxUses", &AdminInvite::maxUses), field("uses", &AdminInvite::uses),
+            field("expiresAt", &AdminInvite::expiresAt), field("note", &AdminInvite::note),
+            field("status", &AdminInvite::status),   field("usedBy", &AdminInvite::usedBy),
+            field("createdBy", &AdminInvite::createdBy), field("welcome", &AdminInvite::welcome),
+        };
+    }
+};
+
+} // namespace velmorin
