@@ -4,6 +4,15 @@ namespace velmorin {
 
 DecodeError::DecodeError(Kind kind, std::vector<PathItem> path, std::string description)
     : kind_(kind), path_(std::move(path)), description_(std::move(description)) {
+    composeMessage();
+}
+
+void DecodeError::addOuterStep(PathItem step) {
+    path_.insert(path_.begin(), std::move(step));
+    composeMessage();
+}
+
+void DecodeError::composeMessage() {
     const std::string where = pathText();
     message_ = where.empty() ? description_ : where + ": " + description_;
 }

@@ -23,7 +23,12 @@ public:
     std::string pathText() const;
     const char* what() const noexcept override { return message_.c_str(); }
 
+    // Puts `step` in front of the path: decoders name their steps as the error passes outward.
+    void addOuterStep(PathItem step);
+
 private:
+    void composeMessage();
+
     Kind kind_;
     std::vector<PathItem> path_;
     std::string description_;

@@ -10,33 +10,54 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <concepts>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace velmorin::coding {
 
-// The path of the value being decoded, kept on the way down so errors can name it.
-class DecodePath {
-public:
-    void push(DecodeError::PathItem item) { items_.push_back(std::move(item)); }
-    void pop() { items_.pop_back(); }
-    [[noreturn]] void fail(DecodeError::Kind kind, std::string description) const {
-        throw DecodeError(kind, items_, std::move(description));
-    }
-    [[noreturn]] void failMissing(const std::string& name) const {
-        auto path = items_;
-        path.emplace_back(name);
-        throw DecodeError(DecodeError::Kind::missingKey, std::move(path), "missing \"" + name + "\"");
-    }
-
-private:
-    std::vector<DecodeError::PathItem> items_;
+// What a decoder reads. A value a caller built is read as it stands: its texts are checked as UTF-8
+// and copied. A document straight from the parser, which the caller gives up, had its texts checked
+// while it was parsed, so the decoder moves them out instead of checking and copying them again.
+struct BuiltJson {
+    const nlohmann::json& value;
+};
+struct ParsedJson {
+    nlohmann::json& value;
 };
 
-inline std::string jsonTypeName(const nlohmann::json& value) { return value.type_name(); }
+template <class In>
+concept JsonInput = std::same_as<In, BuiltJson> || std::same_as<In, ParsedJson>;
 
-[[noreturn]] inline void wrongType(const DecodePath& path, const char* wanted, const nlohmann::json& value) {
-    path.fail(DecodeError::Kind::wrongType, std::string("expected ") + wanted + ", found " + jsonTypeName(value));
+// Decoding fails where the bad value is found, with an empty path; each level names its step as the
+// error passes outward, so nothing is spent on paths while decoding succeeds.
+[[noreturn]] inline void fail(DecodeError::Kind kind, std::string description) {
+    throw DecodeError(kind, {}, std::move(description));
+}
+
+[[noreturn]] inline void failMissing(std::string_view name) {
+    throw DecodeError(DecodeError::Kind::missingKey, {std::string(name)}, "missing \"" + std::string(name) + "\"");
+}
+
+[[noreturn]] inline void wrongType(const char* wanted, const nlohmann::json& value) {
+    fail(DecodeError::Kind::wrongType, std::string("expected ") + wanted + ", found " + value.type_name());
+}
+
+// Runs `decode`, adding `step` (a member name or an array position) to the path of an error from it.
+template <class Step, class F>
+decltype(auto) within(Step step, F&& decode) {
+    try {
+        return decode();
+    } catch (DecodeError& error) {
+        if constexpr (std::is_same_v<Step, std::size_t>) {
+            error.addOuterStep(step);
+        } else {
+            error.addOuterStep(std::string(step));
+        }
+        throw;
+    }
 }
 
 template <class T>
@@ -55,26 +76,33 @@ struct JsonCoder<std::string> {
         }
         return value;
     }
-    static std::string decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_string()) {
-            wrongType(path, "text", value);
+    static std::string decode(BuiltJson in) {
+        if (!in.value.is_string()) {
+            wrongType("text", in.value);
         }
-        const auto& text = value.get_ref<const std::string&>();
+        const auto& text = in.value.get_ref<const std::string&>();
         if (!unicode::isValidUtf8(text)) {
-            path.fail(DecodeError::Kind::invalidValue, "text is not valid UTF-8");
+            fail(DecodeError::Kind::invalidValue, "text is not valid UTF-8");
         }
         return text;
+    }
+    static std::string decode(ParsedJson in) {
+        if (!in.value.is_string()) {
+            wrongType("text", in.value);
+        }
+        return std::move(in.value.get_ref<std::string&>());
     }
 };
 
 template <>
 struct JsonCoder<bool> {
     static nlohmann::json encode(bool value) { return value; }
-    static bool decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_boolean()) {
-            wrongType(path, "true or false", value);
+    template <JsonInput In>
+    static bool decode(In in) {
+        if (!in.value.is_boolean()) {
+            wrongType("true or false", in.value);
         }
-        return value.get<bool>();
+        return in.value.template get<bool>();
     }
 };
 
@@ -82,9 +110,11 @@ template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct JsonCoder<T> {
     static nlohmann::json encode(T value) { return static_cast<int64_t>(value); }
-    static T decode(const nlohmann::json& value, DecodePath& path) {
+    template <JsonInput In>
+    static T decode(In in) {
+        const nlohmann::json& value = in.value;
         if (!value.is_number()) {
-            wrongType(path, "a whole number", value);
+            wrongType("a whole number", value);
         }
         int64_t whole = 0;
         if (value.is_number_integer() && !value.is_number_unsigned()) {
@@ -92,20 +122,20 @@ struct JsonCoder<T> {
         } else if (value.is_number_unsigned()) {
             const uint64_t u = value.get<uint64_t>();
             if (u > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
-                path.fail(DecodeError::Kind::invalidValue, "number does not fit in 64 bits");
+                fail(DecodeError::Kind::invalidValue, "number does not fit in 64 bits");
             }
             whole = static_cast<int64_t>(u);
         } else {
             // A whole number written with a fraction or exponent (5.0, 5e0) is accepted.
             const double d = value.get<double>();
             if (!std::isfinite(d) || std::floor(d) != d || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
-                path.fail(DecodeError::Kind::invalidValue, "not a whole 64-bit number");
+                fail(DecodeError::Kind::invalidValue, "not a whole 64-bit number");
             }
             whole = static_cast<int64_t>(d);
         }
         if (whole < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
             (whole > 0 && static_cast<uint64_t>(whole) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
-            path.fail(DecodeError::Kind::invalidValue, "number out of range");
+            fail(DecodeError::Kind::invalidValue, "number out of range");
         }
         return static_cast<T>(whole);
     }
@@ -119,24 +149,27 @@ struct JsonCoder<double> {
         }
         return value;
     }
-    static double decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_number()) {
-            wrongType(path, "a number", value);
+    template <JsonInput In>
+    static double decode(In in) {
+        if (!in.value.is_number()) {
+            wrongType("a number", in.value);
         }
-        return value.get<double>();
+        return in.value.template get<double>();
     }
 };
 
 template <Word E>
 struct JsonCoder<E> {
     static nlohmann::json encode(E value) { return std::string(wordOf(value)); }
-    static E decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_string()) {
-            wrongType(path, "a word", value);
+    template <JsonInput In>
+    static E decode(In in) {
+        if (!in.value.is_string()) {
+            wrongType("a word", in.value);
         }
-        const auto word = fromWord<E>(value.get_ref<const std::string&>());
+        const auto& text = in.value.template get_ref<const std::string&>();
+        const auto word = fromWord<E>(text);
         if (!word) {
-            path.fail(DecodeError::Kind::invalidValue, "unknown word \"" + value.get<std::string>() + "\"");
+            fail(DecodeError::Kind::invalidValue, "unknown word \"" + text + "\"");
         }
         return *word;
     }
@@ -147,11 +180,12 @@ struct JsonCoder<std::optional<T>> {
     static nlohmann::json encode(const std::optional<T>& value) {
         return value ? JsonCoder<T>::encode(*value) : nlohmann::json();
     }
-    static std::optional<T> decode(const nlohmann::json& value, DecodePath& path) {
-        if (value.is_null()) {
+    template <JsonInput In>
+    static std::optional<T> decode(In in) {
+        if (in.value.is_null()) {
             return std::nullopt;
         }
-        return JsonCoder<T>::decode(value, path);
+        return JsonCoder<T>::decode(in);
     }
 };
 
@@ -164,16 +198,15 @@ struct JsonCoder<std::vector<T>> {
         }
         return array;
     }
-    static std::vector<T> decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_array()) {
-            wrongType(path, "an array", value);
+    template <JsonInput In>
+    static std::vector<T> decode(In in) {
+        if (!in.value.is_array()) {
+            wrongType("an array", in.value);
         }
         std::vector<T> out;
-        out.reserve(value.size());
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            path.push(i);
-            out.push_back(JsonCoder<T>::decode(value[i], path));
-            path.pop();
+        out.reserve(in.value.size());
+        for (std::size_t i = 0; i < in.value.size(); ++i) {
+            out.push_back(within(i, [&] { return JsonCoder<T>::decode(In{in.value[i]}); }));
         }
         return out;
     }
@@ -188,15 +221,17 @@ struct JsonCoder<std::map<std::string, T>> {
         }
         return object;
     }
-    static std::map<std::string, T> decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_object()) {
-            wrongType(path, "an object", value);
+    template <JsonInput In>
+    static std::map<std::string, T> decode(In in) {
+        if (!in.value.is_object()) {
+            wrongType("an object", in.value);
         }
+        using Members = std::conditional_t<std::is_same_v<In, ParsedJson>, nlohmann::json::object_t,
+                                           const nlohmann::json::object_t>;
         std::map<std::string, T> out;
-        for (const auto& [key, element] : value.items()) {
-            path.push(key);
-            out.emplace(key, JsonCoder<T>::decode(element, path));
-            path.pop();
+        for (auto& member : in.value.template get_ref<Members&>()) {
+            out.emplace(member.first,
+                        within(std::string_view(member.first), [&] { return JsonCoder<T>::decode(In{member.second}); }));
         }
         return out;
     }
@@ -206,7 +241,8 @@ struct JsonCoder<std::map<std::string, T>> {
 template <>
 struct JsonCoder<nlohmann::json> {
     static nlohmann::json encode(const nlohmann::json& value) { return value; }
-    static nlohmann::json decode(const nlohmann::json& value, DecodePath&) { return value; }
+    static nlohmann::json decode(BuiltJson in) { return in.value; }
+    static nlohmann::json decode(ParsedJson in) { return std::move(in.value); }
 };
 
 template <Record R>
@@ -222,30 +258,29 @@ struct JsonCoder<R> {
         });
         return object;
     }
-    static R decode(const nlohmann::json& value, DecodePath& path) {
-        if (!value.is_object()) {
-            wrongType(path, "an object", value);
+    template <JsonInput In>
+    static R decode(In in) {
+        if (!in.value.is_object()) {
+            wrongType("an object", in.value);
         }
         R record{};
         forEachField<R>([&](const auto& f) {
             using T = typename std::remove_cvref_t<decltype(f)>::Type;
-            const std::string name(f.name);
-            const auto it = value.find(name);
-            if (it == value.end()) {
+            const auto it = in.value.find(f.name);
+            if (it == in.value.end()) {
                 if constexpr (!isOptional<T>) {
-                    path.failMissing(name);
+                    failMissing(f.name);
                 }
                 return;
             }
-            if constexpr (!isOptional<T>) {
-                if (it->is_null()) {
-                    path.push(name);
-                    wrongType(path, "a value", *it);
+            within(f.name, [&] {
+                if constexpr (!isOptional<T>) {
+                    if (it->is_null()) {
+                        wrongType("a value", *it);
+                    }
                 }
-            }
-            path.push(name);
-            record.*(f.member) = JsonCoder<T>::decode(*it, path);
-            path.pop();
+                record.*(f.member) = JsonCoder<T>::decode(In{*it});
+            });
         });
         return record;
     }
@@ -262,8 +297,7 @@ nlohmann::json encodeValue(const T& value) {
 
 template <class T>
 T decodeValue(const nlohmann::json& value) {
-    coding::DecodePath path;
-    return coding::JsonCoder<T>::decode(value, path);
+    return coding::JsonCoder<T>::decode(coding::BuiltJson{value});
 }
 
 template <Record R>

@@ -33,7 +33,9 @@ template <MessageSet M> std::string LineCodec::encodeFrame(const M& message, std
 }
 
 template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
-    const nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+    // The document is ours alone and the parser rejects text that is not UTF-8, so the message takes
+    // its texts as they are.
+    nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
     if (!object.is_object()) {
         throw FrameError::malformed(std::nullopt, "not a JSON object");
     }
@@ -42,10 +44,10 @@ template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
     std::optional<int64_t> tag;
     // The one message name and its value; the list of names is built only when there is not exactly one.
     const std::string* name = nullptr;
-    const nlohmann::json* body = nullptr;
+    nlohmann::json* body = nullptr;
     std::size_t nameCount = 0;
-    const auto& members = object.get_ref<const nlohmann::json::object_t&>();
-    for (const auto& [member, value] : members) {
+    auto& members = object.get_ref<nlohmann::json::object_t&>();
+    for (auto& [member, value] : members) {
         if (member == key) {
             try {
                 tag = decodeValue<int64_t>(value);
@@ -69,7 +71,7 @@ template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
                                              coding::quotedNameList(names));
     }
     try {
-        auto message = coding::decodeCase<M>(*name, *body);
+        auto message = coding::decodeCase<M>(*name, coding::ParsedJson{*body});
         if (!message) {
             throw FrameError::unknownMessage(tag, *name);
         }

@@ -29,12 +29,12 @@ template <MessageSet M> nlohmann::json encodeMessage(const M& message) {
 
 namespace detail {
 
-template <class M> using CaseDecoder = M (*)(const nlohmann::json&, DecodePath&);
+template <class M, class In> using CaseDecoder = M (*)(In);
 
-template <class M, std::size_t... I>
-constexpr std::array<CaseDecoder<M>, sizeof...(I)> caseDecoders(std::index_sequence<I...>) {
-    return {+[](const nlohmann::json& value, DecodePath& path) -> M {
-        return M(std::in_place_index<I>, JsonCoder<std::variant_alternative_t<I, M>>::decode(value, path));
+template <class M, class In, std::size_t... I>
+constexpr std::array<CaseDecoder<M, In>, sizeof...(I)> caseDecoders(std::index_sequence<I...>) {
+    return {+[](In value) -> M {
+        return M(std::in_place_index<I>, JsonCoder<std::variant_alternative_t<I, M>>::decode(value));
     }...};
 }
 
@@ -42,16 +42,14 @@ constexpr std::array<CaseDecoder<M>, sizeof...(I)> caseDecoders(std::index_seque
 
 // Reads the case named `name` from the value under that name. Returns none when the set has no case of
 // that name; throws DecodeError, its path starting with the name, when the value does not fit the case.
-template <MessageSet M> std::optional<M> decodeCase(const std::string& name, const nlohmann::json& value) {
+template <MessageSet M, JsonInput In> std::optional<M> decodeCase(const std::string& name, In value) {
     using Cases = typename MessageSetOf<M>::Cases;
-    static constexpr auto decoders = detail::caseDecoders<M>(std::make_index_sequence<Cases::size>{});
+    static constexpr auto decoders = detail::caseDecoders<M, In>(std::make_index_sequence<Cases::size>{});
     const auto index = Cases::indexOf(name);
     if (!index) {
         return std::nullopt;
     }
-    DecodePath path;
-    path.push(name);
-    return decoders[*index](value, path);
+    return within(std::string_view(name), [&] { return std::optional<M>(decoders[*index](value)); });
 }
 
 // Reads a message from a whole object: members that are no case name of the set (a tag) are passed
@@ -73,7 +71,7 @@ template <MessageSet M> std::optional<M> decodeMessage(const nlohmann::json& obj
     if (!found) {
         return std::nullopt;
     }
-    return decodeCase<M>(*found, object.at(*found));
+    return decodeCase<M>(*found, BuiltJson{object.at(*found)});
 }
 
 } // namespace velmorin::coding

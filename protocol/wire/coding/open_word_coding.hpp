@@ -7,9 +7,7 @@ namespace velmorin::coding {
 
 template <OpenWord T> struct JsonCoder<T> {
     static nlohmann::json encode(const T& value) { return JsonCoder<std::string>::encode(value.rawValue); }
-    static T decode(const nlohmann::json& value, DecodePath& path) {
-        return T(JsonCoder<std::string>::decode(value, path));
-    }
+    template <JsonInput In> static T decode(In in) { return T(JsonCoder<std::string>::decode(in)); }
 };
 
 } // namespace velmorin::coding
