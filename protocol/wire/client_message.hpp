@@ -5,13 +5,23 @@
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/messages/client/buddy_list.hpp"
 #include "protocol/wire/messages/client/session.hpp"
+#include "protocol/wire/messages/client/account.hpp"
+#include "protocol/wire/messages/client/apps.hpp"
+#include "protocol/wire/messages/client/encryption.hpp"
+#include "protocol/wire/messages/client/locker.hpp"
+#include "protocol/wire/messages/client/operators.hpp"
 
 namespace velmorin {
 
 // One group of cases per family, each declared beside its structs in messages/client/.
 using ClientCases = JoinedCaseTable<Tagging::request,
     client::SessionCases,
-    client::BuddyListCases>;
+    client::BuddyListCases,
+    client::AccountCases,
+    client::EncryptionCases,
+    client::LockerCases,
+    client::OperatorCases,
+    client::AppCases>;
 
 using ClientMessage = ClientCases::Message;
 

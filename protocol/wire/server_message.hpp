@@ -5,13 +5,23 @@
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
 #include "protocol/wire/messages/server/session.hpp"
+#include "protocol/wire/messages/server/account.hpp"
+#include "protocol/wire/messages/server/apps.hpp"
+#include "protocol/wire/messages/server/encryption.hpp"
+#include "protocol/wire/messages/server/locker.hpp"
+#include "protocol/wire/messages/server/operators.hpp"
 
 namespace velmorin {
 
 // One group of cases per family, each declared beside its structs in messages/server/.
 using ServerCases = JoinedCaseTable<Tagging::reply,
     server::SessionCases,
-    server::BuddyListCases>;
+    server::BuddyListCases,
+    server::AccountCases,
+    server::EncryptionCases,
+    server::LockerCases,
+    server::OperatorCases,
+    server::AppCases>;
 
 using ServerMessage = ServerCases::Message;
 
