@@ -4,6 +4,9 @@
 // case, with "Message" appended where that would clash with a record it carries.
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/messages/client/buddy_list.hpp"
+#include "protocol/wire/messages/client/group_chats.hpp"
+#include "protocol/wire/messages/client/people.hpp"
+#include "protocol/wire/messages/client/rooms.hpp"
 #include "protocol/wire/messages/client/session.hpp"
 
 namespace velmorin {
@@ -11,7 +14,10 @@ namespace velmorin {
 // One group of cases per family, each declared beside its structs in messages/client/.
 using ClientCases = JoinedCaseTable<Tagging::request,
     client::SessionCases,
-    client::BuddyListCases>;
+    client::BuddyListCases,
+    client::RoomCases,
+    client::GroupChatCases,
+    client::PeopleCases>;
 
 using ClientMessage = ClientCases::Message;
 

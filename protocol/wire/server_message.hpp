@@ -4,6 +4,9 @@
 // case, with "Message" appended where that would clash with a record it carries.
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
+#include "protocol/wire/messages/server/group_chats.hpp"
+#include "protocol/wire/messages/server/people.hpp"
+#include "protocol/wire/messages/server/rooms.hpp"
 #include "protocol/wire/messages/server/session.hpp"
 
 namespace velmorin {
@@ -11,7 +14,10 @@ namespace velmorin {
 // One group of cases per family, each declared beside its structs in messages/server/.
 using ServerCases = JoinedCaseTable<Tagging::reply,
     server::SessionCases,
-    server::BuddyListCases>;
+    server::BuddyListCases,
+    server::RoomCases,
+    server::GroupChatCases,
+    server::PeopleCases>;
 
 using ServerMessage = ServerCases::Message;
 
