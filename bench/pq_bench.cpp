@@ -7,10 +7,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace velmorin::crypto {
 namespace {
 
 const Bytes message = randomBytes(64);
+
+// Signing time depends on how often the message is rejected and retried, so signing cycles through
+// many messages to measure the average.
+const std::vector<Bytes> messages = [] {
+    std::vector<Bytes> out;
+    for (int i = 0; i < 256; ++i) {
+        out.push_back(randomBytes(64));
+    }
+    return out;
+}();
 
 void MlKem768KeyGen(benchmark::State& state) {
     const Bytes seed = randomBytes(MlKem768::seedBytes);
@@ -44,8 +56,10 @@ void MlDsa65KeyGen(benchmark::State& state) {
 
 void MlDsa65Sign(benchmark::State& state) {
     const auto keys = MlDsa65::generateKeyPair();
+    std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MlDsa65::sign(keys.secretKey, message, {}, MlDsa65::Signing::deterministic));
+        const Bytes& m = messages[next++ % messages.size()];
+        benchmark::DoNotOptimize(MlDsa65::sign(keys.secretKey, m, {}, MlDsa65::Signing::deterministic));
     }
 }
 

@@ -3,7 +3,10 @@
 add_library(velmorin_options INTERFACE)
 target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werror
     # Records are built with designated initializers that leave optional fields absent on purpose.
-    -Wno-missing-field-initializers)
+    -Wno-missing-field-initializers
+    # GCC's optimiser reports false "may be used uninitialized" inside std::variant; keep it visible
+    # without failing the optimised build.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>)
 target_include_directories(velmorin_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(VELMORIN_SANITIZE)
     target_compile_options(velmorin_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -41,11 +41,16 @@ TEST(AccountMessages, FlagsTravelOnlyWhenTrue) {
 
 TEST(AccountMessages, CasesWithoutFieldsAreAnEmptyObject) {
     const std::pair<ClientMessage, const char*> cases[] = {
-        {client::GetPushKey{}, "getPushKey"},       {client::GetClassicPassword{}, "getClassicPassword"},
-        {client::RevokeClassicPassword{}, "revokeClassicPassword"}, {client::GetTwoFactor{}, "getTwoFactor"},
-        {client::GetInvites{}, "getInvites"},       {client::CreateInvite{}, "createInvite"},
-        {client::GetLocker{}, "getLocker"},         {client::GetGalleryShares{}, "getGalleryShares"},
-        {client::ClearHistory{}, "clearHistory"},   {client::GetHistoryBackup{}, "getHistoryBackup"},
+        {client::GetPushKey{}, "getPushKey"},
+        {client::GetClassicPassword{}, "getClassicPassword"},
+        {client::RevokeClassicPassword{}, "revokeClassicPassword"},
+        {client::GetTwoFactor{}, "getTwoFactor"},
+        {client::GetInvites{}, "getInvites"},
+        {client::CreateInvite{}, "createInvite"},
+        {client::GetLocker{}, "getLocker"},
+        {client::GetGalleryShares{}, "getGalleryShares"},
+        {client::ClearHistory{}, "clearHistory"},
+        {client::GetHistoryBackup{}, "getHistoryBackup"},
     };
     for (const auto& [message, name] : cases) {
         EXPECT_EQ(LineCodec::encode(message), std::string("{\"") + name + "\":{}}\n");
@@ -70,7 +75,8 @@ TEST(AccountMessages, SignInCodeLosesBlanksAtItsEndsOnly) {
         EXPECT_EQ(client::signInCode(typed), sent) << typed;
     }
     // A blank code leaves the key out, never an empty text.
-    const client::ChangePassword change{.password = " old ", .newPassword = "secret1", .code = client::signInCode("  ")};
+    const client::ChangePassword change{
+        .password = " old ", .newPassword = "secret1", .code = client::signInCode("  ")};
     EXPECT_EQ(LineCodec::encode(ClientMessage{change}, 2),
               R"({"changePassword":{"newPassword":"secret1","password":" old "},"id":2})"
               "\n");
@@ -88,17 +94,22 @@ TEST(AccountMessages, PrintingHidesPasswordsCodesTokensAndSecrets) {
         {::testing::PrintToString(ClientMessage{client::TurnOffTwoFactor{secret, secret}}), ""},
         {::testing::PrintToString(ClientMessage{client::AddAPNsToken{secret, true}}), ""},
         {::testing::PrintToString(ClientMessage{client::RemoveAPNsToken{secret}}), ""},
-        {::testing::PrintToString(ClientMessage{client::AddPushSubscription{"https://push", "key", secret}}), ""},
+        {::testing::PrintToString(ClientMessage{client::AddPushSubscription{"https://push", "key", secret}}),
+         ""},
         {::testing::PrintToString(ClientMessage{client::SetHistoryBackup{secret}}), ""},
         {::testing::PrintToString(ClientMessage{client::AdminActionMessage{
              AdminAction{.kind = "resetPassword", .target = "17", .password = secret}}}),
          "resetPassword"},
-        {::testing::PrintToString(ServerMessage{server::AdminDone{"Temporary password: " + secret, std::vector<std::string>{secret}}}), ""},
+        {::testing::PrintToString(ServerMessage{
+             server::AdminDone{"Temporary password: " + secret, std::vector<std::string>{secret}}}),
+         ""},
         {::testing::PrintToString(ServerMessage{server::RecoveryCode{secret}}), ""},
-        {::testing::PrintToString(ServerMessage{server::TwoFactorSetup{secret, "otpauth://totp/a?secret=" + secret}}),
+        {::testing::PrintToString(
+             ServerMessage{server::TwoFactorSetup{secret, "otpauth://totp/a?secret=" + secret}}),
          ""},
         {::testing::PrintToString(ServerMessage{server::RememberedDeviceMessage{secret}}), ""},
-        {::testing::PrintToString(ServerMessage{server::ClassicPassword{.made = 5, .password = secret, .tocPort = 9898}}),
+        {::testing::PrintToString(
+             ServerMessage{server::ClassicPassword{.made = 5, .password = secret, .tocPort = 9898}}),
          "9898"},
         {::testing::PrintToString(ServerMessage{server::KeysPublished{"d", 3, secret}}), ""},
         {::testing::PrintToString(ServerMessage{server::HistoryBackup{secret}}), ""},
@@ -130,12 +141,15 @@ TEST(OperatorMessages, AbsentOptionalsAndTheFirstFailureInFieldOrder) {
     EXPECT_FALSE(std::get<server::AdminDone>(*done).codes);
     EXPECT_TRUE(std::get<server::AdminDone>(*done).madeCodes().empty());
     EXPECT_EQ(LineCodec::encode(*done), "{\"adminDone\":{\"message\":\"Done.\"}}\n");
-    const auto nullCodes = decodeMessage<ServerMessage>(json::parse(R"({"adminDone":{"message":"m","codes":null}})"));
+    const auto nullCodes =
+        decodeMessage<ServerMessage>(json::parse(R"({"adminDone":{"message":"m","codes":null}})"));
     EXPECT_FALSE(std::get<server::AdminDone>(*nullCodes).codes);
-    const auto codes = decodeMessage<ServerMessage>(json::parse(R"({"adminDone":{"message":"m","codes":["A","B"]}})"));
+    const auto codes =
+        decodeMessage<ServerMessage>(json::parse(R"({"adminDone":{"message":"m","codes":["A","B"]}})"));
     EXPECT_EQ(std::get<server::AdminDone>(*codes).madeCodes(), (std::vector<std::string>{"A", "B"}));
 
-    const auto waiting = decodeMessage<ServerMessage>(json::parse(R"({"adminWaiting":{"reports":2,"pictures":0}})"));
+    const auto waiting =
+        decodeMessage<ServerMessage>(json::parse(R"({"adminWaiting":{"reports":2,"pictures":0}})"));
     EXPECT_EQ(std::get<server::AdminWaiting>(*waiting).inbox, std::nullopt);
     EXPECT_EQ(std::get<server::AdminWaiting>(*waiting).gallery, std::nullopt);
 
@@ -156,7 +170,8 @@ TEST(OperatorMessages, AbsentOptionalsAndTheFirstFailureInFieldOrder) {
 }
 
 TEST(OperatorMessages, ReportEvidenceAndReasonWords) {
-    client::Report report{.name = "mallory", .reason = ReportReason::spam, .evidence = std::vector<ReportedLine>{}};
+    client::Report report{
+        .name = "mallory", .reason = ReportReason::spam, .evidence = std::vector<ReportedLine>{}};
     EXPECT_EQ(LineCodec::encode(ClientMessage{report}, 1),
               R"({"id":1,"report":{"evidence":[],"name":"mallory","reason":"spam"}})"
               "\n");
@@ -180,8 +195,9 @@ TEST(AppMessages, ChallengeStatesAreOpenAndOnlyAcceptedKeepsAChallengeOpen) {
     EXPECT_EQ(value.state, ChallengeState("tableBroke"));
     EXPECT_FALSE(value.message);
     EXPECT_EQ(LineCodec::encode(*update), "{\"challengeUpdate\":{\"id\":\"c7\",\"state\":\"tableBroke\"}}\n");
-    for (const ChallengeState& state : {ChallengeState::ready, ChallengeState::declined, ChallengeState::expired,
-                                        ChallengeState::cancelled, ChallengeState("tableBroke")}) {
+    for (const ChallengeState& state :
+         {ChallengeState::ready, ChallengeState::declined, ChallengeState::expired, ChallengeState::cancelled,
+          ChallengeState("tableBroke")}) {
         EXPECT_TRUE(state.closesChallenge()) << state.rawValue;
     }
     EXPECT_FALSE(ChallengeState::accepted.closesChallenge());

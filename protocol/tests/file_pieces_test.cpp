@@ -71,7 +71,8 @@ TEST(FilePieces, UploadIDsAreFreshUpperCaseRandomUUIDs) {
             if (at == 8 || at == 13 || at == 18 || at == 23) {
                 EXPECT_EQ(id[at], '-') << id;
             } else {
-                EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(id[at])) || (id[at] >= 'A' && id[at] <= 'F'))
+                EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(id[at])) ||
+                            (id[at] >= 'A' && id[at] <= 'F'))
                     << id;
             }
         }

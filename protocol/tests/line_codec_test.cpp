@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameError::malformed(std::nullopt, "myPresence: missing \"status\"")},
         FailureCase{
             "nestedWrongTypeInAList", R"({"buddies":{"list":[{"name":"a","status":"online","avatar":3}]}})",
-            FrameError::malformed(std::nullopt, "buddies: wrong type for \"buddies.list[0].avatar\"")},
+            FrameError::malformed(std::nullopt, "buddies: wrong type for \"buddies.list.Index 0.avatar\"")},
         FailureCase{"unknownEnumWord", R"({"presence":{"buddy":{"name":"a","status":"busy","avatar":"x"}}})",
                     FrameError::malformed(std::nullopt, "presence: invalid")},
         FailureCase{"fractionInInteger", R"({"re":4,"host":{"name":"h","number":1.5}})",

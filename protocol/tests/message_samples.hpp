@@ -1,10 +1,9 @@
 #pragma once
-// Samples of message cases made from their field tables, so a test covers every case without a
-// hand-written value for each: a full sample fills every field (optionals present, lists of two),
-// a bare one leaves every optional out and every list empty. Texts hold characters the writer must
-// treat with care (a non-ASCII letter, "/", a quote, a control character, an emoji).
+// Sample values made from the field tables, so every case of a message set gets a test value without
+// a hand-written literal that could leave a field out. Two fillings: every optional present and every
+// list holding two elements, or only what is required with every list empty. Values differ from field
+// to field (a running counter), texts carry characters that JSON writers treat differently.
 #include "protocol/records/coding/json_coding.hpp"
-#include "protocol/records/coding/record.hpp"
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/coding/open_word.hpp"
 
@@ -18,94 +17,87 @@
 
 namespace velmorin::testing {
 
-enum class SampleKind { full, bare };
+enum class Filling { everything, requiredOnly };
 
-class Sampler {
+class SampleMaker {
 public:
-    explicit Sampler(SampleKind kind) : kind_(kind) {}
+    explicit SampleMaker(Filling filling) : filling_(filling) {}
 
     template <class T> T make() {
         ++counter_;
         if constexpr (std::is_same_v<T, std::string>) {
-            static constexpr std::string_view texts[] = {"Zoë/ада", "a\"b\\c\td", "x\u0001😀", "</b> & 'q'"};
-            return std::string(texts[counter_ % std::size(texts)]) + std::to_string(counter_);
+            // A slash, a quote, a control character, non-ASCII letters and an emoji outside the BMP.
+            static constexpr std::string_view pieces[] = {"a/b", "q\"\\", "tab\t", "Zoë", "😀", "</x>", "\u2028"};
+            return std::string(pieces[counter_ % std::size(pieces)]) + std::to_string(counter_);
         } else if constexpr (std::is_same_v<T, bool>) {
-            // Alternates, so false travels as well as true.
             return counter_ % 2 == 0;
         } else if constexpr (std::is_integral_v<T>) {
-            // Now and then a number too large for a double to hold exactly.
-            if constexpr (sizeof(T) == 8 && std::is_signed_v<T>) {
-                if (counter_ % 5 == 0) {
-                    return T{9'007'199'254'740'993};
-                }
-            }
-            return static_cast<T>(counter_ * 7);
+            // Beyond 2^53, where a writer that goes through doubles would lose digits.
+            return static_cast<T>(9'007'199'254'740'993LL + counter_);
         } else if constexpr (std::is_floating_point_v<T>) {
-            return static_cast<T>(counter_) + 0.25;
+            static constexpr double values[] = {0.1, 0.75, -0.85, 1e-05, 2.5, 1.0 / 3.0};
+            return values[counter_ % std::size(values)];
         } else if constexpr (Word<T>) {
             return WordSet<T>::words[counter_ % WordSet<T>::words.size()].first;
         } else if constexpr (OpenWord<T>) {
             return T("word" + std::to_string(counter_));
-        } else if constexpr (IsOptional<T>::value) {
-            if (kind_ == SampleKind::bare) {
-                return T{};
-            }
-            return T(make<typename T::value_type>());
-        } else if constexpr (IsVector<T>::value) {
-            T list;
-            if (kind_ == SampleKind::full) {
-                list.push_back(make<typename T::value_type>());
-                list.push_back(make<typename T::value_type>());
-            }
-            return list;
-        } else if constexpr (IsMap<T>::value) {
-            T map;
-            if (kind_ == SampleKind::full) {
-                map.emplace(make<std::string>(), make<typename T::mapped_type>());
-            }
-            return map;
-        } else {
-            static_assert(Record<T>, "no sample for this type");
+        } else if constexpr (std::is_same_v<T, nlohmann::json>) {
+            return nlohmann::json{{"k", counter_}};
+        } else if constexpr (Record<T>) {
             T record{};
             forEachField<T>([&](const auto& f) {
                 using F = typename std::remove_cvref_t<decltype(f)>::Type;
                 record.*(f.member) = make<F>();
             });
             return record;
+        } else {
+            return makeContainer<T>();
         }
     }
 
 private:
-    template <class T> struct IsOptional : std::false_type {};
-    template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
-    template <class T> struct IsVector : std::false_type {};
-    template <class T> struct IsVector<std::vector<T>> : std::true_type {};
-    template <class T> struct IsMap : std::false_type {};
-    template <class T> struct IsMap<std::map<std::string, T>> : std::true_type {};
+    template <class T> struct Tag {};
 
-    SampleKind kind_;
+    template <class T> T makeContainer() { return makeFrom(Tag<T>{}); }
+
+    template <class T> std::optional<T> makeFrom(Tag<std::optional<T>>) {
+        if (filling_ == Filling::requiredOnly) {
+            return std::nullopt;
+        }
+        return make<T>();
+    }
+
+    template <class T> std::vector<T> makeFrom(Tag<std::vector<T>>) {
+        if (filling_ == Filling::requiredOnly) {
+            return {};
+        }
+        std::vector<T> values;
+        values.push_back(make<T>());
+        values.push_back(make<T>());
+        return values;
+    }
+
+    template <class T> std::map<std::string, T> makeFrom(Tag<std::map<std::string, T>>) {
+        if (filling_ == Filling::requiredOnly) {
+            return {};
+        }
+        return {{make<std::string>(), make<T>()}};
+    }
+
+    Filling filling_;
     int64_t counter_ = 0;
 };
 
-// A case's key set as the catalogue writes it: each label in field order, an optional one marked "?".
-template <Record R> std::string keySet() {
-    std::string text;
-    forEachField<R>([&](const auto& f) {
-        using F = typename std::remove_cvref_t<decltype(f)>::Type;
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += f.name;
-        if constexpr (coding::isOptional<F>) {
-            text += '?';
-        }
-    });
-    return text;
-}
+// The case names of a group, in its order.
+template <class List> struct CaseListNames;
+template <class... Rows> struct CaseListNames<CaseList<Rows...>> {
+    static std::vector<std::string_view> get() { return {Rows::name...}; }
+};
 
-// Calls f.template operator()<Row>() for every row of a group of cases.
-template <class... Rows, class F> void forEachCase(CaseList<Rows...>, F&& f) {
-    (f.template operator()<Rows>(), ...);
-}
+// Calls f.template operator()<Row>() for each row of a group.
+template <class List> struct ForEachCase;
+template <class... Rows> struct ForEachCase<CaseList<Rows...>> {
+    template <class F> static void run(F&& f) { (f.template operator()<Rows>(), ...); }
+};
 
 } // namespace velmorin::testing

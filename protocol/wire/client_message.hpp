@@ -4,6 +4,9 @@
 // case, with "Message" appended where that would clash with a record it carries.
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/messages/client/buddy_list.hpp"
+#include "protocol/wire/messages/client/group_chats.hpp"
+#include "protocol/wire/messages/client/people.hpp"
+#include "protocol/wire/messages/client/rooms.hpp"
 #include "protocol/wire/messages/client/session.hpp"
 #include "protocol/wire/messages/client/account.hpp"
 #include "protocol/wire/messages/client/apps.hpp"
@@ -17,6 +20,9 @@ namespace velmorin {
 using ClientCases = JoinedCaseTable<Tagging::request,
     client::SessionCases,
     client::BuddyListCases,
+    client::RoomCases,
+    client::GroupChatCases,
+    client::PeopleCases,
     client::AccountCases,
     client::EncryptionCases,
     client::LockerCases,

@@ -18,7 +18,9 @@ FilePieces::FilePieces(std::string kind, crypto::Bytes file)
 FilePieces::FilePieces(std::string upload, std::string kind, crypto::Bytes file)
     : upload_(std::move(upload)), kind_(std::move(kind)), file_(std::move(file)) {}
 
-int64_t FilePieces::count() const { return Locker::parts(static_cast<int64_t>(file_.size())); }
+int64_t FilePieces::count() const {
+    return Locker::parts(static_cast<int64_t>(file_.size()));
+}
 
 template <class Piece> Piece FilePieces::piece(int64_t index) const {
     const int64_t total = count();
@@ -28,15 +30,22 @@ template <class Piece> Piece FilePieces::piece(int64_t index) const {
     const auto size = static_cast<int64_t>(file_.size());
     const int64_t from = std::min(index * Locker::chunkSize, size);
     const int64_t to = std::min(from + Locker::chunkSize, size);
-    const crypto::ByteView bytes = crypto::ByteView(file_).subspan(static_cast<std::size_t>(from),
-                                                                    static_cast<std::size_t>(to - from));
-    return Piece{client::FilePiece{
-        .upload = upload_, .index = index, .count = total, .kind = kind_, .data = crypto::base64Encode(bytes)}};
+    const crypto::ByteView bytes =
+        crypto::ByteView(file_).subspan(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+    return Piece{client::FilePiece{.upload = upload_,
+                                   .index = index,
+                                   .count = total,
+                                   .kind = kind_,
+                                   .data = crypto::base64Encode(bytes)}};
 }
 
-client::PutLocker FilePieces::lockerPiece(int64_t index) const { return piece<client::PutLocker>(index); }
+client::PutLocker FilePieces::lockerPiece(int64_t index) const {
+    return piece<client::PutLocker>(index);
+}
 
-client::UploadPart FilePieces::picturePiece(int64_t index) const { return piece<client::UploadPart>(index); }
+client::UploadPart FilePieces::picturePiece(int64_t index) const {
+    return piece<client::UploadPart>(index);
+}
 
 std::string FilePieces::newUploadID() {
     crypto::Bytes bytes = crypto::randomBytes(16);

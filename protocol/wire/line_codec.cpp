@@ -19,10 +19,27 @@ std::string quotedNameList(const std::vector<const std::string*>& sortedNames) {
     return list;
 }
 
+std::string framePathText(const std::vector<DecodeError::PathItem>& path) {
+    // Every step is a name joined by "."; a list position reads "Index 2", as peers of the protocol
+    // write it.
+    std::string text;
+    for (const DecodeError::PathItem& item : path) {
+        if (!text.empty()) {
+            text += '.';
+        }
+        if (const auto* name = std::get_if<std::string>(&item)) {
+            text += *name;
+        } else {
+            text += "Index " + std::to_string(std::get<std::size_t>(item));
+        }
+    }
+    return text;
+}
+
 std::string decodeFailureReason(const DecodeError& error) {
     switch (error.kind()) {
     case DecodeError::Kind::wrongType:
-        return "wrong type for \"" + error.pathText() + "\"";
+        return "wrong type for \"" + framePathText(error.path()) + "\"";
     case DecodeError::Kind::missingKey: {
         const auto& last = error.path().back();
         return "missing \"" + std::get<std::string>(last) + "\"";

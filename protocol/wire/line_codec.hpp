@@ -2,6 +2,8 @@
 // Frames: each message is one compact JSON object on one line, named by its single top-level key, with
 // an optional integer tag under "id" (asking direction) or "re" (answering direction). LineCodec turns
 // a message and tag into the bytes of a line and a line back into a tag and a message, or a FrameError.
+#include "protocol/appservice/service_message.hpp"
+#include "protocol/appservice/service_request.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/frame_error.hpp"
@@ -48,6 +50,13 @@ struct LineCodec {
     static Frame<ClientMessage> decodeClientFrame(std::string_view line);
     // One line to its "re" tag and message; throws FrameError.
     static Frame<ServerMessage> decodeServerFrame(std::string_view line);
+
+    // The app-service sets, framed the same way: requests under "id", the server's messages under "re".
+    // Defined beside the sets in appservice/.
+    static std::string encode(const ServiceRequest& message, std::optional<int64_t> id = std::nullopt);
+    static std::string encode(const ServiceMessage& message, std::optional<int64_t> re = std::nullopt);
+    static Frame<ServiceRequest> decodeServiceRequest(std::string_view line);
+    static Frame<ServiceMessage> decodeServiceMessage(std::string_view line);
 
     // The same for any message set; defined in coding/frame_coding.hpp, which a set's own .cpp
     // includes to instantiate them.

@@ -4,6 +4,9 @@
 // case, with "Message" appended where that would clash with a record it carries.
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
+#include "protocol/wire/messages/server/group_chats.hpp"
+#include "protocol/wire/messages/server/people.hpp"
+#include "protocol/wire/messages/server/rooms.hpp"
 #include "protocol/wire/messages/server/session.hpp"
 #include "protocol/wire/messages/server/account.hpp"
 #include "protocol/wire/messages/server/apps.hpp"
@@ -17,6 +20,9 @@ namespace velmorin {
 using ServerCases = JoinedCaseTable<Tagging::reply,
     server::SessionCases,
     server::BuddyListCases,
+    server::RoomCases,
+    server::GroupChatCases,
+    server::PeopleCases,
     server::AccountCases,
     server::EncryptionCases,
     server::LockerCases,

@@ -18,6 +18,9 @@ const time = (name, run) => {
 };
 
 const message = randomBytes(64);
+// Signing cycles through many messages: its time depends on how often a message is retried.
+const messages = Array.from({ length: 256 }, () => randomBytes(64));
+let next = 0;
 const kem = ml_kem768.keygen(randomBytes(64));
 const kemSealed = ml_kem768.encapsulate(kem.publicKey);
 time('MlKem768KeyGen', () => ml_kem768.keygen(randomBytes(64)));
@@ -27,7 +30,7 @@ time('MlKem768Decapsulate', () => ml_kem768.decapsulate(kemSealed.cipherText, ke
 const dsa = ml_dsa65.keygen(randomBytes(32));
 const signature = ml_dsa65.sign(message, dsa.secretKey);
 time('MlDsa65KeyGen', () => ml_dsa65.keygen(randomBytes(32)));
-time('MlDsa65Sign', () => ml_dsa65.sign(message, dsa.secretKey, { extraEntropy: false }));
+time('MlDsa65Sign', () => ml_dsa65.sign(messages[next++ % messages.length], dsa.secretKey, { extraEntropy: false }));
 time('MlDsa65Verify', () => ml_dsa65.verify(signature, message, dsa.publicKey));
 
 const xwing = ml_kem768_x25519.keygen(randomBytes(32));

@@ -1,9 +1,14 @@
 #include "protocol/records/gallery/gallery.hpp"
 
 #include "crypto/random/secure_random.hpp"
+#include "protocol/packages/skins/skins.hpp"
+#include "protocol/packages/sounds/sound_packs.hpp"
+#include "protocol/records/locker/locker.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <boost/url/parse.hpp>
+
+#include <algorithm>
 
 namespace velmorin::Gallery {
 
@@ -46,6 +51,41 @@ std::optional<std::string> share(std::string_view link) {
         return std::nullopt;
     }
     return std::string(candidate);
+}
+
+namespace {
+
+constexpr std::size_t authorLength = 64;
+
+std::optional<std::string> packageAuthor(std::string_view kind, crypto::ByteView data) {
+    try {
+        if (kind == Locker::skin) {
+            return Skins::unpack(data).manifest.author;
+        }
+        if (kind == Locker::sounds) {
+            return SoundPacks::unpack(data).manifest.author;
+        }
+    } catch (const Skins::Problem&) {
+    } catch (const SoundPacks::Problem&) {
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> author(std::string_view kind, crypto::ByteView data) {
+    const std::optional<std::string> found = packageAuthor(kind, data);
+    if (!found) {
+        return std::nullopt;
+    }
+    std::u32string scalars = unicode::scalars(*found);
+    const auto keep = [](char32_t c) { return !unicode::isWhiteSpace(c); };
+    const auto first = std::find_if(scalars.begin(), scalars.end(), keep);
+    const auto last = std::find_if(scalars.rbegin(), scalars.rend(), keep).base();
+    if (first >= last) {
+        return std::nullopt;
+    }
+    return unicode::graphemePrefix(unicode::fromScalars(std::u32string(first, last)), authorLength);
 }
 
 } // namespace velmorin::Gallery

@@ -1,6 +1,7 @@
 #pragma once
 // The public gallery of shared skins and sound packs: sharing limits, share ids and gallery links
 // ("velmorin://gallery/<share id>"). The status words stand beside the GalleryItem record.
+#include "crypto/bytes.hpp"
 #include "protocol/records/media/gallery_item.hpp"
 
 #include <cstdint>
@@ -22,5 +23,8 @@ std::string newShareID();
 bool isShareID(std::string_view text);
 // The share id a gallery link names: the first non-empty piece of its decoded path, when it is one.
 std::optional<std::string> share(std::string_view link);
+// The author a package file names, trimmed and cut to 64 characters; nothing for another kind, a
+// package that doesn't unpack, or an empty author.
+std::optional<std::string> author(std::string_view kind, crypto::ByteView data);
 
 } // namespace velmorin::Gallery

@@ -51,5 +51,14 @@ int64_t maxBytes(std::string_view kind);
 // SHA-256 of the file as 64 lower-case hexadecimal digits.
 std::string hash(crypto::ByteView data);
 
+// What the locker item for a package file carries.
+struct CheckedPackage {
+    std::string id;
+    std::string name;
+};
+// Unpacks the file as the kind says and gives its id and name; a kind other than "skin" or "sounds",
+// or a package the unpacker refuses, throws a Problem with the sentence for the member.
+CheckedPackage check(std::string_view kind, crypto::ByteView data);
+
 } // namespace Locker
 } // namespace velmorin

@@ -15,6 +15,9 @@ namespace coding {
 
 // The names in a "found" list: sorted, quoted as JSON strings, separated by a comma and a space.
 std::string quotedNameList(const std::vector<const std::string*>& sortedNames);
+// A decoding path as frame details write it: the keys from the message name down, joined by ".", a list
+// element named "Index" and its position from 0.
+std::string framePathText(const std::vector<DecodeError::PathItem>& path);
 // The reason part of a malformed detail for a message whose fields did not decode.
 std::string decodeFailureReason(const DecodeError& error);
 

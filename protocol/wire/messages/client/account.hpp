@@ -27,14 +27,17 @@ struct AddPushSubscription {
 
     static constexpr auto fields() {
         return std::tuple{field("endpoint", &AddPushSubscription::endpoint),
-                          field("p256dh", &AddPushSubscription::p256dh), field("auth", &AddPushSubscription::auth)};
+                          field("p256dh", &AddPushSubscription::p256dh),
+                          field("auth", &AddPushSubscription::auth)};
     }
 };
 
 struct RemovePushSubscription {
     std::string endpoint;
 
-    static constexpr auto fields() { return std::tuple{field("endpoint", &RemovePushSubscription::endpoint)}; }
+    static constexpr auto fields() {
+        return std::tuple{field("endpoint", &RemovePushSubscription::endpoint)};
+    }
 };
 
 struct AddAPNsToken {
@@ -45,7 +48,8 @@ struct AddAPNsToken {
 
     // The message for a held token; a production token carries no sandbox key at all.
     static AddAPNsToken forToken(std::string token, bool sandbox) {
-        return AddAPNsToken{.token = std::move(token), .sandbox = sandbox ? std::optional<bool>(true) : std::nullopt};
+        return AddAPNsToken{.token = std::move(token),
+                            .sandbox = sandbox ? std::optional<bool>(true) : std::nullopt};
     }
 
     static constexpr auto fields() {
@@ -75,7 +79,8 @@ struct ChangePassword {
 
     static constexpr auto fields() {
         return std::tuple{field("password", &ChangePassword::password),
-                          field("newPassword", &ChangePassword::newPassword), field("code", &ChangePassword::code)};
+                          field("newPassword", &ChangePassword::newPassword),
+                          field("code", &ChangePassword::code)};
     }
 };
 
@@ -84,7 +89,8 @@ struct MakeRecoveryCode {
     std::optional<std::string> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &MakeRecoveryCode::password), field("code", &MakeRecoveryCode::code)};
+        return std::tuple{field("password", &MakeRecoveryCode::password),
+                          field("code", &MakeRecoveryCode::code)};
     }
 };
 
@@ -160,7 +166,8 @@ struct TurnOffTwoFactor {
     std::string code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &TurnOffTwoFactor::password), field("code", &TurnOffTwoFactor::code)};
+        return std::tuple{field("password", &TurnOffTwoFactor::password),
+                          field("code", &TurnOffTwoFactor::code)};
     }
 };
 

@@ -28,8 +28,8 @@ struct Challenge {
     }
 
     static constexpr auto fields() {
-        return std::tuple{field("to", &Challenge::to), field("app", &Challenge::app), field("game", &Challenge::game),
-                          field("rated", &Challenge::rated)};
+        return std::tuple{field("to", &Challenge::to), field("app", &Challenge::app),
+                          field("game", &Challenge::game), field("rated", &Challenge::rated)};
     }
 };
 

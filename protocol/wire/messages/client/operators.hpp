@@ -25,9 +25,9 @@ struct Report {
     std::optional<std::string> share;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Report::name),         field("reason", &Report::reason),
-                          field("note", &Report::note),         field("evidence", &Report::evidence),
-                          field("room", &Report::room),         field("share", &Report::share)};
+        return std::tuple{field("name", &Report::name), field("reason", &Report::reason),
+                          field("note", &Report::note), field("evidence", &Report::evidence),
+                          field("room", &Report::room), field("share", &Report::share)};
     }
 };
 

@@ -78,9 +78,10 @@ struct ClassicPassword {
     std::optional<int64_t> msnpPort;
 
     static constexpr auto fields() {
-        return std::tuple{field("made", &ClassicPassword::made),         field("password", &ClassicPassword::password),
-                          field("tocPort", &ClassicPassword::tocPort),   field("oscarPort", &ClassicPassword::oscarPort),
-                          field("ymsgPort", &ClassicPassword::ymsgPort), field("msnpPort", &ClassicPassword::msnpPort)};
+        return std::tuple{
+            field("made", &ClassicPassword::made),         field("password", &ClassicPassword::password),
+            field("tocPort", &ClassicPassword::tocPort),   field("oscarPort", &ClassicPassword::oscarPort),
+            field("ymsgPort", &ClassicPassword::ymsgPort), field("msnpPort", &ClassicPassword::msnpPort)};
     }
 };
 

@@ -45,10 +45,14 @@ struct Challenged {
     std::optional<bool> rated;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &Challenged::id),         field("from", &Challenged::from),
-                          field("fromNumber", &Challenged::fromNumber), field("app", &Challenged::app),
-                          field("game", &Challenged::game),     field("gameName", &Challenged::gameName),
-                          field("expiresAt", &Challenged::expiresAt), field("rated", &Challenged::rated)};
+        return std::tuple{field("id", &Challenged::id),
+                          field("from", &Challenged::from),
+                          field("fromNumber", &Challenged::fromNumber),
+                          field("app", &Challenged::app),
+                          field("game", &Challenged::game),
+                          field("gameName", &Challenged::gameName),
+                          field("expiresAt", &Challenged::expiresAt),
+                          field("rated", &Challenged::rated)};
     }
 };
 

@@ -59,7 +59,8 @@ struct E2eDevicesChanged {
     int64_t number = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &E2eDevicesChanged::name), field("number", &E2eDevicesChanged::number)};
+        return std::tuple{field("name", &E2eDevicesChanged::name),
+                          field("number", &E2eDevicesChanged::number)};
     }
 };
 

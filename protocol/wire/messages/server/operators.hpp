@@ -24,8 +24,9 @@ struct AdminWaiting {
     std::optional<int64_t> gallery;
 
     static constexpr auto fields() {
-        return std::tuple{field("reports", &AdminWaiting::reports), field("pictures", &AdminWaiting::pictures),
-                          field("inbox", &AdminWaiting::inbox), field("gallery", &AdminWaiting::gallery)};
+        return std::tuple{field("reports", &AdminWaiting::reports),
+                          field("pictures", &AdminWaiting::pictures), field("inbox", &AdminWaiting::inbox),
+                          field("gallery", &AdminWaiting::gallery)};
     }
 };
 
@@ -36,7 +37,8 @@ struct HostMessageMessage {
     HostMessage message;
 
     static constexpr auto fields() {
-        return std::tuple{field("member", &HostMessageMessage::member), field("message", &HostMessageMessage::message)};
+        return std::tuple{field("member", &HostMessageMessage::member),
+                          field("message", &HostMessageMessage::message)};
     }
 };
 

@@ -2,7 +2,7 @@
 // catalogue gives them, every case through the line codec and back, the wire bytes against Python's
 // sorted compact JSON, and the rules that single cases add.
 #include "protocol/tests/message_samples.hpp"
-#include "protocol/tests/tool_fixtures.hpp"
+#include "protocol/tests/python_json.hpp"
 #include "protocol/wire/coding/message_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -14,8 +14,9 @@ namespace velmorin {
 namespace {
 
 using nlohmann::json;
-using testing::Sampler;
-using testing::SampleKind;
+using testing::Filling;
+using testing::ForEachCase;
+using testing::SampleMaker;
 
 // Each group's cases in order with their key sets: labels in field order, "?" after an optional one.
 const std::vector<std::pair<std::string, std::string>> clientKeySets{
@@ -116,29 +117,39 @@ const std::vector<std::pair<std::string, std::string>> serverKeySets{
 
 // Runs f.template operator()<Row>() over the rows of these families, in order.
 template <class F> void forEachClientCase(F&& f) {
-    testing::forEachCase(client::AccountCases{}, f);
-    testing::forEachCase(client::EncryptionCases{}, f);
-    testing::forEachCase(client::LockerCases{}, f);
-    testing::forEachCase(client::OperatorCases{}, f);
-    testing::forEachCase(client::AppCases{}, f);
+    ForEachCase<client::AccountCases>::run(f);
+    ForEachCase<client::EncryptionCases>::run(f);
+    ForEachCase<client::LockerCases>::run(f);
+    ForEachCase<client::OperatorCases>::run(f);
+    ForEachCase<client::AppCases>::run(f);
 }
 
 template <class F> void forEachServerCase(F&& f) {
-    testing::forEachCase(server::AccountCases{}, f);
-    testing::forEachCase(server::EncryptionCases{}, f);
-    testing::forEachCase(server::LockerCases{}, f);
-    testing::forEachCase(server::OperatorCases{}, f);
-    testing::forEachCase(server::AppCases{}, f);
+    ForEachCase<server::AccountCases>::run(f);
+    ForEachCase<server::EncryptionCases>::run(f);
+    ForEachCase<server::LockerCases>::run(f);
+    ForEachCase<server::OperatorCases>::run(f);
+    ForEachCase<server::AppCases>::run(f);
+}
+
+// A case's key set as the catalogue writes it: each label in field order, an optional one marked "?".
+template <Record R> std::string keySet() {
+    std::string text;
+    forEachField<R>([&](const auto& f) {
+        using F = typename std::remove_cvref_t<decltype(f)>::Type;
+        text += (text.empty() ? "" : " ") + std::string(f.name) + (coding::isOptional<F> ? "?" : "");
+    });
+    return text;
 }
 
 // What the field tables say, in the same form as the expected lists.
 template <class Each> std::vector<std::pair<std::string, std::string>> keySetsOf(Each each) {
     std::vector<std::pair<std::string, std::string>> found;
-    each([&]<class Row>() { found.emplace_back(std::string(Row::name), testing::keySet<typename Row::Type>()); });
+    each([&]<class Row>() { found.emplace_back(std::string(Row::name), keySet<typename Row::Type>()); });
     return found;
 }
 
-TEST(CatalogueB, KeySetsAreTheCataloguesLabelsAndOptionals) {
+TEST(AccountOperatorsCatalogue, KeySetsAreTheCataloguesLabelsAndOptionals) {
     EXPECT_EQ(keySetsOf([](auto f) { forEachClientCase(f); }), clientKeySets);
     EXPECT_EQ(keySetsOf([](auto f) { forEachServerCase(f); }), serverKeySets);
 }
@@ -152,7 +163,8 @@ std::string keysOf(const json& object) {
     return text;
 }
 
-std::string requiredOnly(const std::string& keySet, bool withOptionals) {
+// The labels of a key set, sorted as the wire writes them; the optional ones only when asked for.
+std::string labels(const std::string& keySet, bool withOptionals) {
     std::istringstream in(keySet);
     std::vector<std::string> labels;
     for (std::string label; in >> label;) {
@@ -175,16 +187,17 @@ std::string requiredOnly(const std::string& keySet, bool withOptionals) {
 // A sample of every case goes through the line codec and back unchanged; required fields are always
 // written and absent optionals leave no key.
 template <class Message, class Each, class Decode>
-void expectRoundTrips(Each each, const std::vector<std::pair<std::string, std::string>>& keySets, Decode decode) {
+void expectRoundTrips(Each each, const std::vector<std::pair<std::string, std::string>>& keySets,
+                      Decode decode) {
     std::size_t position = 0;
     each([&]<class Row>() {
         const std::string& keySet = keySets.at(position++).second;
-        for (const SampleKind kind : {SampleKind::full, SampleKind::bare}) {
-            const auto sample = Sampler(kind).make<typename Row::Type>();
+        for (const Filling filling : {Filling::everything, Filling::requiredOnly}) {
+            const auto sample = SampleMaker(filling).make<typename Row::Type>();
             const std::string line = LineCodec::encode(Message{sample}, 41);
             ASSERT_EQ(line.back(), '\n');
             const json object = json::parse(line);
-            EXPECT_EQ(keysOf(object[std::string(Row::name)]), requiredOnly(keySet, kind == SampleKind::full))
+            EXPECT_EQ(keysOf(object[std::string(Row::name)]), labels(keySet, filling == Filling::everything))
                 << line;
             const auto frame = decode(std::string_view(line).substr(0, line.size() - 1));
             EXPECT_EQ(frame.tag, 41);
@@ -195,52 +208,29 @@ void expectRoundTrips(Each each, const std::vector<std::pair<std::string, std::s
     EXPECT_EQ(position, keySets.size());
 }
 
-TEST(CatalogueB, EveryClientCaseRoundTrips) {
+TEST(AccountOperatorsCatalogue, EveryClientCaseRoundTrips) {
     expectRoundTrips<ClientMessage>([](auto f) { forEachClientCase(f); }, clientKeySets,
                                     [](std::string_view line) { return LineCodec::decodeClientFrame(line); });
 }
 
-TEST(CatalogueB, EveryServerCaseRoundTrips) {
+TEST(AccountOperatorsCatalogue, EveryServerCaseRoundTrips) {
     expectRoundTrips<ServerMessage>([](auto f) { forEachServerCase(f); }, serverKeySets,
                                     [](std::string_view line) { return LineCodec::decodeServerFrame(line); });
 }
 
-// Python reads each line and writes it back with sorted keys, compact and unescaped: the wire's form.
-std::vector<std::string> pythonSorted(const std::vector<std::string>& lines) {
-    testing::ToolFolder folder;
-    std::string input;
-    for (const std::string& line : lines) {
-        input += line;
-    }
-    folder.write("in.jsonl", input);
-    folder.write("dump.py", "import json,sys\n"
-                            "out = open(sys.argv[2], 'w', encoding='utf-8', newline='\\n')\n"
-                            "for line in open(sys.argv[1], encoding='utf-8'):\n"
-                            "    out.write(json.dumps(json.loads(line), sort_keys=True, separators=(',', ':'), "
-                            "ensure_ascii=False) + '\\n')\n");
-    folder.run("python3 dump.py in.jsonl out.jsonl");
-    const auto bytes = folder.read("out.jsonl");
-    std::vector<std::string> sorted;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    for (std::string line; std::getline(in, line);) {
-        sorted.push_back(line + '\n');
-    }
-    return sorted;
-}
-
-TEST(CatalogueB, EveryCaseMatchesPythonByteForByte) {
+TEST(AccountOperatorsCatalogue, EveryCaseMatchesPythonByteForByte) {
     std::vector<std::string> lines;
-    forEachClientCase([&]<class Row>() {
-        lines.push_back(LineCodec::encode(ClientMessage{Sampler(SampleKind::full).make<typename Row::Type>()}, 7));
-    });
-    forEachServerCase([&]<class Row>() {
-        lines.push_back(LineCodec::encode(ServerMessage{Sampler(SampleKind::full).make<typename Row::Type>()}, 7));
-    });
-    const auto expected = pythonSorted(lines);
-    ASSERT_EQ(expected.size(), lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lines[i], expected[i]);
+    for (const Filling filling : {Filling::everything, Filling::requiredOnly}) {
+        forEachClientCase([&]<class Row>() {
+            lines.push_back(
+                LineCodec::encode(ClientMessage{SampleMaker(filling).make<typename Row::Type>()}, 7));
+        });
+        forEachServerCase([&]<class Row>() {
+            lines.push_back(
+                LineCodec::encode(ServerMessage{SampleMaker(filling).make<typename Row::Type>()}, 7));
+        });
     }
+    testing::expectPythonBytes(lines);
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+#pragma once
+// One TCP connection to a chat server, optionally inside TLS 1.3. It hands received bytes on in chunks
+// of at most 16,384 bytes and reports readiness and loss; framing is the session's business.
+//
+// With TLS, the trust decision may be deferred: a certificate the system does not trust pauses the
+// handshake (the socket's pause-on-errors mode) until the decision's completion is called, which then
+// resumes or aborts it. A certificate the system trusts is decided as soon as the handshake is done,
+// before any data is written, so that its pin can be kept up to date.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSslCertificate>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QTcpSocket;
+class QSslSocket;
+
+namespace velmorin {
+
+struct ConnectionError {
+    enum class Kind {
+        refused,  // nothing is listening at the address
+        tls,      // the encrypted connection could not be set up or its certificate was refused
+        other,    // name resolution, routing, resets: `description` says which
+    };
+    Kind kind = Kind::other;
+    std::string description;
+};
+
+class ServerConnection : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int64_t maximumReadBytes = 16'384;
+
+    // Receives whether the system trusts the certificate, its fingerprint and the completion that
+    // takes the final answer; called at most once per handshake. The completion may be called later.
+    using TrustDecision =
+        std::function<void(bool systemTrusted, const std::string& fingerprint, std::function<void(bool)> complete)>;
+
+    struct Options {
+        bool encrypted = false;
+        TrustDecision decide;
+        // Roots trusted besides the system's (tests use their own authority).
+        QList<QSslCertificate> extraRoots;
+    };
+
+    ServerConnection(QString host, uint16_t port, Options options, QObject* parent = nullptr);
+    ~ServerConnection() override;
+
+    void start();
+    // Queues bytes; write errors surface as a loss through the read side.
+    void write(const std::string& bytes);
+    // Sends what is queued, then closes and deletes itself; emits nothing more.
+    void closeAfterWriting();
+    // Closes at once; emits nothing more.
+    void cancel();
+
+    bool isEncrypted() const { return options_.encrypted; }
+    // The application protocol the server chose in the TLS handshake, empty without one.
+    QByteArray negotiatedProtocol() const;
+
+signals:
+    // The transport is up (and trusted); the client speaks first.
+    void ready();
+    void received(const QByteArray& chunk);
+    // The connection ended; no error means the other end closed it.
+    void lost(const std::optional<ConnectionError>& error);
+
+private:
+    void onSslErrors();
+    void onEncrypted();
+    void onSocketError();
+    void onReadyRead();
+    void onDisconnected();
+    void decideTrust(bool systemTrusted);
+    void finishTrust(bool trusted, bool systemTrusted);
+    void fail(const std::optional<ConnectionError>& error);
+
+    QString host_;
+    uint16_t port_;
+    Options options_;
+    QTcpSocket* socket_ = nullptr;
+    QSslSocket* tls_ = nullptr;
+    bool tcpConnected_ = false;
+    bool isReady_ = false;
+    bool finished_ = false;
+    bool trustAsked_ = false;
+};
+
+} // namespace velmorin

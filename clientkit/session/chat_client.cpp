@@ -1,0 +1,104 @@
+#include "clientkit/session/chat_client.hpp"
+
+#include "clientkit/platform/user_defaults.hpp"
+#include "protocol/wire/capability.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <QUuid>
+
+#include <random>
+
+namespace velmorin {
+namespace {
+
+SystemTimers& systemTimers() {
+    static SystemTimers timers;
+    return timers;
+}
+
+std::function<double()> defaultRandom() {
+    auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+    return [engine] { return ReconnectPolicy::randomFraction(*engine); };
+}
+
+} // namespace
+
+ChatClient::ChatClient(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment)),
+      defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
+      timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
+      lines_(LineCodec::maxIncomingLineBytes) {
+    if (!environment_.random) {
+        environment_.random = defaultRandom();
+    }
+    // TODO: a reporter that sends reportNetworkMisses once that message joins the client message set;
+    // until then no miss goes to the main server.
+    environment_.services.networks->setMissReporter(
+        [](const std::string&, const std::string&, const std::vector<NetworkMiss>&) { return false; });
+}
+
+ChatClient::~ChatClient() {
+    // Nothing may call back into a half-destroyed session.
+    pendingReplies_.clear();
+    waitingAsks_.clear();
+    if (connection_ != nullptr) {
+        connection_->cancel();
+    }
+}
+
+const std::vector<std::string>& ChatClient::capabilities() {
+    static const std::vector<std::string> words = advertisedCapabilities();
+    return words;
+}
+
+std::string ChatClient::deviceID(UserDefaults& defaults) {
+    static constexpr std::string_view key = "deviceID";
+    if (auto stored = defaults.string(key)) {
+        return *stored;
+    }
+    const std::string made = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower().toStdString();
+    defaults.set(key, made);
+    return made;
+}
+
+void ChatClient::setState(State state) { assign(state_, state, &ChatClient::stateChanged); }
+
+void ChatClient::setLastError(const std::optional<std::string>& text) {
+    assign(lastError_, text, &ChatClient::lastErrorChanged);
+}
+
+void ChatClient::setInvisible(bool invisible) {
+    if (invisible_ == invisible) {
+        return;
+    }
+    invisible_ = invisible;
+    emit invisibleChanged();
+    environment_.services.networks->setVelmorinInvisible(invisible);
+}
+
+void ChatClient::setActivity(const std::optional<Activity>& activity) {
+    assign(myActivity_, activity, &ChatClient::myActivityChanged);
+    if (state_ == State::signedOn && serverSupports(Capability::activity)) {
+        send(client::SetActivity{.activity = activity});
+    }
+}
+
+bool ChatClient::serverSupports(std::string_view capability) const {
+    return Capability::lists(serverCapabilities_, capability);
+}
+
+std::optional<std::string> ChatClient::serverHost() const {
+    if (!credentials_) {
+        return std::nullopt;
+    }
+    return credentials_->host;
+}
+
+std::optional<std::string> ChatClient::connectedServer() const {
+    if (!credentials_) {
+        return std::nullopt;
+    }
+    return credentials_->host + ":" + std::to_string(credentials_->port);
+}
+
+} // namespace velmorin

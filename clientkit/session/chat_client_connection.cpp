@@ -1,0 +1,253 @@
+// Connecting, the first message, sending, requests and the read loop.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/connection_constants.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <QTimer>
+
+namespace velmorin {
+namespace {
+
+// Blanks around a typed code: the tab and every space separator; line breaks stay.
+bool isBlank(char32_t scalar) {
+    return scalar == U'\t' || unicode::generalCategory(scalar) == unicode::GeneralCategory::Zs;
+}
+
+std::optional<std::string> trimmedCode(const std::optional<std::string>& code) {
+    if (!code) {
+        return std::nullopt;
+    }
+    std::u32string scalars = unicode::scalars(*code);
+    std::size_t first = 0;
+    std::size_t last = scalars.size();
+    while (first < last && isBlank(scalars[first])) {
+        ++first;
+    }
+    while (last > first && isBlank(scalars[last - 1])) {
+        --last;
+    }
+    if (first == last) {
+        return std::nullopt;
+    }
+    return unicode::fromScalars(std::u32string_view(scalars).substr(first, last - first));
+}
+
+std::optional<std::string> rememberedDeviceToken(const std::string& account) {
+    try {
+        return Keychain::deviceToken(account);
+    } catch (const KeychainUnavailable& error) {
+        Log::session().error(std::string("keychain unavailable: ") + error.what());
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void ChatClient::signOn(const SignOnDetails& details) {
+    signOff();
+    if (lastError_) {
+        setLastError(std::nullopt);
+    }
+    // TODO: clear codeRequest once the session records hold CodeRequest.
+    const bool registering = details.mode == Mode::registration;
+    credentials_ = Credentials{
+        .host = details.host,
+        .port = details.port,
+        .name = details.name,
+        .password = details.password,
+        .avatar = details.avatar,
+        .encrypted = details.encrypted,
+        .savePassword = details.savePassword,
+        .invite = details.invite,
+        .agreed = details.agreed,
+        .code = trimmedCode(details.code),
+        .deviceToken = registering ? std::nullopt : rememberedDeviceToken(Keychain::account(details.name, details.host)),
+    };
+    Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +
+                        details.host + ":" + std::to_string(details.port) + ", " +
+                        (details.encrypted ? "TLS" : "unencrypted"));
+    setState(State::connecting);
+    connectToServer(details.mode);
+}
+
+void ChatClient::connectToServer(Mode mode) {
+    if (!credentials_) {
+        return;
+    }
+    tearDownConnection();
+    userRejectedCertificate_ = false;
+    assign(isEncrypted_, credentials_->encrypted, &ChatClient::isEncryptedChanged);
+
+    ServerConnection::Options options{.encrypted = credentials_->encrypted, .extraRoots = environment_.extraTrustedRoots};
+    if (options.encrypted) {
+        const std::string serverKey = ServerTrust::key(credentials_->host, credentials_->port);
+        QPointer<ChatClient> self(this);
+        options.decide = [self, serverKey](bool systemTrusted, const std::string& fingerprint,
+                                           std::function<void(bool)> complete) {
+            if (!self) {
+                complete(false);
+                return;
+            }
+            if (auto decided = self->shouldTrust(serverKey, fingerprint, systemTrusted, complete)) {
+                complete(*decided);
+            }
+        };
+    }
+    auto* connection =
+        new ServerConnection(QString::fromStdString(credentials_->host), credentials_->port, std::move(options), this);
+    connection_ = connection;
+    const uint64_t serial = ++connectionSerial_;
+    const Credentials copied = *credentials_;
+    // Queued, so that a connection's events never run inside a call that is tearing it down, and a
+    // late event of an old connection finds another serial and does nothing.
+    QObject::connect(
+        connection, &ServerConnection::ready, this,
+        [this, serial, copied, mode] {
+            if (serial == connectionSerial_ && connection_ != nullptr) {
+                onConnectionReady(copied, mode);
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        connection, &ServerConnection::received, this,
+        [this, serial](const QByteArray& chunk) {
+            if (serial == connectionSerial_ && connection_ != nullptr) {
+                onReceived(chunk);
+            }
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        connection, &ServerConnection::lost, this,
+        [this, serial](const std::optional<ConnectionError>& error) {
+            if (serial == connectionSerial_ && connection_ != nullptr) {
+                connectionLost(error);
+            }
+        },
+        Qt::QueuedConnection);
+    connection->start();
+}
+
+void ChatClient::onConnectionReady(const Credentials& credentials, Mode mode) {
+    Log::connection().info("connected to " + credentials.host + ":" + std::to_string(credentials.port));
+    send(firstMessage(credentials, mode));
+}
+
+ClientMessage ChatClient::firstMessage(const Credentials& credentials, Mode mode) const {
+    const std::string clientText = VelmorinVersion::clientField();
+    const std::string device = deviceID(defaults_);
+    switch (mode) {
+    case Mode::registration:
+        return client::Register{
+            .name = credentials.name,
+            .password = credentials.password,
+            .avatar = credentials.avatar.value_or(std::string(registrationAvatar)),
+            .version = velmorinProtocolVersion,
+            .client = clientText,
+            .capabilities = capabilities(),
+            .invite = credentials.invite,
+            .platform = std::string(platformWord),
+            .agreed = credentials.agreed,
+            .device = device,
+        };
+    case Mode::signOn:
+        return client::SignOn{
+            .name = credentials.name,
+            .password = credentials.password,
+            .avatar = credentials.avatar,
+            .version = velmorinProtocolVersion,
+            .client = clientText,
+            .capabilities = capabilities(),
+            .platform = std::string(platformWord),
+            .device = device,
+            .code = credentials.code,
+            .deviceToken = credentials.deviceToken,
+        };
+    }
+    return client::SignOff{};
+}
+
+void ChatClient::send(const ClientMessage& message) { send(message, std::nullopt); }
+
+void ChatClient::send(const ClientMessage& message, std::optional<int64_t> id) {
+    if (connection_ == nullptr) {
+        return;
+    }
+    std::string bytes;
+    try {
+        bytes = LineCodec::encode(message, id);
+    } catch (const std::exception&) {
+        // A message that cannot be written (a number that is not finite) is not sent.
+        return;
+    }
+    connection_->write(bytes);
+}
+
+void ChatClient::request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost) {
+    const int64_t id = nextRequestID_++;
+    if (connection_ == nullptr) {
+        // No reply can come: say so once, after the caller's own call has returned.
+        if (onLost) {
+            QTimer::singleShot(0, this, std::move(onLost));
+        }
+        return;
+    }
+    pendingReplies_[id] = PendingReply{std::move(onReply), std::move(onLost)};
+    send(message, id);
+}
+
+void ChatClient::ask(const ClientMessage& message, AskHandler done) {
+    if (connection_ == nullptr) {
+        done(std::nullopt);
+        return;
+    }
+    const int64_t id = nextRequestID_++;
+    waitingAsks_[id] = std::move(done);
+    pendingReplies_[id] = PendingReply{[this, id](const ServerMessage& reply) {
+                                           if (auto waiting = waitingAsks_.extract(id)) {
+                                               waiting.mapped()(reply);
+                                           }
+                                           return true;
+                                       },
+                                       {}};
+    send(message, id);
+}
+
+void ChatClient::onReceived(const QByteArray& chunk) {
+    const uint64_t serial = connectionSerial_;
+    std::vector<std::string> complete;
+    try {
+        complete = lines_.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
+    } catch (const LineBuffer::Overflow&) {
+        connectionLost(std::nullopt);
+        return;
+    }
+    for (const std::string& line : complete) {
+        std::optional<Frame<ServerMessage>> frame;
+        try {
+            frame = LineCodec::decodeServerFrame(line);
+        } catch (const FrameError&) {
+            continue;
+        }
+        if (frame->tag) {
+            if (auto pending = pendingReplies_.extract(*frame->tag)) {
+                if (pending.mapped().onReply(frame->message)) {
+                    if (serial != connectionSerial_ || connection_ == nullptr) {
+                        return;
+                    }
+                    continue;
+                }
+            }
+        }
+        handle(frame->message);
+        // The message may have signed off or reconnected; the rest of this read belongs to the old one.
+        if (serial != connectionSerial_ || connection_ == nullptr) {
+            return;
+        }
+    }
+}
+
+} // namespace velmorin

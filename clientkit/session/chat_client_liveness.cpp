@@ -1,0 +1,254 @@
+// The heartbeat and statistics loops, losing a connection, reconnecting, tear-down and sign-off.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/wire/capability.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <QMetaEnum>
+#include <QTimer>
+
+#include <fmt/format.h>
+
+namespace velmorin {
+namespace {
+
+std::chrono::milliseconds milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<int64_t>(std::llround(seconds * 1000)));
+}
+
+std::string stateName(ChatClient::State state) {
+    return QMetaEnum::fromType<ChatClient::State>().valueToKey(static_cast<int>(state));
+}
+
+} // namespace
+
+void ChatClient::startLoops() {
+    statsRefresh_ = timers_.make();
+    statsTick();
+    heartbeat_ = timers_.make();
+    heartbeat_->start(milliseconds(heartbeatPeriod), [this] { heartbeatTick(); });
+}
+
+void ChatClient::heartbeatTick() {
+    heartbeat_->start(milliseconds(heartbeatPeriod), [this] { heartbeatTick(); });
+    checkConnection();
+}
+
+void ChatClient::statsTick() {
+    send(client::GetStats{});
+    statsRefresh_->start(milliseconds(statsPeriod), [this] { statsTick(); });
+}
+
+void ChatClient::checkConnection() {
+    if (state_ != State::signedOn || serverProtocolVersion_ < 2 || connection_ == nullptr) {
+        return;
+    }
+    auto answered = std::make_shared<bool>(false);
+    // Any reply with the ping's tag counts, an error included.
+    request(client::Ping{}, [answered](const ServerMessage&) {
+        *answered = true;
+        return true;
+    });
+    const uint64_t probed = connectionSerial_;
+    const uint64_t window = nextAnswerWindow_++;
+    auto timer = timers_.make();
+    timer->start(milliseconds(heartbeatAnswerWindow), [this, answered, probed, window] {
+        answerWindows_.erase(window);
+        if (*answered || probed != connectionSerial_ || connection_ == nullptr || state_ != State::signedOn) {
+            return;
+        }
+        Log::connection().error("no answer to heartbeat in 10s; treating the connection as dead");
+        scheduleReconnect();
+    });
+    answerWindows_[window] = std::move(timer);
+}
+
+void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
+    Log::connection().info("connection lost while " + stateName(state_) + ": " +
+                           (error ? error->description : std::string("closed by the other end")));
+    if (userRejectedCertificate_) {
+        signOff();
+        setLastError(std::string(refusedCertificateText));
+        return;
+    }
+    switch (state_) {
+    case State::signedOn:
+    case State::reconnecting:
+        scheduleReconnect();
+        return;
+    case State::signedOff:
+        return;
+    case State::connecting:
+        signOff();
+        setLastError(error ? describe(*error) : std::string(serverClosedText));
+        return;
+    }
+}
+
+std::string ChatClient::describe(const ConnectionError& error) {
+    switch (error.kind) {
+    case ConnectionError::Kind::refused:
+        return std::string(nothingListeningText);
+    case ConnectionError::Kind::tls:
+        return std::string(tlsFailureText);
+    case ConnectionError::Kind::other:
+        return error.description;
+    }
+    return error.description;
+}
+
+void ChatClient::scheduleReconnect() {
+    double delay = 0;
+    if (serverIsRestarting_) {
+        assign(reconnectReason_, std::optional<std::string>(restartingReason), &ChatClient::reconnectReasonChanged);
+        serverIsRestarting_ = false;
+        delay = ReconnectPolicy::delayAfterServerRestart;
+    } else {
+        delay = environment_.reconnectPolicy.delay(reconnectAttempt_, environment_.random());
+        if (state_ == State::signedOn) {
+            assign(reconnectReason_, std::optional<std::string>(lostConnectionReason),
+                   &ChatClient::reconnectReasonChanged);
+        }
+    }
+    Log::connection().info(fmt::format("reconnecting in {:.1f}s (attempt {})", delay, reconnectAttempt_ + 1) +
+                           (reconnectReason_ ? ": " + *reconnectReason_ : std::string()));
+    setState(State::reconnecting);
+    tearDownConnection();
+    ++reconnectAttempt_;
+    assign(nextReconnectAt_, std::optional<QDateTime>(QDateTime::currentDateTimeUtc().addMSecs(milliseconds(delay).count())),
+           &ChatClient::nextReconnectAtChanged);
+    reconnectTask_ = timers_.make();
+    reconnectTask_->start(milliseconds(delay), [this] {
+        if (state_ != State::reconnecting) {
+            return;
+        }
+        assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+        connectToServer(Mode::signOn);
+    });
+}
+
+void ChatClient::retryNowIfReconnecting() {
+    if (state_ != State::reconnecting) {
+        return;
+    }
+    if (connection_ != nullptr && !nextReconnectAt_) {
+        return;
+    }
+    Log::connection().info("retrying now instead of waiting");
+    if (reconnectTask_) {
+        reconnectTask_->stop();
+    }
+    assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+    connectToServer(Mode::signOn);
+}
+
+void ChatClient::systemDidWake() {
+    if (auto* system = dynamic_cast<SystemTimers*>(&timers_)) {
+        system->wokeFromSleep();
+    }
+    Log::connection().info("woke from sleep");
+    if (state_ == State::signedOn) {
+        checkConnection();
+    } else {
+        retryNowIfReconnecting();
+    }
+}
+
+void ChatClient::networkPathChanged(bool satisfied, std::string_view statusName) {
+    Log::connection().info("network path: " + std::string(statusName));
+    if (satisfied) {
+        retryNowIfReconnecting();
+    }
+}
+
+void ChatClient::tearDownConnection() {
+    heartbeat_.reset();
+    idleWatch_.reset();
+    statsRefresh_.reset();
+    answerWindows_.clear();
+    auto pending = std::move(pendingReplies_);
+    pendingReplies_.clear();
+    auto asks = std::move(waitingAsks_);
+    waitingAsks_.clear();
+    reportedBackground_ = false;
+    if (connection_ != nullptr) {
+        ServerConnection* connection = std::exchange(connection_, nullptr);
+        connection->cancel();
+        connection->deleteLater();
+    }
+    lines_ = LineBuffer(LineCodec::maxIncomingLineBytes);
+    // TODO: empty `typing` once the session holds it.
+
+    // No reply can come any more: every waiting caller hears so once, after the tear-down is over,
+    // so that none of them runs inside it.
+    std::vector<LostHandler> lost;
+    for (auto& [id, reply] : pending) {
+        if (reply.onLost) {
+            lost.push_back(std::move(reply.onLost));
+        }
+    }
+    if (lost.empty() && asks.empty()) {
+        return;
+    }
+    QTimer::singleShot(0, this, [lost = std::move(lost), asks = std::move(asks)] {
+        for (const auto& onLost : lost) {
+            onLost();
+        }
+        for (const auto& [id, done] : asks) {
+            done(std::nullopt);
+        }
+    });
+}
+
+void ChatClient::signOff() {
+    if (state_ != State::signedOff) {
+        Log::session().info("signing off");
+    }
+    const bool wasLive = state_ == State::signedOn || state_ == State::reconnecting;
+    if (state_ == State::signedOn) {
+        environment_.services.sounds->play(SoundEvent::signOff);
+        // TODO: withdraw the push token with removeAPNsToken once this platform obtains one.
+    }
+    if (state_ == State::signedOn && serverProtocolVersion_ >= 2 && connection_ != nullptr) {
+        // The goodbye still goes out: the connection closes itself once it has been written, and the
+        // tear-down below leaves it alone.
+        try {
+            connection_->write(LineCodec::encode(ClientMessage{client::SignOff{}}));
+        } catch (const std::exception&) {
+        }
+        ServerConnection* closing = std::exchange(connection_, nullptr);
+        ++connectionSerial_;
+        closing->closeAfterWriting();
+    }
+    if (trustPrompt_) {
+        const TrustPrompt prompt = *trustPrompt_;
+        prompt.answer(false);
+        if (trustPrompt_) {
+            setTrustPrompt(std::nullopt);
+        }
+    }
+    reconnectTask_.reset();
+    tearDownConnection();
+
+    credentials_.reset();
+    reconnectAttempt_ = 0;
+    assign(reconnectReason_, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
+    assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+    serverIsRestarting_ = false;
+    assign(stats_, std::optional<PublicStats>(), &ChatClient::statsChanged);
+    setState(State::signedOff);
+
+    environment_.services.appearance->connected({});
+    environment_.services.locker->connected(false, false, std::nullopt);
+
+    assign(accountNumber_, std::optional<int64_t>(), &ChatClient::accountNumberChanged);
+    assign(myStatus_, Status::online, &ChatClient::myStatusChanged);
+    assign(isOperator_, false, &ChatClient::isOperatorChanged);
+    setInvisible(false);
+
+    if (wasLive) {
+        environment_.services.networks->velmorinDidSignOff();
+    }
+}
+
+} // namespace velmorin

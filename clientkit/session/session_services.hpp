@@ -1,0 +1,67 @@
+#pragma once
+// What the session needs of the stores and services around it: the outside networks, the appearance
+// and locker stores, the sound board and the chat logs. Each is a small interface whose default does
+// nothing, so the session runs before (and in tests without) the real ones; they are plugged in when
+// the session is made.
+#include "protocol/packages/sounds/sound_event.hpp"
+#include "protocol/records/appearance/appearance.hpp"
+#include "protocol/records/outside/network_miss.hpp"
+
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+// The outside-network store follows the main session.
+class OutsideNetworksLink {
+public:
+    // Sends a network's collected misses to the server; true when they went out.
+    using MissReporter =
+        std::function<bool(const std::string& network, const std::string& protocol, const std::vector<NetworkMiss>&)>;
+
+    virtual ~OutsideNetworksLink() = default;
+    virtual void setMissReporter(MissReporter) {}
+    virtual void velmorinDidSignOn() {}
+    virtual void velmorinDidSignOff() {}
+    virtual void setAway(const std::optional<std::string>&) {}
+    virtual void setIdle(const std::optional<QDateTime>&) {}
+    virtual void setVelmorinInvisible(bool) {}
+    virtual void setVelmorinIcon(const std::optional<std::string>&) {}
+};
+
+class AppearanceLink {
+public:
+    virtual ~AppearanceLink() = default;
+    // The hook sends an appearance chosen here to the server; none while the server cannot take it.
+    virtual void connected(std::function<void(const Appearance&)>) {}
+};
+
+class LockerLink {
+public:
+    virtual ~LockerLink() = default;
+    // Called with no hook, no gallery and no page when the session ends.
+    virtual void connected(bool available, bool gallery, const std::optional<std::string>& page) {
+        (void)available, (void)gallery, (void)page;
+    }
+};
+
+class SoundPlayer {
+public:
+    virtual ~SoundPlayer() = default;
+    // Plays the event when sounds and that event are switched on.
+    virtual void play(SoundEvent) {}
+};
+
+struct SessionServices {
+    std::shared_ptr<OutsideNetworksLink> networks = std::make_shared<OutsideNetworksLink>();
+    std::shared_ptr<AppearanceLink> appearance = std::make_shared<AppearanceLink>();
+    std::shared_ptr<LockerLink> locker = std::make_shared<LockerLink>();
+    std::shared_ptr<SoundPlayer> sounds = std::make_shared<SoundPlayer>();
+};
+
+} // namespace velmorin

@@ -1,0 +1,312 @@
+#include "testing/server/loopback_server.hpp"
+
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace velmorin::testing {
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The first byte of a TLS record: a client that speaks TLS to the plain server.
+constexpr char tlsHandshakeRecord = 0x16;
+
+} // namespace
+
+LoopbackServer::LoopbackServer(Options options, QObject* parent) : QObject(parent), options_(std::move(options)) {
+    if (!listen(0)) {
+        throw std::runtime_error("the loopback server cannot listen");
+    }
+}
+
+LoopbackServer::~LoopbackServer() = default;
+
+uint16_t LoopbackServer::port() const { return port_; }
+
+bool LoopbackServer::listen(uint16_t port) {
+    if (options_.tls) {
+        auto server = std::make_unique<QSslServer>();
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        config.setLocalCertificate(options_.tls->certificate);
+        config.setPrivateKey(options_.tls->key);
+        config.setProtocol(options_.tls12Only ? QSsl::TlsV1_2 : QSsl::TlsV1_2OrLater);
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        config.setAllowedNextProtocols({"velmorin"});
+        server->setSslConfiguration(config);
+        server_ = std::move(server);
+    } else {
+        server_ = std::make_unique<QTcpServer>();
+    }
+    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            accept(socket);
+        }
+    });
+    if (!server_->listen(QHostAddress::LocalHost, port)) {
+        return false;
+    }
+    port_ = server_->serverPort();
+    return true;
+}
+
+void LoopbackServer::stop() {
+    server_.reset();
+    dropConnections();
+}
+
+bool LoopbackServer::restart() { return listen(port_); }
+
+LoopbackServer::Account& LoopbackServer::addAccount(const std::string& name, const std::string& password) {
+    Account& account = accounts_[unicode::lowercased(name)];
+    account = Account{.name = name, .password = password, .number = nextNumber_++};
+    return account;
+}
+
+LoopbackServer::Account* LoopbackServer::account(const std::string& name) {
+    auto it = accounts_.find(unicode::lowercased(name));
+    return it == accounts_.end() ? nullptr : &it->second;
+}
+
+void LoopbackServer::refuseNextSignOn(ErrorCode code, std::string reason) { refusal_ = {std::move(code), std::move(reason)}; }
+
+void LoopbackServer::send(const std::string& member, const ServerMessage& message, std::optional<int64_t> re) {
+    if (Peer* peer = peerOf(member)) {
+        write(*peer, message, re);
+    }
+}
+
+void LoopbackServer::sendToNewest(const ServerMessage& message, std::optional<int64_t> re) {
+    if (!peers_.empty()) {
+        write(*peers_.back(), message, re);
+    }
+}
+
+void LoopbackServer::sendRawToNewest(const QByteArray& bytes) {
+    if (!peers_.empty() && peers_.back()->socket) {
+        peers_.back()->socket->write(bytes);
+    }
+}
+
+void LoopbackServer::dropConnections() {
+    for (auto& peer : peers_) {
+        if (QTcpSocket* socket = peer->socket) {
+            // The peers go away with their sockets, so nothing of theirs may run any more.
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+    peers_.clear();
+}
+
+void LoopbackServer::announceRestart() {
+    for (auto& peer : peers_) {
+        write(*peer, server::Error{.message = "The server is restarting.", .code = ErrorCode::serverShuttingDown});
+        if (QTcpSocket* socket = peer->socket) {
+            socket->disconnectFromHost();
+        }
+    }
+}
+
+int LoopbackServer::openConnections() const {
+    return static_cast<int>(std::count_if(peers_.begin(), peers_.end(), [](const auto& peer) {
+        return peer->socket && peer->socket->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
+bool LoopbackServer::isSignedOn(const std::string& member) const {
+    return std::any_of(peers_.begin(), peers_.end(), [&](const auto& peer) {
+        return peer->socket && peer->member && unicode::caseInsensitiveEqual(*peer->member, member);
+    });
+}
+
+void LoopbackServer::accept(QTcpSocket* socket) {
+    socket->setParent(this);
+    auto peer = std::make_unique<Peer>();
+    peer->number = ++accepted_;
+    peer->socket = socket;
+    Peer* raw = peer.get();
+    peers_.push_back(std::move(peer));
+    connect(socket, &QIODevice::readyRead, this, [this, raw] { read(*raw); });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, raw] { close(*raw); });
+    if (socket->bytesAvailable() > 0) {
+        read(*raw);
+    }
+}
+
+void LoopbackServer::read(Peer& peer) {
+    if (!peer.socket) {
+        return;
+    }
+    const QByteArray bytes = peer.socket->readAll();
+    if (!options_.tls && peer.buffer.buffer().empty() && !bytes.isEmpty() && bytes.front() == tlsHandshakeRecord) {
+        // Not the protocol: hang up.
+        QTcpSocket* socket = peer.socket;
+        socket->abort();
+        return;
+    }
+    std::vector<std::string> lines;
+    try {
+        lines = peer.buffer.append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    } catch (const LineBuffer::Overflow&) {
+        QTcpSocket* socket = peer.socket;
+        socket->abort();
+        return;
+    }
+    for (const std::string& line : lines) {
+        try {
+            Frame<ClientMessage> frame = LineCodec::decodeClientFrame(line);
+            received_.push_back(Received{peer.number, frame.tag, frame.message});
+            emit messageReceived();
+            if (!stalled_) {
+                apply(peer, frame.tag, frame.message);
+            }
+        } catch (const FrameError&) {
+            badLines_.push_back(line);
+        }
+        if (!peer.socket) {
+            return;
+        }
+    }
+}
+
+void LoopbackServer::apply(Peer& peer, const std::optional<int64_t>& tag, const ClientMessage& message) {
+    std::visit(Overloaded{
+                   [&](const client::SignOn& signOn) {
+                       this->signOn(peer, tag, signOn.name, signOn.password, signOn.code);
+                   },
+                   [&](const client::Register& registration) {
+                       if (refusal_ || account(registration.name) != nullptr) {
+                           auto [code, reason] = refusal_.value_or(std::pair{ErrorCode::nameTaken, std::string("That name is taken.")});
+                           refusal_.reset();
+                           write(peer, server::SignOnFailed{.reason = reason, .code = code}, tag);
+                           return;
+                       }
+                       Account& made = addAccount(registration.name, registration.password);
+                       made.avatar = registration.avatar;
+                       welcome(peer, made);
+                   },
+                   [&](const client::Ping&) { write(peer, server::Pong{}, tag); },
+                   [&](const client::SignOff&) {
+                       if (QTcpSocket* socket = peer.socket) {
+                           socket->disconnectFromHost();
+                       }
+                   },
+                   [&](const auto&) {
+                       if (tag) {
+                           write(peer, server::Ok{}, tag);
+                       }
+                   },
+               },
+               message);
+}
+
+void LoopbackServer::signOn(Peer& peer, const std::optional<int64_t>& tag, const std::string& name,
+                            const std::string& password, const std::optional<std::string>& code) {
+    auto refuse = [&](ErrorCode errorCode, std::string reason) {
+        write(peer, server::SignOnFailed{.reason = std::move(reason), .code = std::move(errorCode)}, tag);
+    };
+    if (refusal_) {
+        auto [errorCode, reason] = *refusal_;
+        refusal_.reset();
+        refuse(errorCode, reason);
+        return;
+    }
+    Account* found = account(name);
+    if (found == nullptr || found->password != password) {
+        refuse(ErrorCode::badCredentials, "Wrong screen name or password.");
+        return;
+    }
+    if (found->code && !code) {
+        refuse(ErrorCode::codeNeeded, "Enter the six-digit code from your authenticator app.");
+        return;
+    }
+    if (found->code && code != found->code) {
+        refuse(ErrorCode::badCode, "That code didn't work. Try again.");
+        return;
+    }
+    welcome(peer, *found);
+}
+
+void LoopbackServer::welcome(Peer& peer, Account& account) {
+    peer.member = account.name;
+    write(peer, server::Welcome{.name = account.name,
+                                .number = account.number,
+                                .avatar = account.avatar,
+                                .motd = options_.motd,
+                                .server = options_.software,
+                                .protocolVersion = options_.protocolVersion,
+                                .capabilities = options_.capabilities});
+    server::Buddies buddies;
+    for (const std::string& buddy : account.buddies) {
+        if (const Account* other = this->account(buddy)) {
+            buddies.list.push_back(presenceOf(*other));
+        }
+    }
+    write(peer, buddies);
+    tellWatchers(account);
+}
+
+Presence LoopbackServer::presenceOf(const Account& account) const {
+    return Presence{.name = account.name,
+                    .number = account.number,
+                    .status = isSignedOn(account.name) ? Status::online : Status::offline,
+                    .avatar = account.avatar};
+}
+
+void LoopbackServer::tellWatchers(const Account& account) {
+    const Presence presence = presenceOf(account);
+    for (auto& peer : peers_) {
+        if (!peer->socket || !peer->member) {
+            continue;
+        }
+        const Account* watcher = this->account(*peer->member);
+        if (watcher != nullptr && std::any_of(watcher->buddies.begin(), watcher->buddies.end(), [&](const auto& buddy) {
+                return unicode::caseInsensitiveEqual(buddy, account.name);
+            })) {
+            write(*peer, server::PresenceMessage{.buddy = presence});
+        }
+    }
+}
+
+void LoopbackServer::close(Peer& peer) {
+    const std::optional<std::string> member = std::exchange(peer.member, std::nullopt);
+    if (QTcpSocket* socket = peer.socket) {
+        peer.socket = nullptr;
+        socket->deleteLater();
+    }
+    if (member) {
+        if (const Account* left = account(*member)) {
+            tellWatchers(*left);
+        }
+    }
+}
+
+void LoopbackServer::write(Peer& peer, const ServerMessage& message, std::optional<int64_t> re) {
+    if (QTcpSocket* socket = peer.socket) {
+        const std::string bytes = LineCodec::encode(message, re);
+        socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+}
+
+LoopbackServer::Peer* LoopbackServer::peerOf(const std::string& member) {
+    for (auto& peer : peers_) {
+        if (peer->socket && peer->member && unicode::caseInsensitiveEqual(*peer->member, member)) {
+            return peer.get();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace velmorin::testing
