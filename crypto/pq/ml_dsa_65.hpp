@@ -1,7 +1,7 @@
 #pragma once
 // ML-DSA-65, the module-lattice signature scheme of FIPS 204, in its pure (not pre-hashed) form.
 #include "crypto/bytes.hpp"
-#include "crypto/pq/secret_bytes.hpp"
+#include "crypto/util/secret_bytes.hpp"
 
 namespace velmorin::crypto {
 

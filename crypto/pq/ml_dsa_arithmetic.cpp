@@ -1,5 +1,7 @@
 #include "crypto/pq/ml_dsa_arithmetic.hpp"
 
+#include "crypto/pq/bit_reverse.hpp"
+
 namespace velmorin::crypto::lattice::dsa {
 namespace {
 
@@ -17,19 +19,11 @@ constexpr int64_t powMod(int64_t base, unsigned exponent) {
     return result;
 }
 
-constexpr unsigned bitReverse8(unsigned value) {
-    unsigned result = 0;
-    for (int i = 0; i < 8; ++i) {
-        result |= ((value >> i) & 1) << (7 - i);
-    }
-    return result;
-}
-
 // Powers of the 512th root of unity 1753 in bit-reversed order, in Montgomery form.
 constexpr auto zetas = [] {
     std::array<int32_t, n> table{};
     for (unsigned i = 0; i < n; ++i) {
-        table[i] = static_cast<int32_t>(powMod(1753, bitReverse8(i)) * montgomery % q);
+        table[i] = static_cast<int32_t>(powMod(1753, bitReverse(i, 8)) * montgomery % q);
     }
     return table;
 }();

@@ -3,6 +3,7 @@
 #include "crypto/crypto_error.hpp"
 #include "crypto/hash/keccak.hpp"
 #include "crypto/pq/bit_packing.hpp"
+#include "crypto/pq/bit_reverse.hpp"
 #include "crypto/pq/constant_time.hpp"
 #include "crypto/pq/input_checks.hpp"
 #include "crypto/random/secure_random.hpp"
@@ -38,19 +39,11 @@ constexpr int32_t powMod(int32_t base, unsigned exponent) {
     return static_cast<int32_t>(result);
 }
 
-constexpr unsigned bitReverse7(unsigned value) {
-    unsigned result = 0;
-    for (int i = 0; i < 7; ++i) {
-        result |= ((value >> i) & 1) << (6 - i);
-    }
-    return result;
-}
-
 // 17 is a primitive 256th root of unity modulo q; the transform visits its powers in bit-reversed order.
 constexpr auto zetas = [] {
     std::array<int32_t, 128> table{};
     for (unsigned i = 0; i < 128; ++i) {
-        table[i] = powMod(17, bitReverse7(i));
+        table[i] = powMod(17, lattice::bitReverse(i, 7));
     }
     return table;
 }();
@@ -58,7 +51,7 @@ constexpr auto zetas = [] {
 constexpr auto gammas = [] {
     std::array<int32_t, 128> table{};
     for (unsigned i = 0; i < 128; ++i) {
-        table[i] = powMod(17, 2 * bitReverse7(i) + 1);
+        table[i] = powMod(17, 2 * lattice::bitReverse(i, 7) + 1);
     }
     return table;
 }();

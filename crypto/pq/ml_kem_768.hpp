@@ -1,7 +1,7 @@
 #pragma once
 // ML-KEM-768, the module-lattice key-encapsulation mechanism of FIPS 203, parameter set k = 3.
 #include "crypto/bytes.hpp"
-#include "crypto/pq/secret_bytes.hpp"
+#include "crypto/util/secret_bytes.hpp"
 
 namespace velmorin::crypto {
 

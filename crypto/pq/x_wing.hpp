@@ -3,7 +3,7 @@
 // SHA3-256 over both component secrets, the X25519 ciphertext and public key, and the label "\.//^\".
 // It stays secure while either component does.
 #include "crypto/bytes.hpp"
-#include "crypto/pq/secret_bytes.hpp"
+#include "crypto/util/secret_bytes.hpp"
 
 namespace velmorin::crypto {
 

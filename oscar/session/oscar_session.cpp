@@ -52,20 +52,16 @@ std::string unreadableReason(const OSCARWireError& error) {
 } // namespace
 
 OSCARSession::OSCARSession(Account account, Client client, RandomSource random)
-    : account_(std::move(account)), client_(std::move(client)), random_(std::move(random)),
-      screenName_(account_.screenName), sequence_(static_cast<uint16_t>(random_(0x8000))) {}
+    : FLAPSession(account.screenName), account_(std::move(account)), client_(std::move(client)),
+      random_(std::move(random)) {
+    sequence_ = static_cast<uint16_t>(random_(0x8000));
+}
 
 // Sending ---------------------------------------------------------------------------------------------
 
 uint32_t OSCARSession::nextRequestID() {
     lastRequestID_ = lastRequestID_ >= 0x7FFFFFFF ? 1 : lastRequestID_ + 1;
     return lastRequestID_;
-}
-
-Bytes OSCARSession::frame(uint8_t channel, Bytes payload) {
-    Bytes bytes = FLAPFrame{channel, sequence_, std::move(payload)}.encoded();
-    ++sequence_;
-    return bytes;
 }
 
 OSCAROutput OSCARSession::snac(uint16_t foodGroup, uint16_t subGroup, Bytes body) {
@@ -126,51 +122,6 @@ Outputs OSCARSession::received(std::span<const uint8_t> bytes) {
             break;
         }
     }
-    return out;
-}
-
-Outputs OSCARSession::connectionClosed(std::optional<std::string> error) {
-    if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
-        return {};
-    }
-    Outputs out = fail(error ? "Couldn't reach the server: " + *error : "The connection to the server was lost.", false);
-    canRetry_ = true;
-    return out;
-}
-
-Outputs OSCARSession::keepAlive() {
-    if (phase_ != Phase::signingOn && phase_ != Phase::online) {
-        return {};
-    }
-    return {OSCAROutput::Send{frame(channelKeepAlive, {})}};
-}
-
-Outputs OSCARSession::signOff() {
-    if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
-        return {};
-    }
-    Outputs out;
-    if (phase_ == Phase::online) {
-        out.push_back(OSCAROutput::Send{frame(channelSignOff, {})});
-    }
-    phase_ = Phase::signedOff;
-    append(out, closeBART());
-    out.push_back(OSCAROutput::Close{});
-    out.push_back(event(OSCAREvent::SignedOff{std::nullopt}));
-    return out;
-}
-
-Outputs OSCARSession::fail(std::string reason, bool close) {
-    if (phase_ == Phase::signedOff) {
-        return {};
-    }
-    phase_ = Phase::signedOff;
-    canRetry_ = false;
-    Outputs out = closeBART();
-    if (close) {
-        out.push_back(OSCAROutput::Close{});
-    }
-    out.push_back(event(OSCAREvent::SignedOff{std::move(reason)}));
     return out;
 }
 

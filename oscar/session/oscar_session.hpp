@@ -1,18 +1,18 @@
 #pragma once
 // The client side of OSCAR for one outside account: sign-on through the authorizer and the BOS server,
 // messages, presence, info, the server-side buddy list and buddy icons over a second link.
-#include "oscar/session/miss_log.hpp"
+#include "oscar/session/flap_session.hpp"
 #include "oscar/wire/feedbag_item.hpp"
-#include "oscar/wire/flap.hpp"
 #include "oscar/wire/snac.hpp"
 #include "oscar/wire/user_info.hpp"
 
-#include <functional>
 #include <set>
 
 namespace velmorin {
 
-class OSCARSession : public AIMSession {
+enum class OSCARPhase { idle, authenticating, connectingBOS, signingOn, online, signedOff };
+
+class OSCARSession : public FLAPSession<OSCARPhase> {
 public:
     struct Account {
         std::string host;
@@ -29,32 +29,16 @@ public:
         uint16_t build = 0;
         bool operator==(const Client&) const = default;
     };
-    enum class Phase { idle, authenticating, connectingBOS, signingOn, online, signedOff };
-
-    static constexpr std::chrono::seconds autoResponseInterval{300};
+    using Phase = OSCARPhase;
 
     OSCARSession(Account account, Client client, RandomSource random = systemRandom());
 
-    // The clock; replaceable.
-    std::function<Time()> now = [] { return std::chrono::system_clock::now(); };
-
-    Phase phase() const { return phase_; }
-    std::string screenName() const override { return screenName_; }
-    const std::map<std::string, OSCARBuddy>& buddies() const override { return buddies_; }
-    const std::vector<OSCARGroup>& groups() const override { return groups_; }
-    const std::optional<std::string>& awayMessage() const { return awayMessage_; }
     bool invisible() const { return invisible_; }
-    const std::optional<std::string>& profile() const { return profile_; }
-    bool canRetry() const override { return canRetry_; }
-    bool isOnline() const override { return phase_ == Phase::online; }
     const std::vector<FeedbagItem>& feedbagItems() const { return feedbag_; }
 
     Outputs start() override;
     Outputs connected() override { return {}; }
     Outputs received(std::span<const uint8_t> bytes) override;
-    Outputs connectionClosed(std::optional<std::string> error) override;
-    Outputs keepAlive() override;
-    Outputs signOff() override;
 
     SentIM sendIM(std::string_view to, std::string_view text) override;
     // The same for a message already in AIM HTML.
@@ -116,7 +100,6 @@ private:
 
     // Sending.
     uint32_t nextRequestID();
-    Bytes frame(uint8_t channel, Bytes payload);
     OSCAROutput snac(uint16_t foodGroup, uint16_t subGroup, Bytes body);
     OSCAROutput snac(uint16_t foodGroup, uint16_t subGroup, const OSCARWriter& body);
 
@@ -130,7 +113,6 @@ private:
     Outputs rateParamsReply(const SNAC& snac);
     Outputs signOffFrame(const FLAPFrame& frame);
     Outputs finishSigningOn();
-    Outputs fail(std::string reason, bool close);
     Outputs miss(OSCARMiss::Kind kind, std::string command, std::optional<std::string> phase = std::nullopt);
     Outputs unhandled(const SNAC& snac);
     Outputs unreadable(const OSCARWireError& error);
@@ -179,7 +161,7 @@ private:
     Outputs iconItem();
     Outputs bartWork();
     Outputs bartSNAC(LinkID id, const SNAC& snac);
-    Outputs closeBART();
+    Outputs closeLinks() override;
     Outputs bartReply(const SNAC& snac);
     Outputs serviceResponse(const SNAC& snac);
     Outputs oserviceError(const SNAC& snac);
@@ -192,17 +174,8 @@ private:
     Client client_;
     RandomSource random_;
 
-    Phase phase_ = Phase::idle;
-    std::string screenName_;
-    std::map<std::string, OSCARBuddy> buddies_;
-    std::vector<OSCARGroup> groups_;
-    std::optional<std::string> awayMessage_;
     bool invisible_ = false;
-    std::optional<std::string> profile_;
     std::optional<Icon> icon_;
-    bool canRetry_ = false;
-    FLAPDecoder decoder_;
-    uint16_t sequence_ = 0;
     uint32_t lastRequestID_ = 0;
     Bytes cookie_;
     std::vector<uint16_t> hostFoodGroups_;
@@ -210,7 +183,6 @@ private:
     std::vector<FeedbagItem> feedbagParts_;
     bool hasFeedbag_ = false;
     std::map<uint32_t, PendingIM> pendingIMs_;
-    std::map<std::string, Time> autoResponded_;
     std::set<std::string> awayAsked_;
     std::map<uint32_t, std::string> infoRequests_;
     std::optional<BARTLink> bart_;
@@ -219,8 +191,6 @@ private:
     std::vector<IconRequest> iconQueue_;
     bool uploadNeeded_ = false;
     bool noBART_ = false;
-    LinkID lastLinkID_ = 0;
-    MissLog misses_;
 };
 
 } // namespace velmorin

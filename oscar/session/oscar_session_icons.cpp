@@ -281,7 +281,7 @@ Outputs OSCARSession::linkClosed(LinkID id, std::optional<std::string>) {
     return {};
 }
 
-Outputs OSCARSession::closeBART() {
+Outputs OSCARSession::closeLinks() {
     Outputs out;
     if (const auto id = bartLinkID()) {
         out.push_back(OSCAROutput::CloseLink{*id});

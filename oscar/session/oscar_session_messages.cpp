@@ -120,12 +120,8 @@ Outputs OSCARSession::incomingIM(const SNAC& message) {
 }
 
 Outputs OSCARSession::autoRespond(const std::string& to) {
-    if (!awayMessage_ || phase_ != Phase::online) {
-        return {};
-    }
-    const std::string name = OSCAR::normalize(to);
-    const auto last = autoResponded_.find(name);
-    if (last != autoResponded_.end() && now() - last->second < autoResponseInterval) {
+    const std::optional<std::string> name = autoResponseKey(to);
+    if (!name) {
         return {};
     }
     const Bytes body = im(drawMessageID(random_), to,
@@ -134,7 +130,7 @@ Outputs OSCARSession::autoRespond(const std::string& to) {
     if (!fitsOneFrame(body)) {
         return {};
     }
-    autoResponded_[name] = now();
+    autoResponded_[*name] = now();
     Outputs out{snac(OSCAR::FoodGroup::icbm, OSCAR::ICBM::channelMsgToHost, body)};
     out.push_back(event(OSCAREvent::AutoResponseSent{to, *awayMessage_}));
     return out;

@@ -40,8 +40,8 @@ bool isReportable(std::string_view word) {
 } // namespace
 
 TOCSession::TOCSession(OSCARSession::Account account, OSCARSession::Client client, RandomSource random)
-    : account_(std::move(account)), client_(std::move(client)), random_(std::move(random)),
-      screenName_(account_.screenName) {}
+    : FLAPSession(account.screenName), account_(std::move(account)), client_(std::move(client)),
+      random_(std::move(random)) {}
 
 std::string TOCSession::authorizerHost() {
     return std::string(OSCAR::dedeHost());
@@ -103,12 +103,6 @@ std::string TOCSession::error(std::string_view code, std::string_view argument) 
 
 // Sending ---------------------------------------------------------------------------------------------
 
-Bytes TOCSession::frame(uint8_t channel, Bytes payload) {
-    Bytes bytes = FLAPFrame{channel, sequence_, std::move(payload)}.encoded();
-    ++sequence_;
-    return bytes;
-}
-
 std::optional<OSCAROutput> TOCSession::command(std::string_view text) {
     if (text.size() + 1 > maxCommand) {
         return std::nullopt;
@@ -167,57 +161,12 @@ Outputs TOCSession::received(std::span<const uint8_t> bytes) {
     return out;
 }
 
-Outputs TOCSession::connectionClosed(std::optional<std::string> error) {
-    if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
-        return {};
-    }
-    Outputs out = fail(error ? "Couldn't reach the server: " + *error : "The connection to the server was lost.", false);
-    canRetry_ = true;
-    return out;
-}
-
-Outputs TOCSession::keepAlive() {
-    if (phase_ != Phase::signingOn && phase_ != Phase::online) {
-        return {};
-    }
-    return {OSCAROutput::Send{frame(channelKeepAlive, {})}};
-}
-
-Outputs TOCSession::signOff() {
-    if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
-        return {};
-    }
-    Outputs out;
-    if (phase_ == Phase::online) {
-        out.push_back(OSCAROutput::Send{frame(channelSignOff, {})});
-    }
-    phase_ = Phase::signedOff;
-    append(out, closePages());
-    out.push_back(OSCAROutput::Close{});
-    out.push_back(event(OSCAREvent::SignedOff{std::nullopt}));
-    return out;
-}
-
-Outputs TOCSession::fail(std::string reason, bool close) {
-    if (phase_ == Phase::signedOff) {
-        return {};
-    }
-    phase_ = Phase::signedOff;
-    canRetry_ = false;
-    Outputs out = closePages();
-    if (close) {
-        out.push_back(OSCAROutput::Close{});
-    }
-    out.push_back(event(OSCAREvent::SignedOff{std::move(reason)}));
-    return out;
-}
-
 Outputs TOCSession::miss(OSCARMiss::Kind kind, std::string_view word) {
     return misses_.report(OSCARMiss{kind, isReportable(word) ? std::string(word) : "<other>",
                                     phase_ == Phase::online ? "online" : "sign-on"});
 }
 
-Outputs TOCSession::closePages() {
+Outputs TOCSession::closeLinks() {
     Outputs out;
     for (const auto& [id, page] : pages_) {
         out.push_back(OSCAROutput::CloseLink{id});
@@ -492,16 +441,12 @@ Outputs TOCSession::profileCommand() {
 }
 
 Outputs TOCSession::autoRespond(const std::string& to) {
-    if (!awayMessage_ || phase_ != Phase::online) {
+    const std::optional<std::string> key = autoResponseKey(to);
+    if (!key || !toc_text::isBareSafe(*key)) {
         return {};
     }
-    const std::string key = OSCAR::normalize(to);
-    const auto last = autoResponded_.find(key);
-    if ((last != autoResponded_.end() && now() - last->second < autoResponseInterval) || !toc_text::isBareSafe(key)) {
-        return {};
-    }
-    autoResponded_[key] = now();
-    auto sent = command("toc2_send_im_enc " + key + " \"F\" U en " + quoted(OSCARText::html(*awayMessage_)) + " auto");
+    autoResponded_[*key] = now();
+    auto sent = command("toc2_send_im_enc " + *key + " \"F\" U en " + quoted(OSCARText::html(*awayMessage_)) + " auto");
     if (!sent) {
         return {};
     }

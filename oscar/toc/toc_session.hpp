@@ -1,40 +1,26 @@
 #pragma once
 // The client side of TOC2 for one outside account: text commands in FLAP frames, server lines back.
-#include "oscar/session/miss_log.hpp"
+#include "oscar/session/flap_session.hpp"
 #include "oscar/session/oscar_session.hpp"
-#include "oscar/wire/flap.hpp"
 
 namespace velmorin {
 
-class TOCSession : public AIMSession {
+enum class TOCPhase { idle, connecting, signingOn, online, signedOff };
+
+class TOCSession : public FLAPSession<TOCPhase> {
 public:
-    enum class Phase { idle, connecting, signingOn, online, signedOff };
+    using Phase = TOCPhase;
 
     // The largest command in bytes, its terminating zero byte included.
     static constexpr std::size_t maxCommand = 2048;
-    static constexpr std::chrono::seconds autoResponseInterval{300};
     // A profile page is kept only up to this many bytes.
     static constexpr std::size_t maxPage = 262143;
 
     TOCSession(OSCARSession::Account account, OSCARSession::Client client, RandomSource random = systemRandom());
 
-    std::function<Time()> now = [] { return std::chrono::system_clock::now(); };
-
-    Phase phase() const { return phase_; }
-    std::string screenName() const override { return screenName_; }
-    const std::map<std::string, OSCARBuddy>& buddies() const override { return buddies_; }
-    const std::vector<OSCARGroup>& groups() const override { return groups_; }
-    const std::optional<std::string>& awayMessage() const { return awayMessage_; }
-    const std::optional<std::string>& profile() const { return profile_; }
-    bool canRetry() const override { return canRetry_; }
-    bool isOnline() const override { return phase_ == Phase::online; }
-
     Outputs start() override;
     Outputs connected() override;
     Outputs received(std::span<const uint8_t> bytes) override;
-    Outputs connectionClosed(std::optional<std::string> error) override;
-    Outputs keepAlive() override;
-    Outputs signOff() override;
 
     SentIM sendIM(std::string_view to, std::string_view text) override;
     Outputs setTyping(std::string_view to, OSCARTyping state) override;
@@ -76,7 +62,6 @@ private:
     };
 
     std::optional<OSCAROutput> command(std::string_view text);
-    Bytes frame(uint8_t channel, Bytes payload);
     Outputs handle(const FLAPFrame& frame);
     Outputs handleLine(std::string_view line);
     Outputs signOnFrame();
@@ -88,9 +73,8 @@ private:
     Outputs serverListChange(std::string_view word, std::string_view rest);
     Outputs serverError(std::string_view rest);
     Outputs gotoURL(std::string_view rest);
-    Outputs fail(std::string reason, bool close);
     Outputs miss(OSCARMiss::Kind kind, std::string_view command);
-    Outputs closePages();
+    Outputs closeLinks() override;
     Outputs awayCommand();
     Outputs profileCommand();
     Outputs autoRespond(const std::string& to);
@@ -102,20 +86,8 @@ private:
     OSCARSession::Client client_;
     RandomSource random_;
 
-    Phase phase_ = Phase::idle;
-    std::string screenName_;
-    std::map<std::string, OSCARBuddy> buddies_;
-    std::vector<OSCARGroup> groups_;
-    std::optional<std::string> awayMessage_;
-    bool canRetry_ = false;
-    FLAPDecoder decoder_;
-    uint16_t sequence_ = 0;
-    std::map<std::string, Time> autoResponded_;
-    std::optional<std::string> profile_;
     std::map<std::string, std::string> infoAsked_;
     std::map<LinkID, Page> pages_;
-    LinkID lastLinkID_ = 0;
-    MissLog misses_;
 };
 
 } // namespace velmorin

@@ -2,6 +2,7 @@
 // Client messages that open, keep and close a session and carry the member's own presence.
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/records/coding/record.hpp"
+#include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <cstdint>
@@ -102,6 +103,12 @@ struct SetVisibleTo {
     }
 };
 
+struct SetAppearance {
+    Appearance appearance;
+
+    static constexpr auto fields() { return std::tuple{field("appearance", &SetAppearance::appearance)}; }
+};
+
 struct SetAvatar {
     std::string avatar;
 
@@ -147,6 +154,7 @@ using SessionCases = CaseList<
     Case<"setActivity", SetActivity>,
     Case<"setInvisible", SetInvisible>,
     Case<"setVisibleTo", SetVisibleTo>,
+    Case<"setAppearance", SetAppearance>,
     Case<"setAvatar", SetAvatar>,
     Case<"setBackground", SetBackground>,
     Case<"rename", Rename>,

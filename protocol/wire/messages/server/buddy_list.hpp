@@ -1,8 +1,15 @@
 #pragma once
-// Server messages of the buddy list and instant messages.
+// Server messages of the buddy list, instant messages, read marks, IM history and warnings.
 #include "protocol/wire/coding/case_table.hpp"
+#include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/coding/record.hpp"
+#include "protocol/records/members/buddy_group.hpp"
+#include "protocol/records/members/former_name_hint.hpp"
+#include "protocol/records/messages/history_im.hpp"
+#include "protocol/records/messages/im_read.hpp"
+#include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/presence.hpp"
+#include "protocol/records/text/text_style.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -12,6 +19,7 @@
 
 namespace velmorin::server {
 
+// `stored` true: the recipient is signed off and the IM waits for them.
 struct Sent {
     std::string id;
     int64_t at = 0;
@@ -22,16 +30,63 @@ struct Sent {
     }
 };
 
+struct OfflineMessages {
+    std::vector<OfflineMessage> list;
+
+    static constexpr auto fields() { return std::tuple{field("list", &OfflineMessages::list)}; }
+};
+
 struct Buddies {
     std::vector<Presence> list;
 
     static constexpr auto fields() { return std::tuple{field("list", &Buddies::list)}; }
 };
 
+struct BuddyGroups {
+    std::vector<BuddyGroup> list;
+
+    static constexpr auto fields() { return std::tuple{field("list", &BuddyGroups::list)}; }
+};
+
 struct PresenceMessage {
     Presence buddy;
 
     static constexpr auto fields() { return std::tuple{field("buddy", &PresenceMessage::buddy)}; }
+};
+
+struct Im {
+    std::string from;
+    std::string text;
+    std::optional<std::string> id;
+    std::optional<int64_t> at;
+    std::optional<bool> autoResponse;
+    std::optional<int64_t> fromNumber;
+    std::optional<FormerNameHint> formerly;
+    std::optional<TextStyle> style;
+    std::optional<IMAction> action;
+
+    static constexpr auto fields() {
+        return std::tuple{field("from", &Im::from),
+                          field("text", &Im::text),
+                          field("id", &Im::id),
+                          field("at", &Im::at),
+                          field("autoResponse", &Im::autoResponse),
+                          field("fromNumber", &Im::fromNumber),
+                          field("formerly", &Im::formerly),
+                          field("style", &Im::style),
+                          field("action", &Im::action)};
+    }
+};
+
+struct Renamed {
+    int64_t number = 0;
+    std::string from;
+    std::string to;
+
+    static constexpr auto fields() {
+        return std::tuple{field("number", &Renamed::number), field("from", &Renamed::from),
+                          field("to", &Renamed::to)};
+    }
 };
 
 struct Typing {
@@ -43,12 +98,111 @@ struct Typing {
     }
 };
 
+struct Buzz {
+    std::string from;
+    std::optional<int64_t> fromNumber;
+
+    static constexpr auto fields() {
+        return std::tuple{field("from", &Buzz::from), field("fromNumber", &Buzz::fromNumber)};
+    }
+};
+
+// Warning levels are whole percentages.
+struct WarnSent {
+    std::string name;
+    int64_t level = 0;
+
+    static constexpr auto fields() {
+        return std::tuple{field("name", &WarnSent::name), field("level", &WarnSent::level)};
+    }
+};
+
+// Without `by` the warning was anonymous.
+struct Warned {
+    std::optional<std::string> by;
+    int64_t level = 0;
+
+    static constexpr auto fields() { return std::tuple{field("by", &Warned::by), field("level", &Warned::level)}; }
+};
+
+struct WarningLevel {
+    int64_t level = 0;
+
+    static constexpr auto fields() { return std::tuple{field("level", &WarningLevel::level)}; }
+};
+
+struct BuddyLive {
+    std::string name;
+    int64_t number = 0;
+    Activity activity;
+
+    static constexpr auto fields() {
+        return std::tuple{field("name", &BuddyLive::name), field("number", &BuddyLive::number),
+                          field("activity", &BuddyLive::activity)};
+    }
+};
+
+// An IM the member sent from another of their devices.
+struct SentIM {
+    std::string to;
+    std::optional<int64_t> toNumber;
+    std::string text;
+    std::string id;
+    int64_t at = 0;
+    std::optional<TextStyle> style;
+    std::optional<IMAction> action;
+    std::optional<bool> stored;
+
+    static constexpr auto fields() {
+        return std::tuple{field("to", &SentIM::to),       field("toNumber", &SentIM::toNumber),
+                          field("text", &SentIM::text),   field("id", &SentIM::id),
+                          field("at", &SentIM::at),       field("style", &SentIM::style),
+                          field("action", &SentIM::action), field("stored", &SentIM::stored)};
+    }
+};
+
+struct Read {
+    std::string with;
+    std::optional<int64_t> withNumber;
+    // Time in ms.
+    int64_t through = 0;
+
+    static constexpr auto fields() {
+        return std::tuple{field("with", &Read::with), field("withNumber", &Read::withNumber),
+                          field("through", &Read::through)};
+    }
+};
+
+// One page of history in ascending time, and the member's read marks.
+struct ImHistory {
+    std::vector<HistoryIM> messages;
+    bool more = false;
+    std::vector<IMRead> reads;
+
+    static constexpr auto fields() {
+        return std::tuple{field("messages", &ImHistory::messages), field("more", &ImHistory::more),
+                          field("reads", &ImHistory::reads)};
+    }
+};
+
 // clang-format off
 using BuddyListCases = CaseList<
     Case<"sent", Sent>,
+    Case<"offlineMessages", OfflineMessages>,
     Case<"buddies", Buddies>,
+    Case<"buddyGroups", BuddyGroups>,
     Case<"presence", PresenceMessage>,
-    Case<"typing", Typing>>;
+    Case<"im", Im>,
+    Case<"renamed", Renamed>,
+    Case<"typing", Typing>,
+    Case<"buzz", Buzz>,
+    Case<"warnSent", WarnSent>,
+    Case<"warned", Warned>,
+    Case<"warningLevel", WarningLevel>,
+    Case<"buddyLive", BuddyLive>,
+    Case<"sentIM", SentIM>,
+    Case<"read", Read>,
+    Case<"imHistory", ImHistory>>;
 // clang-format on
 
 } // namespace velmorin::server

@@ -2,8 +2,13 @@
 // Server messages that answer a sign-on, the generic answers of every request, and the server's
 // pushes of the member's own state.
 #include "protocol/wire/coding/case_table.hpp"
+#include "protocol/records/appearance/appearance.hpp"
+#include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/coding/record.hpp"
+#include "protocol/records/media/media_info.hpp"
+#include "protocol/records/members/buddy_summary.hpp"
 #include "protocol/records/presence.hpp"
+#include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/wire/error_code.hpp"
 
 #include <cstdint>
@@ -17,7 +22,6 @@ namespace velmorin::server {
 // Lets argument lookup find the field-wise equality of records for the cases, so whole messages compare.
 using velmorin::operator==;
 
-// TODO: the optional `apps` list of AppInfo joins once the app records exist.
 struct Welcome {
     std::string name;
     int64_t number = 0;
@@ -26,6 +30,7 @@ struct Welcome {
     std::string server;
     std::optional<int64_t> protocolVersion;
     std::optional<std::vector<std::string>> capabilities;
+    std::optional<std::vector<AppInfo>> apps;
 
     static constexpr auto fields() {
         return std::tuple{field("name", &Welcome::name),
@@ -34,7 +39,8 @@ struct Welcome {
                           field("motd", &Welcome::motd),
                           field("server", &Welcome::server),
                           field("protocolVersion", &Welcome::protocolVersion),
-                          field("capabilities", &Welcome::capabilities)};
+                          field("capabilities", &Welcome::capabilities),
+                          field("apps", &Welcome::apps)};
     }
 };
 
@@ -60,6 +66,13 @@ struct Ok {
     static constexpr auto fields() { return std::tuple{}; }
 };
 
+// The member's buddy icon; absent when the member has none.
+struct Icon {
+    std::optional<MediaInfo> media;
+
+    static constexpr auto fields() { return std::tuple{field("media", &Icon::media)}; }
+};
+
 struct Host {
     std::string name;
     int64_t number = 0;
@@ -81,6 +94,21 @@ struct AppActivity {
     static constexpr auto fields() { return std::tuple{field("activity", &AppActivity::activity)}; }
 };
 
+struct Invisibility {
+    bool invisible = false;
+    std::vector<BuddySummary> visibleTo;
+
+    static constexpr auto fields() {
+        return std::tuple{field("invisible", &Invisibility::invisible), field("visibleTo", &Invisibility::visibleTo)};
+    }
+};
+
+struct AppearanceMessage {
+    Appearance appearance;
+
+    static constexpr auto fields() { return std::tuple{field("appearance", &AppearanceMessage::appearance)}; }
+};
+
 struct CustomStatusMessage {
     std::optional<CustomStatus> status;
 
@@ -93,6 +121,12 @@ struct MyPresence {
     static constexpr auto fields() { return std::tuple{field("presence", &MyPresence::presence)}; }
 };
 
+struct Stats {
+    PublicStats current;
+
+    static constexpr auto fields() { return std::tuple{field("current", &Stats::current)}; }
+};
+
 struct Pong {
     static constexpr auto fields() { return std::tuple{}; }
 };
@@ -103,11 +137,15 @@ using SessionCases = CaseList<
     Case<"signOnFailed", SignOnFailed>,
     Case<"error", Error>,
     Case<"ok", Ok>,
+    Case<"icon", Icon>,
     Case<"host", Host>,
     Case<"firstSignOn", FirstSignOn>,
     Case<"appActivity", AppActivity>,
+    Case<"invisibility", Invisibility>,
+    Case<"appearance", AppearanceMessage>,
     Case<"customStatus", CustomStatusMessage>,
     Case<"myPresence", MyPresence>,
+    Case<"stats", Stats>,
     Case<"pong", Pong>>;
 // clang-format on
 

@@ -1,0 +1,119 @@
+#pragma once
+// What the OSCAR and the TOC engine share over their one FLAP connection: the state shown to the driver,
+// the frame sequence, and how a sign-on ends. Each engine keeps its own set of phases.
+#include "oscar/oscar.hpp"
+#include "oscar/session/miss_log.hpp"
+#include "oscar/wire/flap.hpp"
+
+#include <functional>
+
+namespace velmorin {
+
+// Phase must name at least idle, signingOn, online and signedOff.
+template <class Phase>
+class FLAPSession : public AIMSession {
+public:
+    static constexpr std::chrono::seconds autoResponseInterval{300};
+
+    // The clock; replaceable.
+    std::function<Time()> now = [] { return std::chrono::system_clock::now(); };
+
+    Phase phase() const { return phase_; }
+    std::string screenName() const override { return screenName_; }
+    const std::map<std::string, OSCARBuddy>& buddies() const override { return buddies_; }
+    const std::vector<OSCARGroup>& groups() const override { return groups_; }
+    const std::optional<std::string>& awayMessage() const { return awayMessage_; }
+    const std::optional<std::string>& profile() const { return profile_; }
+    bool canRetry() const override { return canRetry_; }
+    bool isOnline() const override { return phase_ == Phase::online; }
+
+    Outputs connectionClosed(std::optional<std::string> error) override {
+        if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
+            return {};
+        }
+        Outputs out =
+            fail(error ? "Couldn't reach the server: " + *error : "The connection to the server was lost.", false);
+        canRetry_ = true;
+        return out;
+    }
+
+    Outputs keepAlive() override {
+        if (phase_ != Phase::signingOn && phase_ != Phase::online) {
+            return {};
+        }
+        return {OSCAROutput::Send{frame(channel(FLAPFrame::Channel::keepAlive), {})}};
+    }
+
+    Outputs signOff() override {
+        if (phase_ == Phase::idle || phase_ == Phase::signedOff) {
+            return {};
+        }
+        Outputs out;
+        if (phase_ == Phase::online) {
+            out.push_back(OSCAROutput::Send{frame(channel(FLAPFrame::Channel::signOff), {})});
+        }
+        phase_ = Phase::signedOff;
+        append(out, closeLinks());
+        out.push_back(OSCAROutput::Close{});
+        out.push_back(event(OSCAREvent::SignedOff{std::nullopt}));
+        return out;
+    }
+
+protected:
+    explicit FLAPSession(std::string screenName) : screenName_(std::move(screenName)) {}
+
+    // Closes the engine's side links (icon server, profile pages) when the session ends.
+    virtual Outputs closeLinks() = 0;
+
+    Bytes frame(uint8_t channel, Bytes payload) {
+        Bytes bytes = FLAPFrame{channel, sequence_, std::move(payload)}.encoded();
+        ++sequence_;
+        return bytes;
+    }
+
+    Outputs fail(std::string reason, bool close) {
+        if (phase_ == Phase::signedOff) {
+            return {};
+        }
+        phase_ = Phase::signedOff;
+        canRetry_ = false;
+        Outputs out = closeLinks();
+        if (close) {
+            out.push_back(OSCAROutput::Close{});
+        }
+        out.push_back(event(OSCAREvent::SignedOff{std::move(reason)}));
+        return out;
+    }
+
+    // The normalized name to answer with the away message, or nothing when none is due: not away, not
+    // online, or answered within the interval.
+    std::optional<std::string> autoResponseKey(const std::string& to) const {
+        if (!awayMessage_ || phase_ != Phase::online) {
+            return std::nullopt;
+        }
+        std::string key = OSCAR::normalize(to);
+        const auto last = autoResponded_.find(key);
+        if (last != autoResponded_.end() && now() - last->second < autoResponseInterval) {
+            return std::nullopt;
+        }
+        return key;
+    }
+
+    Phase phase_ = Phase::idle;
+    std::string screenName_;
+    std::map<std::string, OSCARBuddy> buddies_;
+    std::vector<OSCARGroup> groups_;
+    std::optional<std::string> awayMessage_;
+    std::optional<std::string> profile_;
+    bool canRetry_ = false;
+    FLAPDecoder decoder_;
+    uint16_t sequence_ = 0;
+    std::map<std::string, Time> autoResponded_;
+    LinkID lastLinkID_ = 0;
+    MissLog misses_;
+
+private:
+    static constexpr uint8_t channel(FLAPFrame::Channel c) { return static_cast<uint8_t>(c); }
+};
+
+} // namespace velmorin
