@@ -4,12 +4,17 @@
 #include "protocol/wire/capability.hpp"
 #include "protocol/wire/line_codec.hpp"
 
+#include "protocol/unicode/unicode.hpp"
+
+#include <QUrl>
 #include <QUuid>
 
 #include <random>
 
 namespace velmorin {
 namespace {
+
+constexpr std::string_view knownNumbersKey = "knownNumbers";
 
 SystemTimers& systemTimers() {
     static SystemTimers timers;
@@ -35,7 +40,10 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     // until then no miss goes to the main server.
     environment_.services.networks->setMissReporter(
         [](const std::string&, const std::string&, const std::vector<NetworkMiss>&) { return false; });
+    knownNumbers_ = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
 }
+
+bool ChatClient::isQuitting = false;
 
 ChatClient::~ChatClient() {
     // Nothing may call back into a half-destroyed session.
@@ -85,6 +93,64 @@ void ChatClient::setActivity(const std::optional<Activity>& activity) {
 
 bool ChatClient::serverSupports(std::string_view capability) const {
     return Capability::lists(serverCapabilities_, capability);
+}
+
+void ChatClient::setApnsToken(const std::optional<APNsToken>& value) {
+    if (apnsToken_ == value) {
+        return;
+    }
+    apnsToken_ = value;
+    emit apnsTokenChanged();
+    sendAPNsToken();
+}
+
+void ChatClient::sendAPNsToken() {
+    if (state_ != State::signedOn || !serverSupports(Capability::apns) || !apnsToken_) {
+        return;
+    }
+    // TODO: send addAPNsToken once that message joins the client message set; no platform here
+    // obtains a push token yet, so nothing is lost meanwhile.
+}
+
+void ChatClient::setMyIcon(const std::optional<MediaInfo>& value) {
+    if (myIcon_ != value) {
+        myIcon_ = value;
+        emit myIconChanged();
+    }
+    // Told every time: the outside networks may have missed an earlier one.
+    std::optional<std::string> address;
+    if (myIcon_ && myIcon_->url) {
+        const QUrl url(QString::fromStdString(*myIcon_->url), QUrl::StrictMode);
+        if (url.isValid() && !url.scheme().isEmpty()) {
+            address = *myIcon_->url;
+        }
+    }
+    environment_.services.networks->setVelmorinIcon(address);
+}
+
+bool ChatClient::isHost(std::string_view name) const {
+    return host_ && unicode::caseInsensitiveEqual(name, host_->name);
+}
+
+bool ChatClient::needsCode() const { return twoFactor_ && twoFactor_->on; }
+
+std::optional<std::string> ChatClient::myIconURL() const {
+    if (!myIcon_) {
+        return std::nullopt;
+    }
+    return myIcon_->url ? myIcon_->url : myIcon_->previewURL;
+}
+
+std::string ChatClient::currentRoomKey(std::string_view key) const {
+    std::string current(key);
+    for (int moves = 0; moves < 20; ++moves) {
+        const auto next = walkedTo_.find(current);
+        if (next == walkedTo_.end() || next->second == current) {
+            break;
+        }
+        current = next->second;
+    }
+    return current;
 }
 
 std::optional<std::string> ChatClient::serverHost() const {

@@ -11,7 +11,21 @@
 #include "clientkit/net/server_connection.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/timers.hpp"
+#include "clientkit/session/records/apns_token.hpp"
+#include "clientkit/session/records/classic_password_info.hpp"
+#include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "clientkit/session/tour/tour_step.hpp"
+#include "protocol/records/devices/device.hpp"
+#include "protocol/records/media/media_info.hpp"
+#include "protocol/records/members/blocked_member.hpp"
+#include "protocol/records/members/buddy_group.hpp"
+#include "protocol/records/members/buddy_request.hpp"
+#include "protocol/records/members/buddy_summary.hpp"
+#include "protocol/records/rooms/prop.hpp"
+#include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
@@ -150,12 +164,174 @@ public:
     const std::vector<std::string>& serverCapabilities() const { return serverCapabilities_; }
     const std::optional<PublicStats>& stats() const { return stats_; }
 
+    // Written by windows (and the screenshot mode); filled by the handling of server messages.
+    const std::optional<CustomStatus>& myCustomStatus() const { return myCustomStatus_; }
+    void setMyCustomStatus(const std::optional<CustomStatus>& value) { assign(myCustomStatus_, value, &ChatClient::myCustomStatusChanged); }
+    const std::optional<Activity>& myAppActivity() const { return myAppActivity_; }
+    void setMyAppActivity(const std::optional<Activity>& value) { assign(myAppActivity_, value, &ChatClient::myAppActivityChanged); }
+    const std::vector<BuddySummary>& visibleTo() const { return visibleTo_; }
+    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(visibleTo_, value, &ChatClient::visibleToChanged); }
+    const std::optional<std::string>& myAwayMessage() const { return myAwayMessage_; }
+    void setMyAwayMessage(const std::optional<std::string>& value) { assign(myAwayMessage_, value, &ChatClient::myAwayMessageChanged); }
+    const std::vector<Device>& devices() const { return devices_; }
+    void setDevices(const std::vector<Device>& value) { assign(devices_, value, &ChatClient::devicesChanged); }
+    const std::optional<std::string>& newDeviceNotice() const { return newDeviceNotice_; }
+    void setNewDeviceNotice(const std::optional<std::string>& value) { assign(newDeviceNotice_, value, &ChatClient::newDeviceNoticeChanged); }
+    const KeyedNumber& markedRead() const { return markedRead_; }
+    void setMarkedRead(const KeyedNumber& value) { assign(markedRead_, value, &ChatClient::markedReadChanged); }
+    const bool& loadsRecentIMs() const { return loadsRecentIMs_; }
+    void setLoadsRecentIMs(const bool& value) { assign(loadsRecentIMs_, value, &ChatClient::loadsRecentIMsChanged); }
+    const bool& inBackground() const { return inBackground_; }
+    void setInBackground(const bool& value) { assign(inBackground_, value, &ChatClient::inBackgroundChanged); }
+    const Buddies& buddies() const { return buddies_; }
+    void setBuddies(const Buddies& value) { assign(buddies_, value, &ChatClient::buddiesChanged); }
+    const std::vector<BuddyGroup>& groups() const { return groups_; }
+    void setGroups(const std::vector<BuddyGroup>& value) { assign(groups_, value, &ChatClient::groupsChanged); }
+    const Profiles& profiles() const { return profiles_; }
+    void setProfiles(const Profiles& value) { assign(profiles_, value, &ChatClient::profilesChanged); }
+    const KeyedText& profileErrors() const { return profileErrors_; }
+    void setProfileErrors(const KeyedText& value) { assign(profileErrors_, value, &ChatClient::profileErrorsChanged); }
+    const std::vector<BlockedMember>& blocked() const { return blocked_; }
+    void setBlocked(const std::vector<BlockedMember>& value) { assign(blocked_, value, &ChatClient::blockedChanged); }
+    const std::vector<BuddyRequest>& buddyRequests() const { return buddyRequests_; }
+    void setBuddyRequests(const std::vector<BuddyRequest>& value) { assign(buddyRequests_, value, &ChatClient::buddyRequestsChanged); }
+    const std::optional<std::string>& operatorNotice() const { return operatorNotice_; }
+    void setOperatorNotice(const std::optional<std::string>& value) { assign(operatorNotice_, value, &ChatClient::operatorNoticeChanged); }
+    const std::optional<std::string>& pendingAdd() const { return pendingAdd_; }
+    void setPendingAdd(const std::optional<std::string>& value) { assign(pendingAdd_, value, &ChatClient::pendingAddChanged); }
+    const std::optional<std::string>& pendingGalleryShare() const { return pendingGalleryShare_; }
+    void setPendingGalleryShare(const std::optional<std::string>& value) { assign(pendingGalleryShare_, value, &ChatClient::pendingGalleryShareChanged); }
+    const int64_t& myWarning() const { return myWarning_; }
+    void setMyWarning(const int64_t& value) { assign(myWarning_, value, &ChatClient::myWarningChanged); }
+    const AdminWaiting& adminWaiting() const { return adminWaiting_; }
+    void setAdminWaiting(AdminWaiting value) { adminWaiting_ = std::move(value); emit adminWaitingChanged(); }
+    const std::optional<HostAccount>& host() const { return host_; }
+    void setHost(std::optional<HostAccount> value) { host_ = std::move(value); emit hostChanged(); }
+    const std::optional<Interests>& firstSignOnInterests() const { return firstSignOnInterests_; }
+    void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(firstSignOnInterests_, value, &ChatClient::firstSignOnInterestsChanged); }
+    const std::optional<int64_t>& tourStep() const { return tourStep_; }
+    void setTourStep(const std::optional<int64_t>& value) { assign(tourStep_, value, &ChatClient::tourStepChanged); }
+    const std::vector<ChallengeInvite>& challengeInvites() const { return challengeInvites_; }
+    void setChallengeInvites(const std::vector<ChallengeInvite>& value) { assign(challengeInvites_, value, &ChatClient::challengeInvitesChanged); }
+    const std::optional<std::string>& recoveryCodeToShow() const { return recoveryCodeToShow_; }
+    void setRecoveryCodeToShow(const std::optional<std::string>& value) { assign(recoveryCodeToShow_, value, &ChatClient::recoveryCodeToShowChanged); }
+    const bool& recoveryNeeded() const { return recoveryNeeded_; }
+    void setRecoveryNeeded(const bool& value) { assign(recoveryNeeded_, value, &ChatClient::recoveryNeededChanged); }
+    const std::optional<ClassicPasswordInfo>& classicPassword() const { return classicPassword_; }
+    void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) { assign(classicPassword_, value, &ChatClient::classicPasswordChanged); }
+    const std::optional<TwoFactorInfo>& twoFactor() const { return twoFactor_; }
+    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(twoFactor_, value, &ChatClient::twoFactorChanged); }
+    const std::optional<CodeRequest>& codeRequest() const { return codeRequest_; }
+    void setCodeRequest(const std::optional<CodeRequest>& value) { assign(codeRequest_, value, &ChatClient::codeRequestChanged); }
+    const std::vector<LiveAlert>& liveAlerts() const { return liveAlerts_; }
+    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(liveAlerts_, value, &ChatClient::liveAlertsChanged); }
+    const ChallengeGames& challengeGames() const { return challengeGames_; }
+    void setChallengeGames(ChallengeGames value) { challengeGames_ = std::move(value); emit challengeGamesChanged(); }
+    const HostChats& hostChats() const { return hostChats_; }
+    void setHostChats(const HostChats& value) { assign(hostChats_, value, &ChatClient::hostChatsChanged); }
+    const std::optional<std::string>& warningNotice() const { return warningNotice_; }
+    void setWarningNotice(const std::optional<std::string>& value) { assign(warningNotice_, value, &ChatClient::warningNoticeChanged); }
+    const KeyedNumber& buzzes() const { return buzzes_; }
+    void setBuzzes(const KeyedNumber& value) { assign(buzzes_, value, &ChatClient::buzzesChanged); }
+    const bool& isIdle() const { return isIdle_; }
+    void setIsIdle(const bool& value) { assign(isIdle_, value, &ChatClient::isIdleChanged); }
+    const KeyedNumber& numbers() const { return numbers_; }
+    void setNumbers(const KeyedNumber& value) { assign(numbers_, value, &ChatClient::numbersChanged); }
+    const KeyedText& renamedKeys() const { return renamedKeys_; }
+    void setRenamedKeys(const KeyedText& value) { assign(renamedKeys_, value, &ChatClient::renamedKeysChanged); }
+    const GroupChats& groupChats() const { return groupChats_; }
+    void setGroupChats(const GroupChats& value) { assign(groupChats_, value, &ChatClient::groupChatsChanged); }
+    const std::vector<GroupChatInvite>& groupChatInvites() const { return groupChatInvites_; }
+    void setGroupChatInvites(const std::vector<GroupChatInvite>& value) { assign(groupChatInvites_, value, &ChatClient::groupChatInvitesChanged); }
+    const Conversations& groupChatLines() const { return groupChatLines_; }
+    void setGroupChatLines(const Conversations& value) { assign(groupChatLines_, value, &ChatClient::groupChatLinesChanged); }
+    const GroupChatTypers& groupChatTypers() const { return groupChatTypers_; }
+    void setGroupChatTypers(const GroupChatTypers& value) { assign(groupChatTypers_, value, &ChatClient::groupChatTypersChanged); }
+    const KeySet& visibleGroupChats() const { return visibleGroupChats_; }
+    void setVisibleGroupChats(const KeySet& value) { assign(visibleGroupChats_, value, &ChatClient::visibleGroupChatsChanged); }
+    const KeySet& typing() const { return typing_; }
+    void setTyping(const KeySet& value) { assign(typing_, value, &ChatClient::typingChanged); }
+    const std::vector<RoomInfo>& directory() const { return directory_; }
+    void setDirectory(const std::vector<RoomInfo>& value) { assign(directory_, value, &ChatClient::directoryChanged); }
+    const std::vector<std::string>& topicCategories() const { return topicCategories_; }
+    void setTopicCategories(const std::vector<std::string>& value) { assign(topicCategories_, value, &ChatClient::topicCategoriesChanged); }
+    const std::optional<MyInvites>& myInvites() const { return myInvites_; }
+    void setMyInvites(const std::optional<MyInvites>& value) { assign(myInvites_, value, &ChatClient::myInvitesChanged); }
+    const JoinedRooms& rooms() const { return rooms_; }
+    void setRooms(JoinedRooms value) { rooms_ = std::move(value); emit roomsChanged(); }
+    const KeyedText& walkedTo() const { return walkedTo_; }
+    void setWalkedTo(const KeyedText& value) { assign(walkedTo_, value, &ChatClient::walkedToChanged); }
+    const KeyedText& roomClosed() const { return roomClosed_; }
+    void setRoomClosed(const KeyedText& value) { assign(roomClosed_, value, &ChatClient::roomClosedChanged); }
+    const RoomPeopleLists& roomPeople() const { return roomPeople_; }
+    void setRoomPeople(const RoomPeopleLists& value) { assign(roomPeople_, value, &ChatClient::roomPeopleChanged); }
+    const std::vector<Prop>& myProps() const { return myProps_; }
+    void setMyProps(const std::vector<Prop>& value) { assign(myProps_, value, &ChatClient::myPropsChanged); }
+    const std::vector<PropOffer>& propOffers() const { return propOffers_; }
+    void setPropOffers(std::vector<PropOffer> value) { propOffers_ = std::move(value); emit propOffersChanged(); }
+    const std::vector<WardrobeItem>& wardrobe() const { return wardrobe_; }
+    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(wardrobe_, value, &ChatClient::wardrobeChanged); }
+    const WindowOpener& openIMWindow() const { return openIMWindow_; }
+    void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
+    const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
+    void setOpenNamedWindow(WindowOpener value) { openNamedWindow_ = std::move(value); emit openNamedWindowChanged(); }
+    const WindowOpener& openRoomWindow() const { return openRoomWindow_; }
+    void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); emit openRoomWindowChanged(); }
+    const WindowOpener& openGroupChatWindow() const { return openGroupChatWindow_; }
+    void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); emit openGroupChatWindowChanged(); }
+    const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
+    void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); emit onFirstSignOnChanged(); }
+    const int64_t& e2eGeneration() const { return e2eGeneration_; }
+    void setE2eGeneration(const int64_t& value) { assign(e2eGeneration_, value, &ChatClient::e2eGenerationChanged); }
+    const E2EHistoryState& historyState() const { return historyState_; }
+    void setHistoryState(const E2EHistoryState& value) { assign(historyState_, value, &ChatClient::historyStateChanged); }
+    const KeyedText& devicesToApprove() const { return devicesToApprove_; }
+    void setDevicesToApprove(const KeyedText& value) { assign(devicesToApprove_, value, &ChatClient::devicesToApproveChanged); }
+    const std::optional<std::string>& backupPhrase() const { return backupPhrase_; }
+    void setBackupPhrase(const std::optional<std::string>& value) { assign(backupPhrase_, value, &ChatClient::backupPhraseChanged); }
+    const std::optional<APNsToken>& apnsToken() const { return apnsToken_; }
+    void setApnsToken(const std::optional<APNsToken>& value);
+    const std::optional<MediaInfo>& myIcon() const { return myIcon_; }
+    void setMyIcon(const std::optional<MediaInfo>& value);
+    const Conversations& conversations() const { return conversations_; }
+    void setConversations(const Conversations& value);
+    static bool isQuitting;
+    static void setQuitting(bool quitting) { isQuitting = quitting; }
+
     // Queries.
     bool serverSupports(std::string_view capability) const;
     std::optional<std::string> serverHost() const;
     std::optional<std::string> connectedServer() const;
     int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
     int64_t reconnectAttempt() const { return reconnectAttempt_; }
+    // Member numbers remembered across sessions, for impersonation checks.
+    const KeyedNumber& knownNumbers() const { return knownNumbers_; }
+    bool isHost(std::string_view name) const;
+    bool needsCode() const;
+    std::optional<std::string> myIconURL() const;
+    std::string currentRoomKey(std::string_view key) const;
+
+    // Defaults keys the settings window binds to.
+    static constexpr std::string_view tourDoneKey = "tour.done";
+    static constexpr std::string_view idleMinutesKey = "idle.minutes";
+    static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
+
+    // The first-run tour.
+    std::vector<TourStep> tourSteps() const;
+    std::optional<TourStep> currentTourStep() const;
+    void startTourIfNew();
+    void startTour();
+    void nextTourStep();
+    void endTour();
+
+    // Conversations, keyed by the other member's name in lower case.
+    std::string currentKey(std::string_view key) const;
+    void startConversation(const std::string& key);
+    // The IM window reports that it was shown or closed.
+    void imWindowOpened(const std::string& name);
+    void imWindowClosed(const std::string& name);
+    // Forgets the saved IM windows of every account (at a quit that does not keep windows).
+    static void forgetOpenIMs(UserDefaults& defaults);
 
 signals:
     void stateChanged();
@@ -176,6 +352,71 @@ signals:
     void appsChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
+    void myCustomStatusChanged();
+    void myAppActivityChanged();
+    void visibleToChanged();
+    void myAwayMessageChanged();
+    void devicesChanged();
+    void newDeviceNoticeChanged();
+    void markedReadChanged();
+    void loadsRecentIMsChanged();
+    void inBackgroundChanged();
+    void buddiesChanged();
+    void groupsChanged();
+    void profilesChanged();
+    void profileErrorsChanged();
+    void blockedChanged();
+    void buddyRequestsChanged();
+    void operatorNoticeChanged();
+    void pendingAddChanged();
+    void pendingGalleryShareChanged();
+    void myWarningChanged();
+    void adminWaitingChanged();
+    void hostChanged();
+    void firstSignOnInterestsChanged();
+    void tourStepChanged();
+    void challengeInvitesChanged();
+    void recoveryCodeToShowChanged();
+    void recoveryNeededChanged();
+    void classicPasswordChanged();
+    void twoFactorChanged();
+    void codeRequestChanged();
+    void liveAlertsChanged();
+    void challengeGamesChanged();
+    void hostChatsChanged();
+    void warningNoticeChanged();
+    void buzzesChanged();
+    void isIdleChanged();
+    void numbersChanged();
+    void renamedKeysChanged();
+    void groupChatsChanged();
+    void groupChatInvitesChanged();
+    void groupChatLinesChanged();
+    void groupChatTypersChanged();
+    void visibleGroupChatsChanged();
+    void typingChanged();
+    void directoryChanged();
+    void topicCategoriesChanged();
+    void myInvitesChanged();
+    void roomsChanged();
+    void walkedToChanged();
+    void roomClosedChanged();
+    void roomPeopleChanged();
+    void myPropsChanged();
+    void propOffersChanged();
+    void wardrobeChanged();
+    void openIMWindowChanged();
+    void openNamedWindowChanged();
+    void openRoomWindowChanged();
+    void openGroupChatWindowChanged();
+    void onFirstSignOnChanged();
+    void e2eGenerationChanged();
+    void historyStateChanged();
+    void devicesToApproveChanged();
+    void backupPhraseChanged();
+    void apnsTokenChanged();
+    void myIconChanged();
+    void conversationsChanged();
 
 private:
     struct Credentials {
@@ -236,6 +477,15 @@ private:
     }
     void setState(State state);
 
+    // Changes the conversations in place: always notifies, then prefills new ones from the chat logs.
+    void changeConversations(const std::function<void(Conversations&)>& change);
+    void addRecentLines();
+    void saveOpenIMs();
+    void reopenIMs();
+    void sendAPNsToken();
+    // A welcome for another account than the last one must not show that account's private state.
+    void forgetPreviousAccount(const std::string& account);
+
     Environment environment_;
     UserDefaults& defaults_;
     Timers& timers_;
@@ -259,6 +509,79 @@ private:
     std::vector<AppInfo> apps_;
     std::vector<std::string> serverCapabilities_;
     std::optional<PublicStats> stats_;
+    std::optional<CustomStatus> myCustomStatus_{};
+    std::optional<Activity> myAppActivity_{};
+    std::vector<BuddySummary> visibleTo_{};
+    std::optional<std::string> myAwayMessage_{};
+    std::vector<Device> devices_{};
+    std::optional<std::string> newDeviceNotice_{};
+    KeyedNumber markedRead_{};
+    bool loadsRecentIMs_{};
+    bool inBackground_{};
+    Buddies buddies_{};
+    std::vector<BuddyGroup> groups_{};
+    Profiles profiles_{};
+    KeyedText profileErrors_{};
+    std::vector<BlockedMember> blocked_{};
+    std::vector<BuddyRequest> buddyRequests_{};
+    std::optional<std::string> operatorNotice_{};
+    std::optional<std::string> pendingAdd_{};
+    std::optional<std::string> pendingGalleryShare_{};
+    int64_t myWarning_{};
+    AdminWaiting adminWaiting_{};
+    std::optional<HostAccount> host_{};
+    std::optional<Interests> firstSignOnInterests_{};
+    std::optional<int64_t> tourStep_{};
+    std::vector<ChallengeInvite> challengeInvites_{};
+    std::optional<std::string> recoveryCodeToShow_{};
+    bool recoveryNeeded_{};
+    std::optional<ClassicPasswordInfo> classicPassword_{};
+    std::optional<TwoFactorInfo> twoFactor_{};
+    std::optional<CodeRequest> codeRequest_{};
+    std::vector<LiveAlert> liveAlerts_{};
+    ChallengeGames challengeGames_{};
+    HostChats hostChats_{};
+    std::optional<std::string> warningNotice_{};
+    KeyedNumber buzzes_{};
+    bool isIdle_{};
+    KeyedNumber numbers_{};
+    KeyedText renamedKeys_{};
+    GroupChats groupChats_{};
+    std::vector<GroupChatInvite> groupChatInvites_{};
+    Conversations groupChatLines_{};
+    GroupChatTypers groupChatTypers_{};
+    KeySet visibleGroupChats_{};
+    KeySet typing_{};
+    std::vector<RoomInfo> directory_{};
+    std::vector<std::string> topicCategories_{};
+    std::optional<MyInvites> myInvites_{};
+    JoinedRooms rooms_{};
+    KeyedText walkedTo_{};
+    KeyedText roomClosed_{};
+    RoomPeopleLists roomPeople_{};
+    std::vector<Prop> myProps_{};
+    std::vector<PropOffer> propOffers_{};
+    std::vector<WardrobeItem> wardrobe_{};
+    WindowOpener openIMWindow_{};
+    WindowOpener openNamedWindow_{};
+    WindowOpener openRoomWindow_{};
+    WindowOpener openGroupChatWindow_{};
+    FirstSignOnHook onFirstSignOn_{};
+    int64_t e2eGeneration_{};
+    E2EHistoryState historyState_{};
+    KeyedText devicesToApprove_{};
+    std::optional<std::string> backupPhrase_{};
+    std::optional<APNsToken> apnsToken_{};
+    std::optional<MediaInfo> myIcon_{};
+    Conversations conversations_{};
+    std::optional<int64_t> newestIMAt_;
+    KeyedNumber knownNumbers_;
+    KeySet recentLinesAdded_;
+    KeySet openIMs_;
+    KeySet reopenedIMs_;
+    std::string imAccount_;
+    // Whose private state is in memory: the account key of the last welcome.
+    std::string lastAccount_;
 
     ServerConnection* connection_ = nullptr;
     LineBuffer lines_;

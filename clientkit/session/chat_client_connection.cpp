@@ -52,7 +52,7 @@ void ChatClient::signOn(const SignOnDetails& details) {
     if (lastError_) {
         setLastError(std::nullopt);
     }
-    // TODO: clear codeRequest once the session records hold CodeRequest.
+    setCodeRequest(std::nullopt);
     const bool registering = details.mode == Mode::registration;
     credentials_ = Credentials{
         .host = details.host,

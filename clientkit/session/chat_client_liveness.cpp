@@ -177,7 +177,7 @@ void ChatClient::tearDownConnection() {
         connection->deleteLater();
     }
     lines_ = LineBuffer(LineCodec::maxIncomingLineBytes);
-    // TODO: empty `typing` once the session holds it.
+    setTyping({});
 
     // No reply can come any more: every waiting caller hears so once, after the tear-down is over,
     // so that none of them runs inside it.
@@ -236,6 +236,8 @@ void ChatClient::signOff() {
     assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
     serverIsRestarting_ = false;
     assign(stats_, std::optional<PublicStats>(), &ChatClient::statsChanged);
+    setHistoryState(E2EHistoryState::unavailable);
+    setDevicesToApprove({});
     setState(State::signedOff);
 
     environment_.services.appearance->connected({});
@@ -243,8 +245,33 @@ void ChatClient::signOff() {
 
     assign(accountNumber_, std::optional<int64_t>(), &ChatClient::accountNumberChanged);
     assign(myStatus_, Status::online, &ChatClient::myStatusChanged);
+    setMyAwayMessage(std::nullopt);
+    setIsIdle(false);
+    setDevices({});
+    setTwoFactor(std::nullopt);
+    setNewDeviceNotice(std::nullopt);
+    newestIMAt_.reset();
+    setMarkedRead({});
+    setBuddies({});
+    setGroups({});
+    setBlocked({});
+    setBuddyRequests({});
     assign(isOperator_, false, &ChatClient::isOperatorChanged);
+    setProfiles({});
+    setProfileErrors({});
+    setRooms({});
+    setWalkedTo({});
+    setRoomClosed({});
+    setRoomPeople({});
+    setPropOffers({});
+    setWardrobe({});
+    setMyCustomStatus(std::nullopt);
+    setMyAppActivity(std::nullopt);
     setInvisible(false);
+    setVisibleTo({});
+    // Secrets shown once stay in memory no longer than the session that showed them.
+    setClassicPassword(std::nullopt);
+    setBackupPhrase(std::nullopt);
 
     if (wasLive) {
         environment_.services.networks->velmorinDidSignOff();

@@ -42,10 +42,17 @@ void ChatClient::handle(const ServerMessage& message) {
 
 void ChatClient::applyWelcome(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
+    // TODO: take `apps` from the welcome once the message carries them.
+    setMyWarning(0);
+    setMyIcon(std::nullopt);
     assign(isOperator_, welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities),
            &ChatClient::isOperatorChanged);
     assign(serverCapabilities_, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
+    forgetPreviousAccount(std::to_string(welcome.number) + "@" +
+                          (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
     assign(screenName_, welcome.name, &ChatClient::screenNameChanged);
+    imAccount_ = unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string());
+    addRecentLines();
     assign(accountNumber_, std::optional<int64_t>(welcome.number), &ChatClient::accountNumberChanged);
     assign(myAvatar_, welcome.avatar, &ChatClient::myAvatarChanged);
     assign(motd_, welcome.motd, &ChatClient::motdChanged);
@@ -60,6 +67,9 @@ void ChatClient::applyWelcome(const server::Welcome& welcome) {
     if (credentials_) {
         credentials_->avatar.reset();
         credentials_->code.reset();
+    }
+    setCodeRequest(std::nullopt);
+    if (credentials_) {
         credentials_->name = welcome.name;
         if (!reconnected) {
             const std::string account = Keychain::account(welcome.name, credentials_->host);
@@ -82,20 +92,57 @@ void ChatClient::applyWelcome(const server::Welcome& welcome) {
     assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
     if (!reconnected) {
         environment_.services.sounds->play(SoundEvent::signOn);
+        reopenIMs();
+        if (onFirstSignOn_) {
+            const FirstSignOnHook hook = onFirstSignOn_;
+            hook();
+            setOnFirstSignOn({});
+        }
         environment_.services.networks->velmorinDidSignOn();
     }
+    sendAPNsToken();
     if (myActivity_ && serverSupports(Capability::activity)) {
         send(client::SetActivity{.activity = myActivity_});
     }
     startLoops();
 }
 
+void ChatClient::forgetPreviousAccount(const std::string& account) {
+    const std::string previous = std::exchange(lastAccount_, account);
+    if (previous.empty() || previous == account) {
+        return;
+    }
+    // The last account's talks, inbox, challenges and alerts are not the new account's to see.
+    setConversations({});
+    recentLinesAdded_.clear();
+    setBuzzes({});
+    setRenamedKeys({});
+    setHostChats({});
+    setChallengeInvites({});
+    setChallengeGames({});
+    setLiveAlerts({});
+}
+
 void ChatClient::applySignOnFailed(const server::SignOnFailed& failed) {
     Log::session().error("sign-on refused: " + (failed.code ? failed.code->rawValue : std::string("no code")) + " (" +
                          failed.reason + ")");
-    // TODO: a refusal asking for a sign-in code becomes a codeRequest once the session records hold it.
+    const bool asksForCode =
+        failed.code && (*failed.code == ErrorCode::codeNeeded || *failed.code == ErrorCode::badCode);
+    if (!asksForCode || !credentials_) {
+        signOff();
+        setLastError(failed.reason);
+        return;
+    }
+    const Credentials credentials = *credentials_;
+    if (credentials.deviceToken && !credentials.code) {
+        // The remembered device was not enough: its token is no good any more.
+        withKeychain([&] { Keychain::deleteDeviceToken(Keychain::account(credentials.name, credentials.host)); });
+    }
     signOff();
-    setLastError(failed.reason);
+    setCodeRequest(CodeRequest{.name = credentials.name,
+                               .host = credentials.host,
+                               .message = failed.reason,
+                               .wrong = *failed.code == ErrorCode::badCode});
 }
 
 void ChatClient::applyError(const server::Error& error) {
@@ -105,7 +152,11 @@ void ChatClient::applyError(const server::Error& error) {
         serverIsRestarting_ = true;
         return;
     }
-    // TODO: operator notices and announcements go to operatorNotice once the session holds it.
+    if (error.code && (*error.code == ErrorCode::operatorNotice || *error.code == ErrorCode::announcement)) {
+        setOperatorNotice(error.message);
+        environment_.services.sounds->play(SoundEvent::alert);
+        return;
+    }
     if (ReconnectPolicy::stopsReconnecting(error.code)) {
         signOff();
     }

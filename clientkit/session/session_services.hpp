@@ -3,6 +3,7 @@
 // and locker stores, the sound board and the chat logs. Each is a small interface whose default does
 // nothing, so the session runs before (and in tests without) the real ones; they are plugged in when
 // the session is made.
+#include "clientkit/session/records/chat_line.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/outside/network_miss.hpp"
@@ -57,11 +58,27 @@ public:
     virtual void play(SoundEvent) {}
 };
 
+// The chat logs, read to show where an earlier talk ended.
+class ChatLogReader {
+public:
+    virtual ~ChatLogReader() = default;
+    // Whether instant messages are logged and the recent lines are to be shown.
+    virtual bool showsRecent() const { return false; }
+    // At most `limit` lines between the member and the buddy from the last `days` days, oldest first,
+    // each marked as coming from the log.
+    virtual std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
+                                         const QDateTime& now) const {
+        (void)me, (void)buddy, (void)limit, (void)days, (void)now;
+        return {};
+    }
+};
+
 struct SessionServices {
     std::shared_ptr<OutsideNetworksLink> networks = std::make_shared<OutsideNetworksLink>();
     std::shared_ptr<AppearanceLink> appearance = std::make_shared<AppearanceLink>();
     std::shared_ptr<LockerLink> locker = std::make_shared<LockerLink>();
     std::shared_ptr<SoundPlayer> sounds = std::make_shared<SoundPlayer>();
+    std::shared_ptr<ChatLogReader> chatLogs = std::make_shared<ChatLogReader>();
 };
 
 } // namespace velmorin

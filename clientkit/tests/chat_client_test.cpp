@@ -109,7 +109,7 @@ TEST_F(ChatClientTest, RefusalsEndTheSessionWithTheirText) {
     };
     const Case cases[] = {
         {"wrong password", "wrong", false, "Wrong screen name or password."},
-        {"code needed", "lovelace", true, "Enter the six-digit code from your authenticator app."},
+        {"wrong password with codes on", "wrong", true, "Wrong screen name or password."},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

@@ -1,0 +1,46 @@
+// The first-run tour: which step shows, how it advances, and how it ends for good.
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+namespace velmorin {
+
+std::vector<TourStep> ChatClient::tourSteps() const { return TourStep::steps(apps_); }
+
+std::optional<TourStep> ChatClient::currentTourStep() const {
+    if (!tourStep_) {
+        return std::nullopt;
+    }
+    const std::vector<TourStep> steps = tourSteps();
+    if (*tourStep_ < 0 || *tourStep_ >= static_cast<int64_t>(steps.size())) {
+        return std::nullopt;
+    }
+    return steps[static_cast<std::size_t>(*tourStep_)];
+}
+
+void ChatClient::startTourIfNew() {
+    if (defaults_.flag(tourDoneKey).value_or(false)) {
+        return;
+    }
+    startTour();
+}
+
+void ChatClient::startTour() { setTourStep(int64_t{0}); }
+
+void ChatClient::nextTourStep() {
+    if (!tourStep_) {
+        return;
+    }
+    const int64_t next = *tourStep_ + 1;
+    if (next < static_cast<int64_t>(tourSteps().size())) {
+        setTourStep(next);
+    } else {
+        endTour();
+    }
+}
+
+void ChatClient::endTour() {
+    setTourStep(std::nullopt);
+    defaults_.set(tourDoneKey, true);
+}
+
+} // namespace velmorin

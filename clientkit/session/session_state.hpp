@@ -1,0 +1,107 @@
+#pragma once
+// The small value types of the session's observed state that only the session defines, and the
+// aliases of its keyed collections. Keys of members and rooms are names in lower case; group chats
+// are keyed by their id as sent.
+#include "clientkit/session/records/challenge_invite.hpp"
+#include "clientkit/session/records/chat_line.hpp"
+#include "clientkit/session/records/joined_room.hpp"
+#include "protocol/records/admin/host_inbox.hpp"
+#include "protocol/records/chats/group_chat.hpp"
+#include "protocol/records/coding/record.hpp"
+#include "protocol/records/members/profile.hpp"
+#include "protocol/records/presence.hpp"
+#include "protocol/records/rooms/member_invite.hpp"
+#include "protocol/records/rooms/room_people.hpp"
+#include "protocol/records/rooms/wardrobe_item.hpp"
+
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+// Where sharing of the encrypted history stands on this device.
+enum class E2EHistoryState { unavailable, ready, waiting };
+
+// The service's own account, from the `host` message.
+struct HostAccount {
+    std::string name;
+    int64_t number = 0;
+};
+
+// Items waiting for the operators.
+struct AdminWaiting {
+    int64_t reports = 0;
+    int64_t pictures = 0;
+    int64_t inbox = 0;
+    int64_t gallery = 0;
+};
+
+// A prop another member offered the member in a room.
+struct PropOffer {
+    QUuid id;
+    std::string room;
+    std::string from;
+    std::string emoji;
+    std::optional<WardrobeItem> media;
+};
+
+// A challenge in progress: the other member, the game, and whether the member sent it.
+struct ChallengeGame {
+    std::string with;
+    std::string game;
+    bool sent = false;
+};
+
+// The member's invite codes.
+struct MyInvites {
+    std::vector<MemberInvite> list;
+    int64_t remaining = 0;
+    int64_t refillsAt = 0;
+
+    static constexpr auto fields() {
+        return std::tuple{field("list", &MyInvites::list), field("remaining", &MyInvites::remaining),
+                          field("refillsAt", &MyInvites::refillsAt)};
+    }
+};
+
+// A pending invitation to a group chat.
+struct GroupChatInvite {
+    GroupChat chat;
+    std::optional<std::string> from;
+
+    const std::string& id() const { return chat.id; }
+
+    static constexpr auto fields() {
+        return std::tuple{field("chat", &GroupChatInvite::chat), field("from", &GroupChatInvite::from)};
+    }
+};
+
+// The error value that picture uploads and changes report: the sentence shown to the member.
+struct UploadFailure {
+    std::string message;
+};
+
+using Conversations = std::map<std::string, std::vector<ChatLine>>;
+using KeySet = std::set<std::string>;
+using KeyedText = std::map<std::string, std::string>;
+using KeyedNumber = std::map<std::string, int64_t>;
+using Buddies = std::map<std::string, Presence>;
+using Profiles = std::map<std::string, Profile>;
+using HostChats = std::map<std::string, std::vector<HostMessage>>;
+using ChallengeGames = std::map<std::string, ChallengeGame>;
+using GroupChats = std::map<std::string, GroupChat>;
+using GroupChatTypers = std::map<std::string, std::set<std::string>>;
+using JoinedRooms = std::map<std::string, JoinedRoom>;
+using RoomPeopleLists = std::map<std::string, RoomPeople>;
+using Interests = std::vector<std::string>;
+using WindowOpener = std::function<void(const std::string&)>;
+using FirstSignOnHook = std::function<void()>;
+
+} // namespace velmorin

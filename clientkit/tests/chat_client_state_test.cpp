@@ -1,0 +1,296 @@
+// The session's observed state: notification rules, queries, what sign-off and a change of account
+// leave behind, the tour, and conversations with their saved IM windows.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/tests/qt_application.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using testing::LoopbackServer;
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+
+ChatLine line(const std::string& from, const std::string& text) {
+    return ChatLine::make(from, text, ChatLine::Kind::message, ChatLine::date(std::nullopt), std::nullopt,
+                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+}
+
+struct RecordingNetworks : OutsideNetworksLink {
+    void setVelmorinInvisible(bool value) override { invisible.push_back(value); }
+    void setVelmorinIcon(const std::optional<std::string>& address) override { icons.push_back(address); }
+    std::vector<bool> invisible;
+    std::vector<std::optional<std::string>> icons;
+};
+
+// A chat log with fixed lines for every buddy; records whom it was asked about.
+struct FakeChatLogs : ChatLogReader {
+    bool showsRecent() const override { return shows; }
+    std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
+                                 const QDateTime&) const override {
+        asked.push_back(me + "/" + buddy + "/" + std::to_string(limit) + "/" + std::to_string(days));
+        auto logged = line(buddy, "from the log");
+        logged.fromLog = true;
+        return {logged};
+    }
+    bool shows = true;
+    mutable std::vector<std::string> asked;
+};
+
+class ChatClientStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { Keychain::setBackend(makeMemoryKeychain()); }
+
+    std::unique_ptr<ChatClient> makeClient() {
+        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        environment.services.networks = networks;
+        environment.services.chatLogs = logs;
+        return std::make_unique<ChatClient>(std::move(environment));
+    }
+
+    void signOn(ChatClient& client, LoopbackServer& server, const std::string& name, const std::string& password) {
+        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = name, .password = password});
+        ASSERT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn; }));
+    }
+
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    std::shared_ptr<RecordingNetworks> networks = std::make_shared<RecordingNetworks>();
+    std::shared_ptr<FakeChatLogs> logs = std::make_shared<FakeChatLogs>();
+};
+
+TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) {
+    auto client = makeClient();
+    QSignalSpy warning(client.get(), &ChatClient::myWarningChanged);
+    QSignalSpy host(client.get(), &ChatClient::hostChanged);
+    QSignalSpy conversations(client.get(), &ChatClient::conversationsChanged);
+    client->setMyWarning(5);
+    client->setMyWarning(5);
+    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->startConversation("ada");
+    client->startConversation("ada");
+    client->setConversations(client->conversations());
+    EXPECT_EQ(warning.count(), 1);
+    EXPECT_EQ(host.count(), 2);
+    EXPECT_EQ(conversations.count(), 1);
+
+    client->setInvisible(true);
+    client->setInvisible(true);
+    EXPECT_EQ(networks->invisible, std::vector<bool>{true});
+    // The icon is passed on every write, with its address only when that is a valid one.
+    const MediaInfo icon{.url = "https://example.org/icon.png"};
+    client->setMyIcon(icon);
+    client->setMyIcon(icon);
+    client->setMyIcon(MediaInfo{.url = "not an address"});
+    EXPECT_EQ(networks->icons, (std::vector<std::optional<std::string>>{icon.url, icon.url, std::nullopt}));
+}
+
+TEST_F(ChatClientStateTest, Queries) {
+    auto client = makeClient();
+    client->setWalkedTo({{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "e"}, {"e", "f"}});
+    const std::pair<const char*, const char*> rooms[] = {{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "f"}, {"x", "x"}};
+    for (const auto& [from, to] : rooms) {
+        EXPECT_EQ(client->currentRoomKey(from), to) << from;
+    }
+    client->setRenamedKeys({{"a", "b"}, {"b", "c"}, {"p", "q"}, {"q", "p"}, {"s", "s"}});
+    EXPECT_EQ(client->currentKey("a"), "c");
+    EXPECT_EQ(client->currentKey("p"), "p");
+    EXPECT_EQ(client->currentKey("s"), "s");
+
+    EXPECT_FALSE(client->isHost("Velmorin"));
+    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+    EXPECT_TRUE(client->isHost("VELMORIN"));
+    EXPECT_FALSE(client->isHost("Velmorina"));
+
+    EXPECT_FALSE(client->needsCode());
+    client->setTwoFactor(TwoFactorInfo{.on = false});
+    EXPECT_FALSE(client->needsCode());
+    client->setTwoFactor(TwoFactorInfo{.on = true});
+    EXPECT_TRUE(client->needsCode());
+
+    EXPECT_FALSE(client->myIconURL());
+    client->setMyIcon(MediaInfo{.previewURL = "https://example.org/p.png"});
+    EXPECT_EQ(client->myIconURL(), "https://example.org/p.png");
+    client->setMyIcon(MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
+    EXPECT_EQ(client->myIconURL(), "https://example.org/i.png");
+}
+
+TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTheLast) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    server.addAccount("Grace", "hopper");
+    auto client = makeClient();
+    signOn(*client, server, "Ada", "lovelace");
+    const Conversations talks{{"bob", {line("bob", "hi")}}};
+    client->setConversations(talks);
+    client->setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
+    client->setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
+    client->setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
+    client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
+    client->setBackupPhrase("seven words");
+    client->setBuddies({{"bob", Presence{.name = "Bob"}}});
+    client->setTyping({"bob"});
+
+    // A lost connection empties only who is typing.
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    EXPECT_TRUE(client->typing().empty());
+    EXPECT_EQ(client->buddies().size(), 1U);
+
+    client->signOff();
+    EXPECT_FALSE(client->classicPassword());
+    EXPECT_FALSE(client->backupPhrase());
+    EXPECT_TRUE(client->buddies().empty());
+    EXPECT_EQ(client->conversations().at("bob").back().text, "hi");
+    EXPECT_EQ(client->screenName(), "Ada");
+
+    // The same account again finds its conversations.
+    signOn(*client, server, "ada", "lovelace");
+    EXPECT_TRUE(client->conversations().contains("bob"));
+    client->signOff();
+
+    signOn(*client, server, "Grace", "hopper");
+    EXPECT_TRUE(client->conversations().empty());
+    EXPECT_TRUE(client->hostChats().empty());
+    EXPECT_TRUE(client->challengeInvites().empty());
+    EXPECT_TRUE(client->liveAlerts().empty());
+}
+
+TEST_F(ChatClientStateTest, RefusalsAskingForACodeBecomeACodeRequest) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> code;
+        bool wrong;
+    };
+    const Case cases[] = {{"code needed", std::nullopt, false}, {"wrong code", "000000", true}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LoopbackServer server;
+        server.addAccount("Ada", "lovelace").code = "123456";
+        auto client = makeClient();
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace", .code = test.code});
+        ASSERT_TRUE(eventually([&] { return client->codeRequest().has_value(); }));
+        EXPECT_EQ(client->codeRequest()->name, "Ada");
+        EXPECT_EQ(client->codeRequest()->host, "127.0.0.1");
+        EXPECT_EQ(client->codeRequest()->wrong, test.wrong);
+        EXPECT_FALSE(client->lastError());
+        EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+        // Signing on again with the right code clears the request.
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace", .code = "123456"});
+        EXPECT_FALSE(client->codeRequest());
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    }
+}
+
+TEST_F(ChatClientStateTest, TheTourAdvancesEndsAndStaysDone) {
+    auto client = makeClient();
+    ASSERT_EQ(client->tourSteps().size(), 2U);
+    client->nextTourStep();
+    EXPECT_FALSE(client->tourStep());
+    EXPECT_FALSE(defaults->flag(ChatClient::tourDoneKey));
+
+    client->startTourIfNew();
+    EXPECT_EQ(client->currentTourStep(), client->tourSteps()[0]);
+    client->nextTourStep();
+    EXPECT_EQ(client->currentTourStep(), client->tourSteps()[1]);
+    client->nextTourStep();
+    EXPECT_FALSE(client->tourStep());
+    EXPECT_EQ(defaults->flag(ChatClient::tourDoneKey), true);
+
+    auto later = makeClient();
+    later->startTourIfNew();
+    EXPECT_FALSE(later->tourStep());
+    later->startTour();
+    EXPECT_EQ(later->tourStep(), 0);
+    // An index past the steps hides the card, and the next step ends the tour.
+    later->setTourStep(int64_t{4});
+    EXPECT_FALSE(later->currentTourStep());
+    later->nextTourStep();
+    EXPECT_FALSE(later->tourStep());
+}
+
+TEST_F(ChatClientStateTest, KnownNumbersAreReadAtConstructionWhenWellFormed) {
+    defaults->set("knownNumbers", std::map<std::string, int64_t>{{"bob", 7}});
+    EXPECT_EQ(makeClient()->knownNumbers(), (KeyedNumber{{"bob", 7}}));
+    defaults->set("knownNumbers", std::map<std::string, std::string>{{"bob", "7"}});
+    EXPECT_TRUE(makeClient()->knownNumbers().empty());
+}
+
+TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelcome) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    auto client = makeClient();
+    // Before the first welcome there is no member to read logs for.
+    client->startConversation("bob");
+    EXPECT_TRUE(logs->asked.empty());
+    signOn(*client, server, "Ada", "lovelace");
+    ASSERT_EQ(logs->asked, std::vector<std::string>{"Ada/bob/20/2"});
+    ASSERT_EQ(client->conversations().at("bob").size(), 1U);
+    EXPECT_TRUE(client->conversations().at("bob")[0].fromLog);
+
+    // A buddy's own spelling is asked for, and each key only once.
+    client->setBuddies({{"carol", Presence{.name = "Carol"}}});
+    client->startConversation("carol");
+    client->startConversation("carol");
+    client->setConversations(client->conversations());
+    EXPECT_EQ(logs->asked.back(), "Ada/Carol/20/2");
+    EXPECT_EQ(logs->asked.size(), 2U);
+
+    // Seen while recent lines are off: never filled later in this process.
+    logs->shows = false;
+    client->startConversation("dave");
+    logs->shows = true;
+    client->setConversations(client->conversations());
+    EXPECT_TRUE(client->conversations().at("dave").empty());
+}
+
+TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerProcess) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    defaults->set("openIMs", std::map<std::string, std::vector<std::string>>{{"other@host", {"zed"}}});
+    auto client = makeClient();
+    signOn(*client, server, "Ada", "lovelace");
+    const std::string account = "ada@127.0.0.1";
+    client->setRenamedKeys({{"robert", "bob"}});
+    client->imWindowOpened("robert");
+    client->imWindowOpened("bob");
+    client->imWindowOpened("carol");
+    auto saved = defaults->stringListMap("openIMs");
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->at(account), (std::vector<std::string>{"bob", "carol"}));
+    EXPECT_EQ(saved->at("other@host"), std::vector<std::string>{"zed"});
+
+    // Windows closed while quitting stay saved.
+    ChatClient::setQuitting(true);
+    client->imWindowClosed("carol");
+    ChatClient::setQuitting(false);
+    EXPECT_EQ(defaults->stringListMap("openIMs")->at(account).size(), 2U);
+
+    auto next = makeClient();
+    std::vector<std::string> opened;
+    next->setOpenIMWindow([&](const std::string& name) { opened.push_back(name); });
+    signOn(*next, server, "Ada", "lovelace");
+    EXPECT_EQ(opened, (std::vector<std::string>{"bob", "carol"}));
+    next->signOff();
+    signOn(*next, server, "Ada", "lovelace");
+    EXPECT_EQ(opened.size(), 2U);
+
+    for (const char* name : {"robert", "bob", "carol"}) {
+        client->imWindowClosed(name);
+    }
+    EXPECT_FALSE(defaults->stringListMap("openIMs")->contains(account));
+    EXPECT_TRUE(defaults->stringListMap("openIMs")->contains("other@host"));
+    ChatClient::forgetOpenIMs(*defaults);
+    EXPECT_FALSE(defaults->contains("openIMs"));
+}
+
+} // namespace
+} // namespace velmorin
