@@ -141,6 +141,8 @@ public:
 
     // Applies a message from the server that no request took.
     void handle(const ServerMessage& message);
+    // Whether handle() acts on a case; the other cases are answers that only their request reads.
+    static bool applies(std::string_view caseName);
 
     // Observed values.
     State state() const { return state_; }
@@ -461,10 +463,22 @@ private:
     std::optional<bool> shouldTrust(const std::string& server, const std::string& fingerprint, bool systemTrusted,
                                      std::function<void(bool)> then);
 
-    // Sign-on outcome.
-    void applyWelcome(const server::Welcome& welcome);
-    void applySignOnFailed(const server::SignOnFailed& failed);
-    void applyError(const server::Error& error);
+    // Applying server messages: handle() calls the apply() overload of the message's case; a case
+    // without one is an answer that only its request reads, and is dropped (chat_client_dispatch.cpp).
+
+    // Sign-on outcome and server errors (chat_client_sign_on_outcome.cpp).
+    void apply(const server::Welcome& welcome);
+    void apply(const server::SignOnFailed& failed);
+    void apply(const server::Error& error);
+
+    // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
+
+    // Instant messages, buzzes, warnings, offline messages and IM history (chat_client_im_messages.cpp).
+
+    // Rooms and their state (chat_client_room_messages.cpp).
+
+    // Group chats, challenges and live alerts (chat_client_group_chat_messages.cpp).
+
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>

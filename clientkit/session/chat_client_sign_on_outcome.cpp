@@ -12,11 +12,6 @@
 namespace velmorin {
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-
 // The keychain may be locked or missing; the session goes on without it.
 template <class Action>
 void withKeychain(Action action) {
@@ -29,18 +24,7 @@ void withKeychain(Action action) {
 
 } // namespace
 
-void ChatClient::handle(const ServerMessage& message) {
-    std::visit(Overloaded{
-                   [this](const server::Welcome& welcome) { applyWelcome(welcome); },
-                   [this](const server::SignOnFailed& failed) { applySignOnFailed(failed); },
-                   [this](const server::Error& error) { applyError(error); },
-                   // TODO: the dispatcher of the remaining server messages.
-                   [](const auto&) {},
-               },
-               message);
-}
-
-void ChatClient::applyWelcome(const server::Welcome& welcome) {
+void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
     // TODO: take `apps` from the welcome once the message carries them.
     setMyWarning(0);
@@ -123,7 +107,7 @@ void ChatClient::forgetPreviousAccount(const std::string& account) {
     setLiveAlerts({});
 }
 
-void ChatClient::applySignOnFailed(const server::SignOnFailed& failed) {
+void ChatClient::apply(const server::SignOnFailed& failed) {
     Log::session().error("sign-on refused: " + (failed.code ? failed.code->rawValue : std::string("no code")) + " (" +
                          failed.reason + ")");
     const bool asksForCode =
@@ -145,7 +129,7 @@ void ChatClient::applySignOnFailed(const server::SignOnFailed& failed) {
                                .wrong = *failed.code == ErrorCode::badCode});
 }
 
-void ChatClient::applyError(const server::Error& error) {
+void ChatClient::apply(const server::Error& error) {
     Log::session().info("server error " + (error.code ? error.code->rawValue : std::string("without code")) + ": " +
                         error.message);
     if (error.code && *error.code == ErrorCode::serverShuttingDown) {

@@ -1,0 +1,33 @@
+// The dispatcher's routing: which server cases the session applies and which it leaves to the
+// request that asked for them.
+#include "clientkit/session/chat_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace velmorin {
+namespace {
+
+// Answers that only the requesting call reads; arriving without a waiting request they are dropped.
+constexpr std::string_view answersOnly[] = {
+    "sent",       "warnSent",    "appRecords",    "challengeSent", "twoFactorSetup", "keysPublished",
+    "keys",       "historyList", "historyChunk",  "historyBackup", "lockerPart",     "galleryItem",
+    "ticket",     "mediaUploaded", "pushKey",     "searchResults", "partner",        "adminData",
+    "adminDone",  "ok",          "pong"};
+
+TEST(ChatClientDispatch, AnswersOnlyCasesAreNeverApplied) {
+    for (const std::string_view name : answersOnly) {
+        EXPECT_FALSE(ChatClient::applies(name)) << name;
+    }
+}
+
+TEST(ChatClientDispatch, SignOnOutcomesAreApplied) {
+    for (const std::string_view name : {"welcome", "signOnFailed", "error"}) {
+        EXPECT_TRUE(ChatClient::applies(name)) << name;
+    }
+}
+
+} // namespace
+} // namespace velmorin
