@@ -134,6 +134,20 @@ public:
 
     void setActivity(const std::optional<Activity>& activity);
 
+    // What the member asks of the server, by family; each family lives in its own file.
+
+    // Instant messages, status, presence and idle (chat_client_im_requests.cpp, chat_client_status_requests.cpp).
+
+    // Buddies, profiles, privacy and account security (chat_client_buddy_requests.cpp, chat_client_account_requests.cpp).
+
+    // Group chats, reports, evidence and operators (chat_client_group_chat_requests.cpp, chat_client_operator_requests.cpp).
+
+    // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_room_requests.cpp).
+
+    // Apps, links, challenges, uploads, props and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
+    // chat_client_prop_requests.cpp, chat_client_invite_requests.cpp).
+
+
     // The system woke from sleep: overdue deadlines fire, then the connection is checked.
     void systemDidWake();
     // The network path changed; `satisfied` when a route to the internet is there.
