@@ -69,7 +69,7 @@ void ChatClient::addRecentLines() {
     }
     // Marked before any is filled: the fill changes the conversations and runs this again.
     recentLinesAdded_.insert(fresh.begin(), fresh.end());
-    const ChatLogReader& logs = *environment_.services.chatLogs;
+    const Transcripts& logs = *environment_.services.transcripts;
     if (!logs.showsRecent()) {
         return;
     }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace velmorin {
@@ -58,10 +59,35 @@ public:
     virtual void play(SoundEvent) {}
 };
 
-// The chat logs, read to show where an earlier talk ended.
-class ChatLogReader {
+// The chat logs: every line shown in a conversation, room or group chat is offered to them, and a new
+// conversation is prefilled from them. Whether a line is written is decided there, by the member's
+// chat-log settings.
+class Transcripts {
 public:
-    virtual ~ChatLogReader() = default;
+    struct IM {
+        std::string me;
+        std::string buddy;
+    };
+    struct Room {
+        std::string me;
+        std::string room;
+    };
+    struct GroupChat {
+        std::string me;
+        std::string folder;
+        std::string title;
+    };
+    using Conversation = std::variant<IM, Room, GroupChat>;
+
+    virtual ~Transcripts() = default;
+    virtual void record(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
+    // Like record(), but skips a line the day's log already holds (same kind, text, speaker and second).
+    virtual void recordUnlessLogged(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
+    // Logs the group chat's lines above the last logged sequence number, then remembers the highest.
+    virtual void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
+                                 const std::string& title) {
+        (void)lines, (void)me, (void)id, (void)title;
+    }
     // Whether instant messages are logged and the recent lines are to be shown.
     virtual bool showsRecent() const { return false; }
     // At most `limit` lines between the member and the buddy from the last `days` days, oldest first,
@@ -71,6 +97,15 @@ public:
         (void)me, (void)buddy, (void)limit, (void)days, (void)now;
         return {};
     }
+    // Moves a buddy's logs after the buddy's rename, the account's after the member's own.
+    virtual void renameConversation(const std::string& me, const std::string& from, const std::string& to) {
+        (void)me, (void)from, (void)to;
+    }
+    virtual void renameAccount(const std::string& from, const std::string& to) { (void)from, (void)to; }
+    virtual void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
+                                 const std::string& to) {
+        (void)me, (void)id, (void)from, (void)to;
+    }
 };
 
 struct SessionServices {
@@ -78,7 +113,7 @@ struct SessionServices {
     std::shared_ptr<AppearanceLink> appearance = std::make_shared<AppearanceLink>();
     std::shared_ptr<LockerLink> locker = std::make_shared<LockerLink>();
     std::shared_ptr<SoundPlayer> sounds = std::make_shared<SoundPlayer>();
-    std::shared_ptr<ChatLogReader> chatLogs = std::make_shared<ChatLogReader>();
+    std::shared_ptr<Transcripts> transcripts = std::make_shared<Transcripts>();
 };
 
 } // namespace velmorin

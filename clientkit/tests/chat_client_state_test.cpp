@@ -31,7 +31,7 @@ struct RecordingNetworks : OutsideNetworksLink {
 };
 
 // A chat log with fixed lines for every buddy; records whom it was asked about.
-struct FakeChatLogs : ChatLogReader {
+struct FakeChatLogs : Transcripts {
     bool showsRecent() const override { return shows; }
     std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                  const QDateTime&) const override {
@@ -51,7 +51,7 @@ protected:
     std::unique_ptr<ChatClient> makeClient() {
         ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
         environment.services.networks = networks;
-        environment.services.chatLogs = logs;
+        environment.services.transcripts = logs;
         return std::make_unique<ChatClient>(std::move(environment));
     }
 
