@@ -147,6 +147,12 @@ public:
     // Apps, links, challenges, uploads, props and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
     // chat_client_prop_requests.cpp, chat_client_invite_requests.cpp).
 
+    // Entering a room; `done` receives the server's error text, or nothing once in (chat_client_session_start.cpp).
+    using JoinDone = std::function<void(const std::optional<std::string>&)>;
+    void join(const std::string& room, JoinDone done = {});
+    // Applies the member's own presence as the server reports it.
+    void applyMyPresence(const Presence& presence);
+
 
     // The system woke from sleep: overdue deadlines fire, then the connection is checked.
     void systemDidWake();
@@ -484,8 +490,55 @@ private:
     void apply(const server::Welcome& welcome);
     void apply(const server::SignOnFailed& failed);
     void apply(const server::Error& error);
+    void apply(const server::RememberedDeviceMessage& message);
+    void apply(const server::RecoveryCode& message);
+    void apply(const server::RecoveryNeeded& message);
+
+    // Session start and resume (chat_client_session_start.cpp).
+    void startSession(State previous);
+    void connectStores();
+    void resumeAfterReconnect();
+    void loadRecentIMs();
+    void reportBackground();
+    void startE2E(bool addingRecent);
+    void watchForIdle();
+    void idleWatchTick();
+    void checkE2E(const std::string& name);
+    void receiveEncrypted(const std::vector<E2EMessage>& messages, bool live);
+    void noteWalk(const std::string& from, const std::string& to);
+    // Hooks the session start calls into, filled by the families that own them; empty until then.
+    // Keeps the last seen member number of a name (offline messages and IM history).
+    void remember(const std::string& name, int64_t number);
+    // Merges a page of IM history and its read marks into the conversations (offline messages and IM history).
+    void catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads);
+    // One check of the idle watch, every 20 seconds (status, presence and idle requests).
+    void idleCheck();
 
     // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
+    void apply(const server::Buddies& message);
+    void apply(const server::BuddyGroups& message);
+    void apply(const server::PresenceMessage& message);
+    void apply(const server::MyInvites& message);
+    void apply(const server::Icon& message);
+    void apply(const server::AdminWaiting& message);
+    void apply(const server::Host& message);
+    void apply(const server::FirstSignOn& message);
+    void apply(const server::TwoFactor& message);
+    void apply(const server::ClassicPassword& message);
+    void apply(const server::AppActivity& message);
+    void apply(const server::Invisibility& message);
+    void apply(const server::AppearanceMessage& message);
+    void apply(const server::LockerMessage& message);
+    void apply(const server::GalleryShares& message);
+    void apply(const server::HostMessageMessage& message);
+    void apply(const server::CustomStatusMessage& message);
+    void apply(const server::Devices& message);
+    void apply(const server::MyPresence& message);
+    void apply(const server::Stats& message);
+    void apply(const server::ProfileMessage& message);
+    void apply(const server::Blocked& message);
+    void apply(const server::BuddyRequests& message);
+    void apply(const server::BuddyRequestAnswered& message);
 
     // Instant messages, buzzes, warnings, offline messages and IM history (chat_client_im_messages.cpp).
 

@@ -26,12 +26,16 @@ void withKeychain(Action action) {
 
 void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
-    // TODO: take `apps` from the welcome once the message carries them.
+    assign(apps_, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
     setMyWarning(0);
     setMyIcon(std::nullopt);
     assign(isOperator_, welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities),
            &ChatClient::isOperatorChanged);
     assign(serverCapabilities_, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
+    if (serverSupports(Capability::media)) {
+        send(client::GetWardrobe{});
+    }
+    connectStores();
     forgetPreviousAccount(std::to_string(welcome.number) + "@" +
                           (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
     assign(screenName_, welcome.name, &ChatClient::screenNameChanged);
@@ -74,21 +78,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
     reconnectAttempt_ = 0;
     assign(reconnectReason_, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
     assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
-    if (!reconnected) {
-        environment_.services.sounds->play(SoundEvent::signOn);
-        reopenIMs();
-        if (onFirstSignOn_) {
-            const FirstSignOnHook hook = onFirstSignOn_;
-            hook();
-            setOnFirstSignOn({});
-        }
-        environment_.services.networks->velmorinDidSignOn();
-    }
-    sendAPNsToken();
-    if (myActivity_ && serverSupports(Capability::activity)) {
-        send(client::SetActivity{.activity = myActivity_});
-    }
-    startLoops();
+    startSession(previous);
 }
 
 void ChatClient::forgetPreviousAccount(const std::string& account) {
@@ -145,6 +135,51 @@ void ChatClient::apply(const server::Error& error) {
         signOff();
     }
     setLastError(error.message);
+}
+
+} // namespace velmorin
+
+namespace velmorin {
+namespace {
+
+// When the member last waved the recovery-code reminder away, in seconds since 1970.
+std::string recoveryNudgeKey(int64_t number) { return "recovery.nudgeDismissed." + std::to_string(number); }
+
+constexpr double recoveryNudgeSeconds = 2'592'000;
+
+} // namespace
+
+void ChatClient::apply(const server::RememberedDeviceMessage& message) {
+    if (!credentials_) {
+        return;
+    }
+    credentials_->deviceToken = message.token;
+    if (!credentials_->savePassword) {
+        // Without a saved password the token lives only as long as this run.
+        return;
+    }
+    const std::string name = screenName_.empty() ? credentials_->name : screenName_;
+    const std::string host = credentials_->host;
+    withKeychain([&] {
+        Keychain::saveDeviceToken(message.token, Keychain::account(name, host));
+        if (accountNumber_) {
+            Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*accountNumber_), host));
+        }
+    });
+}
+
+void ChatClient::apply(const server::RecoveryCode& message) {
+    setRecoveryCodeToShow(message.code);
+    setRecoveryNeeded(false);
+}
+
+void ChatClient::apply(const server::RecoveryNeeded&) {
+    std::optional<double> dismissed;
+    if (accountNumber_) {
+        dismissed = defaults_.number(recoveryNudgeKey(*accountNumber_));
+    }
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    setRecoveryNeeded(!dismissed || now - *dismissed > recoveryNudgeSeconds);
 }
 
 } // namespace velmorin

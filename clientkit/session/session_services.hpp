@@ -6,7 +6,11 @@
 #include "clientkit/session/records/chat_line.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/appearance/appearance.hpp"
+#include "protocol/records/locker/locker.hpp"
+#include "protocol/records/media/gallery_item.hpp"
 #include "protocol/records/outside/network_miss.hpp"
+#include "protocol/wire/client_message.hpp"
+#include "protocol/wire/server_message.hpp"
 
 #include <QDateTime>
 
@@ -41,6 +45,8 @@ public:
     virtual ~AppearanceLink() = default;
     // The hook sends an appearance chosen here to the server; none while the server cannot take it.
     virtual void connected(std::function<void(const Appearance&)>) {}
+    // The member's appearance as the server holds it.
+    virtual void received(const Appearance&) {}
 };
 
 class LockerLink {
@@ -50,6 +56,19 @@ public:
     virtual void connected(bool available, bool gallery, const std::optional<std::string>& page) {
         (void)available, (void)gallery, (void)page;
     }
+    // Sends a message to the server and routes its reply to the handler (true: the reply is consumed).
+    using RequestHook =
+        std::function<void(const ClientMessage&, std::function<bool(const ServerMessage&)>)>;
+    // The session at a welcome: the hook is absent when the server keeps no locker.
+    virtual void connected(RequestHook request, bool gallery, const std::optional<std::string>& page) {
+        connected(static_cast<bool>(request), gallery, page);
+    }
+    // The server's locker list and quota.
+    virtual void received(const std::vector<LockerItem>& items, int64_t used, int64_t quota) {
+        (void)items, (void)used, (void)quota;
+    }
+    // The member's gallery shares.
+    virtual void setShares(const std::vector<GalleryItem>&) {}
 };
 
 class SoundPlayer {

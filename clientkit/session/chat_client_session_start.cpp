@@ -1,0 +1,217 @@
+// What a welcome sets going once the member is signed on, what a reconnect sends again, entering a
+// room, and the member's own presence as the server reports it.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QPointer>
+#include <QUrl>
+
+namespace velmorin {
+namespace {
+
+constexpr std::chrono::milliseconds idleCheckPeriod{20'000};
+
+// The gallery's web page on the member's server; none when the host makes no valid address.
+std::optional<std::string> galleryPage(const std::string& host) {
+    const std::string text = "https://" + host + "/gallery";
+    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+// The rest of a welcome, after the member's identity and the keychain, in its fixed order.
+void ChatClient::startSession(State previous) {
+    const bool reconnected = previous == State::reconnecting;
+    if (!reconnected) {
+        environment_.services.sounds->play(SoundEvent::signOn);
+        reopenIMs();
+        if (onFirstSignOn_) {
+            const FirstSignOnHook hook = onFirstSignOn_;
+            hook();
+            setOnFirstSignOn({});
+        }
+        environment_.services.networks->velmorinDidSignOn();
+    } else {
+        resumeAfterReconnect();
+    }
+    send(client::ListRooms{});
+    if (serverSupports(Capability::imHistory)) {
+        if (newestIMAt_) {
+            send(client::GetIMHistory{.since = newestIMAt_});
+        } else if (!reconnected && loadsRecentIMs_) {
+            loadRecentIMs();
+        }
+    }
+    if (inBackground_) {
+        reportBackground();
+    }
+    if (serverSupports(Capability::twoFactor)) {
+        send(client::GetTwoFactor{});
+    } else {
+        setTwoFactor(std::nullopt);
+    }
+    sendAPNsToken();
+    startE2E(!reconnected);
+    // TODO: announce what this computer is playing now ahead of the chosen activity once the session
+    // follows now-playing detection.
+    if (myActivity_ && serverSupports(Capability::activity)) {
+        send(client::SetActivity{.activity = myActivity_});
+    }
+    startLoops();
+    watchForIdle();
+}
+
+// The hooks the appearance and locker stores use while this session lasts.
+void ChatClient::connectStores() {
+    QPointer<ChatClient> self(this);
+    std::function<void(const Appearance&)> sendAppearance;
+    if (serverSupports(Capability::appearance)) {
+        sendAppearance = [self](const Appearance& appearance) {
+            if (self) {
+                self->send(client::SetAppearance{.appearance = appearance});
+            }
+        };
+    }
+    environment_.services.appearance->connected(std::move(sendAppearance));
+
+    LockerLink::RequestHook lockerRequest;
+    if (serverSupports(Capability::locker)) {
+        lockerRequest = [self](const ClientMessage& message, std::function<bool(const ServerMessage&)> onReply) {
+            if (self) {
+                self->request(message, std::move(onReply));
+            }
+        };
+    }
+    const std::optional<std::string> page = credentials_ ? galleryPage(credentials_->host) : std::nullopt;
+    environment_.services.locker->connected(std::move(lockerRequest), serverSupports(Capability::gallery), page);
+}
+
+void ChatClient::resumeAfterReconnect() {
+    if (myStatus_ == Status::away) {
+        send(client::SetStatus{.status = Status::away, .message = myAwayMessage_});
+    } else if (isIdle_) {
+        send(client::SetStatus{.status = Status::idle});
+    }
+    for (const auto& [key, room] : rooms_) {
+        send(client::Join{.room = room.info.name});
+    }
+}
+
+void ChatClient::loadRecentIMs() {
+    QPointer<ChatClient> self(this);
+    // The first page only: its `more` is not followed.
+    request(client::GetIMHistory{}, [self](const ServerMessage& reply) {
+        const auto* history = std::get_if<server::ImHistory>(&reply);
+        if (history == nullptr) {
+            return false;
+        }
+        if (self) {
+            self->catchUp(history->messages, false, history->reads);
+        }
+        return true;
+    });
+}
+
+void ChatClient::reportBackground() {
+    if (state_ != State::signedOn || !(serverSupports(Capability::devices) || serverSupports(Capability::push))) {
+        return;
+    }
+    send(client::SetBackground{.background = inBackground_});
+    if (inBackground_) {
+        reportedBackground_ = true;
+    }
+}
+
+void ChatClient::startE2E(bool addingRecent) {
+    (void)addingRecent;
+    if (!serverSupports(Capability::e2e) || !accountNumber_ || !credentials_) {
+        return;
+    }
+    // TODO: create and start the end-to-end encryption client for the account once it exists; until
+    // then the session runs without one and encrypted IMs are dropped.
+}
+
+void ChatClient::watchForIdle() {
+    idleWatch_ = timers_.make();
+    idleWatch_->start(idleCheckPeriod, [this] { idleWatchTick(); });
+}
+
+void ChatClient::idleWatchTick() {
+    idleWatch_->start(idleCheckPeriod, [this] { idleWatchTick(); });
+    idleCheck();
+}
+
+void ChatClient::checkE2E(const std::string& name) {
+    (void)name;
+    // Without an encryption client there are no keys to refresh.
+}
+
+void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool live) {
+    (void)messages, (void)live;
+    // Without an encryption client encrypted IMs cannot be opened and are dropped.
+}
+
+void ChatClient::join(const std::string& room, JoinDone done) {
+    QPointer<ChatClient> self(this);
+    const std::string asked = unicode::lowercased(room);
+    request(client::Join{.room = room}, [self, asked, done](const ServerMessage& reply) {
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            if (done) {
+                done(error->message);
+            }
+            return true;
+        }
+        if (const auto* entered = std::get_if<server::RoomState>(&reply); entered != nullptr && self) {
+            self->noteWalk(asked, unicode::lowercased(entered->room.name));
+        }
+        if (done) {
+            done(std::nullopt);
+        }
+        return false;
+    });
+}
+
+void ChatClient::noteWalk(const std::string& from, const std::string& to) {
+    if (from == to) {
+        return;
+    }
+    KeyedText walked = walkedTo_;
+    walked[from] = to;
+    setWalkedTo(walked);
+}
+
+void ChatClient::applyMyPresence(const Presence& presence) {
+    if (presence.status == Status::away) {
+        if (myStatus_ == Status::away && myAwayMessage_ == presence.awayMessage) {
+            return;
+        }
+        assign(myStatus_, Status::away, &ChatClient::myStatusChanged);
+        setMyAwayMessage(presence.awayMessage);
+        environment_.services.networks->setAway(presence.awayMessage);
+        return;
+    }
+    if (myStatus_ != Status::away) {
+        return;
+    }
+    assign(myStatus_, Status::online, &ChatClient::myStatusChanged);
+    setMyAwayMessage(std::nullopt);
+    environment_.services.networks->setAway(std::nullopt);
+}
+
+// Hooks filled by the families that own them.
+
+void ChatClient::remember(const std::string& name, int64_t number) { (void)name, (void)number; }
+
+void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
+    (void)messages, (void)more, (void)reads;
+}
+
+void ChatClient::idleCheck() {}
+
+} // namespace velmorin

@@ -1,0 +1,213 @@
+// The buddy list, presence, profile and account messages as the server pushes them to a signed-on session.
+#include "clientkit/session/records/record_texts.hpp"
+#include "clientkit/tests/session_test_fixture.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::LoopbackServer;
+
+class BuddyMessagesTest : public testing::SessionTest {};
+
+Presence presence(const std::string& name, Status status, std::optional<int64_t> number = std::nullopt) {
+    return Presence{.name = name, .number = number, .status = status};
+}
+
+TEST_F(BuddyMessagesTest, PresenceChangesOpenAndCloseTheDoor) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    struct Step {
+        const char* name;
+        Status status;
+        std::vector<SoundEvent> sounds;
+    };
+    const Step steps[] = {
+        {"Unknown arrives offline", Status::offline, {}},
+        {"Bob", Status::online, {SoundEvent::doorOpen}},
+        {"bob", Status::away, {}},
+        {"BOB", Status::online, {}},
+        {"Bob", Status::offline, {SoundEvent::doorClose}},
+        {"Bob", Status::idle, {SoundEvent::doorOpen}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        sounds->played.clear();
+        deliver(server, *client, server::PresenceMessage{.buddy = presence(step.name, step.status, 7)});
+        EXPECT_EQ(sounds->played, step.sounds);
+        EXPECT_EQ(client->buddies().at(unicode::lowercased(step.name)).status, step.status);
+    }
+}
+
+TEST_F(BuddyMessagesTest, ListsKeyedByLowerCasedNameKeepTheLaterEntry) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    deliver(server, *client,
+            server::Buddies{.list = {presence("Bob", Status::online), presence("Cy", Status::away),
+                                     presence("BOB", Status::away)}});
+    ASSERT_EQ(client->buddies().size(), 2U);
+    EXPECT_EQ(client->buddies().at("bob").name, "BOB");
+    EXPECT_EQ(client->buddies().at("bob").status, Status::away);
+    EXPECT_TRUE(sounds->played.empty());
+
+    // A profile is found by its lower-cased name and by its member number.
+    deliver(server, *client, server::ProfileMessage{.info = Profile{.name = "Bob", .number = 4207, .about = "hi"}});
+    ASSERT_EQ(client->profiles().size(), 2U);
+    EXPECT_EQ(client->profiles().at("bob").about, "hi");
+    EXPECT_EQ(client->profiles().at("4207").name, "Bob");
+}
+
+TEST_F(BuddyMessagesTest, ANewBuddyRequestSoundsOnce) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    const BuddyRequest bob{.name = "Bob", .number = 7};
+    const BuddyRequest cy{.name = "Cy", .number = 8};
+    struct Step {
+        std::vector<BuddyRequest> list;
+        std::size_t sounds;
+    };
+    const Step steps[] = {{{}, 0}, {{bob}, 1}, {{bob}, 1}, {{bob, cy}, 2}, {{cy}, 2}, {{}, 2}};
+    for (const Step& step : steps) {
+        deliver(server, *client, server::BuddyRequests{.list = step.list});
+        EXPECT_EQ(client->buddyRequests(), step.list);
+        EXPECT_EQ(sounds->played.size(), step.sounds);
+    }
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::imReceived));
+}
+
+TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestLeavesTheListAndGroups) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    deliver(server, *client, server::Buddies{.list = {presence("Bob", Status::online), presence("Cy", Status::online)}});
+    const std::vector<BuddyGroup> groups{{.name = "Friends", .members = {"cy", "BOB", "dee", "bob"}},
+                                         {.name = "Work", .members = {"Bob"}}};
+    deliver(server, *client, server::BuddyGroups{.list = groups});
+    EXPECT_EQ(client->groups(), groups);
+
+    deliver(server, *client, server::BuddyRequestAnswered{.name = "Bob", .number = 7, .accepted = true});
+    EXPECT_EQ(client->groups(), groups);
+    EXPECT_EQ(client->buddies().size(), 2U);
+    EXPECT_FALSE(client->lastError());
+
+    deliver(server, *client, server::BuddyRequestAnswered{.name = "bOb", .number = 7, .accepted = false});
+    EXPECT_EQ(client->groups(), (std::vector<BuddyGroup>{{.name = "Friends", .members = {"cy", "dee"}},
+                                                         {.name = "Work", .members = {}}}));
+    EXPECT_FALSE(client->buddies().contains("bob"));
+    EXPECT_EQ(client->lastError(), "bOb didn't accept your buddy request.");
+}
+
+TEST_F(BuddyMessagesTest, OnlyALaterDeviceListAnnouncesANewDevice) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    const Device here{.id = "a", .client = "Velmorin", .platform = "linux", .current = true};
+    const Device phone{.id = "b", .client = "Velmorin", .platform = "ios"};
+    deliver(server, *client, server::Devices{.list = {here, phone}});
+    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_TRUE(sounds->played.empty());
+
+    // Two new ones: the one nearer the end is named; one marked current never is.
+    const Device tablet{.id = "c", .client = "Velmorin", .platform = "ipados"};
+    const Device laptop{.id = "d", .client = "Velmorin", .platform = "mac"};
+    const Device reconnected{.id = "e", .client = "Velmorin", .platform = "linux", .current = true};
+    deliver(server, *client, server::Devices{.list = {here, tablet, laptop, reconnected}});
+    EXPECT_EQ(client->newDeviceNotice(), "Also signed on from " + shown(laptop) +
+                                             " just now. If that wasn't you, sign it off and change your password.");
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::alert});
+    EXPECT_EQ(client->devices().size(), 4U);
+
+    client->setNewDeviceNotice(std::nullopt);
+    deliver(server, *client, server::Devices{.list = {here, laptop, Device{.id = "f", .current = true}}});
+    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_EQ(sounds->played.size(), 1U);
+}
+
+TEST_F(BuddyMessagesTest, HostMessagesGrowOnlyALoadedInboxConversation) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    client->setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
+    deliver(server, *client, server::HostMessageMessage{.member = "Cy", .message = HostMessage{.id = 2}});
+    deliver(server, *client, server::HostMessageMessage{.member = "BOB", .message = HostMessage{.id = 1, .text = "again"}});
+    deliver(server, *client, server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 3, .text = "ok"}});
+    ASSERT_EQ(client->hostChats().size(), 1U);
+    const auto& chat = client->hostChats().at("bob");
+    ASSERT_EQ(chat.size(), 2U);
+    EXPECT_EQ(chat[0].text, "help");
+    EXPECT_EQ(chat[1].text, "ok");
+}
+
+TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    deliver(server, *client, server::AdminWaiting{.reports = 3, .pictures = 2});
+    EXPECT_EQ(client->adminWaiting().reports, 3);
+    EXPECT_EQ(client->adminWaiting().pictures, 2);
+    EXPECT_EQ(client->adminWaiting().inbox, 0);
+    EXPECT_EQ(client->adminWaiting().gallery, 0);
+
+    deliver(server, *client, server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
+    ASSERT_TRUE(client->classicPassword());
+    EXPECT_EQ(client->classicPassword()->made, dateFromMilliseconds(1'700'000'000'123));
+    EXPECT_EQ(client->classicPassword()->tocPort, 5190);
+    deliver(server, *client, server::ClassicPassword{});
+    EXPECT_FALSE(client->classicPassword()->made);
+
+    deliver(server, *client, server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.name = "Bob"}}});
+    EXPECT_TRUE(client->invisible());
+    EXPECT_EQ(client->visibleTo().size(), 1U);
+
+    deliver(server, *client, server::Host{.name = "Velmorin", .number = 1});
+    EXPECT_TRUE(client->isHost("velmorin"));
+
+    deliver(server, *client, server::LockerMessage{.items = {LockerItem{}}, .used = 10, .quota = 100});
+    deliver(server, *client, server::GalleryShares{.items = {GalleryItem{}, GalleryItem{}}});
+    EXPECT_EQ(locker->lockerItems, 1U);
+    EXPECT_EQ(locker->quota, 100);
+    EXPECT_EQ(locker->shares, 2U);
+}
+
+TEST_F(BuddyMessagesTest, TheServersReportOfTheMembersOwnPresence) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    struct Step {
+        Status status;
+        std::optional<std::string> message;
+        Status expected;
+        std::optional<std::string> expectedMessage;
+        std::size_t told;
+    };
+    const Step steps[] = {
+        {Status::online, std::nullopt, Status::online, std::nullopt, 0},
+        {Status::away, "lunch", Status::away, "lunch", 1},
+        {Status::away, "lunch", Status::away, "lunch", 1},
+        {Status::idle, std::nullopt, Status::online, std::nullopt, 2},
+        {Status::idle, std::nullopt, Status::online, std::nullopt, 2},
+    };
+    for (const Step& step : steps) {
+        deliver(server, *client,
+                server::MyPresence{.presence = Presence{.name = "Ada", .status = step.status, .awayMessage = step.message}});
+        EXPECT_EQ(client->myStatus(), step.expected);
+        EXPECT_EQ(client->myAwayMessage(), step.expectedMessage);
+        EXPECT_EQ(networks->away.size(), step.told);
+    }
+    EXPECT_EQ(networks->away.back(), std::nullopt);
+}
+
+TEST_F(BuddyMessagesTest, ANewcomerIsTakenToTheLobbyWhenARoomWindowCanOpen) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    deliver(server, *client, server::FirstSignOn{.interests = {"chess"}});
+    EXPECT_EQ(client->firstSignOnInterests(), Interests{"chess"});
+    EXPECT_TRUE(server.receivedOf<client::Join>().empty());
+
+    std::vector<std::string> opened;
+    client->setOpenRoomWindow([&](const std::string& room) { opened.push_back(room); });
+    deliver(server, *client, server::FirstSignOn{.interests = {"go"}});
+    EXPECT_EQ(opened, std::vector<std::string>{"The Lobby"});
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 1; }));
+    EXPECT_EQ(server.receivedOf<client::Join>()[0].room, "The Lobby");
+    EXPECT_EQ(client->firstSignOnInterests(), Interests{"go"});
+}
+
+} // namespace
+} // namespace velmorin

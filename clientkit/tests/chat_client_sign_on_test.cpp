@@ -1,0 +1,312 @@
+// The server's answer to a sign-on against the loopback server: the welcome and what it sets going,
+// first sign-on against reconnect, refusals, sign-in codes, remembered devices and server errors.
+#include "clientkit/tests/session_test_fixture.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::LoopbackServer;
+using namespace std::chrono_literals;
+
+class SignOnTest : public testing::SessionTest {};
+
+// The case names of what the client sent after its sign-on, in order.
+std::vector<std::string> sentAfterSignOn(const LoopbackServer& server, std::size_t signOn) {
+    std::vector<std::string> names;
+    std::size_t signOnsSeen = 0;
+    for (const auto& entry : server.received()) {
+        if (std::holds_alternative<client::SignOn>(entry.message)) {
+            ++signOnsSeen;
+            continue;
+        }
+        if (signOnsSeen == signOn) {
+            names.emplace_back(ClientCases::nameOf(entry.message));
+        }
+    }
+    return names;
+}
+
+LoopbackServer::Options everything() {
+    LoopbackServer::Options options;
+    options.capabilities = std::vector<std::string>{"media", "imHistory", "devices", "twoFactor", "activity",
+                                                    "appearance", "locker", "gallery", "admin"};
+    return options;
+}
+
+TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
+    LoopbackServer server(everything());
+    server.addAccount("Ada", "lovelace").number = 4207;
+    auto client = makeClient();
+    client->setLoadsRecentIMs(true);
+    client->setInBackground(true);
+    client->setActivity(Activity{.kind = "music", .title = "Bach"});
+    int hookCalls = 0;
+    client->setOnFirstSignOn([&] { ++hookCalls; });
+    auto form = details(server, "ada");
+    form.savePassword = true;
+    client->signOn(form);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
+
+    EXPECT_EQ(sentAfterSignOn(server, 1),
+              (std::vector<std::string>{"getWardrobe", "listRooms", "getIMHistory", "setBackground", "getTwoFactor",
+                                        "setActivity", "getStats"}));
+    const client::GetIMHistory history = server.receivedOf<client::GetIMHistory>()[0];
+    EXPECT_FALSE(history.with || history.since || history.before || history.limit);
+    EXPECT_EQ(server.receivedOf<client::SetBackground>()[0].background, true);
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+    EXPECT_EQ(client->screenName(), "Ada");
+    EXPECT_TRUE(client->isOperator());
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::signOn});
+    EXPECT_EQ(networks->signedOn, 1);
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_FALSE(client->onFirstSignOn());
+    EXPECT_EQ(Keychain::password("ada@127.0.0.1"), "lovelace");
+    EXPECT_EQ(defaults->string("avatar"), client->myAvatar());
+
+    // The stores' hooks reach the server while the session lasts.
+    ASSERT_TRUE(appearance->send);
+    ASSERT_TRUE(locker->request);
+    EXPECT_TRUE(locker->gallery);
+    EXPECT_EQ(locker->page, "https://127.0.0.1/gallery");
+    appearance->send(Appearance{});
+    locker->request(client::GetLocker{}, [](const ServerMessage&) { return true; });
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetLocker>().size() == 1; }));
+    EXPECT_EQ(server.receivedOf<client::SetAppearance>().size(), 1U);
+
+    // The idle watch checks every 20 seconds and the heartbeat every 30.
+    timers.advance(30s);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 1; }));
+}
+
+TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
+    LoopbackServer::Options options;
+    options.capabilities = std::nullopt;
+    options.protocolVersion = std::nullopt;
+    LoopbackServer server(options);
+    auto client = makeClient();
+    client->setLoadsRecentIMs(true);
+    client->setInBackground(true);
+    client->setTwoFactor(TwoFactorInfo{.on = true});
+    server.addAccount("Ada", "lovelace");
+    client->signOn(details(server));
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
+    EXPECT_EQ(sentAfterSignOn(server, 1), (std::vector<std::string>{"listRooms", "getStats"}));
+    EXPECT_EQ(client->serverProtocolVersion(), 1);
+    EXPECT_FALSE(client->isOperator());
+    EXPECT_FALSE(client->twoFactor());
+    EXPECT_TRUE(client->apps().empty());
+    EXPECT_FALSE(appearance->send);
+    EXPECT_FALSE(locker->request);
+    EXPECT_FALSE(locker->gallery);
+}
+
+TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
+    LoopbackServer server(everything());
+    auto client = signedOnClient(server);
+    client->applyMyPresence(Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
+    JoinedRooms rooms;
+    rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {}));
+    client->setRooms(std::move(rooms));
+    client->setLoadsRecentIMs(true);
+    // Tokens a reconnect must not touch, though the password is not saved.
+    Keychain::saveDeviceToken("token", "ada@127.0.0.1");
+    Keychain::saveDeviceToken("token", "1001@127.0.0.1");
+
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    timers.advance(1s);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 2; }));
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+    EXPECT_EQ(sentAfterSignOn(server, 2),
+              (std::vector<std::string>{"getWardrobe", "setStatus", "join", "listRooms", "getTwoFactor", "getStats"}));
+    EXPECT_EQ(server.receivedOf<client::SetStatus>()[0].status, Status::away);
+    EXPECT_EQ(server.receivedOf<client::SetStatus>()[0].message, "lunch");
+    EXPECT_EQ(server.receivedOf<client::Join>()[0].room, "Tea Room");
+    EXPECT_TRUE(sounds->played.empty());
+    EXPECT_EQ(networks->signedOn, 1);
+    EXPECT_EQ(Keychain::deviceToken("ada@127.0.0.1"), "token");
+    EXPECT_EQ(Keychain::deviceToken("1001@127.0.0.1"), "token");
+
+    // A first sign-on without a saved password forgets the password and both tokens.
+    Keychain::save("lovelace", "ada@127.0.0.1");
+    client->signOn(details(server));
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 3; }));
+    EXPECT_FALSE(Keychain::password("ada@127.0.0.1"));
+    EXPECT_FALSE(Keychain::deviceToken("ada@127.0.0.1"));
+    EXPECT_FALSE(Keychain::deviceToken("1001@127.0.0.1"));
+}
+
+TEST_F(SignOnTest, RefusalsAndCodeRequests) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> accountCode;
+        std::optional<std::string> typedCode;
+        bool rememberedDevice;
+        std::optional<ErrorCode> refusal;
+        std::optional<std::string> lastError;
+        std::optional<CodeRequest> codeRequest;
+        bool tokenKept;
+    };
+    const std::string needed = "Enter the six-digit code from your authenticator app.";
+    const std::string wrong = "That code didn't work. Try again.";
+    const Case cases[] = {
+        {"banned", std::nullopt, std::nullopt, false, ErrorCode::banned, "Go away.", std::nullopt, true},
+        {"code needed", "123456", std::nullopt, false, std::nullopt, std::nullopt,
+         CodeRequest{.name = "Ada", .host = "127.0.0.1", .message = needed, .wrong = false}, true},
+        {"bad code", "123456", "654321", false, std::nullopt, std::nullopt,
+         CodeRequest{.name = "Ada", .host = "127.0.0.1", .message = wrong, .wrong = true}, true},
+        {"remembered device no longer enough", "123456", std::nullopt, true, std::nullopt, std::nullopt,
+         CodeRequest{.name = "Ada", .host = "127.0.0.1", .message = needed, .wrong = false}, false},
+        {"bad code beside a remembered device", "123456", "654321", true, std::nullopt, std::nullopt,
+         CodeRequest{.name = "Ada", .host = "127.0.0.1", .message = wrong, .wrong = true}, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Keychain::setBackend(makeMemoryKeychain());
+        LoopbackServer server;
+        server.addAccount("Ada", "lovelace").code = test.accountCode;
+        if (test.refusal) {
+            server.refuseNextSignOn(*test.refusal, "Go away.");
+        }
+        if (test.rememberedDevice) {
+            Keychain::saveDeviceToken("token", "ada@127.0.0.1");
+        }
+        auto client = makeClient();
+        auto form = details(server);
+        form.code = test.typedCode;
+        client->signOn(form);
+        ASSERT_TRUE(eventually([&] { return client->lastError() || client->codeRequest(); }));
+        EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+        EXPECT_EQ(client->lastError(), test.lastError);
+        EXPECT_EQ(client->codeRequest(), test.codeRequest);
+        EXPECT_EQ(server.receivedOf<client::SignOn>()[0].deviceToken.has_value(), test.rememberedDevice);
+        if (test.rememberedDevice) {
+            EXPECT_EQ(Keychain::deviceToken("ada@127.0.0.1").has_value(), test.tokenKept);
+        }
+    }
+}
+
+TEST_F(SignOnTest, ServerErrors) {
+    struct Case {
+        const char* name;
+        std::optional<ErrorCode> code;
+        ChatClient::State state;
+        std::optional<std::string> lastError;
+        std::optional<std::string> operatorNotice;
+        std::vector<SoundEvent> sounds;
+    };
+    const Case cases[] = {
+        {"kicked", ErrorCode::kicked, ChatClient::State::signedOff, "Bye.", std::nullopt, {SoundEvent::signOff}},
+        {"no code", std::nullopt, ChatClient::State::signedOn, "Bye.", std::nullopt, {}},
+        {"other code", ErrorCode::slowDown, ChatClient::State::signedOn, "Bye.", std::nullopt, {}},
+        {"notice", ErrorCode::operatorNotice, ChatClient::State::signedOn, std::nullopt, "Bye.", {SoundEvent::alert}},
+        {"announcement", ErrorCode::announcement, ChatClient::State::signedOn, std::nullopt, "Bye.", {SoundEvent::alert}},
+        {"restart", ErrorCode::serverShuttingDown, ChatClient::State::signedOn, std::nullopt, std::nullopt, {}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        LoopbackServer server;
+        auto client = signedOnClient(server);
+        server.send("Ada", server::Error{.message = "Bye.", .code = test.code});
+        server.send("Ada", server::PresenceMessage{.buddy = Presence{.name = "marker"}});
+        ASSERT_TRUE(eventually([&] {
+            return client->state() == ChatClient::State::signedOff || client->buddies().contains("marker");
+        }));
+        EXPECT_EQ(client->state(), test.state);
+        EXPECT_EQ(client->lastError(), test.lastError);
+        EXPECT_EQ(client->operatorNotice(), test.operatorNotice);
+        EXPECT_EQ(sounds->played, test.sounds);
+    }
+}
+
+TEST_F(SignOnTest, AnErrorThatSignsOffDropsTheRestOfTheRead) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    server.sendRawToNewest(QByteArray::fromStdString(
+        LineCodec::encode(ServerMessage{server::Error{.message = "Signed on elsewhere.", .code = ErrorCode::signedOnElsewhere}}) +
+        LineCodec::encode(ServerMessage{server::ProfileMessage{.info = Profile{.name = "Bob", .number = 7}}})));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOff; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(client->profiles().empty());
+    EXPECT_EQ(client->lastError(), "Signed on elsewhere.");
+}
+
+TEST_F(SignOnTest, ARememberedDeviceTokenIsKeptOnlyWithTheSavedPassword) {
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        Keychain::setBackend(makeMemoryKeychain());
+        LoopbackServer server;
+        server.addAccount("Ada", "lovelace").number = 4207;
+        auto client = makeClient();
+        auto form = details(server, "ADA");
+        form.savePassword = save;
+        client->signOn(form);
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        deliver(server, *client, server::RememberedDeviceMessage{.token = "secret-token"});
+        EXPECT_EQ(Keychain::deviceToken("ada@127.0.0.1").has_value(), save);
+        EXPECT_EQ(Keychain::deviceToken("4207@127.0.0.1").has_value(), save);
+    }
+}
+
+TEST_F(SignOnTest, RecoveryCodesAndTheNudge) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace").number = 4207;
+    auto client = signedOnClient(server);
+    const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
+    const double day = 86'400;
+    struct Case {
+        const char* name;
+        std::optional<double> dismissed;
+        bool needed;
+    };
+    const Case cases[] = {
+        {"never dismissed", std::nullopt, true},
+        {"dismissed a day short of 30 days ago", now - 29 * day, false},
+        {"dismissed 31 days ago", now - 31 * day, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        if (test.dismissed) {
+            defaults->set("recovery.nudgeDismissed.4207", *test.dismissed);
+        }
+        client->setRecoveryNeeded(!test.needed);
+        deliver(server, *client, server::RecoveryNeeded{});
+        EXPECT_EQ(client->recoveryNeeded(), test.needed);
+    }
+    deliver(server, *client, server::RecoveryCode{.code = "ABCD-EFGH"});
+    EXPECT_EQ(client->recoveryCodeToShow(), "ABCD-EFGH");
+    EXPECT_FALSE(client->recoveryNeeded());
+}
+
+TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    server.setStalled(true);
+    std::vector<std::optional<std::string>> results;
+    const auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
+    client->join("Closed", done);
+    client->join("Lobby", done);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 2; }));
+    const auto tagOf = [&](std::size_t index) {
+        std::vector<int64_t> tags;
+        for (const auto& entry : server.received()) {
+            if (std::holds_alternative<client::Join>(entry.message) && entry.tag) {
+                tags.push_back(*entry.tag);
+            }
+        }
+        return tags.at(index);
+    };
+    server.sendToNewest(server::Error{.message = "That room is closed.", .code = ErrorCode::roomLocked}, tagOf(0));
+    server.sendToNewest(server::RoomState{.room = RoomInfo{.name = "The Lobby"}}, tagOf(1));
+    ASSERT_TRUE(eventually([&] { return results.size() == 2; }));
+    EXPECT_EQ(results[0], "That room is closed.");
+    EXPECT_EQ(results[1], std::nullopt);
+    // The error was the join's alone; the room it led to is noted.
+    EXPECT_FALSE(client->lastError());
+    EXPECT_EQ(client->walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
+}
+
+} // namespace
+} // namespace velmorin
