@@ -541,6 +541,41 @@ private:
     void apply(const server::BuddyRequestAnswered& message);
 
     // Instant messages, buzzes, warnings, offline messages and IM history (chat_client_im_messages.cpp).
+    void apply(const server::Im& im);
+    void apply(const server::SentIM& sent);
+    void apply(const server::Buzz& buzz);
+    void apply(const server::Typing& typing);
+    void apply(const server::Read& read);
+    void apply(const server::Warned& warned);
+    void apply(const server::WarningLevel& warning);
+    void apply(const server::Renamed& renamed);
+    void apply(const server::OfflineMessages& offline);
+    void apply(const server::ImHistory& history);
+    void apply(const server::EncryptedIM& encrypted);
+    void apply(const server::EncryptedIMs& encrypted);
+    void apply(const server::E2eDevicesChanged& changed);
+    // Hands encrypted IMs to the encryption client; dropped when none runs.
+    void receiveEncrypted(const std::vector<E2EMessage>& messages, bool live);
+    // Refreshes what is known of a member's keys; nothing for the service's own account.
+    void checkE2E(const std::string& name);
+    // Adds a line to the conversation under `key` and offers it to the chat log of the talk with `buddy`.
+    void addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy);
+    // Offline messages and the IM-history catch-up (chat_client_offline.cpp).
+    void receiveOffline(const std::vector<OfflineMessage>& list);
+    void catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads);
+    // Asks for the IMs since the newest one seen; the answers page forward through catchUp().
+    void startIMHistoryCatchUp();
+    void sendHistoryRequest(int64_t since);
+    // Records the member number behind a name, kept across runs for the impersonation check.
+    void remember(const std::string& name, int64_t number);
+    void noteIM(std::optional<int64_t> at);
+    // Renames and identity checks (chat_client_renames.cpp).
+    void applyRename(int64_t number, const std::string& from, const std::string& to);
+    void applyMyRename(const std::string& from, const std::string& to);
+    void checkIdentity(const std::string& name, std::optional<int64_t> number,
+                       const std::optional<FormerNameHint>& formerly);
+    // The `since` of the last history page asked for, so that a page that gets no further ends paging.
+    std::optional<int64_t> historySince_;
 
     // Rooms and their state (chat_client_room_messages.cpp).
 

@@ -4,6 +4,7 @@
 // nothing, so the session runs before (and in tests without) the real ones; they are plugged in when
 // the session is made.
 #include "clientkit/session/records/chat_line.hpp"
+#include "clientkit/session/services/encryption_link.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/locker/locker.hpp"
@@ -133,6 +134,7 @@ struct SessionServices {
     std::shared_ptr<LockerLink> locker = std::make_shared<LockerLink>();
     std::shared_ptr<SoundPlayer> sounds = std::make_shared<SoundPlayer>();
     std::shared_ptr<Transcripts> transcripts = std::make_shared<Transcripts>();
+    std::shared_ptr<EncryptionLink> encryption = std::make_shared<EncryptionLink>();
 };
 
 } // namespace velmorin

@@ -1,0 +1,170 @@
+// The server's messages about one-to-one conversations: incoming IMs, the member's IMs sent from
+// another device, buzzes, typing, read marks, warnings and renames, and the hand-offs of offline
+// messages, history pages and encrypted IMs to their appliers.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/im_rules.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QPointer>
+
+namespace velmorin {
+namespace {
+
+std::vector<ChatLine> linesOf(const Conversations& conversations, const std::string& key) {
+    const auto found = conversations.find(key);
+    return found != conversations.end() ? found->second : std::vector<ChatLine>{};
+}
+
+} // namespace
+
+void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
+    changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
+    environment_.services.transcripts->record(line, Transcripts::IM{.me = screenName_, .buddy = buddy});
+}
+
+void ChatClient::apply(const server::Im& im) {
+    const std::string key = unicode::lowercased(im.from);
+    // A resend after a reconnect carries the identifier the first copy had.
+    if (im.id && IMRules::holdsServerID(linesOf(conversations_, key), *im.id)) {
+        return;
+    }
+    const bool autoResponse = im.autoResponse.value_or(false);
+    if (!autoResponse) {
+        checkIdentity(im.from, im.fromNumber, im.formerly);
+    }
+    const ChatLine line =
+        ChatLine::make(im.from, im.text, autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
+                       ChatLine::date(im.at), im.id, ChatLineDelivery::delivered(), false, im.style, im.action);
+    if (!autoResponse) {
+        noteIM(im.at);
+        if (reportedBackground_ && im.id) {
+            send(client::AckOffline{.ids = {*im.id}});
+        }
+    }
+    // Chosen before the line joins, so an identity warning just added counts as the last line.
+    const SoundEvent sound = IMRules::soundFor(linesOf(conversations_, key), std::chrono::system_clock::now());
+    addIMLine(key, line, im.from);
+    KeySet typing = typing_;
+    typing.erase(key);
+    setTyping(typing);
+    environment_.services.sounds->play(sound);
+    if (openIMWindow_) {
+        openIMWindow_(im.from);
+    }
+}
+
+void ChatClient::apply(const server::SentIM& sent) {
+    if (sent.toNumber) {
+        remember(sent.to, *sent.toNumber);
+    }
+    noteIM(sent.at);
+    const std::string key = unicode::lowercased(sent.to);
+    // The device that sent it already holds the line, with the identifier from the server's answer.
+    if (IMRules::holdsServerID(linesOf(conversations_, key), sent.id)) {
+        return;
+    }
+    const ChatLine line = ChatLine::make(
+        screenName_, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
+        sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(), false, sent.style,
+        sent.action);
+    const auto buddy = buddies_.find(key);
+    addIMLine(key, line, buddy != buddies_.end() ? buddy->second.name : sent.to);
+    KeyedNumber marks = markedRead_;
+    IMRules::raiseMark(marks, key, sent.at);
+    setMarkedRead(marks);
+}
+
+void ChatClient::apply(const server::Buzz& buzz) {
+    const std::string key = unicode::lowercased(buzz.from);
+    if (buzz.fromNumber) {
+        remember(buzz.from, *buzz.fromNumber);
+    }
+    const ChatLine line = ChatLine::make(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz, ChatLine::date(std::nullopt),
+                                         std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    addIMLine(key, line, buzz.from);
+    environment_.services.sounds->play(SoundEvent::buzz);
+    if (openIMWindow_) {
+        openIMWindow_(buzz.from);
+    }
+    KeyedNumber buzzes = buzzes_;
+    ++buzzes[key];
+    setBuzzes(buzzes);
+}
+
+void ChatClient::apply(const server::Typing& typing) {
+    const std::string key = unicode::lowercased(typing.from);
+    KeySet typers = typing_;
+    if (typing.isTyping) {
+        typers.insert(key);
+    } else {
+        typers.erase(key);
+    }
+    setTyping(typers);
+}
+
+void ChatClient::apply(const server::Read& read) {
+    KeyedNumber marks = markedRead_;
+    IMRules::raiseMark(marks, unicode::lowercased(read.with), read.through);
+    setMarkedRead(marks);
+}
+
+void ChatClient::apply(const server::Warned& warned) {
+    setMyWarning(warned.level);
+    setWarningNotice(IMRules::warningNotice(warned.by, warned.level));
+    environment_.services.sounds->play(SoundEvent::alert);
+}
+
+void ChatClient::apply(const server::WarningLevel& warning) { setMyWarning(warning.level); }
+
+void ChatClient::apply(const server::Renamed& renamed) {
+    if (accountNumber_ && *accountNumber_ == renamed.number) {
+        applyMyRename(renamed.from, renamed.to);
+    } else {
+        applyRename(renamed.number, renamed.from, renamed.to);
+    }
+}
+
+void ChatClient::apply(const server::OfflineMessages& offline) { receiveOffline(offline.list); }
+
+void ChatClient::apply(const server::ImHistory& history) { catchUp(history.messages, history.more, history.reads); }
+
+void ChatClient::apply(const server::EncryptedIM& encrypted) { receiveEncrypted({encrypted.message}, true); }
+
+void ChatClient::apply(const server::EncryptedIMs& encrypted) { receiveEncrypted(encrypted.list, false); }
+
+void ChatClient::apply(const server::E2eDevicesChanged& changed) {
+    EncryptionLink& encryption = *environment_.services.encryption;
+    if (encryption.running()) {
+        encryption.devicesChanged(changed.number);
+    }
+    setE2eGeneration(e2eGeneration_ + 1);
+    if (accountNumber_ && *accountNumber_ == changed.number) {
+        checkE2E(changed.name);
+    }
+}
+
+void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool live) {
+    EncryptionLink& encryption = *environment_.services.encryption;
+    if (encryption.running()) {
+        encryption.receive(messages, live);
+    }
+}
+
+void ChatClient::checkE2E(const std::string& name) {
+    EncryptionLink& encryption = *environment_.services.encryption;
+    if (!encryption.running() || (host_ && unicode::caseInsensitiveEqual(host_->name, name))) {
+        return;
+    }
+    encryption.checkKeys(name, [self = QPointer<ChatClient>(this), name](std::optional<int64_t> number) {
+        if (!self) {
+            return;
+        }
+        if (number) {
+            self->remember(name, *number);
+        }
+        self->setE2eGeneration(self->e2eGeneration_ + 1);
+    });
+}
+
+} // namespace velmorin

@@ -1,0 +1,139 @@
+// IMs that reach the session besides live delivery: those the server kept while the member was signed
+// off, and the history that brings over the IMs of the member's other devices. Both join the
+// conversations without showing an IM twice; and the bookkeeping of names, numbers and the newest IM.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/im_rules.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view knownNumbersKey = "knownNumbers";
+
+} // namespace
+
+void ChatClient::remember(const std::string& name, int64_t number) {
+    const std::string key = unicode::lowercased(name);
+    KeyedNumber numbers = numbers_;
+    numbers[key] = number;
+    setNumbers(numbers);
+    const auto known = knownNumbers_.find(key);
+    if (known != knownNumbers_.end() && known->second == number) {
+        return;
+    }
+    knownNumbers_[key] = number;
+    defaults_.set(knownNumbersKey, knownNumbers_);
+}
+
+void ChatClient::noteIM(std::optional<int64_t> at) {
+    if (at) {
+        newestIMAt_ = std::max(newestIMAt_.value_or(0), *at);
+    }
+}
+
+void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
+    std::vector<std::string> senders;
+    std::vector<std::string> ids;
+    for (const OfflineMessage& message : list) {
+        ids.push_back(message.id);
+        const std::string key = unicode::lowercased(message.from);
+        const auto existing = conversations_.find(key);
+        if (existing != conversations_.end() && IMRules::holdsServerID(existing->second, message.id)) {
+            continue;
+        }
+        checkIdentity(message.from, message.fromNumber, message.formerly);
+        const ChatLine line = ChatLine::make(message.from, message.text, ChatLine::Kind::message,
+                                             ChatLine::date(message.at), message.id, ChatLineDelivery::delivered(),
+                                             true, message.style, message.action);
+        addIMLine(key, line, message.from);
+        noteIM(message.at);
+        if (std::find(senders.begin(), senders.end(), message.from) == senders.end()) {
+            senders.push_back(message.from);
+        }
+    }
+    Log::session().info("received " + std::to_string(list.size()) + " offline message(s)");
+    if (!senders.empty()) {
+        environment_.services.sounds->play(SoundEvent::imReceived);
+        for (const std::string& sender : senders) {
+            if (openIMWindow_) {
+                openIMWindow_(sender);
+            }
+        }
+    }
+    // Every id, shown or not, so that the server stops keeping them; whatever it answers is taken.
+    request(client::AckOffline{.ids = std::move(ids)}, [](const ServerMessage&) { return true; });
+}
+
+void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
+    KeyedNumber marks = markedRead_;
+    for (const IMRead& read : reads) {
+        IMRules::raiseMark(marks, unicode::lowercased(read.with), read.through);
+    }
+    setMarkedRead(marks);
+
+    KeySet touched;
+    for (const HistoryIM& message : messages) {
+        noteIM(message.at);
+        const bool mine = accountNumber_ && *accountNumber_ == message.fromNumber;
+        const std::string& peer = mine ? message.to : message.from;
+        const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
+        const std::string key = unicode::lowercased(peer);
+        const auto existing = conversations_.find(key);
+        if (existing != conversations_.end() && IMRules::holdsServerID(existing->second, message.id)) {
+            continue;
+        }
+        remember(peer, peerNumber);
+        const ChatLine line =
+            ChatLine::make(message.from, message.text, ChatLine::Kind::message, ChatLine::date(message.at), message.id,
+                           ChatLineDelivery::delivered(), false, message.style, message.action);
+        // A line this device showed before the server had given it an identifier.
+        const auto held = conversations_.find(key);
+        if (held != conversations_.end() &&
+            std::any_of(held->second.begin(), held->second.end(),
+                        [&](const ChatLine& shown) { return shown.repeats(line); })) {
+            continue;
+        }
+        changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
+        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = screenName_, .buddy = peer});
+        touched.insert(key);
+    }
+    if (!touched.empty()) {
+        changeConversations([&](Conversations& conversations) {
+            for (const std::string& key : touched) {
+                std::vector<ChatLine>& lines = conversations[key];
+                std::stable_sort(lines.begin(), lines.end(),
+                                 [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+            }
+        });
+    }
+    Log::session().info("caught up on " + std::to_string(messages.size()) + " IM(s) from other devices");
+
+    if (!more || messages.empty()) {
+        historySince_.reset();
+        return;
+    }
+    const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, historySince_);
+    if (!next) {
+        Log::session().error("IM history went back before the time asked for; stopped catching up");
+        historySince_.reset();
+        return;
+    }
+    sendHistoryRequest(*next);
+}
+
+void ChatClient::startIMHistoryCatchUp() {
+    if (newestIMAt_) {
+        sendHistoryRequest(*newestIMAt_);
+    }
+}
+
+void ChatClient::sendHistoryRequest(int64_t since) {
+    historySince_ = since;
+    send(client::GetIMHistory{.since = since});
+}
+
+} // namespace velmorin

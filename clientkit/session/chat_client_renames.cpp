@@ -1,0 +1,205 @@
+// Members keep their number when they change their screen name: everything the session holds under
+// the old name moves to the new one. The other side of that coin is a familiar name behind another
+// account, which the identity check points out in the conversation.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/im_rules.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view openIMsKey = "openIMs";
+// The name last typed into the sign-on form.
+constexpr std::string_view signOnNameKey = "screenName";
+
+ChatLine noteLine(std::string text, ChatLine::Kind kind) {
+    return ChatLine::make("", std::move(text), kind, ChatLine::date(std::nullopt), std::nullopt,
+                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+}
+
+// Moves one keychain item from the old account to the new one, when the old holds it.
+void moveKeychainItem(const std::function<std::optional<std::string>(std::string_view)>& read,
+                      const std::function<void(std::string_view, std::string_view)>& save,
+                      const std::function<void(std::string_view)>& erase, const std::string& from, const std::string& to) {
+    try {
+        if (const auto value = read(from)) {
+            save(*value, to);
+            erase(from);
+        }
+    } catch (const KeychainUnavailable& error) {
+        Log::session().error(std::string("keychain unavailable: ") + error.what());
+    }
+}
+
+// Moves a room's occupant to the new name; false when the old name was not in the room.
+bool renameOccupant(JoinedRoom& room, const std::string& oldKey, const std::string& newKey, const std::string& to) {
+    const auto occupant = room.occupants.find(oldKey);
+    if (occupant == room.occupants.end()) {
+        return false;
+    }
+    Occupant renamed = occupant->second;
+    renamed.name = to;
+    room.occupants.erase(occupant);
+    room.occupants.insert_or_assign(newKey, renamed);
+    return true;
+}
+
+} // namespace
+
+void ChatClient::applyRename(int64_t number, const std::string& from, const std::string& to) {
+    const std::string oldKey = unicode::lowercased(from);
+    const std::string newKey = unicode::lowercased(to);
+
+    if (const auto buddy = buddies_.find(oldKey); buddy != buddies_.end()) {
+        Buddies buddies = buddies_;
+        Presence presence = buddy->second;
+        presence.name = to;
+        buddies.erase(oldKey);
+        buddies[newKey] = presence;
+        setBuddies(buddies);
+    }
+    std::vector<BuddyGroup> groups = groups_;
+    for (BuddyGroup& group : groups) {
+        for (std::string& member : group.members) {
+            if (unicode::caseInsensitiveEqual(member, from)) {
+                member = to;
+            }
+        }
+    }
+    setGroups(groups);
+
+    if (oldKey != newKey) {
+        if (const auto moved = conversations_.find(oldKey); moved != conversations_.end()) {
+            recentLinesAdded_.insert(newKey);
+            changeConversations([&](Conversations& conversations) {
+                std::vector<ChatLine> lines = std::move(conversations[oldKey]);
+                conversations.erase(oldKey);
+                std::vector<ChatLine>& target = conversations[newKey];
+                lines.insert(lines.end(), target.begin(), target.end());
+                target = std::move(lines);
+            });
+            KeyedText renamed = renamedKeys_;
+            renamed[oldKey] = newKey;
+            setRenamedKeys(renamed);
+        }
+        if (conversations_.contains(newKey)) {
+            const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
+            changeConversations([&](Conversations& conversations) { conversations[newKey].push_back(line); });
+            Transcripts& logs = *environment_.services.transcripts;
+            logs.renameConversation(screenName_, from, to);
+            logs.record(line, Transcripts::IM{.me = screenName_, .buddy = to});
+        }
+    }
+
+    if (typing_.contains(oldKey)) {
+        KeySet typing = typing_;
+        typing.erase(oldKey);
+        typing.insert(newKey);
+        setTyping(typing);
+    }
+
+    bool movedInRooms = false;
+    for (auto& [roomKey, room] : rooms_) {
+        if (!renameOccupant(room, oldKey, newKey, to)) {
+            continue;
+        }
+        if (const auto balloon = room.balloons.find(oldKey); balloon != room.balloons.end()) {
+            RoomBalloon kept = balloon->second;
+            room.balloons.erase(balloon);
+            room.balloons.insert_or_assign(newKey, kept);
+        }
+        if (oldKey != newKey) {
+            // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
+            room.log.push_back(noteLine(from + " is now known as " + to, ChatLine::Kind::system));
+        }
+        movedInRooms = true;
+    }
+    if (movedInRooms) {
+        emit roomsChanged();
+    }
+
+    Profiles profiles = profiles_;
+    profiles.erase(oldKey);
+    profiles.erase(std::to_string(number));
+    setProfiles(profiles);
+
+    remember(to, number);
+}
+
+void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
+    const std::string oldKey = unicode::lowercased(from);
+    const std::string newKey = unicode::lowercased(to);
+
+    assign(screenName_, to, &ChatClient::screenNameChanged);
+    if (credentials_) {
+        credentials_->name = to;
+    }
+    if (auto saved = defaults_.stringListMap(openIMsKey)) {
+        saved->erase(imAccount_);
+        defaults_.set(openIMsKey, *saved);
+    }
+    imAccount_ = newKey + "@" + (credentials_ ? credentials_->host : std::string());
+    saveOpenIMs();
+
+    if (oldKey != newKey && credentials_) {
+        const std::string oldAccount = Keychain::account(from, credentials_->host);
+        const std::string newAccount = Keychain::account(to, credentials_->host);
+        moveKeychainItem(&Keychain::password, &Keychain::save, &Keychain::remove, oldAccount, newAccount);
+        moveKeychainItem(&Keychain::deviceToken, &Keychain::saveDeviceToken, &Keychain::deleteDeviceToken, oldAccount,
+                         newAccount);
+    }
+    if (const auto typed = defaults_.string(signOnNameKey); typed && unicode::caseInsensitiveEqual(*typed, from)) {
+        defaults_.set(signOnNameKey, to);
+    }
+
+    bool movedInRooms = false;
+    for (auto& [roomKey, room] : rooms_) {
+        if (!renameOccupant(room, oldKey, newKey, to)) {
+            continue;
+        }
+        movedInRooms = true;
+    }
+    if (movedInRooms) {
+        emit roomsChanged();
+    }
+
+    Profiles profiles = profiles_;
+    profiles.erase(oldKey);
+    setProfiles(profiles);
+
+    if (oldKey != newKey) {
+        environment_.services.transcripts->renameAccount(from, to);
+    }
+    Log::session().info("screen name changed: " + from + " \u2192 " + to);
+}
+
+void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> number,
+                               const std::optional<FormerNameHint>& formerly) {
+    const std::string key = unicode::lowercased(name);
+    const auto known = knownNumbers_.find(key);
+    const std::optional<int64_t> knownNumber =
+        known != knownNumbers_.end() ? std::optional<int64_t>(known->second) : std::nullopt;
+    const std::optional<std::string> note = IMRules::identityNote(name, number, formerly, knownNumber);
+    if (note) {
+        const auto existing = conversations_.find(key);
+        const bool shown = existing != conversations_.end() &&
+                           std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {
+                               return line.kind == ChatLine::Kind::warning && line.text == *note;
+                           });
+        if (!shown) {
+            addIMLine(key, noteLine(*note, ChatLine::Kind::warning), name);
+            Log::session().info("possible impersonation: " + name + " is #" +
+                                (number ? std::to_string(*number) : std::string("?")));
+        }
+    }
+    if (number) {
+        remember(name, *number);
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,60 @@
+#include "clientkit/session/im_rules.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace velmorin {
+
+bool IMRules::holdsServerID(const std::vector<ChatLine>& lines, const std::string& id) {
+    return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.serverID == id; });
+}
+
+SoundEvent IMRules::soundFor(const std::vector<ChatLine>& lines, Date now) {
+    if (lines.empty() || now - lines.back().time > quietGap) {
+        return SoundEvent::imFirst;
+    }
+    return SoundEvent::imReceived;
+}
+
+std::string IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
+    std::string notice = by ? "You have been warned by " + *by + "." : "You have been warned anonymously.";
+    return notice + " Your warning level is now " + std::to_string(level) + "%.";
+}
+
+std::optional<std::string> IMRules::identityNote(const std::string& name, std::optional<int64_t> number,
+                                                 const std::optional<FormerNameHint>& formerly,
+                                                 std::optional<int64_t> knownNumber) {
+    if (formerly) {
+        return "This isn't the " + name + " you know. Your buddy " + name + " changed their name to " +
+               formerly->name + " (#" + std::to_string(formerly->number) + "). This message is from a different account" +
+               (number ? ", #" + std::to_string(*number) : std::string()) + ".";
+    }
+    if (!number || !knownNumber || *knownNumber == *number) {
+        return std::nullopt;
+    }
+    return "This " + name + " (#" + std::to_string(*number) + ") is a different account from the " + name +
+           " you've talked to before (#" + std::to_string(*knownNumber) + ").";
+}
+
+std::optional<int64_t> IMRules::nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince) {
+    if (!askedSince || lastAt > *askedSince) {
+        return lastAt;
+    }
+    if (lastAt < *askedSince || lastAt == std::numeric_limits<int64_t>::max()) {
+        return std::nullopt;
+    }
+    return lastAt + 1;
+}
+
+bool IMRules::raiseMark(std::map<std::string, int64_t>& marks, const std::string& key, int64_t through) {
+    const auto found = marks.find(key);
+    const int64_t current = found != marks.end() ? found->second : 0;
+    if (found != marks.end() && through <= current) {
+        return false;
+    }
+    marks[key] = std::max(through, current);
+    return true;
+}
+
+} // namespace velmorin

@@ -1,0 +1,41 @@
+#pragma once
+// The rules by which instant messages join a conversation, as pure functions over values: which copy
+// is a repeat, which sound an IM plays, the texts the member is shown, and how the history catch-up
+// pages forward.
+#include "clientkit/session/records/chat_line.hpp"
+#include "protocol/packages/sounds/sound_event.hpp"
+#include "protocol/records/members/former_name_hint.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+struct IMRules {
+    // An IM whose last line is older than this starts the talk afresh (the first-IM sound).
+    static constexpr std::chrono::seconds quietGap{900};
+
+    // Whether a line of the conversation carries the server's identifier (compared exactly).
+    static bool holdsServerID(const std::vector<ChatLine>& lines, const std::string& id);
+    // The sound of an incoming IM, chosen before its line joins the conversation.
+    static SoundEvent soundFor(const std::vector<ChatLine>& lines, Date now);
+    static std::string warningNotice(const std::optional<std::string>& by, int64_t level);
+    // The warning line for a sender whose name and number no longer belong together, or nothing.
+    static std::optional<std::string> identityNote(const std::string& name, std::optional<int64_t> number,
+                                                   const std::optional<FormerNameHint>& formerly,
+                                                   std::optional<int64_t> knownNumber);
+    // The `since` of the next history page, given the page's last time and the `since` that asked for
+    // the page (when known). The boundary millisecond is asked for again, so that its IMs beyond the
+    // page's end come too (copies already shown drop out by their identifier); a page that did not get
+    // past its own `since` moves on by one millisecond instead of asking the same again for ever.
+    // Nothing when the server went back before what was asked.
+    static std::optional<int64_t> nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince);
+    // Moves a read mark forward; it never moves back. True when it moved.
+    static bool raiseMark(std::map<std::string, int64_t>& marks, const std::string& key, int64_t through);
+};
+
+} // namespace velmorin

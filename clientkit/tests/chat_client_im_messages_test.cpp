@@ -1,0 +1,383 @@
+// Instant messages reaching a session signed on to the loopback server: live IMs, buzzes and warnings,
+// offline messages with their acknowledgement, the history catch-up across pages, renames and the
+// identity check, the member's IMs from another device, and the hand-offs to the encryption client.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/tests/qt_application.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using testing::LoopbackServer;
+using namespace std::chrono_literals;
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+
+int64_t nowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+struct RecordingSounds : SoundPlayer {
+    void play(SoundEvent event) override { played.push_back(event); }
+    std::vector<SoundEvent> played;
+};
+
+struct RecordingLogs : Transcripts {
+    void record(const ChatLine& line, const Conversation& in) override {
+        const auto& im = std::get<IM>(in);
+        recorded.push_back(im.me + "/" + im.buddy + ": " + line.text);
+    }
+    void recordUnlessLogged(const ChatLine& line, const Conversation& in) override {
+        const auto& im = std::get<IM>(in);
+        recorded.push_back("unless logged " + im.me + "/" + im.buddy + ": " + line.text);
+    }
+    void renameConversation(const std::string& me, const std::string& from, const std::string& to) override {
+        renames.push_back(me + ": " + from + " -> " + to);
+    }
+    void renameAccount(const std::string& from, const std::string& to) override {
+        renames.push_back(from + " -> " + to);
+    }
+    std::vector<std::string> recorded;
+    std::vector<std::string> renames;
+};
+
+struct RecordingEncryption : EncryptionLink {
+    bool running() const override { return true; }
+    void receive(const std::vector<E2EMessage>& messages, bool live) override {
+        for (const E2EMessage& message : messages) {
+            received.push_back(message.id + (live ? " live" : " kept"));
+        }
+    }
+    void devicesChanged(int64_t number) override { changed.push_back(number); }
+    void checkKeys(const std::string& name, KeysChecked done) override {
+        checked.push_back(name);
+        done(number);
+    }
+    std::vector<std::string> received;
+    std::vector<int64_t> changed;
+    std::vector<std::string> checked;
+    std::optional<int64_t> number;
+};
+
+class ChatClientIMMessagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Keychain::setBackend(makeMemoryKeychain());
+        server.addAccount("Ada", "lovelace");
+        bob = server.addAccount("Bob", "babbage").number;
+        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        environment.services.sounds = sounds;
+        environment.services.transcripts = logs;
+        environment.services.encryption = encryption;
+        client = std::make_unique<ChatClient>(std::move(environment));
+        client->setOpenIMWindow([this](const std::string& name) { opened.push_back(name); });
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        ada = *client->accountNumber();
+    }
+
+    // Sends to Ada and waits until the session has read it: a marker sent after it has been applied.
+    void deliver(const ServerMessage& message) {
+        server.send("Ada", message);
+        const std::size_t marker = markers;
+        server.send("Ada", server::Error{.message = "marker " + std::to_string(marker)});
+        ASSERT_TRUE(eventually([&] { return client->lastError() == "marker " + std::to_string(marker); }));
+        ++markers;
+    }
+
+    std::vector<ChatLine> lines(const std::string& key) const {
+        const auto found = client->conversations().find(key);
+        return found != client->conversations().end() ? found->second : std::vector<ChatLine>{};
+    }
+
+    std::vector<std::string> texts(const std::string& key) const {
+        std::vector<std::string> found;
+        for (const ChatLine& line : lines(key)) {
+            found.push_back(line.text);
+        }
+        return found;
+    }
+
+    LoopbackServer server;
+    int64_t ada = 0;
+    int64_t bob = 0;
+    std::size_t markers = 0;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    std::shared_ptr<RecordingLogs> logs = std::make_shared<RecordingLogs>();
+    std::shared_ptr<RecordingEncryption> encryption = std::make_shared<RecordingEncryption>();
+    std::vector<std::string> opened;
+    std::unique_ptr<ChatClient> client;
+};
+
+TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWindow) {
+    client->setTyping({"bob"});
+    const int64_t long_ago = nowMilliseconds() - 1'000'000;
+    deliver(server::Im{.from = "Bob", .text = "hello", .id = "m1", .at = long_ago, .fromNumber = bob});
+    // The resend after a reconnect carries the same identifier.
+    deliver(server::Im{.from = "Bob", .text = "hello", .id = "m1", .at = long_ago, .fromNumber = bob});
+    // The last line is more than 900 seconds old: the talk starts afresh.
+    deliver(server::Im{.from = "BOB", .text = "still there?", .id = "m2", .fromNumber = bob});
+    deliver(server::Im{.from = "Bob", .text = "away now", .autoResponse = true});
+    deliver(server::Im{.from = "Bob", .text = "no id"});
+    deliver(server::Im{.from = "Bob", .text = "no id"});
+
+    EXPECT_EQ(texts("bob"), (std::vector<std::string>{"hello", "still there?", "away now", "no id", "no id"}));
+    const std::vector<ChatLine> shown = lines("bob");
+    EXPECT_EQ(shown[0].serverID, "m1");
+    EXPECT_EQ(shown[0].time, ChatLine::date(long_ago));
+    EXPECT_FALSE(shown[0].arrivedOffline);
+    EXPECT_EQ(shown[1].from, "BOB");
+    EXPECT_EQ(shown[2].kind, ChatLine::Kind::autoResponse);
+    EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::imFirst, SoundEvent::imFirst,
+                                                       SoundEvent::imReceived, SoundEvent::imReceived,
+                                                       SoundEvent::imReceived}));
+    EXPECT_EQ(logs->recorded, (std::vector<std::string>{"Ada/Bob: hello", "Ada/BOB: still there?",
+                                                        "Ada/Bob: away now", "Ada/Bob: no id", "Ada/Bob: no id"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "BOB", "Bob", "Bob", "Bob"}));
+    EXPECT_TRUE(client->typing().empty());
+    EXPECT_EQ(client->knownNumbers().at("bob"), bob);
+    // Not told that the app is in the background: nothing is acknowledged one by one.
+    EXPECT_TRUE(server.receivedOf<client::AckOffline>().empty());
+
+    deliver(server::Typing{.from = "Cy", .isTyping = true});
+    EXPECT_EQ(client->typing(), KeySet{"cy"});
+    deliver(server::Typing{.from = "CY", .isTyping = false});
+    EXPECT_TRUE(client->typing().empty());
+}
+
+TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce) {
+    deliver(server::Im{.from = "Bob", .text = "hi", .id = "m1", .fromNumber = bob});
+    sounds->played.clear();
+    deliver(server::Im{.from = "Bob", .text = "it's me", .id = "m2", .at = nowMilliseconds() - 2'000'000,
+                       .fromNumber = 7777});
+    deliver(server::Im{.from = "Bob", .text = "really", .id = "m3", .fromNumber = 7777});
+    const std::string note = "This Bob (#7777) is a different account from the Bob you've talked to before (#" +
+                             std::to_string(bob) + ").";
+    EXPECT_EQ(texts("bob"), (std::vector<std::string>{"hi", note, "it's me", "really"}));
+    EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::warning);
+    // The warning, stamped now, is the last line when the sound is chosen.
+    EXPECT_EQ(sounds->played.front(), SoundEvent::imReceived);
+    EXPECT_EQ(client->knownNumbers().at("bob"), 7777);
+    EXPECT_EQ(defaults->integerMap("knownNumbers")->at("bob"), 7777);
+
+    deliver(server::Im{.from = "Dee", .text = "hey", .fromNumber = 4242,
+                       .formerly = FormerNameHint{.name = "Deirdre", .number = 17}});
+    EXPECT_EQ(texts("dee").front(), "This isn't the Dee you know. Your buddy Dee changed their name to Deirdre "
+                                    "(#17). This message is from a different account, #4242.");
+}
+
+TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
+    deliver(server::Buzz{.from = "Bob", .fromNumber = bob});
+    deliver(server::Buzz{.from = "bob"});
+    EXPECT_EQ(texts("bob"), (std::vector<std::string>{"BUZZ!!!", "BUZZ!!!"}));
+    EXPECT_EQ(lines("bob")[0].kind, ChatLine::Kind::buzz);
+    EXPECT_FALSE(lines("bob")[0].serverID);
+    EXPECT_EQ(client->buzzes().at("bob"), 2);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "bob"}));
+    EXPECT_EQ(logs->recorded, (std::vector<std::string>{"Ada/Bob: BUZZ!!!", "Ada/bob: BUZZ!!!"}));
+    EXPECT_EQ(client->numbers().at("bob"), bob);
+
+    deliver(server::Warned{.level = 25});
+    EXPECT_EQ(client->warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
+    EXPECT_EQ(client->myWarning(), 25);
+    deliver(server::Warned{.by = "Bob", .level = 50});
+    EXPECT_EQ(client->warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    deliver(server::WarningLevel{.level = 10});
+    EXPECT_EQ(client->myWarning(), 10);
+    EXPECT_EQ(client->warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(sounds->played,
+              (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert, SoundEvent::alert}));
+}
+
+TEST_F(ChatClientIMMessagesTest, OfflineMessagesAreShownOnceAndAcknowledgedOnceWithEveryID) {
+    deliver(server::Im{.from = "Bob", .text = "seen live", .id = "o1", .fromNumber = bob});
+    sounds->played.clear();
+    opened.clear();
+    deliver(server::OfflineMessages{.list = {
+                                        OfflineMessage{.id = "o1", .from = "Bob", .text = "seen live", .at = 1000},
+                                        OfflineMessage{.id = "o2", .from = "Bob", .text = "one", .at = 2000},
+                                        OfflineMessage{.id = "o3", .from = "bob", .text = "two", .at = 3000},
+                                        OfflineMessage{.id = "o4", .from = "Cy", .text = "three", .at = 4000},
+                                        OfflineMessage{.id = "o5", .from = "Bob", .text = "four", .at = 5000},
+                                    }});
+    EXPECT_EQ(texts("bob"), (std::vector<std::string>{"seen live", "one", "two", "four"}));
+    EXPECT_TRUE(lines("bob")[1].arrivedOffline);
+    EXPECT_EQ(lines("bob")[1].time, ChatLine::date(2000));
+    EXPECT_EQ(texts("cy"), std::vector<std::string>{"three"});
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::imReceived});
+    // Names that differ in case share a conversation but are separate senders.
+    EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "bob", "Cy"}));
+
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::AckOffline>().size() == 1; }));
+    deliver(server::OfflineMessages{});
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::AckOffline>().size() == 2; }));
+    const auto acks = server.receivedOf<client::AckOffline>();
+    EXPECT_EQ(acks[0].ids, (std::vector<std::string>{"o1", "o2", "o3", "o4", "o5"}));
+    EXPECT_TRUE(acks[1].ids.empty());
+    // Tagged, and the server's answer is taken by the request, not shown.
+    for (const auto& entry : server.received()) {
+        if (std::holds_alternative<client::AckOffline>(entry.message)) {
+            EXPECT_TRUE(entry.tag.has_value());
+        }
+    }
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::imReceived});
+}
+
+TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeatingSameTimeIMs) {
+    // A line shown before the server gave it an identifier, at the same second as a history IM.
+    client->setConversations({{"bob", {ChatLine::make("Bob", "shown already", ChatLine::Kind::message,
+                                                       ChatLine::date(1'500), std::nullopt,
+                                                       ChatLineDelivery::delivered(), false, std::nullopt,
+                                                       std::nullopt)}}});
+    auto history = [&](std::string id, int64_t at, bool mine = false, std::string text = {}) {
+        return HistoryIM{.id = id, .at = at, .from = mine ? "Ada" : "Bob", .fromNumber = mine ? ada : bob,
+                         .to = mine ? "Bob" : "Ada", .toNumber = mine ? bob : ada,
+                         .text = text.empty() ? id : text};
+    };
+    // An inclusive server answers each `since` with the IMs at that millisecond and after.
+    const std::vector<server::ImHistory> pages{
+        {.messages = {history("h2", 2000), history("h3", 2000), history("h4", 3000)}, .more = true},
+        {.messages = {history("h4", 3000), history("h5", 3000, true)}, .more = true},
+        {.messages = {history("h6", 4000)}, .more = false},
+    };
+    std::size_t answered = 0;
+    QObject scripted;
+    QObject::connect(&server, &LoopbackServer::messageReceived, &scripted, [&] {
+        const auto asks = server.receivedOf<client::GetIMHistory>();
+        if (asks.size() > answered && answered < pages.size()) {
+            server.send("Ada", pages[answered++]);
+        }
+    });
+    deliver(server::ImHistory{.messages = {history("h0", 1000, false, "shown already"), history("h1", 1'200),
+                                           history("h2", 2000)},
+                              .more = true,
+                              .reads = {IMRead{.with = "BOB", .withNumber = bob, .through = 1200}}});
+    ASSERT_TRUE(eventually([&] { return texts("bob").size() == 7; }));
+    deliver(server::WarningLevel{.level = 0});
+
+    std::vector<int64_t> sinces;
+    for (const auto& ask : server.receivedOf<client::GetIMHistory>()) {
+        EXPECT_FALSE(ask.with || ask.before || ask.limit);
+        sinces.push_back(ask.since.value_or(-1));
+    }
+    // The page that stayed on 3000 moves on by one millisecond.
+    EXPECT_EQ(sinces, (std::vector<int64_t>{2000, 3000, 3001}));
+    EXPECT_EQ(texts("bob"), (std::vector<std::string>{"h1", "shown already", "h2", "h3", "h4", "h5", "h6"}));
+    EXPECT_EQ(lines("bob")[5].from, "Ada");
+    EXPECT_EQ(client->markedRead().at("bob"), 1200);
+    EXPECT_EQ(logs->recorded.front(), "unless logged Ada/Bob: h1");
+    EXPECT_TRUE(sounds->played.empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
+    client->setBuddies({{"bob", Presence{.name = "Bob"}}});
+    const int64_t at = nowMilliseconds();
+    deliver(server::SentIM{.to = "BOB", .toNumber = bob, .text = "sent elsewhere", .id = "s1", .at = at,
+                           .stored = true});
+    deliver(server::SentIM{.to = "Bob", .text = "sent elsewhere", .id = "s1", .at = at + 50});
+    ASSERT_EQ(texts("bob"), std::vector<std::string>{"sent elsewhere"});
+    EXPECT_EQ(lines("bob")[0].from, "Ada");
+    EXPECT_EQ(lines("bob")[0].delivery, ChatLineDelivery::stored());
+    EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Bob: sent elsewhere"});
+    EXPECT_EQ(client->markedRead().at("bob"), at);
+    EXPECT_EQ(client->knownNumbers().at("bob"), bob);
+    EXPECT_TRUE(sounds->played.empty());
+    EXPECT_TRUE(opened.empty());
+
+    deliver(server::SentIM{.to = "Bob", .text = "older", .id = "s0", .at = at - 10});
+    EXPECT_EQ(client->markedRead().at("bob"), at);
+    EXPECT_EQ(lines("bob")[1].delivery, ChatLineDelivery::delivered());
+    deliver(server::Read{.with = "BOB", .through = at - 5});
+    EXPECT_EQ(client->markedRead().at("bob"), at);
+    deliver(server::Read{.with = "BOB", .through = at + 5});
+    EXPECT_EQ(client->markedRead().at("bob"), at + 5);
+}
+
+TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups) {
+    client->setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
+    client->setGroups({BuddyGroup{.name = "Friends", .members = {"Cy", "BOB"}}});
+    client->setProfiles({{"bob", Profile{}}, {std::to_string(bob), Profile{}}, {"cy", Profile{}}});
+    deliver(server::Im{.from = "Bob", .text = "old name", .id = "m1", .fromNumber = bob});
+    deliver(server::Im{.from = "Robert", .text = "already here", .id = "m2"});
+    deliver(server::Typing{.from = "Bob", .isTyping = true});
+    logs->recorded.clear();
+
+    deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Robert"});
+    EXPECT_FALSE(client->conversations().contains("bob"));
+    EXPECT_EQ(texts("robert"),
+              (std::vector<std::string>{"old name", "already here", "Bob is now known as Robert."}));
+    EXPECT_EQ(lines("robert").back().kind, ChatLine::Kind::system);
+    EXPECT_EQ(client->renamedKeys(), (KeyedText{{"bob", "robert"}}));
+    EXPECT_EQ(client->currentKey("bob"), "robert");
+    EXPECT_EQ(client->buddies().at("robert").name, "Robert");
+    EXPECT_FALSE(client->buddies().contains("bob"));
+    EXPECT_EQ(client->groups()[0].members, (std::vector<std::string>{"Cy", "Robert"}));
+    EXPECT_EQ(client->typing(), KeySet{"robert"});
+    EXPECT_EQ(client->profiles().size(), 1U);
+    EXPECT_EQ(client->knownNumbers().at("robert"), bob);
+    EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada: Bob -> Robert"});
+    EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Robert: Bob is now known as Robert."});
+
+    // Only the letter case changed: nothing moves and no line is added.
+    deliver(server::Renamed{.number = bob, .from = "Robert", .to = "ROBERT"});
+    EXPECT_EQ(texts("robert").size(), 3U);
+    EXPECT_EQ(client->buddies().at("robert").name, "ROBERT");
+    // Someone without a conversation: no line, no folder moved.
+    deliver(server::Renamed{.number = 55, .from = "Zed", .to = "Zee"});
+    EXPECT_FALSE(client->conversations().contains("zee"));
+    EXPECT_EQ(logs->renames.size(), 1U);
+}
+
+TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDeviceToken) {
+    const std::string oldAccount = Keychain::account("Ada", "127.0.0.1");
+    Keychain::save("lovelace", oldAccount);
+    Keychain::saveDeviceToken("token", oldAccount);
+    defaults->set("screenName", "ada");
+
+    deliver(server::Renamed{.number = ada, .from = "Ada", .to = "Adele"});
+    EXPECT_EQ(client->screenName(), "Adele");
+    const std::string newAccount = Keychain::account("Adele", "127.0.0.1");
+    EXPECT_EQ(Keychain::password(newAccount), "lovelace");
+    EXPECT_EQ(Keychain::deviceToken(newAccount), "token");
+    EXPECT_FALSE(Keychain::password(oldAccount));
+    EXPECT_FALSE(Keychain::deviceToken(oldAccount));
+    EXPECT_EQ(defaults->string("screenName"), "Adele");
+    EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada -> Adele"});
+
+    // Own letters: still the member's own rename, and chat logs stay where they are.
+    deliver(server::Renamed{.number = ada, .from = "Adele", .to = "ADELE"});
+    EXPECT_EQ(client->screenName(), "ADELE");
+    EXPECT_EQ(Keychain::password(newAccount), "lovelace");
+    EXPECT_EQ(logs->renames.size(), 1U);
+    EXPECT_TRUE(client->conversations().empty());
+}
+
+TEST_F(ChatClientIMMessagesTest, EncryptedIMsAndDeviceChangesGoToTheEncryptionClient) {
+    deliver(server::EncryptedIM{.message = E2EMessage{.id = "e1"}});
+    deliver(server::EncryptedIMs{.list = {E2EMessage{.id = "e2"}, E2EMessage{.id = "e3"}}});
+    EXPECT_EQ(encryption->received, (std::vector<std::string>{"e1 live", "e2 kept", "e3 kept"}));
+
+    deliver(server::E2eDevicesChanged{.name = "Bob", .number = bob});
+    EXPECT_EQ(client->e2eGeneration(), 1);
+    EXPECT_TRUE(encryption->checked.empty());
+    encryption->number = ada;
+    deliver(server::E2eDevicesChanged{.name = "Ada", .number = ada});
+    EXPECT_EQ(encryption->changed, (std::vector<int64_t>{bob, ada}));
+    EXPECT_EQ(encryption->checked, std::vector<std::string>{"Ada"});
+    // Bumped for the change and again when the keys were checked.
+    EXPECT_EQ(client->e2eGeneration(), 3);
+    EXPECT_EQ(client->knownNumbers().at("ada"), ada);
+}
+
+} // namespace
+} // namespace velmorin

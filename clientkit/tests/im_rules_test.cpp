@@ -1,0 +1,108 @@
+// The pure rules of instant messages: sounds, texts, identity notes, read marks and history paging.
+#include "clientkit/session/im_rules.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using namespace std::chrono_literals;
+
+ChatLine lineAt(Date time, std::optional<std::string> serverID = std::nullopt) {
+    return ChatLine::make("Bob", "hi", ChatLine::Kind::message, time, std::move(serverID), ChatLineDelivery::delivered(),
+                          false, std::nullopt, std::nullopt);
+}
+
+TEST(IMRulesTest, FirstIMSoundAfterAQuietGap) {
+    const Date now = ChatLine::date(1'700'000'000'000);
+    const struct {
+        std::optional<std::chrono::seconds> lastLineAge;
+        SoundEvent sound;
+    } cases[] = {
+        {std::nullopt, SoundEvent::imFirst},
+        {0s, SoundEvent::imReceived},
+        {900s, SoundEvent::imReceived},
+        {901s, SoundEvent::imFirst},
+        // A line stamped after now (a peer's clock ahead) is recent.
+        {-5s, SoundEvent::imReceived},
+    };
+    for (const auto& entry : cases) {
+        std::vector<ChatLine> lines;
+        if (entry.lastLineAge) {
+            lines = {lineAt(now - 2000s), lineAt(now - *entry.lastLineAge)};
+        }
+        EXPECT_EQ(IMRules::soundFor(lines, now), entry.sound) << (entry.lastLineAge ? entry.lastLineAge->count() : -1);
+    }
+}
+
+TEST(IMRulesTest, ServerIdentifiersCompareExactly) {
+    const std::vector<ChatLine> lines{lineAt(Date{}), lineAt(Date{}, "m-1")};
+    EXPECT_TRUE(IMRules::holdsServerID(lines, "m-1"));
+    EXPECT_FALSE(IMRules::holdsServerID(lines, "M-1"));
+    EXPECT_FALSE(IMRules::holdsServerID(lines, ""));
+}
+
+TEST(IMRulesTest, WarningNotices) {
+    EXPECT_EQ(IMRules::warningNotice(std::nullopt, 25),
+              "You have been warned anonymously. Your warning level is now 25%.");
+    EXPECT_EQ(IMRules::warningNotice("Bob", 100), "You have been warned by Bob. Your warning level is now 100%.");
+}
+
+TEST(IMRulesTest, IdentityNotes) {
+    const FormerNameHint hint{.name = "Robert", .number = 1002};
+    const struct {
+        std::optional<int64_t> number;
+        std::optional<FormerNameHint> formerly;
+        std::optional<int64_t> known;
+        std::optional<std::string> note;
+    } cases[] = {
+        {std::nullopt, std::nullopt, 1002, std::nullopt},
+        {1002, std::nullopt, std::nullopt, std::nullopt},
+        {1002, std::nullopt, 1002, std::nullopt},
+        {2000, std::nullopt, 1002,
+         "This Bob (#2000) is a different account from the Bob you've talked to before (#1002)."},
+        // The hint speaks for itself; a known number is not consulted.
+        {2000, hint, 2000,
+         "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). This message is from a "
+         "different account, #2000."},
+        {std::nullopt, hint, std::nullopt,
+         "This isn't the Bob you know. Your buddy Bob changed their name to Robert (#1002). This message is from a "
+         "different account."},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known), entry.note)
+            << entry.number.value_or(-1);
+    }
+}
+
+TEST(IMRulesTest, ReadMarksOnlyMoveForward) {
+    std::map<std::string, int64_t> marks{{"bob", 500}};
+    EXPECT_FALSE(IMRules::raiseMark(marks, "bob", 400));
+    EXPECT_FALSE(IMRules::raiseMark(marks, "bob", 500));
+    EXPECT_TRUE(IMRules::raiseMark(marks, "bob", 600));
+    EXPECT_TRUE(IMRules::raiseMark(marks, "cy", 0));
+    EXPECT_EQ(marks, (std::map<std::string, int64_t>{{"bob", 600}, {"cy", 0}}));
+}
+
+TEST(IMRulesTest, HistoryPagingAlwaysMovesForward) {
+    const struct {
+        int64_t lastAt;
+        std::optional<int64_t> asked;
+        std::optional<int64_t> next;
+    } cases[] = {
+        // The boundary millisecond is asked for again: its IMs past the page's end are not lost.
+        {2000, 1000, 2000},
+        {2000, std::nullopt, 2000},
+        // A page that stayed on the millisecond it asked for: asking the same again would never end.
+        {3000, 3000, 3001},
+        // The server went back before what was asked.
+        {2000, 3000, std::nullopt},
+        {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(), std::nullopt},
+    };
+    for (const auto& entry : cases) {
+        EXPECT_EQ(IMRules::nextHistorySince(entry.lastAt, entry.asked), entry.next) << entry.lastAt;
+    }
+}
+
+} // namespace
+} // namespace velmorin
