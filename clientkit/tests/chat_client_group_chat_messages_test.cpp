@@ -183,6 +183,8 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
     EXPECT_EQ(client->challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
 
+    // The ticket is scripted here, not answered by the server.
+    server.setStalled(true);
     deliver(std::vector<ServerMessage>{
         server::ChallengeUpdate{.id = "c1", .state = ChallengeState::accepted},
         server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/7#old",
@@ -215,6 +217,7 @@ TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothin
     client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
     client->setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
                                {"c2", {.with = "Bob", .game = "Go", .sent = true}}});
+    server.setStalled(true);
     deliver(std::vector<ServerMessage>{
         server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1",
                                 .app = "chess"},
