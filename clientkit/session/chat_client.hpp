@@ -183,6 +183,7 @@ public:
     void setInvisible(bool invisible);
     bool isOperator() const { return isOperator_; }
     const std::vector<AppInfo>& apps() const { return apps_; }
+    void setApps(const std::vector<AppInfo>& value) { assign(apps_, value, &ChatClient::appsChanged); }
     const std::vector<std::string>& serverCapabilities() const { return serverCapabilities_; }
     const std::optional<PublicStats>& stats() const { return stats_; }
 
@@ -577,9 +578,55 @@ private:
     // The `since` of the last history page asked for, so that a page that gets no further ends paging.
     std::optional<int64_t> historySince_;
 
-    // Rooms and their state (chat_client_room_messages.cpp).
+    // Rooms and their state (chat_client_room_messages.cpp, chat_client_room_state.cpp).
+    void apply(const server::Rooms& message);
+    void apply(const server::RoomState& message);
+    void apply(const server::Entered& message);
+    void apply(const server::Left& message);
+    void apply(const server::Said& message);
+    void apply(const server::Moved& message);
+    void apply(const server::RoomChanged& message);
+    void apply(const server::RoomPeopleMessage& message);
+    void apply(const server::RoomRenamed& message);
+    void apply(const server::RoomClosed& message);
+    void apply(const server::PropsChanged& message);
+    void apply(const server::AvatarChanged& message);
+    void apply(const server::PropOffered& message);
+    void apply(const server::Wardrobe& message);
+    // Every change of a joined room and every room line pass here; a room the member is not in is
+    // left alone. A change is one notification of `rooms`.
+    void mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change);
+    void appendToRoom(std::string_view name, ChatLine line);
 
-    // Group chats, challenges and live alerts (chat_client_group_chat_messages.cpp).
+    // Group chats, challenges and live alerts (chat_client_group_chat_messages.cpp,
+    // chat_client_group_chat_lines.cpp, chat_client_challenges.cpp).
+    void apply(const server::GroupChats& message);
+    void apply(const server::GroupChatState& message);
+    void apply(const server::GroupChatMessageMessage& message);
+    void apply(const server::GroupChatInvite& message);
+    void apply(const server::GroupChatLeft& message);
+    void apply(const server::GroupChatHistory& message);
+    void apply(const server::GroupChatTyping& message);
+    void apply(const server::Challenged& message);
+    void apply(const server::ChallengeUpdate& message);
+    void apply(const server::BuddyLive& message);
+    // The lines of a group chat are kept only once its history was asked for (by id).
+    void loadGroupChatHistory(const std::string& id);
+    void receivedGroupChatLine(const GroupChatMessage& record);
+    void logGroupChat(const std::string& id, const std::vector<GroupChatMessage>& records);
+    void mergeGroupChatLines(const std::string& id, const std::vector<GroupChatMessage>& records);
+    // Tells the server how far the member has read, while the chat's window is on screen.
+    void markGroupChatRead(const std::string& id);
+    static ChatLine chatLine(const GroupChatMessage& record);
+    // A system line about a challenge in the conversation with the other player; no log, no sound.
+    void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
+    void challengeUpdated(const std::string& id, const ChallengeState& state, const std::optional<std::string>& url,
+                          const std::optional<std::string>& app, const std::optional<std::string>& message);
+    // Opens a ready game table with the member's ticket, and only at an https address that the app
+    // offering the game owns: the ticket identifies the member to whatever page receives it.
+    void openGameTable(const std::string& app, const std::string& url);
+    // The fifteen-minute expiry of each live alert, by the alert's id.
+    std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
 
 
     // Stores the value; notifies only when it differs from the current one.

@@ -1,0 +1,100 @@
+// Game challenges: an incoming challenge, each step of one in progress noted in the conversation with
+// the other player, and the game table opened when it is ready.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/records/challenge_step.hpp"
+
+#include "protocol/unicode/unicode.hpp"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmorin {
+
+void ChatClient::apply(const server::Challenged& message) {
+    // TODO: remember(message.from, message.fromNumber) once the name-to-number bookkeeping is in.
+    const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
+    ChallengeGames games = challengeGames_;
+    games.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});
+    setChallengeGames(std::move(games));
+    std::vector<ChallengeInvite> invites = challengeInvites_;
+    invites.push_back(ChallengeInvite{.id = message.id,
+                                      .from = message.from,
+                                      .app = message.app,
+                                      .game = message.game,
+                                      .gameName = label,
+                                      .expiresAt = dateFromMilliseconds(message.expiresAt)});
+    setChallengeInvites(invites);
+    addChallengeLine(message.from, message.from + " challenged you to " + label + ".", std::nullopt);
+    environment_.services.sounds->play(SoundEvent::buzz);
+}
+
+void ChatClient::apply(const server::ChallengeUpdate& message) {
+    challengeUpdated(message.id, message.state, message.url, message.app, message.message);
+}
+
+void ChatClient::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
+    ChatLine line = ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt),
+                                   std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::move(action));
+    changeConversations([&](Conversations& conversations) {
+        conversations[unicode::lowercased(with)].push_back(std::move(line));
+    });
+}
+
+void ChatClient::challengeUpdated(const std::string& id, const ChallengeState& state,
+                                  const std::optional<std::string>& url, const std::optional<std::string>& app,
+                                  const std::optional<std::string>& message) {
+    std::vector<ChallengeInvite> invites = challengeInvites_;
+    std::erase_if(invites, [&](const ChallengeInvite& invite) { return invite.id == id; });
+    setChallengeInvites(invites);
+
+    const auto found = challengeGames_.find(id);
+    if (found == challengeGames_.end()) {
+        return;
+    }
+    const ChallengeGame game = found->second;
+    const ChallengeStep step = ChallengeStep::of(state, game, url, app, message);
+    if (!step.keepsChallenge) {
+        ChallengeGames games = challengeGames_;
+        games.erase(id);
+        setChallengeGames(std::move(games));
+    }
+    if (step.line) {
+        addChallengeLine(game.with, *step.line, step.table);
+    }
+    if (step.table) {
+        openGameTable(step.table->app, step.table->url);
+    }
+}
+
+void ChatClient::openGameTable(const std::string& app, const std::string& url) {
+    const auto offered =
+        std::find_if(apps_.begin(), apps_.end(), [&](const AppInfo& info) { return info.id == app; });
+    // Checked before the ticket is asked for: a table elsewhere is not opened at all. The button on
+    // the line stays for the member to follow knowingly.
+    if (offered == apps_.end() || !offered->link(url, "")) {
+        Log::session().info("game table of " + app + " not opened: not an address of that app");
+        return;
+    }
+    const AppInfo info = *offered;
+    request(client::GetTicket{.app = app}, [this, info, url](const ServerMessage& reply) {
+        if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
+            if (const std::optional<std::string> link = info.link(url, ticket->token)) {
+                const QUrl address(QString::fromStdString(*link), QUrl::StrictMode);
+                if (ClientPlatform* platform = Platform::current(); platform && address.isValid()) {
+                    platform->open(address);
+                }
+            }
+            return true;
+        }
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            setLastError("Couldn't open " + info.name + ": " + error->message);
+            return true;
+        }
+        return false;
+    });
+}
+
+} // namespace velmorin

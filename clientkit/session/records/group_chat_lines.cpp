@@ -1,0 +1,94 @@
+#include "clientkit/session/records/group_chat_lines.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <string>
+
+namespace velmorin::GroupChatLines {
+namespace {
+
+std::string systemText(const GroupChatMessage& record) {
+    const std::string& who = record.from;
+    if (record.kind == GroupChatMessage::joined) {
+        return who + " joined";
+    }
+    if (record.kind == GroupChatMessage::left) {
+        return who + " left";
+    }
+    if (record.kind == GroupChatMessage::declined) {
+        return who + " said no thanks";
+    }
+    if (record.kind == GroupChatMessage::invited) {
+        return who + " invited " + record.target.value_or("someone");
+    }
+    if (record.kind == GroupChatMessage::renamed) {
+        return record.text.empty() ? who + " cleared the chat's name"
+                                   : who + " named the chat \u201C" + record.text + "\u201D";
+    }
+    return who + ": " + record.text;
+}
+
+} // namespace
+
+ChatLine line(const GroupChatMessage& record) {
+    const bool said = record.kind == GroupChatMessage::message;
+    ChatLine shown = ChatLine::make(record.from, said ? record.text : systemText(record),
+                                    said ? ChatLine::Kind::message : ChatLine::Kind::system,
+                                    dateFromMilliseconds(record.at), record.id, ChatLineDelivery::delivered(), false,
+                                    said ? record.style : std::nullopt, std::nullopt);
+    shown.seq = record.seq;
+    return shown;
+}
+
+std::vector<ChatLine> merged(std::vector<ChatLine> existing, const std::vector<GroupChatMessage>& records) {
+    std::set<std::string> known;
+    for (const ChatLine& shown : existing) {
+        if (shown.serverID) {
+            known.insert(*shown.serverID);
+        }
+    }
+    std::vector<ChatLine> fresh;
+    for (const GroupChatMessage& record : records) {
+        if (!known.contains(record.id)) {
+            fresh.push_back(line(record));
+            continue;
+        }
+        const auto waiting = std::find_if(existing.begin(), existing.end(), [&](const ChatLine& shown) {
+            return shown.serverID == record.id && !shown.seq;
+        });
+        if (waiting != existing.end()) {
+            waiting->seq = record.seq;
+        }
+    }
+    // A record repeated within one page, or a number already shown under another id, is shown once.
+    std::set<int64_t> numbered;
+    for (const ChatLine& shown : existing) {
+        if (shown.seq) {
+            numbered.insert(*shown.seq);
+        }
+    }
+    std::set<std::string> added;
+    for (ChatLine& shown : fresh) {
+        if (numbered.insert(*shown.seq).second && added.insert(*shown.serverID).second) {
+            existing.push_back(std::move(shown));
+        }
+    }
+    std::stable_sort(existing.begin(), existing.end(), [](const ChatLine& a, const ChatLine& b) {
+        constexpr int64_t last = std::numeric_limits<int64_t>::max();
+        return a.seq.value_or(last) < b.seq.value_or(last);
+    });
+    return existing;
+}
+
+std::optional<int64_t> newestSeq(const std::vector<ChatLine>& lines) {
+    std::optional<int64_t> newest;
+    for (const ChatLine& shown : lines) {
+        if (shown.seq && (!newest || *shown.seq > *newest)) {
+            newest = shown.seq;
+        }
+    }
+    return newest;
+}
+
+} // namespace velmorin::GroupChatLines

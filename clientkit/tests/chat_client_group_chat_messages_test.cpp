@@ -1,0 +1,389 @@
+// Group chats, challenges and live alerts as the server reports them, and the rules for group-chat
+// lines and challenge steps underneath.
+#include "clientkit/session/records/challenge_step.hpp"
+#include "clientkit/session/records/group_chat_lines.hpp"
+#include "clientkit/tests/signed_on_session.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using testing::SignedOnSession;
+using namespace std::chrono_literals;
+
+GroupChat chat(std::string id, std::string name, std::optional<int64_t> unread = std::nullopt) {
+    return GroupChat{.id = std::move(id), .name = std::move(name), .unread = unread};
+}
+
+GroupChatMessage record(std::string id, int64_t seq, std::string from = "Bob", std::optional<int64_t> fromNumber = 2002,
+                        std::string kind = "message", std::string text = "hi") {
+    return GroupChatMessage{.id = std::move(id), .seq = seq, .chat = "g1", .kind = std::move(kind),
+                            .from = std::move(from), .fromNumber = fromNumber, .text = std::move(text),
+                            .at = 1'700'000'000'000 + seq};
+}
+
+ChatLine pending(std::string serverID, std::string text) {
+    return ChatLine::make("Ada", std::move(text), ChatLine::Kind::message, ChatLine::date(std::nullopt),
+                          std::move(serverID), ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+}
+
+std::vector<std::optional<int64_t>> seqs(const std::vector<ChatLine>& lines) {
+    std::vector<std::optional<int64_t>> found;
+    for (const ChatLine& line : lines) {
+        found.push_back(line.seq);
+    }
+    return found;
+}
+
+std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
+    std::vector<std::string> found;
+    for (const ChatLine& line : lines) {
+        found.push_back(line.text);
+    }
+    return found;
+}
+
+class GroupChatMessagesTest : public SignedOnSession {
+protected:
+    int64_t ada() const { return *client->accountNumber(); }
+
+    // The tag of the last request of this case that the server received.
+    template <class T>
+    std::optional<int64_t> tagOf() const {
+        for (auto entry = server.received().rbegin(); entry != server.received().rend(); ++entry) {
+            if (std::holds_alternative<T>(entry->message)) {
+                return entry->tag;
+            }
+        }
+        return std::nullopt;
+    }
+};
+
+TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) {
+    // The window showed the chat earlier, with the member's line still waiting for its number.
+    client->setGroupChatLines({{"g1", {pending("m9", "mine")}}, {"gone", {}}});
+    deliver(server::GroupChats{.list = {chat("g1", "Friends")}});
+    EXPECT_FALSE(client->groupChatLines().contains("gone"));
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetGroupChatHistory>().size() == 1; }));
+    EXPECT_EQ(server.receivedOf<client::GetGroupChatHistory>()[0].chat, "g1");
+
+    deliver(std::vector<ServerMessage>{
+        server::GroupChatHistory{.chat = "g1", .messages = {record("m3", 3), record("m1", 1), record("m3", 3)}},
+        server::GroupChatMessageMessage{.message = record("m2", 2)},
+        server::GroupChatMessageMessage{.message = record("m1", 1)},
+        // Another id under a number already shown is the same line again.
+        server::GroupChatMessageMessage{.message = record("m1-again", 1)},
+    });
+    const auto& lines = client->groupChatLines().at("g1");
+    EXPECT_EQ(seqs(lines), (std::vector<std::optional<int64_t>>{1, 2, 3, std::nullopt}));
+    EXPECT_EQ(lines.back().text, "mine");
+
+    // The member's line comes back numbered and moves into place.
+    deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m9", 4, "Ada", ada())}});
+    EXPECT_EQ(seqs(client->groupChatLines().at("g1")), (std::vector<std::optional<int64_t>>{1, 2, 3, 4}));
+    EXPECT_EQ(client->groupChatLines().at("g1").back().text, "mine");
+    // Every record went to the group-chat log under the chat's title, which skips what it holds.
+    ASSERT_FALSE(logs->groupChats.empty());
+    EXPECT_EQ(logs->groupChats[0].id, "g1");
+    EXPECT_EQ(logs->groupChats[0].me, "Ada");
+    EXPECT_EQ(logs->groupChats[0].title, "Friends");
+    EXPECT_EQ(logs->groupChats[0].lines.size(), 3U);
+}
+
+TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
+    std::vector<std::string> opened;
+    client->setOpenGroupChatWindow([&](const std::string& id) { opened.push_back(id); });
+    GroupChat quiet = chat("g2", "Quiet");
+    quiet.muted = true;
+    deliver(server::GroupChats{.list = {chat("g1", "Friends"), quiet}});
+
+    GroupChatMessage muted = record("q1", 1);
+    muted.chat = "g2";
+    deliver(std::vector<ServerMessage>{
+        server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
+        server::GroupChatMessageMessage{.message = record("m1", 1)},
+        server::GroupChatMessageMessage{.message = record("m2", 2, "Ada", ada())},
+        server::GroupChatMessageMessage{.message = record("m3", 3, "Carol", 3003, "joined")},
+        server::GroupChatMessageMessage{.message = muted},
+    });
+    EXPECT_EQ(client->groupChats().at("g1").unread, 1);
+    EXPECT_EQ(client->groupChats().at("g1").lastAt, 1'700'000'000'003);
+    EXPECT_EQ(client->groupChats().at("g2").unread, 1);
+    EXPECT_TRUE(client->groupChatTypers().at("g1").empty());
+    EXPECT_EQ(opened, std::vector<std::string>{"g1"});
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::groupMessage));
+    // Not loaded: nothing kept, but logged.
+    EXPECT_FALSE(client->groupChatLines().contains("g1"));
+    EXPECT_EQ(logs->groupChats.size(), 4U);
+
+    // While the window shows the chat, news is marked read up to the newest number.
+    client->setVisibleGroupChats({"g1"});
+    client->setGroupChatLines({{"g1", {}}});
+    deliver(server::GroupChatMessageMessage{.message = record("m4", 4)});
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::MarkGroupChatRead>().size() == 1; }));
+    EXPECT_EQ(server.receivedOf<client::MarkGroupChatRead>()[0].through, 4);
+    EXPECT_EQ(client->groupChats().at("g1").unread, 0);
+    EXPECT_EQ(opened.size(), 1U);
+}
+
+TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
+    defaults->set("transcripts.groupChats", true);
+    client->setGroupChatLines({{"g3", {}}});
+    deliver(server::GroupChats{.list = {chat("g1", "Friends", 2), chat("g2", "", 0), chat("g3", "Open", 5)},
+                               .invitations = {chat("g4", "Party")}});
+    // Only a chat with unread lines and none loaded is fetched for the log; the loaded one reloads.
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetGroupChatHistory>().size() == 2; }));
+    const auto asked = server.receivedOf<client::GetGroupChatHistory>();
+    EXPECT_EQ(asked[0].chat, "g3");
+    EXPECT_EQ(asked[1].chat, "g1");
+    ASSERT_EQ(client->groupChatInvites().size(), 1U);
+    EXPECT_EQ(client->groupChatInvites()[0].from, std::nullopt);
+
+    deliver(std::vector<ServerMessage>{server::GroupChatInvite{.chat = chat("g4", "Party"), .from = "Bob"},
+                                       server::GroupChatInvite{.chat = chat("g4", "Party!"), .from = "Carol"},
+                                       server::GroupChatInvite{.chat = chat("g5", "Later"), .from = "Dan"}});
+    ASSERT_EQ(client->groupChatInvites().size(), 2U);
+    EXPECT_EQ(client->groupChatInvites()[0].from, "Carol");
+    EXPECT_EQ(client->groupChatInvites()[0].chat.name, "Party!");
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(3, SoundEvent::imReceived));
+
+    GroupChat moreMembers = chat("g1", "Friends");
+    moreMembers.members = {{.name = "Bob", .number = 2002}};
+    deliver(std::vector<ServerMessage>{server::GroupChatState{.chat = moreMembers},
+                                       server::GroupChatState{.chat = chat("g1", "Best friends")},
+                                       server::GroupChatState{.chat = chat("g4", "Party!")},
+                                       server::GroupChatLeft{.chat = "g3"}, server::GroupChatLeft{.chat = "g5"}});
+    EXPECT_EQ(logs->renamedGroupChats, std::vector<std::string>{"Ada/g1/Friends/Best friends"});
+    EXPECT_TRUE(client->groupChats().contains("g4"));
+    EXPECT_TRUE(client->groupChatInvites().empty());
+    EXPECT_FALSE(client->groupChats().contains("g3"));
+    EXPECT_FALSE(client->groupChatLines().contains("g3"));
+}
+
+TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
+    deliver(std::vector<ServerMessage>{server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
+                                       server::GroupChatTyping{.chat = "g1", .from = "bob", .isTyping = true},
+                                       server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = false},
+                                       server::GroupChatTyping{.chat = "g2", .from = "Bob", .isTyping = false}});
+    EXPECT_EQ(client->groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
+}
+
+TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
+    client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->setConversations({{"bob", {pending("i1", "hello")}}});
+    deliver(std::vector<ServerMessage>{
+        server::Challenged{.id = "c1", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000, .rated = true},
+        server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 2002, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+    });
+    ASSERT_EQ(client->challengeInvites().size(), 2U);
+    EXPECT_EQ(client->challengeInvites()[0].gameName, "rated Blitz");
+    EXPECT_EQ(client->challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
+
+    // The ticket is scripted here, not answered by the server.
+    server.setStalled(true);
+    deliver(std::vector<ServerMessage>{
+        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::accepted},
+        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/7#old",
+                                .app = "chess"},
+        // An address outside the app: announced with its button, never opened, no ticket asked.
+        server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://evil.example/t/8",
+                                .app = "chess"},
+    });
+    const auto& lines = client->conversations().at("bob");
+    EXPECT_EQ(texts(lines), (std::vector<std::string>{"hello", "BOB challenged you to rated Blitz.",
+                                                      "Bob challenged you to Blitz.",
+                                                      "It's on: setting up the rated Blitz table\u2026",
+                                                      "Your rated Blitz table with BOB is ready.",
+                                                      "Your Blitz table with Bob is ready."}));
+    ASSERT_TRUE(lines[4].action.has_value());
+    EXPECT_EQ(*lines[4].action, (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old",
+                                          .app = "chess"}));
+    EXPECT_TRUE(client->challengeInvites().empty());
+    EXPECT_TRUE(client->challengeGames().empty());
+
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
+    server.send("Ada", server::Ticket{.app = "chess", .token = "tok", .expiresAt = 1}, tagOf<client::GetTicket>());
+    ASSERT_TRUE(eventually([&] { return !platform->opened.empty(); }));
+    EXPECT_EQ(platform->opened, std::vector<std::string>{"https://chess.example/t/7#ticket=tok"});
+    settle();
+    EXPECT_EQ(server.receivedOf<client::GetTicket>().size(), 1U);
+}
+
+TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
+    client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
+                               {"c2", {.with = "Bob", .game = "Go", .sent = true}}});
+    server.setStalled(true);
+    deliver(std::vector<ServerMessage>{
+        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1",
+                                .app = "chess"},
+        server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://go.example/t/2",
+                                .app = "go"},
+    });
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
+    server.send("Ada", server::Error{.message = "The app is offline."}, tagOf<client::GetTicket>());
+    ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
+    EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is offline.");
+    settle();
+    EXPECT_TRUE(platform->opened.empty());
+    EXPECT_EQ(client->conversations().at("bob").size(), 2U);
+}
+
+// Applied directly, without a connection, so that fifteen minutes can pass without heartbeats.
+TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
+    auto defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    auto sounds = std::make_shared<testing::RecordingSounds>();
+    auto platform = std::make_shared<testing::RecordingPlatform>();
+    Platform::setCurrent(platform);
+    ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers};
+    environment.services.sounds = sounds;
+    ChatClient client(std::move(environment));
+    const Activity live{.kind = "live", .title = "Speedrun"};
+    const auto goLive = [&](std::string name) {
+        client.handle(server::BuddyLive{.name = std::move(name), .number = 2, .activity = live});
+    };
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const LiveAlert& alert : client.liveAlerts()) {
+            found.push_back(alert.name);
+        }
+        return found;
+    };
+
+    goLive("Bob");
+    goLive("Carol");
+    goLive("Dan");
+    timers.advance(600s);
+    goLive("Eve");
+    goLive("CAROL");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Dan", "Eve", "CAROL"}));
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(5, SoundEvent::doorOpen));
+    EXPECT_EQ(platform->attention, 5);
+
+    // Dan's fifteen minutes end first; the others came ten minutes later.
+    timers.advance(299s);
+    EXPECT_EQ(names().size(), 3U);
+    timers.advance(1s);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Eve", "CAROL"}));
+    timers.advance(600s);
+    EXPECT_TRUE(names().empty());
+
+    defaults->set(ChatClient::liveAlertsKey, false);
+    goLive("Bob");
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(platform->attention, 5);
+    Platform::setCurrent(nullptr);
+}
+
+TEST(GroupChatLines, EachKindReadsAsItsLine) {
+    struct Case {
+        std::string kind;
+        std::string text;
+        std::optional<std::string> target;
+        ChatLine::Kind lineKind;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"message", "hello", std::nullopt, ChatLine::Kind::message, "hello"},
+        {"joined", "", std::nullopt, ChatLine::Kind::system, "Bob joined"},
+        {"left", "", std::nullopt, ChatLine::Kind::system, "Bob left"},
+        {"declined", "", std::nullopt, ChatLine::Kind::system, "Bob said no thanks"},
+        {"invited", "", "Carol", ChatLine::Kind::system, "Bob invited Carol"},
+        {"invited", "", std::nullopt, ChatLine::Kind::system, "Bob invited someone"},
+        {"renamed", "Pals", std::nullopt, ChatLine::Kind::system, "Bob named the chat \u201CPals\u201D"},
+        {"renamed", "", std::nullopt, ChatLine::Kind::system, "Bob cleared the chat's name"},
+        {"pinned", "a note", std::nullopt, ChatLine::Kind::system, "Bob: a note"},
+        {"Message", "hello", std::nullopt, ChatLine::Kind::system, "Bob: hello"},
+    };
+    const TextStyle bold{.font = "serif"};
+    for (const Case& c : cases) {
+        GroupChatMessage message = record("x", 7, "Bob", 2, c.kind, c.text);
+        message.target = c.target;
+        message.style = bold;
+        const ChatLine line = GroupChatLines::line(message);
+        EXPECT_EQ(line.kind, c.lineKind) << c.kind;
+        EXPECT_EQ(line.text, c.shown) << c.kind;
+        EXPECT_EQ(line.from, "Bob");
+        EXPECT_EQ(line.seq, 7);
+        EXPECT_EQ(line.serverID, "x");
+        EXPECT_EQ(line.time, dateFromMilliseconds(1'700'000'000'007));
+        EXPECT_EQ(line.style.has_value(), c.lineKind == ChatLine::Kind::message) << c.kind;
+    }
+}
+
+TEST(GroupChatLines, MergingKeepsSequenceOrderWithUnnumberedLinesLast) {
+    ChatLine unsent = pending("", "typed");
+    unsent.serverID.reset();
+    ChatLine waiting = pending("w", "waiting");
+    ChatLine five = GroupChatLines::line(record("m5", 5));
+    ChatLine sameNumber = GroupChatLines::line(record("m5b", 5));
+    struct Case {
+        std::string name;
+        std::vector<ChatLine> existing;
+        std::vector<GroupChatMessage> records;
+        std::vector<std::string> ids;
+    };
+    const auto idsOf = [](const std::vector<ChatLine>& lines) {
+        std::vector<std::string> ids;
+        for (const ChatLine& line : lines) {
+            ids.push_back(line.serverID.value_or("-"));
+        }
+        return ids;
+    };
+    const Case cases[] = {
+        {"overlapping page", {five}, {record("m6", 6), record("m5", 5), record("m4", 4)}, {"m4", "m5", "m6"}},
+        {"repeats in one page", {}, {record("m2", 2), record("m2", 2), record("m1", 1)}, {"m1", "m2"}},
+        {"unnumbered stay last in order", {unsent, waiting}, {record("m1", 1)}, {"m1", "-", "w"}},
+        {"a waiting line takes its number", {unsent, waiting, five}, {record("w", 3)}, {"w", "m5", "-"}},
+        {"equal numbers keep the older line first", {sameNumber}, {record("m5", 5)}, {"m5b"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(idsOf(GroupChatLines::merged(c.existing, c.records)), c.ids) << c.name;
+    }
+    EXPECT_EQ(GroupChatLines::newestSeq({unsent, five}), 5);
+    EXPECT_EQ(GroupChatLines::newestSeq({unsent}), std::nullopt);
+}
+
+TEST(ChallengeSteps, EachStateSaysItsLine) {
+    const ChallengeGame received{.with = "Bob", .game = "Go", .sent = false};
+    const ChallengeGame sent{.with = "Bob", .game = "Go", .sent = true};
+    const std::optional<std::string> url = "https://go.example/t";
+    const std::optional<std::string> app = "go";
+    struct Case {
+        std::string state;
+        ChallengeGame game;
+        std::optional<std::string> url;
+        std::optional<std::string> app;
+        std::optional<std::string> message;
+        bool keeps;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {"accepted", received, {}, {}, {}, true, "It's on: setting up the Go table\u2026"},
+        {"ready", sent, url, app, {}, false, "Your Go table with Bob is ready."},
+        {"ready", sent, url, {}, {}, false, std::nullopt},
+        {"ready", sent, {}, app, {}, false, std::nullopt},
+        {"declined", received, {}, {}, {}, false, std::nullopt},
+        {"declined", sent, {}, {}, {}, false, "Bob said no to Go this time."},
+        {"expired", received, {}, {}, {}, false, "The Go challenge with Bob ran out of time."},
+        {"cancelled", sent, {}, {}, {}, false, "You took back the Go challenge."},
+        {"cancelled", received, {}, {}, {}, false, "Bob took back the Go challenge."},
+        {"crashed", received, {}, {}, "The server is full", false,
+         "The Go challenge with Bob didn't work out: The server is full."},
+        {"Ready", sent, url, app, {}, false, "The Go challenge with Bob didn't work out: something went wrong."},
+    };
+    for (const Case& c : cases) {
+        const ChallengeStep step = ChallengeStep::of(ChallengeState(c.state), c.game, c.url, c.app, c.message);
+        EXPECT_EQ(step.keepsChallenge, c.keeps) << c.state;
+        EXPECT_EQ(step.line, c.line) << c.state;
+        EXPECT_EQ(step.table.has_value(), c.state == "ready" && c.line.has_value()) << c.state;
+    }
+}
+
+} // namespace
+} // namespace velmorin

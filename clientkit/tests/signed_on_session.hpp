@@ -1,0 +1,102 @@
+#pragma once
+// A session signed on as Ada to the loopback server, with the sounds, chat-log lines and desktop
+// effects it produces recorded, and a way to wait until the server's messages so far were applied.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmorin::testing {
+
+struct RecordingSounds : SoundPlayer {
+    void play(SoundEvent event) override { played.push_back(event); }
+    std::vector<SoundEvent> played;
+};
+
+struct RecordingTranscripts : Transcripts {
+    struct GroupChatEntry {
+        std::vector<ChatLine> lines;
+        std::string me;
+        std::string id;
+        std::string title;
+    };
+    void record(const ChatLine& line, const Conversation& in) override { recorded.push_back({line, in}); }
+    void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
+                         const std::string& title) override {
+        groupChats.push_back({lines, me, id, title});
+    }
+    void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
+                         const std::string& to) override {
+        renamedGroupChats.push_back(me + "/" + id + "/" + from + "/" + to);
+    }
+    std::vector<std::pair<ChatLine, Conversation>> recorded;
+    std::vector<GroupChatEntry> groupChats;
+    std::vector<std::string> renamedGroupChats;
+};
+
+struct RecordingPlatform : ClientPlatform {
+    void play(SoundEvent, const std::string&) override {}
+    void open(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
+    void requestAttention() override { ++attention; }
+    void activate() override {}
+    std::vector<std::string> opened;
+    int attention = 0;
+};
+
+class SignedOnSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Keychain::setBackend(makeMemoryKeychain());
+        Platform::setCurrent(platform);
+        server.addAccount("Ada", "lovelace");
+        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        environment.services.sounds = sounds;
+        environment.services.transcripts = logs;
+        client = std::make_unique<ChatClient>(std::move(environment));
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        settle();
+        sounds->played.clear();
+    }
+
+    void TearDown() override { Platform::setCurrent(nullptr); }
+
+    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+
+    // Sends the messages to Ada and waits until the session has applied them: a marker sent last
+    // arrives after them on the same connection.
+    void deliver(const std::vector<ServerMessage>& messages) {
+        for (const ServerMessage& message : messages) {
+            server.send("Ada", message);
+        }
+        settle();
+    }
+    void deliver(const ServerMessage& message) { deliver(std::vector<ServerMessage>{message}); }
+
+    void settle() {
+        const std::string marker = "settled " + std::to_string(++markers_);
+        server.send("Ada", server::RoomPeopleMessage{.room = marker});
+        ASSERT_TRUE(eventually([&] { return client->roomPeople().contains(marker); }));
+    }
+
+    LoopbackServer server;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    std::shared_ptr<RecordingTranscripts> logs = std::make_shared<RecordingTranscripts>();
+    std::shared_ptr<RecordingPlatform> platform = std::make_shared<RecordingPlatform>();
+    std::unique_ptr<ChatClient> client;
+
+private:
+    int markers_ = 0;
+};
+
+} // namespace velmorin::testing

@@ -1,0 +1,41 @@
+#include "clientkit/text/emoticons.hpp"
+
+#include "protocol/unicode/unicode.hpp"
+
+namespace velmorin::Emoticons {
+
+const std::map<std::string, std::string, std::less<>>& table() {
+    static const std::map<std::string, std::string, std::less<>> entries{
+        {":-)", "\U0001F642"}, {":)", "\U0001F642"},  {";-)", "\U0001F609"}, {";)", "\U0001F609"},
+        {":-(", "\U0001F641"}, {":(", "\U0001F641"},  {":'(", "\U0001F622"}, {":-D", "\U0001F604"},
+        {":D", "\U0001F604"},  {"XD", "\U0001F606"},  {"xD", "\U0001F606"},  {":-P", "\U0001F61B"},
+        {":P", "\U0001F61B"},  {":-p", "\U0001F61B"}, {":p", "\U0001F61B"},  {":-O", "\U0001F62E"},
+        {":O", "\U0001F62E"},  {":-o", "\U0001F62E"}, {":o", "\U0001F62E"},  {"B-)", "\U0001F60E"},
+        {"8-)", "\U0001F60E"}, {":-/", "\U0001F615"}, {":-*", "\U0001F618"}, {":*", "\U0001F618"},
+        {"<3", "\u2764\uFE0F"}, {"</3", "\U0001F494"}, {">:(", "\U0001F620"}, {"O:-)", "\U0001F607"},
+        {"O:)", "\U0001F607"}, {"^_^", "\U0001F60A"}, {"-_-", "\U0001F611"}, {"o_O", "\U0001F633"},
+        {"O_o", "\U0001F633"}, {":-|", "\U0001F610"}, {":|", "\U0001F610"},
+    };
+    return entries;
+}
+
+Candidate candidate(std::string_view word) {
+    constexpr std::string_view trailingMarks = ".,!?";
+    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(word);
+    // bounds holds the start of each character and the end; characters = bounds.size() - 1.
+    std::size_t characters = bounds.empty() ? 0 : bounds.size() - 1;
+    while (characters > 0) {
+        const std::string_view last = word.substr(bounds[characters - 1], bounds[characters] - bounds[characters - 1]);
+        if (last.size() != 1 || trailingMarks.find(last[0]) == std::string_view::npos) {
+            break;
+        }
+        if (characters < 2 || table().contains(word.substr(0, bounds[characters]))) {
+            break;
+        }
+        --characters;
+    }
+    const std::size_t end = characters == 0 ? 0 : bounds[characters];
+    return {word.substr(0, end), word.substr(end)};
+}
+
+} // namespace velmorin::Emoticons

@@ -1,0 +1,20 @@
+#pragma once
+// Typed emoticons such as ":-)" and the emoji they stand for. Only whole words count: an emoticon
+// glued to other characters is left alone, trailing ".", ",", "!" and "?" aside.
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace velmorin::Emoticons {
+
+// Keys compare exactly, letter case included.
+const std::map<std::string, std::string, std::less<>>& table();
+
+// The part of a word that may be an emoticon, and the trailing punctuation cut off it.
+struct Candidate {
+    std::string_view word;
+    std::string_view trailing;
+};
+Candidate candidate(std::string_view word);
+
+} // namespace velmorin::Emoticons
