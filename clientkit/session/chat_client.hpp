@@ -504,14 +504,8 @@ private:
     void startE2E(bool addingRecent);
     void watchForIdle();
     void idleWatchTick();
-    void checkE2E(const std::string& name);
-    void receiveEncrypted(const std::vector<E2EMessage>& messages, bool live);
+    // The member went from one room key to another: windows showing the first follow to the second.
     void noteWalk(const std::string& from, const std::string& to);
-    // Hooks the session start calls into, filled by the families that own them; empty until then.
-    // Keeps the last seen member number of a name (offline messages and IM history).
-    void remember(const std::string& name, int64_t number);
-    // Merges a page of IM history and its read marks into the conversations (offline messages and IM history).
-    void catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads);
     // One check of the idle watch, every 20 seconds (status, presence and idle requests).
     void idleCheck();
 

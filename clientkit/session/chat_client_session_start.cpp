@@ -43,7 +43,7 @@ void ChatClient::startSession(State previous) {
     send(client::ListRooms{});
     if (serverSupports(Capability::imHistory)) {
         if (newestIMAt_) {
-            send(client::GetIMHistory{.since = newestIMAt_});
+            startIMHistoryCatchUp();
         } else if (!reconnected && loadsRecentIMs_) {
             loadRecentIMs();
         }
@@ -147,16 +147,6 @@ void ChatClient::idleWatchTick() {
     idleCheck();
 }
 
-void ChatClient::checkE2E(const std::string& name) {
-    (void)name;
-    // Without an encryption client there are no keys to refresh.
-}
-
-void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool live) {
-    (void)messages, (void)live;
-    // Without an encryption client encrypted IMs cannot be opened and are dropped.
-}
-
 void ChatClient::join(const std::string& room, JoinDone done) {
     QPointer<ChatClient> self(this);
     const std::string asked = unicode::lowercased(room);
@@ -202,14 +192,6 @@ void ChatClient::applyMyPresence(const Presence& presence) {
     assign(myStatus_, Status::online, &ChatClient::myStatusChanged);
     setMyAwayMessage(std::nullopt);
     environment_.services.networks->setAway(std::nullopt);
-}
-
-// Hooks filled by the families that own them.
-
-void ChatClient::remember(const std::string& name, int64_t number) { (void)name, (void)number; }
-
-void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
-    (void)messages, (void)more, (void)reads;
 }
 
 void ChatClient::idleCheck() {}

@@ -81,6 +81,9 @@ protected:
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         ada = *client->accountNumber();
+        // The welcome's own sound and requests are done before a test starts.
+        deliver(server::WarningLevel{.level = 0});
+        sounds->played.clear();
     }
 
     // Sends to Ada and waits until the session has read it: a marker sent after it has been applied.
@@ -233,6 +236,8 @@ TEST_F(ChatClientIMMessagesTest, OfflineMessagesAreShownOnceAndAcknowledgedOnceW
 }
 
 TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeatingSameTimeIMs) {
+    // The pages are scripted here; the server's own history answers stay out of the way.
+    server.setStalled(true);
     // A line shown before the server gave it an identifier, at the same second as a history IM.
     client->setConversations({{"bob", {ChatLine::make("Bob", "shown already", ChatLine::Kind::message,
                                                        ChatLine::date(1'500), std::nullopt,

@@ -113,6 +113,8 @@ TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     // Tokens a reconnect must not touch, though the password is not saved.
     Keychain::saveDeviceToken("token", "ada@127.0.0.1");
     Keychain::saveDeviceToken("token", "1001@127.0.0.1");
+    // Everything the first welcome sent has arrived before the drop.
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
 
     server.dropConnections();
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
@@ -217,7 +219,12 @@ TEST_F(SignOnTest, ServerErrors) {
         EXPECT_EQ(client->state(), test.state);
         EXPECT_EQ(client->lastError(), test.lastError);
         EXPECT_EQ(client->operatorNotice(), test.operatorNotice);
-        EXPECT_EQ(sounds->played, test.sounds);
+        // The marker is a buddy coming on.
+        std::vector<SoundEvent> expected = test.sounds;
+        if (test.state == ChatClient::State::signedOn) {
+            expected.push_back(SoundEvent::doorOpen);
+        }
+        EXPECT_EQ(sounds->played, expected);
     }
 }
 
