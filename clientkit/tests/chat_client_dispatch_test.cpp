@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 
 namespace velmorin {
@@ -23,9 +24,11 @@ TEST(ChatClientDispatch, AnswersOnlyCasesAreNeverApplied) {
     }
 }
 
-TEST(ChatClientDispatch, SignOnOutcomesAreApplied) {
-    for (const std::string_view name : {"welcome", "signOnFailed", "error"}) {
-        EXPECT_TRUE(ChatClient::applies(name)) << name;
+TEST(ChatClientDispatch, EveryOtherCaseIsApplied) {
+    for (const std::string_view name : ServerCases::names) {
+        if (std::ranges::find(answersOnly, name) == std::end(answersOnly)) {
+            EXPECT_TRUE(ChatClient::applies(name)) << name;
+        }
     }
 }
 
