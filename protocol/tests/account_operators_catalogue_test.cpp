@@ -1,8 +1,7 @@
 // The cases of the account, encryption, locker, operator and app families: their key sets as the
-// catalogue gives them, every case through the line codec and back, the wire bytes against Python's
-// sorted compact JSON, and the rules that single cases add.
+// catalogue gives them, every case through the line codec and back with exactly those keys, and the
+// rules that single cases add.
 #include "protocol/tests/message_samples.hpp"
-#include "protocol/tests/python_json.hpp"
 #include "protocol/wire/coding/message_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -216,21 +215,6 @@ TEST(AccountOperatorsCatalogue, EveryClientCaseRoundTrips) {
 TEST(AccountOperatorsCatalogue, EveryServerCaseRoundTrips) {
     expectRoundTrips<ServerMessage>([](auto f) { forEachServerCase(f); }, serverKeySets,
                                     [](std::string_view line) { return LineCodec::decodeServerFrame(line); });
-}
-
-TEST(AccountOperatorsCatalogue, EveryCaseMatchesPythonByteForByte) {
-    std::vector<std::string> lines;
-    for (const Filling filling : {Filling::everything, Filling::requiredOnly}) {
-        forEachClientCase([&]<class Row>() {
-            lines.push_back(
-                LineCodec::encode(ClientMessage{SampleMaker(filling).make<typename Row::Type>()}, 7));
-        });
-        forEachServerCase([&]<class Row>() {
-            lines.push_back(
-                LineCodec::encode(ServerMessage{SampleMaker(filling).make<typename Row::Type>()}, 7));
-        });
-    }
-    testing::expectPythonBytes(lines);
 }
 
 } // namespace

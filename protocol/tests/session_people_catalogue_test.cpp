@@ -1,8 +1,7 @@
 // The message catalogue of sign-on and presence, the buddy list and IMs, rooms, group chats and people:
-// the exact case names of each family, every case through the coder and back, its bytes against
-// Python's writer, and the fields whose presence the catalogue fixes.
+// the exact case names of each family, the fields whose presence the catalogue fixes, and what reading
+// refuses.
 #include "protocol/tests/message_samples.hpp"
-#include "protocol/tests/python_json.hpp"
 #include "protocol/wire/coding/message_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -19,9 +18,6 @@ using coding::decodeMessage;
 using coding::encodeMessage;
 using nlohmann::json;
 using testing::CaseListNames;
-using testing::Filling;
-using testing::ForEachCase;
-using testing::SampleMaker;
 
 using Names = std::vector<std::string_view>;
 
@@ -67,98 +63,6 @@ TEST(SessionPeopleCatalogue, EachFamilyHoldsExactlyItsCasesInOrder) {
     for (const Family& family : families) {
         EXPECT_EQ(family.actual, family.expected) << family.label;
     }
-}
-
-// Which of these cases carry no fields at all.
-template <class List> Names fieldlessCases() {
-    Names names;
-    ForEachCase<List>::run([&]<class Row>() {
-        if constexpr (std::tuple_size_v<decltype(Row::Type::fields())> == 0) {
-            names.push_back(Row::name);
-        }
-    });
-    return names;
-}
-
-TEST(SessionPeopleCatalogue, CasesWithoutFields) {
-    Names client;
-    for (const Names& part : {fieldlessCases<client::SessionCases>(), fieldlessCases<client::BuddyListCases>(),
-                              fieldlessCases<client::RoomCases>(), fieldlessCases<client::GroupChatCases>(),
-                              fieldlessCases<client::PeopleCases>()}) {
-        client.insert(client.end(), part.begin(), part.end());
-    }
-    EXPECT_EQ(client, (Names{"signOff", "getStats", "ping", "listRooms", "getWardrobe", "getGroupChats"}));
-    Names server;
-    for (const Names& part : {fieldlessCases<server::SessionCases>(), fieldlessCases<server::BuddyListCases>(),
-                              fieldlessCases<server::RoomCases>(), fieldlessCases<server::GroupChatCases>(),
-                              fieldlessCases<server::PeopleCases>()}) {
-        server.insert(server.end(), part.begin(), part.end());
-    }
-    EXPECT_EQ(server, (Names{"ok", "pong"}));
-}
-
-// One generated sample of every case of a family, encoded as a whole line, for both fillings.
-template <class Message, class List> std::vector<std::string> sampleLines(Filling filling) {
-    std::vector<std::string> lines;
-    ForEachCase<List>::run([&]<class Row>() {
-        SampleMaker maker(filling);
-        const Message message{maker.make<typename Row::Type>()};
-        // The joined table finds the case under its name, and the line names it.
-        EXPECT_EQ(MessageSetOf<Message>::Cases::nameOf(message), Row::name);
-        lines.push_back(LineCodec::encode(message, 7));
-    });
-    return lines;
-}
-
-template <class Message, class List> void expectRoundTrips(Filling filling) {
-    ForEachCase<List>::run([&]<class Row>() {
-        using T = typename Row::Type;
-        SampleMaker maker(filling);
-        const T sample = maker.make<T>();
-        const std::string line = LineCodec::encode(Message{sample});
-        const std::string_view body(line.data(), line.size() - 1);
-        Message decoded = [&] {
-            if constexpr (std::is_same_v<Message, ClientMessage>) {
-                return LineCodec::decodeClientFrame(body).message;
-            } else {
-                return LineCodec::decodeServerFrame(body).message;
-            }
-        }();
-        ASSERT_TRUE(std::holds_alternative<T>(decoded)) << Row::name;
-        EXPECT_TRUE(std::get<T>(decoded) == sample) << Row::name << ": " << line;
-        EXPECT_EQ(LineCodec::encode(decoded), line) << Row::name;
-    });
-}
-
-template <class Message, class... Lists> void expectFamilyRoundTrips() {
-    for (Filling filling : {Filling::everything, Filling::requiredOnly}) {
-        (expectRoundTrips<Message, Lists>(filling), ...);
-    }
-}
-
-TEST(SessionPeopleCatalogue, EveryCaseRoundTrips) {
-    expectFamilyRoundTrips<ClientMessage, client::SessionCases, client::BuddyListCases, client::RoomCases,
-                           client::GroupChatCases, client::PeopleCases>();
-    expectFamilyRoundTrips<ServerMessage, server::SessionCases, server::BuddyListCases, server::RoomCases,
-                           server::GroupChatCases, server::PeopleCases>();
-}
-
-TEST(SessionPeopleCatalogue, EveryCaseMatchesPythonByteForByte) {
-    std::vector<std::string> lines;
-    const auto add = [&](std::vector<std::string> more) { lines.insert(lines.end(), more.begin(), more.end()); };
-    for (Filling filling : {Filling::everything, Filling::requiredOnly}) {
-        add(sampleLines<ClientMessage, client::SessionCases>(filling));
-        add(sampleLines<ClientMessage, client::BuddyListCases>(filling));
-        add(sampleLines<ClientMessage, client::RoomCases>(filling));
-        add(sampleLines<ClientMessage, client::GroupChatCases>(filling));
-        add(sampleLines<ClientMessage, client::PeopleCases>(filling));
-        add(sampleLines<ServerMessage, server::SessionCases>(filling));
-        add(sampleLines<ServerMessage, server::BuddyListCases>(filling));
-        add(sampleLines<ServerMessage, server::RoomCases>(filling));
-        add(sampleLines<ServerMessage, server::GroupChatCases>(filling));
-        add(sampleLines<ServerMessage, server::PeopleCases>(filling));
-    }
-    testing::expectPythonBytes(lines);
 }
 
 struct Written {

@@ -3,6 +3,7 @@
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/line_codec.hpp"
 
+#include <QDateTime>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -10,14 +11,11 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <tuple>
+#include <type_traits>
 
 namespace velmorin::testing {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // The first byte of a TLS record: a client that speaks TLS to the plain server.
 constexpr char tlsHandshakeRecord = 0x16;
@@ -181,66 +179,123 @@ void LoopbackServer::read(Peer& peer) {
     }
 }
 
-void LoopbackServer::apply(Peer& peer, const std::optional<int64_t>& tag, const ClientMessage& message) {
-    std::visit(Overloaded{
-                   [&](const client::SignOn& signOn) {
-                       this->signOn(peer, tag, signOn.name, signOn.password, signOn.code);
-                   },
-                   [&](const client::Register& registration) {
-                       if (refusal_ || account(registration.name) != nullptr) {
-                           auto [code, reason] = refusal_.value_or(std::pair{ErrorCode::nameTaken, std::string("That name is taken.")});
-                           refusal_.reset();
-                           write(peer, server::SignOnFailed{.reason = reason, .code = code}, tag);
-                           return;
-                       }
-                       Account& made = addAccount(registration.name, registration.password);
-                       made.avatar = registration.avatar;
-                       welcome(peer, made);
-                   },
-                   [&](const client::Ping&) { write(peer, server::Pong{}, tag); },
-                   [&](const client::SignOff&) {
-                       if (QTcpSocket* socket = peer.socket) {
-                           socket->disconnectFromHost();
-                       }
-                   },
-                   [&](const auto&) {
-                       if (tag) {
-                           write(peer, server::Ok{}, tag);
-                       }
-                   },
-               },
-               message);
+void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& message) {
+    // clang-format off
+    static constexpr std::tuple sessionRoutes{
+        &LoopbackServer::signOn,
+        &LoopbackServer::registerAccount,
+        &LoopbackServer::ping,
+        &LoopbackServer::signOff,
+    };
+    // These need a signed-on member.
+    static constexpr std::tuple chatRoutes{
+        &LoopbackServer::addBuddy,
+        &LoopbackServer::removeBuddy,
+        &LoopbackServer::setStatus,
+        &LoopbackServer::im,
+        &LoopbackServer::ackOffline,
+        &LoopbackServer::typing,
+        &LoopbackServer::buzz,
+        &LoopbackServer::markRead,
+        &LoopbackServer::imHistory,
+        &LoopbackServer::listRooms,
+        &LoopbackServer::join,
+        &LoopbackServer::leave,
+        &LoopbackServer::say,
+        &LoopbackServer::createGroupChat,
+        &LoopbackServer::inviteToGroupChat,
+        &LoopbackServer::answerGroupChatInvite,
+        &LoopbackServer::sendToGroupChat,
+        &LoopbackServer::leaveGroupChat,
+        &LoopbackServer::groupChatTyping,
+        &LoopbackServer::groupChatHistory,
+        &LoopbackServer::groupChats,
+    };
+    // clang-format on
+    // The row whose handler takes the message's case handles it.
+    bool handled = false;
+    bool answered = false;
+    auto follow = [&](const auto& routes) {
+        std::visit(
+            [&](const auto& payload) {
+                std::apply(
+                    [&](const auto&... handler) {
+                        auto tryOne = [&](const auto& one) {
+                            if constexpr (std::is_invocable_v<decltype(one), LoopbackServer*, Peer&, const Tag&,
+                                                              decltype(payload)>) {
+                                answered = (this->*one)(peer, tag, payload);
+                                handled = true;
+                            }
+                        };
+                        (tryOne(handler), ...);
+                    },
+                    routes);
+            },
+            message);
+    };
+    follow(sessionRoutes);
+    if (!handled && options_.chat && me(peer) != nullptr) {
+        follow(chatRoutes);
+    }
+    if (!answered && tag && peer.socket) {
+        write(peer, server::Ok{}, tag);
+    }
 }
 
-void LoopbackServer::signOn(Peer& peer, const std::optional<int64_t>& tag, const std::string& name,
-                            const std::string& password, const std::optional<std::string>& code) {
+bool LoopbackServer::registerAccount(Peer& peer, const Tag& tag, const client::Register& registration) {
+    if (refusal_ || account(registration.name) != nullptr) {
+        auto [code, reason] = refusal_.value_or(std::pair{ErrorCode::nameTaken, std::string("That name is taken.")});
+        refusal_.reset();
+        write(peer, server::SignOnFailed{.reason = reason, .code = code}, tag);
+        return true;
+    }
+    Account& made = addAccount(registration.name, registration.password);
+    made.avatar = registration.avatar;
+    welcome(peer, made);
+    return true;
+}
+
+bool LoopbackServer::ping(Peer& peer, const Tag& tag, const client::Ping&) {
+    write(peer, server::Pong{}, tag);
+    return true;
+}
+
+bool LoopbackServer::signOff(Peer& peer, const Tag&, const client::SignOff&) {
+    if (QTcpSocket* socket = peer.socket) {
+        socket->disconnectFromHost();
+    }
+    return true;
+}
+
+bool LoopbackServer::signOn(Peer& peer, const Tag& tag, const client::SignOn& signOn) {
     auto refuse = [&](ErrorCode errorCode, std::string reason) {
         write(peer, server::SignOnFailed{.reason = std::move(reason), .code = std::move(errorCode)}, tag);
+        return true;
     };
     if (refusal_) {
         auto [errorCode, reason] = *refusal_;
         refusal_.reset();
-        refuse(errorCode, reason);
-        return;
+        return refuse(errorCode, reason);
     }
-    Account* found = account(name);
-    if (found == nullptr || found->password != password) {
-        refuse(ErrorCode::badCredentials, "Wrong screen name or password.");
-        return;
+    Account* found = account(signOn.name);
+    if (found == nullptr || found->password != signOn.password) {
+        return refuse(ErrorCode::badCredentials, "Wrong screen name or password.");
     }
-    if (found->code && !code) {
-        refuse(ErrorCode::codeNeeded, "Enter the six-digit code from your authenticator app.");
-        return;
+    if (found->code && !signOn.code) {
+        return refuse(ErrorCode::codeNeeded, "Enter the six-digit code from your authenticator app.");
     }
-    if (found->code && code != found->code) {
-        refuse(ErrorCode::badCode, "That code didn't work. Try again.");
-        return;
+    if (found->code && signOn.code != found->code) {
+        return refuse(ErrorCode::badCode, "That code didn't work. Try again.");
     }
     welcome(peer, *found);
+    return true;
 }
 
 void LoopbackServer::welcome(Peer& peer, Account& account) {
     peer.member = account.name;
+    // A new session starts present, whatever the last one left.
+    account.status = Status::online;
+    account.awayMessage.reset();
     write(peer, server::Welcome{.name = account.name,
                                 .number = account.number,
                                 .avatar = account.avatar,
@@ -248,36 +303,12 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
                                 .server = options_.software,
                                 .protocolVersion = options_.protocolVersion,
                                 .capabilities = options_.capabilities});
-    server::Buddies buddies;
-    for (const std::string& buddy : account.buddies) {
-        if (const Account* other = this->account(buddy)) {
-            buddies.list.push_back(presenceOf(*other));
-        }
+    sendBuddies(account);
+    if (options_.chat) {
+        deliverOffline(peer, account);
+        sendGroupChats(peer, account);
     }
-    write(peer, buddies);
     tellWatchers(account);
-}
-
-Presence LoopbackServer::presenceOf(const Account& account) const {
-    return Presence{.name = account.name,
-                    .number = account.number,
-                    .status = isSignedOn(account.name) ? Status::online : Status::offline,
-                    .avatar = account.avatar};
-}
-
-void LoopbackServer::tellWatchers(const Account& account) {
-    const Presence presence = presenceOf(account);
-    for (auto& peer : peers_) {
-        if (!peer->socket || !peer->member) {
-            continue;
-        }
-        const Account* watcher = this->account(*peer->member);
-        if (watcher != nullptr && std::any_of(watcher->buddies.begin(), watcher->buddies.end(), [&](const auto& buddy) {
-                return unicode::caseInsensitiveEqual(buddy, account.name);
-            })) {
-            write(*peer, server::PresenceMessage{.buddy = presence});
-        }
-    }
 }
 
 void LoopbackServer::close(Peer& peer) {
@@ -286,7 +317,8 @@ void LoopbackServer::close(Peer& peer) {
         peer.socket = nullptr;
         socket->deleteLater();
     }
-    if (member) {
+    if (member && !isSignedOn(*member)) {
+        leaveRooms(*member);
         if (const Account* left = account(*member)) {
             tellWatchers(*left);
         }
@@ -299,6 +331,25 @@ void LoopbackServer::write(Peer& peer, const ServerMessage& message, std::option
         socket->write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
 }
+
+void LoopbackServer::tell(const std::string& member, const ServerMessage& message) {
+    for (auto& peer : peers_) {
+        if (peer->socket && peer->member && unicode::caseInsensitiveEqual(*peer->member, member)) {
+            write(*peer, message);
+        }
+    }
+}
+
+LoopbackServer::Account* LoopbackServer::me(Peer& peer) {
+    return peer.socket && peer.member ? account(*peer.member) : nullptr;
+}
+
+int64_t LoopbackServer::stamp() {
+    lastStamp_ = std::max<int64_t>(QDateTime::currentMSecsSinceEpoch(), lastStamp_ + 1);
+    return lastStamp_;
+}
+
+std::string LoopbackServer::makeID(std::string_view kind) { return std::string(kind) + "-" + std::to_string(nextID_++); }
 
 LoopbackServer::Peer* LoopbackServer::peerOf(const std::string& member) {
     for (auto& peer : peers_) {

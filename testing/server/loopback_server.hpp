@@ -1,8 +1,19 @@
 #pragma once
-// A chat server for tests on 127.0.0.1, over TCP or TLS: accounts with passwords and optional sign-in
-// codes, registration, welcome with protocol version 2, ping, sign-off, refusals by error code, an
-// announced restart, buddy lists with presence, and hooks to send any message, drop or stall
-// connections and read back everything the clients sent.
+// A small chat server for tests on 127.0.0.1, over TCP or TLS: accounts with passwords and optional
+// sign-in codes, registration, welcome with protocol version 2, ping, sign-off, refusals by error code,
+// an announced restart; buddy lists with presence and status, instant messages routed between
+// connected members with offline delivery and history, typing and buzzes, rooms, and group chats.
+// Hooks send any message, drop or stall connections and read back everything the clients sent.
+//
+// Tests script answers themselves wherever the server knows nothing: a message naming a member,
+// room or chat that the server has no record of gets the generic answer (`ok` to a tagged request,
+// nothing otherwise), as does every chat message when `chat` is off.
+#include "protocol/records/chats/group_chat.hpp"
+#include "protocol/records/chats/group_chat_message.hpp"
+#include "protocol/records/messages/history_im.hpp"
+#include "protocol/records/messages/offline_message.hpp"
+#include "protocol/records/rooms/occupant.hpp"
+#include "protocol/records/rooms/room_info.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/error_code.hpp"
 #include "protocol/wire/line_buffer.hpp"
@@ -36,6 +47,10 @@ struct LoopbackServerOptions {
         std::vector<std::string>{"buddies", "im", "typing", "away", "offline", "activity", "stats"};
     std::string software = "velmorind-test 1.0";
     std::string motd = "Welcome to the loopback server.";
+    // Off: the server answers only sign-on, ping and sign-off, so a test scripts everything else.
+    bool chat = true;
+    // Messages to a page of IM history.
+    int64_t historyPageSize = HistoryIM::pageSize;
 };
 
 class LoopbackServer : public QObject {
@@ -52,6 +67,22 @@ public:
         // When set, signing on needs this sign-in code.
         std::optional<std::string> code;
         std::vector<std::string> buddies;
+        Status status = Status::online;
+        std::optional<std::string> awayMessage;
+        // IMs kept while the member was signed off, until they acknowledge them.
+        std::vector<OfflineMessage> offline;
+        // Read marks by the other member's lower-cased name: their name as written and the time in ms.
+        std::map<std::string, std::pair<std::string, int64_t>> reads;
+    };
+
+    struct Room {
+        RoomInfo info;
+        std::vector<Occupant> occupants;
+    };
+
+    struct GroupChatRecord {
+        GroupChat chat;
+        std::vector<GroupChatMessage> lines;
     };
 
     // One message a client sent, with the connection it came on (numbered from 1 in accept order).
@@ -71,6 +102,10 @@ public:
 
     Account& addAccount(const std::string& name, const std::string& password);
     Account* account(const std::string& name);
+    // A room of the directory; members enter it with join.
+    Room& addRoom(const std::string& name, const std::string& category = "Chat", const std::string& topic = {});
+    Room* room(const std::string& name);
+    GroupChatRecord* groupChat(const std::string& id);
 
     // The next sign-on or registration is refused with this code and reason.
     void refuseNextSignOn(ErrorCode code, std::string reason);
@@ -113,24 +148,80 @@ private:
         LineBuffer buffer{262'144};
         std::optional<std::string> member;
     };
+    using Tag = std::optional<int64_t>;
+    // Each handler returns whether it wrote the answer to a tagged request; otherwise the generic
+    // answer goes out.
+    template <class T>
+    using Handler = bool (LoopbackServer::*)(Peer&, const Tag&, const T&);
 
     bool listen(uint16_t port);
     void accept(QTcpSocket* socket);
     void read(Peer& peer);
-    void apply(Peer& peer, const std::optional<int64_t>& tag, const ClientMessage& message);
-    void signOn(Peer& peer, const std::optional<int64_t>& tag, const std::string& name, const std::string& password,
-                const std::optional<std::string>& code);
-    void welcome(Peer& peer, Account& account);
+    void apply(Peer& peer, const Tag& tag, const ClientMessage& message);
     void close(Peer& peer);
     void write(Peer& peer, const ServerMessage& message, std::optional<int64_t> re = std::nullopt);
-    Presence presenceOf(const Account& account) const;
-    void tellWatchers(const Account& account);
+    // Writes to every connection of a signed-on member.
+    void tell(const std::string& member, const ServerMessage& message);
     Peer* peerOf(const std::string& member);
+    // The signed-on member of a connection.
+    Account* me(Peer& peer);
+    // Strictly increasing times in ms, so that history pages never split two IMs of one moment.
+    int64_t stamp();
+    std::string makeID(std::string_view kind);
+
+    // Session (loopback_server.cpp).
+    bool signOn(Peer& peer, const Tag& tag, const client::SignOn& signOn);
+    bool registerAccount(Peer& peer, const Tag& tag, const client::Register& registration);
+    bool ping(Peer& peer, const Tag& tag, const client::Ping&);
+    bool signOff(Peer& peer, const Tag& tag, const client::SignOff&);
+    void welcome(Peer& peer, Account& account);
+
+    // Buddies and presence (loopback_buddies.cpp).
+    bool addBuddy(Peer& peer, const Tag& tag, const client::AddBuddy& message);
+    bool removeBuddy(Peer& peer, const Tag& tag, const client::RemoveBuddy& message);
+    bool setStatus(Peer& peer, const Tag& tag, const client::SetStatus& message);
+    Presence presenceOf(const Account& account) const;
+    void sendBuddies(const Account& account);
+    void tellWatchers(const Account& account);
+
+    // Instant messages (loopback_ims.cpp).
+    bool im(Peer& peer, const Tag& tag, const client::Im& message);
+    bool ackOffline(Peer& peer, const Tag& tag, const client::AckOffline& message);
+    bool typing(Peer& peer, const Tag& tag, const client::Typing& message);
+    bool buzz(Peer& peer, const Tag& tag, const client::Buzz& message);
+    bool markRead(Peer& peer, const Tag& tag, const client::MarkRead& message);
+    bool imHistory(Peer& peer, const Tag& tag, const client::GetIMHistory& message);
+    void deliverOffline(Peer& peer, const Account& account);
+
+    // Rooms (loopback_rooms.cpp).
+    bool listRooms(Peer& peer, const Tag& tag, const client::ListRooms&);
+    bool join(Peer& peer, const Tag& tag, const client::Join& message);
+    bool leave(Peer& peer, const Tag& tag, const client::Leave& message);
+    bool say(Peer& peer, const Tag& tag, const client::Say& message);
+    void leaveRooms(const std::string& member);
+    void tellRoom(const Room& room, const ServerMessage& message);
+
+    // Group chats (loopback_group_chats.cpp).
+    bool createGroupChat(Peer& peer, const Tag& tag, const client::CreateGroupChat& message);
+    bool inviteToGroupChat(Peer& peer, const Tag& tag, const client::InviteToGroupChat& message);
+    bool answerGroupChatInvite(Peer& peer, const Tag& tag, const client::AnswerGroupChatInvite& message);
+    bool sendToGroupChat(Peer& peer, const Tag& tag, const client::SendToGroupChat& message);
+    bool leaveGroupChat(Peer& peer, const Tag& tag, const client::LeaveGroupChat& message);
+    bool groupChatTyping(Peer& peer, const Tag& tag, const client::GroupChatTyping& message);
+    bool groupChatHistory(Peer& peer, const Tag& tag, const client::GetGroupChatHistory& message);
+    bool groupChats(Peer& peer, const Tag& tag, const client::GetGroupChats&);
+    void sendGroupChats(Peer& peer, const Account& account);
+    GroupChatMember memberOf(const Account& account) const;
+    void post(GroupChatRecord& record, GroupChatMessage line);
+    void tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except = {});
 
     Options options_;
     std::unique_ptr<QTcpServer> server_;
     uint16_t port_ = 0;
     std::map<std::string, Account> accounts_;  // keyed by the lower-cased name
+    std::map<std::string, Room> rooms_;  // keyed by the lower-cased name
+    std::map<std::string, GroupChatRecord> groupChats_;
+    std::vector<HistoryIM> history_;
     std::vector<std::unique_ptr<Peer>> peers_;
     std::vector<Received> received_;
     std::vector<std::string> badLines_;
@@ -138,6 +229,8 @@ private:
     bool stalled_ = false;
     int accepted_ = 0;
     int64_t nextNumber_ = 1001;
+    int64_t nextID_ = 1;
+    int64_t lastStamp_ = 0;
 };
 
 } // namespace velmorin::testing
