@@ -14,10 +14,12 @@
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
+#include "crypto/bytes.hpp"
 #include "protocol/records/devices/device.hpp"
 #include "protocol/records/media/media_info.hpp"
 #include "protocol/records/members/blocked_member.hpp"
@@ -27,6 +29,9 @@
 #include "protocol/records/rooms/prop.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/apps/app_info.hpp"
+#include "protocol/records/apps/app_records.hpp"
+#include "protocol/records/members/member_summary.hpp"
+#include "protocol/records/rooms/door.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/wire/client_message.hpp"
@@ -45,6 +50,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace velmorin {
@@ -142,7 +149,56 @@ public:
 
     // Group chats, reports, evidence and operators (chat_client_group_chat_requests.cpp, chat_client_operator_requests.cpp).
 
-    // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_room_requests.cpp).
+    // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp,
+    // chat_client_room_requests.cpp).
+
+    // Gets the server's refusal, or nothing when the server did not refuse.
+    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    using SearchDone = std::function<void(const std::vector<MemberSummary>& results, bool more,
+                                          const std::optional<std::string>& error)>;
+    using PartnerDone =
+        std::function<void(const std::optional<MemberSummary>& partner, const std::optional<std::string>& error)>;
+    // What the requests that need a signed-on session answer without one.
+    static constexpr std::string_view notConnectedAnswer = "Not connected.";
+
+    // Text and interest travel exactly as given.
+    void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
+                       SearchDone done);
+    // On a match the greeting is in the partner's conversation before `done` runs.
+    void findRandomPartner(const std::optional<std::string>& interest, PartnerDone done);
+
+    // A refused group change shows as lastError, and the server is asked for its groups again.
+    void moveBuddy(const std::string& name, const std::string& group);
+    void addGroup(const std::string& name);
+    void renameGroup(const std::string& name, const std::string& to);
+    void removeGroup(const std::string& name);
+    // Swaps the group (found by its exact name) with the one `offset` places away, at once; nothing
+    // happens past either end.
+    void moveGroup(const std::string& name, int64_t offset);
+    // Drops the buddy's presence at once; the server's next group list updates the groups.
+    void removeBuddy(const std::string& name);
+
+    // Names the member types are sent without the blanks around them.
+    void createRoom(const std::string& name, const std::string& topic, const std::string& scene,
+                    const std::optional<std::string>& category, RefusalDone done);
+    void updateRoom(const std::string& room, const std::optional<std::string>& topic,
+                    const std::optional<std::string>& scene, std::optional<bool> locked,
+                    const std::optional<std::string>& category, RefusalDone done = {});
+    void renameRoom(const std::string& room, const std::string& to, RefusalDone done);
+    // The room's whole door list.
+    void setDoors(const std::vector<Door>& doors, const std::string& room, RefusalDone done = {});
+    // An uploaded picture's id; none goes back to the built-in scene.
+    void setBackdrop(const std::optional<std::string>& media, const std::string& room, RefusalDone done = {});
+    void roomAccess(const std::string& room, const std::string& name, const std::string& change,
+                    RefusalDone done = {});
+    void loadRoomPeople(const std::string& room);
+    void deleteRoom(const std::string& room, RefusalDone done);
+    // A refused walk shows as a line in the room the member is still in.
+    void walk(const std::string& room, const Door& door);
+    // Forgets the room at once.
+    void leave(const std::string& room);
+    // The member went from one room key to another: windows showing the first follow to the second.
+    void noteWalk(const std::string& from, const std::string& to);
 
     // Apps, links, challenges, uploads, props and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
     // chat_client_prop_requests.cpp, chat_client_invite_requests.cpp).
@@ -152,6 +208,64 @@ public:
     void join(const std::string& room, JoinDone done = {});
     // Applies the member's own presence as the server reports it.
     void applyMyPresence(const Presence& presence);
+
+    using RecordsDone = std::function<void(const std::vector<AppRecords>& records)>;
+    using UploadResult = std::variant<MediaInfo, UploadFailure>;
+    using UploadDone = std::function<void(const UploadResult& result)>;
+    // A fraction from 0 to 1 of the pieces the server has taken.
+    using UploadProgress = std::function<void(double fraction)>;
+    using WarnDone = std::function<void(const std::string& result)>;
+    using GamesOffered = std::vector<std::pair<AppInfo, std::vector<AppGame>>>;
+
+    static constexpr std::string_view imageNotTakenText = "The server didn't take the image.";
+    static constexpr std::string_view emptyImageText = "That image is empty.";
+    static constexpr std::string_view unreadablePictureText = "That file isn't a picture Velmorin can read.";
+
+    // Opens an app's page with the member's ticket, a link of the service's own scheme, or an https
+    // page. A ticket only ever goes to an https address the app owns; any other address an app offers
+    // waits in pendingLink for the member to confirm, without a ticket.
+    void openApp(const std::optional<std::string>& app, const std::optional<std::string>& link);
+    // "velmorin://room/<name>", "find", "rules" and "add/<name>"; anything else does nothing.
+    void openVelmorinLink(std::string_view link);
+    // A gallery link or an add-buddy link from outside; anything else does nothing.
+    void openAddLink(std::string_view link);
+    GamesOffered challengeGamesOffered() const;
+    void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
+    void answerChallenge(const ChallengeInvite& invite, bool accept);
+    // An empty list when the server refuses, lacks challenges, or the session is not signed on.
+    void appRecords(const std::string& name, RecordsDone done);
+    std::optional<std::string> gameEmoji(std::string_view app, std::string_view game) const;
+
+    // Sends a prepared picture in pieces, one at a time; `progress` runs after each piece the server
+    // takes. Ends with the stored picture or a failure, also when the connection is lost.
+    void uploadImage(crypto::Bytes bytes, const std::string& kind, UploadProgress progress, UploadDone done);
+    // Prepares, uploads and sets the buddy icon; `prepared` makes the bytes or throws (a PictureProblem
+    // names what is wrong). Problems of preparing are also noted for the operators.
+    void useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDone done);
+    // None clears the icon.
+    void setIcon(const std::optional<std::string>& media, RefusalDone done = {});
+    // Tells the operators that a picture ("Icon", "Prop", "Backdrop") could not be prepared.
+    void notePictureProblem(const std::string& problem, const std::string& what);
+
+    // Worn at once in every room, before the server hears of it.
+    void setProps(const std::vector<Prop>& props);
+    void offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
+                   const std::string& room);
+    void acceptProp(const QUuid& offer);
+    void declineProp(const QUuid& offer);
+    void saveProp(const std::string& media, const std::string& emoji, const std::string& name, RefusalDone done);
+    void removeProp(const std::string& media);
+
+    void loadInvites();
+    void createInvite(RefusalDone done);
+    void cancelInvite(const std::string& code);
+    // `done` gets the sentence to show: the result or the refusal.
+    void warn(const std::string& name, bool anonymous, WarnDone done);
+
+    // An http or https address an app offered that is not the app's own: the window confirms it with
+    // the member through the link warning, then clears it.
+    const std::optional<std::string>& pendingLink() const { return pendingLink_; }
+    void setPendingLink(const std::optional<std::string>& value) { assign(pendingLink_, value, &ChatClient::pendingLinkChanged); }
 
 
     // The system woke from sleep: overdue deadlines fire, then the connection is checked.
@@ -440,6 +554,7 @@ signals:
     void apnsTokenChanged();
     void myIconChanged();
     void conversationsChanged();
+    void pendingLinkChanged();
 
 private:
     struct Credentials {
@@ -504,8 +619,6 @@ private:
     void startE2E(bool addingRecent);
     void watchForIdle();
     void idleWatchTick();
-    // The member went from one room key to another: windows showing the first follow to the second.
-    void noteWalk(const std::string& from, const std::string& to);
     // One check of the idle watch, every 20 seconds (status, presence and idle requests).
     void idleCheck();
 
@@ -623,6 +736,22 @@ private:
     std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
 
 
+    // Helpers of the member's requests (chat_client_*_requests.cpp).
+    struct PictureUpload;
+    void groupRequest(const ClientMessage& message);
+    void roomRequest(const ClientMessage& message, RefusalDone done);
+    // The reply handler of joining a room asked for under `requestedKey`: a room of another name
+    // counts as a walk there.
+    ReplyHandler joinReply(std::string requestedKey, RefusalDone done);
+    // Wears one more prop at the first free spot.
+    void putOn(Prop prop);
+    void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
+    void openWithTicket(const AppInfo& app, const std::string& target);
+    void openRulesPage();
+    // A system line in a joined room (and its chat log), or in a conversation.
+    void noteInRoom(const std::string& room, const std::string& text);
+    void noteInConversation(const std::string& name, const std::string& text);
+
     // Stores the value; notifies only when it differs from the current one.
     template <class T>
     void assign(T& member, const T& value, void (ChatClient::*signal)()) {
@@ -731,6 +860,7 @@ private:
     std::optional<APNsToken> apnsToken_{};
     std::optional<MediaInfo> myIcon_{};
     Conversations conversations_{};
+    std::optional<std::string> pendingLink_{};
     std::optional<int64_t> newestIMAt_;
     KeyedNumber knownNumbers_;
     KeySet recentLinesAdded_;

@@ -148,32 +148,7 @@ void ChatClient::idleWatchTick() {
 }
 
 void ChatClient::join(const std::string& room, JoinDone done) {
-    QPointer<ChatClient> self(this);
-    const std::string asked = unicode::lowercased(room);
-    request(client::Join{.room = room}, [self, asked, done](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            if (done) {
-                done(error->message);
-            }
-            return true;
-        }
-        if (const auto* entered = std::get_if<server::RoomState>(&reply); entered != nullptr && self) {
-            self->noteWalk(asked, unicode::lowercased(entered->room.name));
-        }
-        if (done) {
-            done(std::nullopt);
-        }
-        return false;
-    });
-}
-
-void ChatClient::noteWalk(const std::string& from, const std::string& to) {
-    if (from == to) {
-        return;
-    }
-    KeyedText walked = walkedTo_;
-    walked[from] = to;
-    setWalkedTo(walked);
+    request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
 }
 
 void ChatClient::applyMyPresence(const Presence& presence) {

@@ -15,7 +15,7 @@ namespace velmorin::testing {
 
 inline bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
 
-struct RecordingSounds : SoundPlayer {
+struct SessionSounds : SoundPlayer {
     void play(SoundEvent event) override { played.push_back(event); }
     std::vector<SoundEvent> played;
 };
@@ -100,7 +100,7 @@ protected:
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
-    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    std::shared_ptr<SessionSounds> sounds = std::make_shared<SessionSounds>();
     std::shared_ptr<RecordingNetworks> networks = std::make_shared<RecordingNetworks>();
     std::shared_ptr<RecordingAppearance> appearance = std::make_shared<RecordingAppearance>();
     std::shared_ptr<RecordingLocker> locker = std::make_shared<RecordingLocker>();

@@ -1,31 +1,16 @@
 #include "protocol/wire/messages/client/account.hpp"
 
-#include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/blanks.hpp"
 #include "protocol/wire/coding/redacted_print.hpp"
 
 namespace velmorin::client {
-namespace {
-
-bool isCodeBlank(char32_t scalar) {
-    return scalar == U'\t' || unicode::generalCategory(scalar) == unicode::GeneralCategory::Zs;
-}
-
-} // namespace
 
 std::optional<std::string> signInCode(std::string_view typed) {
-    const std::u32string scalars = unicode::scalars(typed);
-    std::size_t first = 0;
-    std::size_t last = scalars.size();
-    while (first < last && isCodeBlank(scalars[first])) {
-        ++first;
-    }
-    while (last > first && isCodeBlank(scalars[last - 1])) {
-        --last;
-    }
-    if (first == last) {
+    std::string code = unicode::trimmedBlanks(typed);
+    if (code.empty()) {
         return std::nullopt;
     }
-    return unicode::fromScalars(std::u32string_view(scalars).substr(first, last - first));
+    return code;
 }
 
 void PrintTo(const AddPushSubscription& message, std::ostream* out) {

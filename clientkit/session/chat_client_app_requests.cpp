@@ -1,0 +1,232 @@
+// Opening apps, links of the service's own scheme and add-buddy or gallery links, and game challenges.
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/records/gallery/gallery.hpp"
+#include "protocol/unicode/blanks.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QUrl>
+
+#include <algorithm>
+#include <variant>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view ownScheme = "velmorin";
+constexpr std::size_t longestAddName = 32;
+
+QUrl parsed(std::string_view text) { return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode); }
+
+// The scheme as written in the text, letter case kept.
+std::string_view writtenScheme(std::string_view text) {
+    const auto colon = text.find(':');
+    return colon == std::string_view::npos ? std::string_view{} : text.substr(0, colon);
+}
+
+// The first item of the path after the root, decoded; empty when there is none.
+std::string firstPathItem(const QUrl& url) {
+    return url.path(QUrl::FullyDecoded).split(u'/', Qt::SkipEmptyParts).value(0).toStdString();
+}
+
+bool isAddName(std::string_view name) {
+    return !name.empty() && name.size() <= longestAddName && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+void openOnPlatform(const QUrl& url) {
+    if (ClientPlatform* platform = Platform::current()) {
+        platform->open(url);
+    }
+}
+
+void activateApplication() {
+    if (ClientPlatform* platform = Platform::current()) {
+        platform->activate();
+    }
+}
+
+// The guard that attaches a ticket: an https address the app owns. The ticket is a credential, so it
+// is not even asked for when the address would not take it.
+bool takesTicket(const AppInfo& app, std::string_view address) { return app.link(address, {}).has_value(); }
+
+} // namespace
+
+void ChatClient::openApp(const std::optional<std::string>& app, const std::optional<std::string>& link) {
+    if (app && *app == ownScheme && link) {
+        openVelmorinLink(*link);
+        return;
+    }
+    if (app) {
+        const auto offered = std::find_if(apps_.begin(), apps_.end(), [&](const AppInfo& info) { return info.id == *app; });
+        if (offered != apps_.end()) {
+            openWithTicket(*offered, link.value_or(offered->url));
+            return;
+        }
+    }
+    if (!link) {
+        return;
+    }
+    const QUrl url = parsed(*link);
+    if (url.isValid() && writtenScheme(*link) == "https") {
+        openOnPlatform(url);
+    }
+}
+
+void ChatClient::openWithTicket(const AppInfo& app, const std::string& target) {
+    if (!takesTicket(app, target)) {
+        const QUrl url = parsed(target);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == u"https" || scheme == u"http")) {
+            setPendingLink(target);
+        }
+        return;
+    }
+    request(client::GetTicket{.app = app.id}, [this, app, target](const ServerMessage& reply) {
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            setLastError("Couldn't open " + app.name + ": " + error->message);
+            return true;
+        }
+        if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
+            if (const auto page = app.link(target, ticket->token)) {
+                if (const QUrl url = parsed(*page); url.isValid()) {
+                    openOnPlatform(url);
+                }
+            }
+            return true;
+        }
+        return false;
+    });
+}
+
+void ChatClient::openVelmorinLink(std::string_view link) {
+    const QUrl url = parsed(link);
+    if (!url.isValid() || url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) != 0) {
+        return;
+    }
+    const std::string host = url.host().toLower().toStdString();
+    if (host == "room") {
+        const std::string room = firstPathItem(url);
+        if (room.empty()) {
+            return;
+        }
+        send(client::Join{.room = room});
+        if (openRoomWindow_) {
+            openRoomWindow_(room);
+        }
+    } else if (host == "find") {
+        if (openNamedWindow_) {
+            openNamedWindow_("find");
+        }
+    } else if (host == "rules") {
+        openRulesPage();
+    } else if (host == "add") {
+        openAddLink(link);
+    }
+}
+
+void ChatClient::openRulesPage() {
+    const auto server = connectedServer();
+    if (!server) {
+        return;
+    }
+    const QString host = QString::fromStdString(*server).split(u':', Qt::SkipEmptyParts).value(0);
+    if (host.isEmpty()) {
+        return;
+    }
+    const QUrl url(QStringLiteral("https://") + host + QStringLiteral("/rules"), QUrl::StrictMode);
+    if (url.isValid()) {
+        openOnPlatform(url);
+    }
+}
+
+void ChatClient::openAddLink(std::string_view link) {
+    if (const auto share = Gallery::share(link)) {
+        activateApplication();
+        setPendingGalleryShare(*share);
+        return;
+    }
+    const QUrl url = parsed(link);
+    if (!url.isValid() || url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) != 0 ||
+        url.host().compare(u"add", Qt::CaseInsensitive) != 0) {
+        return;
+    }
+    const std::string name = unicode::trimmedBlanks(firstPathItem(url));
+    if (!isAddName(name)) {
+        return;
+    }
+    activateApplication();
+    setPendingAdd(name);
+}
+
+ChatClient::GamesOffered ChatClient::challengeGamesOffered() const {
+    GamesOffered offered;
+    for (const AppInfo& app : apps_) {
+        if (app.games && !app.games->empty()) {
+            offered.emplace_back(app, *app.games);
+        }
+    }
+    return offered;
+}
+
+void ChatClient::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
+    const std::string label = rated ? "rated " + game.name : game.name;
+    request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](const ServerMessage& reply) {
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            noteInConversation(name, "Couldn't challenge " + name + ": " + error->message);
+            return true;
+        }
+        if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
+            ChallengeGames games = challengeGames_;
+            games[sent->id] = ChallengeGame{.with = name, .game = label, .sent = true};
+            setChallengeGames(std::move(games));
+            noteInConversation(name, "You challenged " + name + " to " + label + ". Waiting for an answer\u2026");
+            return true;
+        }
+        return false;
+    });
+    if (openIMWindow_) {
+        openIMWindow_(name);
+    }
+}
+
+void ChatClient::answerChallenge(const ChallengeInvite& invite, bool accept) {
+    std::vector<ChallengeInvite> invites = challengeInvites_;
+    std::erase_if(invites, [&](const ChallengeInvite& pending) { return pending.id == invite.id; });
+    setChallengeInvites(invites);
+    send(client::AnswerChallenge{.id = invite.id, .accept = accept});
+    if (!accept) {
+        noteInConversation(invite.from, "You turned down " + invite.from + "'s " + invite.gameName + " challenge.");
+    }
+}
+
+void ChatClient::appRecords(const std::string& name, RecordsDone done) {
+    if (state_ != State::signedOn || !serverSupports(Capability::challenges)) {
+        done({});
+        return;
+    }
+    request(
+        client::GetAppRecords{.name = name},
+        [done](const ServerMessage& reply) {
+            const auto* records = std::get_if<server::AppRecordsMessage>(&reply);
+            done(records != nullptr ? records->apps : std::vector<AppRecords>{});
+            return true;
+        },
+        [done] { done({}); });
+}
+
+std::optional<std::string> ChatClient::gameEmoji(std::string_view app, std::string_view game) const {
+    const auto offered = std::find_if(apps_.begin(), apps_.end(), [&](const AppInfo& info) { return info.id == app; });
+    if (offered == apps_.end() || !offered->games) {
+        return std::nullopt;
+    }
+    const auto& games = *offered->games;
+    const auto found = std::find_if(games.begin(), games.end(), [&](const AppGame& candidate) { return candidate.id == game; });
+    if (found == games.end()) {
+        return std::nullopt;
+    }
+    return found->emoji;
+}
+
+} // namespace velmorin

@@ -1,0 +1,68 @@
+// Member search and Random Chat.
+#include "clientkit/session/chat_client.hpp"
+
+#include <variant>
+
+namespace velmorin {
+namespace {
+
+std::string partnerGreeting(const MemberSummary& member) {
+    std::string interests;
+    if (!member.interests.empty()) {
+        interests = " Their interests: ";
+        for (std::size_t i = 0; i < member.interests.size(); ++i) {
+            interests += (i == 0 ? "" : ", ") + member.interests[i];
+        }
+        interests += ".";
+    }
+    return "Random Chat matched you with " + member.name + "." + interests + " Say hi!";
+}
+
+} // namespace
+
+void ChatClient::searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
+                               SearchDone done) {
+    if (state_ != State::signedOn) {
+        done({}, false, std::string(notConnectedAnswer));
+        return;
+    }
+    request(
+        client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
+        [done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                done({}, false, error->message);
+                return true;
+            }
+            if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
+                done(results->list, results->more, std::nullopt);
+                return true;
+            }
+            return false;
+        },
+        // The connection went while the search was out: the window is not left waiting.
+        [done] { done({}, false, std::string(notConnectedAnswer)); });
+}
+
+void ChatClient::findRandomPartner(const std::optional<std::string>& interest, PartnerDone done) {
+    if (state_ != State::signedOn) {
+        done(std::nullopt, std::string(notConnectedAnswer));
+        return;
+    }
+    request(
+        client::RandomPartner{.interest = interest},
+        [this, done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                done(std::nullopt, error->message);
+                return true;
+            }
+            if (const auto* partner = std::get_if<server::Partner>(&reply)) {
+                noteInConversation(partner->member.name, partnerGreeting(partner->member));
+                done(partner->member, std::nullopt);
+                return true;
+            }
+            return false;
+        },
+        [done] { done(std::nullopt, std::string(notConnectedAnswer)); });
+}
+
+} // namespace velmorin

@@ -1,0 +1,289 @@
+// Opening apps and links, and game challenges, against the loopback server with a recording platform.
+#include "clientkit/tests/request_fixture.hpp"
+
+namespace velmorin {
+namespace {
+
+using testing::LoopbackServer;
+using testing::RequestTest;
+
+const AppInfo chess{.id = "chess",
+                    .name = "Chess Club",
+                    .url = "https://chess.example/play#lobby",
+                    .emoji = "\u265F",
+                    .games = std::vector<AppGame>{AppGame{.id = "blitz", .name = "Blitz", .emoji = "\u26A1"},
+                                                  AppGame{.id = "go", .name = "Go"}}};
+const AppInfo tv{.id = "tv", .name = "TV", .url = "https://tv.example/", .games = std::vector<AppGame>{}};
+
+class AppRequestTest : public RequestTest {
+protected:
+    explicit AppRequestTest(LoopbackServer::Options options = {}) : RequestTest(std::move(options)) {}
+
+    void SetUp() override {
+        RequestTest::SetUp();
+        client->setApps({chess, tv});
+        client->setOpenIMWindow([this](const std::string& name) { windows.push_back("im:" + name); });
+        client->setOpenNamedWindow([this](const std::string& name) { windows.push_back("named:" + name); });
+        client->setOpenRoomWindow([this](const std::string& name) { windows.push_back("room:" + name); });
+    }
+
+    std::vector<std::string> windows;
+};
+
+TEST_F(AppRequestTest, AnOfferedAppOpensItsOwnPageWithTheMembersTicket) {
+    client->openApp("chess", "https://chess.example/table/9#seat=2");
+    EXPECT_EQ(sent<client::GetTicket>().first.app, "chess");
+    answer(server::Ticket{.app = "chess", .token = "T0K", .expiresAt = 1}, tagOf<client::GetTicket>());
+    // Without a link the app's own address is opened, its fragment replaced by the ticket.
+    client->openApp("chess", std::nullopt);
+    answer(server::Ticket{.app = "chess", .token = "T1"}, tagOf<client::GetTicket>(2));
+    EXPECT_EQ(platform->opened, (std::vector<std::string>{"https://chess.example/table/9#ticket=T0K",
+                                                          "https://chess.example/play#ticket=T1"}));
+
+    client->openApp("chess", std::nullopt);
+    answer(server::Error{.message = "The app is asleep."}, tagOf<client::GetTicket>(3));
+    EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is asleep.");
+    EXPECT_EQ(platform->opened.size(), 2U);
+}
+
+TEST_F(AppRequestTest, AnAddressTheAppDoesNotOwnGetsNoTicketAndWaitsForTheMember) {
+    struct Case {
+        const char* link;
+        std::optional<std::string> pending;
+    };
+    const Case cases[] = {
+        {"https://elsewhere.example/chess.example", "https://elsewhere.example/chess.example"},
+        {"http://chess.example/table", "http://chess.example/table"},
+        {"https://chess.example:8443/table", "https://chess.example:8443/table"},
+        {"https://someone@chess.example/table", "https://someone@chess.example/table"},
+        {"javascript:alert(1)", std::nullopt},
+        {"velmorin://room/Lobby", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.link);
+        client->setPendingLink(std::nullopt);
+        client->openApp("chess", std::string(test.link));
+        EXPECT_EQ(client->pendingLink(), test.pending);
+    }
+    EXPECT_EQ(count<client::GetTicket>(), 0U);
+    EXPECT_EQ(count<client::Join>(), 0U);
+    EXPECT_TRUE(platform->opened.empty());
+    EXPECT_TRUE(windows.empty());
+}
+
+TEST_F(AppRequestTest, WithoutAnOfferedAppOnlyHttpsOpensAndOwnLinksAreFollowed) {
+    struct Case {
+        std::optional<std::string> app;
+        std::optional<std::string> link;
+        bool opens;
+    };
+    const Case cases[] = {
+        {std::nullopt, "https://news.example/", true},
+        {"unknown", "https://news.example/", true},
+        {"unknown", "http://news.example/", false},
+        {std::nullopt, "HTTPS://news.example/", false},
+        {std::nullopt, "ftp://news.example/", false},
+        {std::nullopt, "https://bad host/", false},
+        {"unknown", std::nullopt, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.link.value_or("no link"));
+        platform->opened.clear();
+        client->openApp(test.app, test.link);
+        EXPECT_EQ(platform->opened.size(), test.opens ? 1U : 0U);
+    }
+    EXPECT_EQ(count<client::GetTicket>(), 0U);
+    EXPECT_FALSE(client->pendingLink());
+
+    client->openApp("velmorin", "velmorin://find");
+    EXPECT_EQ(windows, std::vector<std::string>{"named:find"});
+}
+
+TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
+    struct Case {
+        const char* link;
+        std::vector<std::string> windows;
+        std::vector<std::string> opened;
+        std::optional<std::string> pendingAdd;
+    };
+    const Case cases[] = {
+        {"velmorin://room/Study%20Hall", {"room:Study Hall"}, {}, {}},
+        {"velmorin://room/Den/extra", {"room:Den"}, {}, {}},
+        {"velmorin://room/", {}, {}, {}},
+        {"velmorin://room", {}, {}, {}},
+        {"VELMORIN://FIND", {"named:find"}, {}, {}},
+        {"velmorin://rules", {}, {"https://127.0.0.1/rules"}, {}},
+        {"velmorin://add/Moss", {}, {}, "Moss"},
+        {"velmorin://gallery/abcdefgh", {}, {}, {}},
+        {"velmorin://elsewhere/x", {}, {}, {}},
+        {"velmorin:/find", {}, {}, {}},
+        {"https://room/Den", {}, {}, {}},
+    };
+    std::size_t joins = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.link);
+        windows.clear();
+        platform->opened.clear();
+        client->setPendingAdd(std::nullopt);
+        client->openVelmorinLink(test.link);
+        EXPECT_EQ(windows, test.windows);
+        EXPECT_EQ(platform->opened, test.opened);
+        EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
+        EXPECT_FALSE(client->pendingGalleryShare());
+        if (!test.windows.empty() && test.windows[0].starts_with("room:")) {
+            const auto [join, tag] = sent<client::Join>(++joins);
+            EXPECT_EQ("room:" + join.room, test.windows[0]);
+            EXPECT_FALSE(tag);
+        }
+    }
+    EXPECT_EQ(count<client::Join>(), joins);
+
+    // The rules live on the server signed on to; without one there is nothing to open.
+    client->signOff();
+    platform->opened.clear();
+    client->openVelmorinLink("velmorin://rules");
+    EXPECT_TRUE(platform->opened.empty());
+}
+
+TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare) {
+    struct Case {
+        const char* link;
+        std::optional<std::string> pendingAdd;
+    };
+    const std::string longest(32, 'a');
+    const std::string tooLong(33, 'a');
+    const Case cases[] = {
+        {"velmorin://add/Moss_2", "Moss_2"},
+        {"Velmorin://ADD/%20Moss%09", "Moss"},
+        {"velmorin://add/moss-1", std::nullopt},
+        {"velmorin://add/M%C3%B6ss", std::nullopt},
+        {"velmorin://add/%20", std::nullopt},
+        {"velmorin://add", std::nullopt},
+        {"velmorin://find/Moss", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.link);
+        client->setPendingAdd(std::nullopt);
+        const int before = platform->activations;
+        client->openAddLink(test.link);
+        EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
+        EXPECT_EQ(platform->activations - before, test.pendingAdd ? 1 : 0);
+    }
+    client->openAddLink("velmorin://add/" + longest);
+    EXPECT_EQ(client->pendingAdd(), longest);
+    client->setPendingAdd(std::nullopt);
+    client->openAddLink("velmorin://add/" + tooLong);
+    EXPECT_FALSE(client->pendingAdd());
+
+    const int before = platform->activations;
+    client->openAddLink("velmorin://gallery/abcdefgh");
+    EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
+    EXPECT_EQ(platform->activations, before + 1);
+}
+
+TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
+    const AppGame& blitz = chess.games->at(0);
+    client->challenge("Moss", chess, blitz, true);
+    EXPECT_EQ(windows, std::vector<std::string>{"im:Moss"});
+    const auto rated = sent<client::Challenge>().first;
+    EXPECT_EQ(rated.to, "Moss");
+    EXPECT_EQ(rated.app, "chess");
+    EXPECT_EQ(rated.game, "blitz");
+    EXPECT_EQ(rated.rated, std::optional<bool>(true));
+    answer(server::ChallengeSent{.id = "c9", .expiresAt = 5}, tagOf<client::Challenge>());
+    ASSERT_TRUE(client->challengeGames().contains("c9"));
+    const ChallengeGame& game = client->challengeGames().at("c9");
+    EXPECT_EQ(game.with, "Moss");
+    EXPECT_EQ(game.game, "rated Blitz");
+    EXPECT_TRUE(game.sent);
+
+    client->challenge("Moss", chess, blitz, false);
+    EXPECT_FALSE(sent<client::Challenge>(2).first.rated);
+    answer(server::Error{.message = "Moss is busy."}, tagOf<client::Challenge>(2));
+
+    std::vector<std::string> lines;
+    for (const ChatLine& line : client->conversations().at("moss")) {
+        EXPECT_EQ(line.kind, ChatLine::Kind::system);
+        lines.push_back(line.text);
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"You challenged Moss to rated Blitz. Waiting for an answer\u2026",
+                                               "Couldn't challenge Moss: Moss is busy."}));
+    EXPECT_FALSE(client->lastError());
+}
+
+TEST_F(AppRequestTest, AnsweringAChallengeDropsItAndADeclineIsNoted) {
+    const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
+    const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go"};
+    client->setChallengeInvites({blitz, go, blitz});
+    client->answerChallenge(blitz, false);
+    EXPECT_EQ(client->challengeInvites(), std::vector<ChallengeInvite>{go});
+    EXPECT_EQ(client->conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
+    client->answerChallenge(go, true);
+    EXPECT_TRUE(client->challengeInvites().empty());
+    EXPECT_FALSE(client->conversations().contains("fern"));
+
+    const auto [declined, tag] = sent<client::AnswerChallenge>();
+    EXPECT_EQ(declined.id, "c1");
+    EXPECT_FALSE(declined.accept);
+    EXPECT_FALSE(tag);
+    EXPECT_TRUE(sent<client::AnswerChallenge>(2).first.accept);
+}
+
+TEST_F(AppRequestTest, GamesOfferedAndTheirEmoji) {
+    const auto offered = client->challengeGamesOffered();
+    ASSERT_EQ(offered.size(), 1U);
+    EXPECT_EQ(offered[0].first.id, "chess");
+    EXPECT_EQ(offered[0].second.size(), 2U);
+
+    struct Case {
+        const char* app;
+        const char* game;
+        std::optional<std::string> emoji;
+    };
+    const Case cases[] = {
+        {"chess", "blitz", "\u26A1"}, {"chess", "go", std::nullopt}, {"chess", "none", std::nullopt},
+        {"tv", "blitz", std::nullopt}, {"CHESS", "blitz", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(client->gameEmoji(test.app, test.game), test.emoji) << test.app << "/" << test.game;
+    }
+}
+
+TEST_F(AppRequestTest, RecordsNeedAServerWithChallenges) {
+    std::vector<std::vector<AppRecords>> answers;
+    client->appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
+    EXPECT_EQ(answers.size(), 1U);
+    EXPECT_TRUE(answers[0].empty());
+    EXPECT_EQ(count<client::GetAppRecords>(), 0U);
+}
+
+LoopbackServer::Options withChallenges() {
+    LoopbackServer::Options options;
+    options.capabilities->push_back("challenges");
+    return options;
+}
+
+class ChallengeServerTest : public AppRequestTest {
+protected:
+    ChallengeServerTest() : AppRequestTest(withChallenges()) {}
+};
+
+TEST_F(ChallengeServerTest, RecordsComeFromTheirAnswerAndAnythingElseIsAnEmptyList) {
+    std::vector<std::vector<AppRecords>> answers;
+    auto ask = [&] {
+        client->appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
+    };
+    ask();
+    EXPECT_EQ(sent<client::GetAppRecords>().first.name, "Moss");
+    const std::vector<AppRecords> records{AppRecords{.app = "chess"}};
+    answer(server::AppRecordsMessage{.name = "Moss", .apps = records}, tagOf<client::GetAppRecords>());
+    ask();
+    answer(server::Error{.message = "No records."}, tagOf<client::GetAppRecords>(2));
+    ask();
+    answer(server::Ok{}, tagOf<client::GetAppRecords>(3));
+    EXPECT_EQ(answers, (std::vector<std::vector<AppRecords>>{records, {}, {}}));
+    EXPECT_FALSE(client->lastError());
+}
+
+} // namespace
+} // namespace velmorin

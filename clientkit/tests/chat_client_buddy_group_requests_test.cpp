@@ -1,0 +1,101 @@
+// Buddy-group requests: the local swap of a group move, the refusal path, and removing a buddy.
+#include "clientkit/tests/request_fixture.hpp"
+
+namespace velmorin {
+namespace {
+
+using testing::RequestTest;
+
+std::vector<std::string> names(const std::vector<BuddyGroup>& groups) {
+    std::vector<std::string> out;
+    for (const BuddyGroup& group : groups) {
+        out.push_back(group.name);
+    }
+    return out;
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(RequestTest, MovingAGroupSwapsAtOnceAndSendsTheWholeOrder) {
+    struct Case {
+        const char* what;
+        Names groups;
+        const char* name;
+        int64_t offset;
+        // The order afterwards; the same order and nothing sent when the move is not possible.
+        Names after;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"down", {"Buddies", "Family", "Work"}, "Buddies", +1, {"Family", "Buddies", "Work"}, true},
+        {"up", {"Buddies", "Family", "Work"}, "Work", -1, {"Buddies", "Work", "Family"}, true},
+        {"first up", {"Buddies", "Family"}, "Buddies", -1, {"Buddies", "Family"}, false},
+        {"last down", {"Buddies", "Family"}, "Family", +1, {"Buddies", "Family"}, false},
+        {"by nothing", {"Buddies", "Family"}, "Family", 0, {"Buddies", "Family"}, true},
+        {"other case", {"Buddies", "Family"}, "family", -1, {"Buddies", "Family"}, false},
+        {"unknown", {"Buddies"}, "Work", 0, {"Buddies"}, false},
+        {"first of two alike", {"Same", "Other", "Same"}, "Same", +1, {"Other", "Same", "Same"}, true},
+    };
+    std::size_t reorders = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        std::vector<BuddyGroup> groups;
+        for (const std::string& name : test.groups) {
+            groups.push_back(BuddyGroup{.name = name, .members = {name + " member"}});
+        }
+        client->setGroups(groups);
+        client->moveGroup(test.name, test.offset);
+        EXPECT_EQ(names(client->groups()), test.after);
+        if (test.sends) {
+            ++reorders;
+            const auto [message, tag] = sent<client::ReorderGroups>(reorders);
+            EXPECT_EQ(message.names, test.after);
+            EXPECT_TRUE(tag);
+        }
+        EXPECT_EQ(count<client::ReorderGroups>(), reorders);
+    }
+    // Members travel with their group.
+    client->setGroups({BuddyGroup{.name = "A", .members = {"x"}}, BuddyGroup{.name = "B", .members = {"y"}}});
+    client->moveGroup("A", 1);
+    EXPECT_EQ(client->groups().at(1).members, Names{"x"});
+}
+
+TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain) {
+    client->renameGroup("Buddies", "Pals");
+    const auto [rename, tag] = sent<client::RenameGroup>();
+    EXPECT_EQ(rename.name, "Buddies");
+    EXPECT_EQ(rename.to, "Pals");
+    answer(server::Error{.message = "You already have a group called that.", .code = ErrorCode::groupExists}, *tag);
+    EXPECT_EQ(client->lastError(), "You already have a group called that.");
+    const auto [reorder, reorderTag] = sent<client::ReorderGroups>();
+    EXPECT_TRUE(reorder.names.empty());
+    EXPECT_FALSE(reorderTag);
+
+    // Each of the group changes is a tagged request with the same refusal path; an accepted one
+    // asks for nothing.
+    client->moveBuddy("Moss", "Work");
+    client->addGroup("Work");
+    client->removeGroup("Old");
+    EXPECT_EQ(sent<client::MoveBuddy>().first.group, "Work");
+    answer(server::Ok{}, tagOf<client::MoveBuddy>());
+    answer(server::Ok{}, tagOf<client::AddGroup>());
+    answer(server::Error{.message = "That group isn't empty."}, tagOf<client::RemoveGroup>());
+    EXPECT_EQ(client->lastError(), "That group isn't empty.");
+    EXPECT_EQ(count<client::ReorderGroups>(), 2U);
+}
+
+TEST_F(RequestTest, RemovingABuddyDropsItsPresenceAtOnceWhateverTheSpelling) {
+    client->setBuddies({{"moss", Presence{.name = "Moss"}}, {"fern", Presence{.name = "Fern"}}});
+    client->setGroups({BuddyGroup{.name = "Buddies", .members = {"Moss", "Fern"}}});
+    client->removeBuddy("MOSS");
+    EXPECT_FALSE(client->buddies().contains("moss"));
+    EXPECT_TRUE(client->buddies().contains("fern"));
+    // The groups wait for the server's next list.
+    EXPECT_EQ(client->groups().at(0).members.size(), 2U);
+    const auto [message, tag] = sent<client::RemoveBuddy>();
+    EXPECT_EQ(message.name, "MOSS");
+    EXPECT_FALSE(tag);
+}
+
+} // namespace
+} // namespace velmorin
