@@ -14,7 +14,7 @@
 namespace velmorin {
 
 void ChatClient::apply(const server::Challenged& message) {
-    // TODO: remember(message.from, message.fromNumber) once the name-to-number bookkeeping is in.
+    remember(message.from, message.fromNumber);
     const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
     ChallengeGames games = challengeGames_;
     games.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});

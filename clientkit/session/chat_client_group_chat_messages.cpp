@@ -107,7 +107,7 @@ void ChatClient::apply(const server::GroupChatTyping& message) {
 }
 
 void ChatClient::apply(const server::BuddyLive& message) {
-    // TODO: remember(message.name, message.number) once the name-to-number bookkeeping is in.
+    remember(message.name, message.number);
     if (defaults_.flag(liveAlertsKey) == false) {
         return;
     }
