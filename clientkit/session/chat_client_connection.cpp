@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/connection_constants.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -12,28 +13,16 @@
 namespace velmorin {
 namespace {
 
-// Blanks around a typed code: the tab and every space separator; line breaks stay.
-bool isBlank(char32_t scalar) {
-    return scalar == U'\t' || unicode::generalCategory(scalar) == unicode::GeneralCategory::Zs;
-}
-
+// A typed code without blanks at either end; nothing when only blanks remain.
 std::optional<std::string> trimmedCode(const std::optional<std::string>& code) {
     if (!code) {
         return std::nullopt;
     }
-    std::u32string scalars = unicode::scalars(*code);
-    std::size_t first = 0;
-    std::size_t last = scalars.size();
-    while (first < last && isBlank(scalars[first])) {
-        ++first;
-    }
-    while (last > first && isBlank(scalars[last - 1])) {
-        --last;
-    }
-    if (first == last) {
+    std::string trimmed = unicode::trimmedBlanks(*code);
+    if (trimmed.empty()) {
         return std::nullopt;
     }
-    return unicode::fromScalars(std::u32string_view(scalars).substr(first, last - first));
+    return trimmed;
 }
 
 std::optional<std::string> rememberedDeviceToken(const std::string& account) {
