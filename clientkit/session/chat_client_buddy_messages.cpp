@@ -133,7 +133,7 @@ void ChatClient::apply(const server::Invisibility& message) {
 }
 
 void ChatClient::apply(const server::MyInvites& message) {
-    setMyInvites(MyInvites{.list = message.list, .remaining = message.remaining, .refillsAt = message.refillsAt});
+    setMyInvites(message);
 }
 
 void ChatClient::apply(const server::Stats& message) { assign(stats_, std::optional(message.current), &ChatClient::statsChanged); }

@@ -13,6 +13,7 @@
 #include "protocol/records/rooms/member_invite.hpp"
 #include "protocol/records/rooms/room_people.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
+#include "protocol/wire/messages/server/account.hpp"
 
 #include <QUuid>
 
@@ -59,17 +60,8 @@ struct ChallengeGame {
     bool sent = false;
 };
 
-// The member's invite codes.
-struct MyInvites {
-    std::vector<MemberInvite> list;
-    int64_t remaining = 0;
-    int64_t refillsAt = 0;
-
-    static constexpr auto fields() {
-        return std::tuple{field("list", &MyInvites::list), field("remaining", &MyInvites::remaining),
-                          field("refillsAt", &MyInvites::refillsAt)};
-    }
-};
+// The member's invite codes, exactly as the server reports them.
+using MyInvites = server::MyInvites;
 
 // A pending invitation to a group chat.
 struct GroupChatInvite {
