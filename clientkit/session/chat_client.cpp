@@ -1,4 +1,5 @@
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/chat_client_platform.hpp"
 
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/wire/capability.hpp"
@@ -41,6 +42,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     environment_.services.networks->setMissReporter(
         [](const std::string&, const std::string&, const std::vector<NetworkMiss>&) { return false; });
     knownNumbers_ = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
+    followPlatformEvents(*this, environment_);
 }
 
 bool ChatClient::isQuitting = false;
@@ -102,14 +104,6 @@ void ChatClient::setApnsToken(const std::optional<APNsToken>& value) {
     apnsToken_ = value;
     emit apnsTokenChanged();
     sendAPNsToken();
-}
-
-void ChatClient::sendAPNsToken() {
-    if (state_ != State::signedOn || !serverSupports(Capability::apns) || !apnsToken_) {
-        return;
-    }
-    // TODO: send addAPNsToken once that message joins the client message set; no platform here
-    // obtains a push token yet, so nothing is lost meanwhile.
 }
 
 void ChatClient::setMyIcon(const std::optional<MediaInfo>& value) {

@@ -56,6 +56,8 @@
 
 namespace velmorin {
 
+class NetworkPath;
+class SleepWake;
 class UserDefaults;
 
 // What the session runs on; every member has a working default.
@@ -66,6 +68,9 @@ struct ChatClientEnvironment {
     QList<QSslCertificate> extraTrustedRoots;  // trusted like the system's roots (tests)
     SessionServices services;
     ReconnectPolicy reconnectPolicy{};
+    // The computer's sleep and wake, and its network path; the system's own watchers when absent.
+    std::shared_ptr<SleepWake> sleepWake;
+    std::shared_ptr<NetworkPath> networkPath;
 };
 
 class ChatClient : public QObject {

@@ -1,6 +1,7 @@
 // The heartbeat and statistics loops, losing a connection, reconnecting, tear-down and sign-off.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/chat_client_platform.hpp"
 #include "protocol/wire/capability.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -207,7 +208,7 @@ void ChatClient::signOff() {
     const bool wasLive = state_ == State::signedOn || state_ == State::reconnecting;
     if (state_ == State::signedOn) {
         environment_.services.sounds->play(SoundEvent::signOff);
-        // TODO: withdraw the push token with removeAPNsToken once this platform obtains one.
+        withdrawAPNsToken(*this);
     }
     if (state_ == State::signedOn && serverProtocolVersion_ >= 2 && connection_ != nullptr) {
         // The goodbye still goes out: the connection closes itself once it has been written, and the

@@ -75,9 +75,13 @@ bool LoopbackServer::inviteToGroupChat(Peer& peer, const Tag& tag, const client:
         return true;
     }
     if (!isMember(chat, invitee->name) && !isInvited(chat, invitee->name)) {
-        if (static_cast<int64_t>(chat.members.size() + chat.invited->size()) >= GroupChat::maximumMembers) {
+        const std::size_t invited = chat.invited ? chat.invited->size() : 0;
+        if (static_cast<int64_t>(chat.members.size() + invited) >= GroupChat::maximumMembers) {
             write(peer, server::Error{.message = "That group chat is full.", .code = ErrorCode::groupChatFull}, tag);
             return true;
+        }
+        if (!chat.invited) {
+            chat.invited.emplace();
         }
         chat.invited->push_back(memberOf(*invitee));
         tell(invitee->name, server::GroupChatInvite{.chat = chat, .from = mine->name});
@@ -102,16 +106,14 @@ bool LoopbackServer::answerGroupChatInvite(Peer& peer, const Tag& tag, const cli
     }
     std::erase_if(*chat.invited, named(mine->name));
     if (message.accept) {
+        // The chat comes before its first line, so the new member knows where the line belongs.
         chat.members.push_back(memberOf(*mine));
+        write(peer, server::GroupChatState{.chat = chat}, tag);
     }
     post(*record, GroupChatMessage{.kind = std::string(message.accept ? GroupChatMessage::joined : GroupChatMessage::declined),
                                    .from = mine->name, .fromNumber = mine->number});
     tellMembers(*record, server::GroupChatState{.chat = chat}, mine->name);
-    if (!message.accept) {
-        return false;
-    }
-    write(peer, server::GroupChatState{.chat = chat}, tag);
-    return true;
+    return message.accept;
 }
 
 bool LoopbackServer::sendToGroupChat(Peer& peer, const Tag& tag, const client::SendToGroupChat& message) {

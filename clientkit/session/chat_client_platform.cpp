@@ -1,0 +1,39 @@
+#include "clientkit/session/chat_client_platform.hpp"
+
+#include "clientkit/platform/network_path.hpp"
+#include "clientkit/platform/sleep_wake.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/wire/capability.hpp"
+
+namespace velmorin {
+
+void followPlatformEvents(ChatClient& session, ChatClientEnvironment& environment) {
+    if (!environment.sleepWake) {
+        environment.sleepWake = SleepWake::system();
+    }
+    if (!environment.networkPath) {
+        environment.networkPath = NetworkPath::system();
+    }
+    // The session is the context: the watchers may outlive it in a caller's hands.
+    QObject::connect(environment.sleepWake.get(), &SleepWake::didWake, &session, [&session] { session.systemDidWake(); });
+    QObject::connect(environment.networkPath.get(), &NetworkPath::updated, &session,
+                     [&session, path = environment.networkPath.get()](NetworkPath::Reachability reachability) {
+                         session.networkPathChanged(path->isSatisfied(), NetworkPath::word(reachability));
+                     });
+}
+
+void ChatClient::sendAPNsToken() {
+    if (state_ != State::signedOn || !serverSupports(Capability::apns) || !apnsToken_) {
+        return;
+    }
+    send(client::AddAPNsToken::forToken(apnsToken_->token, apnsToken_->sandbox));
+}
+
+void withdrawAPNsToken(ChatClient& session) {
+    if (session.state() == ChatClient::State::signedOn && session.apnsToken() &&
+        session.serverSupports(Capability::apns)) {
+        session.send(client::RemoveAPNsToken{.token = session.apnsToken()->token});
+    }
+}
+
+} // namespace velmorin
