@@ -1,12 +1,14 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 
+#include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/wire/capability.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include "protocol/unicode/unicode.hpp"
 
+#include <QPointer>
 #include <QUrl>
 #include <QUuid>
 
@@ -37,11 +39,22 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     if (!environment_.random) {
         environment_.random = defaultRandom();
     }
-    // TODO: a reporter that sends reportNetworkMisses once that message joins the client message set;
-    // until then no miss goes to the main server.
+    // Misses go to the main server only while signed on to one that collects them; the store keeps
+    // them otherwise. The guard stands in for the session once it is gone.
     environment_.services.networks->setMissReporter(
-        [](const std::string&, const std::string&, const std::vector<NetworkMiss>&) { return false; });
+        [guard = QPointer<ChatClient>(this)](const std::string& network, const std::string& protocol,
+                                            const std::vector<NetworkMiss>& misses) {
+            if (guard.isNull() || guard->state() != State::signedOn ||
+                !guard->serverSupports(Capability::networkMisses)) {
+                return false;
+            }
+            guard->send(client::ReportNetworkMisses{.network = network, .protocol = protocol, .misses = misses});
+            return true;
+        });
     knownNumbers_ = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
+    if (!environment_.nowPlaying) {
+        environment_.nowPlaying = NowPlaying::system(defaults_, timers_);
+    }
     followPlatformEvents(*this, environment_);
 }
 

@@ -57,6 +57,7 @@
 namespace velmorin {
 
 class NetworkPath;
+class NowPlaying;
 class SleepWake;
 class UserDefaults;
 
@@ -71,6 +72,8 @@ struct ChatClientEnvironment {
     // The computer's sleep and wake, and its network path; the system's own watchers when absent.
     std::shared_ptr<SleepWake> sleepWake;
     std::shared_ptr<NetworkPath> networkPath;
+    // What this computer is playing; the desktop's players and games when absent.
+    std::shared_ptr<NowPlaying> nowPlaying;
 };
 
 class ChatClient : public QObject {

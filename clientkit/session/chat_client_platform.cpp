@@ -1,9 +1,12 @@
 #include "clientkit/session/chat_client_platform.hpp"
 
+#include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/platform/network_path.hpp"
 #include "clientkit/platform/sleep_wake.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "protocol/wire/capability.hpp"
+
+#include <QPointer>
 
 namespace velmorin {
 
@@ -20,6 +23,15 @@ void followPlatformEvents(ChatClient& session, ChatClientEnvironment& environmen
                      [&session, path = environment.networkPath.get()](NetworkPath::Reachability reachability) {
                          session.networkPathChanged(path->isSatisfied(), NetworkPath::word(reachability));
                      });
+    environment.nowPlaying->onChange = [guard = QPointer<ChatClient>(&session)](const std::optional<Activity>& activity) {
+        if (guard) {
+            guard->setActivity(activity);
+        }
+    };
+}
+
+std::optional<Activity> playingHere(const ChatClientEnvironment& environment) {
+    return environment.nowPlaying ? environment.nowPlaying->current() : std::nullopt;
 }
 
 void ChatClient::sendAPNsToken() {

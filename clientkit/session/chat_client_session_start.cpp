@@ -2,6 +2,7 @@
 // room, and the member's own presence as the server reports it.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/chat_client_platform.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -58,10 +59,14 @@ void ChatClient::startSession(State previous) {
     }
     sendAPNsToken();
     startE2E(!reconnected);
-    // TODO: announce what this computer is playing now ahead of the chosen activity once the session
-    // follows now-playing detection.
-    if (myActivity_ && serverSupports(Capability::activity)) {
-        send(client::SetActivity{.activity = myActivity_});
+    // What this computer is playing now wins over the activity last set.
+    auto activity = playingHere(environment_);
+    if (!activity) {
+        activity = myActivity_;
+    }
+    if (activity && serverSupports(Capability::activity)) {
+        assign(myActivity_, activity, &ChatClient::myActivityChanged);
+        send(client::SetActivity{.activity = activity});
     }
     startLoops();
     watchForIdle();

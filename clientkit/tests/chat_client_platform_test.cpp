@@ -1,6 +1,7 @@
-// The session following the computer: waking from sleep and the network path coming back, each from
-// an injected watcher; and the push token handed over and withdrawn against the loopback server.
+// The session following the computer: waking from sleep, the network path coming back and what is
+// playing, each from an injected watcher; and the push token handed over and withdrawn against the loopback server.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/platform/network_path.hpp"
 #include "clientkit/platform/sleep_wake.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -31,7 +32,8 @@ protected:
                                                                            .timers = &timers,
                                                                            .random = [] { return 0.5; },
                                                                            .sleepWake = sleepWake,
-                                                                           .networkPath = path});
+                                                                           .networkPath = path,
+                                                                           .nowPlaying = nowPlaying});
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         EXPECT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         return client;
@@ -51,6 +53,10 @@ protected:
     ManualTimers timers;
     std::shared_ptr<SleepWake> sleepWake = SleepWake::manual();
     std::shared_ptr<NetworkPath> path = NetworkPath::manual(Reachability::online);
+    std::unique_ptr<MusicPlayers> playersOwned = std::make_unique<MusicPlayers>();
+    MusicPlayers* players = playersOwned.get();
+    std::shared_ptr<NowPlaying> nowPlaying =
+        std::make_shared<NowPlaying>(*defaults, std::move(playersOwned), std::make_unique<RunningApps>(), timers);
 };
 
 TEST_F(ChatClientPlatformTest, WakingChecksTheConnectionAtOnceOrReconnectsAtOnce) {
@@ -139,6 +145,32 @@ TEST_F(ChatClientPlatformTest, AServerWithoutPushGetsNoToken) {
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SignOff>().size() == 1; }));
     EXPECT_TRUE(server.receivedOf<client::AddAPNsToken>().empty());
     EXPECT_TRUE(server.receivedOf<client::RemoveAPNsToken>().empty());
+}
+
+TEST_F(ChatClientPlatformTest, WhatIsPlayingHereIsTheActivityAtSignOnAndAfterEachChange) {
+    using namespace std::chrono_literals;
+    defaults->set(NowPlaying::Keys::music, true);
+    const auto hear = [&](const char* title, const char* state) {
+        emit players->heard("p1", "Player One", PlayerReport{.state = state, .title = title});
+    };
+    hear("Song One", "Playing");
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetActivity>().size() == 1; }));
+    EXPECT_EQ(server.receivedOf<client::SetActivity>()[0].activity->title, "Song One");
+    EXPECT_EQ(client->myActivity()->title, "Song One");
+
+    hear("Song Two", "Playing");
+    timers.advance(NowPlaying::settleTime);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetActivity>().size() == 2; }));
+    EXPECT_EQ(server.receivedOf<client::SetActivity>()[1].activity->title, "Song Two");
+
+    // A stopped player ends the activity buddies see.
+    hear("Song Two", "Stopped");
+    timers.advance(NowPlaying::settleTime);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetActivity>().size() == 3; }));
+    EXPECT_FALSE(server.receivedOf<client::SetActivity>()[2].activity.has_value());
+    EXPECT_FALSE(client->myActivity().has_value());
 }
 
 } // namespace

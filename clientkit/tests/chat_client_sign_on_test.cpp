@@ -315,5 +315,34 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     EXPECT_EQ(client->walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
 }
 
+TEST_F(SignOnTest, OutsideNetworkMissesGoOutOnlyToASignedOnServerThatCollectsThem) {
+    const std::vector<NetworkMiss> misses{{.kind = "unhandled", .command = "0x0013/0x0006", .phase = "online"}};
+    LoopbackServer::Options options;
+    options.capabilities->push_back("networkMisses");
+    LoopbackServer collecting(options);
+    auto client = makeClient();
+    ASSERT_TRUE(networks->reportMisses);
+    EXPECT_FALSE(networks->reportMisses("aim", "oscar", misses));
+
+    collecting.addAccount("Ada", "lovelace");
+    client->signOn(details(collecting));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    EXPECT_TRUE(networks->reportMisses("aim", "oscar", misses));
+    ASSERT_TRUE(eventually([&] { return collecting.receivedOf<client::ReportNetworkMisses>().size() == 1; }));
+    const auto report = collecting.receivedOf<client::ReportNetworkMisses>()[0];
+    EXPECT_EQ(report.network, "aim");
+    EXPECT_EQ(report.protocol, "oscar");
+    EXPECT_EQ(report.misses, misses);
+    client->signOff();
+    EXPECT_FALSE(networks->reportMisses("aim", "oscar", misses));
+
+    LoopbackServer plain;
+    auto other = signedOnClient(plain);
+    EXPECT_FALSE(networks->reportMisses("aim", "oscar", misses));
+    other.reset();
+    client.reset();
+    EXPECT_FALSE(networks->reportMisses("aim", "oscar", misses));
+}
+
 } // namespace
 } // namespace velmorin

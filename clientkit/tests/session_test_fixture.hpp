@@ -23,6 +23,8 @@ struct SessionSounds : SoundPlayer {
 struct RecordingNetworks : OutsideNetworksLink {
     void velmorinDidSignOn() override { ++signedOn; }
     void setAway(const std::optional<std::string>& message) override { away.push_back(message); }
+    void setMissReporter(MissReporter reporter) override { reportMisses = std::move(reporter); }
+    MissReporter reportMisses;
     int signedOn = 0;
     std::vector<std::optional<std::string>> away;
 };
