@@ -10,6 +10,7 @@
 // through its lost-handler, and an ask() completes with no message.
 #include "clientkit/net/server_connection.hpp"
 #include "clientkit/net/server_trust.hpp"
+#include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
@@ -28,6 +29,12 @@
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/presence.hpp"
+#include "protocol/records/admin/admin_action.hpp"
+#include "protocol/records/admin/admin_data.hpp"
+#include "protocol/records/admin/admin_query.hpp"
+#include "protocol/records/members/message_policy.hpp"
+#include "protocol/records/messages/report_reason.hpp"
+#include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/line_buffer.hpp"
@@ -45,6 +52,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace velmorin {
@@ -55,6 +63,7 @@ class UserDefaults;
 struct ChatClientEnvironment {
     UserDefaults* defaults = nullptr;       // the installation's settings when absent
     Timers* timers = nullptr;               // the system's timers when absent
+    IdleSource* idle = nullptr;             // the system's idle time when absent
     std::function<double()> random;         // uniform from 0 to 1 inclusive; the reconnect spread
     QList<QSslCertificate> extraTrustedRoots;  // trusted like the system's roots (tests)
     SessionServices services;
@@ -138,9 +147,120 @@ public:
 
     // Instant messages, status, presence and idle (chat_client_im_requests.cpp, chat_client_status_requests.cpp).
 
+    // Completions of the requests the member waits for: the server's refusal, or nothing on success.
+    using Completion = std::function<void(const std::optional<std::string>& error)>;
+    // What a request that can no longer be answered reports to its completion.
+    static constexpr std::string_view requestLostText = "Lost the connection to the server.";
+    static constexpr std::string_view notConnectedText = "Not connected.";
+    static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
+    static constexpr std::size_t awayMessageLimit = 1000;
+
+    // Shows the member's line at once and sends it; the line's delivery follows the server's answer.
+    void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    void buzz(const std::string& name);
+    // The conversation (by key) was seen up to its newest line from the server.
+    void markRead(const std::string& key);
+    int64_t unreadCount(const std::string& key) const;
+
+    // Absent: back to available.
+    void setAway(const std::optional<std::string>& message);
+    void setCustomStatus(const std::optional<CustomStatus>& status);
+    // The member's choice of invisibility, sent to a server that offers it; setInvisible() only
+    // stores what the server reported.
+    void requestInvisible(bool invisible);
+    bool isVisibleTo(const std::string& name) const;
+    void setVisibleTo(const std::string& name, bool visible, Completion done = {});
+    void setAvatar(const std::string& avatar);
+    void setBackground(bool background);
+    // (Re)starts the idle watch: every 20 s it turns the member idle after "idle.minutes" without input,
+    // and back when input returns. The connection's tear-down ends it.
+    void watchForIdle();
+
     // Buddies, profiles, privacy and account security (chat_client_buddy_requests.cpp, chat_client_account_requests.cpp).
 
+    // What the profile editor saves; the privacy settings travel apart (savePrivacy).
+    struct ProfileDraft {
+        std::string about;
+        std::string location;
+        std::vector<std::string> interests;
+        bool hideLastSeen = false;
+        bool searchable = false;
+        bool randomChat = false;
+        bool hideFormerNames = false;
+        std::optional<std::string> country;
+        std::optional<int64_t> newBadgeDays;
+    };
+
+    void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
+    // The profile arrives in profiles(), a refusal in profileErrors().
+    void loadProfile(const std::string& name);
+    void saveProfile(const ProfileDraft& profile, Completion done);
+    void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, Completion done);
+    bool isBlocked(const std::string& name) const;
+    void block(const std::string& name);
+    void unblock(const std::string& name);
+    void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
+
+    // Why a recovery code was not made: the sentence to show.
+    struct RecoveryProblem {
+        std::string text;
+    };
+    using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
+    using TwoFactorSetupDone =
+        std::function<void(const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error)>;
+    static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
+    // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
+    static std::string recoveryNudgeKey(int64_t accountNumber);
+
+    // Codes are typed by the member: blanks at their ends are dropped, and an empty optional code is
+    // left out of the message.
+    void changePassword(const std::string& current, const std::string& replacement, const std::optional<std::string>& code,
+                        Completion done);
+    void changeScreenName(const std::string& name, Completion done);
+    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code, RecoveryCodeDone done);
+    void dismissRecoveryNudge();
+    void getClassicPassword();
+    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code, Completion done);
+    void revokeClassicPassword();
+    void deleteAccount(const std::string& password, const std::optional<std::string>& code, Completion done);
+    void loadTwoFactor();
+    void startTwoFactor(const std::string& password, TwoFactorSetupDone done);
+    void confirmTwoFactor(const std::string& code, Completion done);
+    void turnOffTwoFactor(const std::string& password, const std::string& code, Completion done);
+    void forgetDevice(const std::string& id);
+    void signOffDevice(const Device& device);
+
     // Group chats, reports, evidence and operators (chat_client_group_chat_requests.cpp, chat_client_operator_requests.cpp).
+
+    // The chat as the server now has it, or the server's refusal.
+    using GroupChatDone =
+        std::function<void(const std::optional<GroupChat>& chat, const std::optional<std::string>& error)>;
+
+    void createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done = {});
+    void inviteToGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
+    void renameGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
+    void answerGroupChatInvite(const std::string& chat, bool accept);
+    void muteGroupChat(const std::string& chat, bool muted);
+    void leaveGroupChat(const std::string& chat);
+    void sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans);
+
+    using AdminDataDone =
+        std::function<void(const std::optional<AdminData>& data, const std::optional<std::string>& error)>;
+    using AdminActionDone = std::function<void(const std::optional<std::string>& result,
+                                               const std::vector<std::string>& codes,
+                                               const std::optional<std::string>& error)>;
+    // The lines the report windows attach.
+    static constexpr int64_t evidenceLines = 20;
+
+    // The newest `limit` lines that may back a report, oldest first.
+    std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
+    std::vector<ReportedLine> roomEvidence(const std::string& room, int64_t limit) const;
+    std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
+    void report(const std::string& name, ReportReason reason, const std::string& note,
+                const std::vector<ReportedLine>& evidence, const std::optional<std::string>& room,
+                const std::optional<std::string>& share, Completion done);
+    void admin(const AdminQuery& query, AdminDataDone done);
+    void admin(const AdminAction& action, AdminActionDone done);
 
     // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_room_requests.cpp).
 
@@ -493,6 +613,17 @@ private:
 
     // Group chats, challenges and live alerts (chat_client_group_chat_messages.cpp).
 
+    // Helpers of the requests of instant messages, status, group chats and operators
+    // (chat_client_im_requests.cpp, chat_client_status_requests.cpp, chat_client_group_chat_requests.cpp).
+    bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
+                        const Transcripts::Conversation& conversation);
+    // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
+    bool encryptsTo(const std::string& to) const;
+    void checkIdle();
+    void reportBackground();
+    void groupChatRequest(const ClientMessage& message, GroupChatDone done);
+    IdleSource& idleSource();
+
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>
@@ -623,6 +754,7 @@ private:
     std::unique_ptr<Timer> heartbeat_;
     std::unique_ptr<Timer> statsRefresh_;
     std::unique_ptr<Timer> idleWatch_;
+    std::unique_ptr<IdleSource> systemIdle_;
     // Open heartbeat answer windows by number; each only acts on the connection it was opened for.
     std::map<uint64_t, std::unique_ptr<Timer>> answerWindows_;
     uint64_t nextAnswerWindow_ = 0;
