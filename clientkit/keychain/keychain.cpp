@@ -1,5 +1,6 @@
 #include "clientkit/keychain/keychain.hpp"
 
+#include "clientkit/logging/log.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin {
@@ -44,6 +45,16 @@ std::vector<std::string> Keychain::accounts() { return backend()->accounts(passw
 std::unique_ptr<KeychainBackend> Keychain::setBackend(std::unique_ptr<KeychainBackend> replacement) {
     std::swap(backend(), replacement);
     return replacement;
+}
+
+bool Keychain::attempt(const std::function<void()>& steps) {
+    try {
+        steps();
+        return true;
+    } catch (const KeychainUnavailable& error) {
+        Log::session().error(std::string("keychain unavailable: ") + error.what());
+        return false;
+    }
 }
 
 } // namespace velmorin

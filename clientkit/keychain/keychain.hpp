@@ -3,6 +3,7 @@
 // nowhere else. Items are filed by service and account; the account is "name@host", both lower-cased.
 // A secret store that is missing or locked is an error (KeychainUnavailable), never "no item": callers
 // must not mistake it for a password that was never saved.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -47,6 +48,10 @@ public:
 
     // Accounts with a saved password; remembered-device tokens never appear here.
     static std::vector<std::string> accounts();
+
+    // Runs keychain steps that follow something already done: a locked or missing keychain must not
+    // undo it, so the failure is logged on the session channel and false returned.
+    static bool attempt(const std::function<void()>& steps);
 
     // Replaces the store (the Secret Service by default); returns the previous one.
     static std::unique_ptr<KeychainBackend> setBackend(std::unique_ptr<KeychainBackend> backend);

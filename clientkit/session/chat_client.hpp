@@ -10,6 +10,7 @@
 // through its lost-handler, and an ask() completes with no message.
 #include "clientkit/net/server_connection.hpp"
 #include "clientkit/net/server_trust.hpp"
+#include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
@@ -33,6 +34,12 @@
 #include "protocol/records/members/member_summary.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/presence.hpp"
+#include "protocol/records/admin/admin_action.hpp"
+#include "protocol/records/admin/admin_data.hpp"
+#include "protocol/records/admin/admin_query.hpp"
+#include "protocol/records/members/message_policy.hpp"
+#include "protocol/records/messages/report_reason.hpp"
+#include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/line_buffer.hpp"
@@ -65,6 +72,7 @@ class UserDefaults;
 struct ChatClientEnvironment {
     UserDefaults* defaults = nullptr;       // the installation's settings when absent
     Timers* timers = nullptr;               // the system's timers when absent
+    IdleSource* idle = nullptr;             // the system's idle time when absent
     std::function<double()> random;         // uniform from 0 to 1 inclusive; the reconnect spread
     QList<QSslCertificate> extraTrustedRoots;  // trusted like the system's roots (tests)
     SessionServices services;
@@ -153,21 +161,127 @@ public:
 
     // Instant messages, status, presence and idle (chat_client_im_requests.cpp, chat_client_status_requests.cpp).
 
+    // Completions of the requests the member waits for: the server's refusal, or nothing on success.
+    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    // What the requests that need a signed-on session answer without one.
+    static constexpr std::string_view notConnectedAnswer = "Not connected.";
+    static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
+    static constexpr std::size_t awayMessageLimit = 1000;
+
+    // Shows the member's line at once and sends it; the line's delivery follows the server's answer.
+    void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    void buzz(const std::string& name);
+    // The conversation (by key) was seen up to its newest line from the server.
+    void markRead(const std::string& key);
+    int64_t unreadCount(const std::string& key) const;
+
+    // Absent: back to available.
+    void setAway(const std::optional<std::string>& message);
+    void setCustomStatus(const std::optional<CustomStatus>& status);
+    // The member's choice of invisibility, sent to a server that offers it; setInvisible() only
+    // stores what the server reported.
+    void requestInvisible(bool invisible);
+    bool isVisibleTo(const std::string& name) const;
+    void setVisibleTo(const std::string& name, bool visible, RefusalDone done = {});
+    void setAvatar(const std::string& avatar);
+    void setBackground(bool background);
+    // (Re)starts the idle watch: every 20 s it turns the member idle after "idle.minutes" without input,
+    // and back when input returns. The connection's tear-down ends it.
+    void watchForIdle();
+
     // Buddies, profiles, privacy and account security (chat_client_buddy_requests.cpp, chat_client_account_requests.cpp).
 
+    // What the profile editor saves; the privacy settings travel apart (savePrivacy).
+    struct ProfileDraft {
+        std::string about;
+        std::string location;
+        std::vector<std::string> interests;
+        bool hideLastSeen = false;
+        bool searchable = false;
+        bool randomChat = false;
+        bool hideFormerNames = false;
+        std::optional<std::string> country;
+        std::optional<int64_t> newBadgeDays;
+    };
+
+    void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
+    // The profile arrives in profiles(), a refusal in profileErrors().
+    void loadProfile(const std::string& name);
+    void saveProfile(const ProfileDraft& profile, RefusalDone done);
+    void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
+    bool isBlocked(const std::string& name) const;
+    void block(const std::string& name);
+    void unblock(const std::string& name);
+    void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
+
+    // Why a recovery code was not made: the sentence to show.
+    struct RecoveryProblem {
+        std::string text;
+    };
+    using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
+    using TwoFactorSetupDone =
+        std::function<void(const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error)>;
+    static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
+    // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
+    static std::string recoveryNudgeKey(int64_t accountNumber);
+
+    // Codes are typed by the member: blanks at their ends are dropped, and an empty optional code is
+    // left out of the message.
+    void changePassword(const std::string& current, const std::string& replacement, const std::optional<std::string>& code,
+                        RefusalDone done);
+    void changeScreenName(const std::string& name, RefusalDone done);
+    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code, RecoveryCodeDone done);
+    void dismissRecoveryNudge();
+    void getClassicPassword();
+    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
+    void revokeClassicPassword();
+    void deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
+    void loadTwoFactor();
+    void startTwoFactor(const std::string& password, TwoFactorSetupDone done);
+    void confirmTwoFactor(const std::string& code, RefusalDone done);
+    void turnOffTwoFactor(const std::string& password, const std::string& code, RefusalDone done);
+    void forgetDevice(const std::string& id);
+    void signOffDevice(const Device& device);
+
     // Group chats, reports, evidence and operators (chat_client_group_chat_requests.cpp, chat_client_operator_requests.cpp).
+
+    // The chat as the server now has it, or the server's refusal.
+    using GroupChatDone =
+        std::function<void(const std::optional<GroupChat>& chat, const std::optional<std::string>& error)>;
+
+    void createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done = {});
+    void inviteToGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
+    void renameGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
+    void answerGroupChatInvite(const std::string& chat, bool accept);
+    void muteGroupChat(const std::string& chat, bool muted);
+    void leaveGroupChat(const std::string& chat);
+    void sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans);
+
+    using AdminDataDone =
+        std::function<void(const std::optional<AdminData>& data, const std::optional<std::string>& error)>;
+    using AdminActionDone = std::function<void(const std::optional<std::string>& result,
+                                               const std::vector<std::string>& codes,
+                                               const std::optional<std::string>& error)>;
+    // The lines the report windows attach.
+    static constexpr int64_t evidenceLines = 20;
+
+    // The newest `limit` lines that may back a report, oldest first.
+    std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
+    std::vector<ReportedLine> roomEvidence(const std::string& room, int64_t limit) const;
+    std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
+    void report(const std::string& name, ReportReason reason, const std::string& note,
+                const std::vector<ReportedLine>& evidence, const std::optional<std::string>& room,
+                const std::optional<std::string>& share, RefusalDone done);
+    void admin(const AdminQuery& query, AdminDataDone done);
+    void admin(const AdminAction& action, AdminActionDone done);
 
     // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp,
     // chat_client_room_requests.cpp).
 
-    // Gets the server's refusal, or nothing when the server did not refuse.
-    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
     using SearchDone = std::function<void(const std::vector<MemberSummary>& results, bool more,
                                           const std::optional<std::string>& error)>;
     using PartnerDone =
         std::function<void(const std::optional<MemberSummary>& partner, const std::optional<std::string>& error)>;
-    // What the requests that need a signed-on session answer without one.
-    static constexpr std::string_view notConnectedAnswer = "Not connected.";
 
     // Text and interest travel exactly as given.
     void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
@@ -625,9 +739,8 @@ private:
     void loadRecentIMs();
     void reportBackground();
     void startE2E(bool addingRecent);
-    void watchForIdle();
+    // The idle watch: a tick every 20 seconds, each one check (chat_client_status_requests.cpp).
     void idleWatchTick();
-    // One check of the idle watch, every 20 seconds (status, presence and idle requests).
     void idleCheck();
 
     // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
@@ -742,6 +855,15 @@ private:
     void openGameTable(const std::string& app, const std::string& url);
     // The fifteen-minute expiry of each live alert, by the alert's id.
     std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
+
+    // Helpers of the requests of instant messages, status, group chats and operators
+    // (chat_client_im_requests.cpp, chat_client_status_requests.cpp, chat_client_group_chat_requests.cpp).
+    bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
+                        const Transcripts::Conversation& conversation);
+    // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
+    bool encryptsTo(const std::string& to) const;
+    void groupChatRequest(const ClientMessage& message, GroupChatDone done);
+    IdleSource& idleSource();
 
 
     // Helpers of the member's requests (chat_client_*_requests.cpp).
@@ -890,6 +1012,7 @@ private:
     std::unique_ptr<Timer> heartbeat_;
     std::unique_ptr<Timer> statsRefresh_;
     std::unique_ptr<Timer> idleWatch_;
+    std::unique_ptr<IdleSource> systemIdle_;
     // Open heartbeat answer windows by number; each only acts on the connection it was opened for.
     std::map<uint64_t, std::unique_ptr<Timer>> answerWindows_;
     uint64_t nextAnswerWindow_ = 0;

@@ -3,7 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
-#include "protocol/unicode/blanks.hpp"
+#include "clientkit/session/request_support.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/connection_constants.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -12,18 +12,6 @@
 
 namespace velmorin {
 namespace {
-
-// A typed code without blanks at either end; nothing when only blanks remain.
-std::optional<std::string> trimmedCode(const std::optional<std::string>& code) {
-    if (!code) {
-        return std::nullopt;
-    }
-    std::string trimmed = unicode::trimmedBlanks(*code);
-    if (trimmed.empty()) {
-        return std::nullopt;
-    }
-    return trimmed;
-}
 
 std::optional<std::string> rememberedDeviceToken(const std::string& account) {
     try {
@@ -53,7 +41,7 @@ void ChatClient::signOn(const SignOnDetails& details) {
         .savePassword = details.savePassword,
         .invite = details.invite,
         .agreed = details.agreed,
-        .code = trimmedCode(details.code),
+        .code = typedCode(details.code),
         .deviceToken = registering ? std::nullopt : rememberedDeviceToken(Keychain::account(details.name, details.host)),
     };
     Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +

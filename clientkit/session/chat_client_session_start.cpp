@@ -12,8 +12,6 @@
 namespace velmorin {
 namespace {
 
-constexpr std::chrono::milliseconds idleCheckPeriod{20'000};
-
 // The gallery's web page on the member's server; none when the host makes no valid address.
 std::optional<std::string> galleryPage(const std::string& host) {
     const std::string text = "https://" + host + "/gallery";
@@ -142,16 +140,6 @@ void ChatClient::startE2E(bool addingRecent) {
     // then the session runs without one and encrypted IMs are dropped.
 }
 
-void ChatClient::watchForIdle() {
-    idleWatch_ = timers_.make();
-    idleWatch_->start(idleCheckPeriod, [this] { idleWatchTick(); });
-}
-
-void ChatClient::idleWatchTick() {
-    idleWatch_->start(idleCheckPeriod, [this] { idleWatchTick(); });
-    idleCheck();
-}
-
 void ChatClient::join(const std::string& room, JoinDone done) {
     request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
 }
@@ -173,7 +161,5 @@ void ChatClient::applyMyPresence(const Presence& presence) {
     setMyAwayMessage(std::nullopt);
     environment_.services.networks->setAway(std::nullopt);
 }
-
-void ChatClient::idleCheck() {}
 
 } // namespace velmorin

@@ -10,20 +10,6 @@
 #include <variant>
 
 namespace velmorin {
-namespace {
-
-// The keychain may be locked or missing; the session goes on without it.
-template <class Action>
-void withKeychain(Action action) {
-    try {
-        action();
-    } catch (const KeychainUnavailable& error) {
-        Log::session().error(std::string("keychain unavailable: ") + error.what());
-    }
-}
-
-} // namespace
-
 void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
     assign(apps_, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
@@ -62,7 +48,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
         if (!reconnected) {
             const std::string account = Keychain::account(welcome.name, credentials_->host);
             const std::string numberAccount = Keychain::account(std::to_string(welcome.number), credentials_->host);
-            withKeychain([&] {
+            Keychain::attempt([&] {
                 if (credentials_->savePassword) {
                     Keychain::save(credentials_->password, account);
                 } else {
@@ -110,7 +96,7 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
     const Credentials credentials = *credentials_;
     if (credentials.deviceToken && !credentials.code) {
         // The remembered device was not enough: its token is no good any more.
-        withKeychain([&] { Keychain::deleteDeviceToken(Keychain::account(credentials.name, credentials.host)); });
+        Keychain::attempt([&] { Keychain::deleteDeviceToken(Keychain::account(credentials.name, credentials.host)); });
     }
     signOff();
     setCodeRequest(CodeRequest{.name = credentials.name,
@@ -142,9 +128,6 @@ void ChatClient::apply(const server::Error& error) {
 namespace velmorin {
 namespace {
 
-// When the member last waved the recovery-code reminder away, in seconds since 1970.
-std::string recoveryNudgeKey(int64_t number) { return "recovery.nudgeDismissed." + std::to_string(number); }
-
 constexpr double recoveryNudgeSeconds = 2'592'000;
 
 } // namespace
@@ -160,7 +143,7 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
     }
     const std::string name = screenName_.empty() ? credentials_->name : screenName_;
     const std::string host = credentials_->host;
-    withKeychain([&] {
+    Keychain::attempt([&] {
         Keychain::saveDeviceToken(message.token, Keychain::account(name, host));
         if (accountNumber_) {
             Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*accountNumber_), host));

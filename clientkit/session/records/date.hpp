@@ -27,6 +27,21 @@ inline Date dateFromMilliseconds(int64_t milliseconds) {
     return Date(std::chrono::duration_cast<Date::duration>(held));
 }
 
+// Milliseconds since 1970, rounded to the nearest whole one (halves away from zero).
+inline int64_t roundedMilliseconds(Date date) {
+    constexpr int64_t perMillisecond =
+        std::chrono::duration_cast<Date::duration>(std::chrono::milliseconds(1)).count();
+    const int64_t ticks = date.time_since_epoch().count();
+    int64_t milliseconds = ticks / perMillisecond;
+    const int64_t rest = ticks % perMillisecond;
+    if (2 * rest >= perMillisecond) {
+        ++milliseconds;
+    } else if (2 * rest <= -perMillisecond) {
+        --milliseconds;
+    }
+    return milliseconds;
+}
+
 namespace coding {
 
 template <> struct ValueTraits<Date> {

@@ -1,0 +1,244 @@
+// Sending instant messages and buzzes, the server's answers to them, and the read marks of
+// conversations.
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/text/formatting_settings.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+ChatLine lineNow(std::string from, std::string text, ChatLine::Kind kind, ChatLineDelivery delivery,
+                 std::optional<TextStyle> style = std::nullopt) {
+    return ChatLine::make(std::move(from), std::move(text), kind, ChatLine::date(std::nullopt), std::nullopt,
+                          std::move(delivery), false, std::move(style), std::nullopt);
+}
+
+ChatLine systemLine(std::string text) {
+    return lineNow({}, std::move(text), ChatLine::Kind::system, ChatLineDelivery::delivered());
+}
+
+ChatLine* lineWithID(std::vector<ChatLine>& lines, const QUuid& id) {
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.id == id; });
+    return found != lines.end() ? &*found : nullptr;
+}
+
+} // namespace
+
+void ChatClient::sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans) {
+    const std::string key = unicode::lowercased(to);
+    const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
+    const auto buddy = buddies_.find(key);
+    const Transcripts::Conversation log =
+        Transcripts::IM{.me = screenName_, .buddy = buddy != buddies_.end() ? buddy->second.name : to};
+    const auto append = [&](const ChatLine& line) {
+        changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
+    };
+
+    if (state_ != State::signedOn) {
+        append(lineNow(screenName_, text, ChatLine::Kind::message,
+                       ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
+        return;
+    }
+    environment_.services.sounds->play(SoundEvent::imSent);
+
+    if (serverProtocolVersion_ < 2) {
+        // An old server neither tags nor answers: the line counts as delivered once written.
+        send(client::Im{.to = to, .text = text});
+        const ChatLine line = lineNow(screenName_, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
+        append(line);
+        environment_.services.transcripts->record(line, log);
+        return;
+    }
+
+    const ChatLine line = lineNow(screenName_, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
+    append(line);
+    environment_.services.transcripts->record(line, log);
+
+    const QUuid id = line.id;
+    const client::Im plain{.to = to, .text = text, .style = style};
+    const auto sendPlain = [this, plain, id, key, log] {
+        request(
+            plain, [this, id, key, log](const ServerMessage& reply) { return applySendReply(reply, id, key, log); },
+            [this, id, key, log] {
+                applySendReply(server::Error{.message = std::string(lostConnectionReason)}, id, key, log);
+            });
+    };
+    if (!encryptsTo(to)) {
+        sendPlain();
+        return;
+    }
+    // Sealed for the recipient's devices; the encryption client alone decides to send it in the clear.
+    const auto number = [this, key]() -> std::optional<int64_t> {
+        const auto found = numbers_.find(key);
+        return found != numbers_.end() ? std::optional(found->second) : std::nullopt;
+    };
+    const E2EPayload payload{.text = text, .style = style};
+    const std::string myName = screenName_;
+    environment_.services.encryption->send(
+        payload, to, number(), myName,
+        [guard = QPointer<ChatClient>(this), payload, to, key, myName, id, log, sendPlain,
+         number](const EncryptedSend& result) {
+            if (guard.isNull()) {
+                return;
+            }
+            ChatClient& self = *guard;
+            self.setE2eGeneration(self.e2eGeneration() + 1);
+            if (const auto* reply = std::get_if<ServerMessage>(&result.outcome)) {
+                if (const auto* sent = std::get_if<server::Sent>(reply)) {
+                    self.environment_.services.encryption->remember(payload, sent->id, sent->at, to,
+                                                                    number().value_or(0), myName);
+                    if (const auto lines = self.conversations_.find(key);
+                        lines != self.conversations_.end() && lineWithID(lines->second, id) != nullptr) {
+                        self.changeConversations(
+                            [&](Conversations& conversations) { lineWithID(conversations[key], id)->encrypted = true; });
+                    }
+                }
+                self.applySendReply(*reply, id, key, log);
+            } else if (const auto* failed = std::get_if<EncryptedSend::Failed>(&result.outcome)) {
+                self.applySendReply(server::Error{.message = failed->text}, id, key, log);
+            } else {
+                sendPlain();
+            }
+        });
+}
+
+bool ChatClient::encryptsTo(const std::string& to) const {
+    // Never to the service's own account, whose messages it must be able to read.
+    return environment_.services.encryption->running() &&
+           (!host_ || !unicode::caseInsensitiveEqual(to, host_->name));
+}
+
+bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
+                                const Transcripts::Conversation& conversation) {
+    const auto lines = conversations_.find(key);
+    if (lines == conversations_.end()) {
+        return true;
+    }
+    if (lineWithID(lines->second, line) == nullptr) {
+        return true;
+    }
+    Transcripts& logs = *environment_.services.transcripts;
+    if (const auto* error = std::get_if<server::Error>(&reply)) {
+        changeConversations([&](Conversations& conversations) {
+            lineWithID(conversations[key], line)->delivery = ChatLineDelivery::failed(error->message);
+        });
+        logs.record(systemLine("not delivered: " + error->message), conversation);
+        return true;
+    }
+    if (const auto* sent = std::get_if<server::Sent>(&reply)) {
+        noteIM(sent->at);
+        KeyedNumber marks = markedRead_;
+        const auto mark = marks.find(key);
+        marks[key] = std::max(mark != marks.end() ? mark->second : 0, sent->at);
+        setMarkedRead(marks);
+        const bool stored = sent->stored.value_or(false);
+        changeConversations([&](Conversations& conversations) {
+            ChatLine* own = lineWithID(conversations[key], line);
+            own->serverID = sent->id;
+            own->time = ChatLine::date(sent->at);
+            own->delivery = stored ? ChatLineDelivery::stored() : ChatLineDelivery::delivered();
+        });
+        if (stored) {
+            logs.record(systemLine("saved for delivery when they sign on"), conversation);
+        }
+        return true;
+    }
+    return false;
+}
+
+void ChatClient::buzz(const std::string& name) {
+    if (state_ != State::signedOn) {
+        return;
+    }
+    const std::string key = unicode::lowercased(name);
+    const auto append = [this, key](const ChatLine& line) {
+        changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
+    };
+    request(
+        client::Buzz{.to = name},
+        [this, name, append](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                append(systemLine(error->message));
+                return true;
+            }
+            if (std::holds_alternative<server::Ok>(reply)) {
+                const ChatLine line =
+                    lineNow(screenName_, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
+                append(line);
+                environment_.services.transcripts->record(line, Transcripts::IM{.me = screenName_, .buddy = name});
+                environment_.services.sounds->play(SoundEvent::buzz);
+                return true;
+            }
+            return false;
+        },
+        [append] { append(systemLine(std::string(lostConnectionReason))); });
+}
+
+void ChatClient::markRead(const std::string& key) {
+    const auto conversation = conversations_.find(key);
+    if (conversation == conversations_.end()) {
+        return;
+    }
+    const std::vector<ChatLine>& lines = conversation->second;
+    const auto newest =
+        std::find_if(lines.rbegin(), lines.rend(), [](const ChatLine& line) { return line.serverID.has_value(); });
+    if (newest == lines.rend()) {
+        return;
+    }
+    const int64_t through = roundedMilliseconds(newest->time);
+    const auto mark = markedRead_.find(key);
+    if (through <= (mark != markedRead_.end() ? mark->second : 0)) {
+        return;
+    }
+    // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
+    const bool toServer = state_ == State::signedOn && serverSupports(Capability::devices) &&
+                          (devices_.size() > 1 || loadsRecentIMs_);
+    if (!toServer && !loadsRecentIMs_) {
+        return;
+    }
+    KeyedNumber marks = markedRead_;
+    marks[key] = through;
+    setMarkedRead(marks);
+    if (!toServer) {
+        return;
+    }
+    std::string with = key;
+    if (const auto buddy = buddies_.find(key); buddy != buddies_.end()) {
+        with = buddy->second.name;
+    } else if (const auto spoke = std::find_if(lines.rbegin(), lines.rend(),
+                                               [&](const ChatLine& line) { return unicode::lowercased(line.from) == key; });
+               spoke != lines.rend()) {
+        with = spoke->from;
+    }
+    send(client::MarkRead{.with = with, .through = through});
+}
+
+int64_t ChatClient::unreadCount(const std::string& key) const {
+    const auto conversation = conversations_.find(key);
+    if (conversation == conversations_.end()) {
+        return 0;
+    }
+    const auto mark = markedRead_.find(key);
+    const int64_t readThrough = mark != markedRead_.end() ? mark->second : 0;
+    int64_t unread = 0;
+    for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
+        if (unicode::caseInsensitiveEqual(line->from, screenName_)) {
+            break;
+        }
+        if (line->kind != ChatLine::Kind::message || !line->serverID) {
+            continue;
+        }
+        if (roundedMilliseconds(line->time) <= readThrough) {
+            break;
+        }
+        ++unread;
+    }
+    return unread;
+}
+
+} // namespace velmorin
