@@ -38,8 +38,28 @@ struct RequestTranscripts : Transcripts {
         if (const auto* room = std::get_if<Room>(&in)) {
             roomLines.push_back(room->room + ": " + line.text);
         }
+        if (const auto* im = std::get_if<IM>(&in)) {
+            imLines.push_back(im->me + " with " + im->buddy + ": " + line.text);
+        }
     }
     std::vector<std::string> roomLines;
+    // "me with buddy: text"
+    std::vector<std::string> imLines;
+};
+
+struct RequestSounds : SoundPlayer {
+    void play(SoundEvent event) override { played.push_back(event); }
+    std::vector<SoundEvent> played;
+};
+
+// What the outside networks were told, one entry a call.
+struct RequestNetworks : OutsideNetworksLink {
+    void setAway(const std::optional<std::string>& message) override { away.push_back(message); }
+    void setIdle(const std::optional<QDateTime>& since) override { idle.push_back(since); }
+    void setVelmorinInvisible(bool invisible) override { invisibility.push_back(invisible); }
+    std::vector<std::optional<std::string>> away;
+    std::vector<std::optional<QDateTime>> idle;
+    std::vector<bool> invisibility;
 };
 
 class RequestTest : public ::testing::Test {
@@ -52,12 +72,18 @@ protected:
         Keychain::setBackend(makeMemoryKeychain());
         Platform::setCurrent(platform);
         server.addAccount(member, "lovelace");
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment{
+            .defaults = defaults.get(), .timers = &timers, .idle = &idle, .random = [] { return 0.5; }};
         environment.services.transcripts = transcripts;
+        environment.services.sounds = sounds;
+        environment.services.networks = networks;
+        environment.services.encryption = encryption;
         client = std::make_unique<ChatClient>(std::move(environment));
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.setStalled(true);
+        // Only what the test itself causes.
+        sounds->played.clear();
     }
 
     void TearDown() override {
@@ -120,6 +146,12 @@ protected:
     ManualTimers timers;
     std::shared_ptr<RequestPlatform> platform = std::make_shared<RequestPlatform>();
     std::shared_ptr<RequestTranscripts> transcripts = std::make_shared<RequestTranscripts>();
+    std::shared_ptr<RequestSounds> sounds = std::make_shared<RequestSounds>();
+    std::shared_ptr<RequestNetworks> networks = std::make_shared<RequestNetworks>();
+    // A test replaces it before SetUp to give the session an encryption client.
+    std::shared_ptr<EncryptionLink> encryption = std::make_shared<EncryptionLink>();
+    // Nobody is idle until a test says so.
+    ManualIdleSource idle;
     LoopbackServer server;
     std::unique_ptr<ChatClient> client;
 };

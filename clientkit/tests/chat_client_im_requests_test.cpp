@@ -1,0 +1,312 @@
+// Sending instant messages and buzzes: what goes out, how the server's answer moves the member's line,
+// the chat log and sounds, encrypted sends, and the read marks of conversations.
+#include "clientkit/tests/request_fixture.hpp"
+
+namespace velmorin {
+namespace {
+
+using testing::RequestTest;
+using State = ChatLineDelivery::State;
+
+testing::LoopbackServer::Options withDevices() {
+    testing::LoopbackServer::Options options;
+    options.capabilities->push_back("devices");
+    return options;
+}
+
+class IMRequestTest : public RequestTest {
+protected:
+    IMRequestTest() : RequestTest(withDevices()) {}
+
+    const std::vector<ChatLine>& lines(const std::string& key) {
+        static const std::vector<ChatLine> none;
+        const auto found = client->conversations().find(key);
+        return found != client->conversations().end() ? found->second : none;
+    }
+    void befriend(const std::string& name, int64_t number) {
+        server.send(member, server::Buddies{.list = {Presence{.name = name, .number = number}}});
+        ASSERT_TRUE(testing::eventually([&] { return !client->buddies().empty(); }));
+    }
+    void loseConnection() {
+        server.dropConnections();
+        ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    }
+    static const std::vector<TextStyle::Span>& red() {
+        static const std::vector<TextStyle::Span> spans{{.from = 0, .to = 2, .size = "large"}};
+        return spans;
+    }
+};
+
+TEST_F(IMRequestTest, TheServersAnswerMovesTheLineAndTheChatLog) {
+    befriend("Bob Smith", 7);
+    struct Case {
+        std::optional<bool> stored;
+        State state;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {std::nullopt, State::delivered, {"Ada with Bob Smith: hi"}},
+        {false, State::delivered, {"Ada with Bob Smith: hi"}},
+        {true, State::stored, {"Ada with Bob Smith: hi", "Ada with Bob Smith: saved for delivery when they sign on"}},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        transcripts->imLines.clear();
+        // Typed in another case than the buddy list writes it: the log still uses the list's name.
+        client->sendIM("BOB smith", "hi", red());
+        const auto [im, tag] = sent<client::Im>(i + 1);
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(im.to, "BOB smith");
+        EXPECT_EQ(im.text, "hi");
+        EXPECT_TRUE(im.style);
+        ASSERT_EQ(lines("bob smith").size(), i + 1);
+        EXPECT_EQ(lines("bob smith").back().delivery.state(), State::sending);
+        EXPECT_EQ(lines("bob smith").back().from, "Ada");
+
+        const int64_t at = 1'700'000'000'123 + static_cast<int64_t>(i);
+        answer(server::Sent{.id = "s" + std::to_string(i), .at = at, .stored = cases[i].stored}, *tag);
+        const ChatLine& line = lines("bob smith").back();
+        EXPECT_EQ(line.delivery.state(), cases[i].state);
+        EXPECT_EQ(line.serverID, "s" + std::to_string(i));
+        EXPECT_EQ(roundedMilliseconds(line.time), at);
+        EXPECT_FALSE(line.encrypted);
+        // The member's own message never counts as unread.
+        EXPECT_EQ(client->markedRead().at("bob smith"), at);
+        EXPECT_EQ(client->unreadCount("bob smith"), 0);
+        EXPECT_EQ(transcripts->imLines, cases[i].logged);
+    }
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(3, SoundEvent::imSent));
+}
+
+TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
+    // Not a buddy: logged under the name as typed.
+    client->sendIM("Zed", "one", {});
+    answer(server::Error{.message = "Zed does not take IMs."}, tagOf<client::Im>());
+    EXPECT_EQ(lines("zed").back().delivery, ChatLineDelivery::failed("Zed does not take IMs."));
+    EXPECT_EQ(transcripts->imLines,
+              (std::vector<std::string>{"Ada with Zed: one", "Ada with Zed: not delivered: Zed does not take IMs."}));
+    EXPECT_FALSE(sent<client::Im>().first.style);
+
+    // An answer the send does not know is applied as any other server message; the line waits on.
+    client->sendIM("Zed", "two", {});
+    answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
+    ASSERT_TRUE(client->host());
+    EXPECT_EQ(client->host()->name, "Velmorin");
+    EXPECT_EQ(lines("zed").back().delivery.state(), State::sending);
+}
+
+TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {
+    loseConnection();
+    client->sendIM("Bob", "hello", red());
+    client->buzz("Bob");
+    ASSERT_EQ(lines("bob").size(), 1U);
+    EXPECT_EQ(lines("bob")[0].delivery,
+              ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
+    // The member's style stays on the failed line.
+    EXPECT_TRUE(lines("bob")[0].style);
+    EXPECT_TRUE(sounds->played.empty());
+    EXPECT_TRUE(transcripts->imLines.empty());
+    EXPECT_TRUE(server.receivedOf<client::Im>().empty());
+    EXPECT_TRUE(server.receivedOf<client::Buzz>().empty());
+}
+
+TEST_F(IMRequestTest, ALostConnectionFailsTheWaitingLineOnce) {
+    client->sendIM("Bob", "hello", {});
+    client->buzz("Bob");
+    sent<client::Im>();
+    sent<client::Buzz>();
+    loseConnection();
+    ASSERT_TRUE(testing::eventually([&] { return lines("bob").size() == 2; }));
+    EXPECT_EQ(lines("bob")[0].delivery, ChatLineDelivery::failed("Lost the connection to the server."));
+    EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::system);
+    EXPECT_EQ(lines("bob")[1].text, "Lost the connection to the server.");
+}
+
+TEST_F(IMRequestTest, BuzzShowsTheServersAnswer) {
+    client->buzz("Bob");
+    const auto [buzz, tag] = sent<client::Buzz>();
+    EXPECT_EQ(buzz.to, "Bob");
+    ASSERT_TRUE(tag);
+    answer(server::Error{.message = "Bob cannot be buzzed yet."}, *tag);
+    ASSERT_EQ(lines("bob").size(), 1U);
+    EXPECT_EQ(lines("bob")[0].kind, ChatLine::Kind::system);
+    EXPECT_EQ(lines("bob")[0].text, "Bob cannot be buzzed yet.");
+    EXPECT_TRUE(transcripts->imLines.empty());
+    EXPECT_TRUE(sounds->played.empty());
+
+    client->buzz("Bob");
+    answer(server::Ok{}, tagOf<client::Buzz>(2));
+    ASSERT_EQ(lines("bob").size(), 2U);
+    EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::buzz);
+    EXPECT_EQ(lines("bob")[1].from, "Ada");
+    EXPECT_EQ(lines("bob")[1].text, "You buzzed Bob!");
+    EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: You buzzed Bob!"});
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::buzz});
+}
+
+// Incoming IMs with server ids, so there is something to mark read.
+class ReadMarkTest : public IMRequestTest {
+protected:
+    void receive(const std::string& id, int64_t at, const std::string& from = "Bob") {
+        server.send(member, server::Im{.from = from, .text = "x", .id = id, .at = at});
+        roundTrip();
+    }
+};
+
+TEST_F(ReadMarkTest, UnreadCountsTheirMessagesSinceTheMarkUntilTheMembersOwn) {
+    client->setLoadsRecentIMs(true);
+    receive("a", 1000);
+    receive("b", 2000);
+    EXPECT_EQ(client->unreadCount("bob"), 2);
+    client->markRead("bob");
+    EXPECT_EQ(client->markedRead().at("bob"), 2000);
+    EXPECT_EQ(client->unreadCount("bob"), 0);
+    receive("c", 3000);
+    EXPECT_EQ(client->unreadCount("bob"), 1);
+    // A note without a server id neither counts nor stops the walk; the member's own line ends it.
+    client->buzz("Bob");
+    answer(server::Error{.message = "Not now."}, tagOf<client::Buzz>());
+    EXPECT_EQ(client->unreadCount("bob"), 1);
+    client->sendIM("Bob", "reply", {});
+    EXPECT_EQ(client->unreadCount("bob"), 0);
+    EXPECT_EQ(client->unreadCount("nobody"), 0);
+}
+
+TEST_F(ReadMarkTest, MarksReachTheServerOnlyWhereAnotherDeviceOrKeptHistoryNeedsThem) {
+    receive("a", 1500, "BOB");
+    // One device and no kept history: nothing at all is recorded.
+    client->markRead("bob");
+    EXPECT_FALSE(client->markedRead().contains("bob"));
+    EXPECT_EQ(count<client::MarkRead>(), 0U);
+
+    server.send(member, server::Devices{.list = {Device{.id = "one"}, Device{.id = "two"}}});
+    ASSERT_TRUE(testing::eventually([&] { return client->devices().size() == 2; }));
+    client->markRead("bob");
+    const auto [mark, tag] = sent<client::MarkRead>();
+    EXPECT_FALSE(tag);
+    // Not a buddy: named as the newest line from them writes it.
+    EXPECT_EQ(mark.with, "BOB");
+    EXPECT_EQ(mark.through, 1500);
+    EXPECT_EQ(client->markedRead().at("bob"), 1500);
+    // Nothing newer: no second mark.
+    client->markRead("bob");
+    EXPECT_EQ(count<client::MarkRead>(), 1U);
+}
+
+// The account's encryption client, answered by hand.
+struct FakeEncryption : EncryptionLink {
+    struct Send {
+        E2EPayload payload;
+        std::string to;
+        std::optional<int64_t> number;
+        std::string myName;
+        std::function<void(EncryptedSend)> done;
+    };
+    struct Remembered {
+        std::string id;
+        int64_t at;
+        std::string to;
+        int64_t number;
+        std::string myName;
+    };
+    bool running() const override { return true; }
+    void send(const E2EPayload& payload, const std::string& to, std::optional<int64_t> number,
+              const std::string& myName, std::function<void(EncryptedSend)> done) override {
+        sends.push_back({payload, to, number, myName, std::move(done)});
+    }
+    void remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to, int64_t number,
+                  const std::string& myName) override {
+        EXPECT_EQ(payload.text, sends.at(0).payload.text);
+        remembered.push_back({id, at, to, number, myName});
+    }
+    std::vector<Send> sends;
+    std::vector<Remembered> remembered;
+};
+
+class EncryptedIMTest : public IMRequestTest {
+protected:
+    EncryptedIMTest() { encryption = fake; }
+    std::shared_ptr<FakeEncryption> fake = std::make_shared<FakeEncryption>();
+};
+
+TEST_F(EncryptedIMTest, ASealedSendIsAnsweredByTheEncryptionClientAndNeverGoesInTheClear) {
+    befriend("Bob", 42);
+    client->sendIM("bob", "secret", red());
+    ASSERT_EQ(fake->sends.size(), 1U);
+    EXPECT_EQ(fake->sends[0].to, "bob");
+    EXPECT_EQ(fake->sends[0].number, 42);
+    EXPECT_EQ(fake->sends[0].myName, "Ada");
+    EXPECT_EQ(fake->sends[0].payload.text, "secret");
+    EXPECT_TRUE(fake->sends[0].payload.style);
+    // Shown and logged before the encryption client answers.
+    EXPECT_EQ(lines("bob").back().delivery.state(), State::sending);
+    EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: secret"});
+
+    fake->sends[0].done(EncryptedSend{ServerMessage{server::Sent{.id = "e1", .at = 5000}}});
+    EXPECT_EQ(client->e2eGeneration(), 1);
+    ASSERT_EQ(fake->remembered.size(), 1U);
+    EXPECT_EQ(fake->remembered[0].id, "e1");
+    EXPECT_EQ(fake->remembered[0].at, 5000);
+    EXPECT_EQ(fake->remembered[0].number, 42);
+    EXPECT_TRUE(lines("bob").back().encrypted);
+    EXPECT_EQ(lines("bob").back().delivery.state(), State::delivered);
+    EXPECT_EQ(lines("bob").back().serverID, "e1");
+
+    // A send the encryption client could not make fails like a refusal, and no plain copy follows.
+    client->sendIM("bob", "second", {});
+    fake->sends.at(1).done(EncryptedSend{EncryptedSend::Failed{"Their keys didn't check out, so it wasn't sent."}});
+    EXPECT_EQ(client->e2eGeneration(), 2);
+    EXPECT_EQ(lines("bob").back().delivery,
+              ChatLineDelivery::failed("Their keys didn't check out, so it wasn't sent."));
+    EXPECT_EQ(transcripts->imLines.back(), "Ada with Bob: not delivered: Their keys didn't check out, so it wasn't sent.");
+    EXPECT_EQ(count<client::Im>(), 0U);
+}
+
+TEST_F(EncryptedIMTest, OnlyTheEncryptionClientSendsAMessageInTheClear) {
+    client->sendIM("Bob", "plain please", red());
+    ASSERT_EQ(fake->sends.size(), 1U);
+    EXPECT_EQ(fake->sends[0].number, std::nullopt);
+    EXPECT_EQ(count<client::Im>(), 0U);
+    fake->sends[0].done(EncryptedSend{EncryptedSend::Plain{}});
+    const auto [im, tag] = sent<client::Im>();
+    EXPECT_EQ(im.text, "plain please");
+    EXPECT_TRUE(im.style);
+    ASSERT_TRUE(tag);
+    answer(server::Sent{.id = "p1", .at = 10}, *tag);
+    EXPECT_EQ(lines("bob").back().delivery.state(), State::delivered);
+    EXPECT_FALSE(lines("bob").back().encrypted);
+    EXPECT_TRUE(fake->remembered.empty());
+}
+
+TEST_F(EncryptedIMTest, TheServicesOwnAccountIsNeverSentSealed) {
+    server.send(member, server::Host{.name = "Velmorin", .number = 1});
+    ASSERT_TRUE(testing::eventually([&] { return client->host().has_value(); }));
+    client->sendIM("VELMORIN", "help", {});
+    EXPECT_EQ(sent<client::Im>().first.to, "VELMORIN");
+    EXPECT_TRUE(fake->sends.empty());
+}
+
+class OldServerIMTest : public RequestTest {
+protected:
+    static testing::LoopbackServer::Options old() {
+        testing::LoopbackServer::Options options;
+        options.protocolVersion.reset();
+        return options;
+    }
+    OldServerIMTest() : RequestTest(old()) { encryption = std::make_shared<FakeEncryption>(); }
+};
+
+TEST_F(OldServerIMTest, AnOldServerGetsTheBareMessageUntaggedAndTheLineCountsAsDelivered) {
+    client->sendIM("Bob", "hi", {{.from = 0, .to = 2, .size = "large"}});
+    const auto [im, tag] = sent<client::Im>();
+    EXPECT_FALSE(tag);
+    EXPECT_FALSE(im.style);
+    const auto& line = client->conversations().at("bob").back();
+    EXPECT_EQ(line.delivery.state(), State::delivered);
+    EXPECT_FALSE(line.style);
+    EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: hi"});
+    EXPECT_TRUE(std::static_pointer_cast<FakeEncryption>(encryption)->sends.empty());
+}
+
+} // namespace
+} // namespace velmorin
