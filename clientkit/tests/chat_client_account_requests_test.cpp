@@ -203,6 +203,10 @@ TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumber
     ASSERT_TRUE(stored);
     EXPECT_GE(*stored, before - 1);
     EXPECT_LE(*stored, before + 60);
+    // The server's next reminder within the month is not shown: the date reads back as it was meant.
+    server.send(member, server::RecoveryNeeded{});
+    roundTrip();
+    EXPECT_FALSE(client->recoveryNeeded());
 
     // Before any welcome there is no number to file it under: the reminder hides, nothing is stored.
     auto fresh = UserDefaults::inMemory();
