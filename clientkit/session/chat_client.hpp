@@ -256,6 +256,11 @@ public:
     void muteGroupChat(const std::string& chat, bool muted);
     void leaveGroupChat(const std::string& chat);
     void sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    // A chat's window came on screen: its lines are kept from now on, starting with its history
+    // (chat_client_group_chat_lines.cpp).
+    void loadGroupChatHistory(const std::string& id);
+    // Tells the server how far the member has read, while the chat's window is on screen.
+    void markGroupChatRead(const std::string& id);
 
     using AdminDataDone =
         std::function<void(const std::optional<AdminData>& data, const std::optional<std::string>& error)>;
@@ -838,13 +843,9 @@ private:
     void apply(const server::Challenged& message);
     void apply(const server::ChallengeUpdate& message);
     void apply(const server::BuddyLive& message);
-    // The lines of a group chat are kept only once its history was asked for (by id).
-    void loadGroupChatHistory(const std::string& id);
     void receivedGroupChatLine(const GroupChatMessage& record);
     void logGroupChat(const std::string& id, const std::vector<GroupChatMessage>& records);
     void mergeGroupChatLines(const std::string& id, const std::vector<GroupChatMessage>& records);
-    // Tells the server how far the member has read, while the chat's window is on screen.
-    void markGroupChatRead(const std::string& id);
     static ChatLine chatLine(const GroupChatMessage& record);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
     void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);

@@ -32,8 +32,9 @@ LoopbackServer::~LoopbackServer() = default;
 
 uint16_t LoopbackServer::port() const { return port_; }
 
-bool LoopbackServer::listen(uint16_t port) {
-    if (options_.tls) {
+std::unique_ptr<QTcpServer> LoopbackServer::makeListener(bool tls) {
+    std::unique_ptr<QTcpServer> listener;
+    if (tls) {
         auto server = std::make_unique<QSslServer>();
         QSslConfiguration config = QSslConfiguration::defaultConfiguration();
         config.setLocalCertificate(options_.tls->certificate);
@@ -42,24 +43,38 @@ bool LoopbackServer::listen(uint16_t port) {
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
         config.setAllowedNextProtocols({"velmorin"});
         server->setSslConfiguration(config);
-        server_ = std::move(server);
+        listener = std::move(server);
     } else {
-        server_ = std::make_unique<QTcpServer>();
+        listener = std::make_unique<QTcpServer>();
     }
-    connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
-        while (QTcpSocket* socket = server_->nextPendingConnection()) {
+    QTcpServer* raw = listener.get();
+    connect(raw, &QTcpServer::pendingConnectionAvailable, this, [this, raw] {
+        while (QTcpSocket* socket = raw->nextPendingConnection()) {
             accept(socket);
         }
     });
+    return listener;
+}
+
+bool LoopbackServer::listen(uint16_t port) {
+    server_ = makeListener(options_.tls.has_value());
     if (!server_->listen(QHostAddress::LocalHost, port)) {
         return false;
     }
     port_ = server_->serverPort();
+    if (options_.tls && options_.plainAlongside) {
+        plainServer_ = makeListener(false);
+        if (!plainServer_->listen(QHostAddress::LocalHost, plainPort_)) {
+            return false;
+        }
+        plainPort_ = plainServer_->serverPort();
+    }
     return true;
 }
 
 void LoopbackServer::stop() {
     server_.reset();
+    plainServer_.reset();
     dropConnections();
 }
 

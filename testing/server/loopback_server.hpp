@@ -38,6 +38,8 @@ namespace velmorin::testing {
 struct LoopbackServerOptions {
     // TLS with this identity; plain TCP without one.
     std::optional<TestIdentity> tls;
+    // With TLS: also take plain TCP, on plainPort(), for clients that sign on unencrypted.
+    bool plainAlongside = false;
     // Offer only TLS 1.2 (a server the client must refuse).
     bool tls12Only = false;
     // Absent: the welcome names no version (a version 1 server).
@@ -96,6 +98,8 @@ public:
     ~LoopbackServer() override;
 
     uint16_t port() const;
+    // The plain TCP port of a TLS server that takes both; 0 otherwise.
+    uint16_t plainPort() const { return plainPort_; }
     // Listens again on the same port after stop() (a restart).
     void stop();
     bool restart();
@@ -155,6 +159,7 @@ private:
     using Handler = bool (LoopbackServer::*)(Peer&, const Tag&, const T&);
 
     bool listen(uint16_t port);
+    std::unique_ptr<QTcpServer> makeListener(bool tls);
     void accept(QTcpSocket* socket);
     void read(Peer& peer);
     void apply(Peer& peer, const Tag& tag, const ClientMessage& message);
@@ -217,7 +222,9 @@ private:
 
     Options options_;
     std::unique_ptr<QTcpServer> server_;
+    std::unique_ptr<QTcpServer> plainServer_;
     uint16_t port_ = 0;
+    uint16_t plainPort_ = 0;
     std::map<std::string, Account> accounts_;  // keyed by the lower-cased name
     std::map<std::string, Room> rooms_;  // keyed by the lower-cased name
     std::map<std::string, GroupChatRecord> groupChats_;
