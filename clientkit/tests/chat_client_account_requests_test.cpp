@@ -1,0 +1,407 @@
+// The account's security requests against the loopback server: codes as typed, which answers each
+// request keeps, and what a confirmed change does to the credentials, the keychain and the defaults.
+#include "clientkit/tests/request_fixture.hpp"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+// Client messages compare by their field table, as records do.
+namespace velmorin::client {
+using velmorin::operator==;
+} // namespace velmorin::client
+
+namespace velmorin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RequestTest;
+
+constexpr const char* nameAccount = "ada@127.0.0.1";
+constexpr const char* numberAccount = "1001@127.0.0.1";
+constexpr const char* lost = "Lost the connection to the server.";
+
+testing::LoopbackServer::Options withTwoFactor() {
+    testing::LoopbackServer::Options options;
+    options.capabilities->push_back("twoFactor");
+    return options;
+}
+
+using Answers = std::shared_ptr<std::vector<std::optional<std::string>>>;
+
+class AccountRequestTest : public RequestTest {
+protected:
+    AccountRequestTest() : RequestTest(withTwoFactor()) {}
+
+    // A completion that records what it hears.
+    ChatClient::RefusalDone recorder(const Answers& answers) {
+        return [answers](const std::optional<std::string>& error) { answers->push_back(error); };
+    }
+
+    // Signs on again with the password saved, presenting the remembered-device token of both accounts.
+    void signOnSavingThePassword(const std::string& password = "lovelace") {
+        Keychain::saveDeviceToken("token", nameAccount);
+        Keychain::saveDeviceToken("token", numberAccount);
+        server.setStalled(false);
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = password,
+                        .savePassword = true});
+        ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        server.setStalled(true);
+        ASSERT_EQ(client->accountNumber(), 1001);
+        ASSERT_EQ(Keychain::password(nameAccount), password);
+        ASSERT_EQ(server.receivedOf<client::SignOn>().back().deviceToken, "token");
+    }
+
+    // What the session signs on with at its next reconnect.
+    client::SignOn reconnect() {
+        const std::size_t before = server.receivedOf<client::SignOn>().size();
+        server.dropConnections();
+        EXPECT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+        timers.advance(1s);
+        return sent<client::SignOn>(before + 1).first;
+    }
+};
+
+using AccountRequestWithoutTwoFactorTest = RequestTest;
+
+TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStaysOut) {
+    struct Case {
+        std::optional<std::string> typed;
+        std::optional<std::string> optionalCode;  // as changePassword and the like send it
+        std::string requiredCode;                  // as confirmTwoFactor and turnOffTwoFactor send it
+    };
+    const Case cases[] = {
+        {" 123 456\t", "123 456", "123 456"},
+        {"\u3000123456\u00A0", "123456", "123456"},
+        {"123456\n", "123456\n", "123456\n"},
+        {" \t\u2003", std::nullopt, ""},
+        {"", std::nullopt, ""},
+        {std::nullopt, std::nullopt, ""},
+    };
+    std::size_t n = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed.value_or("(none)"));
+        ++n;
+        client->changePassword("old", "new", test.typed, {});
+        client->makeRecoveryCode("pw", test.typed, [](const auto&) {});
+        client->makeClassicPassword("pw", test.typed, {});
+        client->deleteAccount("pw", test.typed, {});
+        client->confirmTwoFactor(test.typed.value_or(""), {});
+        client->turnOffTwoFactor("pw", test.typed.value_or(""), {});
+        EXPECT_EQ(sent<client::ChangePassword>(n).first,
+                  (client::ChangePassword{.password = "old", .newPassword = "new", .code = test.optionalCode}));
+        EXPECT_EQ(sent<client::MakeRecoveryCode>(n).first,
+                  (client::MakeRecoveryCode{.password = "pw", .code = test.optionalCode}));
+        EXPECT_EQ(sent<client::MakeClassicPassword>(n).first,
+                  (client::MakeClassicPassword{.password = "pw", .code = test.optionalCode}));
+        EXPECT_EQ(sent<client::DeleteAccount>(n).first, (client::DeleteAccount{.password = "pw", .code = test.optionalCode}));
+        EXPECT_EQ(sent<client::ConfirmTwoFactor>(n).first.code, test.requiredCode);
+        EXPECT_EQ(sent<client::TurnOffTwoFactor>(n).first,
+                  (client::TurnOffTwoFactor{.password = "pw", .code = test.requiredCode}));
+        // Passwords travel exactly as typed.
+        client->startTwoFactor(" pw ", [](const auto&, const auto&) {});
+        EXPECT_EQ(sent<client::StartTwoFactor>(n).first.password, " pw ");
+    }
+    // Every one of them is a request.
+    EXPECT_TRUE(sent<client::ChangePassword>().second);
+    EXPECT_TRUE(sent<client::MakeRecoveryCode>().second);
+    EXPECT_TRUE(sent<client::MakeClassicPassword>().second);
+    EXPECT_TRUE(sent<client::DeleteAccount>().second);
+    EXPECT_TRUE(sent<client::ConfirmTwoFactor>().second);
+    EXPECT_TRUE(sent<client::TurnOffTwoFactor>().second);
+    EXPECT_TRUE(sent<client::StartTwoFactor>().second);
+}
+
+TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
+    // A refusal changes nothing.
+    answer(server::Error{.message = "That isn't your password."}, tagOf<client::ChangePassword>());
+    EXPECT_EQ(*answers, std::vector<std::optional<std::string>>{"That isn't your password."});
+    EXPECT_FALSE(client->lastError());
+
+    // Only `ok` ends it; anything else is for the dispatcher, and the request is over.
+    client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
+    answer(server::TwoFactor{.on = true}, tagOf<client::ChangePassword>(2));
+    EXPECT_EQ(answers->size(), 1U);
+    EXPECT_TRUE(client->twoFactor());
+    client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
+    answer(server::Ok{}, tagOf<client::ChangePassword>(3));
+    EXPECT_EQ(answers->back(), std::nullopt);
+    // The password was not saved at sign-on, so it is not saved now.
+    EXPECT_FALSE(Keychain::password(nameAccount));
+
+    EXPECT_EQ(reconnect().password, "babbage");
+}
+
+TEST_F(AccountRequestTest, AConfirmedPasswordChangeReplacesASavedPassword) {
+    signOnSavingThePassword();
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->changePassword("lovelace", "babbage", "123456", recorder(answers));
+    answer(server::Error{.message = "Wrong code."}, tagOf<client::ChangePassword>());
+    EXPECT_EQ(Keychain::password(nameAccount), "lovelace");
+    client->changePassword("lovelace", "babbage", "123456", recorder(answers));
+    answer(server::Ok{}, tagOf<client::ChangePassword>(2));
+    EXPECT_EQ(*answers, (std::vector<std::optional<std::string>>{"Wrong code.", std::nullopt}));
+    EXPECT_EQ(Keychain::password(nameAccount), "babbage");
+    // The remembered device is untouched.
+    EXPECT_EQ(Keychain::deviceToken(nameAccount), "token");
+    const client::SignOn again = reconnect();
+    EXPECT_EQ(again.password, "babbage");
+    EXPECT_EQ(again.deviceToken, "token");
+}
+
+TEST_F(AccountRequestTest, ARenameEndsOnTheServersRenameWhichTheDispatcherStillApplies) {
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->changeScreenName("  Ada Byron\t", recorder(answers));
+    client->changeScreenName(" \u00A0", recorder(answers));
+    EXPECT_EQ(sent<client::Rename>(1).first.name, "Ada Byron");
+    // A blank name still goes: the server's refusal says what is wrong with it.
+    EXPECT_EQ(sent<client::Rename>(2).first.name, "");
+    answer(server::Error{.message = "Names need a letter."}, tagOf<client::Rename>(2));
+    EXPECT_EQ(answers->back(), "Names need a letter.");
+    EXPECT_FALSE(client->lastError());
+
+    answer(server::Ok{}, tagOf<client::Rename>(1));
+    EXPECT_EQ(answers->size(), 1U);
+    client->changeScreenName("Ada Byron", recorder(answers));
+    answer(server::Renamed{.number = 1001, .from = "Ada", .to = "Ada Byron"}, tagOf<client::Rename>(3));
+    EXPECT_EQ(answers->back(), std::nullopt);
+    EXPECT_EQ(client->screenName(), "Ada Byron");
+}
+
+TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
+    std::vector<std::variant<std::string, ChatClient::RecoveryProblem>> answers;
+    const auto done = [&](const std::variant<std::string, ChatClient::RecoveryProblem>& answer) {
+        answers.push_back(answer);
+    };
+    client->makeRecoveryCode("pw", std::nullopt, done);
+    answer(server::Ok{}, tagOf<client::MakeRecoveryCode>());
+    EXPECT_TRUE(answers.empty());
+    client->makeRecoveryCode("pw", std::nullopt, done);
+    answer(server::RecoveryCode{.code = "ABCD-EFGH"}, tagOf<client::MakeRecoveryCode>(2));
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(std::get<std::string>(answers[0]), "ABCD-EFGH");
+    // Taken by the request: the dispatcher's own showing of a code never happened.
+    EXPECT_FALSE(client->recoveryCodeToShow());
+
+    client->makeRecoveryCode("pw", std::nullopt, done);
+    answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeRecoveryCode>(3));
+    ASSERT_EQ(answers.size(), 2U);
+    EXPECT_EQ(std::get<ChatClient::RecoveryProblem>(answers[1]).text, "Wrong password.");
+    EXPECT_FALSE(client->lastError());
+}
+
+TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumberIsKnown) {
+    const std::string key = ChatClient::recoveryNudgeKey(1001);
+    EXPECT_EQ(key, "recovery.nudgeDismissed.1001");
+    client->setRecoveryNeeded(true);
+    const double before = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    client->dismissRecoveryNudge();
+    EXPECT_FALSE(client->recoveryNeeded());
+    const auto stored = defaults->number(key);
+    ASSERT_TRUE(stored);
+    EXPECT_GE(*stored, before - 1);
+    EXPECT_LE(*stored, before + 60);
+    // The server's next reminder within the month is not shown: the date reads back as it was meant.
+    server.send(member, server::RecoveryNeeded{});
+    roundTrip();
+    EXPECT_FALSE(client->recoveryNeeded());
+
+    // Before any welcome there is no number to file it under: the reminder hides, nothing is stored.
+    auto fresh = UserDefaults::inMemory();
+    ChatClient unwelcomed(ChatClient::Environment{.defaults = fresh.get(), .timers = &timers, .random = [] { return 0.5; }});
+    unwelcomed.setRecoveryNeeded(true);
+    unwelcomed.dismissRecoveryNudge();
+    EXPECT_FALSE(unwelcomed.recoveryNeeded());
+    EXPECT_FALSE(fresh->contains(ChatClient::recoveryNudgeKey(0)));
+    EXPECT_FALSE(fresh->contains(key));
+}
+
+TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
+    client->getClassicPassword();
+    answer(server::ClassicPassword{.made = 5000, .oscarPort = 5190}, tagOf<client::GetClassicPassword>());
+    ASSERT_TRUE(client->classicPassword());
+    EXPECT_EQ(client->classicPassword()->oscarPort, 5190);
+
+    // Even a refusal is the dispatcher's to show.
+    client->revokeClassicPassword();
+    answer(server::Error{.message = "Try later."}, tagOf<client::RevokeClassicPassword>());
+    EXPECT_EQ(client->lastError(), "Try later.");
+    client->setLastError(std::nullopt);
+
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->makeClassicPassword("lovelace", std::nullopt, recorder(answers));
+    answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeClassicPassword>());
+    EXPECT_EQ(answers->back(), "Wrong password.");
+    EXPECT_FALSE(client->lastError());
+    client->makeClassicPassword("lovelace", std::nullopt, recorder(answers));
+    answer(server::ClassicPassword{.made = 6000, .password = "classic-1"}, tagOf<client::MakeClassicPassword>(2));
+    EXPECT_EQ(answers->back(), std::nullopt);
+    EXPECT_EQ(client->classicPassword()->password, "classic-1");
+    EXPECT_EQ(answers->size(), 2U);
+}
+
+TEST_F(AccountRequestTest, ADeletedAccountForgetsItsSecretsSignsOffAndSaysWhy) {
+    signOnSavingThePassword();
+    defaults->set("screenName", "ADA");
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->deleteAccount("lovelace", std::nullopt, recorder(answers));
+    answer(server::Error{.message = "Wrong password."}, tagOf<client::DeleteAccount>());
+    EXPECT_EQ(answers->back(), "Wrong password.");
+    EXPECT_EQ(Keychain::password(nameAccount), "lovelace");
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+
+    std::optional<std::string> errorAtDone;
+    ChatClient::State stateAtDone = ChatClient::State::signedOn;
+    client->deleteAccount("lovelace", std::nullopt, [&](const std::optional<std::string>& error) {
+        answers->push_back(error);
+        errorAtDone = client->lastError();
+        stateAtDone = client->state();
+    });
+    server.send(member, server::Ok{}, tagOf<client::DeleteAccount>(2));
+    ASSERT_TRUE(testing::eventually([&] { return answers->size() == 2; }));
+    EXPECT_EQ(answers->back(), std::nullopt);
+    EXPECT_EQ(errorAtDone, "Your account has been deleted.");
+    EXPECT_EQ(stateAtDone, ChatClient::State::signedOff);
+    EXPECT_EQ(client->lastError(), "Your account has been deleted.");
+    EXPECT_FALSE(Keychain::password(nameAccount));
+    EXPECT_FALSE(Keychain::deviceToken(nameAccount));
+    EXPECT_FALSE(Keychain::deviceToken(numberAccount));
+    EXPECT_FALSE(defaults->contains("screenName"));
+}
+
+TEST_F(AccountRequestTest, ADeletedAccountLeavesTheRememberedNameOfAnotherMember) {
+    defaults->set("screenName", "Bea");
+    client->deleteAccount("lovelace", std::nullopt, {});
+    server.send(member, server::Ok{}, tagOf<client::DeleteAccount>());
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::signedOff; }));
+    EXPECT_EQ(defaults->string("screenName"), "Bea");
+    EXPECT_EQ(client->lastError(), "Your account has been deleted.");
+}
+
+TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeepsTheState) {
+    std::vector<std::pair<std::optional<TwoFactorSetup>, std::optional<std::string>>> setups;
+    const auto onSetup = [&](const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error) {
+        setups.emplace_back(setup, error);
+    };
+    client->startTwoFactor("lovelace", onSetup);
+    answer(server::Ok{}, tagOf<client::StartTwoFactor>());
+    EXPECT_TRUE(setups.empty());
+    client->startTwoFactor("lovelace", onSetup);
+    answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}, tagOf<client::StartTwoFactor>(2));
+    ASSERT_EQ(setups.size(), 1U);
+    EXPECT_EQ(setups[0].first, (TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
+    EXPECT_FALSE(setups[0].second);
+    client->startTwoFactor("wrong", onSetup);
+    answer(server::Error{.message = "Wrong password."}, tagOf<client::StartTwoFactor>(3));
+    ASSERT_EQ(setups.size(), 2U);
+    EXPECT_FALSE(setups[1].first);
+    EXPECT_EQ(setups[1].second, "Wrong password.");
+
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->confirmTwoFactor("000000", recorder(answers));
+    answer(server::Error{.message = "Wrong code."}, tagOf<client::ConfirmTwoFactor>());
+    EXPECT_EQ(answers->back(), "Wrong code.");
+    EXPECT_FALSE(client->twoFactor());
+    client->confirmTwoFactor("123456", recorder(answers));
+    answer(server::TwoFactor{.on = true}, tagOf<client::ConfirmTwoFactor>(2));
+    EXPECT_EQ(answers->back(), std::nullopt);
+    ASSERT_TRUE(client->twoFactor());
+    EXPECT_TRUE(client->twoFactor()->on);
+    EXPECT_FALSE(client->lastError());
+}
+
+TEST_F(AccountRequestTest, TurningSignInCodesOffForgetsThisDevicesToken) {
+    signOnSavingThePassword();
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    client->turnOffTwoFactor("lovelace", "123456", recorder(answers));
+    answer(server::Error{.message = "Wrong code."}, tagOf<client::TurnOffTwoFactor>());
+    EXPECT_EQ(answers->back(), "Wrong code.");
+    EXPECT_EQ(Keychain::deviceToken(nameAccount), "token");
+
+    client->turnOffTwoFactor("lovelace", "123456", recorder(answers));
+    answer(server::TwoFactor{.on = false}, tagOf<client::TurnOffTwoFactor>(2));
+    EXPECT_EQ(answers->back(), std::nullopt);
+    EXPECT_EQ(client->twoFactor(), (TwoFactorInfo{.on = false}));
+    EXPECT_FALSE(Keychain::deviceToken(nameAccount));
+    EXPECT_FALSE(Keychain::deviceToken(numberAccount));
+    // The saved password stays, and the next sign-on presents no token.
+    EXPECT_EQ(Keychain::password(nameAccount), "lovelace");
+    const client::SignOn again = reconnect();
+    EXPECT_FALSE(again.deviceToken);
+    EXPECT_EQ(again.password, "lovelace");
+}
+
+TEST_F(AccountRequestTest, DeviceMessagesGoUntagged) {
+    client->loadTwoFactor();
+    client->forgetDevice("device-1");
+    client->signOffDevice(Device{.id = "session-9", .client = "Velmorin"});
+    EXPECT_FALSE(sent<client::GetTwoFactor>().second);
+    const auto [forget, forgetTag] = sent<client::ForgetDevice>();
+    EXPECT_EQ(forget.id, "device-1");
+    EXPECT_FALSE(forgetTag);
+    const auto [signOff, signOffTag] = sent<client::SignOffDevice>();
+    EXPECT_EQ(signOff.device, "session-9");
+    EXPECT_FALSE(signOffTag);
+}
+
+TEST_F(AccountRequestWithoutTwoFactorTest, SignInCodeMessagesWaitForAServerThatHasThem) {
+    client->loadTwoFactor();
+    client->forgetDevice("device-1");
+    client->signOffDevice(Device{.id = "session-9"});
+    EXPECT_EQ(count<client::SignOffDevice>(), 1U);
+    EXPECT_TRUE(server.receivedOf<client::GetTwoFactor>().empty());
+    EXPECT_TRUE(server.receivedOf<client::ForgetDevice>().empty());
+}
+
+TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
+    std::vector<std::string> heard;
+    const auto refusal = [&](const char* what) {
+        return [&heard, what](const std::optional<std::string>& error) {
+            heard.push_back(std::string(what) + ": " + error.value_or("(none)"));
+        };
+    };
+    const auto requestAll = [&] {
+        client->changePassword("a", "b", std::nullopt, refusal("password"));
+        client->changeScreenName("Bea", refusal("rename"));
+        client->makeRecoveryCode("a", std::nullopt,
+                                 [&](const std::variant<std::string, ChatClient::RecoveryProblem>& answer) {
+                                     heard.push_back("recovery: " + std::get<ChatClient::RecoveryProblem>(answer).text);
+                                 });
+        client->makeClassicPassword("a", std::nullopt, refusal("classic"));
+        client->deleteAccount("a", std::nullopt, refusal("delete"));
+        client->startTwoFactor("a", [&](const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error) {
+            heard.push_back(std::string(setup ? "setup!" : "setup") + ": " + error.value_or("(none)"));
+        });
+        client->confirmTwoFactor("1", refusal("confirm"));
+        client->turnOffTwoFactor("a", "1", refusal("off"));
+    };
+    const std::vector<std::string> expected{
+        "password: " + std::string(lost), "rename: " + std::string(lost), "recovery: " + std::string(lost),
+        "classic: " + std::string(lost),  "delete: " + std::string(lost), "setup: " + std::string(lost),
+        "confirm: " + std::string(lost),  "off: " + std::string(lost)};
+
+    requestAll();
+    sent<client::TurnOffTwoFactor>();
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return heard.size() == expected.size(); }));
+    auto sorted = [](std::vector<std::string> texts) {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    EXPECT_EQ(sorted(heard), sorted(expected));
+
+    // Asked without a connection, each hears the same at once, and nothing goes out.
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    heard.clear();
+    requestAll();
+    ASSERT_TRUE(testing::eventually([&] { return heard.size() == expected.size(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(sorted(heard), sorted(expected));
+    EXPECT_EQ(server.receivedOf<client::ChangePassword>().size(), 1U);
+    EXPECT_EQ(client->state(), ChatClient::State::reconnecting);
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,235 @@
+// Adding buddies, profiles, privacy, blocking and buddy requests against the loopback server: what goes
+// out, which answers a request keeps to itself, and the little state the session changes on its own.
+#include "clientkit/tests/request_fixture.hpp"
+
+// Client messages compare by their field table, as records do.
+namespace velmorin::client {
+using velmorin::operator==;
+} // namespace velmorin::client
+
+namespace velmorin {
+namespace {
+
+using testing::RequestTest;
+
+Profile profileOf(std::string name, int64_t number) {
+    return Profile{.name = std::move(name), .number = number, .avatar = "\U0001F642", .about = "Moss grows."};
+}
+
+// Collects the answers of a save.
+std::shared_ptr<std::vector<std::optional<std::string>>> collect(ChatClient::RefusalDone& done) {
+    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    done = [answers](const std::optional<std::string>& error) { answers->push_back(error); };
+    return answers;
+}
+
+using BuddyRequestTest = RequestTest;
+
+TEST_F(BuddyRequestTest, AddBuddyTrimsBlanksButNotLineBreaksAndSendsNothingForABlankName) {
+    struct Case {
+        const char* typed;
+        std::optional<std::string> sent;
+    };
+    const Case cases[] = {
+        {"  Moss\t", "Moss"},
+        // Every space separator counts as a blank, not just the ASCII space.
+        {"\u3000\u00A0Moss\u2003", "Moss"},
+        {"Mo ss", "Mo ss"},
+        {"\nMoss ", "\nMoss"},
+        {" \t\u00A0 ", std::nullopt},
+        {"", std::nullopt},
+    };
+    std::vector<std::string> expected;
+    for (const Case& test : cases) {
+        client->addBuddy(test.typed, std::string(" Friends "));
+        if (test.sent) {
+            expected.push_back(*test.sent);
+        }
+    }
+    ASSERT_EQ(count<client::AddBuddy>(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const auto [message, tag] = sent<client::AddBuddy>(i + 1);
+        EXPECT_EQ(message.name, expected[i]);
+        // The group goes as given.
+        EXPECT_EQ(message.group, " Friends ");
+        EXPECT_FALSE(tag);
+    }
+    client->addBuddy("Fern");
+    EXPECT_FALSE(sent<client::AddBuddy>(expected.size() + 1).first.group);
+}
+
+TEST_F(BuddyRequestTest, AProfileIsKeptUnderTheAskedNameAndStillReachesTheDispatcher) {
+    // Asked by a former name: the window that asked finds it under that name; the dispatcher files it
+    // under the member's present name and number.
+    client->loadProfile("OldMoss");
+    const auto [message, tag] = sent<client::GetProfile>();
+    EXPECT_EQ(message.name, "OldMoss");
+    ASSERT_TRUE(tag);
+    answer(server::ProfileMessage{.info = profileOf("Moss", 31)}, *tag);
+    for (const char* key : {"oldmoss", "moss", "31"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(client->profiles().contains(key));
+        EXPECT_EQ(client->profiles().at(key).name, "Moss");
+    }
+    EXPECT_TRUE(client->profileErrors().empty());
+}
+
+TEST_F(BuddyRequestTest, ARefusedProfileLoadLeavesItsTextUntilTheNextLoadOfThatName) {
+    client->loadProfile("Ghost");
+    answer(server::Error{.message = "No such member."}, tagOf<client::GetProfile>());
+    EXPECT_EQ(client->profileErrors(), (KeyedText{{"ghost", "No such member."}}));
+    // Taken by the request: the session's own error handling never saw it.
+    EXPECT_FALSE(client->lastError());
+    EXPECT_TRUE(client->profiles().empty());
+
+    // Another name leaves it; the same name in any case clears it before the answer comes.
+    client->loadProfile("Moss");
+    sent<client::GetProfile>(2);
+    EXPECT_TRUE(client->profileErrors().contains("ghost"));
+    client->loadProfile("GHOST");
+    sent<client::GetProfile>(3);
+    EXPECT_TRUE(client->profileErrors().empty());
+
+    // An answer of another kind is passed on and leaves no error.
+    answer(server::Ok{}, tagOf<client::GetProfile>(3));
+    EXPECT_TRUE(client->profileErrors().empty());
+}
+
+TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {
+    client->loadProfile("Moss");
+    sent<client::GetProfile>();
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return client->profileErrors().contains("moss"); }));
+    EXPECT_EQ(client->profileErrors().at("moss"), "Lost the connection to the server.");
+
+    // Without a connection the same holds, and nothing goes out.
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    client->loadProfile("Fern");
+    ASSERT_TRUE(testing::eventually([&] { return client->profileErrors().contains("fern"); }));
+    EXPECT_EQ(client->profileErrors().at("fern"), "Lost the connection to the server.");
+    EXPECT_EQ(server.receivedOf<client::GetProfile>().size(), 1U);
+}
+
+TEST_F(BuddyRequestTest, SavesSendTheirOwnFieldsAndEndWithTheServersAnswer) {
+    ChatClient::RefusalDone done;
+    const auto saved = collect(done);
+    client->saveProfile(ChatClient::ProfileDraft{}, done);
+    // Empty texts and false flags still go out; privacy and the absent optionals stay out.
+    const auto [profile, profileTag] = sent<client::SetProfile>();
+    EXPECT_EQ(profile, (client::SetProfile{.about = "",
+                                           .location = "",
+                                           .interests = std::vector<std::string>{},
+                                           .hideLastSeen = false,
+                                           .searchable = false,
+                                           .randomChat = false,
+                                           .hideFormerNames = false}));
+    ASSERT_TRUE(profileTag);
+
+    // Another answer is not the save's: the caller hears nothing of it.
+    answer(server::Ok{}, *profileTag);
+    EXPECT_TRUE(saved->empty());
+
+    client->saveProfile(ChatClient::ProfileDraft{.about = "Hi",
+                                                 .location = "Oslo",
+                                                 .interests = {"go"},
+                                                 .hideLastSeen = true,
+                                                 .searchable = true,
+                                                 .randomChat = true,
+                                                 .hideFormerNames = true,
+                                                 .country = "NO",
+                                                 .newBadgeDays = 0},
+                        done);
+    EXPECT_EQ(sent<client::SetProfile>(2).first, (client::SetProfile{.about = "Hi",
+                                                                       .location = "Oslo",
+                                                                       .interests = std::vector<std::string>{"go"},
+                                                                       .hideLastSeen = true,
+                                                                       .searchable = true,
+                                                                       .randomChat = true,
+                                                                       .hideFormerNames = true,
+                                                                       .country = "NO",
+                                                                       .newBadgeDays = 0}));
+    // Success hands the caller nothing and lets the dispatcher store the new profile.
+    answer(server::ProfileMessage{.info = profileOf("Ada", 1001)}, tagOf<client::SetProfile>(2));
+    EXPECT_EQ(*saved, std::vector<std::optional<std::string>>{std::nullopt});
+    EXPECT_TRUE(client->profiles().contains("ada"));
+
+    client->savePrivacy(MessagePolicy::buddies, false, done);
+    const auto [privacy, privacyTag] = sent<client::SetProfile>(3);
+    EXPECT_EQ(privacy, (client::SetProfile{.messagesFrom = MessagePolicy::buddies, .requireAuthorization = false}));
+    answer(server::Error{.message = "Slow down."}, *privacyTag);
+    EXPECT_EQ(saved->back(), "Slow down.");
+    EXPECT_FALSE(client->lastError());
+    EXPECT_EQ(saved->size(), 2U);
+}
+
+TEST_F(BuddyRequestTest, ASaveWhoseAnswerCanNoLongerComeEndsOnce) {
+    ChatClient::RefusalDone done;
+    const auto saved = collect(done);
+    client->saveProfile(ChatClient::ProfileDraft{.about = "Hi"}, done);
+    client->savePrivacy(MessagePolicy::everyone, true, done);
+    sent<client::SetProfile>(2);
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return saved->size() == 2; }));
+    EXPECT_EQ(saved->front(), "Lost the connection to the server.");
+    EXPECT_EQ(saved->back(), "Lost the connection to the server.");
+    // A save without a connection hears so too, and once.
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    client->savePrivacy(MessagePolicy::everyone, true, done);
+    ASSERT_TRUE(testing::eventually([&] { return saved->size() == 3; }));
+    QTest::qWait(50);
+    EXPECT_EQ(saved->size(), 3U);
+}
+
+TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
+    client->block("Moss");
+    client->unblock("Fern");
+    const auto [block, blockTag] = sent<client::Block>();
+    EXPECT_EQ(block.name, "Moss");
+    EXPECT_FALSE(blockTag);
+    const auto [unblock, unblockTag] = sent<client::Unblock>();
+    EXPECT_EQ(unblock.name, "Fern");
+    EXPECT_FALSE(unblockTag);
+    roundTrip();
+    EXPECT_FALSE(client->isBlocked("Moss"));
+
+    server.send(member, server::Blocked{.list = {{.name = "moss", .number = 31}, {.name = "élodie", .number = 32}}});
+    roundTrip();
+    struct Case {
+        const char* name;
+        bool blocked;
+    };
+    for (const Case& test : {Case{"MOSS", true}, Case{"moss", true}, Case{"ÉLODIE", true}, Case{"Mos", false},
+                             Case{"fern", false}, Case{"31", false}}) {
+        EXPECT_EQ(client->isBlocked(test.name), test.blocked) << test.name;
+    }
+}
+
+TEST_F(BuddyRequestTest, AnsweringARequestSendsTheNumberAndDropsEveryRequestOfThatNumber) {
+    const std::vector<BuddyRequest> pending{{.name = "Moss", .number = 4242, .avatar = "a", .at = 1},
+                                            {.name = "Fern", .number = 7, .avatar = "b", .at = 2},
+                                            {.name = "MossRenamed", .number = 4242, .avatar = "c", .at = 3},
+                                            {.name = "4242", .number = 8, .avatar = "d", .at = 4}};
+    server.send(member, server::BuddyRequests{.list = pending});
+    roundTrip();
+    ASSERT_EQ(client->buddyRequests().size(), 4U);
+
+    client->answerBuddyRequest(pending[0], false, false);
+    EXPECT_EQ(client->buddyRequests(), (std::vector<BuddyRequest>{pending[1], pending[3]}));
+    const auto [declined, tag] = sent<client::AnswerBuddyRequest>();
+    EXPECT_EQ(declined, (client::AnswerBuddyRequest{.name = "4242", .accept = false, .addBack = false}));
+    EXPECT_FALSE(tag);
+
+    client->answerBuddyRequest(pending[1], true, true);
+    EXPECT_EQ(sent<client::AnswerBuddyRequest>(2).first,
+              (client::AnswerBuddyRequest{.name = "7", .accept = true, .addBack = true}));
+
+    // Without a connection the request still leaves the list, though nothing can go out.
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    client->answerBuddyRequest(pending[3], true, false);
+    EXPECT_TRUE(client->buddyRequests().empty());
+    EXPECT_EQ(server.receivedOf<client::AnswerBuddyRequest>().size(), 2U);
+}
+
+} // namespace
+} // namespace velmorin
