@@ -2,11 +2,6 @@
 // out, which answers a request keeps to itself, and the little state the session changes on its own.
 #include "clientkit/tests/request_fixture.hpp"
 
-// Client messages compare by their field table, as records do.
-namespace velmorin::client {
-using velmorin::operator==;
-} // namespace velmorin::client
-
 namespace velmorin {
 namespace {
 

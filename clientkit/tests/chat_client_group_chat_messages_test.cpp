@@ -9,6 +9,7 @@
 namespace velmorin {
 namespace {
 
+using testing::eventually;
 using testing::SignedOnSession;
 using namespace std::chrono_literals;
 

@@ -4,11 +4,6 @@
 
 #include <algorithm>
 
-// Client messages compare by their field table, as records do.
-namespace velmorin::client {
-using velmorin::operator==;
-} // namespace velmorin::client
-
 namespace velmorin {
 namespace {
 

@@ -8,6 +8,7 @@
 namespace velmorin {
 namespace {
 
+using testing::eventually;
 using testing::SignedOnSession;
 
 RoomInfo lobby(std::string name = "The Lobby", std::string topic = "Say hi") {

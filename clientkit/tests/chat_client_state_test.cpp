@@ -4,6 +4,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QSignalSpy>
@@ -14,21 +15,14 @@
 namespace velmorin {
 namespace {
 
+using testing::eventually;
 using testing::LoopbackServer;
-
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+using testing::RecordingNetworks;
 
 ChatLine line(const std::string& from, const std::string& text) {
     return ChatLine::make(from, text, ChatLine::Kind::message, ChatLine::date(std::nullopt), std::nullopt,
                           ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
 }
-
-struct RecordingNetworks : OutsideNetworksLink {
-    void setVelmorinInvisible(bool value) override { invisible.push_back(value); }
-    void setVelmorinIcon(const std::optional<std::string>& address) override { icons.push_back(address); }
-    std::vector<bool> invisible;
-    std::vector<std::optional<std::string>> icons;
-};
 
 // A chat log with fixed lines for every buddy; records whom it was asked about.
 struct FakeChatLogs : Transcripts {
@@ -84,7 +78,7 @@ TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) 
 
     client->setInvisible(true);
     client->setInvisible(true);
-    EXPECT_EQ(networks->invisible, std::vector<bool>{true});
+    EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
     // The icon is passed on every write, with its address only when that is a valid one.
     const MediaInfo icon{.url = "https://example.org/icon.png"};
     client->setMyIcon(icon);

@@ -6,6 +6,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/recording_services.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -13,54 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace velmorin::testing {
-
-inline bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
-
-// Records what the session asks of the desktop.
-struct RequestPlatform : ClientPlatform {
-    void play(SoundEvent, const std::string&) override {}
-    void open(const QUrl& url) override { opened.push_back(url.toString(QUrl::FullyEncoded).toStdString()); }
-    void requestAttention() override {}
-    void activate() override { ++activations; }
-
-    std::vector<std::string> opened;
-    int activations = 0;
-};
-
-struct RequestTranscripts : Transcripts {
-    void record(const ChatLine& line, const Conversation& in) override {
-        if (const auto* room = std::get_if<Room>(&in)) {
-            roomLines.push_back(room->room + ": " + line.text);
-        }
-        if (const auto* im = std::get_if<IM>(&in)) {
-            imLines.push_back(im->me + " with " + im->buddy + ": " + line.text);
-        }
-    }
-    std::vector<std::string> roomLines;
-    // "me with buddy: text"
-    std::vector<std::string> imLines;
-};
-
-struct RequestSounds : SoundPlayer {
-    void play(SoundEvent event) override { played.push_back(event); }
-    std::vector<SoundEvent> played;
-};
-
-// What the outside networks were told, one entry a call.
-struct RequestNetworks : OutsideNetworksLink {
-    void setAway(const std::optional<std::string>& message) override { away.push_back(message); }
-    void setIdle(const std::optional<QDateTime>& since) override { idle.push_back(since); }
-    void setVelmorinInvisible(bool invisible) override { invisibility.push_back(invisible); }
-    std::vector<std::optional<std::string>> away;
-    std::vector<std::optional<QDateTime>> idle;
-    std::vector<bool> invisibility;
-};
 
 class RequestTest : public ::testing::Test {
 protected:
@@ -124,10 +84,22 @@ protected:
         auto answered = std::make_shared<bool>(false);
         const std::size_t before = server.receivedOf<client::Ping>().size();
         client->request(client::Ping{}, [answered](const ServerMessage&) { return *answered = true; });
-        const auto tag = sent<client::Ping>(before + 1).second;
-        ASSERT_TRUE(tag.has_value());
-        server.send(member, server::Pong{}, tag);
-        ASSERT_TRUE(eventually([&] { return *answered; }));
+        // A heartbeat may be on its way as well: every ping from here on gets its pong, so this one
+        // is answered whichever comes first.
+        std::size_t ponged = before;
+        ASSERT_TRUE(eventually([&] {
+            std::size_t index = 0;
+            for (const auto& entry : server.received()) {
+                if (!std::holds_alternative<client::Ping>(entry.message)) {
+                    continue;
+                }
+                if (index++ >= ponged && entry.tag) {
+                    server.send(member, server::Pong{}, entry.tag);
+                }
+            }
+            ponged = std::max(ponged, index);
+            return *answered;
+        }));
     }
 
     // How many messages of case T the client has sent by now.
@@ -144,10 +116,10 @@ protected:
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
-    std::shared_ptr<RequestPlatform> platform = std::make_shared<RequestPlatform>();
-    std::shared_ptr<RequestTranscripts> transcripts = std::make_shared<RequestTranscripts>();
-    std::shared_ptr<RequestSounds> sounds = std::make_shared<RequestSounds>();
-    std::shared_ptr<RequestNetworks> networks = std::make_shared<RequestNetworks>();
+    std::shared_ptr<RecordingPlatform> platform = std::make_shared<RecordingPlatform>();
+    std::shared_ptr<RecordingTranscripts> transcripts = std::make_shared<RecordingTranscripts>();
+    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
+    std::shared_ptr<RecordingNetworks> networks = std::make_shared<RecordingNetworks>();
     // A test replaces it before SetUp to give the session an encryption client.
     std::shared_ptr<EncryptionLink> encryption = std::make_shared<EncryptionLink>();
     // Nobody is idle until a test says so.

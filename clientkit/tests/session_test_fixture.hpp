@@ -5,6 +5,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -12,51 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace velmorin::testing {
-
-inline bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
-
-struct SessionSounds : SoundPlayer {
-    void play(SoundEvent event) override { played.push_back(event); }
-    std::vector<SoundEvent> played;
-};
-
-struct RecordingNetworks : OutsideNetworksLink {
-    void velmorinDidSignOn() override { ++signedOn; }
-    void setAway(const std::optional<std::string>& message) override { away.push_back(message); }
-    void setMissReporter(MissReporter reporter) override { reportMisses = std::move(reporter); }
-    MissReporter reportMisses;
-    int signedOn = 0;
-    std::vector<std::optional<std::string>> away;
-};
-
-struct RecordingAppearance : AppearanceLink {
-    void connected(std::function<void(const Appearance&)> hook) override { send = std::move(hook); }
-    void received(const Appearance& appearance) override { last = appearance; }
-    std::function<void(const Appearance&)> send;
-    std::optional<Appearance> last;
-};
-
-struct RecordingLocker : LockerLink {
-    using LockerLink::connected;
-    void connected(RequestHook hook, bool withGallery, const std::optional<std::string>& galleryPage) override {
-        request = std::move(hook);
-        gallery = withGallery;
-        page = galleryPage;
-    }
-    void received(const std::vector<LockerItem>& items, int64_t usedBytes, int64_t quotaBytes) override {
-        lockerItems = items.size();
-        used = usedBytes;
-        quota = quotaBytes;
-    }
-    void setShares(const std::vector<GalleryItem>& items) override { shares = items.size(); }
-    RequestHook request;
-    bool gallery = false;
-    std::optional<std::string> page;
-    std::size_t lockerItems = 0;
-    int64_t used = 0;
-    int64_t quota = 0;
-    std::size_t shares = 0;
-};
 
 class SessionTest : public ::testing::Test {
 protected:
@@ -102,7 +58,7 @@ protected:
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
-    std::shared_ptr<SessionSounds> sounds = std::make_shared<SessionSounds>();
+    std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
     std::shared_ptr<RecordingNetworks> networks = std::make_shared<RecordingNetworks>();
     std::shared_ptr<RecordingAppearance> appearance = std::make_shared<RecordingAppearance>();
     std::shared_ptr<RecordingLocker> locker = std::make_shared<RecordingLocker>();

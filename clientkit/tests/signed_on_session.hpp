@@ -5,6 +5,7 @@
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -15,41 +16,6 @@
 #include <vector>
 
 namespace velmorin::testing {
-
-struct RecordingSounds : SoundPlayer {
-    void play(SoundEvent event) override { played.push_back(event); }
-    std::vector<SoundEvent> played;
-};
-
-struct RecordingTranscripts : Transcripts {
-    struct GroupChatEntry {
-        std::vector<ChatLine> lines;
-        std::string me;
-        std::string id;
-        std::string title;
-    };
-    void record(const ChatLine& line, const Conversation& in) override { recorded.push_back({line, in}); }
-    void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
-                         const std::string& title) override {
-        groupChats.push_back({lines, me, id, title});
-    }
-    void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
-                         const std::string& to) override {
-        renamedGroupChats.push_back(me + "/" + id + "/" + from + "/" + to);
-    }
-    std::vector<std::pair<ChatLine, Conversation>> recorded;
-    std::vector<GroupChatEntry> groupChats;
-    std::vector<std::string> renamedGroupChats;
-};
-
-struct RecordingPlatform : ClientPlatform {
-    void play(SoundEvent, const std::string&) override {}
-    void open(const QUrl& url) override { opened.push_back(url.toString().toStdString()); }
-    void requestAttention() override { ++attention; }
-    void activate() override {}
-    std::vector<std::string> opened;
-    int attention = 0;
-};
 
 class SignedOnSession : public ::testing::Test {
 protected:
@@ -68,8 +34,6 @@ protected:
     }
 
     void TearDown() override { Platform::setCurrent(nullptr); }
-
-    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
 
     // Sends the messages to Ada and waits until the session has applied them: a marker sent last
     // arrives after them on the same connection.

@@ -13,6 +13,9 @@
 
 namespace velmorin::client {
 
+// Lets argument lookup find the field-wise equality of records for the cases, so whole messages compare.
+using velmorin::operator==;
+
 struct Register {
     std::string name;
     std::string password;
