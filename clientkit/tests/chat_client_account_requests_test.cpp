@@ -22,16 +22,9 @@ testing::LoopbackServer::Options withTwoFactor() {
     return options;
 }
 
-using Answers = std::shared_ptr<std::vector<std::optional<std::string>>>;
-
 class AccountRequestTest : public RequestTest {
 protected:
     AccountRequestTest() : RequestTest(withTwoFactor()) {}
-
-    // A completion that records what it hears.
-    ChatClient::RefusalDone recorder(const Answers& answers) {
-        return [answers](const std::optional<std::string>& error) { answers->push_back(error); };
-    }
 
     // Signs on again with the password saved, presenting the remembered-device token of both accounts.
     void signOnSavingThePassword(const std::string& password = "lovelace") {
@@ -108,7 +101,7 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
 }
 
 TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     // A refusal changes nothing.
     answer(server::Error{.message = "That isn't your password."}, tagOf<client::ChangePassword>());
@@ -131,7 +124,7 @@ TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
 
 TEST_F(AccountRequestTest, AConfirmedPasswordChangeReplacesASavedPassword) {
     signOnSavingThePassword();
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->changePassword("lovelace", "babbage", "123456", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::ChangePassword>());
     EXPECT_EQ(Keychain::password(nameAccount), "lovelace");
@@ -147,7 +140,7 @@ TEST_F(AccountRequestTest, AConfirmedPasswordChangeReplacesASavedPassword) {
 }
 
 TEST_F(AccountRequestTest, ARenameEndsOnTheServersRenameWhichTheDispatcherStillApplies) {
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->changeScreenName("  Ada Byron\t", recorder(answers));
     client->changeScreenName(" \u00A0", recorder(answers));
     EXPECT_EQ(sent<client::Rename>(1).first.name, "Ada Byron");
@@ -225,7 +218,7 @@ TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
     EXPECT_EQ(client->lastError(), "Try later.");
     client->setLastError(std::nullopt);
 
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->makeClassicPassword("lovelace", std::nullopt, recorder(answers));
     answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeClassicPassword>());
     EXPECT_EQ(answers->back(), "Wrong password.");
@@ -240,7 +233,7 @@ TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
 TEST_F(AccountRequestTest, ADeletedAccountForgetsItsSecretsSignsOffAndSaysWhy) {
     signOnSavingThePassword();
     defaults->set("screenName", "ADA");
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->deleteAccount("lovelace", std::nullopt, recorder(answers));
     answer(server::Error{.message = "Wrong password."}, tagOf<client::DeleteAccount>());
     EXPECT_EQ(answers->back(), "Wrong password.");
@@ -294,7 +287,7 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
     EXPECT_FALSE(setups[1].first);
     EXPECT_EQ(setups[1].second, "Wrong password.");
 
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->confirmTwoFactor("000000", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::ConfirmTwoFactor>());
     EXPECT_EQ(answers->back(), "Wrong code.");
@@ -309,7 +302,7 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
 
 TEST_F(AccountRequestTest, TurningSignInCodesOffForgetsThisDevicesToken) {
     signOnSavingThePassword();
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
+    auto answers = RequestTest::answers();
     client->turnOffTwoFactor("lovelace", "123456", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::TurnOffTwoFactor>());
     EXPECT_EQ(answers->back(), "Wrong code.");

@@ -11,13 +11,6 @@ Profile profileOf(std::string name, int64_t number) {
     return Profile{.name = std::move(name), .number = number, .avatar = "\U0001F642", .about = "Moss grows."};
 }
 
-// Collects the answers of a save.
-std::shared_ptr<std::vector<std::optional<std::string>>> collect(ChatClient::RefusalDone& done) {
-    auto answers = std::make_shared<std::vector<std::optional<std::string>>>();
-    done = [answers](const std::optional<std::string>& error) { answers->push_back(error); };
-    return answers;
-}
-
 using BuddyRequestTest = RequestTest;
 
 TEST_F(BuddyRequestTest, AddBuddyTrimsBlanksButNotLineBreaksAndSendsNothingForABlankName) {
@@ -106,8 +99,8 @@ TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {
 }
 
 TEST_F(BuddyRequestTest, SavesSendTheirOwnFieldsAndEndWithTheServersAnswer) {
-    ChatClient::RefusalDone done;
-    const auto saved = collect(done);
+    const auto saved = answers();
+    const ChatClient::RefusalDone done = recorder(saved);
     client->saveProfile(ChatClient::ProfileDraft{}, done);
     // Empty texts and false flags still go out; privacy and the absent optionals stay out.
     const auto [profile, profileTag] = sent<client::SetProfile>();
@@ -158,8 +151,8 @@ TEST_F(BuddyRequestTest, SavesSendTheirOwnFieldsAndEndWithTheServersAnswer) {
 }
 
 TEST_F(BuddyRequestTest, ASaveWhoseAnswerCanNoLongerComeEndsOnce) {
-    ChatClient::RefusalDone done;
-    const auto saved = collect(done);
+    const auto saved = answers();
+    const ChatClient::RefusalDone done = recorder(saved);
     client->saveProfile(ChatClient::ProfileDraft{.about = "Hi"}, done);
     client->savePrivacy(MessagePolicy::everyone, true, done);
     sent<client::SetProfile>(2);

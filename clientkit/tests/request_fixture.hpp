@@ -108,6 +108,13 @@ protected:
         return server.receivedOf<T>().size();
     }
 
+    // What the completions heard, in order, and a completion that records into it.
+    using Answers = std::shared_ptr<std::vector<std::optional<std::string>>>;
+    static Answers answers() { return std::make_shared<std::vector<std::optional<std::string>>>(); }
+    static ChatClient::RefusalDone recorder(const Answers& heard) {
+        return [heard](const std::optional<std::string>& error) { heard->push_back(error); };
+    }
+
     // Sends the answer and waits until the session has read it.
     void answer(const ServerMessage& message, int64_t tag) {
         server.send(member, message, tag);
