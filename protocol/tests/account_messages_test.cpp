@@ -1,7 +1,7 @@
 // Rules of single cases of the account, encryption, locker, operator and app families: what travels
 // only when true, the sign-in code's trimming, what a test failure may print, and the edge cases of
 // decoding that the catalogue names.
-#include "protocol/wire/coding/message_coding.hpp"
+#include "protocol/wire/coding/message_set_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include <gtest/gtest.h>

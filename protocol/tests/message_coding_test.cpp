@@ -1,6 +1,6 @@
 // The coding of one message: a one-member object named after the case, built from the case's record.
 #include "protocol/wire/client_message.hpp"
-#include "protocol/wire/coding/message_coding.hpp"
+#include "protocol/wire/coding/message_set_coding.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the exact case names of each family, the fields whose presence the catalogue fixes, and what reading
 // refuses.
 #include "protocol/tests/message_samples.hpp"
-#include "protocol/wire/coding/message_coding.hpp"
+#include "protocol/wire/coding/message_set_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include <gtest/gtest.h>

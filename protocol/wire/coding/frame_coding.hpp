@@ -2,7 +2,7 @@
 // LineCodec's generic frame operations. Everything at the level of the line and the top-level object
 // lives here: the tag, the rule of exactly one message name, unknown names and every error text.
 #include "protocol/wire/coding/json_writer.hpp"
-#include "protocol/wire/coding/message_coding.hpp"
+#include "protocol/wire/coding/message_set_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 
 #include <nlohmann/json.hpp>
