@@ -16,15 +16,9 @@ constexpr const char* nameAccount = "ada@127.0.0.1";
 constexpr const char* numberAccount = "1001@127.0.0.1";
 constexpr const char* lost = "Lost the connection to the server.";
 
-testing::LoopbackServer::Options withTwoFactor() {
-    testing::LoopbackServer::Options options;
-    options.capabilities->push_back("twoFactor");
-    return options;
-}
-
 class AccountRequestTest : public RequestTest {
 protected:
-    AccountRequestTest() : RequestTest(withTwoFactor()) {}
+    AccountRequestTest() : RequestTest(testing::LoopbackServer::Options::withCapabilities({"twoFactor"})) {}
 
     // Signs on again with the password saved, presenting the remembered-device token of both accounts.
     void signOnSavingThePassword(const std::string& password = "lovelace") {

@@ -257,15 +257,9 @@ TEST_F(AppRequestTest, RecordsNeedAServerWithChallenges) {
     EXPECT_EQ(count<client::GetAppRecords>(), 0U);
 }
 
-LoopbackServer::Options withChallenges() {
-    LoopbackServer::Options options;
-    options.capabilities->push_back("challenges");
-    return options;
-}
-
 class ChallengeServerTest : public AppRequestTest {
 protected:
-    ChallengeServerTest() : AppRequestTest(withChallenges()) {}
+    ChallengeServerTest() : AppRequestTest(LoopbackServer::Options::withCapabilities({"challenges"})) {}
 };
 
 TEST_F(ChallengeServerTest, RecordsComeFromTheirAnswerAndAnythingElseIsAnEmptyList) {

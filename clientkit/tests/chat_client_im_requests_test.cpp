@@ -8,15 +8,9 @@ namespace {
 using testing::RequestTest;
 using State = ChatLineDelivery::State;
 
-testing::LoopbackServer::Options withDevices() {
-    testing::LoopbackServer::Options options;
-    options.capabilities->push_back("devices");
-    return options;
-}
-
 class IMRequestTest : public RequestTest {
 protected:
-    IMRequestTest() : RequestTest(withDevices()) {}
+    IMRequestTest() : RequestTest(testing::LoopbackServer::Options::withCapabilities({"devices"})) {}
 
     const std::vector<ChatLine>& lines(const std::string& key) {
         static const std::vector<ChatLine> none;

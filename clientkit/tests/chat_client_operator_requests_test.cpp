@@ -33,16 +33,9 @@ std::vector<std::string> texts(const std::vector<ReportedLine>& lines) {
 
 using OperatorRequestTest = RequestTest;
 
-testing::LoopbackServer::Options withRoomsAndGallery() {
-    testing::LoopbackServer::Options options;
-    options.capabilities->push_back("topicRooms");
-    options.capabilities->push_back("gallery");
-    return options;
-}
-
 class ReportToAFullServerTest : public RequestTest {
 protected:
-    ReportToAFullServerTest() : RequestTest(withRoomsAndGallery()) {}
+    ReportToAFullServerTest() : RequestTest(testing::LoopbackServer::Options::withCapabilities({"topicRooms", "gallery"})) {}
 };
 
 TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasSaid) {

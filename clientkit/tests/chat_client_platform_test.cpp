@@ -105,9 +105,7 @@ TEST_F(ChatClientPlatformTest, WatchersThatAreNotAvailableLeaveTheSessionAsItIs)
 }
 
 TEST_F(ChatClientPlatformTest, APushTokenIsHandedOverOnceAndWithdrawnBeforeTheGoodbye) {
-    LoopbackServer::Options options;
-    options.capabilities->push_back("apns");
-    LoopbackServer server(options);
+    LoopbackServer server(LoopbackServer::Options::withCapabilities({"apns"}));
     auto client = signedOnClient(server);
 
     client->setApnsToken(APNsToken{.token = "0a0b", .sandbox = true});

@@ -317,9 +317,7 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
 
 TEST_F(SignOnTest, OutsideNetworkMissesGoOutOnlyToASignedOnServerThatCollectsThem) {
     const std::vector<NetworkMiss> misses{{.kind = "unhandled", .command = "0x0013/0x0006", .phase = "online"}};
-    LoopbackServer::Options options;
-    options.capabilities->push_back("networkMisses");
-    LoopbackServer collecting(options);
+    LoopbackServer collecting(LoopbackServer::Options::withCapabilities({"networkMisses"}));
     auto client = makeClient();
     ASSERT_TRUE(networks->reportMisses);
     EXPECT_FALSE(networks->reportMisses("aim", "oscar", misses));

@@ -12,16 +12,10 @@ using namespace std::chrono_literals;
 // Each setStatus sent: the status and its message.
 using Statuses = std::vector<std::pair<Status, std::optional<std::string>>>;
 
-testing::LoopbackServer::Options withCapabilities(std::vector<std::string> more) {
-    testing::LoopbackServer::Options options;
-    options.capabilities->insert(options.capabilities->end(), more.begin(), more.end());
-    return options;
-}
-
 class StatusRequestTest : public RequestTest {
 protected:
     explicit StatusRequestTest(std::vector<std::string> capabilities = {"invisible", "devices"})
-        : RequestTest(withCapabilities(std::move(capabilities))) {}
+        : RequestTest(testing::LoopbackServer::Options::withCapabilities(capabilities)) {}
 
     Statuses statuses() {
         roundTrip();

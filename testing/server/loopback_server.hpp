@@ -53,6 +53,13 @@ struct LoopbackServerOptions {
     bool chat = true;
     // Messages to a page of IM history.
     int64_t historyPageSize = HistoryIM::pageSize;
+
+    // The defaults, with these capabilities listed after the usual ones.
+    static LoopbackServerOptions withCapabilities(const std::vector<std::string>& more) {
+        LoopbackServerOptions options;
+        options.capabilities->insert(options.capabilities->end(), more.begin(), more.end());
+        return options;
+    }
 };
 
 class LoopbackServer : public QObject {
