@@ -19,8 +19,13 @@ namespace fs = std::filesystem;
 
 fs::path oracleFolder() {
     const char* fromEnvironment = std::getenv("VELMORIN_SOURCE_DIR");
-    const fs::path sourceDir =
-        fromEnvironment != nullptr ? fs::path(fromEnvironment) : fs::path(__FILE__).parent_path() / "../..";
+#ifdef VELMORIN_ORACLE_SOURCE_DIR
+    // A test program built outside this folder's build directory names the tree at build time.
+    const fs::path fallback = VELMORIN_ORACLE_SOURCE_DIR;
+#else
+    const fs::path fallback = fs::path(__FILE__).parent_path() / "../..";
+#endif
+    const fs::path sourceDir = fromEnvironment != nullptr ? fs::path(fromEnvironment) : fallback;
     return sourceDir / "testing" / "crypto-oracle";
 }
 
@@ -39,16 +44,27 @@ std::string quoted(const fs::path& path) {
     return out + "'";
 }
 
-bool packageInstalled(const fs::path& folder) {
+bool packageInstalled(const fs::path& folder, std::string_view name) {
     const std::string wanted = readFile(folder / "package.json");
-    const auto at = wanted.find("\"@noble/post-quantum\": \"");
+    const std::string key = "\"" + std::string(name) + "\": \"";
+    const auto at = wanted.find(key);
     if (at == std::string::npos) {
-        throw std::runtime_error("the oracle's package.json does not name @noble/post-quantum");
+        throw std::runtime_error("the oracle's package.json does not name " + std::string(name));
     }
-    const auto versionStart = at + std::string("\"@noble/post-quantum\": \"").size();
+    const auto versionStart = at + key.size();
     const std::string version = wanted.substr(versionStart, wanted.find('"', versionStart) - versionStart);
-    const std::string installed = readFile(folder / "node_modules/@noble/post-quantum/package.json");
+    const std::string installed = readFile(folder / "node_modules" / name / "package.json");
     return installed.find("\"version\": \"" + version + "\"") != std::string::npos;
+}
+
+// The packages the oracle script imports; a checkout installed before one was added installs again.
+bool packagesInstalled(const fs::path& folder) {
+    for (std::string_view name : {"@noble/post-quantum", "@scure/bip39"}) {
+        if (!packageInstalled(folder, name)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Tests run as parallel processes; a lock keeps them from installing over one another.
@@ -59,11 +75,11 @@ void ensureInstalled(const fs::path& folder) {
         throw std::runtime_error("cannot lock " + lockPath.string());
     }
     std::string failure;
-    if (!packageInstalled(folder)) {
+    if (!packagesInstalled(folder)) {
         const fs::path log = fs::temp_directory_path() / "velmorin-crypto-oracle-npm.log";
         const std::string command =
             "cd " + quoted(folder) + " && npm ci --no-audit --no-fund >" + quoted(log) + " 2>&1";
-        if (std::system(command.c_str()) != 0 || !packageInstalled(folder)) {
+        if (std::system(command.c_str()) != 0 || !packagesInstalled(folder)) {
             failure = "`npm ci` in " + folder.string() + " failed:\n" + readFile(log);
         }
     }
@@ -115,6 +131,14 @@ std::string request(std::string_view operation, std::initializer_list<ByteView> 
 std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& requests) {
     const fs::path folder = oracleFolder();
     ensureInstalled(folder);
+    return askProgram("node " + quoted(folder / "oracle.mjs"), requests);
+}
+
+std::vector<std::vector<Bytes>> askPythonOracle(const std::vector<std::string>& requests) {
+    return askProgram("python3 " + quoted(oracleFolder() / "e2e_oracle.py"), requests);
+}
+
+std::vector<std::vector<Bytes>> askProgram(const std::string& program, const std::vector<std::string>& requests) {
     const fs::path scratch = fs::temp_directory_path() / ("velmorin-oracle-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     {
@@ -123,7 +147,7 @@ std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& reques
             input << line << '\n';
         }
     }
-    const std::string command = "node " + quoted(folder / "oracle.mjs") + " <" +
+    const std::string command = program + " <" +
                                 quoted(scratch / "requests") + " >" + quoted(scratch / "answers") + " 2>" +
                                 quoted(scratch / "errors");
     const int status = std::system(command.c_str());
@@ -131,7 +155,7 @@ std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& reques
     const std::string errors = readFile(scratch / "errors");
     fs::remove_all(scratch);
     if (status != 0) {
-        throw std::runtime_error("the oracle script failed (is node installed?):\n" + errors);
+        throw std::runtime_error("the oracle script failed (" + program + "):\n" + errors);
     }
     std::vector<std::vector<Bytes>> result;
     std::istringstream lines(answers);

@@ -1,6 +1,6 @@
 #pragma once
-// The independent implementation the post-quantum tests compare against: a node script over an npm
-// package, installed on first use with `npm ci` from the committed lock file. Anything missing (node,
+// The independent implementations the crypto tests compare against: a node script over npm packages,
+// installed on first use with `npm ci` from the committed lock file. Anything missing (node,
 // npm, the package) throws, so the tests fail loudly rather than pass without a comparison.
 #include "crypto/bytes.hpp"
 
@@ -24,6 +24,10 @@ std::string request(std::string_view operation, std::initializer_list<ByteView> 
 // The answers to the requests, in order; each answer is its list of byte strings, or the single string
 // "error ..." as bytes when the oracle refused the request.
 std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& requests);
+// The same protocol spoken by the python script over python3-cryptography (e2e_oracle.py).
+std::vector<std::vector<Bytes>> askPythonOracle(const std::vector<std::string>& requests);
+// The same protocol spoken by any program that reads requests on standard input.
+std::vector<std::vector<Bytes>> askProgram(const std::string& program, const std::vector<std::string>& requests);
 
 bool isOracleError(const std::vector<Bytes>& answer);
 

@@ -4,6 +4,8 @@
 import { ml_kem768 } from '@noble/post-quantum/ml-kem.js';
 import { ml_dsa65 } from '@noble/post-quantum/ml-dsa.js';
 import { ml_kem768_x25519 } from '@noble/post-quantum/hybrid.js';
+import { entropyToMnemonic, mnemonicToEntropy } from '@scure/bip39';
+import { wordlist as english } from '@scure/bip39/wordlists/english.js';
 import { readFileSync } from 'node:fs';
 
 const fromHex = (text) => (text === '-' ? new Uint8Array(0) : Uint8Array.from(Buffer.from(text, 'hex')));
@@ -24,6 +26,9 @@ const operations = {
     return [e.cipherText, e.sharedSecret];
   },
   'xwing-decaps': (ct, sk) => [ml_kem768_x25519.decapsulate(ct, sk)],
+  // Backup phrases travel as their UTF-8 bytes.
+  'bip39-phrase': (entropy) => [new TextEncoder().encode(entropyToMnemonic(entropy, english))],
+  'bip39-entropy': (phrase) => [mnemonicToEntropy(new TextDecoder().decode(phrase), english)],
 };
 
 const lines = readFileSync(0, 'utf8').split('\n').filter((line) => line.length > 0);

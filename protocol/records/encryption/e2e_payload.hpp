@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmorin {
 
@@ -37,6 +38,8 @@ struct E2EPayload {
     // Compact JSON with sorted keys at every level, "/" unescaped and text as raw UTF-8. Throws
     // EncodeError for text that is not UTF-8.
     std::string encoded() const;
+    // The payload of JSON text; throws DecodeError for text that is not JSON or not a payload.
+    static E2EPayload decoded(std::string_view json);
 };
 
 } // namespace velmorin
