@@ -1,0 +1,36 @@
+// Chunk ids: time, a short piece of the device id and random digits, so two uploads never share one.
+#include "clientkit/e2e/history/e2e_history_crypto.hpp"
+#include "crypto/encoding/hex.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <fmt/format.h>
+
+namespace velmorin::E2EHistoryCrypto {
+namespace {
+
+constexpr std::size_t deviceCharacters = 8;
+
+bool isLetterOrNumber(char32_t scalar) {
+    using C = unicode::GeneralCategory;
+    switch (unicode::generalCategory(scalar)) {
+    case C::Lu: case C::Ll: case C::Lt: case C::Lm: case C::Lo: case C::Nd: case C::Nl: case C::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::string chunkID(std::string_view device, E2EDate now) {
+    std::u32string kept;
+    for (char32_t scalar : unicode::scalars(device)) {
+        if (kept.size() < deviceCharacters && isLetterOrNumber(scalar)) {
+            kept += scalar;
+        }
+    }
+    return fmt::format("{}-{}-{}", now.unixMilliseconds(), unicode::fromScalars(kept),
+                       crypto::hexEncode(E2ECryptoRandom::bytes(3)));
+}
+
+} // namespace velmorin::E2EHistoryCrypto
