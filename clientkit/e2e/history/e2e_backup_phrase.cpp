@@ -1,6 +1,7 @@
 // The backup phrase: BIP-39 words for 160 bits of entropy and a 5-bit checksum, read leniently as typed.
 #include "clientkit/e2e/history/bip39_words.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
+#include "clientkit/e2e/history/letters.hpp"
 #include "crypto/hash/digest.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -27,12 +28,6 @@ const std::unordered_map<std::string_view, uint16_t>& wordIndex() {
 }
 
 uint8_t checksum(crypto::ByteView entropy) { return crypto::sha256(entropy)[0] >> 3; }
-
-bool isLetter(char32_t scalar) {
-    using C = unicode::GeneralCategory;
-    const C category = unicode::generalCategory(scalar);
-    return category == C::Lu || category == C::Ll || category == C::Lt || category == C::Lm || category == C::Lo;
-}
 
 } // namespace
 

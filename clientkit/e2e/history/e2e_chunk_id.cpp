@@ -1,5 +1,6 @@
 // Chunk ids: time, a short piece of the device id and random digits, so two uploads never share one.
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
+#include "clientkit/e2e/history/letters.hpp"
 #include "crypto/encoding/hex.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -9,16 +10,6 @@ namespace velmorin::E2EHistoryCrypto {
 namespace {
 
 constexpr std::size_t deviceCharacters = 8;
-
-bool isLetterOrNumber(char32_t scalar) {
-    using C = unicode::GeneralCategory;
-    switch (unicode::generalCategory(scalar)) {
-    case C::Lu: case C::Ll: case C::Lt: case C::Lm: case C::Lo: case C::Nd: case C::Nl: case C::No:
-        return true;
-    default:
-        return false;
-    }
-}
 
 } // namespace
 
