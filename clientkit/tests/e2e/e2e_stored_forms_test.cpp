@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <set>
 
 namespace velmorin {
 namespace {
@@ -49,6 +50,28 @@ TEST(E2EDeviceStorage, RoundTripsFieldByField) {
     initiator.seal({.text = "x"}, "bob", directory.fetch({77}));
     ASSERT_TRUE(initiator.peers.at("77/B1").session->start);
     EXPECT_EQ(E2EDeviceStorage::decoded(E2EDeviceStorage::encoded(initiator)), initiator);
+}
+
+std::set<std::string> keysOf(const Json& object) {
+    std::set<std::string> out;
+    for (const auto& item : object.items()) {
+        out.insert(item.key());
+    }
+    return out;
+}
+
+// Other devices and later versions read these documents: the key names are part of the format.
+TEST(E2EDeviceStorage, WritesTheDocumentsKeys) {
+    const Json json = document(busyDevice());
+    EXPECT_EQ(keysOf(json), (std::set<std::string>{"id", "identityKey", "quantumIdentityKey", "signedPrekeys",
+                                                   "oneTimePrekeys", "nextPrekey", "peers", "looked"}));
+    EXPECT_EQ(keysOf(json["signedPrekeys"][0]), (std::set<std::string>{"id", "seed", "made"}));
+    const Json& peer = json["peers"]["42/A1"];
+    EXPECT_EQ(keysOf(peer), (std::set<std::string>{"account", "device", "name", "identity", "session"}));
+    // The responder after its first open: no sending chain, no start and no own ratchet key yet.
+    EXPECT_EQ(keysOf(peer["session"]),
+              (std::set<std::string>{"associated", "root", "sendN", "previousN", "startID", "recvChain", "recvN",
+                                     "recvChainID", "theirKey", "stepNext", "skipped", "skippedOrder"}));
 }
 
 TEST(E2EDeviceStorage, DatesAreSecondsSince2001AndReadBackExactly) {
