@@ -1,7 +1,8 @@
 #pragma once
-// The independent implementation the post-quantum tests compare against: a node script over an npm
-// package, installed on first use with `npm ci` from the committed lock file. Anything missing (node,
-// npm, the package) throws, so the tests fail loudly rather than pass without a comparison.
+// The independent implementation the post-quantum tests compare against: a node script over npm
+// packages, which the crypto.oracle.install test step installs once from the committed lock file for
+// every test that uses it (suites named ...Oracle). Anything missing (node, the packages) throws, so
+// the tests fail loudly rather than pass without a comparison.
 #include "crypto/bytes.hpp"
 
 #include <string>
