@@ -1,8 +1,9 @@
 #pragma once
 // Saved passwords and remembered-device tokens, kept in the desktop's secret store (Secret Service) and
 // nowhere else. Items are filed by service and account; the account is "name@host", both lower-cased.
-// A secret store that is missing or locked is an error (KeychainUnavailable), never "no item": callers
-// must not mistake it for a password that was never saved.
+// A secret store that is missing or locked, or an item that holds no text, is an error
+// (KeychainUnavailable), never "no item": callers must not mistake it for a password that was never
+// saved, nor a delete that could not happen for one that did.
 #include <functional>
 #include <memory>
 #include <optional>

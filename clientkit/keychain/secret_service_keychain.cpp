@@ -1,9 +1,16 @@
 // The keychain over the Secret Service (libsecret), the desktop's store for passwords.
+//
+// libsecret's simple lookup answers "nothing" both for a missing item and for one in a locked
+// collection, and its simple clear silently keeps a locked item. Reads and deletes therefore search
+// the items themselves without unlocking, which lists locked items too, and read their locked flag:
+// "no item" only when the keyring answered that there is none.
 #include "clientkit/keychain/keychain.hpp"
 
 #include "protocol/unicode/unicode.hpp"
 
 #include <libsecret/secret.h>
+
+#include <memory>
 
 namespace velmorin {
 namespace {
@@ -32,6 +39,55 @@ const SecretSchema* schema() {
     throw KeychainUnavailable(message);
 }
 
+[[noreturn]] void failLocked() {
+    throw KeychainUnavailable("The keychain is locked.");
+}
+
+struct ItemListFree {
+    void operator()(GList* items) const { g_list_free_full(items, g_object_unref); }
+};
+using ItemList = std::unique_ptr<GList, ItemListFree>;
+
+// The items filed under the service and account, locked or not, without unlocking anything.
+ItemList matchingItems(const std::string& service, const std::string& account) {
+    std::unique_ptr<GHashTable, void (*)(GHashTable*)> attributes(g_hash_table_new(g_str_hash, g_str_equal),
+                                                                   g_hash_table_unref);
+    g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+    g_hash_table_insert(attributes.get(), const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &error);
+    if (error != nullptr) {
+        g_list_free_full(items, g_object_unref);
+        fail(error, "look for the item");
+    }
+    return ItemList(items);
+}
+
+SecretItem* firstUnlocked(const ItemList& items) {
+    for (GList* it = items.get(); it != nullptr; it = it->next) {
+        if (secret_item_get_locked(SECRET_ITEM(it->data)) == FALSE) {
+            return SECRET_ITEM(it->data);
+        }
+    }
+    return nullptr;
+}
+
+std::string secretOf(SecretItem* item) {
+    GError* error = nullptr;
+    if (secret_item_load_secret_sync(item, nullptr, &error) == FALSE || error != nullptr) {
+        fail(error, "read the item");
+    }
+    SecretValue* value = secret_item_get_secret(item);
+    if (value == nullptr) {
+        fail(nullptr, "read the item");
+    }
+    gsize length = 0;
+    const gchar* bytes = secret_value_get(value, &length);
+    std::string text(bytes, length);
+    secret_value_unref(value);
+    return text;
+}
+
 class SecretServiceKeychain final : public KeychainBackend {
 public:
     void store(std::string_view service, std::string_view account, std::string_view secret) override {
@@ -47,20 +103,19 @@ public:
     }
 
     std::optional<std::string> find(std::string_view service, std::string_view account) override {
-        const std::string s(service), a(account);
-        GError* error = nullptr;
-        gchar* found = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "account",
-                                                   a.c_str(), nullptr);
-        if (error != nullptr) {
-            fail(error, "read the item");
-        }
-        if (found == nullptr) {
+        const ItemList items = matchingItems(std::string(service), std::string(account));
+        if (!items) {
             return std::nullopt;
         }
-        std::string value(found);
-        secret_password_free(found);
+        SecretItem* item = firstUnlocked(items);
+        if (item == nullptr) {
+            failLocked();
+        }
+        std::string value = secretOf(item);
+        // Whatever put it there, it is not a password or token this client saved: reporting it
+        // missing would invite a caller to replace it.
         if (!unicode::isValidUtf8(value)) {
-            return std::nullopt;
+            throw KeychainUnavailable("The keychain item is not text.");
         }
         return value;
     }
@@ -71,6 +126,10 @@ public:
         secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "account", a.c_str(), nullptr);
         if (error != nullptr) {
             fail(error, "delete the item");
+        }
+        // A locked item survives the clear without an error.
+        if (matchingItems(s, a)) {
+            failLocked();
         }
     }
 

@@ -1,5 +1,8 @@
 #include "clientkit/platform/user_defaults.hpp"
 
+#include "clientkit/logging/log.hpp"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,6 +107,24 @@ std::optional<std::map<std::string, T>> readMap(const json* value) {
     return out;
 }
 
+// Moves a settings file that is not a JSON object aside, under a name of its own, before anything can
+// write over it; if it cannot be moved, this run keeps its settings in memory only.
+void keepDamagedFile(UserDefaults::Store& store) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
+    QString kept = store.path + ".damaged-" + stamp;
+    for (int n = 2; QFileInfo::exists(kept); ++n) {
+        kept = store.path + ".damaged-" + stamp + "-" + QString::number(n);
+    }
+    if (QFile::rename(store.path, kept)) {
+        Log::app().error("settings file " + store.path.toStdString() + " is damaged; kept as " +
+                         kept.toStdString() + ", starting with empty settings");
+        return;
+    }
+    Log::app().error("settings file " + store.path.toStdString() +
+                     " is damaged and could not be moved aside; settings will not be saved this time");
+    store.path.clear();
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::unique_ptr<Store> store) : store_(std::move(store)) {}
@@ -128,9 +149,12 @@ std::unique_ptr<UserDefaults> UserDefaults::atFile(const QString& path) {
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
+        file.close();
         json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
         if (parsed.is_object()) {
             store->values = std::move(parsed);
+        } else {
+            keepDamagedFile(*store);
         }
     }
     return std::unique_ptr<UserDefaults>(new UserDefaults(std::move(store)));

@@ -25,7 +25,8 @@ public:
     // The settings of this installation, in the platform's config folder.
     static UserDefaults& standard();
     static std::unique_ptr<UserDefaults> inMemory();
-    // Settings kept in the given file; a missing or unreadable file starts empty.
+    // Settings kept in the given file; a missing or unreadable file starts empty. A file that is not a
+    // JSON object is moved aside (to "<path>.damaged-<UTC time>") and logged before anything is saved.
     static std::unique_ptr<UserDefaults> atFile(const QString& path);
     static QString standardPath();
 

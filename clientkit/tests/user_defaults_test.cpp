@@ -1,5 +1,9 @@
 #include "clientkit/platform/user_defaults.hpp"
 
+#include "clientkit/logging/diagnostic_log.hpp"
+
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -48,15 +52,34 @@ TEST(UserDefaults, SurvivesAReloadWithExactIntegers) {
     EXPECT_EQ(reloaded->number("ratio"), 0.5);
 }
 
-TEST(UserDefaults, ADamagedFileStartsEmpty) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("settings.json");
-    std::ofstream(path.toStdString()) << "{ not json";
-    auto defaults = UserDefaults::atFile(path);
-    EXPECT_TRUE(defaults->keys().empty());
-    EXPECT_FALSE(defaults->setJsonText("x", "{"));
-    EXPECT_TRUE(defaults->setJsonText("x", R"({"a":[1,2]})"));
-    EXPECT_EQ(defaults->jsonText("x"), R"({"a":[1,2]})");
+std::string contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(unreadable)");
+}
+
+// A damaged file (not JSON, or JSON that is not an object) starts the settings empty, but survives
+// beside the new file, byte for byte, and the log names where it went.
+TEST(UserDefaults, ADamagedFileStartsEmptyAndIsKeptBesideTheNewOne) {
+    for (const std::string& damaged : {std::string("{ not json"), std::string("[1, 2]"), std::string("\xff\0{", 3)}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.json");
+        std::ofstream(path.toStdString(), std::ios::binary) << damaged;
+        auto defaults = UserDefaults::atFile(path);
+        EXPECT_TRUE(defaults->keys().empty());
+        EXPECT_FALSE(defaults->setJsonText("x", "{"));
+        EXPECT_TRUE(defaults->setJsonText("x", R"({"a":[1,2]})"));
+        EXPECT_EQ(defaults->jsonText("x"), R"({"a":[1,2]})");
+
+        const QStringList kept = QDir(dir.path()).entryList({"settings.json.damaged-*"}, QDir::Files);
+        ASSERT_EQ(kept.size(), 1) << damaged;
+        EXPECT_EQ(contentsOf(dir.filePath(kept.front())), damaged);
+        EXPECT_EQ(UserDefaults::atFile(path)->jsonText("x"), R"({"a":[1,2]})");
+
+        DiagnosticLog::shared().flush();
+        EXPECT_NE(contentsOf(QString::fromStdString(DiagnosticLog::shared().file().string()))
+                      .find(kept.front().toStdString()),
+                  std::string::npos);
+    }
 }
 
 } // namespace

@@ -29,7 +29,7 @@ constexpr const char* gcmCiphertext =
     "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a"
     "0abcc9f662";
 
-// AES-256 test cases 13-16 of the GCM specification (the NIST submission).
+// AES-256 cases 13-16 of the GCM paper's test cases, as submitted to NIST.
 const GcmCase gcmCases[] = {
     {"13: empty", "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "",
      "", "", "530f8afbc74536b9a963b4f1c4cb738b"},

@@ -124,7 +124,11 @@ TYPED_TEST(KemOracle, TamperedCiphertextsGiveTheSameOtherSecretOnBothSides) {
     }
 }
 
-TYPED_TEST(KemOracle, RejectsWrongLengths) {
+// Needs no oracle, so it runs even where the oracle could not be installed.
+template <class Traits> class KemLengths : public ::testing::Test {};
+TYPED_TEST_SUITE(KemLengths, Kems, KemName);
+
+TYPED_TEST(KemLengths, RejectsWrongLengths) {
     using Kem = typename TypeParam::Kem;
     const auto pair = Kem::keyPairFromSeed(patternBytes(Kem::seedBytes, 5));
     const auto sent = Kem::encapsulate(TypeParam::publicKey(pair));

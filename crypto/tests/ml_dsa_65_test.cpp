@@ -12,7 +12,7 @@ using testing::bytesOf;
 using testing::patternBytes;
 using testing::request;
 
-TEST(MlDsa65, MatchesTheOracleForKeysAndSignatures) {
+TEST(MlDsa65Oracle, MatchesForKeysAndSignatures) {
     struct Case {
         Bytes seed;
         Bytes message;
@@ -49,7 +49,7 @@ TEST(MlDsa65, MatchesTheOracleForKeysAndSignatures) {
 }
 
 // Each side verifies what the other signed with fresh randomness.
-TEST(MlDsa65, HedgedSignaturesInteroperate) {
+TEST(MlDsa65Oracle, HedgedSignaturesInteroperate) {
     const auto ours = MlDsa65::generateKeyPair();
     const Bytes message = patternBytes(100, 12);
     const Bytes first = MlDsa65::sign(ours.secretKey, message);
@@ -114,7 +114,7 @@ TEST(MlDsa65, RejectsMalformedInputs) {
 }
 
 // The hint section must be in its one canonical form; both implementations refuse the other forms.
-TEST(MlDsa65, RefusesNonCanonicalHints) {
+TEST(MlDsa65Oracle, RefusesNonCanonicalHints) {
     const auto pair = MlDsa65::keyPairFromSeed(patternBytes(32, 22));
     const Bytes message = patternBytes(10, 23);
     const Bytes signature = MlDsa65::sign(pair.secretKey, message, {}, MlDsa65::Signing::deterministic);

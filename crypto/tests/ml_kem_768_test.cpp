@@ -14,7 +14,7 @@ using testing::request;
 
 // The encapsulation key's coefficients must be below the modulus: the last coefficient set to 4095
 // (0xfff) and to 3329 itself both fail; 3328 is the largest that passes.
-TEST(MlKem768, ChecksTheEncapsulationKeyModulus) {
+TEST(MlKem768Oracle, ChecksTheEncapsulationKeyModulus) {
     const auto pair = MlKem768::keyPairFromSeed(patternBytes(64, 7));
     for (auto [coefficient, valid] : {std::pair{4095, false}, {3329, false}, {3328, true}}) {
         Bytes key = pair.encapsulationKey;

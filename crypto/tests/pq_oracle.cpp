@@ -2,8 +2,6 @@
 
 #include "crypto/encoding/hex.hpp"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,15 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path oracleFolder() {
-    const char* fromEnvironment = std::getenv("VELMORIN_SOURCE_DIR");
-#ifdef VELMORIN_ORACLE_SOURCE_DIR
-    // A test program built outside this folder's build directory names the tree at build time.
-    const fs::path fallback = VELMORIN_ORACLE_SOURCE_DIR;
-#else
-    const fs::path fallback = fs::path(__FILE__).parent_path() / "../..";
-#endif
-    const fs::path sourceDir = fromEnvironment != nullptr ? fs::path(fromEnvironment) : fallback;
-    return sourceDir / "testing" / "crypto-oracle";
+    return VELMORIN_CRYPTO_ORACLE_DIR;
 }
 
 std::string readFile(const fs::path& path) {
@@ -57,7 +47,7 @@ bool packageInstalled(const fs::path& folder, std::string_view name) {
     return installed.find("\"version\": \"" + version + "\"") != std::string::npos;
 }
 
-// The packages the oracle script imports; a checkout installed before one was added installs again.
+// Every package the oracle script imports must be there at its locked version.
 bool packagesInstalled(const fs::path& folder) {
     for (std::string_view name : {"@noble/post-quantum", "@scure/bip39"}) {
         if (!packageInstalled(folder, name)) {
@@ -67,25 +57,13 @@ bool packagesInstalled(const fs::path& folder) {
     return true;
 }
 
-// Tests run as parallel processes; a lock keeps them from installing over one another.
-void ensureInstalled(const fs::path& folder) {
-    const fs::path lockPath = fs::temp_directory_path() / "velmorin-crypto-oracle.lock";
-    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
-        throw std::runtime_error("cannot lock " + lockPath.string());
-    }
-    std::string failure;
+// The packages are installed once, by the tests' set-up step, never here: parallel tests each waiting
+// on the registry would cost its delay many times over.
+void requireInstalled(const fs::path& folder) {
     if (!packagesInstalled(folder)) {
-        const fs::path log = fs::temp_directory_path() / "velmorin-crypto-oracle-npm.log";
-        const std::string command =
-            "cd " + quoted(folder) + " && npm ci --no-audit --no-fund >" + quoted(log) + " 2>&1";
-        if (std::system(command.c_str()) != 0 || !packagesInstalled(folder)) {
-            failure = "`npm ci` in " + folder.string() + " failed:\n" + readFile(log);
-        }
-    }
-    ::close(lock);
-    if (!failure.empty()) {
-        throw std::runtime_error(failure);
+        throw std::runtime_error("the crypto oracle's npm packages are not installed in " + folder.string() +
+                                 ": ctest installs them in its crypto.oracle.install step, or run "
+                                 "testing/scripts/install-crypto-oracle");
     }
 }
 
@@ -130,7 +108,7 @@ std::string request(std::string_view operation, std::initializer_list<ByteView> 
 
 std::vector<std::vector<Bytes>> askOracle(const std::vector<std::string>& requests) {
     const fs::path folder = oracleFolder();
-    ensureInstalled(folder);
+    requireInstalled(folder);
     return askProgram("node " + quoted(folder / "oracle.mjs"), requests);
 }
 

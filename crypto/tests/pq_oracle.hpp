@@ -1,7 +1,9 @@
 #pragma once
-// The independent implementations the crypto tests compare against: a node script over npm packages,
-// installed on first use with `npm ci` from the committed lock file. Anything missing (node,
-// npm, the package) throws, so the tests fail loudly rather than pass without a comparison.
+// The independent implementations the crypto tests compare against: a node script over npm packages
+// and a python script over python3-cryptography. The crypto.oracle.install test step installs the npm
+// packages once from the committed lock file for every test that uses them (suites named ...Oracle).
+// Anything missing (node, python, the packages) throws, so the tests fail loudly rather than pass
+// without a comparison.
 #include "crypto/bytes.hpp"
 
 #include <string>

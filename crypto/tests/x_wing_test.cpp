@@ -23,7 +23,7 @@ TEST(XWing, ChecksTheMlKemHalfOfThePublicKey) {
 }
 
 // An X25519 half of low order (here zero) would make the classical secret all zero: refused by both.
-TEST(XWing, RefusesLowOrderX25519Keys) {
+TEST(XWingOracle, RefusesLowOrderX25519Keys) {
     const auto pair = XWing::keyPairFromSeed(patternBytes(32, 8));
     Bytes publicKey = pair.publicKey;
     std::fill(publicKey.begin() + 1184, publicKey.end(), 0);

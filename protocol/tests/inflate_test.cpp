@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,17 @@ std::vector<Bytes> sampleInputs() {
     Bytes far(noise.begin(), noise.begin() + 40'000);
     far.insert(far.end(), noise.begin(), noise.begin() + 40'000);
     inputs.push_back(far);
+    // Byte values whose frequencies halve from one to the next get codes up to the longest length,
+    // past what the decoding tables reach.
+    Bytes skewed;
+    while (skewed.size() < 100'000) {
+        int value = 0;
+        while (value < 255 && random() % 2 == 0) {
+            ++value;
+        }
+        skewed.push_back(static_cast<uint8_t>(value * 7));
+    }
+    inputs.push_back(skewed);
     return inputs;
 }
 
@@ -188,6 +200,34 @@ TEST(Inflate, FixedBlocks) {
     // Literal/length symbols 286 and 287 and distance symbols 30 and 31 have fixed codes but no meaning.
     expectDamaged(BitWriter().bits(1, 1).bits(1, 2).fixedSymbol(286).done());
     expectDamaged(BitWriter().bits(1, 1).bits(1, 2).fixedSymbol('a').fixedSymbol(257).code(30, 5).done());
+}
+
+// Faults with plenty of input after them meet the quick decoding loop, which must refuse them just as
+// the careful one near the end of the input does.
+TEST(Inflate, RefusesFaultsInTheMiddleOfLongStreams) {
+    const auto stream = [](const std::function<void(BitWriter&)>& middle) {
+        BitWriter w;
+        w.bits(1, 1).bits(1, 2);
+        for (int i = 0; i < 300; ++i) {
+            w.fixedSymbol('a' + i % 26);
+        }
+        middle(w);
+        for (int i = 0; i < 300; ++i) {
+            w.fixedSymbol('a' + i % 26);
+        }
+        return w.fixedSymbol(256).done();
+    };
+    // Control: a match of 3 at distance 300 reaches back exactly to the start.
+    EXPECT_EQ(inflated(stream([](BitWriter& w) { w.fixedSymbol(257).code(16, 5).bits(300 - 257, 7); })).size(), 603u);
+
+    expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(257).code(16, 5).bits(301 - 257, 7); }));
+    expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(257).code(29, 5).bits(0, 13); }));
+    expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(286); }));
+    expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(287); }));
+    expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(257).code(30, 5); }));
+    expectDamaged(stream([](BitWriter& w) { w.fixedSymbol(257).code(31, 5); }));
+    // A literal over the limit, with the rest of the stream still to come.
+    expectDamaged(stream([](BitWriter&) {}), 400);
 }
 
 TEST(Inflate, TheLimitCoversLiteralsMatchesAndStoredData) {

@@ -1,8 +1,10 @@
 // Runs against a real Secret Service: testing/scripts/with-keyring starts a private session bus and
-// keyring daemon for it. The unavailable case runs without one.
+// keyring daemon for it. The unavailable case runs without one; the locked case in a keyring of its
+// own, since nothing unlocks a collection again without asking the user.
 #include "clientkit/keychain/keychain.hpp"
 
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include <array>
 #include <cstdio>
@@ -21,6 +23,31 @@ std::string secretToolLookup(const std::string& service, const std::string& acco
         out += buffer.data();
     }
     return out;
+}
+
+// Stores raw bytes the way any other program could, past our own checks.
+void secretToolStore(const std::string& service, const std::string& account, const std::string& bytes) {
+    const std::string command =
+        "secret-tool store --label=other service '" + service + "' account '" + account + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "w"), pclose);
+    ASSERT_TRUE(pipe);
+    fwrite(bytes.data(), 1, bytes.size(), pipe.get());
+}
+
+// Locks the default collection as a screen lock or the user would; only the user can unlock it.
+void lockDefaultCollection() {
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error);
+    ASSERT_EQ(error, nullptr);
+    GList* objects = g_list_append(nullptr, collection);
+    EXPECT_EQ(secret_service_lock_sync(service, objects, nullptr, nullptr, &error), 1);
+    EXPECT_EQ(error, nullptr);
+    g_list_free(objects);
+    g_object_unref(collection);
+    g_object_unref(service);
 }
 
 TEST(Keychain, AccountIsLowerCasedNameAtHost) {
@@ -56,9 +83,37 @@ TEST(Keychain, DeviceTokensAreSeparateFromPasswords) {
     Keychain::remove(account);
 }
 
+TEST(Keychain, AValueThatIsNotTextIsAnErrorAndStays) {
+    const std::string account = Keychain::account("carol", "h");
+    secretToolStore("Blimmet", account, "\xff\xfe not text");
+    EXPECT_THROW(Keychain::password(account), KeychainUnavailable);
+    EXPECT_EQ(secretToolLookup("Blimmet", account), "\xff\xfe not text");
+    Keychain::remove(account);
+    EXPECT_FALSE(Keychain::password(account).has_value());
+}
+
+// A locked keyring lists its items but keeps their secrets: reading, replacing or deleting one is
+// an error that leaves it as it was, while an account without any item is still plainly missing.
+TEST(KeychainLocked, IsAnErrorNotAMissingItem) {
+    const std::string account = Keychain::account("dave", "h");
+    Keychain::save("pw", account);
+    Keychain::saveDeviceToken("token", account);
+    lockDefaultCollection();
+
+    EXPECT_THROW(Keychain::password(account), KeychainUnavailable);
+    EXPECT_THROW(Keychain::deviceToken(account), KeychainUnavailable);
+    EXPECT_THROW(Keychain::save("replacement", account), KeychainUnavailable);
+    EXPECT_THROW(Keychain::remove(account), KeychainUnavailable);
+    EXPECT_THROW(Keychain::deleteDeviceToken(account), KeychainUnavailable);
+    EXPECT_EQ(Keychain::accounts(), std::vector<std::string>{account});
+    EXPECT_FALSE(Keychain::password(Keychain::account("nobody", "h")).has_value());
+    EXPECT_FALSE(Keychain::attempt([&] { Keychain::remove(account); }));
+}
+
 TEST(KeychainUnavailable, IsAnErrorNotAMissingItem) {
     EXPECT_THROW(Keychain::password("a@b"), KeychainUnavailable);
     EXPECT_THROW(Keychain::save("pw", "a@b"), KeychainUnavailable);
+    EXPECT_THROW(Keychain::remove("a@b"), KeychainUnavailable);
 }
 
 TEST(MemoryKeychain, KeepsServicesApart) {

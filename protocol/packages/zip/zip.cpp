@@ -39,12 +39,17 @@ std::string decodeName(ByteView bytes) {
     out.reserve(bytes.size());
     std::size_t i = 0;
     while (i < bytes.size()) {
-        const uint8_t lead = bytes[i];
-        if (lead < 0x80) {
-            out.push_back(static_cast<char>(lead));
-            ++i;
-            continue;
+        // Runs of plain ASCII, the usual case, are copied whole.
+        std::size_t run = i;
+        while (run < bytes.size() && bytes[run] < 0x80) {
+            ++run;
         }
+        out.append(reinterpret_cast<const char*>(bytes.data() + i), run - i);
+        i = run;
+        if (i == bytes.size()) {
+            break;
+        }
+        const uint8_t lead = bytes[i];
         int needed = 0;
         uint8_t low = 0x80;
         uint8_t high = 0xBF;
@@ -146,6 +151,7 @@ std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t 
     }
 
     std::vector<File> files;
+    files.reserve(total);
     int64_t unpackedTotal = 0;
     std::size_t at = directoryOffset;
     for (uint16_t entry = 0; entry < total; ++entry) {

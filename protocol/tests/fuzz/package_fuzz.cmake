@@ -10,7 +10,8 @@ endif()
 set(fuzz_sources
     ${PROJECT_SOURCE_DIR}/protocol/packages/zip/zip.cpp
     ${PROJECT_SOURCE_DIR}/protocol/packages/zip/inflate.cpp
-    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32.cpp)
+    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32.cpp
+    ${PROJECT_SOURCE_DIR}/protocol/packages/zip/crc32_folding.cpp)
 file(GLOB fuzz_headers ${PROJECT_SOURCE_DIR}/protocol/packages/*.hpp ${PROJECT_SOURCE_DIR}/protocol/packages/zip/*.hpp)
 
 foreach(target zip inflate)
