@@ -4,7 +4,24 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace velmorin {
+
+Time timeFromSeconds(int64_t secondsSince1970) {
+    using std::chrono::seconds;
+    constexpr int64_t latest = std::chrono::duration_cast<seconds>(Time::duration::max()).count();
+    constexpr int64_t earliest = std::chrono::duration_cast<seconds>(Time::duration::min()).count();
+    return Time(seconds(std::clamp(secondsSince1970, earliest, latest)));
+}
+
+Time minutesBefore(Time now, int64_t minutes) {
+    const int64_t sinceEpoch = std::chrono::duration_cast<std::chrono::minutes>(now.time_since_epoch()).count();
+    if (minutes > sinceEpoch) {
+        return Time{};
+    }
+    return now - std::chrono::minutes(std::max<int64_t>(minutes, 0));
+}
 
 std::string OSCARBuddy::key() const {
     return OSCAR::normalize(name);

@@ -14,6 +14,11 @@ namespace velmorin {
 
 using Time = std::chrono::system_clock::time_point;
 
+// Times a server states as counts. Any count gives a time the clock can hold and subtract from now:
+// seconds since 1970 stop at the latest whole second it can show, and minutes before now stop at 1970.
+Time timeFromSeconds(int64_t secondsSince1970);
+Time minutesBefore(Time now, int64_t minutes);
+
 struct OSCARBuddy {
     std::string name;
     bool online = false;

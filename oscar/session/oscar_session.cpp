@@ -4,6 +4,7 @@
 #include "oscar/oscar.hpp"
 #include "oscar/text/oscar_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 namespace velmorin {
@@ -35,6 +36,14 @@ uint16_t serviceVersion(uint16_t foodGroup) {
     default: return 0;
     }
 }
+
+// The families the client-online reply names.
+bool namedWhenOnline(uint16_t group) {
+    return group == 0x01 || group == 0x02 || group == 0x03 || group == 0x04 || group == 0x09 || group == 0x13;
+}
+
+constexpr const char* tooManyFoodGroups = "more services than a reply can list";
+constexpr const char* tooManyRateClasses = "more rate classes than a reply can list";
 
 std::optional<uint16_t> parsePort(std::string_view text) {
     unsigned value = 0;
@@ -304,6 +313,12 @@ Outputs OSCARSession::hostOnline(const SNAC& message) {
     while (reader.remaining() >= 2) {
         hostFoodGroups_.push_back(reader.u16());
     }
+    // The versions reply takes four bytes for every family, the online one eight for every family it
+    // names: a list that either reply cannot carry in one frame is no answer a server can mean.
+    const auto named = std::count_if(hostFoodGroups_.begin(), hostFoodGroups_.end(), namedWhenOnline);
+    if (4 * hostFoodGroups_.size() > SNAC::maxBody || 8 * static_cast<std::size_t>(named) > SNAC::maxBody) {
+        throw OSCARWireError(tooManyFoodGroups);
+    }
     OSCARWriter versions;
     for (uint16_t group : hostFoodGroups_) {
         versions.u16(group).u16(serviceVersion(group));
@@ -314,8 +329,13 @@ Outputs OSCARSession::hostOnline(const SNAC& message) {
 }
 
 Outputs OSCARSession::rateParamsReply(const SNAC& message) {
+    const std::vector<uint16_t> ids = rateClassIDs(message.body);
+    // Only a count the records could not back up names more classes than a reply can list.
+    if (2 * ids.size() > SNAC::maxBody) {
+        throw OSCARWireError(tooManyRateClasses);
+    }
     OSCARWriter classes;
-    for (uint16_t id : rateClassIDs(message.body)) {
+    for (uint16_t id : ids) {
         classes.u16(id);
     }
     Outputs out{snac(OSCAR::FoodGroup::oService, OSCAR::OService::rateParamsSubAdd, classes)};
@@ -357,7 +377,7 @@ Outputs OSCARSession::finishSigningOn() {
     }
     OSCARWriter online;
     for (uint16_t group : hostFoodGroups_) {
-        if (group == 0x01 || group == 0x02 || group == 0x03 || group == 0x04 || group == 0x09 || group == 0x13) {
+        if (namedWhenOnline(group)) {
             online.u16(group).u16(serviceVersion(group)).u16(toolID).u16(toolVersion);
         }
     }

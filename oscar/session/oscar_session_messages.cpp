@@ -11,11 +11,8 @@ namespace {
 
 constexpr std::string_view notSignedOn = "You're not signed on to AIM.";
 constexpr std::string_view tooLong = "That message is too long to send. Try sending it in parts.";
-// The SNAC header that goes before a body inside one FLAP payload.
-constexpr std::size_t snacHeader = 10;
-
 bool fitsOneFrame(const Bytes& body) {
-    return snacHeader + body.size() <= FLAPDecoder::maxPayload;
+    return body.size() <= SNAC::maxBody;
 }
 
 std::string mimeText(std::string_view html) {

@@ -1,6 +1,7 @@
 #pragma once
-// Checks frames against an independent decoder: the packet dissector of tshark. Each frame the session
-// wrote becomes one TCP segment to port 5190 in a capture made by text2pcap.
+// Checks frames against an independent decoder: the packet dissector of tshark. Each frame becomes one
+// TCP segment to port 5190 (what the session wrote) or from it (what a test server sends) in a capture
+// made by text2pcap.
 #include "oscar/tests/oscar_harness.hpp"
 
 #include <cstdio>
@@ -26,14 +27,19 @@ inline std::string runCommand(const std::string& command) {
     return out;
 }
 
+enum class Sender { client, server };
+
 struct Dissected {
     std::string family;  // "0x0017", empty for frames without a SNAC
     std::string subtype;
     bool malformed = false;
+    // With reassembly off, the dissector reports a frame it wanted more bytes from as an unreassembled
+    // fragment: the frame is shorter than its message should be.
+    bool shortOfBytes = false;
 };
 
 // One row per frame, in capture order.
-inline std::vector<Dissected> dissect(const std::vector<Bytes>& frames, const std::string& name) {
+inline std::vector<Dissected> dissect(const std::vector<Bytes>& frames, const std::string& name, Sender sender) {
     const auto dir = std::filesystem::temp_directory_path() / ("velmorin-oscar-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
@@ -54,10 +60,11 @@ inline std::vector<Dissected> dissect(const std::vector<Bytes>& frames, const st
         }
     }
     const std::string pcap = (dir / "frames.pcap").string();
-    runCommand("text2pcap -q -T 40000,5190 '" + (dir / "frames.txt").string() + "' '" + pcap + "' 2>&1");
+    const std::string ports = sender == Sender::client ? "40000,5190" : "5190,40000";
+    runCommand("text2pcap -q -T " + ports + " '" + (dir / "frames.txt").string() + "' '" + pcap + "' 2>&1");
     const std::string table = runCommand("tshark -r '" + pcap + "' -o tcp.desegment_tcp_streams:FALSE -d tcp.port==5190,aim"
                                          " -T fields -E separator=/t -e aim.fnac.family -e aim.fnac.subtype -e _ws.malformed"
-                                         " -e _ws.expert.severity 2>/dev/null");
+                                         " -e _ws.expert.message 2>/dev/null");
     std::filesystem::remove_all(dir);
     std::vector<Dissected> rows;
     std::istringstream lines(table);
@@ -70,21 +77,35 @@ inline std::vector<Dissected> dissect(const std::vector<Bytes>& frames, const st
         std::string malformed;
         std::getline(fields, malformed, '\t');
         row.malformed = !malformed.empty() || line.find("Malformed") != std::string::npos;
+        row.shortOfBytes = line.find("Unreassembled") != std::string::npos;
         rows.push_back(row);
     }
     return rows;
 }
 
-// Every frame dissects without a malformed mark, and every SNAC with the family and subtype we sent.
-inline void expectDissectsCleanly(const std::vector<Bytes>& frames, const std::string& name) {
+// The dissector reads a value inside the empty server-profile TLV (0x0C) of a set-info request, past the
+// TLV's own length of 0: running out of bytes there is the dissector's doing, not the frame's.
+inline bool readsPastAnEmptyProfileTLV(const FLAPFrame& frame) {
+    if (frame.channel != 2) {
+        return false;
+    }
+    const SNAC snac = SNAC::parse(frame.payload);
+    return snac.foodGroup == 0x02 && snac.subGroup == 0x04 && tlvs::bytes(snac.reader().tlvsToEnd(), 0x0C) == Bytes{};
+}
+
+// Every frame dissects without a malformed mark or running short of bytes, and every SNAC with the family and subtype we sent.
+inline void expectDissectsCleanly(const std::vector<Bytes>& frames, const std::string& name,
+                                  Sender sender = Sender::client) {
     if (!dissectorAvailable()) {
         GTEST_SKIP() << "tshark and text2pcap are not installed";
     }
-    const std::vector<Dissected> rows = dissect(frames, name);
+    const std::vector<Dissected> rows = dissect(frames, name, sender);
     ASSERT_EQ(rows.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const FLAPFrame frame = framesOf(frames[i]).at(0);
-        EXPECT_FALSE(rows[i].malformed) << "frame " << i;
+        const std::string shown = "frame " + std::to_string(i) + " (" + rows[i].family + "/" + rows[i].subtype + ")";
+        EXPECT_FALSE(rows[i].malformed) << shown;
+        EXPECT_TRUE(!rows[i].shortOfBytes || readsPastAnEmptyProfileTLV(frame)) << shown << " is short of bytes";
         if (frame.channel == 2) {
             const SNAC snac = SNAC::parse(frame.payload);
             // The dissector names the family of an offline-messages request but shows no SNAC fields for it.

@@ -28,5 +28,12 @@ TEST(OSCARDissector, SignOnMessagesPresenceAndInfoFramesDissect) {
     expectDissectsCleanly(capture.clientFrames, "part1");
 }
 
+TEST(OSCARDissector, CannedServerFramesDissect) {
+    const SignOnScript script = signOnScript({{"Pals", 7, 0, 1, {}}, {"Ann", 7, 3, 0, {}}}, allFoodGroups());
+    std::vector<Bytes> frames = script.authorizer;
+    frames.insert(frames.end(), script.bos.begin(), script.bos.end());
+    expectDissectsCleanly(frames, "server", Sender::server);
+}
+
 } // namespace
 } // namespace velmorin

@@ -145,32 +145,59 @@ inline Bytes userInfo(std::string_view name, TLVs list = {}, uint16_t warning = 
     return writer.bytes;
 }
 
+// A buddy-list answer: version, item count, the items, and the time of the list's last change.
 inline Bytes feedbagBody(const std::vector<FeedbagItem>& items) {
     OSCARWriter writer;
     writer.u8(0).u16(static_cast<uint16_t>(items.size()));
     for (const FeedbagItem& item : items) {
         item.write(writer);
     }
+    writer.u32(0x5F000000);
     return writer.bytes;
+}
+
+// A rate-info answer as servers send it: one class of 35 bytes (id, window, six levels, last time,
+// state), then that class's group with the one family/subtype pair it limits (IMs out).
+inline Bytes rateInfoBody() {
+    OSCARWriter writer;
+    writer.u16(1).u16(1).u32(80).u32(2500).u32(2000).u32(1500).u32(800).u32(3000).u32(6000).u32(0).u8(0);
+    writer.u16(1).u16(1).u16(0x0004).u16(0x0006);
+    return writer.bytes;
+}
+
+// What the servers send for a sign-on, in order: the authorizer's frames, then the BOS server's.
+struct SignOnScript {
+    std::vector<Bytes> authorizer;
+    std::vector<Bytes> bos;
+};
+
+inline SignOnScript signOnScript(const std::vector<FeedbagItem>& feedbag, const Bytes& foodGroups) {
+    OSCARWriter login;
+    login.tlvs({TLV::string(5, "bos.test:5191"), TLV(6, hex("C0 0C 1E")), TLV::string(1, "Me Myself")});
+    return {{serverFrame(1, hex("00000001")), serverSNAC(0x17, 0x07, concat({hex("0004"), bytesOf("1234")})),
+             serverSNAC(0x17, 0x03, login.bytes)},
+            {serverFrame(1, hex("00000001")), serverSNAC(0x01, 0x03, foodGroups),
+             serverSNAC(0x01, 0x07, rateInfoBody()), serverSNAC(0x13, 0x06, feedbagBody(feedbag))}};
+}
+
+inline const Bytes& allFoodGroups() {
+    static const Bytes groups = hex("0001 0002 0003 0004 0009 0010 0013");
+    return groups;
 }
 
 // Drives a session from start() to online; returns every output on the way.
 inline Outputs signOn(OSCARSession& session, const std::vector<FeedbagItem>& feedbag = {},
-                      const Bytes& foodGroups = hex("0001 0002 0003 0004 0009 0010 0013")) {
+                      const Bytes& foodGroups = allFoodGroups()) {
+    const SignOnScript script = signOnScript(feedbag, foodGroups);
     Outputs all;
     auto feed = [&](Outputs outputs) { all.insert(all.end(), outputs.begin(), outputs.end()); };
     feed(session.start());
-    feed(session.connected());
-    feed(session.received(serverFrame(1, hex("00000001"))));
-    feed(session.received(serverSNAC(0x17, 0x07, concat({hex("0004"), bytesOf("1234")}))));
-    OSCARWriter login;
-    login.tlvs({TLV::string(5, "bos.test:5191"), TLV(6, hex("C0 0C 1E")), TLV::string(1, "Me Myself")});
-    feed(session.received(serverSNAC(0x17, 0x03, login.bytes)));
-    feed(session.connected());
-    feed(session.received(serverFrame(1, hex("00000001"))));
-    feed(session.received(serverSNAC(0x01, 0x03, foodGroups)));
-    feed(session.received(serverSNAC(0x01, 0x07, hex("0000"))));
-    feed(session.received(serverSNAC(0x13, 0x06, feedbagBody(feedbag))));
+    for (const auto* connection : {&script.authorizer, &script.bos}) {
+        feed(session.connected());
+        for (const Bytes& frame : *connection) {
+            feed(session.received(frame));
+        }
+    }
     return all;
 }
 

@@ -69,7 +69,8 @@ TEST_F(OSCARSignOn, RunsTheWholeExchangeWithCountersInOutputOrder) {
     EXPECT_EQ(sent[0].body, hex("0001 0004 0002 0001 0010 0000 0013 0004"));
     EXPECT_EQ(sent[1].subGroup, 0x06);
 
-    out = session.received(serverSNAC(0x01, 0x07, hex("0000")));
+    out = session.received(serverSNAC(0x01, 0x07, rateInfoBody()));
+    EXPECT_EQ(snacs(out).at(0).body, hex("0001"));
     EXPECT_EQ(snacKeys(out), (std::vector<std::string>{"0x01/0x08", "0x01/0x0E", "0x13/0x02", "0x13/0x04",
                                                        "0x02/0x02", "0x03/0x02", "0x04/0x04", "0x09/0x02"}));
 
@@ -146,7 +147,23 @@ TEST_F(OSCARSignOn, FailuresEndTheSession) {
     refused.tlv(TLV::u16(8, 5));
     OSCARWriter noCookie;
     noCookie.tlv(TLV::string(5, "bos.test"));
+    // Lists whose replies could not fit in one frame: 20,000 families take 80,000 bytes of versions,
+    // 9,000 announcements of one family 72,000 bytes of the online reply, and a rate count that no
+    // records back up names 65,535 classes.
+    OSCARWriter manyFamilies;
+    OSCARWriter oneFamilyOften;
+    for (int i = 0; i < 20000; ++i) {
+        manyFamilies.u16(static_cast<uint16_t>(0x100 + i));
+        if (i < 9000) {
+            oneFamilyOften.u16(0x0001);
+        }
+    }
+    const std::string tooManyServices = "The server sent something Velmorin couldn't read (more services than a reply can list).";
     const Case cases[] = {
+        {serverSNAC(0x01, 0x03, manyFamilies.bytes), tooManyServices, true},
+        {serverSNAC(0x01, 0x03, oneFamilyOften.bytes), tooManyServices, true},
+        {serverSNAC(0x01, 0x07, hex("FFFF")),
+         "The server sent something Velmorin couldn't read (more rate classes than a reply can list).", true},
         {hex("45 52 52 4F 52 21"), "The server sent something Velmorin couldn't read (not an OSCAR server).", true},
         {serverSNAC(0x17, 0x03, refused.bytes), "That screen name or password isn't right.", true},
         {serverSNAC(0x17, 0x03, noCookie.bytes), "The server didn't say where to sign on.", true},

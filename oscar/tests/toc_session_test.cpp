@@ -2,6 +2,8 @@
 #include "oscar/tests/oscar_harness.hpp"
 #include "oscar/toc/toc_session.hpp"
 
+#include "build_info.hpp"
+
 #include <gtest/gtest.h>
 
 namespace velmorin {
@@ -64,8 +66,13 @@ TEST_F(TOC, SignsOnWithGreetingFrameAndLogin) {
     EXPECT_EQ(frames[0].frame.sequence, 0);
     EXPECT_EQ(frames[0].frame.payload, concat({hex("00000001 0001 0008"), bytesOf("memyself")}));
     EXPECT_EQ(frames[1].frame.sequence, 1);
+    // The authorizer field names the build's authorizer, or the host connected to when the build names
+    // none: no field of the command is ever empty.
+    const std::string authorizer =
+        build_info::tocAuthorizerHost.empty() ? "toc.test" : std::string(build_info::tocAuthorizerHost);
+    EXPECT_EQ(TOCSession::authorizerHost("login.example", "toc.test"), "login.example");
     EXPECT_EQ(commands(out)[0],
-              "toc2_login " + TOCSession::authorizerHost() + " 5190 memyself 0x2408105c23001130 english \"TIC:Velmorin\" 160 US "
+              "toc2_login " + authorizer + " 5190 memyself 0x2408105c23001130 english \"TIC:Velmorin\" 160 US "
               "\"\" \"\" 3 0 30303 -kentucky -utf8 " + std::to_string(7696 * 'm' * 'p'));
     EXPECT_TRUE(session.received(serverFrame(1, hex("00000001"))).empty());
     EXPECT_TRUE(session.connected().empty());
@@ -75,6 +82,22 @@ TEST_F(TOC, SignsOnWithGreetingFrameAndLogin) {
     EXPECT_EQ(commands(out), (std::vector<std::string>{"toc_init_done", "toc_set_caps 0946134E-4C7F-11D1-8222-444553540000"}));
     EXPECT_EQ(events(out), (std::vector<OSCAREvent>{OSCAREvent::SignedOn{"Me Myself!"}, OSCAREvent::BuddyList{{{"Pals", {"Ann"}}}}}));
     EXPECT_EQ(session.received(line("CONFIG2:g:Other\n")), (Outputs{event(OSCAREvent::BuddyList{{{"Other", {}}}})}));
+}
+
+TEST_F(TOC, PresenceCountsBeyondTheClockSaturate) {
+    signOn();
+    const auto buddy = [&](std::string_view text) {
+        return eventsOf<OSCAREvent::Buddy>(session.received(line(text))).at(0).buddy;
+    };
+    // Idle for longer than since 1970 counts from 1970; online since after the clock's last second
+    // counts from that second.
+    for (const char* idle : {"1700000000", "9223372036854775807"}) {
+        EXPECT_EQ(buddy("UPDATE_BUDDY2:Ann:T:0:0:" + std::string(idle) + ": O").idleSince, Time{}) << idle;
+    }
+    const OSCARBuddy ann = buddy("UPDATE_BUDDY2:Ann:T:0:9223372036854775807:0: O");
+    ASSERT_TRUE(ann.onlineSince);
+    EXPECT_GT(ann.onlineSince->time_since_epoch(), Time::duration::max() - std::chrono::seconds(1));
+    EXPECT_EQ(buddy("UPDATE_BUDDY2:Ann:T:0:500:16666: O").idleSince, clock - std::chrono::minutes(16666));
 }
 
 TEST_F(TOC, CommandLimitCountsTheZeroByte) {

@@ -7,6 +7,8 @@
 
 #include "protocol/unicode/unicode.hpp"
 
+#include "build_info.hpp"
+
 #include <fmt/format.h>
 
 namespace velmorin {
@@ -43,8 +45,8 @@ TOCSession::TOCSession(OSCARSession::Account account, OSCARSession::Client clien
     : FLAPSession(account.screenName), account_(std::move(account)), client_(std::move(client)),
       random_(std::move(random)) {}
 
-std::string TOCSession::authorizerHost() {
-    return std::string(OSCAR::dedeHost());
+std::string TOCSession::authorizerHost(std::string_view setting, std::string_view connectHost) {
+    return std::string(setting.empty() ? connectHost : setting);
 }
 
 // Static texts ----------------------------------------------------------------------------------------
@@ -205,7 +207,8 @@ Outputs TOCSession::signOnFrame() {
     Outputs out{event(OSCAREvent::Progress{"Signing on\u2026"})};
     out.push_back(OSCAROutput::Send{frame(channelSignOn, OSCARWriter().u32(1).u16(1).string16(name).bytes)});
     const std::string login = fmt::format(
-        "toc2_login {} 5190 {} {} english {} 160 US \"\" \"\" 3 0 30303 -kentucky -utf8 {}", authorizerHost(), name,
+        "toc2_login {} 5190 {} {} english {} 160 US \"\" \"\" 3 0 30303 -kentucky -utf8 {}",
+        authorizerHost(build_info::tocAuthorizerHost, account_.host), name,
         roast(account_.password), quoted(unicode::graphemePrefix("TIC:" + client_.name, 50)),
         loginCode(account_.screenName, account_.password));
     if (auto sent = command(login)) {
@@ -320,10 +323,10 @@ Outputs TOCSession::presence(std::string_view word, std::string_view rest) {
         buddy.mobile = userClass.size() >= 2 && userClass[1] == 'C';
         buddy.warning = toc_text::integer(f[2]).value_or(0);
         const auto since = toc_text::integer(f[3]);
-        buddy.onlineSince = since && *since >= 1 ? std::optional<Time>(Time(std::chrono::seconds(*since))) : std::nullopt;
+        buddy.onlineSince = since && *since >= 1 ? std::optional<Time>(timeFromSeconds(*since)) : std::nullopt;
         const auto idle = toc_text::integer(f[4]);
         if (idle && *idle >= 1) {
-            const Time estimate = now() - std::chrono::minutes(*idle);
+            const Time estimate = minutesBefore(now(), *idle);
             if (!buddy.idleSince || std::chrono::abs(*buddy.idleSince - estimate) > std::chrono::seconds(90)) {
                 buddy.idleSince = estimate;
             }

@@ -51,8 +51,9 @@ public:
     static int64_t loginCode(std::string_view screenName, std::string_view password);
     static std::string error(std::string_view code, std::string_view argument);
     static std::optional<std::string> profile(std::string_view page);
-    // The authorizer that "toc2_login" names; independent of the account's host.
-    static std::string authorizerHost();
+    // The authorizer that "toc2_login" names: the build's setting, or the host the session connects to
+    // when the build sets none, so that the field is never empty.
+    static std::string authorizerHost(std::string_view setting, std::string_view connectHost);
 
 private:
     struct Page {

@@ -5,6 +5,9 @@
 namespace velmorin {
 
 struct SNAC {
+    // The most body bytes one frame can carry behind the 10-byte header.
+    static constexpr std::size_t maxBody = 65535 - 10;
+
     uint16_t foodGroup = 0;
     uint16_t subGroup = 0;
     uint16_t flags = 0;

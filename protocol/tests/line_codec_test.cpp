@@ -69,6 +69,11 @@ TEST(LineCodec, ReplyTagsOfAnyValueDecode) {
              {R"({"re":-3,"pong":{}})", -3},
              {R"({"pong":{},"re":7})", 7},
              {R"({"re":9223372036854775807,"pong":{}})", std::numeric_limits<int64_t>::max()},
+             {R"({"re":-9223372036854775808,"pong":{}})", std::numeric_limits<int64_t>::min()},
+             // A whole number is judged by its literal, however it is written.
+             {R"({"re":5.0,"pong":{}})", 5},
+             {R"({"re":0.5e1,"pong":{}})", 5},
+             {R"({"re":-92233720368547758.08e2,"pong":{}})", std::numeric_limits<int64_t>::min()},
              {" \t{\"re\":2,\"pong\":{}} \r", 2}}) {
         const auto frame = LineCodec::decodeServerFrame(line);
         EXPECT_EQ(frame.tag, tag) << line;
@@ -130,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"boolTag", R"({"re":true,"ok":{}})", badTag},
         FailureCase{"nullTag", R"({"re":null,"ok":{}})", badTag},
         FailureCase{"hugeTag", R"({"re":9223372036854775808,"ok":{}})", badTag},
+        // Literals just below the range, and a fraction too small for a double to keep, round to a whole
+        // double in range: the literal decides.
+        FailureCase{"justBelowRangeTag", R"({"re":-9223372036854775809,"ok":{}})", badTag},
+        FailureCase{"farBelowRangeTag", R"({"re":-9223372036854776832,"ok":{}})", badTag},
+        FailureCase{"belowRangeWithFractionTag", R"({"re":-9223372036854775808.5,"ok":{}})", badTag},
+        FailureCase{"belowRangeWithExponentTag", R"({"re":-9.223372036854775809e18,"ok":{}})", badTag},
+        FailureCase{"tinyFractionTag", R"({"re":3.0000000000000001,"ok":{}})", badTag},
         FailureCase{"objectTag", R"({"re":{},"nope":1,"ok":{}})", badTag},
         // Step 3: exactly one name; the other direction's tag counts as a name.
         FailureCase{"otherTagIsAName", R"({"re":7,"id":2,"ok":{}})", found(7, R"(["id", "ok"])")},
@@ -169,8 +181,32 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"unknownEnumWord", R"({"presence":{"buddy":{"name":"a","status":"busy","avatar":"x"}}})",
                     FrameError::malformed(std::nullopt, "presence: invalid")},
         FailureCase{"fractionInInteger", R"({"re":4,"host":{"name":"h","number":1.5}})",
+                    FrameError::malformed(4, "host: invalid")},
+        FailureCase{"justBelowRangeInInteger", R"({"re":4,"host":{"name":"h","number":-9223372036854775809}})",
                     FrameError::malformed(4, "host: invalid")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineCodec, OnlyWhiteSpaceMaySurroundTheObject) {
+    using namespace std::string_literals;
+    // A zero byte does not end the text, and a byte-order mark is not white space.
+    for (const std::string& line : {"{\"ok\":{}}\0"s, "{\"ok\":{}}\0\xFF\xFE junk"s, "\0{\"ok\":{}}"s,
+                                    "{\"ok\":{}} \0"s, "\xEF\xBB\xBF{\"ok\":{}}"s, "{\"ok\":{}}\x0B"s}) {
+        try {
+            LineCodec::decodeServerFrame(line);
+            ADD_FAILURE() << "decoded a line of " << line.size() << " bytes";
+        } catch (const FrameError& error) {
+            EXPECT_EQ(error, notObject) << error.what();
+        }
+    }
+}
+
+TEST(LineCodec, NumberFieldsStillTakeLiteralsBeyondTheIntegerRange) {
+    const auto frame = LineCodec::decodeServerFrame(
+        R"({"moved":{"room":"r","name":"n","x":-9223372036854775809,"y":2.5e0}})");
+    const auto& moved = std::get<server::Moved>(frame.message);
+    EXPECT_EQ(moved.x, -9223372036854775808.0);
+    EXPECT_EQ(moved.y, 2.5);
+}
 
 TEST(LineCodec, ClientFramesUseTheIdTag) {
     EXPECT_EQ(LineCodec::decodeClientFrame(R"({"ping":{},"id":-1})").tag, -1);

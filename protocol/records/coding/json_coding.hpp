@@ -19,8 +19,9 @@
 namespace velmorin::coding {
 
 // What a decoder reads. A value a caller built is read as it stands: its texts are checked as UTF-8
-// and copied. A document straight from the parser, which the caller gives up, had its texts checked
-// while it was parsed, so the decoder moves them out instead of checking and copying them again.
+// and copied. A document straight from `readJsonText`, which the caller gives up, had its texts checked
+// and its whole numbers judged by their literals while it was read, so the decoder moves its texts out
+// instead of checking and copying them again.
 struct BuiltJson {
     const nlohmann::json& value;
 };
@@ -125,6 +126,11 @@ struct JsonCoder<T> {
                 fail(DecodeError::Kind::invalidValue, "number does not fit in 64 bits");
             }
             whole = static_cast<int64_t>(u);
+        } else if constexpr (std::is_same_v<In, ParsedJson>) {
+            // The reader holds every literal that is a whole 64-bit number as an integer, however it was
+            // written (5.0, 5e0); a double here stands for a literal no integer field can take, even when
+            // it rounds to a whole number.
+            fail(DecodeError::Kind::invalidValue, "not a whole 64-bit number");
         } else {
             // A whole number written with a fraction or exponent (5.0, 5e0) is accepted.
             const double d = value.get<double>();

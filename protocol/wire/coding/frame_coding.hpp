@@ -1,6 +1,7 @@
 #pragma once
 // LineCodec's generic frame operations. Everything at the level of the line and the top-level object
 // lives here: the tag, the rule of exactly one message name, unknown names and every error text.
+#include "protocol/records/coding/json_text.hpp"
 #include "protocol/wire/coding/json_writer.hpp"
 #include "protocol/wire/coding/message_set_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -35,10 +36,11 @@ template <MessageSet M> std::string LineCodec::encodeFrame(const M& message, std
 template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
     // The document is ours alone and the parser rejects text that is not UTF-8, so the message takes
     // its texts as they are.
-    nlohmann::json object = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
-    if (!object.is_object()) {
+    std::optional<nlohmann::json> document = coding::readJsonText(line);
+    if (!document || !document->is_object()) {
         throw FrameError::malformed(std::nullopt, "not a JSON object");
     }
+    nlohmann::json& object = *document;
     const std::string_view key = tagKey(MessageSetOf<M>::Cases::tagging);
 
     std::optional<int64_t> tag;
@@ -50,7 +52,7 @@ template <MessageSet M> Frame<M> LineCodec::decodeFrame(std::string_view line) {
     for (auto& [member, value] : members) {
         if (member == key) {
             try {
-                tag = decodeValue<int64_t>(value);
+                tag = coding::JsonCoder<int64_t>::decode(coding::ParsedJson{value});
             } catch (const DecodeError&) {
                 throw FrameError::malformed(std::nullopt, "\"" + std::string(key) + "\" must be an integer");
             }
