@@ -251,7 +251,7 @@ template <class Table, std::size_t... I> Names fieldless(std::index_sequence<I..
     (
         [&] {
             using Case = std::variant_alternative_t<I, typename Table::Message>;
-            if constexpr (std::tuple_size_v<decltype(Case::fields())> == 0) {
+            if constexpr (decltype(Case::fields())::size == 0) {
                 names.push_back(Table::names[I]);
             }
         }(),

@@ -7,7 +7,7 @@
 //     using ClientMessage = ClientCases::Message;          // std::variant<client::SignOn, client::Ping>
 //     template <> struct MessageSetOf<ClientMessage> { using Cases = ClientCases; };
 //
-// A case struct is an ordinary record (fields() lists its fields, an empty tuple for none), so its
+// A case struct is an ordinary record (fields() lists its fields, an empty table for none), so its
 // coding comes from the record mechanism; the table adds only the name. Adding a case is one struct
 // and one row. The frame codec and message coding work for every set declared this way.
 #include <algorithm>
