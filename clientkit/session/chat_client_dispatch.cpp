@@ -21,7 +21,7 @@ bool ChatClient::applies(std::string_view caseName) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         (
             [&] {
-                using Payload = std::variant_alternative_t<I, ServerMessage>;
+                using Payload = std::variant_alternative_t<I, ServerMessage::Variant>;
                 if (ServerCases::names[I] == caseName) {
                     found = requires(ChatClient& client, const Payload& payload) { client.apply(payload); };
                 }

@@ -71,7 +71,7 @@ struct GroupChatInvite {
     const std::string& id() const { return chat.id; }
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &GroupChatInvite::chat), field("from", &GroupChatInvite::from)};
+        return Fields{field("chat", &GroupChatInvite::chat), field("from", &GroupChatInvite::from)};
     }
 };
 

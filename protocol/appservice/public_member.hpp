@@ -13,7 +13,7 @@ struct PublicMember {
     Presence presence;
 
     static constexpr auto fields() {
-        return std::tuple{field("account", &PublicMember::account), field("profile", &PublicMember::profile),
+        return Fields{field("account", &PublicMember::account), field("profile", &PublicMember::profile),
                           field("presence", &PublicMember::presence)};
     }
 };

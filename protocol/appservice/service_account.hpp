@@ -22,7 +22,7 @@ struct ServiceAccount {
     std::vector<int64_t> blocks;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("number", &ServiceAccount::number), field("name", &ServiceAccount::name),
             field("avatar", &ServiceAccount::avatar), field("icon", &ServiceAccount::icon),
             field("op", &ServiceAccount::op),         field("restricted", &ServiceAccount::restricted),

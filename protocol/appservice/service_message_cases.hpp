@@ -26,7 +26,7 @@ struct ServiceWelcome {
     int64_t protocolVersion = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("app", &ServiceWelcome::app), field("server", &ServiceWelcome::server),
+        return Fields{field("app", &ServiceWelcome::app), field("server", &ServiceWelcome::server),
                           field("protocolVersion", &ServiceWelcome::protocolVersion)};
     }
 };
@@ -35,14 +35,14 @@ struct ServiceWelcome {
 struct Account {
     ServiceAccount account;
 
-    static constexpr auto fields() { return std::tuple{field("account", &Account::account)}; }
+    static constexpr auto fields() { return Fields{field("account", &Account::account)}; }
 };
 
 // The answer to `getMember`.
 struct Member {
     PublicMember member;
 
-    static constexpr auto fields() { return std::tuple{field("member", &Member::member)}; }
+    static constexpr auto fields() { return Fields{field("member", &Member::member)}; }
 };
 
 // The answer to `getBuddies`: the buddy list of the member with this number.
@@ -51,7 +51,7 @@ struct Buddies {
     std::vector<BuddySummary> list;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &Buddies::number), field("list", &Buddies::list)};
+        return Fields{field("number", &Buddies::number), field("list", &Buddies::list)};
     }
 };
 
@@ -59,13 +59,13 @@ struct Buddies {
 struct AccountChanged {
     ServiceAccount account;
 
-    static constexpr auto fields() { return std::tuple{field("account", &AccountChanged::account)}; }
+    static constexpr auto fields() { return Fields{field("account", &AccountChanged::account)}; }
 };
 
 struct AccountDeleted {
     int64_t number = 0;
 
-    static constexpr auto fields() { return std::tuple{field("number", &AccountDeleted::number)}; }
+    static constexpr auto fields() { return Fields{field("number", &AccountDeleted::number)}; }
 };
 
 // A member's new presence, carried whole.
@@ -74,7 +74,7 @@ struct PresenceChanged {
     Presence presence;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &PresenceChanged::number),
+        return Fields{field("number", &PresenceChanged::number),
                           field("presence", &PresenceChanged::presence)};
     }
 };
@@ -83,7 +83,7 @@ struct PresenceChanged {
 struct ProfileChanged {
     int64_t number = 0;
 
-    static constexpr auto fields() { return std::tuple{field("number", &ProfileChanged::number)}; }
+    static constexpr auto fields() { return Fields{field("number", &ProfileChanged::number)}; }
 };
 
 // A challenge to one of the app's games was accepted; the app answers with `challengeTable`. `rated` is
@@ -95,7 +95,7 @@ struct ChallengeAccepted {
     std::optional<bool> rated;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("challenge", &ChallengeAccepted::challenge), field("game", &ChallengeAccepted::game),
             field("players", &ChallengeAccepted::players), field("rated", &ChallengeAccepted::rated)};
     }
@@ -108,7 +108,7 @@ struct RecordAsked {
     int64_t other = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("ask", &RecordAsked::ask), field("number", &RecordAsked::number),
+        return Fields{field("ask", &RecordAsked::ask), field("number", &RecordAsked::number),
                           field("other", &RecordAsked::other)};
     }
 };

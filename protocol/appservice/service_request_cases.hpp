@@ -26,7 +26,7 @@ struct Lookup {
     std::optional<std::string> name;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &Lookup::number), field("name", &Lookup::name)};
+        return Fields{field("number", &Lookup::number), field("name", &Lookup::name)};
     }
 };
 
@@ -36,7 +36,7 @@ struct SetActivity {
     std::optional<Activity> activity;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &SetActivity::number), field("activity", &SetActivity::activity)};
+        return Fields{field("number", &SetActivity::number), field("activity", &SetActivity::activity)};
     }
 };
 
@@ -48,7 +48,7 @@ struct SendIM {
     std::optional<IMAction> action;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &SendIM::from), field("to", &SendIM::to),
+        return Fields{field("from", &SendIM::from), field("to", &SendIM::to),
                           field("text", &SendIM::text), field("action", &SendIM::action)};
     }
 };
@@ -63,7 +63,7 @@ struct Report {
     std::optional<std::string> place;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &Report::from),         field("about", &Report::about),
+        return Fields{field("from", &Report::from),         field("about", &Report::about),
                           field("reason", &Report::reason),     field("note", &Report::note),
                           field("evidence", &Report::evidence), field("place", &Report::place)};
     }
@@ -78,7 +78,7 @@ struct Describe {
     std::optional<std::string> blurb;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Describe::name), field("label", &Describe::label),
+        return Fields{field("name", &Describe::name), field("label", &Describe::label),
                           field("emoji", &Describe::emoji), field("games", &Describe::games),
                           field("blurb", &Describe::blurb)};
     }
@@ -91,7 +91,7 @@ struct ChallengeTable {
     std::optional<std::string> problem;
 
     static constexpr auto fields() {
-        return std::tuple{field("challenge", &ChallengeTable::challenge), field("url", &ChallengeTable::url),
+        return Fields{field("challenge", &ChallengeTable::challenge), field("url", &ChallengeTable::url),
                           field("problem", &ChallengeTable::problem)};
     }
 };
@@ -102,7 +102,7 @@ struct RecordMessage {
     std::vector<AppRecord> games;
 
     static constexpr auto fields() {
-        return std::tuple{field("ask", &RecordMessage::ask), field("games", &RecordMessage::games)};
+        return Fields{field("ask", &RecordMessage::ask), field("games", &RecordMessage::games)};
     }
 };
 
@@ -112,7 +112,7 @@ struct GetMember {
     std::optional<std::string> name;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &GetMember::number), field("name", &GetMember::name)};
+        return Fields{field("number", &GetMember::number), field("name", &GetMember::name)};
     }
 };
 
@@ -120,7 +120,7 @@ struct GetMember {
 struct GetBuddies {
     int64_t number = 0;
 
-    static constexpr auto fields() { return std::tuple{field("number", &GetBuddies::number)}; }
+    static constexpr auto fields() { return Fields{field("number", &GetBuddies::number)}; }
 };
 
 // The address of a member's page in the app; an absent address clears it.
@@ -129,7 +129,7 @@ struct SetPage {
     std::optional<std::string> url;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &SetPage::number), field("url", &SetPage::url)};
+        return Fields{field("number", &SetPage::number), field("url", &SetPage::url)};
     }
 };
 
@@ -139,7 +139,7 @@ struct SetWaiting {
     std::optional<std::string> url;
 
     static constexpr auto fields() {
-        return std::tuple{field("pictures", &SetWaiting::pictures), field("url", &SetWaiting::url)};
+        return Fields{field("pictures", &SetWaiting::pictures), field("url", &SetWaiting::url)};
     }
 };
 
@@ -150,7 +150,7 @@ struct NoteProblem {
     std::optional<int64_t> number;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &NoteProblem::kind), field("text", &NoteProblem::text),
+        return Fields{field("kind", &NoteProblem::kind), field("text", &NoteProblem::text),
                           field("number", &NoteProblem::number)};
     }
 };

@@ -25,7 +25,7 @@ struct TicketClaims {
     static constexpr int64_t lifetime = 60;
 
     static constexpr auto fields() {
-        return std::tuple{field("iss", &TicketClaims::iss),       field("aud", &TicketClaims::aud),
+        return Fields{field("iss", &TicketClaims::iss),       field("aud", &TicketClaims::aud),
                           field("sub", &TicketClaims::sub),       field("name", &TicketClaims::name),
                           field("avatar", &TicketClaims::avatar), field("op", &TicketClaims::op),
                           field("iat", &TicketClaims::iat),       field("exp", &TicketClaims::exp),

@@ -34,7 +34,7 @@ struct CustomStatus {
     static const std::vector<CustomStatus> presets;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("text", &CustomStatus::text),
             field("emoji", &CustomStatus::emoji),
             field("busy", &CustomStatus::busy),
@@ -71,7 +71,7 @@ struct Activity {
     std::optional<Activity> cleaned() const;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("kind", &Activity::kind),     field("title", &Activity::title), field("detail", &Activity::detail),
             field("source", &Activity::source), field("url", &Activity::url),     field("app", &Activity::app),
         };
@@ -107,7 +107,7 @@ struct Presence {
     std::optional<std::string> classic;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &Presence::name),
             field("number", &Presence::number),
             field("status", &Presence::status),

@@ -3,6 +3,7 @@
 // decoding that the catalogue names.
 #include "protocol/wire/coding/message_set_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
+#include "protocol/wire/message_printing.hpp"
 
 #include <gtest/gtest.h>
 

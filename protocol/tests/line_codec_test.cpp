@@ -15,10 +15,10 @@ namespace velmorin {
 namespace other {
 struct Hello {
     std::string who;
-    static constexpr auto fields() { return std::tuple{field("who", &Hello::who)}; }
+    static constexpr auto fields() { return Fields{field("who", &Hello::who)}; }
 };
 struct Bye {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 using Cases = CaseTable<Tagging::request, Case<"hello", Hello>, Case<"bye", Bye>>;
 using Message = Cases::Message;

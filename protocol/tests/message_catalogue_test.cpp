@@ -251,7 +251,7 @@ template <class Table, std::size_t... I> Names fieldless(std::index_sequence<I..
     (
         [&] {
             using Case = std::variant_alternative_t<I, typename Table::Message>;
-            if constexpr (std::tuple_size_v<decltype(Case::fields())> == 0) {
+            if constexpr (decltype(Case::fields())::size == 0) {
                 names.push_back(Table::names[I]);
             }
         }(),
@@ -299,7 +299,7 @@ template <class Message> std::vector<std::string> roundTripEveryCase() {
         [&]<std::size_t... I>(std::index_sequence<I...>) {
             (
                 [&] {
-                    using Payload = std::variant_alternative_t<I, Message>;
+                    using Payload = std::variant_alternative_t<I, typename Cases::Message>;
                     const Payload sample = SampleMaker(filling).make<Payload>();
                     const std::string line = LineCodec::encode(Message{sample}, 7);
                     const std::string_view body(line.data(), line.size() - 1);

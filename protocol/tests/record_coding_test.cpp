@@ -15,7 +15,7 @@ using Kind = DecodeError::Kind;
 
 struct Inner {
     std::string label;
-    static constexpr auto fields() { return std::tuple{field("label", &Inner::label)}; }
+    static constexpr auto fields() { return Fields{field("label", &Inner::label)}; }
 };
 
 struct Sample {
@@ -24,7 +24,7 @@ struct Sample {
     std::optional<double> ratio;
     std::optional<int32_t> small;
     static constexpr auto fields() {
-        return std::tuple{field("items", &Sample::items), field("counts", &Sample::counts),
+        return Fields{field("items", &Sample::items), field("counts", &Sample::counts),
                           field("ratio", &Sample::ratio), field("small", &Sample::small)};
     }
 };

@@ -29,7 +29,22 @@ using ClientCases = JoinedCaseTable<Tagging::request,
     client::OperatorCases,
     client::AppCases>;
 
-using ClientMessage = ClientCases::Message;
+// The set is a class over its variant rather than the variant itself: copying, moving and destroying a
+// variant of this many cases instantiates code for every case in every file that does it, so those
+// are defined once, in sets/client_message_*.cpp, and other headers can declare the class ahead. std::visit,
+// std::get_if, std::holds_alternative and index() work on it as on the variant.
+class ClientMessage : public ClientCases::Message {
+public:
+    using Variant = ClientCases::Message;
+    using Variant::Variant;
+
+    ClientMessage();
+    ClientMessage(const ClientMessage& other);
+    ClientMessage(ClientMessage&& other) noexcept;
+    ClientMessage& operator=(const ClientMessage& other);
+    ClientMessage& operator=(ClientMessage&& other) noexcept;
+    ~ClientMessage();
+};
 
 template <> struct MessageSetOf<ClientMessage> { using Cases = ClientCases; };
 

@@ -29,7 +29,22 @@ using ServerCases = JoinedCaseTable<Tagging::reply,
     server::OperatorCases,
     server::AppCases>;
 
-using ServerMessage = ServerCases::Message;
+// The set is a class over its variant rather than the variant itself: copying, moving and destroying a
+// variant of this many cases instantiates code for every case in every file that does it, so those
+// are defined once, in sets/server_message_*.cpp, and other headers can declare the class ahead. std::visit,
+// std::get_if, std::holds_alternative and index() work on it as on the variant.
+class ServerMessage : public ServerCases::Message {
+public:
+    using Variant = ServerCases::Message;
+    using Variant::Variant;
+
+    ServerMessage();
+    ServerMessage(const ServerMessage& other);
+    ServerMessage(ServerMessage&& other) noexcept;
+    ServerMessage& operator=(const ServerMessage& other);
+    ServerMessage& operator=(ServerMessage&& other) noexcept;
+    ~ServerMessage();
+};
 
 template <> struct MessageSetOf<ServerMessage> { using Cases = ServerCases; };
 

@@ -17,7 +17,7 @@ struct APNsToken {
     static APNsToken fromDeviceToken(std::span<const uint8_t> deviceToken, bool sandbox);
 
     static constexpr auto fields() {
-        return std::tuple{field("token", &APNsToken::token), field("sandbox", &APNsToken::sandbox)};
+        return Fields{field("token", &APNsToken::token), field("sandbox", &APNsToken::sandbox)};
     }
 };
 

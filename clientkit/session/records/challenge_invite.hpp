@@ -16,7 +16,7 @@ struct ChallengeInvite {
     Date expiresAt;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &ChallengeInvite::id),
+        return Fields{field("id", &ChallengeInvite::id),
                           field("from", &ChallengeInvite::from),
                           field("app", &ChallengeInvite::app),
                           field("game", &ChallengeInvite::game),

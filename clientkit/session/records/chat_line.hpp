@@ -101,7 +101,7 @@ struct ChatLine {
     bool standsIn(const std::optional<std::string>& imServerID, std::string_view imFrom, Date imAt) const;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &ChatLine::id),
             field("from", &ChatLine::from),
             field("text", &ChatLine::text),

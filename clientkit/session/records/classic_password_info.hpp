@@ -19,7 +19,7 @@ struct ClassicPasswordInfo {
     std::optional<int64_t> msnpPort;
 
     static constexpr auto fields() {
-        return std::tuple{field("made", &ClassicPasswordInfo::made),
+        return Fields{field("made", &ClassicPasswordInfo::made),
                           field("password", &ClassicPasswordInfo::password),
                           field("tocPort", &ClassicPasswordInfo::tocPort),
                           field("oscarPort", &ClassicPasswordInfo::oscarPort),

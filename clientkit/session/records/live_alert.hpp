@@ -17,7 +17,7 @@ struct LiveAlert {
     }
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &LiveAlert::id), field("name", &LiveAlert::name),
+        return Fields{field("id", &LiveAlert::id), field("name", &LiveAlert::name),
                           field("activity", &LiveAlert::activity)};
     }
 };

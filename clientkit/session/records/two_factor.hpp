@@ -14,7 +14,7 @@ struct TwoFactorInfo {
     std::vector<RememberedDevice> devices;
 
     static constexpr auto fields() {
-        return std::tuple{field("on", &TwoFactorInfo::on), field("devices", &TwoFactorInfo::devices)};
+        return Fields{field("on", &TwoFactorInfo::on), field("devices", &TwoFactorInfo::devices)};
     }
 };
 
@@ -28,7 +28,7 @@ struct TwoFactorSetup {
     std::string spacedSecret() const;
 
     static constexpr auto fields() {
-        return std::tuple{field("secret", &TwoFactorSetup::secret), field("link", &TwoFactorSetup::link)};
+        return Fields{field("secret", &TwoFactorSetup::secret), field("link", &TwoFactorSetup::link)};
     }
 };
 
@@ -41,7 +41,7 @@ struct CodeRequest {
     bool wrong = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &CodeRequest::name), field("host", &CodeRequest::host),
+        return Fields{field("name", &CodeRequest::name), field("host", &CodeRequest::host),
                           field("message", &CodeRequest::message), field("wrong", &CodeRequest::wrong)};
     }
 };

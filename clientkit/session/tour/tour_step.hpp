@@ -20,7 +20,7 @@ struct TourStep {
     static std::vector<TourStep> steps(const std::vector<AppInfo>& apps);
 
     static constexpr auto fields() {
-        return std::tuple{field("target", &TourStep::target), field("title", &TourStep::title),
+        return Fields{field("target", &TourStep::target), field("title", &TourStep::title),
                           field("text", &TourStep::text)};
     }
 };

@@ -23,7 +23,7 @@ struct SkinFont {
     std::optional<double> size;
 
     static constexpr auto fields() {
-        return std::tuple{field("file", &SkinFont::file), field("size", &SkinFont::size)};
+        return Fields{field("file", &SkinFont::file), field("size", &SkinFont::size)};
     }
 };
 
@@ -33,7 +33,7 @@ struct SkinFonts {
     std::optional<SkinFont> log;
 
     static constexpr auto fields() {
-        return std::tuple{field("ui", &SkinFonts::ui), field("title", &SkinFonts::title),
+        return Fields{field("ui", &SkinFonts::ui), field("title", &SkinFonts::title),
                           field("log", &SkinFonts::log)};
     }
 };
@@ -43,7 +43,7 @@ struct SkinMarker {
     std::optional<std::string> animation; // "none", "bob" or "blink"
 
     static constexpr auto fields() {
-        return std::tuple{field("image", &SkinMarker::image), field("animation", &SkinMarker::animation)};
+        return Fields{field("image", &SkinMarker::image), field("animation", &SkinMarker::animation)};
     }
 };
 
@@ -53,7 +53,7 @@ struct SkinCursor {
     std::optional<double> y;
 
     static constexpr auto fields() {
-        return std::tuple{field("image", &SkinCursor::image), field("x", &SkinCursor::x),
+        return Fields{field("image", &SkinCursor::image), field("x", &SkinCursor::x),
                           field("y", &SkinCursor::y)};
     }
 };
@@ -63,7 +63,7 @@ struct SkinCursors {
     std::optional<SkinCursor> pointer;
 
     static constexpr auto fields() {
-        return std::tuple{field("arrow", &SkinCursors::arrow), field("pointer", &SkinCursors::pointer)};
+        return Fields{field("arrow", &SkinCursors::arrow), field("pointer", &SkinCursors::pointer)};
     }
 };
 
@@ -79,7 +79,7 @@ struct SkinStatusIcons {
     }
 
     static constexpr auto fields() {
-        return std::tuple{field("online", &SkinStatusIcons::online), field("away", &SkinStatusIcons::away),
+        return Fields{field("online", &SkinStatusIcons::online), field("away", &SkinStatusIcons::away),
                           field("idle", &SkinStatusIcons::idle), field("offline", &SkinStatusIcons::offline)};
     }
 };
@@ -94,7 +94,7 @@ struct SkinColorway {
     std::optional<Colorway> colorway() const;
 
     static constexpr auto fields() {
-        return std::tuple{field("scheme", &SkinColorway::scheme), field("light", &SkinColorway::light),
+        return Fields{field("scheme", &SkinColorway::scheme), field("light", &SkinColorway::light),
                           field("dark", &SkinColorway::dark)};
     }
 };
@@ -116,7 +116,7 @@ struct SkinManifest {
     std::optional<SkinSurface> surface(SkinSurfaceKind kind) const;
 
     static constexpr auto fields() {
-        return std::tuple{field("format", &SkinManifest::format),
+        return Fields{field("format", &SkinManifest::format),
                           field("id", &SkinManifest::id),
                           field("name", &SkinManifest::name),
                           field("author", &SkinManifest::author),

@@ -71,7 +71,7 @@ struct SkinFill {
     std::vector<std::string> allColors() const;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("type", &SkinFill::type),
             field("color", &SkinFill::color),
             field("angle", &SkinFill::angle),
@@ -94,7 +94,7 @@ struct SkinInsets {
     double left = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("top", &SkinInsets::top), field("right", &SkinInsets::right),
+        return Fields{field("top", &SkinInsets::top), field("right", &SkinInsets::right),
                           field("bottom", &SkinInsets::bottom), field("left", &SkinInsets::left)};
     }
 };
@@ -104,7 +104,7 @@ struct SkinBevelLayer {
     double width = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("color", &SkinBevelLayer::color), field("width", &SkinBevelLayer::width)};
+        return Fields{field("color", &SkinBevelLayer::color), field("width", &SkinBevelLayer::width)};
     }
 };
 
@@ -120,7 +120,7 @@ struct SkinBorder {
     double thickness() const;
 
     static constexpr auto fields() {
-        return std::tuple{field("type", &SkinBorder::type),   field("color", &SkinBorder::color),
+        return Fields{field("type", &SkinBorder::type),   field("color", &SkinBorder::color),
                           field("width", &SkinBorder::width), field("layers", &SkinBorder::layers),
                           field("image", &SkinBorder::image), field("slice", &SkinBorder::slice)};
     }
@@ -133,7 +133,7 @@ struct SkinShadow {
     std::optional<double> blur;
 
     static constexpr auto fields() {
-        return std::tuple{field("color", &SkinShadow::color), field("x", &SkinShadow::x),
+        return Fields{field("color", &SkinShadow::color), field("x", &SkinShadow::x),
                           field("y", &SkinShadow::y), field("blur", &SkinShadow::blur)};
     }
 };
@@ -146,7 +146,7 @@ struct SkinSurface {
     std::optional<SkinShadow> textShadow;
 
     static constexpr auto fields() {
-        return std::tuple{field("fill", &SkinSurface::fill), field("border", &SkinSurface::border),
+        return Fields{field("fill", &SkinSurface::fill), field("border", &SkinSurface::border),
                           field("radius", &SkinSurface::radius), field("ink", &SkinSurface::ink),
                           field("textShadow", &SkinSurface::textShadow)};
     }

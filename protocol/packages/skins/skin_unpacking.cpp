@@ -18,7 +18,7 @@ constexpr std::size_t maxManifestBytes = 65'536;
 // manifest would not decode.
 struct FormatOnly {
     std::optional<int64_t> format;
-    static constexpr auto fields() { return std::tuple{field("format", &FormatOnly::format)}; }
+    static constexpr auto fields() { return Fields{field("format", &FormatOnly::format)}; }
 };
 
 template <class T> std::optional<T> decodeJson(const Bytes& data) {

@@ -21,7 +21,7 @@ struct SoundPackManifest {
     std::map<SoundEvent, std::string> files() const;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &SoundPackManifest::id),         field("name", &SoundPackManifest::name),
             field("author", &SoundPackManifest::author), field("version", &SoundPackManifest::version),
             field("volume", &SoundPackManifest::volume), field("sounds", &SoundPackManifest::sounds)};

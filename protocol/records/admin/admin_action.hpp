@@ -110,7 +110,7 @@ struct AdminAction {
     static std::optional<AdminAction> hostReply(std::string memberName, std::string_view reply);
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("kind", &AdminAction::kind),
             field("target", &AdminAction::target),
             field("reportID", &AdminAction::reportID),

@@ -19,7 +19,7 @@ struct AdminAppWaiting {
     const std::string& id() const { return app; }
 
     static constexpr auto fields() {
-        return std::tuple{field("app", &AdminAppWaiting::app), field("name", &AdminAppWaiting::name),
+        return Fields{field("app", &AdminAppWaiting::app), field("name", &AdminAppWaiting::name),
                           field("pictures", &AdminAppWaiting::pictures), field("url", &AdminAppWaiting::url)};
     }
 };

@@ -20,7 +20,7 @@ struct AdminAuditEntry {
     std::string detail;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("at", &AdminAuditEntry::at),         field("actor", &AdminAuditEntry::actor),
             field("action", &AdminAuditEntry::action), field("target", &AdminAuditEntry::target),
             field("detail", &AdminAuditEntry::detail),

@@ -39,7 +39,7 @@ struct AdminData {
     std::optional<std::vector<AdminGalleryShare>> gallery;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("reports", &AdminData::reports),
             field("members", &AdminData::members),
             field("invites", &AdminData::invites),

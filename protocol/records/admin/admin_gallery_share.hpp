@@ -24,7 +24,7 @@ struct AdminGalleryShare {
     const std::string& id() const { return item.share; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("item", &AdminGalleryShare::item),
             field("sharerNumber", &AdminGalleryShare::sharerNumber),
             field("openReports", &AdminGalleryShare::openReports),

@@ -28,7 +28,7 @@ struct AdminInvite {
     const std::string& id() const { return code; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("code", &AdminInvite::code),       field("createdAt", &AdminInvite::createdAt),
             field("maxUses", &AdminInvite::maxUses), field("uses", &AdminInvite::uses),
             field("expiresAt", &AdminInvite::expiresAt), field("note", &AdminInvite::note),

@@ -45,7 +45,7 @@ struct AdminMember {
     int64_t id() const { return number; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("number", &AdminMember::number),
             field("name", &AdminMember::name),
             field("avatar", &AdminMember::avatar),

@@ -19,7 +19,7 @@ struct AdminProblem {
     std::string text;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &AdminProblem::id),         field("at", &AdminProblem::at),
             field("kind", &AdminProblem::kind),     field("member", &AdminProblem::member),
             field("memberNumber", &AdminProblem::memberNumber), field("text", &AdminProblem::text),

@@ -24,7 +24,7 @@ struct AdminQuery {
     static constexpr int64_t listLimit = 500;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("kind", &AdminQuery::kind),
             field("id", &AdminQuery::id),
             field("text", &AdminQuery::text),

@@ -34,7 +34,7 @@ struct AdminReport {
     int64_t otherReports = 0;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &AdminReport::id),
             field("reason", &AdminReport::reason),
             field("note", &AdminReport::note),

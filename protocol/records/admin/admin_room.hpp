@@ -29,7 +29,7 @@ struct AdminRoom {
     std::string id() const { return unicode::lowercased(name); }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &AdminRoom::name),
             field("category", &AdminRoom::category),
             field("topic", &AdminRoom::topic),

@@ -23,7 +23,7 @@ struct BackupStatus {
     std::optional<std::string> error;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &BackupStatus::kind), field("lastSuccess", &BackupStatus::lastSuccess),
+        return Fields{field("kind", &BackupStatus::kind), field("lastSuccess", &BackupStatus::lastSuccess),
                           field("lastAttempt", &BackupStatus::lastAttempt), field("error", &BackupStatus::error)};
     }
 };
@@ -41,7 +41,7 @@ struct AdminAppLink {
     bool hasKey = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &AdminAppLink::id),   field("name", &AdminAppLink::name),
+        return Fields{field("id", &AdminAppLink::id),   field("name", &AdminAppLink::name),
                           field("url", &AdminAppLink::url), field("connected", &AdminAppLink::connected),
                           field("since", &AdminAppLink::since), field("hasKey", &AdminAppLink::hasKey)};
     }
@@ -99,7 +99,7 @@ struct AdminServerInfo {
     }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("stats", &AdminServerInfo::stats),
             field("motd", &AdminServerInfo::motd),
             field("openReports", &AdminServerInfo::openReports),

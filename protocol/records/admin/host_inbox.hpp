@@ -19,7 +19,7 @@ struct HostMessage {
     std::optional<std::string> by;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &HostMessage::id), field("fromMember", &HostMessage::fromMember),
             field("text", &HostMessage::text), field("at", &HostMessage::at), field("by", &HostMessage::by),
         };
@@ -38,7 +38,7 @@ struct HostConversation {
     int64_t id() const { return number; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &HostConversation::name),     field("number", &HostConversation::number),
             field("avatar", &HostConversation::avatar), field("last", &HostConversation::last),
             field("unanswered", &HostConversation::unanswered),

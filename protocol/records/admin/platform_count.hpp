@@ -31,7 +31,7 @@ struct PlatformCount {
     static std::string platformLabel(std::optional<std::string_view> name);
 
     static constexpr auto fields() {
-        return std::tuple{field("client", &PlatformCount::client), field("platform", &PlatformCount::platform),
+        return Fields{field("client", &PlatformCount::client), field("platform", &PlatformCount::platform),
                           field("count", &PlatformCount::count)};
     }
 };

@@ -20,7 +20,7 @@ struct Appearance {
     std::optional<std::string> soundPack;
 
     static constexpr auto fields() {
-        return std::tuple{field("colorway", &Appearance::colorway), field("custom", &Appearance::custom),
+        return Fields{field("colorway", &Appearance::colorway), field("custom", &Appearance::custom),
                           field("mode", &Appearance::mode), field("skin", &Appearance::skin),
                           field("soundPack", &Appearance::soundPack)};
     }

@@ -23,7 +23,7 @@ struct Colorway {
     Palette dark;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &Colorway::id), field("name", &Colorway::name),
+        return Fields{field("id", &Colorway::id), field("name", &Colorway::name),
                           field("scheme", &Colorway::scheme), field("light", &Colorway::light),
                           field("dark", &Colorway::dark)};
     }

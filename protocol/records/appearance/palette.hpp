@@ -26,7 +26,7 @@ struct Palette {
     std::string away;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("accent", &Palette::accent), field("accent2", &Palette::accent2),
             field("highlight", &Palette::highlight), field("stripInk", &Palette::stripInk),
             field("ink", &Palette::ink),       field("paper", &Palette::paper),

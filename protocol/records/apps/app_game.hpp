@@ -19,7 +19,7 @@ struct AppGame {
     static constexpr int64_t maximum = 30;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &AppGame::id), field("name", &AppGame::name), field("emoji", &AppGame::emoji),
+        return Fields{field("id", &AppGame::id), field("name", &AppGame::name), field("emoji", &AppGame::emoji),
                           field("rated", &AppGame::rated)};
     }
 };

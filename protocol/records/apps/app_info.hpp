@@ -42,7 +42,7 @@ struct AppInfo {
     std::optional<std::string> link(std::string_view address, std::string_view ticket) const;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &AppInfo::id),       field("name", &AppInfo::name),
+        return Fields{field("id", &AppInfo::id),       field("name", &AppInfo::name),
                           field("url", &AppInfo::url),     field("label", &AppInfo::label),
                           field("emoji", &AppInfo::emoji), field("games", &AppInfo::games),
                           field("blurb", &AppInfo::blurb)};

@@ -18,7 +18,7 @@ struct AppRecord {
     int64_t last = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("game", &AppRecord::game),   field("name", &AppRecord::name),
+        return Fields{field("game", &AppRecord::game),   field("name", &AppRecord::name),
                           field("wins", &AppRecord::wins),   field("draws", &AppRecord::draws),
                           field("losses", &AppRecord::losses), field("last", &AppRecord::last)};
     }
@@ -29,7 +29,7 @@ struct AppRecords {
     std::vector<AppRecord> games;
 
     static constexpr auto fields() {
-        return std::tuple{field("app", &AppRecords::app), field("games", &AppRecords::games)};
+        return Fields{field("app", &AppRecords::app), field("games", &AppRecords::games)};
     }
 };
 

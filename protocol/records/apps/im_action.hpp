@@ -17,7 +17,7 @@ struct IMAction {
     static constexpr std::string_view serviceApp = "velmorin";
 
     static constexpr auto fields() {
-        return std::tuple{field("label", &IMAction::label), field("url", &IMAction::url),
+        return Fields{field("label", &IMAction::label), field("url", &IMAction::url),
                           field("app", &IMAction::app)};
     }
 };

@@ -19,7 +19,7 @@ struct GroupChatMember {
     std::optional<bool> online;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &GroupChatMember::name), field("number", &GroupChatMember::number),
+        return Fields{field("name", &GroupChatMember::name), field("number", &GroupChatMember::number),
                           field("avatar", &GroupChatMember::avatar),
                           field("online", &GroupChatMember::online)};
     }
@@ -47,7 +47,7 @@ struct GroupChat {
     std::string title(const std::optional<std::string>& me) const;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &GroupChat::id),           field("name", &GroupChat::name),
+        return Fields{field("id", &GroupChat::id),           field("name", &GroupChat::name),
                           field("members", &GroupChat::members), field("invited", &GroupChat::invited),
                           field("unread", &GroupChat::unread),   field("muted", &GroupChat::muted),
                           field("lastAt", &GroupChat::lastAt)};

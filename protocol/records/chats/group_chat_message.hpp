@@ -33,7 +33,7 @@ struct GroupChatMessage {
     static constexpr std::string_view renamed = "renamed";
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &GroupChatMessage::id),     field("seq", &GroupChatMessage::seq),
             field("chat", &GroupChatMessage::chat), field("kind", &GroupChatMessage::kind),
             field("from", &GroupChatMessage::from), field("fromNumber", &GroupChatMessage::fromNumber),

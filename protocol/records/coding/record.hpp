@@ -5,12 +5,14 @@
 //         std::string name;
 //         std::optional<int64_t> number;
 //         static constexpr auto fields() {
-//             return std::tuple{field("name", &Presence::name), field("number", &Presence::number)};
+//             return Fields{field("name", &Presence::name), field("number", &Presence::number)};
 //         }
 //     };
 //
 // and gets equality (texts compare as canonically equivalent Unicode) and hashing from that table here,
 // and JSON coding from records/coding/json_coding.hpp. Closed word sets specialise WordSet<E>.
+// The table is a plain aggregate rather than a std::tuple: every file that includes a record parses
+// its table, and a tuple's constructors cost far more to compile than an aggregate's initialisation.
 #include "protocol/unicode/unicode.hpp"
 
 #include <array>
@@ -21,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -40,6 +41,25 @@ template <class R, class T>
 constexpr Field<R, T> field(std::string_view name, T R::*member) {
     return Field<R, T>{name, member};
 }
+
+namespace detail {
+template <std::size_t I, class F>
+struct FieldSlot {
+    F field;
+};
+template <class Indices, class... F>
+struct FieldSlots;
+template <std::size_t... I, class... F>
+struct FieldSlots<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {};
+} // namespace detail
+
+// A record's field table: Fields{field("name", &R::name), ...}, or Fields{} for a record without fields.
+template <class... F>
+struct Fields : detail::FieldSlots<std::index_sequence_for<F...>, F...> {
+    static constexpr std::size_t size = sizeof...(F);
+};
+template <class... F>
+Fields(F...) -> Fields<F...>;
 
 template <class R>
 concept Record = requires { R::fields(); };
@@ -84,10 +104,17 @@ constexpr auto allWords() {
     return values;
 }
 
+namespace detail {
+template <std::size_t... I, class... Fs, class F>
+constexpr void visitFields(const FieldSlots<std::index_sequence<I...>, Fs...>& table, F& f) {
+    (f(static_cast<const FieldSlot<I, Fs>&>(table).field), ...);
+}
+} // namespace detail
+
 // Calls f(field) for each field of R in declaration order.
 template <Record R, class F>
 constexpr void forEachField(F&& f) {
-    std::apply([&](const auto&... fields) { (f(fields), ...); }, R::fields());
+    detail::visitFields(R::fields(), f);
 }
 
 namespace coding {

@@ -27,7 +27,7 @@ struct Device {
     static constexpr std::string_view currentLabel = "This computer";
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &Device::id),
+        return Fields{field("id", &Device::id),
                           field("client", &Device::client),
                           field("platform", &Device::platform),
                           field("since", &Device::since),

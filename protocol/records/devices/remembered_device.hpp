@@ -21,7 +21,7 @@ struct RememberedDevice {
     static constexpr std::string_view currentSuffix = " (this computer)";
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &RememberedDevice::id), field("name", &RememberedDevice::name),
+        return Fields{field("id", &RememberedDevice::id), field("name", &RememberedDevice::name),
                           field("added", &RememberedDevice::added), field("lastUsed", &RememberedDevice::lastUsed),
                           field("current", &RememberedDevice::current)};
     }

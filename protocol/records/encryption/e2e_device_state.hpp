@@ -21,7 +21,7 @@ struct E2EStoredStart {
     std::string signature;
 
     static constexpr auto fields() {
-        return std::tuple{field("signedPrekey", &E2EStoredStart::signedPrekey),
+        return Fields{field("signedPrekey", &E2EStoredStart::signedPrekey),
                           field("oneTimePrekey", &E2EStoredStart::oneTimePrekey),
                           field("signedCiphertext", &E2EStoredStart::signedCiphertext),
                           field("oneTimeCiphertext", &E2EStoredStart::oneTimeCiphertext),
@@ -49,7 +49,7 @@ struct E2EStoredSession {
     std::vector<std::string> skippedOrder;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("associated", &E2EStoredSession::associated),
             field("root", &E2EStoredSession::root),
             field("sendChain", &E2EStoredSession::sendChain),
@@ -77,7 +77,7 @@ struct E2EStoredPrekey {
     double made = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &E2EStoredPrekey::id), field("seed", &E2EStoredPrekey::seed),
+        return Fields{field("id", &E2EStoredPrekey::id), field("seed", &E2EStoredPrekey::seed),
                           field("made", &E2EStoredPrekey::made)};
     }
 };
@@ -90,7 +90,7 @@ struct E2EStoredPeer {
     std::optional<E2EStoredSession> session;
 
     static constexpr auto fields() {
-        return std::tuple{field("account", &E2EStoredPeer::account), field("device", &E2EStoredPeer::device),
+        return Fields{field("account", &E2EStoredPeer::account), field("device", &E2EStoredPeer::device),
                           field("name", &E2EStoredPeer::name), field("identity", &E2EStoredPeer::identity),
                           field("session", &E2EStoredPeer::session)};
     }
@@ -107,7 +107,7 @@ struct E2EStoredDevice {
     std::optional<std::vector<int64_t>> looked;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &E2EStoredDevice::id),
             field("identityKey", &E2EStoredDevice::identityKey),
             field("quantumIdentityKey", &E2EStoredDevice::quantumIdentityKey),

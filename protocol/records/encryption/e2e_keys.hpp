@@ -18,7 +18,7 @@ struct E2EPrekey {
     std::optional<std::string> signature;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &E2EPrekey::id), field("key", &E2EPrekey::key),
+        return Fields{field("id", &E2EPrekey::id), field("key", &E2EPrekey::key),
                           field("signature", &E2EPrekey::signature)};
     }
 };
@@ -32,7 +32,7 @@ struct E2EPublish {
     std::optional<std::vector<E2EPrekey>> oneTimePrekeys;
 
     static constexpr auto fields() {
-        return std::tuple{field("device", &E2EPublish::device),
+        return Fields{field("device", &E2EPublish::device),
                           field("name", &E2EPublish::name),
                           field("platform", &E2EPublish::platform),
                           field("identity", &E2EPublish::identity),
@@ -56,7 +56,7 @@ struct E2EDeviceKeys {
     int64_t added = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("device", &E2EDeviceKeys::device),
+        return Fields{field("device", &E2EDeviceKeys::device),
                           field("name", &E2EDeviceKeys::name),
                           field("platform", &E2EDeviceKeys::platform),
                           field("identity", &E2EDeviceKeys::identity),

@@ -29,7 +29,7 @@ struct E2EMessage {
     std::optional<FormerNameHint> formerly;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &E2EMessage::id),
             field("at", &E2EMessage::at),
             field("from", &E2EMessage::from),

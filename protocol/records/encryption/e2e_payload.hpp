@@ -20,7 +20,7 @@ struct E2EControl {
     std::optional<std::string> name;
 
     static constexpr auto fields() {
-        return std::tuple{field("historyKey", &E2EControl::historyKey), field("for", &E2EControl::forDevice),
+        return Fields{field("historyKey", &E2EControl::historyKey), field("for", &E2EControl::forDevice),
                           field("wantsHistoryKey", &E2EControl::wantsHistoryKey), field("name", &E2EControl::name)};
     }
 };
@@ -31,7 +31,7 @@ struct E2EPayload {
     std::optional<E2EControl> control;
 
     static constexpr auto fields() {
-        return std::tuple{field("text", &E2EPayload::text), field("style", &E2EPayload::style),
+        return Fields{field("text", &E2EPayload::text), field("style", &E2EPayload::style),
                           field("control", &E2EPayload::control)};
     }
 

@@ -35,7 +35,7 @@ struct E2EReceived {
     std::optional<E2EControl> control;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &E2EReceived::id),
             field("at", &E2EReceived::at),
             field("from", &E2EReceived::from),

@@ -15,7 +15,7 @@ struct E2EEnvelope {
     std::string data;
 
     static constexpr auto fields() {
-        return std::tuple{field("device", &E2EEnvelope::device), field("data", &E2EEnvelope::data)};
+        return Fields{field("device", &E2EEnvelope::device), field("data", &E2EEnvelope::data)};
     }
 };
 
@@ -28,7 +28,7 @@ struct E2ESend {
     std::vector<E2EEnvelope> envelopes;
 
     static constexpr auto fields() {
-        return std::tuple{field("to", &E2ESend::to), field("body", &E2ESend::body),
+        return Fields{field("to", &E2ESend::to), field("body", &E2ESend::body),
                           field("commitment", &E2ESend::commitment), field("envelopes", &E2ESend::envelopes)};
     }
 };

@@ -18,7 +18,7 @@ struct HistoryChunk {
     std::string data;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &HistoryChunk::id), field("key", &HistoryChunk::key),
+        return Fields{field("id", &HistoryChunk::id), field("key", &HistoryChunk::key),
                           field("at", &HistoryChunk::at), field("data", &HistoryChunk::data)};
     }
 
@@ -33,7 +33,7 @@ struct HistoryChunkInfo {
     int64_t size = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &HistoryChunkInfo::id), field("key", &HistoryChunkInfo::key),
+        return Fields{field("id", &HistoryChunkInfo::id), field("key", &HistoryChunkInfo::key),
                           field("at", &HistoryChunkInfo::at), field("size", &HistoryChunkInfo::size)};
     }
 };

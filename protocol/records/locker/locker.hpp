@@ -27,7 +27,7 @@ struct LockerItem {
     std::string key() const { return kind + "/" + id; }
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &LockerItem::kind), field("id", &LockerItem::id),
+        return Fields{field("kind", &LockerItem::kind), field("id", &LockerItem::id),
                           field("name", &LockerItem::name), field("hash", &LockerItem::hash),
                           field("bytes", &LockerItem::bytes), field("at", &LockerItem::at)};
     }

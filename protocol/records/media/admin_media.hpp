@@ -25,7 +25,7 @@ struct AdminMedia {
     const std::string& id() const { return info.id; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("info", &AdminMedia::info),
             field("owner", &AdminMedia::owner),
             field("ownerNumber", &AdminMedia::ownerNumber),

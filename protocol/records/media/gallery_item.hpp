@@ -38,7 +38,7 @@ struct GalleryItem {
     std::string key() const { return kind + "/" + id; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("share", &GalleryItem::share),   field("kind", &GalleryItem::kind),
             field("id", &GalleryItem::id),         field("name", &GalleryItem::name),
             field("author", &GalleryItem::author), field("sharer", &GalleryItem::sharer),

@@ -40,7 +40,7 @@ struct MediaInfo {
     static constexpr int64_t quotaBytes = 20'971'520;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &MediaInfo::id),
             field("kind", &MediaInfo::kind),
             field("width", &MediaInfo::width),

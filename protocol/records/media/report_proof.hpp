@@ -17,7 +17,7 @@ struct ReportProof {
     std::string stamp;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("id", &ReportProof::id),         field("at", &ReportProof::at),
             field("payload", &ReportProof::payload), field("key", &ReportProof::key),
             field("commitment", &ReportProof::commitment), field("stamp", &ReportProof::stamp),

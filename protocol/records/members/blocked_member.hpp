@@ -12,7 +12,7 @@ struct BlockedMember {
     int64_t number = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &BlockedMember::name), field("number", &BlockedMember::number)};
+        return Fields{field("name", &BlockedMember::name), field("number", &BlockedMember::number)};
     }
 };
 

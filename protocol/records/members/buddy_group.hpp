@@ -12,7 +12,7 @@ struct BuddyGroup {
     std::vector<std::string> members;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &BuddyGroup::name), field("members", &BuddyGroup::members)};
+        return Fields{field("name", &BuddyGroup::name), field("members", &BuddyGroup::members)};
     }
 };
 

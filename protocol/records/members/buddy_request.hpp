@@ -14,7 +14,7 @@ struct BuddyRequest {
     int64_t at = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &BuddyRequest::name), field("number", &BuddyRequest::number),
+        return Fields{field("name", &BuddyRequest::name), field("number", &BuddyRequest::number),
                           field("avatar", &BuddyRequest::avatar), field("at", &BuddyRequest::at)};
     }
 };

@@ -15,7 +15,7 @@ struct BuddySummary {
     std::optional<std::string> icon;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &BuddySummary::number), field("name", &BuddySummary::name),
+        return Fields{field("number", &BuddySummary::number), field("name", &BuddySummary::name),
                           field("avatar", &BuddySummary::avatar), field("icon", &BuddySummary::icon)};
     }
 };

@@ -13,7 +13,7 @@ struct FormerNameHint {
     int64_t number = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &FormerNameHint::name), field("number", &FormerNameHint::number)};
+        return Fields{field("name", &FormerNameHint::name), field("number", &FormerNameHint::number)};
     }
 };
 

@@ -24,7 +24,7 @@ struct MemberSummary {
     static constexpr int64_t pageSize = 50;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &MemberSummary::name),
             field("number", &MemberSummary::number),
             field("avatar", &MemberSummary::avatar),

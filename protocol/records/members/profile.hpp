@@ -16,7 +16,7 @@ struct FormerName {
     int64_t until = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &FormerName::name), field("until", &FormerName::until)};
+        return Fields{field("name", &FormerName::name), field("until", &FormerName::until)};
     }
 };
 
@@ -53,7 +53,7 @@ struct Profile {
     static constexpr int64_t maximumInterestLength = 32;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &Profile::name),
             field("number", &Profile::number),
             field("avatar", &Profile::avatar),

@@ -28,7 +28,7 @@ struct HistoryIM {
     static constexpr int64_t pageSize = 200;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &HistoryIM::id),
+        return Fields{field("id", &HistoryIM::id),
                           field("at", &HistoryIM::at),
                           field("from", &HistoryIM::from),
                           field("fromNumber", &HistoryIM::fromNumber),

@@ -13,7 +13,7 @@ struct IMRead {
     int64_t through = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("with", &IMRead::with), field("withNumber", &IMRead::withNumber),
+        return Fields{field("with", &IMRead::with), field("withNumber", &IMRead::withNumber),
                           field("through", &IMRead::through)};
     }
 };

@@ -22,7 +22,7 @@ struct OfflineMessage {
     std::optional<IMAction> action;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &OfflineMessage::id),
+        return Fields{field("id", &OfflineMessage::id),
                           field("from", &OfflineMessage::from),
                           field("text", &OfflineMessage::text),
                           field("at", &OfflineMessage::at),

@@ -22,7 +22,7 @@ struct ReportedLine {
     static constexpr int64_t maximumText = 1000;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &ReportedLine::from), field("text", &ReportedLine::text),
+        return Fields{field("from", &ReportedLine::from), field("text", &ReportedLine::text),
                           field("at", &ReportedLine::at), field("proof", &ReportedLine::proof),
                           field("verified", &ReportedLine::verified)};
     }

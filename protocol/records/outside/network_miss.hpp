@@ -33,7 +33,7 @@ struct NetworkMiss {
     static std::string_view network(std::string_view host, std::string_view dedeDomain);
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &NetworkMiss::kind), field("command", &NetworkMiss::command),
+        return Fields{field("kind", &NetworkMiss::kind), field("command", &NetworkMiss::command),
                           field("phase", &NetworkMiss::phase)};
     }
 };

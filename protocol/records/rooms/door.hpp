@@ -27,7 +27,7 @@ struct Door {
     }
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &Door::id),         field("x", &Door::x),
+        return Fields{field("id", &Door::id),         field("x", &Door::x),
                           field("y", &Door::y),           field("width", &Door::width),
                           field("height", &Door::height), field("target", &Door::target),
                           field("label", &Door::label)};

@@ -20,7 +20,7 @@ struct Occupant {
     const std::string& id() const { return name; }
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Occupant::name),   field("avatar", &Occupant::avatar),
+        return Fields{field("name", &Occupant::name),   field("avatar", &Occupant::avatar),
                           field("x", &Occupant::x),         field("y", &Occupant::y),
                           field("props", &Occupant::props), field("icon", &Occupant::icon),
                           field("newMember", &Occupant::newMember)};

@@ -24,7 +24,7 @@ struct PublicStats {
     std::optional<int64_t> minimumAge;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("online", &PublicStats::online),
             field("away", &PublicStats::away),
             field("accounts", &PublicStats::accounts),

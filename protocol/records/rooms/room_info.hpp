@@ -41,7 +41,7 @@ struct RoomInfo {
     const std::string& id() const { return name; }
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &RoomInfo::name),
             field("category", &RoomInfo::category),
             field("topic", &RoomInfo::topic),

@@ -16,7 +16,7 @@ struct RoomPeople {
     std::map<std::string, int64_t> removed;
 
     static constexpr auto fields() {
-        return std::tuple{field("coOwners", &RoomPeople::coOwners), field("allowed", &RoomPeople::allowed),
+        return Fields{field("coOwners", &RoomPeople::coOwners), field("allowed", &RoomPeople::allowed),
                           field("removed", &RoomPeople::removed)};
     }
 };

@@ -25,7 +25,7 @@ struct WardrobeItem {
     const std::string& id() const { return media.id; }
 
     static constexpr auto fields() {
-        return std::tuple{field("media", &WardrobeItem::media), field("emoji", &WardrobeItem::emoji),
+        return Fields{field("media", &WardrobeItem::media), field("emoji", &WardrobeItem::emoji),
                           field("name", &WardrobeItem::name), field("source", &WardrobeItem::source),
                           field("from", &WardrobeItem::from)};
     }

@@ -25,7 +25,7 @@ struct Markup {
         bool strike = false;
 
         static constexpr auto fields() {
-            return std::tuple{field("text", &Run::text), field("bold", &Run::bold),
+            return Fields{field("text", &Run::text), field("bold", &Run::bold),
                               field("italic", &Run::italic), field("underline", &Run::underline),
                               field("strike", &Run::strike)};
         }
@@ -42,7 +42,7 @@ struct Markup {
         double scale() const { return TextStyle::scale(size); }
 
         static constexpr auto fields() {
-            return std::tuple{field("run", &Piece::run), field("color", &Piece::color),
+            return Fields{field("run", &Piece::run), field("color", &Piece::color),
                               field("size", &Piece::size), field("back", &Piece::back)};
         }
     };
@@ -54,7 +54,7 @@ struct Markup {
         std::vector<int64_t> starts;
 
         static constexpr auto fields() {
-            return std::tuple{field("run", &IndexedRun::run), field("starts", &IndexedRun::starts)};
+            return Fields{field("run", &IndexedRun::run), field("starts", &IndexedRun::starts)};
         }
     };
 

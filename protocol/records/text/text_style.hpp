@@ -22,7 +22,7 @@ struct TextStyle {
         std::optional<std::string> back;
 
         static constexpr auto fields() {
-            return std::tuple{field("from", &Span::from), field("to", &Span::to),
+            return Fields{field("from", &Span::from), field("to", &Span::to),
                               field("color", &Span::color), field("size", &Span::size),
                               field("back", &Span::back)};
         }
@@ -34,7 +34,7 @@ struct TextStyle {
     std::optional<std::vector<Span>> spans;
 
     static constexpr auto fields() {
-        return std::tuple{field("font", &TextStyle::font), field("size", &TextStyle::size),
+        return Fields{field("font", &TextStyle::font), field("size", &TextStyle::size),
                           field("color", &TextStyle::color), field("spans", &TextStyle::spans)};
     }
 

@@ -7,10 +7,14 @@
 //     using ClientMessage = ClientCases::Message;          // std::variant<client::SignOn, client::Ping>
 //     template <> struct MessageSetOf<ClientMessage> { using Cases = ClientCases; };
 //
-// A case struct is an ordinary record (fields() lists its fields, an empty tuple for none), so its
+// A large set is joined from one CaseList per family (JoinedCaseTable) and is a class over the variant
+// (client_message.hpp), so that what instantiates code for every case is compiled once.
+//
+// A case struct is an ordinary record (fields() lists its fields, an empty table for none), so its
 // coding comes from the record mechanism; the table adds only the name. Adding a case is one struct
 // and one row. The frame codec and message coding work for every set declared this way.
 #include <algorithm>
+#include <concepts>
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -35,8 +39,19 @@ template <CaseName Name, class T> struct Case {
 // Which tag a set's frames carry: the asking direction's "id" or the answering direction's "re".
 enum class Tagging { request, reply };
 
+// A group of rows that a larger table takes whole, so each family of cases lives in its own file:
+//     using SessionCases = CaseList<Case<"signOn", SignOn>, Case<"ping", Ping>>;
+//     using ClientCases = JoinedCaseTable<Tagging::request, SessionCases, RoomCases>;
+template <class... Rows> struct CaseList {
+    static constexpr std::size_t size = sizeof...(Rows);
+};
+
+// The families a table was joined from, in order; their coding can be compiled one family at a time.
+template <class... Lists> struct CaseFamilies {};
+
 template <Tagging T, class... Rows> struct CaseTable {
     using Message = std::variant<typename Rows::Type...>;
+    using Families = CaseFamilies<CaseList<Rows...>>;
     static constexpr Tagging tagging = T;
     static constexpr std::size_t size = sizeof...(Rows);
     // Case names in declaration order, so names[message.index()] names a message.
@@ -80,11 +95,6 @@ private:
     static_assert(namesAreUnique, "two cases of one message set share a name");
 };
 
-// A group of rows that a larger table takes whole, so each family of cases lives in its own file:
-//     using SessionCases = CaseList<Case<"signOn", SignOn>, Case<"ping", Ping>>;
-//     using ClientCases = JoinedCaseTable<Tagging::request, SessionCases, RoomCases>;
-template <class... Rows> struct CaseList {};
-
 namespace detail {
 template <Tagging T, class... Lists> struct JoinCases;
 template <Tagging T, class... Rows> struct JoinCases<T, CaseList<Rows...>> {
@@ -95,15 +105,15 @@ struct JoinCases<T, CaseList<First...>, CaseList<Second...>, Rest...>
     : JoinCases<T, CaseList<First..., Second...>, Rest...> {};
 } // namespace detail
 
-template <Tagging T, class... Lists> using JoinedCaseTable = typename detail::JoinCases<T, Lists...>::Table;
+template <Tagging T, class... Lists> struct JoinedCaseTable : detail::JoinCases<T, Lists...>::Table {
+    using Families = CaseFamilies<Lists...>;
+};
 
-// Maps a message variant back to its table; specialise once per set.
+// Maps a message type (the table's variant, or a class over it) back to its table; specialise once per set.
 template <class Message> struct MessageSetOf;
 
 template <class Message>
-concept MessageSet = requires {
-    typename MessageSetOf<Message>::Cases;
-    requires std::is_same_v<typename MessageSetOf<Message>::Cases::Message, Message>;
-};
+concept MessageSet = requires { typename MessageSetOf<Message>::Cases; } &&
+                     std::derived_from<Message, typename MessageSetOf<Message>::Cases::Message>;
 
 } // namespace velmorin

@@ -16,7 +16,7 @@
 namespace velmorin::client {
 
 struct GetPushKey {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct AddPushSubscription {
@@ -26,7 +26,7 @@ struct AddPushSubscription {
     std::string auth;
 
     static constexpr auto fields() {
-        return std::tuple{field("endpoint", &AddPushSubscription::endpoint),
+        return Fields{field("endpoint", &AddPushSubscription::endpoint),
                           field("p256dh", &AddPushSubscription::p256dh),
                           field("auth", &AddPushSubscription::auth)};
     }
@@ -36,7 +36,7 @@ struct RemovePushSubscription {
     std::string endpoint;
 
     static constexpr auto fields() {
-        return std::tuple{field("endpoint", &RemovePushSubscription::endpoint)};
+        return Fields{field("endpoint", &RemovePushSubscription::endpoint)};
     }
 };
 
@@ -53,21 +53,21 @@ struct AddAPNsToken {
     }
 
     static constexpr auto fields() {
-        return std::tuple{field("token", &AddAPNsToken::token), field("sandbox", &AddAPNsToken::sandbox)};
+        return Fields{field("token", &AddAPNsToken::token), field("sandbox", &AddAPNsToken::sandbox)};
     }
 };
 
 struct RemoveAPNsToken {
     std::string token;
 
-    static constexpr auto fields() { return std::tuple{field("token", &RemoveAPNsToken::token)}; }
+    static constexpr auto fields() { return Fields{field("token", &RemoveAPNsToken::token)}; }
 };
 
 struct SignOffDevice {
     // The Device id of another signed-on device.
     std::string device;
 
-    static constexpr auto fields() { return std::tuple{field("device", &SignOffDevice::device)}; }
+    static constexpr auto fields() { return Fields{field("device", &SignOffDevice::device)}; }
 };
 
 struct ChangePassword {
@@ -78,7 +78,7 @@ struct ChangePassword {
     std::optional<std::string> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &ChangePassword::password),
+        return Fields{field("password", &ChangePassword::password),
                           field("newPassword", &ChangePassword::newPassword),
                           field("code", &ChangePassword::code)};
     }
@@ -89,13 +89,13 @@ struct MakeRecoveryCode {
     std::optional<std::string> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &MakeRecoveryCode::password),
+        return Fields{field("password", &MakeRecoveryCode::password),
                           field("code", &MakeRecoveryCode::code)};
     }
 };
 
 struct GetClassicPassword {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct MakeClassicPassword {
@@ -103,13 +103,13 @@ struct MakeClassicPassword {
     std::optional<std::string> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &MakeClassicPassword::password),
+        return Fields{field("password", &MakeClassicPassword::password),
                           field("code", &MakeClassicPassword::code)};
     }
 };
 
 struct RevokeClassicPassword {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct NoteProblem {
@@ -117,7 +117,7 @@ struct NoteProblem {
     std::string text;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &NoteProblem::kind), field("text", &NoteProblem::text)};
+        return Fields{field("kind", &NoteProblem::kind), field("text", &NoteProblem::text)};
     }
 };
 
@@ -130,7 +130,7 @@ struct ReportNetworkMisses {
     std::vector<NetworkMiss> misses;
 
     static constexpr auto fields() {
-        return std::tuple{field("network", &ReportNetworkMisses::network),
+        return Fields{field("network", &ReportNetworkMisses::network),
                           field("protocol", &ReportNetworkMisses::protocol),
                           field("misses", &ReportNetworkMisses::misses)};
     }
@@ -141,24 +141,24 @@ struct DeleteAccount {
     std::optional<std::string> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &DeleteAccount::password), field("code", &DeleteAccount::code)};
+        return Fields{field("password", &DeleteAccount::password), field("code", &DeleteAccount::code)};
     }
 };
 
 struct GetTwoFactor {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct StartTwoFactor {
     std::string password;
 
-    static constexpr auto fields() { return std::tuple{field("password", &StartTwoFactor::password)}; }
+    static constexpr auto fields() { return Fields{field("password", &StartTwoFactor::password)}; }
 };
 
 struct ConfirmTwoFactor {
     std::string code;
 
-    static constexpr auto fields() { return std::tuple{field("code", &ConfirmTwoFactor::code)}; }
+    static constexpr auto fields() { return Fields{field("code", &ConfirmTwoFactor::code)}; }
 };
 
 struct TurnOffTwoFactor {
@@ -166,7 +166,7 @@ struct TurnOffTwoFactor {
     std::string code;
 
     static constexpr auto fields() {
-        return std::tuple{field("password", &TurnOffTwoFactor::password),
+        return Fields{field("password", &TurnOffTwoFactor::password),
                           field("code", &TurnOffTwoFactor::code)};
     }
 };
@@ -175,21 +175,21 @@ struct ForgetDevice {
     // The RememberedDevice id.
     std::string id;
 
-    static constexpr auto fields() { return std::tuple{field("id", &ForgetDevice::id)}; }
+    static constexpr auto fields() { return Fields{field("id", &ForgetDevice::id)}; }
 };
 
 struct GetInvites {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct CreateInvite {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct CancelInvite {
     std::string code;
 
-    static constexpr auto fields() { return std::tuple{field("code", &CancelInvite::code)}; }
+    static constexpr auto fields() { return Fields{field("code", &CancelInvite::code)}; }
 };
 
 // A sign-in code as it travels: the typed text without the spaces and tabs at its ends (inner characters

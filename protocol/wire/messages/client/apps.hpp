@@ -28,7 +28,7 @@ struct Challenge {
     }
 
     static constexpr auto fields() {
-        return std::tuple{field("to", &Challenge::to), field("app", &Challenge::app),
+        return Fields{field("to", &Challenge::to), field("app", &Challenge::app),
                           field("game", &Challenge::game), field("rated", &Challenge::rated)};
     }
 };
@@ -36,7 +36,7 @@ struct Challenge {
 struct GetAppRecords {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &GetAppRecords::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &GetAppRecords::name)}; }
 };
 
 struct AnswerChallenge {
@@ -44,20 +44,20 @@ struct AnswerChallenge {
     bool accept = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &AnswerChallenge::id), field("accept", &AnswerChallenge::accept)};
+        return Fields{field("id", &AnswerChallenge::id), field("accept", &AnswerChallenge::accept)};
     }
 };
 
 struct CancelChallenge {
     std::string id;
 
-    static constexpr auto fields() { return std::tuple{field("id", &CancelChallenge::id)}; }
+    static constexpr auto fields() { return Fields{field("id", &CancelChallenge::id)}; }
 };
 
 struct GetTicket {
     std::string app;
 
-    static constexpr auto fields() { return std::tuple{field("app", &GetTicket::app)}; }
+    static constexpr auto fields() { return Fields{field("app", &GetTicket::app)}; }
 };
 
 // clang-format off

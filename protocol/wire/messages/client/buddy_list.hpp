@@ -17,7 +17,7 @@ struct AddBuddy {
     std::optional<std::string> group;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &AddBuddy::name), field("group", &AddBuddy::group)};
+        return Fields{field("name", &AddBuddy::name), field("group", &AddBuddy::group)};
     }
 };
 
@@ -26,14 +26,14 @@ struct MoveBuddy {
     std::string group;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &MoveBuddy::name), field("group", &MoveBuddy::group)};
+        return Fields{field("name", &MoveBuddy::name), field("group", &MoveBuddy::group)};
     }
 };
 
 struct AddGroup {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &AddGroup::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &AddGroup::name)}; }
 };
 
 struct RenameGroup {
@@ -41,27 +41,27 @@ struct RenameGroup {
     std::string to;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &RenameGroup::name), field("to", &RenameGroup::to)};
+        return Fields{field("name", &RenameGroup::name), field("to", &RenameGroup::to)};
     }
 };
 
 struct RemoveGroup {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &RemoveGroup::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &RemoveGroup::name)}; }
 };
 
 // Every group's name in the new order; an empty list asks the server to send its groups again.
 struct ReorderGroups {
     std::vector<std::string> names;
 
-    static constexpr auto fields() { return std::tuple{field("names", &ReorderGroups::names)}; }
+    static constexpr auto fields() { return Fields{field("names", &ReorderGroups::names)}; }
 };
 
 struct RemoveBuddy {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &RemoveBuddy::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &RemoveBuddy::name)}; }
 };
 
 struct Im {
@@ -70,7 +70,7 @@ struct Im {
     std::optional<TextStyle> style;
 
     static constexpr auto fields() {
-        return std::tuple{field("to", &Im::to), field("text", &Im::text), field("style", &Im::style)};
+        return Fields{field("to", &Im::to), field("text", &Im::text), field("style", &Im::style)};
     }
 };
 
@@ -79,20 +79,20 @@ struct Typing {
     bool isTyping = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("to", &Typing::to), field("isTyping", &Typing::isTyping)};
+        return Fields{field("to", &Typing::to), field("isTyping", &Typing::isTyping)};
     }
 };
 
 struct Buzz {
     std::string to;
 
-    static constexpr auto fields() { return std::tuple{field("to", &Buzz::to)}; }
+    static constexpr auto fields() { return Fields{field("to", &Buzz::to)}; }
 };
 
 struct AckOffline {
     std::vector<std::string> ids;
 
-    static constexpr auto fields() { return std::tuple{field("ids", &AckOffline::ids)}; }
+    static constexpr auto fields() { return Fields{field("ids", &AckOffline::ids)}; }
 };
 
 struct MarkRead {
@@ -101,7 +101,7 @@ struct MarkRead {
     int64_t through = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("with", &MarkRead::with), field("through", &MarkRead::through)};
+        return Fields{field("with", &MarkRead::with), field("through", &MarkRead::through)};
     }
 };
 
@@ -113,7 +113,7 @@ struct GetIMHistory {
     std::optional<int64_t> limit;
 
     static constexpr auto fields() {
-        return std::tuple{field("with", &GetIMHistory::with), field("since", &GetIMHistory::since),
+        return Fields{field("with", &GetIMHistory::with), field("since", &GetIMHistory::since),
                           field("before", &GetIMHistory::before), field("limit", &GetIMHistory::limit)};
     }
 };
@@ -124,7 +124,7 @@ struct Warn {
     std::optional<bool> anonymous;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Warn::name), field("anonymous", &Warn::anonymous)};
+        return Fields{field("name", &Warn::name), field("anonymous", &Warn::anonymous)};
     }
 };
 

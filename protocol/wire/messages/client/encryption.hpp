@@ -19,66 +19,66 @@ namespace velmorin::client {
 struct PublishKeys {
     E2EPublish keys;
 
-    static constexpr auto fields() { return std::tuple{field("keys", &PublishKeys::keys)}; }
+    static constexpr auto fields() { return Fields{field("keys", &PublishKeys::keys)}; }
 };
 
 struct GetKeys {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &GetKeys::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &GetKeys::name)}; }
 };
 
 struct EncryptedIM {
     E2ESend message;
 
-    static constexpr auto fields() { return std::tuple{field("message", &EncryptedIM::message)}; }
+    static constexpr auto fields() { return Fields{field("message", &EncryptedIM::message)}; }
 };
 
 struct AckEncrypted {
     // The E2EMessage ids of one delivered list, in list order.
     std::vector<std::string> ids;
 
-    static constexpr auto fields() { return std::tuple{field("ids", &AckEncrypted::ids)}; }
+    static constexpr auto fields() { return Fields{field("ids", &AckEncrypted::ids)}; }
 };
 
 struct RemoveKeys {
     std::string device;
 
-    static constexpr auto fields() { return std::tuple{field("device", &RemoveKeys::device)}; }
+    static constexpr auto fields() { return Fields{field("device", &RemoveKeys::device)}; }
 };
 
 struct PutHistory {
     HistoryChunk chunk;
 
-    static constexpr auto fields() { return std::tuple{field("chunk", &PutHistory::chunk)}; }
+    static constexpr auto fields() { return Fields{field("chunk", &PutHistory::chunk)}; }
 };
 
 struct ListHistory {
     // The read-through time in ms; absent lists every chunk.
     std::optional<int64_t> since;
 
-    static constexpr auto fields() { return std::tuple{field("since", &ListHistory::since)}; }
+    static constexpr auto fields() { return Fields{field("since", &ListHistory::since)}; }
 };
 
 struct GetHistory {
     std::string id;
 
-    static constexpr auto fields() { return std::tuple{field("id", &GetHistory::id)}; }
+    static constexpr auto fields() { return Fields{field("id", &GetHistory::id)}; }
 };
 
 struct ClearHistory {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct SetHistoryBackup {
     // The history key wrapped with the member's backup phrase; this client always sends it.
     std::optional<std::string> wrapped;
 
-    static constexpr auto fields() { return std::tuple{field("wrapped", &SetHistoryBackup::wrapped)}; }
+    static constexpr auto fields() { return Fields{field("wrapped", &SetHistoryBackup::wrapped)}; }
 };
 
 struct GetHistoryBackup {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // The wrapped history key yields to a guessed phrase, so it shows only as present.

@@ -14,7 +14,7 @@ namespace velmorin::client {
 
 // Part of the set, but this client learns its chats from the server's pushes and never asks.
 struct GetGroupChats {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // Without `name` the chat has no name of its own.
@@ -23,7 +23,7 @@ struct CreateGroupChat {
     std::vector<std::string> members;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &CreateGroupChat::name), field("members", &CreateGroupChat::members)};
+        return Fields{field("name", &CreateGroupChat::name), field("members", &CreateGroupChat::members)};
     }
 };
 
@@ -32,7 +32,7 @@ struct InviteToGroupChat {
     std::string name;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &InviteToGroupChat::chat), field("name", &InviteToGroupChat::name)};
+        return Fields{field("chat", &InviteToGroupChat::chat), field("name", &InviteToGroupChat::name)};
     }
 };
 
@@ -41,14 +41,14 @@ struct AnswerGroupChatInvite {
     bool accept = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &AnswerGroupChatInvite::chat), field("accept", &AnswerGroupChatInvite::accept)};
+        return Fields{field("chat", &AnswerGroupChatInvite::chat), field("accept", &AnswerGroupChatInvite::accept)};
     }
 };
 
 struct LeaveGroupChat {
     std::string chat;
 
-    static constexpr auto fields() { return std::tuple{field("chat", &LeaveGroupChat::chat)}; }
+    static constexpr auto fields() { return Fields{field("chat", &LeaveGroupChat::chat)}; }
 };
 
 // An empty `name` removes the chat's name; the key is still written.
@@ -57,7 +57,7 @@ struct RenameGroupChat {
     std::string name;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &RenameGroupChat::chat), field("name", &RenameGroupChat::name)};
+        return Fields{field("chat", &RenameGroupChat::chat), field("name", &RenameGroupChat::name)};
     }
 };
 
@@ -66,7 +66,7 @@ struct MuteGroupChat {
     bool muted = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &MuteGroupChat::chat), field("muted", &MuteGroupChat::muted)};
+        return Fields{field("chat", &MuteGroupChat::chat), field("muted", &MuteGroupChat::muted)};
     }
 };
 
@@ -76,7 +76,7 @@ struct SendToGroupChat {
     std::optional<TextStyle> style;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &SendToGroupChat::chat), field("text", &SendToGroupChat::text),
+        return Fields{field("chat", &SendToGroupChat::chat), field("text", &SendToGroupChat::text),
                           field("style", &SendToGroupChat::style)};
     }
 };
@@ -86,7 +86,7 @@ struct GroupChatTyping {
     bool isTyping = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &GroupChatTyping::chat), field("isTyping", &GroupChatTyping::isTyping)};
+        return Fields{field("chat", &GroupChatTyping::chat), field("isTyping", &GroupChatTyping::isTyping)};
     }
 };
 
@@ -97,7 +97,7 @@ struct GetGroupChatHistory {
     std::optional<int64_t> limit;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &GetGroupChatHistory::chat), field("before", &GetGroupChatHistory::before),
+        return Fields{field("chat", &GetGroupChatHistory::chat), field("before", &GetGroupChatHistory::before),
                           field("limit", &GetGroupChatHistory::limit)};
     }
 };
@@ -108,7 +108,7 @@ struct MarkGroupChatRead {
     int64_t through = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &MarkGroupChatRead::chat), field("through", &MarkGroupChatRead::through)};
+        return Fields{field("chat", &MarkGroupChatRead::chat), field("through", &MarkGroupChatRead::through)};
     }
 };
 

@@ -11,7 +11,7 @@
 namespace velmorin::client {
 
 struct GetLocker {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // One piece of a file on its way to the server, the same fields in both uploads.
@@ -26,7 +26,7 @@ struct FilePiece {
     std::string data;
 
     static constexpr auto fields() {
-        return std::tuple{field("upload", &FilePiece::upload), field("index", &FilePiece::index),
+        return Fields{field("upload", &FilePiece::upload), field("index", &FilePiece::index),
                           field("count", &FilePiece::count), field("kind", &FilePiece::kind),
                           field("data", &FilePiece::data)};
     }
@@ -41,7 +41,7 @@ struct GetLockerPart {
     int64_t index = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &GetLockerPart::kind), field("id", &GetLockerPart::id),
+        return Fields{field("kind", &GetLockerPart::kind), field("id", &GetLockerPart::id),
                           field("index", &GetLockerPart::index)};
     }
 };
@@ -51,7 +51,7 @@ struct RemoveFromLocker {
     std::string id;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &RemoveFromLocker::kind), field("id", &RemoveFromLocker::id)};
+        return Fields{field("kind", &RemoveFromLocker::kind), field("id", &RemoveFromLocker::id)};
     }
 };
 
@@ -60,31 +60,31 @@ struct ShareToGallery {
     std::string id;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &ShareToGallery::kind), field("id", &ShareToGallery::id)};
+        return Fields{field("kind", &ShareToGallery::kind), field("id", &ShareToGallery::id)};
     }
 };
 
 struct UnshareFromGallery {
     std::string share;
 
-    static constexpr auto fields() { return std::tuple{field("share", &UnshareFromGallery::share)}; }
+    static constexpr auto fields() { return Fields{field("share", &UnshareFromGallery::share)}; }
 };
 
 struct GetGalleryShares {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // Looks a share up; named apart from the GalleryItem record the answer carries.
 struct GalleryItemMessage {
     std::string share;
 
-    static constexpr auto fields() { return std::tuple{field("share", &GalleryItemMessage::share)}; }
+    static constexpr auto fields() { return Fields{field("share", &GalleryItemMessage::share)}; }
 };
 
 struct GetFromGallery {
     std::string share;
 
-    static constexpr auto fields() { return std::tuple{field("share", &GetFromGallery::share)}; }
+    static constexpr auto fields() { return Fields{field("share", &GetFromGallery::share)}; }
 };
 
 // One piece of a picture for a buddy icon, a room backdrop or a prop.

@@ -25,7 +25,7 @@ struct Report {
     std::optional<std::string> share;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Report::name), field("reason", &Report::reason),
+        return Fields{field("name", &Report::name), field("reason", &Report::reason),
                           field("note", &Report::note), field("evidence", &Report::evidence),
                           field("room", &Report::room), field("share", &Report::share)};
     }
@@ -34,13 +34,13 @@ struct Report {
 struct AdminQueryMessage {
     AdminQuery query;
 
-    static constexpr auto fields() { return std::tuple{field("query", &AdminQueryMessage::query)}; }
+    static constexpr auto fields() { return Fields{field("query", &AdminQueryMessage::query)}; }
 };
 
 struct AdminActionMessage {
     AdminAction action;
 
-    static constexpr auto fields() { return std::tuple{field("action", &AdminActionMessage::action)}; }
+    static constexpr auto fields() { return Fields{field("action", &AdminActionMessage::action)}; }
 };
 
 // The action's password shows only as present.

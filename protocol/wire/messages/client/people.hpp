@@ -15,7 +15,7 @@ namespace velmorin::client {
 struct GetProfile {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &GetProfile::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &GetProfile::name)}; }
 };
 
 // A partial update: every field left out leaves that part of the profile as it is.
@@ -34,7 +34,7 @@ struct SetProfile {
     std::optional<int64_t> newBadgeDays;
 
     static constexpr auto fields() {
-        return std::tuple{field("about", &SetProfile::about),
+        return Fields{field("about", &SetProfile::about),
                           field("location", &SetProfile::location),
                           field("interests", &SetProfile::interests),
                           field("hideLastSeen", &SetProfile::hideLastSeen),
@@ -55,7 +55,7 @@ struct SearchMembers {
     std::optional<std::string> country;
 
     static constexpr auto fields() {
-        return std::tuple{field("text", &SearchMembers::text), field("onlineOnly", &SearchMembers::onlineOnly),
+        return Fields{field("text", &SearchMembers::text), field("onlineOnly", &SearchMembers::onlineOnly),
                           field("country", &SearchMembers::country)};
     }
 };
@@ -63,19 +63,19 @@ struct SearchMembers {
 struct RandomPartner {
     std::optional<std::string> interest;
 
-    static constexpr auto fields() { return std::tuple{field("interest", &RandomPartner::interest)}; }
+    static constexpr auto fields() { return Fields{field("interest", &RandomPartner::interest)}; }
 };
 
 struct Block {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &Block::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &Block::name)}; }
 };
 
 struct Unblock {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &Unblock::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &Unblock::name)}; }
 };
 
 // `name` carries the requester's member number in decimal digits, not the screen name; this client
@@ -86,7 +86,7 @@ struct AnswerBuddyRequest {
     std::optional<bool> addBack;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &AnswerBuddyRequest::name), field("accept", &AnswerBuddyRequest::accept),
+        return Fields{field("name", &AnswerBuddyRequest::name), field("accept", &AnswerBuddyRequest::accept),
                           field("addBack", &AnswerBuddyRequest::addBack)};
     }
 };

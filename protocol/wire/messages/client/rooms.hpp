@@ -16,19 +16,19 @@
 namespace velmorin::client {
 
 struct ListRooms {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct Join {
     std::string room;
 
-    static constexpr auto fields() { return std::tuple{field("room", &Join::room)}; }
+    static constexpr auto fields() { return Fields{field("room", &Join::room)}; }
 };
 
 struct Leave {
     std::string room;
 
-    static constexpr auto fields() { return std::tuple{field("room", &Leave::room)}; }
+    static constexpr auto fields() { return Fields{field("room", &Leave::room)}; }
 };
 
 // The text travels as typed: a leading "^", "!" or ":" chooses the balloon on the receiving side.
@@ -38,7 +38,7 @@ struct Say {
     std::optional<TextStyle> style;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &Say::room), field("text", &Say::text), field("style", &Say::style)};
+        return Fields{field("room", &Say::room), field("text", &Say::text), field("style", &Say::style)};
     }
 };
 
@@ -49,7 +49,7 @@ struct Move {
     double y = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &Move::room), field("x", &Move::x), field("y", &Move::y)};
+        return Fields{field("room", &Move::room), field("x", &Move::x), field("y", &Move::y)};
     }
 };
 
@@ -60,7 +60,7 @@ struct CreateRoom {
     std::optional<std::string> category;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &CreateRoom::name), field("topic", &CreateRoom::topic),
+        return Fields{field("name", &CreateRoom::name), field("topic", &CreateRoom::topic),
                           field("scene", &CreateRoom::scene), field("category", &CreateRoom::category)};
     }
 };
@@ -74,7 +74,7 @@ struct UpdateRoom {
     std::optional<std::string> category;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &UpdateRoom::room), field("topic", &UpdateRoom::topic),
+        return Fields{field("room", &UpdateRoom::room), field("topic", &UpdateRoom::topic),
                           field("scene", &UpdateRoom::scene), field("locked", &UpdateRoom::locked),
                           field("category", &UpdateRoom::category)};
     }
@@ -85,7 +85,7 @@ struct RenameRoom {
     std::string to;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &RenameRoom::room), field("to", &RenameRoom::to)};
+        return Fields{field("room", &RenameRoom::room), field("to", &RenameRoom::to)};
     }
 };
 
@@ -95,7 +95,7 @@ struct SetBackdrop {
     std::optional<std::string> media;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &SetBackdrop::room), field("media", &SetBackdrop::media)};
+        return Fields{field("room", &SetBackdrop::room), field("media", &SetBackdrop::media)};
     }
 };
 
@@ -105,7 +105,7 @@ struct SetDoors {
     std::vector<Door> doors;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &SetDoors::room), field("doors", &SetDoors::doors)};
+        return Fields{field("room", &SetDoors::room), field("doors", &SetDoors::doors)};
     }
 };
 
@@ -123,7 +123,7 @@ struct RoomAccess {
     static constexpr std::string_view unremove = "unremove";
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &RoomAccess::room), field("name", &RoomAccess::name),
+        return Fields{field("room", &RoomAccess::room), field("name", &RoomAccess::name),
                           field("change", &RoomAccess::change)};
     }
 };
@@ -131,13 +131,13 @@ struct RoomAccess {
 struct GetRoomPeople {
     std::string room;
 
-    static constexpr auto fields() { return std::tuple{field("room", &GetRoomPeople::room)}; }
+    static constexpr auto fields() { return Fields{field("room", &GetRoomPeople::room)}; }
 };
 
 struct DeleteRoom {
     std::string room;
 
-    static constexpr auto fields() { return std::tuple{field("room", &DeleteRoom::room)}; }
+    static constexpr auto fields() { return Fields{field("room", &DeleteRoom::room)}; }
 };
 
 // Through the door with id `door` of the room the member is in.
@@ -145,14 +145,14 @@ struct Walk {
     std::string room;
     std::string door;
 
-    static constexpr auto fields() { return std::tuple{field("room", &Walk::room), field("door", &Walk::door)}; }
+    static constexpr auto fields() { return Fields{field("room", &Walk::room), field("door", &Walk::door)}; }
 };
 
 // Every prop the member wears, in every room; an empty list takes them all off.
 struct SetProps {
     std::vector<Prop> props;
 
-    static constexpr auto fields() { return std::tuple{field("props", &SetProps::props)}; }
+    static constexpr auto fields() { return Fields{field("props", &SetProps::props)}; }
 };
 
 // Without `media` the offer is an emoji-only prop.
@@ -163,13 +163,13 @@ struct OfferProp {
     std::optional<std::string> media;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &OfferProp::room), field("to", &OfferProp::to),
+        return Fields{field("room", &OfferProp::room), field("to", &OfferProp::to),
                           field("emoji", &OfferProp::emoji), field("media", &OfferProp::media)};
     }
 };
 
 struct GetWardrobe {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct SaveProp {
@@ -178,7 +178,7 @@ struct SaveProp {
     std::string name;
 
     static constexpr auto fields() {
-        return std::tuple{field("media", &SaveProp::media), field("emoji", &SaveProp::emoji),
+        return Fields{field("media", &SaveProp::media), field("emoji", &SaveProp::emoji),
                           field("name", &SaveProp::name)};
     }
 };
@@ -186,7 +186,7 @@ struct SaveProp {
 struct RemoveProp {
     std::string media;
 
-    static constexpr auto fields() { return std::tuple{field("media", &RemoveProp::media)}; }
+    static constexpr auto fields() { return Fields{field("media", &RemoveProp::media)}; }
 };
 
 struct AcceptProp {
@@ -194,7 +194,7 @@ struct AcceptProp {
     std::string media;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &AcceptProp::from), field("media", &AcceptProp::media)};
+        return Fields{field("from", &AcceptProp::from), field("media", &AcceptProp::media)};
     }
 };
 

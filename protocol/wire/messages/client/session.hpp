@@ -30,7 +30,7 @@ struct Register {
     std::optional<bool> exclusive;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("name", &Register::name),          field("password", &Register::password),
             field("avatar", &Register::avatar),      field("version", &Register::version),
             field("client", &Register::client),      field("capabilities", &Register::capabilities),
@@ -55,7 +55,7 @@ struct SignOn {
     std::optional<bool> remember;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &SignOn::name),
+        return Fields{field("name", &SignOn::name),
                           field("password", &SignOn::password),
                           field("avatar", &SignOn::avatar),
                           field("version", &SignOn::version),
@@ -75,26 +75,26 @@ struct SetStatus {
     std::optional<std::string> message;
 
     static constexpr auto fields() {
-        return std::tuple{field("status", &SetStatus::status), field("message", &SetStatus::message)};
+        return Fields{field("status", &SetStatus::status), field("message", &SetStatus::message)};
     }
 };
 
 struct SetCustomStatus {
     std::optional<CustomStatus> status;
 
-    static constexpr auto fields() { return std::tuple{field("status", &SetCustomStatus::status)}; }
+    static constexpr auto fields() { return Fields{field("status", &SetCustomStatus::status)}; }
 };
 
 struct SetActivity {
     std::optional<Activity> activity;
 
-    static constexpr auto fields() { return std::tuple{field("activity", &SetActivity::activity)}; }
+    static constexpr auto fields() { return Fields{field("activity", &SetActivity::activity)}; }
 };
 
 struct SetInvisible {
     bool invisible = false;
 
-    static constexpr auto fields() { return std::tuple{field("invisible", &SetInvisible::invisible)}; }
+    static constexpr auto fields() { return Fields{field("invisible", &SetInvisible::invisible)}; }
 };
 
 struct SetVisibleTo {
@@ -102,50 +102,50 @@ struct SetVisibleTo {
     bool visible = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &SetVisibleTo::name), field("visible", &SetVisibleTo::visible)};
+        return Fields{field("name", &SetVisibleTo::name), field("visible", &SetVisibleTo::visible)};
     }
 };
 
 struct SetAppearance {
     Appearance appearance;
 
-    static constexpr auto fields() { return std::tuple{field("appearance", &SetAppearance::appearance)}; }
+    static constexpr auto fields() { return Fields{field("appearance", &SetAppearance::appearance)}; }
 };
 
 struct SetAvatar {
     std::string avatar;
 
-    static constexpr auto fields() { return std::tuple{field("avatar", &SetAvatar::avatar)}; }
+    static constexpr auto fields() { return Fields{field("avatar", &SetAvatar::avatar)}; }
 };
 
 struct SetBackground {
     bool background = false;
 
-    static constexpr auto fields() { return std::tuple{field("background", &SetBackground::background)}; }
+    static constexpr auto fields() { return Fields{field("background", &SetBackground::background)}; }
 };
 
 struct Rename {
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("name", &Rename::name)}; }
+    static constexpr auto fields() { return Fields{field("name", &Rename::name)}; }
 };
 
 struct SetIcon {
     std::optional<std::string> media;
 
-    static constexpr auto fields() { return std::tuple{field("media", &SetIcon::media)}; }
+    static constexpr auto fields() { return Fields{field("media", &SetIcon::media)}; }
 };
 
 struct SignOff {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct GetStats {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct Ping {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // clang-format off

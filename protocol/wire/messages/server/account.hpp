@@ -24,7 +24,7 @@ struct MyInvites {
     int64_t refillsAt = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("list", &MyInvites::list), field("remaining", &MyInvites::remaining),
+        return Fields{field("list", &MyInvites::list), field("remaining", &MyInvites::remaining),
                           field("refillsAt", &MyInvites::refillsAt)};
     }
 };
@@ -32,7 +32,7 @@ struct MyInvites {
 struct RecoveryCode {
     std::string code;
 
-    static constexpr auto fields() { return std::tuple{field("code", &RecoveryCode::code)}; }
+    static constexpr auto fields() { return Fields{field("code", &RecoveryCode::code)}; }
 };
 
 struct TwoFactor {
@@ -40,7 +40,7 @@ struct TwoFactor {
     std::vector<RememberedDevice> devices;
 
     static constexpr auto fields() {
-        return std::tuple{field("on", &TwoFactor::on), field("devices", &TwoFactor::devices)};
+        return Fields{field("on", &TwoFactor::on), field("devices", &TwoFactor::devices)};
     }
 };
 
@@ -51,7 +51,7 @@ struct TwoFactorSetup {
     std::string link;
 
     static constexpr auto fields() {
-        return std::tuple{field("secret", &TwoFactorSetup::secret), field("link", &TwoFactorSetup::link)};
+        return Fields{field("secret", &TwoFactorSetup::secret), field("link", &TwoFactorSetup::link)};
     }
 };
 
@@ -60,11 +60,11 @@ struct RememberedDeviceMessage {
     // Proves at later sign-ons that this device is remembered.
     std::string token;
 
-    static constexpr auto fields() { return std::tuple{field("token", &RememberedDeviceMessage::token)}; }
+    static constexpr auto fields() { return Fields{field("token", &RememberedDeviceMessage::token)}; }
 };
 
 struct RecoveryNeeded {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 struct ClassicPassword {
@@ -78,7 +78,7 @@ struct ClassicPassword {
     std::optional<int64_t> msnpPort;
 
     static constexpr auto fields() {
-        return std::tuple{
+        return Fields{
             field("made", &ClassicPassword::made),         field("password", &ClassicPassword::password),
             field("tocPort", &ClassicPassword::tocPort),   field("oscarPort", &ClassicPassword::oscarPort),
             field("ymsgPort", &ClassicPassword::ymsgPort), field("msnpPort", &ClassicPassword::msnpPort)};
@@ -88,13 +88,13 @@ struct ClassicPassword {
 struct PushKey {
     std::string key;
 
-    static constexpr auto fields() { return std::tuple{field("key", &PushKey::key)}; }
+    static constexpr auto fields() { return Fields{field("key", &PushKey::key)}; }
 };
 
 struct Devices {
     std::vector<Device> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &Devices::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &Devices::list)}; }
 };
 
 // Test frameworks print a value through PrintTo when it has one. These show every field but the

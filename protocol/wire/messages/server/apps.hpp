@@ -20,7 +20,7 @@ struct AppRecordsMessage {
     std::vector<AppRecords> apps;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &AppRecordsMessage::name), field("apps", &AppRecordsMessage::apps)};
+        return Fields{field("name", &AppRecordsMessage::name), field("apps", &AppRecordsMessage::apps)};
     }
 };
 
@@ -29,7 +29,7 @@ struct ChallengeSent {
     int64_t expiresAt = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &ChallengeSent::id), field("expiresAt", &ChallengeSent::expiresAt)};
+        return Fields{field("id", &ChallengeSent::id), field("expiresAt", &ChallengeSent::expiresAt)};
     }
 };
 
@@ -45,7 +45,7 @@ struct Challenged {
     std::optional<bool> rated;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &Challenged::id),
+        return Fields{field("id", &Challenged::id),
                           field("from", &Challenged::from),
                           field("fromNumber", &Challenged::fromNumber),
                           field("app", &Challenged::app),
@@ -66,7 +66,7 @@ struct ChallengeUpdate {
     std::optional<std::string> message;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &ChallengeUpdate::id), field("state", &ChallengeUpdate::state),
+        return Fields{field("id", &ChallengeUpdate::id), field("state", &ChallengeUpdate::state),
                           field("url", &ChallengeUpdate::url), field("app", &ChallengeUpdate::app),
                           field("message", &ChallengeUpdate::message)};
     }
@@ -79,7 +79,7 @@ struct Ticket {
     int64_t expiresAt = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("app", &Ticket::app), field("token", &Ticket::token),
+        return Fields{field("app", &Ticket::app), field("token", &Ticket::token),
                           field("expiresAt", &Ticket::expiresAt)};
     }
 };

@@ -26,32 +26,32 @@ struct Sent {
     std::optional<bool> stored;
 
     static constexpr auto fields() {
-        return std::tuple{field("id", &Sent::id), field("at", &Sent::at), field("stored", &Sent::stored)};
+        return Fields{field("id", &Sent::id), field("at", &Sent::at), field("stored", &Sent::stored)};
     }
 };
 
 struct OfflineMessages {
     std::vector<OfflineMessage> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &OfflineMessages::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &OfflineMessages::list)}; }
 };
 
 struct Buddies {
     std::vector<Presence> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &Buddies::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &Buddies::list)}; }
 };
 
 struct BuddyGroups {
     std::vector<BuddyGroup> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &BuddyGroups::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &BuddyGroups::list)}; }
 };
 
 struct PresenceMessage {
     Presence buddy;
 
-    static constexpr auto fields() { return std::tuple{field("buddy", &PresenceMessage::buddy)}; }
+    static constexpr auto fields() { return Fields{field("buddy", &PresenceMessage::buddy)}; }
 };
 
 struct Im {
@@ -66,7 +66,7 @@ struct Im {
     std::optional<IMAction> action;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &Im::from),
+        return Fields{field("from", &Im::from),
                           field("text", &Im::text),
                           field("id", &Im::id),
                           field("at", &Im::at),
@@ -84,7 +84,7 @@ struct Renamed {
     std::string to;
 
     static constexpr auto fields() {
-        return std::tuple{field("number", &Renamed::number), field("from", &Renamed::from),
+        return Fields{field("number", &Renamed::number), field("from", &Renamed::from),
                           field("to", &Renamed::to)};
     }
 };
@@ -94,7 +94,7 @@ struct Typing {
     bool isTyping = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &Typing::from), field("isTyping", &Typing::isTyping)};
+        return Fields{field("from", &Typing::from), field("isTyping", &Typing::isTyping)};
     }
 };
 
@@ -103,7 +103,7 @@ struct Buzz {
     std::optional<int64_t> fromNumber;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &Buzz::from), field("fromNumber", &Buzz::fromNumber)};
+        return Fields{field("from", &Buzz::from), field("fromNumber", &Buzz::fromNumber)};
     }
 };
 
@@ -113,7 +113,7 @@ struct WarnSent {
     int64_t level = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &WarnSent::name), field("level", &WarnSent::level)};
+        return Fields{field("name", &WarnSent::name), field("level", &WarnSent::level)};
     }
 };
 
@@ -122,13 +122,13 @@ struct Warned {
     std::optional<std::string> by;
     int64_t level = 0;
 
-    static constexpr auto fields() { return std::tuple{field("by", &Warned::by), field("level", &Warned::level)}; }
+    static constexpr auto fields() { return Fields{field("by", &Warned::by), field("level", &Warned::level)}; }
 };
 
 struct WarningLevel {
     int64_t level = 0;
 
-    static constexpr auto fields() { return std::tuple{field("level", &WarningLevel::level)}; }
+    static constexpr auto fields() { return Fields{field("level", &WarningLevel::level)}; }
 };
 
 struct BuddyLive {
@@ -137,7 +137,7 @@ struct BuddyLive {
     Activity activity;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &BuddyLive::name), field("number", &BuddyLive::number),
+        return Fields{field("name", &BuddyLive::name), field("number", &BuddyLive::number),
                           field("activity", &BuddyLive::activity)};
     }
 };
@@ -154,7 +154,7 @@ struct SentIM {
     std::optional<bool> stored;
 
     static constexpr auto fields() {
-        return std::tuple{field("to", &SentIM::to),       field("toNumber", &SentIM::toNumber),
+        return Fields{field("to", &SentIM::to),       field("toNumber", &SentIM::toNumber),
                           field("text", &SentIM::text),   field("id", &SentIM::id),
                           field("at", &SentIM::at),       field("style", &SentIM::style),
                           field("action", &SentIM::action), field("stored", &SentIM::stored)};
@@ -168,7 +168,7 @@ struct Read {
     int64_t through = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("with", &Read::with), field("withNumber", &Read::withNumber),
+        return Fields{field("with", &Read::with), field("withNumber", &Read::withNumber),
                           field("through", &Read::through)};
     }
 };
@@ -180,7 +180,7 @@ struct ImHistory {
     std::vector<IMRead> reads;
 
     static constexpr auto fields() {
-        return std::tuple{field("messages", &ImHistory::messages), field("more", &ImHistory::more),
+        return Fields{field("messages", &ImHistory::messages), field("more", &ImHistory::more),
                           field("reads", &ImHistory::reads)};
     }
 };

@@ -24,7 +24,7 @@ struct KeysPublished {
     std::optional<std::string> fetchToken;
 
     static constexpr auto fields() {
-        return std::tuple{field("device", &KeysPublished::device),
+        return Fields{field("device", &KeysPublished::device),
                           field("oneTimePrekeys", &KeysPublished::oneTimePrekeys),
                           field("fetchToken", &KeysPublished::fetchToken)};
     }
@@ -37,7 +37,7 @@ struct Keys {
     std::vector<E2EDeviceKeys> devices;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Keys::name), field("number", &Keys::number),
+        return Fields{field("name", &Keys::name), field("number", &Keys::number),
                           field("devices", &Keys::devices)};
     }
 };
@@ -45,13 +45,13 @@ struct Keys {
 struct EncryptedIM {
     E2EMessage message;
 
-    static constexpr auto fields() { return std::tuple{field("message", &EncryptedIM::message)}; }
+    static constexpr auto fields() { return Fields{field("message", &EncryptedIM::message)}; }
 };
 
 struct EncryptedIMs {
     std::vector<E2EMessage> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &EncryptedIMs::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &EncryptedIMs::list)}; }
 };
 
 struct E2eDevicesChanged {
@@ -59,7 +59,7 @@ struct E2eDevicesChanged {
     int64_t number = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &E2eDevicesChanged::name),
+        return Fields{field("name", &E2eDevicesChanged::name),
                           field("number", &E2eDevicesChanged::number)};
     }
 };
@@ -70,7 +70,7 @@ struct HistoryList {
     int64_t quota = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("chunks", &HistoryList::chunks), field("used", &HistoryList::used),
+        return Fields{field("chunks", &HistoryList::chunks), field("used", &HistoryList::used),
                           field("quota", &HistoryList::quota)};
     }
 };
@@ -79,14 +79,14 @@ struct HistoryList {
 struct HistoryChunkMessage {
     HistoryChunk chunk;
 
-    static constexpr auto fields() { return std::tuple{field("chunk", &HistoryChunkMessage::chunk)}; }
+    static constexpr auto fields() { return Fields{field("chunk", &HistoryChunkMessage::chunk)}; }
 };
 
 struct HistoryBackup {
     // Absent: no backup is stored.
     std::optional<std::string> wrapped;
 
-    static constexpr auto fields() { return std::tuple{field("wrapped", &HistoryBackup::wrapped)}; }
+    static constexpr auto fields() { return Fields{field("wrapped", &HistoryBackup::wrapped)}; }
 };
 
 // The fetch token and the wrapped history key show only as present.

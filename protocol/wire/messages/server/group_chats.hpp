@@ -17,7 +17,7 @@ struct GroupChats {
     std::vector<GroupChat> invitations;
 
     static constexpr auto fields() {
-        return std::tuple{field("list", &GroupChats::list), field("invitations", &GroupChats::invitations)};
+        return Fields{field("list", &GroupChats::list), field("invitations", &GroupChats::invitations)};
     }
 };
 
@@ -25,13 +25,13 @@ struct GroupChats {
 struct GroupChatState {
     GroupChat chat;
 
-    static constexpr auto fields() { return std::tuple{field("chat", &GroupChatState::chat)}; }
+    static constexpr auto fields() { return Fields{field("chat", &GroupChatState::chat)}; }
 };
 
 struct GroupChatMessageMessage {
     GroupChatMessage message;
 
-    static constexpr auto fields() { return std::tuple{field("message", &GroupChatMessageMessage::message)}; }
+    static constexpr auto fields() { return Fields{field("message", &GroupChatMessageMessage::message)}; }
 };
 
 struct GroupChatInvite {
@@ -39,14 +39,14 @@ struct GroupChatInvite {
     std::string from;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &GroupChatInvite::chat), field("from", &GroupChatInvite::from)};
+        return Fields{field("chat", &GroupChatInvite::chat), field("from", &GroupChatInvite::from)};
     }
 };
 
 struct GroupChatLeft {
     std::string chat;
 
-    static constexpr auto fields() { return std::tuple{field("chat", &GroupChatLeft::chat)}; }
+    static constexpr auto fields() { return Fields{field("chat", &GroupChatLeft::chat)}; }
 };
 
 // `more` is carried but this client never asks for older lines.
@@ -56,7 +56,7 @@ struct GroupChatHistory {
     bool more = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &GroupChatHistory::chat), field("messages", &GroupChatHistory::messages),
+        return Fields{field("chat", &GroupChatHistory::chat), field("messages", &GroupChatHistory::messages),
                           field("more", &GroupChatHistory::more)};
     }
 };
@@ -67,7 +67,7 @@ struct GroupChatTyping {
     bool isTyping = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("chat", &GroupChatTyping::chat), field("from", &GroupChatTyping::from),
+        return Fields{field("chat", &GroupChatTyping::chat), field("from", &GroupChatTyping::from),
                           field("isTyping", &GroupChatTyping::isTyping)};
     }
 };

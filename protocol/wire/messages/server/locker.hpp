@@ -20,7 +20,7 @@ struct LockerMessage {
     int64_t quota = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("items", &LockerMessage::items), field("used", &LockerMessage::used),
+        return Fields{field("items", &LockerMessage::items), field("used", &LockerMessage::used),
                           field("quota", &LockerMessage::quota)};
     }
 };
@@ -37,7 +37,7 @@ struct LockerPart {
     std::string data;
 
     static constexpr auto fields() {
-        return std::tuple{field("kind", &LockerPart::kind),   field("id", &LockerPart::id),
+        return Fields{field("kind", &LockerPart::kind),   field("id", &LockerPart::id),
                           field("hash", &LockerPart::hash),   field("index", &LockerPart::index),
                           field("count", &LockerPart::count), field("data", &LockerPart::data)};
     }
@@ -46,20 +46,20 @@ struct LockerPart {
 struct GalleryShares {
     std::vector<GalleryItem> items;
 
-    static constexpr auto fields() { return std::tuple{field("items", &GalleryShares::items)}; }
+    static constexpr auto fields() { return Fields{field("items", &GalleryShares::items)}; }
 };
 
 // Named apart from the GalleryItem record it carries.
 struct GalleryItemMessage {
     GalleryItem item;
 
-    static constexpr auto fields() { return std::tuple{field("item", &GalleryItemMessage::item)}; }
+    static constexpr auto fields() { return Fields{field("item", &GalleryItemMessage::item)}; }
 };
 
 struct MediaUploaded {
     MediaInfo media;
 
-    static constexpr auto fields() { return std::tuple{field("media", &MediaUploaded::media)}; }
+    static constexpr auto fields() { return Fields{field("media", &MediaUploaded::media)}; }
 };
 
 // clang-format off

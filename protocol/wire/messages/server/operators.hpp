@@ -24,7 +24,7 @@ struct AdminWaiting {
     std::optional<int64_t> gallery;
 
     static constexpr auto fields() {
-        return std::tuple{field("reports", &AdminWaiting::reports),
+        return Fields{field("reports", &AdminWaiting::reports),
                           field("pictures", &AdminWaiting::pictures), field("inbox", &AdminWaiting::inbox),
                           field("gallery", &AdminWaiting::gallery)};
     }
@@ -37,7 +37,7 @@ struct HostMessageMessage {
     HostMessage message;
 
     static constexpr auto fields() {
-        return std::tuple{field("member", &HostMessageMessage::member),
+        return Fields{field("member", &HostMessageMessage::member),
                           field("message", &HostMessageMessage::message)};
     }
 };
@@ -45,7 +45,7 @@ struct HostMessageMessage {
 struct AdminDataMessage {
     AdminData data;
 
-    static constexpr auto fields() { return std::tuple{field("data", &AdminDataMessage::data)}; }
+    static constexpr auto fields() { return Fields{field("data", &AdminDataMessage::data)}; }
 };
 
 struct AdminDone {
@@ -58,7 +58,7 @@ struct AdminDone {
     std::vector<std::string> madeCodes() const { return codes.value_or(std::vector<std::string>{}); }
 
     static constexpr auto fields() {
-        return std::tuple{field("message", &AdminDone::message), field("codes", &AdminDone::codes)};
+        return Fields{field("message", &AdminDone::message), field("codes", &AdminDone::codes)};
     }
 };
 

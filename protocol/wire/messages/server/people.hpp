@@ -17,7 +17,7 @@ namespace velmorin::server {
 struct ProfileMessage {
     Profile info;
 
-    static constexpr auto fields() { return std::tuple{field("info", &ProfileMessage::info)}; }
+    static constexpr auto fields() { return Fields{field("info", &ProfileMessage::info)}; }
 };
 
 // At most MemberSummary::pageSize members; `more` when more matched than were sent.
@@ -26,27 +26,27 @@ struct SearchResults {
     bool more = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("list", &SearchResults::list), field("more", &SearchResults::more)};
+        return Fields{field("list", &SearchResults::list), field("more", &SearchResults::more)};
     }
 };
 
 struct Partner {
     MemberSummary member;
 
-    static constexpr auto fields() { return std::tuple{field("member", &Partner::member)}; }
+    static constexpr auto fields() { return Fields{field("member", &Partner::member)}; }
 };
 
 // The member's whole block list.
 struct Blocked {
     std::vector<BlockedMember> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &Blocked::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &Blocked::list)}; }
 };
 
 struct BuddyRequests {
     std::vector<BuddyRequest> list;
 
-    static constexpr auto fields() { return std::tuple{field("list", &BuddyRequests::list)}; }
+    static constexpr auto fields() { return Fields{field("list", &BuddyRequests::list)}; }
 };
 
 struct BuddyRequestAnswered {
@@ -55,7 +55,7 @@ struct BuddyRequestAnswered {
     bool accepted = false;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &BuddyRequestAnswered::name), field("number", &BuddyRequestAnswered::number),
+        return Fields{field("name", &BuddyRequestAnswered::name), field("number", &BuddyRequestAnswered::number),
                           field("accepted", &BuddyRequestAnswered::accepted)};
     }
 };

@@ -24,7 +24,7 @@ struct Rooms {
     std::optional<std::vector<std::string>> categories;
 
     static constexpr auto fields() {
-        return std::tuple{field("list", &Rooms::list), field("categories", &Rooms::categories)};
+        return Fields{field("list", &Rooms::list), field("categories", &Rooms::categories)};
     }
 };
 
@@ -34,7 +34,7 @@ struct RoomState {
     std::vector<Occupant> occupants;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &RoomState::room), field("occupants", &RoomState::occupants)};
+        return Fields{field("room", &RoomState::room), field("occupants", &RoomState::occupants)};
     }
 };
 
@@ -43,7 +43,7 @@ struct Entered {
     Occupant occupant;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &Entered::room), field("occupant", &Entered::occupant)};
+        return Fields{field("room", &Entered::room), field("occupant", &Entered::occupant)};
     }
 };
 
@@ -51,7 +51,7 @@ struct Left {
     std::string room;
     std::string name;
 
-    static constexpr auto fields() { return std::tuple{field("room", &Left::room), field("name", &Left::name)}; }
+    static constexpr auto fields() { return Fields{field("room", &Left::room), field("name", &Left::name)}; }
 };
 
 // Without `at` the line is dated at its arrival.
@@ -64,7 +64,7 @@ struct Said {
     std::optional<TextStyle> style;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &Said::room), field("from", &Said::from), field("text", &Said::text),
+        return Fields{field("room", &Said::room), field("from", &Said::from), field("text", &Said::text),
                           field("id", &Said::id),     field("at", &Said::at),     field("style", &Said::style)};
     }
 };
@@ -76,7 +76,7 @@ struct Moved {
     double y = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &Moved::room), field("name", &Moved::name), field("x", &Moved::x),
+        return Fields{field("room", &Moved::room), field("name", &Moved::name), field("x", &Moved::x),
                           field("y", &Moved::y)};
     }
 };
@@ -84,7 +84,7 @@ struct Moved {
 struct RoomChanged {
     RoomInfo room;
 
-    static constexpr auto fields() { return std::tuple{field("room", &RoomChanged::room)}; }
+    static constexpr auto fields() { return Fields{field("room", &RoomChanged::room)}; }
 };
 
 struct RoomPeopleMessage {
@@ -92,7 +92,7 @@ struct RoomPeopleMessage {
     RoomPeople people;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &RoomPeopleMessage::room), field("people", &RoomPeopleMessage::people)};
+        return Fields{field("room", &RoomPeopleMessage::room), field("people", &RoomPeopleMessage::people)};
     }
 };
 
@@ -101,7 +101,7 @@ struct RoomRenamed {
     std::string to;
 
     static constexpr auto fields() {
-        return std::tuple{field("from", &RoomRenamed::from), field("to", &RoomRenamed::to)};
+        return Fields{field("from", &RoomRenamed::from), field("to", &RoomRenamed::to)};
     }
 };
 
@@ -111,7 +111,7 @@ struct RoomClosed {
     std::string reason;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &RoomClosed::room), field("reason", &RoomClosed::reason)};
+        return Fields{field("room", &RoomClosed::room), field("reason", &RoomClosed::reason)};
     }
 };
 
@@ -121,7 +121,7 @@ struct PropsChanged {
     std::vector<Prop> props;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &PropsChanged::room), field("name", &PropsChanged::name),
+        return Fields{field("room", &PropsChanged::room), field("name", &PropsChanged::name),
                           field("props", &PropsChanged::props)};
     }
 };
@@ -134,7 +134,7 @@ struct AvatarChanged {
     std::optional<std::string> icon;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &AvatarChanged::room), field("name", &AvatarChanged::name),
+        return Fields{field("room", &AvatarChanged::room), field("name", &AvatarChanged::name),
                           field("avatar", &AvatarChanged::avatar), field("icon", &AvatarChanged::icon)};
     }
 };
@@ -147,7 +147,7 @@ struct PropOffered {
     std::optional<WardrobeItem> media;
 
     static constexpr auto fields() {
-        return std::tuple{field("room", &PropOffered::room), field("from", &PropOffered::from),
+        return Fields{field("room", &PropOffered::room), field("from", &PropOffered::from),
                           field("emoji", &PropOffered::emoji), field("media", &PropOffered::media)};
     }
 };
@@ -155,7 +155,7 @@ struct PropOffered {
 struct Wardrobe {
     std::vector<WardrobeItem> items;
 
-    static constexpr auto fields() { return std::tuple{field("items", &Wardrobe::items)}; }
+    static constexpr auto fields() { return Fields{field("items", &Wardrobe::items)}; }
 };
 
 // clang-format off

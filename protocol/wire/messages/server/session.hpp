@@ -33,7 +33,7 @@ struct Welcome {
     std::optional<std::vector<AppInfo>> apps;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Welcome::name),
+        return Fields{field("name", &Welcome::name),
                           field("number", &Welcome::number),
                           field("avatar", &Welcome::avatar),
                           field("motd", &Welcome::motd),
@@ -49,7 +49,7 @@ struct SignOnFailed {
     std::optional<ErrorCode> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("reason", &SignOnFailed::reason), field("code", &SignOnFailed::code)};
+        return Fields{field("reason", &SignOnFailed::reason), field("code", &SignOnFailed::code)};
     }
 };
 
@@ -58,19 +58,19 @@ struct Error {
     std::optional<ErrorCode> code;
 
     static constexpr auto fields() {
-        return std::tuple{field("message", &Error::message), field("code", &Error::code)};
+        return Fields{field("message", &Error::message), field("code", &Error::code)};
     }
 };
 
 struct Ok {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // The member's buddy icon; absent when the member has none.
 struct Icon {
     std::optional<MediaInfo> media;
 
-    static constexpr auto fields() { return std::tuple{field("media", &Icon::media)}; }
+    static constexpr auto fields() { return Fields{field("media", &Icon::media)}; }
 };
 
 struct Host {
@@ -78,20 +78,20 @@ struct Host {
     int64_t number = 0;
 
     static constexpr auto fields() {
-        return std::tuple{field("name", &Host::name), field("number", &Host::number)};
+        return Fields{field("name", &Host::name), field("number", &Host::number)};
     }
 };
 
 struct FirstSignOn {
     std::vector<std::string> interests;
 
-    static constexpr auto fields() { return std::tuple{field("interests", &FirstSignOn::interests)}; }
+    static constexpr auto fields() { return Fields{field("interests", &FirstSignOn::interests)}; }
 };
 
 struct AppActivity {
     std::optional<Activity> activity;
 
-    static constexpr auto fields() { return std::tuple{field("activity", &AppActivity::activity)}; }
+    static constexpr auto fields() { return Fields{field("activity", &AppActivity::activity)}; }
 };
 
 struct Invisibility {
@@ -99,36 +99,36 @@ struct Invisibility {
     std::vector<BuddySummary> visibleTo;
 
     static constexpr auto fields() {
-        return std::tuple{field("invisible", &Invisibility::invisible), field("visibleTo", &Invisibility::visibleTo)};
+        return Fields{field("invisible", &Invisibility::invisible), field("visibleTo", &Invisibility::visibleTo)};
     }
 };
 
 struct AppearanceMessage {
     Appearance appearance;
 
-    static constexpr auto fields() { return std::tuple{field("appearance", &AppearanceMessage::appearance)}; }
+    static constexpr auto fields() { return Fields{field("appearance", &AppearanceMessage::appearance)}; }
 };
 
 struct CustomStatusMessage {
     std::optional<CustomStatus> status;
 
-    static constexpr auto fields() { return std::tuple{field("status", &CustomStatusMessage::status)}; }
+    static constexpr auto fields() { return Fields{field("status", &CustomStatusMessage::status)}; }
 };
 
 struct MyPresence {
     Presence presence;
 
-    static constexpr auto fields() { return std::tuple{field("presence", &MyPresence::presence)}; }
+    static constexpr auto fields() { return Fields{field("presence", &MyPresence::presence)}; }
 };
 
 struct Stats {
     PublicStats current;
 
-    static constexpr auto fields() { return std::tuple{field("current", &Stats::current)}; }
+    static constexpr auto fields() { return Fields{field("current", &Stats::current)}; }
 };
 
 struct Pong {
-    static constexpr auto fields() { return std::tuple{}; }
+    static constexpr auto fields() { return Fields{}; }
 };
 
 // clang-format off

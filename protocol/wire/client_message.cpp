@@ -1,0 +1,29 @@
+// The client set's construction and assignment, in terms of its copy, move and destruction (each
+// compiled in a file of its own under sets/: one of them alone costs a variant of this many cases a
+// minute of compiling).
+#include "protocol/wire/client_message.hpp"
+
+#include <memory>
+
+namespace velmorin {
+
+ClientMessage::ClientMessage() = default;
+
+ClientMessage& ClientMessage::operator=(const ClientMessage& other) {
+    if (this != &other) {
+        ClientMessage copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ClientMessage& ClientMessage::operator=(ClientMessage&& other) noexcept {
+    // Destroying and constructing again needs neither the variant's assignment nor its visits.
+    if (this != &other) {
+        std::destroy_at(this);
+        std::construct_at(this, std::move(other));
+    }
+    return *this;
+}
+
+} // namespace velmorin

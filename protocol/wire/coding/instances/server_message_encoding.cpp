@@ -1,6 +1,0 @@
-// The server set's encoder (see message_set_coding.hpp for why it lives alone).
-#include "protocol/wire/coding/message_set_coding.hpp"
-
-namespace velmorin::coding {
-template nlohmann::json encodeMessage<ServerMessage>(const ServerMessage&);
-} // namespace velmorin::coding
