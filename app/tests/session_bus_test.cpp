@@ -48,23 +48,28 @@ TEST(OnSessionBus, ASecondStartHandsItsLinkToTheFirst) {
     }
     QProcess first;
     first.setProcessEnvironment(offscreen());
-    first.start(QStringLiteral(VELMORIN_PROGRAM), {});
-    ASSERT_TRUE(first.waitForStarted());
     const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + QStringLiteral("/.local/state"));
     const QString logFile = stateHome + QStringLiteral("/Velmorin/Logs/Velmorin.log");
     auto logText = [&] {
         QFile file(logFile);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    ASSERT_TRUE(eventually([&] { return logText().contains(QStringLiteral(" started on ")); }, 30'000));
+    // Earlier runs in this scratch home wrote the same log.
+    const qsizetype startsBefore = logText().count(QStringLiteral(" started on "));
+    const qsizetype handOffsBefore = logText().count(QStringLiteral("another start handed over 1 item(s)"));
+    first.start(QStringLiteral(VELMORIN_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(eventually([&] { return logText().count(QStringLiteral(" started on ")) == startsBefore + 1; }, 30'000));
 
     QProcess second;
     second.setProcessEnvironment(offscreen());
     second.start(QStringLiteral(VELMORIN_PROGRAM), {QStringLiteral("velmorin://add/Grace")});
     ASSERT_TRUE(second.waitForFinished(30'000));
     EXPECT_EQ(second.exitCode(), 0);
-    ASSERT_TRUE(eventually([&] { return logText().contains(QStringLiteral("another start handed over 1 item(s)")); }));
-    EXPECT_EQ(logText().count(QStringLiteral(" started on ")), 1) << "the second start never became a client";
+    ASSERT_TRUE(eventually([&] {
+        return logText().count(QStringLiteral("another start handed over 1 item(s)")) == handOffsBefore + 1;
+    }));
+    EXPECT_EQ(logText().count(QStringLiteral(" started on ")), startsBefore + 1) << "the second start never became a client";
 
     first.terminate();
     ASSERT_TRUE(first.waitForFinished(30'000));
