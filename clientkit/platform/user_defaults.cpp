@@ -139,6 +139,14 @@ QString UserDefaults::standardPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Velmorin/settings.json";
 }
 
+void UserDefaults::isolate() {
+    const std::vector<std::string> previous = keys();
+    store_ = std::make_unique<Store>();
+    for (const std::string& key : previous) {
+        emit changed(QString::fromStdString(key));
+    }
+}
+
 std::unique_ptr<UserDefaults> UserDefaults::inMemory() {
     return std::unique_ptr<UserDefaults>(new UserDefaults(std::make_unique<Store>()));
 }

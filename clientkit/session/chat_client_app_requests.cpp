@@ -1,6 +1,7 @@
 // Opening apps, links of the service's own scheme and add-buddy or gallery links, and game challenges.
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/server_pages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/wire/capability.hpp"
@@ -127,17 +128,13 @@ void ChatClient::openVelmorinLink(std::string_view link) {
 }
 
 void ChatClient::openRulesPage() {
-    const auto server = connectedServer();
-    if (!server) {
+    // The host as the member gave it: splitting "host:port" would cut an IPv6 address apart.
+    const auto host = serverHost();
+    if (!host) {
         return;
     }
-    const QString host = QString::fromStdString(*server).split(u':', Qt::SkipEmptyParts).value(0);
-    if (host.isEmpty()) {
-        return;
-    }
-    const QUrl url(QStringLiteral("https://") + host + QStringLiteral("/rules"), QUrl::StrictMode);
-    if (url.isValid()) {
-        openOnPlatform(url);
+    if (const auto url = serverPage(*host, "/rules")) {
+        openOnPlatform(*url);
     }
 }
 

@@ -1,0 +1,73 @@
+#include "app/appearance/colorway_frame.hpp"
+
+#include "app/widgets/text_styles.hpp"
+
+#include <QApplication>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+ColorwayDressing ColorwayDressing::of(const Theme& theme) {
+    ColorwayDressing dressing;
+    dressing.tint = theme.tint();
+    const auto& skin = theme.look().skin;
+    if (skin) {
+        dressing.font = skin->fontFor(SkinFontRole::ui, 13);
+    }
+    dressing.paper = theme.paper();
+    if (skin && skin->surface(SkinSurfaceKind::window)) {
+        dressing.background = Background::skinSurface;
+    } else if (dressing.paper) {
+        dressing.background = Background::paper;
+    }
+    return dressing;
+}
+
+ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent), content_(content) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(content_);
+    connect(&LookSource::shared(), &LookSource::changed, this, &ColorwayFrame::apply);
+    apply();
+}
+
+void ColorwayFrame::apply() {
+    dressing_ = ColorwayDressing::of(Theme::current());
+    QPalette palette = QApplication::palette();
+    if (dressing_.tint) {
+        palette.setColor(QPalette::Highlight, *dressing_.tint);
+        palette.setColor(QPalette::Link, *dressing_.tint);
+    }
+    if (dressing_.background == ColorwayDressing::Background::paper) {
+        palette.setColor(QPalette::Window, *dressing_.paper);
+    }
+    setPalette(palette);
+    setFont(dressing_.font.value_or(TextStyles::font(TextRole::body)));
+    setAutoFillBackground(false);
+    update();
+}
+
+void ColorwayFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF area = rect();
+    switch (dressing_.background) {
+    case ColorwayDressing::Background::skinSurface: {
+        const auto& skin = LookSource::shared().look().skin;
+        const auto surface = skin ? skin->surface(SkinSurfaceKind::window) : std::nullopt;
+        if (surface && skin->paintSurface) {
+            skin->paintSurface(painter, area, *surface);
+            return;
+        }
+        painter.fillRect(area, palette().color(QPalette::Window));
+        return;
+    }
+    case ColorwayDressing::Background::paper:
+    case ColorwayDressing::Background::system:
+        painter.fillRect(area, palette().color(QPalette::Window));
+        return;
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,59 @@
+#pragma once
+// What every window is drawn with: the effective colorway, whether to draw dark, and the skin in use.
+// The appearance store publishes it here; until one does, windows draw the default colorway in light.
+#include "protocol/packages/skins/skin_manifest.hpp"
+#include "protocol/records/appearance/colorway.hpp"
+
+#include <QFont>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QRectF;
+
+namespace velmorin {
+
+enum class SkinFontRole { ui, title, log };
+
+// A skin that is loaded and ready to draw with.
+struct SkinInUse {
+    SkinManifest manifest;
+    // The skin's font for a role at the asked size (the skin's own size when it gives one); absent
+    // when the skin has no usable font for the role.
+    std::function<std::optional<QFont>(SkinFontRole, double size)> font;
+    // Paints a surface's fill and border; the skin's pictures are its own business.
+    std::function<void(QPainter&, const QRectF&, const SkinSurface&)> paintSurface;
+
+    std::optional<SkinSurface> surface(SkinSurfaceKind kind) const { return manifest.surface(kind); }
+    std::optional<QFont> fontFor(SkinFontRole role, double size) const {
+        return font ? font(role, size) : std::nullopt;
+    }
+};
+
+struct Look {
+    Colorway colorway = Colorway::velmorin();
+    bool isDark = false;
+    std::shared_ptr<const SkinInUse> skin;
+};
+
+// The one current look of the process. Main thread only.
+class LookSource : public QObject {
+    Q_OBJECT
+
+public:
+    static LookSource& shared();
+
+    const Look& look() const { return look_; }
+    void setLook(Look look);
+
+signals:
+    void changed();
+
+private:
+    Look look_;
+};
+
+} // namespace velmorin

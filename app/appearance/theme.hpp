@@ -1,0 +1,50 @@
+#pragma once
+// The interface's colours, taken from a look: the current palette's colours as ready colours, the
+// header gradient and the chat log's background. A palette colour that is not "#rrggbb" shows as the
+// desktop's accent colour; the texts are never handed to a lenient colour parser.
+#include "app/appearance/look.hpp"
+
+#include <QColor>
+#include <QLinearGradient>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmorin {
+
+class Theme {
+public:
+    explicit Theme(Look look) : look_(std::move(look)) {}
+    // The theme of the process's current look.
+    static Theme current();
+
+    // The palette the look draws with: a colorway's fixed scheme wins, else light or dark.
+    const Palette& palette() const;
+    const Look& look() const { return look_; }
+
+    QColor gold() const;
+    std::optional<QColor> card() const;
+    // "#rrggbb"; only the default colorway looks at the scheme asked for.
+    std::string logBackground(bool darkScheme) const;
+    // Accent at the top to second accent at the bottom, for a strip of this height.
+    QLinearGradient header(double height) const;
+    QColor theirs() const;
+    QColor mine() const;
+    QColor purple() const;
+    QColor stripInk() const;
+    std::optional<QColor> tint() const;
+    std::optional<QColor> paper() const;
+    static QColor emote();
+
+    // A "#rrggbb" text as a colour, or the desktop's accent colour for anything else.
+    static QColor color(std::string_view text);
+    static QColor accent();
+
+private:
+    std::optional<QColor> unlessDefault(const std::string& value) const;
+
+    Look look_;
+};
+
+} // namespace velmorin

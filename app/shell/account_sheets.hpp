@@ -1,0 +1,25 @@
+#pragma once
+// The main window's account sheets: a buddy request waiting for an answer, and a notice from the
+// operators.
+#include <QDialog>
+
+namespace velmorin {
+
+class ChatClient;
+
+class BuddyRequestSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    // Asks about the first waiting request.
+    BuddyRequestSheet(ChatClient& client, QWidget* parent = nullptr);
+};
+
+class OperatorNoticeSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    OperatorNoticeSheet(ChatClient& client, QWidget* parent = nullptr);
+};
+
+} // namespace velmorin

@@ -1,0 +1,51 @@
+#include "app/shell/app_delegate.hpp"
+
+#include "app/shell/power_off_watch.hpp"
+#include "app/sounds/sound_board.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace velmorin {
+
+AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {}
+
+void AppDelegate::didFinishLaunching() {
+    // The appearance starts following the desktop's light or dark setting with the appearance store.
+    SoundBoard::adoptLegacyChoice();
+    auto watch = PowerOffWatch::overBus(QDBusConnection::systemBus());
+    QPointer<AppDelegate> self(this);
+    connect(watch.get(), &PowerOffWatch::willPowerOff, this, [self] {
+        if (self) {
+            self->notePoweringOff();
+        }
+    });
+    watch.release()->setParent(this);
+}
+
+void AppDelegate::willTerminate() {
+    ChatClient::setQuitting(true);
+    if (poweringOff_) {
+        return;
+    }
+    if (!defaults_.flag(keepWindowsKey).value_or(false)) {
+        ChatClient::forgetOpenIMs(defaults_);
+    }
+}
+
+bool AppDelegate::shouldHandleReopen(const std::vector<QWidget*>& windows) const {
+    for (const QWidget* window : windows) {
+        if (window->objectName() == QLatin1String("mainWindow") && window->isVisible() && !window->isMinimized()) {
+            return true;
+        }
+    }
+    if (showMain) {
+        showMain();
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmorin

@@ -1,0 +1,169 @@
+#include "app/shell/app_menus.hpp"
+
+#include "app/shell/about_dialog.hpp"
+#include "app/shell/diagnostic_export.hpp"
+#include "app/shell/installation.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/server_pages.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStandardPaths>
+
+#include <array>
+
+namespace velmorin {
+namespace {
+
+QAction* addItem(QMenu* menu, const QString& objectName, const QString& title, std::function<void()> run,
+                 const QKeySequence& keys = {}) {
+    auto* action = menu->addAction(title);
+    action->setObjectName(objectName);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::ApplicationShortcut);
+    QObject::connect(action, &QAction::triggered, menu, [run = std::move(run)] { run(); });
+    return action;
+}
+
+void openServerPage(const ChatClient& client, std::string_view path) {
+    // The session's host as given: a "host:port" text split at every colon would cut an IPv6 address.
+    if (const auto host = client.serverHost()) {
+        if (const auto url = serverPage(*host, path)) {
+            QDesktopServices::openUrl(*url);
+        }
+    }
+}
+
+} // namespace
+
+AppMenus::AppMenus(ChatClient& client, UserDefaults& defaults, MenuCommands commands, QObject* parent)
+    : QObject(parent), client_(client), defaults_(defaults), commands_(std::move(commands)),
+      application_(new QMenu(QStringLiteral("&Velmorin"))), edit_(new QMenu(QStringLiteral("&Edit"))),
+      window_(new QMenu(QStringLiteral("&Window"))), help_(new QMenu(QStringLiteral("&Help"))) {
+    buildApplicationMenu();
+    buildEditMenu();
+    buildWindowMenu();
+    buildHelpMenu();
+    followSession();
+}
+
+AppMenus::~AppMenus() {
+    for (QMenu* menu : {application_, edit_, window_, help_}) {
+        delete menu;
+    }
+}
+
+void AppMenus::addTo(QMenuBar& bar) const {
+    for (QMenu* menu : {application_, edit_, window_, help_}) {
+        bar.addMenu(menu);
+    }
+}
+
+QAction* AppMenus::action(const QString& objectName) const {
+    for (QMenu* menu : {application_, edit_, window_, help_}) {
+        for (QAction* action : menu->actions()) {
+            if (action->objectName() == objectName) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void AppMenus::buildApplicationMenu() {
+    addItem(application_, "about", QStringLiteral("About Velmorin"), [this] { showAbout(); });
+    if (AppUpdater::shared().hasController()) {
+        addItem(application_, "checkForUpdates", QStringLiteral("Check for Updates\u2026"), [] {})
+            ->setEnabled(AppUpdater::shared().canCheck());
+    }
+    application_->addSeparator();
+    addItem(application_, "settings", QStringLiteral("Settings\u2026"), [this] { commands_.openWindow("settings"); },
+            QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    application_->addSeparator();
+    addItem(application_, "quit", QStringLiteral("Quit Velmorin"), [this] { commands_.quit(); },
+            QKeySequence(Qt::CTRL | Qt::Key_Q));
+}
+
+void AppMenus::buildEditMenu() {
+    // Each item asks the focused text control to do the same as its own key would.
+    struct EditItem {
+        const char* name;
+        const char* title;
+        QKeySequence::StandardKey keys;
+        bool separatorBefore;
+    };
+    static constexpr std::array items{
+        EditItem{"undo", "Undo", QKeySequence::Undo, false},       EditItem{"redo", "Redo", QKeySequence::Redo, false},
+        EditItem{"cut", "Cut", QKeySequence::Cut, true},           EditItem{"copy", "Copy", QKeySequence::Copy, false},
+        EditItem{"paste", "Paste", QKeySequence::Paste, false},
+        EditItem{"selectAll", "Select All", QKeySequence::SelectAll, false},
+    };
+    for (const EditItem& item : items) {
+        if (item.separatorBefore) {
+            edit_->addSeparator();
+        }
+        QAction* action = addItem(edit_, item.name, QString::fromLatin1(item.title), [slot = item.name] {
+            if (QWidget* focused = QApplication::focusWidget()) {
+                QMetaObject::invokeMethod(focused, slot);
+            }
+        });
+        // The keys are shown; the focused control answers them itself.
+        action->setShortcut(QKeySequence(item.keys));
+        action->setShortcutContext(Qt::WidgetShortcut);
+    }
+}
+
+void AppMenus::buildWindowMenu() {
+    addItem(window_, "showMain", QStringLiteral("Velmorin"), [this] { commands_.openWindow("main"); },
+            QKeySequence(Qt::CTRL | Qt::Key_0));
+    addItem(window_, "closeWindow", QStringLiteral("Close Window"), [] {
+        if (QWidget* active = QApplication::activeWindow()) {
+            active->close();
+        }
+    }, QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+void AppMenus::buildHelpMenu() {
+    addItem(help_, "houseRules", QStringLiteral("House Rules"), [this] { openServerPage(client_, "/rules"); });
+    addItem(help_, "privacy", QStringLiteral("Privacy"), [this] { openServerPage(client_, "/privacy"); });
+    addItem(help_, "showTour", QStringLiteral("Show the Tour Again"), [this] { client_.startTour(); });
+    help_->addSeparator();
+    addItem(help_, "exportDiagnosticLog", QStringLiteral("Export Diagnostic Log\u2026"),
+            [this] { exportDiagnosticLog(client_.connectedServer(), QApplication::activeWindow()); });
+    addItem(help_, "readChatLogs", QStringLiteral("Read Chat Logs"), [this] { commands_.openWindow("chatlogs"); });
+    addItem(help_, "showChatLogs", QStringLiteral("Show Chat Logs in File Manager"), [this] { showChatLogFolder(); });
+}
+
+void AppMenus::followSession() {
+    auto update = [this] {
+        const bool connected = client_.connectedServer().has_value();
+        action("houseRules")->setEnabled(connected);
+        action("privacy")->setEnabled(connected);
+        action("showTour")->setEnabled(client_.state() == ChatClient::State::signedOn);
+    };
+    connect(&client_, &ChatClient::stateChanged, this, update);
+    update();
+}
+
+void AppMenus::showAbout() {
+    auto* dialog = new AboutDialog(client_.serverVersion(), QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void AppMenus::showChatLogFolder() {
+    const QString folder = defaults_.string("transcripts.folder")
+                               ? QString::fromStdString(*defaults_.string("transcripts.folder"))
+                               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                                     QStringLiteral("/Velmorin Logs");
+    // A folder that cannot be made is no reason not to try showing it.
+    QDir().mkpath(folder);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+} // namespace velmorin

@@ -1,0 +1,55 @@
+#pragma once
+// The application's menus, made once and shown in the menu bar of every window: the application
+// menu, Edit, Window and Help. Enabled states follow the session.
+#include <QObject>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace velmorin {
+
+class ChatClient;
+class UserDefaults;
+
+// What the menus ask of the application.
+struct MenuCommands {
+    // Opens or raises a window by its scene identifier ("main", "chatlogs", "settings").
+    std::function<void(const std::string& id)> openWindow;
+    std::function<void()> quit;
+};
+
+class AppMenus : public QObject {
+    Q_OBJECT
+
+public:
+    AppMenus(ChatClient& client, UserDefaults& defaults, MenuCommands commands, QObject* parent = nullptr);
+    ~AppMenus() override;
+
+    // Adds the four menus to a window's menu bar.
+    void addTo(QMenuBar& bar) const;
+    // The item with this object name, for tests.
+    QAction* action(const QString& objectName) const;
+
+private:
+    void buildApplicationMenu();
+    void buildEditMenu();
+    void buildWindowMenu();
+    void buildHelpMenu();
+    void followSession();
+    void showAbout();
+    void showChatLogFolder();
+
+    ChatClient& client_;
+    UserDefaults& defaults_;
+    MenuCommands commands_;
+    QMenu* application_;
+    QMenu* edit_;
+    QMenu* window_;
+    QMenu* help_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,43 @@
+#pragma once
+// One banner per buddy who went live: who, on what, "Watch" when the stream has a link, and a button
+// to dismiss it.
+#include "clientkit/session/records/live_alert.hpp"
+
+#include <QWidget>
+
+#include <vector>
+
+namespace velmorin {
+
+class ChatClient;
+
+struct LiveBannerText {
+    // The name in bold, " is live", and " on " and the source when there is one (rich text).
+    QString headline;
+    // The title, and " — " and the detail when there is one.
+    QString detail;
+    bool watches = false;
+
+    static LiveBannerText of(const LiveAlert& alert);
+};
+
+class LiveBanner : public QWidget {
+    Q_OBJECT
+
+public:
+    // The alerts without the one with this id, the others in their order.
+    static std::vector<LiveAlert> without(const std::vector<LiveAlert>& alerts, const QUuid& id);
+
+    LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent = nullptr);
+
+    void dismiss();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ChatClient& client_;
+    LiveAlert alert_;
+};
+
+} // namespace velmorin

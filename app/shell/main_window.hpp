@@ -1,0 +1,48 @@
+#pragma once
+// The main window's content: the sign-on form until the session is signed on, then the buddy list.
+// It receives the links and files the desktop opens, gives the session the callbacks that open
+// windows, and shows one sheet at a time: the trust question, a buddy request, an operator notice.
+#include "app/shell/main_window_rules.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QDialog>
+class QVBoxLayout;
+
+namespace velmorin {
+
+class UserDefaults;
+class WindowRegistry;
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent = nullptr);
+
+    void openURL(const QUrl& url);
+    QWidget* content() const { return content_; }
+    QDialog* sheet() const { return sheet_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showContent();
+    void installWindowCallbacks();
+    void updateSheet();
+    QDialog* makeSheet(const MainWindowRules::Sheet& sheet);
+    void dismissed(MainWindowRules::Sheet sheet);
+
+    ChatClient& client_;
+    UserDefaults& defaults_;
+    WindowRegistry& windows_;
+    QVBoxLayout* layout_;
+    QWidget* content_ = nullptr;
+    std::optional<MainWindowRules::Content> shown_;
+    QPointer<QDialog> sheet_;
+    MainWindowRules::Sheet sheetShown_;
+};
+
+} // namespace velmorin

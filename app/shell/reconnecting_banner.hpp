@@ -1,0 +1,43 @@
+#pragma once
+// The strip under the member's header while the session is reconnecting: why, how long until the
+// next attempt (counted down once a second), and a way to sign off instead.
+#include <QDateTime>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QTimer;
+
+namespace velmorin {
+
+class ChatClient;
+
+class ReconnectingBanner : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* reconnectingText = "Reconnecting\u2026";
+
+    // The title: the session's reason, or "Reconnecting…".
+    static QString title(const std::optional<std::string>& reason);
+    // "Trying again in 12s", the seconds rounded up from whole milliseconds; "Reconnecting…" when no
+    // attempt is waiting or it is due.
+    static QString detail(const std::optional<QDateTime>& nextAttempt, const QDateTime& now);
+
+    explicit ReconnectingBanner(ChatClient& client, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    ChatClient& client_;
+    QLabel* title_;
+    QLabel* detail_;
+    QTimer* tick_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,62 @@
+#include "app/shell/run.hpp"
+
+#include "app/shell/app_delegate.hpp"
+#include "app/shell/instance_hand_off.hpp"
+#include "app/shell/start_up_rules.hpp"
+#include "app/shell/termination_signal.hpp"
+#include "app/shell/velmorin_app.hpp"
+#include "app/screenshots/snapshots.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace velmorin {
+namespace {
+
+std::vector<std::string> strings(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& item : list) {
+        out.push_back(item.toStdString());
+    }
+    return out;
+}
+
+} // namespace
+
+int runVelmorin(int argc, char** argv) {
+    // The command line as started, before Qt takes its own options out: the launch guard runs it again.
+    const std::vector<std::string> original(argv, argv + argc);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmorin"));
+    QApplication::setDesktopFileName(QStringLiteral("org.velmorin.Velmorin"));
+    QApplication::setWindowIcon(Symbols::appIcon());
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Every quit goes through the delegate first, also the one after the last window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::vector<std::string> arguments = strings(QApplication::arguments());
+
+    const bool screenshots = Snapshots::requestedDirectory(arguments).has_value();
+    InstanceHandOff* handOff = nullptr;
+    std::unique_ptr<VelmorinApp> app;
+    if (!screenshots) {
+        handOff = InstanceHandOff::claim(
+            QDBusConnection::sessionBus(),
+            {.reopen = [&app] { if (app) { app->reopen(); } },
+             .open = [&app](const std::vector<QString>& urls) { if (app) { app->openItems(urls); } }},
+            &application);
+        if (handOff == nullptr && InstanceHandOff::handTo(QDBusConnection::sessionBus(),
+                                                          StartUpRules::openedItems(arguments))) {
+            return 0;
+        }
+    }
+    app = std::make_unique<VelmorinApp>(original, arguments);
+    TerminationSignal termination([&app] { app->quit(); });
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, app.get(), [&app] { app->quit(); });
+    app->start();
+    const int status = QApplication::exec();
+    app.reset();
+    return status;
+}
+
+} // namespace velmorin

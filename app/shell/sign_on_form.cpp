@@ -1,0 +1,408 @@
+#include "app/shell/sign_on_form.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "build_info.hpp"
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/server_pages.hpp"
+#include "protocol/wire/connection_constants.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+constexpr const char* screenNameKey = "screenName";
+constexpr const char* serverKey = "server";
+constexpr const char* avatarKey = "avatar";
+constexpr const char* savePasswordKey = "savePassword";
+constexpr const char* encryptedKey = "encrypted";
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QLabel* link(const QString& title, const char* name) {
+    auto* label = new QLabel(QStringLiteral("<a href=\"#\">") + title.toHtmlEscaped() + QStringLiteral("</a>"));
+    label->setObjectName(name);
+    label->setTextFormat(Qt::RichText);
+    label->setFont(TextStyles::font(TextRole::caption));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QLineEdit* field(const char* name, QLineEdit::EchoMode echo = QLineEdit::Normal) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(name);
+    edit->setEchoMode(echo);
+    return edit;
+}
+
+} // namespace
+
+const std::vector<std::string>& SignOnForm::avatars() {
+    static const std::vector<std::string> list{"\U0001F60E", "\U0001F47E", "\U0001F438", "\U0001F98A", "\U0001F916",
+                                               "\U0001F47B", "\U0001F431", "\U0001F335", "\U0001F355", "\U0001F4BE"};
+    return list;
+}
+
+std::string SignOnForm::defaultServer() {
+    return build_info::defaultServer.empty() ? std::string("localhost") : std::string(build_info::defaultServer);
+}
+
+SignOnForm::SignOnForm(ChatClient& client, UserDefaults& defaults, Mode mode, QWidget* parent)
+    : QWidget(parent), client_(client), defaults_(defaults) {
+    setObjectName("signOnForm");
+    fields_.registering = mode == Mode::register_;
+    fields_.name = defaults_.string(screenNameKey).value_or("");
+    fields_.server = defaults_.string(serverKey).value_or(defaultServer());
+    fields_.avatar = defaults_.string(avatarKey).value_or(avatars().front());
+    fields_.savePassword = defaults_.flag(savePasswordKey).value_or(true);
+    fields_.encrypted = defaults_.flag(encryptedKey).value_or(true);
+    build();
+    bindSettings();
+    fillSavedPassword();
+    refresh();
+}
+
+void SignOnForm::build() {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new HeaderStrip(QStringLiteral("Velmorin"), QString());
+    column->addWidget(header_);
+    column->addStretch(1);
+
+    avatarLabel_ = new QLabel;
+    avatarLabel_->setObjectName("avatar");
+    avatarLabel_->setFont(TextStyles::font(TextRole::avatar));
+    avatarLabel_->setAlignment(Qt::AlignCenter);
+    column->addWidget(avatarLabel_);
+    column->addWidget(buildAvatarPicker());
+    column->addSpacing(16);
+
+    auto* formBox = new QWidget;
+    auto* form = new QFormLayout(formBox);
+    form->setContentsMargins(16, 0, 16, 0);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    name_ = field("name");
+    nameLabel_ = new QLabel;
+    form->addRow(nameLabel_, name_);
+    password_ = field("password", QLineEdit::Password);
+    form->addRow(QStringLiteral("Password"), password_);
+    code_ = field("code");
+    code_->setPlaceholderText(QStringLiteral("123 456"));
+    code_->setFont(TextStyles::monospaced(13));
+    auto* codeLabel = new QLabel(QStringLiteral("Code"));
+    form->addRow(codeLabel, code_);
+    codeRow_ = {codeLabel, code_};
+    confirm_ = field("confirm", QLineEdit::Password);
+    auto* confirmLabel = new QLabel(QStringLiteral("Confirm"));
+    form->addRow(confirmLabel, confirm_);
+    invite_ = field("invite");
+    invite_->setPlaceholderText(QStringLiteral("VELM-XXXX-XXXX"));
+    auto* inviteLabel = new QLabel(QStringLiteral("Invite code"));
+    form->addRow(inviteLabel, invite_);
+    QWidget* agreement = buildAgreement();
+    form->addRow(agreement);
+    registerRows_ = {confirmLabel, confirm_, inviteLabel, invite_, agreement};
+    server_ = field("server");
+    form->addRow(QStringLiteral("Server"), server_);
+    savePassword_ = new QCheckBox(QStringLiteral("Save password"));
+    savePassword_->setObjectName("savePassword");
+    form->addRow(QString(), savePassword_);
+    encrypted_ = new QCheckBox(QStringLiteral("Encrypt connection"));
+    encrypted_->setObjectName("encrypted");
+    form->addRow(QString(), encrypted_);
+    column->addWidget(formBox);
+
+    unencryptedWarning_ = new QWidget;
+    unencryptedWarning_->setObjectName("unencryptedWarning");
+    auto* warningRow = new QHBoxLayout(unencryptedWarning_);
+    warningRow->setContentsMargins(16, 6, 16, 0);
+    warningRow->setSpacing(4);
+    const QColor orange(255, 149, 0);
+    auto* lock = new QLabel;
+    lock->setPixmap(Symbols::pixmap("lock.open.fill", 11, orange, devicePixelRatioF()));
+    auto* warning = new QLabel(QStringLiteral("Your password will be sent unencrypted."));
+    warning->setFont(TextStyles::font(TextRole::caption));
+    warning->setWordWrap(true);
+    QPalette warningPalette = warning->palette();
+    warningPalette.setColor(QPalette::WindowText, orange.darker(115));
+    warning->setPalette(warningPalette);
+    warningRow->addStretch();
+    warningRow->addWidget(lock);
+    warningRow->addWidget(warning);
+    warningRow->addStretch();
+    column->addWidget(unencryptedWarning_);
+
+    message_ = new QLabel;
+    message_->setObjectName("message");
+    message_->setTextFormat(Qt::PlainText);
+    message_->setFont(TextStyles::font(TextRole::caption));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setContentsMargins(16, 6, 16, 0);
+    column->addWidget(message_);
+
+    submit_ = new QPushButton;
+    submit_->setObjectName("submit");
+    column->addSpacing(12);
+    column->addWidget(submit_, 0, Qt::AlignHCenter);
+    // Return submits from anywhere in the form; no field submits on its own.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, submit_, [this] {
+            if (submit_->isEnabled()) {
+                submit_->click();
+            }
+        });
+    }
+
+    modeLink_ = link(QString(), "modeLink");
+    column->addSpacing(8);
+    column->addWidget(modeLink_);
+    forgotLink_ = link(QStringLiteral("Forgot your password?"), "forgotLink");
+    column->addSpacing(2);
+    column->addWidget(forgotLink_);
+    column->addStretch(1);
+
+    auto* version = new QLabel(QStringLiteral("v") + text(VelmorinVersion::display()));
+    version->setObjectName("version");
+    version->setFont(TextStyles::font(TextRole::caption2));
+    version->setAlignment(Qt::AlignCenter);
+    version->setEnabled(false);
+    version->setContentsMargins(0, 0, 0, 6);
+    column->addWidget(version);
+}
+
+QWidget* SignOnForm::buildAvatarPicker() {
+    auto* picker = new QWidget;
+    picker->setObjectName("avatarPicker");
+    auto* row = new QHBoxLayout(picker);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addStretch();
+    for (std::size_t index = 0; index < avatars().size(); ++index) {
+        const std::string& avatar = avatars()[index];
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("avatar%1").arg(index));
+        button->setText(text(avatar));
+        button->setAccessibleName(QStringLiteral("Avatar ") + text(avatar));
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, avatar] { pickAvatar(avatar); });
+        avatarButtons_.push_back(button);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    return picker;
+}
+
+QWidget* SignOnForm::buildAgreement() {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    agreed_ = new QCheckBox;
+    agreed_->setObjectName("agreed");
+    agreed_->setAccessibleName(QStringLiteral("I'm old enough and agree to the house rules"));
+    auto* words = new QLabel(QStringLiteral("I'm old enough and agree to the house rules"));
+    words->setWordWrap(true);
+    words->setBuddy(agreed_);
+    row->addWidget(agreed_, 0, Qt::AlignTop);
+    row->addWidget(words, 1);
+    column->addLayout(row);
+    rulesLinks_ = new QLabel;
+    rulesLinks_->setObjectName("rulesLinks");
+    QLabel* links = rulesLinks_;
+    links->setTextFormat(Qt::RichText);
+    links->setFont(TextStyles::font(TextRole::caption));
+    links->setOpenExternalLinks(false);
+    connect(links, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
+    column->addWidget(rulesLinks_);
+    return box;
+}
+
+void SignOnForm::bindSettings() {
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& value) {
+        fields_.name = value.toStdString();
+        defaults_.set(screenNameKey, fields_.name);
+        fillSavedPassword();
+        refresh();
+    });
+    connect(server_, &QLineEdit::textEdited, this, [this](const QString& value) {
+        fields_.server = value.toStdString();
+        defaults_.set(serverKey, fields_.server);
+        fillSavedPassword();
+        refresh();
+    });
+    const std::vector<std::pair<QLineEdit*, std::string SignOnFields::*>> plain{
+        {password_, &SignOnFields::password}, {code_, &SignOnFields::code},
+        {confirm_, &SignOnFields::confirm}, {invite_, &SignOnFields::invite}};
+    for (const auto& entry : plain) {
+        connect(entry.first, &QLineEdit::textEdited, this, [this, member = entry.second](const QString& value) {
+            fields_.*member = value.toStdString();
+            refresh();
+        });
+    }
+    connect(agreed_, &QCheckBox::toggled, this, [this](bool on) {
+        fields_.agreed = on;
+        refresh();
+    });
+    connect(savePassword_, &QCheckBox::toggled, this, [this](bool on) {
+        fields_.savePassword = on;
+        defaults_.set(savePasswordKey, on);
+    });
+    connect(encrypted_, &QCheckBox::toggled, this, [this](bool on) {
+        fields_.encrypted = on;
+        defaults_.set(encryptedKey, on);
+        refresh();
+    });
+    connect(submit_, &QPushButton::clicked, this, &SignOnForm::submit);
+    connect(modeLink_, &QLabel::linkActivated, this, &SignOnForm::switchMode);
+    connect(forgotLink_, &QLabel::linkActivated, this, [this] {
+        if (const auto page = serverPage(SignOnRules::endpoint(fields_.server).host, "/recover")) {
+            QDesktopServices::openUrl(*page);
+        }
+    });
+    connect(&client_, &ChatClient::stateChanged, this, &SignOnForm::refresh);
+    connect(&client_, &ChatClient::lastErrorChanged, this, &SignOnForm::refresh);
+    connect(&client_, &ChatClient::codeRequestChanged, this, [this] {
+        // A new request, a refused code or the end of the code step: the field starts empty.
+        fields_.code.clear();
+        refresh();
+    });
+    // The session writes the account's avatar after a sign-on.
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == QLatin1String(avatarKey)) {
+            fields_.avatar = defaults_.string(avatarKey).value_or(avatars().front());
+            refresh();
+        }
+    });
+}
+
+void SignOnForm::fillSavedPassword() {
+    if (fields_.registering) {
+        return;
+    }
+    // Nothing is ever saved for an empty name; asking would only wake the keyring.
+    if (fields_.name.empty()) {
+        fields_.password.clear();
+        return;
+    }
+    const std::string account = Keychain::account(fields_.name, SignOnRules::endpoint(fields_.server).host);
+    std::optional<std::string> saved;
+    try {
+        saved = Keychain::password(account);
+    } catch (const KeychainUnavailable&) {
+        // A locked or missing keyring reads as nothing saved.
+    }
+    fields_.password = saved.value_or("");
+}
+
+void SignOnForm::pickAvatar(const std::string& avatar) {
+    fields_.avatar = avatar;
+    fields_.pickedAvatar = true;
+    defaults_.set(avatarKey, avatar);
+    refresh();
+}
+
+void SignOnForm::switchMode() {
+    fields_.registering = !fields_.registering;
+    fields_.localError.reset();
+    client_.setLastError(std::nullopt);
+    refresh();
+}
+
+void SignOnForm::submit() {
+    fields_.localError.reset();
+    const auto submission = SignOnRules::submission(fields_, client_.codeRequest());
+    if (const auto* problem = std::get_if<std::string>(&submission)) {
+        fields_.localError = *problem;
+        refresh();
+        return;
+    }
+    client_.signOn(std::get<ChatClient::SignOnDetails>(submission));
+}
+
+void SignOnForm::refresh() {
+    const auto request = client_.codeRequest();
+    const bool registering = fields_.registering;
+    const bool asksForCode = SignOnRules::asksForCode(fields_, request);
+    header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
+    avatarLabel_->setText(text(fields_.avatar));
+    const QColor gold = Theme::current().gold();
+    const QString selected = QStringLiteral("QToolButton { padding: 2px; border: none; border-radius: 4px; background: rgba(%1, %2, %3, 0.6); }")
+                                 .arg(gold.red()).arg(gold.green()).arg(gold.blue());
+    const QString plain = QStringLiteral("QToolButton { padding: 2px; border: none; border-radius: 4px; background: transparent; }");
+    for (std::size_t index = 0; index < avatarButtons_.size(); ++index) {
+        avatarButtons_[index]->setStyleSheet(avatars()[index] == fields_.avatar ? selected : plain);
+    }
+
+    // The fields show the model; a programmatic set does not count as the member's edit.
+    const auto show = [](QLineEdit* edit, const std::string& value) {
+        if (edit->text().toStdString() != value) {
+            edit->setText(text(value));
+        }
+    };
+    show(name_, fields_.name);
+    show(password_, fields_.password);
+    show(code_, fields_.code);
+    show(server_, fields_.server);
+    nameLabel_->setText(registering ? QStringLiteral("Screen Name") : QStringLiteral("Name or #"));
+    for (QWidget* widget : codeRow_) {
+        widget->setVisible(asksForCode);
+    }
+    for (QWidget* widget : registerRows_) {
+        widget->setVisible(registering);
+    }
+    const auto host = SignOnRules::endpoint(fields_.server).host;
+    const auto rules = serverPage(host, "/rules");
+    const auto privacy = serverPage(host, "/privacy");
+    rulesLinks_->setVisible(registering && rules && privacy);
+    if (rules && privacy) {
+        rulesLinks_->setText(
+            QStringLiteral("<a href=\"%1\">Read the house rules</a> &nbsp; <a href=\"%2\">Privacy</a>")
+                .arg(rules->toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                     privacy->toString(QUrl::FullyEncoded).toHtmlEscaped()));
+    }
+    savePassword_->setChecked(fields_.savePassword);
+    encrypted_->setChecked(fields_.encrypted);
+    agreed_->setChecked(fields_.agreed);
+    unencryptedWarning_->setVisible(!fields_.encrypted);
+
+    const auto message = SignOnRules::message(fields_, client_.lastError(), request);
+    message_->setVisible(message.has_value());
+    if (message) {
+        message_->setText(text(message->text));
+        QPalette palette = message_->palette();
+        palette.setColor(QPalette::WindowText, message->tone == SignOnRules::Message::Tone::error
+                                                   ? QColor(215, 0, 21)
+                                                   : QApplication::palette().color(QPalette::PlaceholderText));
+        message_->setPalette(palette);
+    }
+    submit_->setText(text(SignOnRules::buttonTitle(registering, client_.state())));
+    submit_->setEnabled(SignOnRules::canSubmit(fields_, client_.state(), request));
+    modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
+                           .arg(registering ? QStringLiteral("I already have a screen name")
+                                            : QStringLiteral("Get a Screen Name")));
+    forgotLink_->setVisible(!registering && serverPage(host, "/recover").has_value());
+}
+
+} // namespace velmorin

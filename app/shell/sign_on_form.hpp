@@ -1,0 +1,73 @@
+#pragma once
+// What the main window shows while signed off or connecting: sign on with a name or number and a
+// password, or get a new screen name with an invite, plus the sign-in code when the server asks.
+// The name, server, avatar and the two switches are kept in the settings; the rest starts afresh.
+#include "app/shell/sign_on_rules.hpp"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace velmorin {
+
+class HeaderStrip;
+class UserDefaults;
+
+class SignOnForm : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Mode { signOn, register_ };
+
+    // The avatars offered, in order.
+    static const std::vector<std::string>& avatars();
+    // The server a new installation offers: the build's default, else "localhost".
+    static std::string defaultServer();
+
+    SignOnForm(ChatClient& client, UserDefaults& defaults, Mode mode, QWidget* parent = nullptr);
+
+    const SignOnFields& fields() const { return fields_; }
+
+private:
+    void build();
+    QWidget* buildAvatarPicker();
+    QWidget* buildAgreement();
+    void bindSettings();
+    void fillSavedPassword();
+    void pickAvatar(const std::string& avatar);
+    void switchMode();
+    void submit();
+    void refresh();
+
+    ChatClient& client_;
+    UserDefaults& defaults_;
+    SignOnFields fields_;
+
+    HeaderStrip* header_ = nullptr;
+    QLabel* avatarLabel_ = nullptr;
+    std::vector<QToolButton*> avatarButtons_;
+    QLineEdit* name_ = nullptr;
+    QLabel* nameLabel_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* code_ = nullptr;
+    QLineEdit* confirm_ = nullptr;
+    QLineEdit* invite_ = nullptr;
+    QCheckBox* agreed_ = nullptr;
+    QLabel* rulesLinks_ = nullptr;
+    QLineEdit* server_ = nullptr;
+    QCheckBox* savePassword_ = nullptr;
+    QCheckBox* encrypted_ = nullptr;
+    QWidget* unencryptedWarning_ = nullptr;
+    QLabel* message_ = nullptr;
+    QPushButton* submit_ = nullptr;
+    QLabel* modeLink_ = nullptr;
+    QLabel* forgotLink_ = nullptr;
+    std::vector<QWidget*> codeRow_;
+    std::vector<QWidget*> registerRows_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,62 @@
+#pragma once
+// The sign-on form's rules, without a widget: where the server text points, when the button works,
+// what it says, which message shows, when the code step is on and what a submit sends.
+#include "clientkit/session/chat_client.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace velmorin {
+
+// What the member has typed and chosen.
+struct SignOnFields {
+    bool registering = false;
+    std::string name;
+    std::string password;
+    std::string confirm;
+    std::string invite;
+    std::string code;
+    std::string server;
+    std::string avatar;
+    bool pickedAvatar = false;
+    bool agreed = false;
+    bool savePassword = true;
+    bool encrypted = true;
+    std::optional<std::string> localError;
+};
+
+struct SignOnRules {
+    struct Endpoint {
+        std::string host;
+        uint16_t port = 0;
+        bool operator==(const Endpoint&) const = default;
+    };
+    // Splits at the last ":" only when a decimal port up to 65535 follows; else the whole text and 5190.
+    static Endpoint endpoint(std::string_view server);
+
+    // Characters with a Unicode numeric value; everything else is not counted.
+    static int64_t numericCount(std::string_view text);
+    static bool asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request);
+    static bool canSubmit(const SignOnFields& fields, ChatClient::State state, const std::optional<CodeRequest>& request);
+    static std::string buttonTitle(bool registering, ChatClient::State state);
+
+    struct Message {
+        std::string text;
+        enum class Tone { error, hint } tone = Tone::error;
+        bool operator==(const Message&) const = default;
+    };
+    static std::optional<Message> message(const SignOnFields& fields, const std::optional<std::string>& lastError,
+                                          const std::optional<CodeRequest>& request);
+
+    static constexpr std::string_view mismatchText = "Those passwords don't match.";
+    static constexpr std::string_view codeHint = "Enter the code from your authenticator app or password manager.";
+
+    // The sign-on to ask for, or the form's own error when it cannot be asked.
+    static std::variant<ChatClient::SignOnDetails, std::string> submission(const SignOnFields& fields,
+                                                                           const std::optional<CodeRequest>& request);
+};
+
+} // namespace velmorin

@@ -1,0 +1,44 @@
+#include "app/shell/start_up_rules.hpp"
+
+#include "clientkit/platform/user_defaults.hpp"
+#include "protocol/wire/connection_constants.hpp"
+
+#include <QDir>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmorin {
+
+bool StartUpRules::soundsEnabled(const UserDefaults& defaults) { return defaults.flag("sounds.on").value_or(true); }
+
+bool StartUpRules::printsMenus(const std::vector<std::string>& arguments) {
+    return std::find(arguments.begin(), arguments.end(), printMenusOption) != arguments.end();
+}
+
+std::string StartUpRules::startLine(const std::string& systemVersion) {
+    return "Velmorin " + VelmorinVersion::display() + " started on " + systemVersion;
+}
+
+std::vector<QString> StartUpRules::openedItems(const std::vector<std::string>& arguments) {
+    std::vector<QString> items;
+    for (std::size_t index = 1; index < arguments.size(); ++index) {
+        const QString argument = QString::fromStdString(arguments[index]);
+        if (argument.startsWith(u'-')) {
+            // The options that take a value; Qt's own were taken off before.
+            if (argument == QLatin1String("--snapshots")) {
+                ++index;
+            }
+            continue;
+        }
+        const QUrl url(argument, QUrl::StrictMode);
+        if (url.isValid() && url.scheme().size() > 1) {
+            items.push_back(url.toString(QUrl::FullyEncoded));
+        } else {
+            items.push_back(QUrl::fromLocalFile(QDir::current().absoluteFilePath(argument)).toString());
+        }
+    }
+    return items;
+}
+
+} // namespace velmorin

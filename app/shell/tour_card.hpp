@@ -1,0 +1,56 @@
+#pragma once
+// The first-run tour: the card that shows the current step, and the highlight drawn around the control
+// the step talks about.
+#include "clientkit/session/tour/tour_step.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+namespace velmorin {
+
+class ChatClient;
+
+struct TourRules {
+    // "1 of 5"
+    static QString counter(int64_t index, int64_t count);
+    static bool isLast(int64_t index, int64_t count) { return index + 1 == count; }
+    // The control is lit when the step points at it, and the apps menu for every app step.
+    static bool highlights(const std::string& id, const std::optional<std::string>& current);
+};
+
+class TourCard : public QWidget {
+    Q_OBJECT
+
+public:
+    TourCard(ChatClient& client, const TourStep& step, int64_t index, int64_t count, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A rounded highlight that sits behind a control, 4 points larger on every side, and follows it.
+class TourHighlight : public QWidget {
+    Q_OBJECT
+
+public:
+    TourHighlight(QWidget* control, std::string id);
+
+    // Shows or hides for the current step's target.
+    void follow(const std::optional<std::string>& current);
+    const std::string& id() const { return id_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> control_;
+    std::string id_;
+};
+
+} // namespace velmorin

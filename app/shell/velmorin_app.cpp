@@ -1,0 +1,138 @@
+#include "app/shell/velmorin_app.hpp"
+
+#include "app/screenshots/snapshots.hpp"
+#include "app/shell/app_delegate.hpp"
+#include "app/shell/app_menus.hpp"
+#include "app/shell/desktop_platform.hpp"
+#include "app/shell/installation.hpp"
+#include "app/shell/main_window.hpp"
+#include "app/shell/menu_lines.hpp"
+#include "app/shell/start_up_rules.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/sounds/sound_board.hpp"
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace velmorin {
+
+VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::string> arguments,
+                         UserDefaults* defaults, QObject* parent)
+    : QObject(parent), arguments_(std::move(arguments)),
+      defaults_(defaults != nullptr ? *defaults : UserDefaults::standard()) {
+    // 1. The delegate.
+    delegate_ = std::make_unique<AppDelegate>(defaults_);
+    // 2. The desktop adapter; it finds the main window when it needs one.
+    Platform::setCurrent(std::make_shared<DesktopPlatform>([this]() -> QWidget* {
+        return windows_ ? windows_->find("main") : nullptr;
+    }));
+    // 3.–5. The sound board: no pack of system sounds here, so the chiptune pack is the default.
+    SoundBoard::hasMacPack = false;
+    SoundBoard::defaultPack = "chiptune";
+    SoundBoard::enabled = StartUpRules::soundsEnabled(defaults_);
+    // 6. The one session of the process.
+    client_ = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = &defaults_});
+    // 7. The launch guard, after the session exists and before the road is chosen.
+    Installation::relaunchWithoutLibraryOverrides(original);
+
+    windows_ = std::make_unique<WindowRegistry>(*client_, defaults_);
+    menus_ = std::make_unique<AppMenus>(*client_, defaults_,
+                                        MenuCommands{.openWindow = [this](const std::string& id) { windows_->open(id); },
+                                                     .quit = [this] { quit(); }});
+    windows_->setMenus(menus_.get());
+
+    // 8. Screenshot mode: the settings the session already holds become neutral and volatile.
+    screenshotDirectory_ = Snapshots::requestedDirectory(arguments_);
+    if (screenshotDirectory_) {
+        Snapshots::isolateSettings(defaults_);
+        QTimer::singleShot(0, this, [directory = *screenshotDirectory_] { Snapshots::run(directory); });
+        return;
+    }
+    // 9. An ordinary application with windows and a menu bar: nothing to switch on here.
+    // 10. Only an installed copy moves an installation left under the former name.
+    if (Installation::runsInstalled()) {
+        Installation::renameAppBundle();
+        Installation::migrate();
+    }
+    // 11. The updater exists from now on.
+    (void)AppUpdater::shared();
+    // 12.
+    if (StartUpRules::printsMenus(arguments_)) {
+        QTimer::singleShot(StartUpRules::printMenusDelayMs, this, [this] {
+            const auto* main = qobject_cast<QMainWindow*>(windows_->find("main"));
+            printMenus(main != nullptr ? main->menuBar() : nullptr);
+            QCoreApplication::exit(0);
+        });
+    }
+    // 13.
+    Log::app().info(StartUpRules::startLine(QSysInfo::prettyProductName().toStdString()));
+}
+
+VelmorinApp::~VelmorinApp() {
+    AppDelegate::showMain = nullptr;
+    Platform::setCurrent(nullptr);
+}
+
+void VelmorinApp::start() {
+    windows_->open(Scene::all().front().id);
+    QTimer::singleShot(0, this, [this] { delegate_->didFinishLaunching(); });
+    openItems(StartUpRules::openedItems(arguments_));
+}
+
+MainWindow* VelmorinApp::mainWindow() const {
+    QWidget* window = windows_->find("main");
+    return window != nullptr ? window->findChild<MainWindow*>() : nullptr;
+}
+
+void VelmorinApp::quit() {
+    if (quitting_) {
+        return;
+    }
+    quitting_ = true;
+    // Before any window closes, so that closing them leaves the saved list alone.
+    delegate_->willTerminate();
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+}
+
+void VelmorinApp::reopen() {
+    if (delegate_->shouldHandleReopen(windows_->windows())) {
+        for (QWidget* window : windows_->windows()) {
+            window->showNormal();
+            window->raise();
+        }
+    }
+}
+
+void VelmorinApp::openItems(const std::vector<QString>& urls) {
+    if (urls.empty()) {
+        return;
+    }
+    windows_->open("main");
+    if (MainWindow* main = mainWindow()) {
+        for (const QString& url : urls) {
+            main->openURL(QUrl(url));
+        }
+    }
+}
+
+void VelmorinApp::printMenus(const QMenuBar* bar) {
+    if (bar == nullptr) {
+        return;
+    }
+    for (const std::string& line : MenuLines::of(*bar)) {
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,63 @@
+#pragma once
+// The application object: its constructor is the whole start-up, in order, before any window
+// exists; start() then opens the main window and finishes launching.
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMenuBar;
+
+namespace velmorin {
+
+class AppDelegate;
+class AppMenus;
+class ChatClient;
+class MainWindow;
+class UserDefaults;
+class WindowRegistry;
+
+class VelmorinApp : public QObject {
+    Q_OBJECT
+
+public:
+    // `original` is the command line as started (the launch guard re-executes it); `arguments` is
+    // what is left once Qt took its own options. Settings are the installation's unless given.
+    VelmorinApp(std::vector<std::string> original, std::vector<std::string> arguments,
+                UserDefaults* defaults = nullptr, QObject* parent = nullptr);
+    ~VelmorinApp() override;
+
+    // Opens the first scene, routes the items the start was given, and finishes launching.
+    void start();
+    // Every quit: the delegate decides what to keep, then the windows close and the loop ends.
+    void quit();
+    // A second start without arguments.
+    void reopen();
+    // Links and files from the desktop or another start.
+    void openItems(const std::vector<QString>& urls);
+
+    bool inScreenshotMode() const { return screenshotDirectory_.has_value(); }
+    ChatClient& client() { return *client_; }
+    WindowRegistry& windows() { return *windows_; }
+    AppMenus& menus() { return *menus_; }
+    AppDelegate& delegate() { return *delegate_; }
+    MainWindow* mainWindow() const;
+
+    // One line per menu of the main window's menu bar, on standard output.
+    static void printMenus(const QMenuBar* bar);
+
+private:
+    std::vector<std::string> arguments_;
+    UserDefaults& defaults_;
+    std::unique_ptr<AppDelegate> delegate_;
+    std::unique_ptr<ChatClient> client_;
+    std::unique_ptr<WindowRegistry> windows_;
+    std::unique_ptr<AppMenus> menus_;
+    std::optional<QString> screenshotDirectory_;
+    bool quitting_ = false;
+};
+
+} // namespace velmorin

@@ -1,0 +1,103 @@
+#include "app/shell/window_registry.hpp"
+
+#include "app/appearance/colorway_frame.hpp"
+#include "app/shell/app_menus.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QCloseEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+
+namespace velmorin {
+namespace {
+
+// A window that tells the registry when it is closed, before Qt deletes it later.
+class SceneWindow : public QMainWindow {
+public:
+    std::function<void()> onClosed;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        QMainWindow::closeEvent(event);
+        if (event->isAccepted() && onClosed) {
+            onClosed();
+        }
+    }
+};
+
+} // namespace
+
+WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, QObject* parent)
+    : QObject(parent), client_(client), defaults_(defaults) {}
+
+WindowRegistry::~WindowRegistry() {
+    for (QPointer<QWidget>& window : made_) {
+        delete window.data();
+    }
+}
+
+QWidget* WindowRegistry::find(const std::string& id, const std::optional<std::string>& value) const {
+    const auto it = open_.find({id, value});
+    return it == open_.end() ? nullptr : it->second.data();
+}
+
+std::vector<QWidget*> WindowRegistry::windows() const {
+    std::vector<QWidget*> found;
+    for (const auto& [key, window] : open_) {
+        if (window) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value) {
+    const Scene* scene = Scene::find(id);
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    // A single window is one window whatever value it is asked with.
+    const std::optional<std::string> key = scene->kind == Scene::Kind::group ? value : std::nullopt;
+    if (QWidget* existing = find(id, key)) {
+        existing->showNormal();
+        existing->raise();
+        existing->activateWindow();
+        return existing;
+    }
+    SceneContext context{client_, defaults_, *this};
+    auto* window = new SceneWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QString::fromStdString(id) + QStringLiteral("Window"));
+    window->setWindowTitle(scene->title);
+    window->setWindowIcon(Symbols::appIcon());
+    QWidget* content = scene->content(context, key);
+    // Content that names itself (a conversation, a room) gives the window its title.
+    if (!content->windowTitle().isEmpty()) {
+        window->setWindowTitle(content->windowTitle());
+    }
+    connect(content, &QWidget::windowTitleChanged, window, [window](const QString& title) {
+        if (!title.isEmpty()) {
+            window->setWindowTitle(title);
+        }
+    });
+    window->setCentralWidget(new ColorwayFrame(content));
+    if (menus_ != nullptr) {
+        menus_->addTo(*window->menuBar());
+    }
+    window->resize(scene->size.expandedTo(window->minimumSizeHint()));
+    open_[{id, key}] = window;
+    std::erase_if(made_, [](const QPointer<QWidget>& made) { return made.isNull(); });
+    made_.emplace_back(window);
+    auto forget = [this, id, key, window] {
+        const auto it = open_.find({id, key});
+        if (it != open_.end() && (it->second.isNull() || it->second.data() == window)) {
+            open_.erase(it);
+        }
+    };
+    window->onClosed = forget;
+    connect(window, &QObject::destroyed, this, forget);
+    window->show();
+    return window;
+}
+
+} // namespace velmorin

@@ -1,0 +1,119 @@
+// The program on a private session bus with a real keyring daemon (run by the app.sessionBus test):
+// its menu print-out, the hand-off of a link to a running copy, and passwords saved in the keyring.
+// Outside that scratch environment these tests skip.
+#include "app/shell/main_window.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+
+bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
+
+QProcessEnvironment offscreen() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // What is asked here is the program's output and exit status; the sanitizers' leak report of the
+    // desktop libraries it loads would change the status.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    return environment;
+}
+
+TEST(OnSessionBus, PrintMenusWritesFourLinesAndExits) {
+    if (!insideScratchBus()) {
+        GTEST_SKIP() << "needs the scratch session bus";
+    }
+    QProcess program;
+    program.setProcessEnvironment(offscreen());
+    program.start(QStringLiteral(VELMORIN_PROGRAM), {QStringLiteral("--print-menus")});
+    ASSERT_TRUE(program.waitForFinished(30'000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << lines.join(u'|').toStdString();
+    EXPECT_EQ(lines[0], QString::fromUtf8("Velmorin: About Velmorin | \u2014 | Settings\u2026 | \u2014 | Quit Velmorin"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral("Help: House Rules | Privacy")));
+}
+
+TEST(OnSessionBus, ASecondStartHandsItsLinkToTheFirst) {
+    if (!insideScratchBus()) {
+        GTEST_SKIP() << "needs the scratch session bus";
+    }
+    QProcess first;
+    first.setProcessEnvironment(offscreen());
+    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME", QDir::homePath() + QStringLiteral("/.local/state"));
+    const QString logFile = stateHome + QStringLiteral("/Velmorin/Logs/Velmorin.log");
+    auto logText = [&] {
+        QFile file(logFile);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    // Earlier runs in this scratch home wrote the same log.
+    const qsizetype startsBefore = logText().count(QStringLiteral(" started on "));
+    const qsizetype handOffsBefore = logText().count(QStringLiteral("another start handed over 1 item(s)"));
+    first.start(QStringLiteral(VELMORIN_PROGRAM), {});
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(eventually([&] { return logText().count(QStringLiteral(" started on ")) == startsBefore + 1; }, 30'000));
+
+    QProcess second;
+    second.setProcessEnvironment(offscreen());
+    second.start(QStringLiteral(VELMORIN_PROGRAM), {QStringLiteral("velmorin://add/Grace")});
+    ASSERT_TRUE(second.waitForFinished(30'000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(eventually([&] {
+        return logText().count(QStringLiteral("another start handed over 1 item(s)")) == handOffsBefore + 1;
+    }));
+    EXPECT_EQ(logText().count(QStringLiteral(" started on ")), startsBefore + 1) << "the second start never became a client";
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(30'000));
+    EXPECT_EQ(first.exitCode(), 0) << "SIGTERM takes the road of Quit";
+}
+
+TEST(OnSessionBus, ASavedPasswordReachesTheKeyringAndFillsTheForm) {
+    if (!insideScratchBus()) {
+        GTEST_SKIP() << "needs the scratch session bus";
+    }
+    Keychain::setBackend(makeSecretServiceKeychain());
+    testing::LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    auto defaults = UserDefaults::inMemory();
+    defaults->set("screenName", "Ada");
+    defaults->set("server", "127.0.0.1:" + std::to_string(server.port()));
+    defaults->set("encrypted", false);
+    {
+        ChatClient client(ChatClient::Environment{.defaults = defaults.get()});
+        WindowRegistry windows(client, *defaults);
+        QWidget* main = windows.open("main");
+        auto* password = main->findChild<QLineEdit*>("password");
+        EXPECT_EQ(password->text(), "") << "nothing saved yet";
+        QTest::keyClicks(password, "lovelace");
+        main->findChild<QPushButton*>("submit")->click();
+        ASSERT_TRUE(eventually([&] { return client.state() == ChatClient::State::signedOn; }));
+    }
+    QProcess secretTool;
+    secretTool.start(QStringLiteral("secret-tool"), {QStringLiteral("search"), QStringLiteral("--all"),
+                                                    QStringLiteral("account"), QStringLiteral("ada@127.0.0.1")});
+    ASSERT_TRUE(secretTool.waitForFinished());
+    EXPECT_TRUE(QString::fromUtf8(secretTool.readAllStandardOutput() + secretTool.readAllStandardError())
+                    .contains(QStringLiteral("secret = lovelace")));
+
+    // A new form fills the saved password in, and typing another name empties it.
+    ChatClient client(ChatClient::Environment{.defaults = defaults.get()});
+    WindowRegistry windows(client, *defaults);
+    QWidget* main = windows.open("main");
+    auto* password = main->findChild<QLineEdit*>("password");
+    EXPECT_EQ(password->text(), "lovelace");
+    QTest::keyClicks(main->findChild<QLineEdit*>("name"), "x");
+    EXPECT_EQ(password->text(), "");
+    Keychain::setBackend(makeMemoryKeychain());
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,180 @@
+// The shell's rules that need no window: main window content, routing and sheets, the banners' texts,
+// the tour's highlight, server pages, the menu print-out and start-up.
+#include "app/shell/about_dialog.hpp"
+#include "app/shell/live_banner.hpp"
+#include "app/shell/main_window_rules.hpp"
+#include "app/shell/menu_lines.hpp"
+#include "app/shell/reconnecting_banner.hpp"
+#include "app/shell/start_up_rules.hpp"
+#include "app/shell/tour_card.hpp"
+#include "app/screenshots/snapshots.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "clientkit/session/server_pages.hpp"
+
+namespace velmorin {
+namespace {
+
+using Rules = MainWindowRules;
+
+TEST(MainWindowRules, ContentFollowsTheState) {
+    EXPECT_EQ(Rules::contentFor(ChatClient::State::signedOff), Rules::Content::signOn);
+    EXPECT_EQ(Rules::contentFor(ChatClient::State::connecting), Rules::Content::signOn);
+    EXPECT_EQ(Rules::contentFor(ChatClient::State::signedOn), Rules::Content::buddyList);
+    EXPECT_EQ(Rules::contentFor(ChatClient::State::reconnecting), Rules::Content::buddyList);
+}
+
+TEST(MainWindowRules, OpenedURLsGoByTheirLowerCasedFileExtension) {
+    const struct {
+        QUrl url;
+        Rules::Destination destination;
+    } cases[] = {
+        {QUrl::fromLocalFile("/tmp/Retro.VELSKIN"), Rules::Destination::skinInstaller},
+        {QUrl::fromLocalFile("/tmp/beeps.velsounds"), Rules::Destination::soundPackInstaller},
+        {QUrl("https://example.com/look.velskin"), Rules::Destination::sessionLink},
+        {QUrl("velmorin://add/ada"), Rules::Destination::sessionLink},
+        {QUrl::fromLocalFile("/tmp/notes.txt"), Rules::Destination::sessionLink},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Rules::destinationOf(c.url), c.destination) << c.url.toString().toStdString();
+    }
+}
+
+TEST(MainWindowRules, WindowCallbackValues) {
+    EXPECT_EQ(Rules::lowerCased("AdA LoveLace"), "ada lovelace");
+    EXPECT_EQ(Rules::outsideConversation(QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"), "SmarterChild"),
+              "0F8FAD5B-D9CB-469F-A165-70867728950E/SmarterChild");
+}
+
+TEST(MainWindowRules, OneSheetAtATimeInOrderOfPrecedence) {
+    const TrustPrompt prompt("chat.example:5190", "AB:CD", std::nullopt, [](bool) {});
+    const std::vector<BuddyRequest> requests{{.name = "bob", .number = 42}, {.name = "cy", .number = 43}};
+    using Kind = Rules::Sheet::Kind;
+    EXPECT_EQ(Rules::sheetFor(prompt, requests, "Notice").kind, Kind::trust);
+    EXPECT_EQ(Rules::sheetFor(prompt, {}, std::nullopt).identity, prompt.id.toString().toStdString());
+    EXPECT_EQ(Rules::sheetFor(std::nullopt, requests, "Notice"), (Rules::Sheet{Kind::buddyRequest, "42"}));
+    EXPECT_EQ(Rules::sheetFor(std::nullopt, {}, "Notice"), (Rules::Sheet{Kind::notice, "Notice"}));
+    EXPECT_EQ(Rules::sheetFor(std::nullopt, {}, std::nullopt).kind, Kind::none);
+}
+
+TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'000'000'000'000, Qt::UTC);
+    const struct {
+        std::optional<qint64> inMs;
+        const char* text;
+    } cases[] = {
+        {std::nullopt, "Reconnecting\u2026"}, {200, "Trying again in 1s"},    {5000, "Trying again in 5s"},
+        {5010, "Trying again in 6s"},         {30'000, "Trying again in 30s"}, {1, "Trying again in 1s"},
+        {0, "Reconnecting\u2026"},            {-300, "Reconnecting\u2026"},
+    };
+    for (const auto& c : cases) {
+        const auto next = c.inMs ? std::optional(now.addMSecs(*c.inMs)) : std::nullopt;
+        EXPECT_EQ(ReconnectingBanner::detail(next, now), QString::fromUtf8(c.text)) << c.inMs.value_or(-1);
+    }
+    EXPECT_EQ(ReconnectingBanner::title(std::nullopt), QString::fromUtf8("Reconnecting\u2026"));
+    EXPECT_EQ(ReconnectingBanner::title("The server is restarting."), "The server is restarting.");
+}
+
+TEST(LiveBanner, TextsFollowTheActivity) {
+    const auto alert = [](Activity activity) { return LiveAlert::make("<Ada>", std::move(activity)); };
+    auto text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun"}));
+    EXPECT_EQ(text.headline, "<b>&lt;Ada&gt;</b> is live");
+    EXPECT_EQ(text.detail, "Speedrun");
+    EXPECT_FALSE(text.watches);
+    text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun", .detail = "any%", .source = "Twitch",
+                                     .url = "https://example.com/ada"}));
+    EXPECT_EQ(text.headline, "<b>&lt;Ada&gt;</b> is live on Twitch");
+    EXPECT_EQ(text.detail, QString::fromUtf8("Speedrun \u2014 any%"));
+    EXPECT_TRUE(text.watches);
+
+    const auto first = alert({.title = "a"});
+    const auto middle = alert({.title = "b"});
+    const auto last = alert({.title = "c"});
+    const auto kept = LiveBanner::without({first, middle, last}, middle.id);
+    ASSERT_EQ(kept.size(), 2U);
+    EXPECT_EQ(kept[0].id, first.id);
+    EXPECT_EQ(kept[1].id, last.id);
+    EXPECT_EQ(LiveBanner::without(kept, middle.id).size(), 2U) << "an alert already gone changes nothing";
+}
+
+TEST(Tour, HighlightAndCounter) {
+    const struct {
+        std::string id;
+        std::optional<std::string> current;
+        bool lit;
+    } cases[] = {
+        {"rooms", "rooms", true},       {"apps", "rooms", false},   {"apps", "app:chess", true},
+        {"app:chess", "app:chess", true}, {"app:go", "app:chess", false}, {"find", std::nullopt, false},
+        {"apps", "apps", true},         {"rooms", "app:rooms", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TourRules::highlights(c.id, c.current), c.lit) << c.id << " for " << c.current.value_or("none");
+    }
+    EXPECT_EQ(TourRules::counter(0, 5), "1 of 5");
+    EXPECT_TRUE(TourRules::isLast(1, 2));
+    EXPECT_FALSE(TourRules::isLast(0, 2));
+}
+
+TEST(ServerPages, HttpsOnTheHostAlone) {
+    const struct {
+        std::string host;
+        std::optional<std::string> page;
+    } cases[] = {
+        {"chat.example", "https://chat.example/rules"},
+        {"127.0.0.1", "https://127.0.0.1/rules"},
+        {"[::1]", "https://[::1]/rules"},
+        {"fe80::1", "https://[fe80::1]/rules"},
+        {"", std::nullopt},
+        {"bad host", std::nullopt},
+        {"evil.example/x?", std::nullopt},
+        {"user@chat.example", std::nullopt},
+        {"chat.example:443", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto page = serverPage(c.host, "/rules");
+        EXPECT_EQ(page ? std::optional(page->toString().toStdString()) : std::nullopt, c.page) << c.host;
+    }
+}
+
+TEST(MenuLines, MnemonicsAreStripped) {
+    EXPECT_EQ(MenuLines::withoutMnemonic("&Quit Velmorin"), "Quit Velmorin");
+    EXPECT_EQ(MenuLines::withoutMnemonic("Allow && Add Back"), "Allow & Add Back");
+    EXPECT_EQ(MenuLines::withoutMnemonic("Trailing&"), "Trailing&");
+}
+
+TEST(About, CreditsNameTheServerVersion) {
+    EXPECT_EQ(AboutDialog::credits(""), "Buddies, rooms and instant messages.\n\nNot signed on");
+    EXPECT_EQ(AboutDialog::credits("velmorind 2.1"), "Buddies, rooms and instant messages.\n\nConnected to velmorind 2.1");
+}
+
+TEST(StartUp, SoundsOnUnlessStoredOff) {
+    auto defaults = UserDefaults::inMemory();
+    EXPECT_TRUE(StartUpRules::soundsEnabled(*defaults));
+    defaults->set("sounds.on", false);
+    EXPECT_FALSE(StartUpRules::soundsEnabled(*defaults));
+    defaults->set("sounds.on", "no");
+    EXPECT_TRUE(StartUpRules::soundsEnabled(*defaults));
+}
+
+TEST(StartUp, CommandLine) {
+    using Args = std::vector<std::string>;
+    EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots"}), std::nullopt);
+    EXPECT_EQ(Snapshots::requestedDirectory(Args{"velmorin", "--snapshots", "/tmp/s", "--snapshots", "/x"}), "/tmp/s");
+    EXPECT_TRUE(StartUpRules::printsMenus(Args{"velmorin", "--print-menus"}));
+    EXPECT_FALSE(StartUpRules::printsMenus(Args{"velmorin", "--print-menus=1"}));
+    const auto items = StartUpRules::openedItems(
+        Args{"velmorin", "--snapshots", "/tmp/s", "velmorin://add/ada", "--print-menus", "/tmp/Retro.velskin"});
+    ASSERT_EQ(items.size(), 2U);
+    EXPECT_EQ(items[0], "velmorin://add/ada");
+    EXPECT_EQ(items[1], "file:///tmp/Retro.velskin");
+    EXPECT_NE(StartUpRules::startLine("Debian GNU/Linux 12").find(" started on Debian GNU/Linux 12"), std::string::npos);
+}
+
+TEST(StartUp, IsolatingSettingsEmptiesTheObjectTheSessionHolds) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->set("screenName", "Ada");
+    Snapshots::isolateSettings(*defaults);
+    EXPECT_FALSE(defaults->contains("screenName"));
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,297 @@
+// Signing on through the windows against the loopback server: plain and TLS, the trust sheet, refusals,
+// the code step, registration, the reconnecting banner, live banners and the tour.
+#include "app/shell/app_menus.hpp"
+#include "app/shell/main_window.hpp"
+#include "app/shell/trust_sheet.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "clientkit/net/server_trust.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryFile>
+#include <QToolButton>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::eventually;
+using testing::LoopbackServer;
+using testing::TestCertificates;
+using State = ChatClient::State;
+
+// The fingerprint as the openssl command prints it, the independent reading of the certificate.
+std::string opensslFingerprint(const QSslCertificate& certificate) {
+    QTemporaryFile file;
+    EXPECT_TRUE(file.open());
+    file.write(certificate.toPem());
+    file.flush();
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("x509"), QStringLiteral("-noout"), QStringLiteral("-fingerprint"),
+                   QStringLiteral("-sha256"), QStringLiteral("-in"), file.fileName()});
+    EXPECT_TRUE(openssl.waitForFinished());
+    const QString line = QString::fromUtf8(openssl.readAllStandardOutput()).trimmed();
+    return line.section(u'=', 1).toStdString();
+}
+
+class SignOnTest : public testing::SessionFixture {
+protected:
+    void open(const LoopbackServer& server, bool encrypted, uint16_t port = 0) {
+        defaults->set("screenName", "Ada");
+        defaults->set("server", "127.0.0.1:" + std::to_string(port != 0 ? port : server.port()));
+        defaults->set("encrypted", encrypted);
+        client = makeClient();
+        windows = std::make_unique<WindowRegistry>(*client, *defaults);
+        window = windows->open("main");
+        main = window->findChild<MainWindow*>();
+    }
+    void TearDown() override {
+        windows.reset();
+        client.reset();
+    }
+
+    QWidget* form() const { return main->findChild<QWidget*>("signOnForm"); }
+    void type(const char* field, const QString& text) {
+        auto* edit = child<QLineEdit>(*form(), field);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    QPushButton* submit() const { return child<QPushButton>(*form(), "submit"); }
+    QString message() const {
+        auto* label = child<QLabel>(*form(), "message");
+        return label->isVisible() ? label->text() : QString();
+    }
+    bool showsBuddyList() const { return main->findChild<QWidget*>("buddyList") != nullptr; }
+    void signOnPlain(LoopbackServer& server) {
+        server.addAccount("Ada", "lovelace");
+        open(server, false);
+        type("password", "lovelace");
+        submit()->click();
+        ASSERT_TRUE(eventually([&] { return showsBuddyList(); }));
+    }
+
+    std::unique_ptr<ChatClient> client;
+    std::unique_ptr<WindowRegistry> windows;
+    QWidget* window = nullptr;
+    MainWindow* main = nullptr;
+};
+
+TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    open(server, false);
+    EXPECT_TRUE(child<QWidget>(*form(), "unencryptedWarning")->isVisible());
+    EXPECT_FALSE(submit()->isEnabled()) << "no password yet";
+    type("password", "lovelace");
+    ASSERT_TRUE(submit()->isEnabled());
+    EXPECT_EQ(submit()->text(), "Sign On");
+    submit()->click();
+    EXPECT_EQ(submit()->text(), QString::fromUtf8("Connecting\u2026"));
+    EXPECT_FALSE(submit()->isEnabled());
+    ASSERT_TRUE(eventually([&] { return showsBuddyList(); }));
+    const auto signOns = server.receivedOf<client::SignOn>();
+    ASSERT_EQ(signOns.size(), 1U);
+    EXPECT_EQ(signOns[0].avatar, std::nullopt) << "no avatar was picked";
+    EXPECT_EQ(defaults->string("avatar"), "\U0001F642") << "the account's avatar comes back for next time";
+}
+
+TEST_F(SignOnTest, ARefusalShowsTheSessionsSentence) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    open(server, false);
+    child<QToolButton>(*form(), "avatar2")->click();
+    type("password", "wrong");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message().toStdString(), client->lastError().value_or(""));
+    EXPECT_EQ(server.receivedOf<client::SignOn>()[0].avatar, "\U0001F438") << "a picked avatar is sent";
+    // Switching modes clears the session's error.
+    child<QLabel>(*form(), "modeLink")->linkActivated("#");
+    EXPECT_EQ(message(), QString());
+    EXPECT_EQ(client->lastError(), std::nullopt);
+}
+
+TEST_F(SignOnTest, TrustingTheServerPinsTheFingerprintOpensslReads) {
+    const auto identity = TestCertificates::selfSigned();
+    LoopbackServer server({.tls = identity});
+    server.addAccount("Ada", "lovelace");
+    open(server, true);
+    EXPECT_FALSE(child<QWidget>(*form(), "unencryptedWarning")->isVisible());
+    type("password", "lovelace");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return qobject_cast<TrustSheet*>(main->sheet()) != nullptr; }));
+    auto* sheet = qobject_cast<TrustSheet*>(main->sheet());
+    EXPECT_TRUE(sheet->isVisible());
+    const std::string shown = child<QPlainTextEdit>(*sheet, "fingerprint")->toPlainText().toStdString();
+    EXPECT_EQ(shown, opensslFingerprint(identity.certificate));
+    EXPECT_EQ(sheet->findChild<QWidget*>("previousFingerprint"), nullptr);
+    child<QPushButton>(*sheet, "trust")->click();
+    ASSERT_TRUE(eventually([&] { return showsBuddyList(); }));
+    const std::string key = ServerTrust::key("127.0.0.1", server.port());
+    EXPECT_EQ(ServerTrust::pinned(*defaults).at(key), shown);
+    EXPECT_EQ(main->sheet(), nullptr);
+}
+
+TEST_F(SignOnTest, EscapeRefusesOnceAndTheFormShowsWhy) {
+    LoopbackServer server({.tls = TestCertificates::selfSigned()});
+    server.addAccount("Ada", "lovelace");
+    open(server, true);
+    type("password", "lovelace");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr; }));
+    QTest::keyClick(main->sheet(), Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return !message().isEmpty(); }));
+    EXPECT_EQ(message().toStdString(), ChatClient::refusedCertificateText);
+    EXPECT_TRUE(ServerTrust::pinned(*defaults).empty());
+    EXPECT_EQ(client->state(), State::signedOff);
+    EXPECT_EQ(main->sheet(), nullptr);
+}
+
+TEST_F(SignOnTest, AChangedCertificateShowsBothFingerprints) {
+    LoopbackServer server({.tls = TestCertificates::selfSigned()});
+    server.addAccount("Ada", "lovelace");
+    open(server, true);
+    const std::string key = ServerTrust::key("127.0.0.1", server.port());
+    const std::string old = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+    ServerTrust::setPinned(*defaults, {{key, old}});
+    type("password", "lovelace");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr; }));
+    auto* sheet = main->sheet();
+    EXPECT_EQ(child<QPlainTextEdit>(*sheet, "previousFingerprint")->toPlainText().toStdString(), old);
+    EXPECT_EQ(child<QLabel>(*sheet, "trustTitle")->text(), "This server's certificate has changed");
+    EXPECT_EQ(child<QPushButton>(*sheet, "trust")->text(), "Trust New Certificate");
+    QTest::keyClick(sheet, Qt::Key_Return);
+    QTest::qWait(100);
+    EXPECT_TRUE(client->trustPrompt().has_value()) << "Return does not trust a changed certificate";
+    child<QPushButton>(*sheet, "dontConnect")->click();
+    ASSERT_TRUE(eventually([&] { return client->state() == State::signedOff; }));
+    EXPECT_EQ(ServerTrust::pinned(*defaults).at(key), old);
+}
+
+TEST_F(SignOnTest, TheCodeStepAsksForSixDigits) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace").code = "123456";
+    open(server, false);
+    type("password", "lovelace");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return client->codeRequest().has_value(); }));
+    auto* code = child<QLineEdit>(*form(), "code");
+    EXPECT_TRUE(code->isVisible());
+    EXPECT_EQ(message(), "Enter the code from your authenticator app or password manager.");
+    type("code", "12345");
+    EXPECT_FALSE(submit()->isEnabled());
+    type("code", "123 456");
+    EXPECT_TRUE(submit()->isEnabled()) << "six digits in two groups";
+    type("code", "123456");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return showsBuddyList(); }));
+    EXPECT_EQ(server.receivedOf<client::SignOn>().back().code, "123456");
+}
+
+TEST_F(SignOnTest, RegisteringNeedsMatchingPasswordsAndTheAgreement) {
+    LoopbackServer server;
+    open(server, false);
+    child<QLabel>(*form(), "modeLink")->linkActivated("#");
+    EXPECT_TRUE(child<QWidget>(*form(), "confirm")->isVisible());
+    EXPECT_TRUE(child<QWidget>(*form(), "rulesLinks")->isVisible());
+    EXPECT_FALSE(child<QWidget>(*form(), "forgotLink")->isVisible());
+    type("name", "Newbie");
+    type("password", "secret1");
+    type("confirm", "secret2");
+    EXPECT_FALSE(submit()->isEnabled()) << "not yet agreed";
+    child<QCheckBox>(*form(), "agreed")->click();
+    EXPECT_EQ(submit()->text(), "Sign Up");
+    submit()->click();
+    EXPECT_EQ(message(), "Those passwords don't match.");
+    EXPECT_TRUE(server.receivedOf<client::Register>().empty());
+    type("confirm", "secret1");
+    type("invite", "  ");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return showsBuddyList(); }));
+    const auto registered = server.receivedOf<client::Register>();
+    ASSERT_EQ(registered.size(), 1U);
+    EXPECT_EQ(registered[0].avatar, "\U0001F60E");
+    EXPECT_EQ(registered[0].invite, std::nullopt);
+    EXPECT_NE(server.account("Newbie"), nullptr);
+}
+
+TEST_F(SignOnTest, ADroppedConnectionShowsTheBannerAndSignOffSendsNothing) {
+    LoopbackServer server;
+    signOnPlain(server);
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return main->findChild<QWidget*>("reconnectingBanner") != nullptr; }));
+    auto* banner = main->findChild<QWidget*>("reconnectingBanner");
+    EXPECT_EQ(child<QLabel>(*banner, "reconnectTitle")->text(), "Lost the connection to the server.");
+    EXPECT_TRUE(showsBuddyList()) << "a reconnecting session keeps its list";
+    const int accepted = server.connectionsAccepted();
+    child<QLabel>(*banner, "reconnectSignOff")->linkActivated("#");
+    ASSERT_TRUE(eventually([&] { return form() != nullptr; }));
+    EXPECT_EQ(client->state(), State::signedOff);
+    QTest::qWait(2500);
+    EXPECT_EQ(server.connectionsAccepted(), accepted) << "no further attempt";
+    EXPECT_TRUE(server.receivedOf<client::SignOff>().empty());
+}
+
+TEST_F(SignOnTest, AnAnnouncedRestartCountsDownFromTwoSeconds) {
+    LoopbackServer server;
+    signOnPlain(server);
+    server.announceRestart();
+    ASSERT_TRUE(eventually([&] { return main->findChild<QWidget*>("reconnectingBanner") != nullptr; }));
+    auto* banner = main->findChild<QWidget*>("reconnectingBanner");
+    EXPECT_EQ(child<QLabel>(*banner, "reconnectTitle")->text(), "The server is restarting.");
+    EXPECT_EQ(child<QLabel>(*banner, "reconnectDetail")->text(), "Trying again in 2s");
+    testing::saveScreenshots(*window, QStringLiteral("main-reconnecting"));
+    ASSERT_TRUE(eventually([&] { return client->state() == State::signedOn; }));
+    EXPECT_EQ(main->findChild<QWidget*>("reconnectingBanner"), nullptr);
+}
+
+TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
+    LoopbackServer server;
+    signOnPlain(server);
+    client->setApps({AppInfo{.id = "chess", .name = "Chess", .url = "https://chess.example/"}});
+    const auto middle = LiveAlert::make("Bob", Activity{.kind = "live", .title = "Blitz", .url = "https://evil.example/watch",
+                                                        .app = "chess"});
+    client->setLiveAlerts({LiveAlert::make("Cy", Activity{.title = "a"}), middle, LiveAlert::make("Di", Activity{.title = "b"})});
+    const auto banners = main->findChildren<QWidget*>("liveBanner");
+    ASSERT_EQ(banners.size(), 3);
+    child<QPushButton>(*banners[1], "watch")->click();
+    client->setAway("brb");
+    // The away message arrives after anything the click sent.
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::SetStatus>().empty(); }));
+    EXPECT_TRUE(server.receivedOf<client::GetTicket>().empty());
+    EXPECT_EQ(client->pendingLink(), "https://evil.example/watch");
+    ASSERT_EQ(client->liveAlerts().size(), 2U);
+    EXPECT_EQ(client->liveAlerts()[0].name, "Cy");
+    EXPECT_EQ(client->liveAlerts()[1].name, "Di");
+}
+
+TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {
+    LoopbackServer server;
+    signOnPlain(server);
+    client->startTour();
+    ASSERT_TRUE(eventually([&] { return main->findChild<QWidget*>("tourCard") != nullptr; }));
+    EXPECT_EQ(child<QLabel>(*main, "tourCounter")->text(), "1 of 2");
+    EXPECT_EQ(child<QPushButton>(*main, "nextStep")->text(), "Next");
+    testing::saveScreenshots(*window, QStringLiteral("main-tour"));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return child<QLabel>(*main, "tourCounter")->text() == "2 of 2"; }));
+    EXPECT_EQ(child<QPushButton>(*main, "nextStep")->text(), "Done");
+    child<QPushButton>(*main, "nextStep")->click();
+    ASSERT_TRUE(eventually([&] { return main->findChild<QWidget*>("tourCard") == nullptr; }));
+    EXPECT_EQ(defaults->flag("tour.done"), true);
+    client->startTourIfNew();
+    EXPECT_EQ(client->tourStep(), std::nullopt);
+}
+
+} // namespace
+} // namespace velmorin

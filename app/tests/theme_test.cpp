@@ -1,0 +1,129 @@
+// The theme's colours, the colorway frame's choices and the header strip's look, for each colorway,
+// light and dark, and skin.
+#include "app/appearance/colorway_frame.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "app/widgets/header_strip.hpp"
+
+namespace velmorin {
+namespace {
+
+Colorway withScheme(Colorway colorway, std::optional<AppearanceMode> scheme) {
+    colorway.scheme = scheme;
+    return colorway;
+}
+
+std::shared_ptr<const SkinInUse> skinWith(std::map<std::string, SkinSurface> surfaces, bool titleFont = false) {
+    auto skin = std::make_shared<SkinInUse>();
+    skin->manifest.id = "retro";
+    skin->manifest.surfaces = std::move(surfaces);
+    if (titleFont) {
+        skin->font = [](SkinFontRole role, double size) -> std::optional<QFont> {
+            if (role != SkinFontRole::title) {
+                return std::nullopt;
+            }
+            QFont font(QStringLiteral("DejaVu Serif"));
+            font.setPixelSize(static_cast<int>(size) + 5);
+            return font;
+        };
+    }
+    return skin;
+}
+
+TEST(Theme, DefaultColorwayLeavesCardTintAndPaperToTheDesktop) {
+    const Theme theme(Look{.colorway = Colorway::velmorin()});
+    EXPECT_EQ(theme.card(), std::nullopt);
+    EXPECT_EQ(theme.tint(), std::nullopt);
+    EXPECT_EQ(theme.paper(), std::nullopt);
+    EXPECT_EQ(theme.logBackground(true), "#1e1e1e");
+    EXPECT_EQ(theme.logBackground(false), "#ffffff");
+    EXPECT_EQ(theme.gold(), Theme::color(Colorway::velmorin().light.highlight));
+
+    const auto dressing = ColorwayDressing::of(theme);
+    EXPECT_EQ(dressing.background, ColorwayDressing::Background::system);
+    EXPECT_EQ(dressing.tint, std::nullopt);
+}
+
+TEST(Theme, OtherColorwaysGiveTheirPalettesColours) {
+    const Colorway ocean = Colorway::ocean();
+    const Theme light(Look{.colorway = withScheme(ocean, std::nullopt), .isDark = false});
+    const Theme dark(Look{.colorway = withScheme(ocean, std::nullopt), .isDark = true});
+    EXPECT_EQ(light.tint(), Theme::color(ocean.light.accent2));
+    EXPECT_EQ(dark.paper(), Theme::color(ocean.dark.paper));
+    // The palette's card whichever scheme is asked for; the look's light or dark decides.
+    EXPECT_EQ(light.logBackground(true), ocean.light.card);
+    EXPECT_EQ(dark.logBackground(false), ocean.dark.card);
+    // A fixed dark scheme wins over a light look.
+    const Theme fixed(Look{.colorway = withScheme(ocean, AppearanceMode::dark), .isDark = false});
+    EXPECT_EQ(fixed.stripInk(), Theme::color(ocean.dark.stripInk));
+    const QLinearGradient header = light.header(30);
+    ASSERT_EQ(header.stops().size(), 2);
+    EXPECT_EQ(header.stops()[0].second, Theme::color(ocean.light.accent));
+    EXPECT_EQ(header.stops()[1].second, Theme::color(ocean.light.accent2));
+}
+
+TEST(Theme, MalformedColoursShowTheDesktopAccent) {
+    for (const char* text : {"#fffff", "red", "#fff", "#gg0000", "#ff00001", ""}) {
+        EXPECT_EQ(Theme::color(text), Theme::accent()) << text;
+    }
+    EXPECT_EQ(Theme::color("#FF8000"), QColor(255, 128, 0));
+}
+
+TEST(Theme, PurpleIsTheHalfwayBlendWhicheverAccentComesFirst) {
+    Colorway colorway = Colorway::ocean();
+    colorway.light.accent = "#000000";
+    colorway.light.accent2 = "#ffffff";
+    const QColor forward = Theme(Look{.colorway = colorway}).purple();
+    std::swap(colorway.light.accent, colorway.light.accent2);
+    const QColor backward = Theme(Look{.colorway = colorway}).purple();
+    EXPECT_EQ(forward, backward);
+    EXPECT_NEAR(forward.redF(), 0.5, 0.01);
+    EXPECT_EQ(Theme::emote(), QColor::fromRgbF(0.55F, 0.2F, 0.7F));
+}
+
+TEST(ColorwayFrame, BackgroundIsTheSkinsWindowSurfaceElsePaper) {
+    const Colorway ocean = Colorway::ocean();
+    auto dressing = ColorwayDressing::of(Theme(Look{.colorway = ocean, .skin = skinWith({{"panel", {}}})}));
+    EXPECT_EQ(dressing.background, ColorwayDressing::Background::paper);
+    dressing = ColorwayDressing::of(Theme(Look{.colorway = ocean, .skin = skinWith({{"window", {}}})}));
+    EXPECT_EQ(dressing.background, ColorwayDressing::Background::skinSurface);
+}
+
+TEST(HeaderStrip, LookFollowsTheSkinsStripSurface) {
+    const Colorway ocean = Colorway::ocean();
+    const struct {
+        const char* what;
+        std::shared_ptr<const SkinInUse> skin;
+        bool plain;
+        QColor ink;
+    } cases[] = {
+        {"no skin", nullptr, true, Theme::color(ocean.light.stripInk)},
+        {"skin without a strip", skinWith({{"window", {}}}), true, Theme::color(ocean.light.stripInk)},
+        {"strip without ink", skinWith({{"strip", {}}}), false, Theme::color(ocean.light.stripInk)},
+        {"strip with a malformed ink", skinWith({{"strip", {.ink = "white"}}}), false, Theme::color(ocean.light.stripInk)},
+        {"strip with ink", skinWith({{"strip", {.ink = "#102030"}}}), false, QColor(0x10, 0x20, 0x30)},
+    };
+    for (const auto& c : cases) {
+        const StripLook look = StripLook::of(Theme(Look{.colorway = ocean, .skin = c.skin}));
+        EXPECT_EQ(look.plain, c.plain) << c.what;
+        EXPECT_EQ(look.shadow, c.plain) << c.what;
+        EXPECT_EQ(look.ink, c.ink) << c.what;
+    }
+    // A skin without a strip still gives the title its font.
+    const StripLook look = StripLook::of(Theme(Look{.colorway = ocean, .skin = skinWith({}, true)}));
+    EXPECT_TRUE(look.plain);
+    EXPECT_EQ(look.titleFont.family(), "DejaVu Serif");
+    EXPECT_EQ(look.titleFont.pixelSize(), 18);
+}
+
+TEST(HeaderStrip, AnEmptySubtitleKeepsItsLineAndAnAbsentOneDoesNot) {
+    HeaderStrip withEmpty("Velmorin", QString());
+    HeaderStrip without("Velmorin", std::nullopt);
+    withEmpty.show();
+    without.show();
+    EXPECT_TRUE(withEmpty.findChild<QWidget*>("headerStripSubtitle")->isVisible());
+    EXPECT_FALSE(without.findChild<QWidget*>("headerStripSubtitle")->isVisible());
+    EXPECT_GT(withEmpty.sizeHint().height(), without.sizeHint().height());
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,221 @@
+// The registry, the menus, the window reader and the main window's sheets, driven as a member would.
+#include "app/shell/app_delegate.hpp"
+#include "app/shell/app_menus.hpp"
+#include "app/shell/main_window.hpp"
+#include "app/shell/menu_lines.hpp"
+#include "app/shell/trust_sheet.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "app/widgets/window_reader.hpp"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::eventually;
+
+class WindowsTest : public testing::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        client = makeClient();
+        windows = std::make_unique<WindowRegistry>(*client, *defaults);
+        menus = std::make_unique<AppMenus>(*client, *defaults,
+                                           MenuCommands{.openWindow = [this](const std::string& id) { windows->open(id); },
+                                                        .quit = [this] { ++quits; }});
+        windows->setMenus(menus.get());
+    }
+    void TearDown() override {
+        menus.reset();
+        windows.reset();
+        AppDelegate::showMain = nullptr;
+    }
+
+    MainWindow* mainContent() {
+        QWidget* window = windows->open("main");
+        return window->findChild<MainWindow*>();
+    }
+
+    std::unique_ptr<ChatClient> client;
+    std::unique_ptr<WindowRegistry> windows;
+    std::unique_ptr<AppMenus> menus;
+    int quits = 0;
+};
+
+TEST_F(WindowsTest, GroupsOpenOneWindowPerValueAndSinglesOneInAll) {
+    QWidget* im = windows->open("im", "ada");
+    EXPECT_EQ(windows->open("im", "ada"), im);
+    QWidget* other = windows->open("im", "bob");
+    EXPECT_NE(other, im);
+    EXPECT_EQ(im->windowTitle(), "Instant Message");
+    QWidget* empty = windows->open("im");
+    EXPECT_NE(empty, im) << "no value is a value of its own";
+    EXPECT_EQ(windows->open("find")->windowTitle(), "Find People");
+    EXPECT_EQ(windows->open("chatlogs", "ignored"), windows->open("chatlogs"));
+    EXPECT_EQ(windows->open("nonsense"), nullptr);
+
+    im->close();
+    QWidget* again = windows->open("im", "ada");
+    EXPECT_NE(again, nullptr);
+    EXPECT_NE(windows->find("im", "ada"), nullptr);
+}
+
+TEST_F(WindowsTest, MainWindowOpensAtItsSizeAndCannotShrinkBelowItsContent) {
+    auto* main = qobject_cast<QMainWindow*>(windows->open("main"));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->windowTitle(), "Velmorin");
+    EXPECT_GE(main->width(), 280);
+    EXPECT_GE(main->minimumSizeHint().width(), 240);
+    EXPECT_GE(main->minimumSizeHint().height(), 420);
+    main->close();
+    EXPECT_EQ(windows->find("main"), nullptr);
+    // Ctrl+0 brings it back after it was closed.
+    menus->action("showMain")->trigger();
+    EXPECT_NE(windows->find("main"), nullptr);
+}
+
+TEST_F(WindowsTest, MenusReadAsFourLines) {
+    auto* main = qobject_cast<QMainWindow*>(windows->open("main"));
+    const std::vector<std::string> lines = MenuLines::of(*main->menuBar());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Velmorin: About Velmorin | \u2014 | Settings\u2026 | \u2014 | Quit Velmorin",
+                         "Edit: Undo | Redo | \u2014 | Cut | Copy | Paste | Select All",
+                         "Window: Velmorin | Close Window",
+                         "Help: House Rules | Privacy | Show the Tour Again | \u2014 | Export Diagnostic Log\u2026 | "
+                         "Read Chat Logs | Show Chat Logs in File Manager",
+                     }));
+    EXPECT_EQ(menus->action("settings")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    EXPECT_EQ(menus->action("quit")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(menus->action("closeWindow")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    // Signed off with no credentials: the server's pages and the tour are unavailable.
+    EXPECT_FALSE(menus->action("houseRules")->isEnabled());
+    EXPECT_FALSE(menus->action("privacy")->isEnabled());
+    EXPECT_FALSE(menus->action("showTour")->isEnabled());
+    EXPECT_TRUE(menus->action("readChatLogs")->isEnabled());
+    menus->action("quit")->trigger();
+    EXPECT_EQ(quits, 1);
+    menus->action("readChatLogs")->trigger();
+    EXPECT_NE(windows->find("chatlogs"), nullptr);
+    menus->action("settings")->trigger();
+    EXPECT_EQ(windows->find("settings")->findChildren<QTabBar*>().front()->count(), 7);
+}
+
+TEST_F(WindowsTest, WindowCallbacksOpenTheirScenes) {
+    mainContent();
+    ASSERT_TRUE(eventually([&] { return static_cast<bool>(client->openIMWindow()); }));
+    client->openIMWindow()("AdA");
+    EXPECT_NE(windows->find("im", "ada"), nullptr);
+    client->openRoomWindow()("The Lobby");
+    EXPECT_NE(windows->find("room", "the lobby"), nullptr);
+    client->openGroupChatWindow()("GC-AbC");
+    EXPECT_NE(windows->find("groupchat", "GC-AbC"), nullptr);
+    client->openNamedWindow()("directory");
+    EXPECT_NE(windows->find("directory"), nullptr);
+    windows->find("main")->close();
+    ASSERT_TRUE(AppDelegate::showMain);
+    AppDelegate::showMain();
+    EXPECT_NE(windows->find("main"), nullptr);
+}
+
+TEST_F(WindowsTest, ReopenRaisesTheMainWindowOnlyWhenItIsNotShowing) {
+    AppDelegate delegate(*defaults);
+    EXPECT_TRUE(delegate.shouldHandleReopen({})) << "before the main window ever appeared";
+    QWidget* main = windows->open("main");
+    EXPECT_TRUE(delegate.shouldHandleReopen(windows->windows()));
+    main->close();
+    EXPECT_FALSE(delegate.shouldHandleReopen(windows->windows()));
+    EXPECT_NE(windows->find("main"), nullptr) << "the delegate opened it";
+}
+
+TEST_F(WindowsTest, QuittingKeepsOrForgetsTheOpenIMs) {
+    const struct {
+        std::optional<bool> keepWindows;
+        bool poweringOff;
+        bool kept;
+    } cases[] = {{std::nullopt, false, false}, {false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases) {
+        auto settings = UserDefaults::inMemory();
+        settings->set("openIMs", std::map<std::string, std::vector<std::string>>{{"ada@host", {"bob"}}});
+        if (c.keepWindows) {
+            settings->set(AppDelegate::keepWindowsKey, *c.keepWindows);
+        }
+        AppDelegate delegate(*settings);
+        if (c.poweringOff) {
+            delegate.notePoweringOff();
+        }
+        delegate.willTerminate();
+        EXPECT_TRUE(ChatClient::isQuitting);
+        EXPECT_EQ(settings->contains("openIMs"), c.kept) << c.keepWindows.value_or(false) << c.poweringOff;
+        ChatClient::setQuitting(false);
+    }
+}
+
+TEST(WindowReader, WritesTheHostingWindowOnceAndFollowsItsMoves) {
+    QWidget* held = nullptr;
+    int writes = 0;
+    WindowBinding binding{.get = [&] { return held; }, .set = [&](QWidget* window) {
+                              held = window;
+                              ++writes;
+                          }};
+    QWidget first;
+    QWidget second;
+    auto* reader = new WindowReader(binding, &first);
+    EXPECT_EQ(held, nullptr) << "never written while being placed";
+    ASSERT_TRUE(eventually([&] { return held == &first; }));
+    QTest::qWait(20);
+    const int settled = writes;
+    reader->update();
+    QTest::qWait(20);
+    EXPECT_EQ(writes, settled) << "the same window queues nothing";
+    reader->setParent(&second);
+    ASSERT_TRUE(eventually([&] { return held == &second; }));
+    reader->setParent(nullptr);
+    ASSERT_TRUE(eventually([&] { return held == nullptr; }));
+    delete reader;
+}
+
+TrustPrompt promptFor(std::vector<bool>& answers, std::optional<std::string> previous = std::nullopt) {
+    return TrustPrompt("chat.example:5190",
+                       "AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99",
+                       std::move(previous), [&answers](bool trusted) { answers.push_back(trusted); });
+}
+
+TEST(TrustSheetText, VariantsSayTheirOwnWords) {
+    std::vector<bool> answers;
+    const auto first = TrustSheetText::of(promptFor(answers));
+    EXPECT_EQ(first.title, "Trust this server?");
+    EXPECT_EQ(first.trustTitle, "Trust and Connect");
+    EXPECT_EQ(first.symbol, "lock.shield");
+    EXPECT_TRUE(first.explanation.startsWith("chat.example:5190 uses its own certificate, so this computer can't vouch"));
+    const auto changed = TrustSheetText::of(promptFor(answers, "11:22"));
+    EXPECT_EQ(changed.title, "This server's certificate has changed");
+    EXPECT_EQ(changed.trustTitle, "Trust New Certificate");
+    EXPECT_EQ(changed.symbol, "exclamationmark.octagon.fill");
+    EXPECT_TRUE(changed.explanation.startsWith("You've connected to chat.example:5190 before"));
+}
+
+TEST(TrustSheet, ReturnTrustsOnlyAtAFirstMeeting) {
+    std::vector<bool> answers;
+    TrustSheet first(promptFor(answers));
+    first.show();
+    QTest::keyClick(&first, Qt::Key_Return);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+
+    answers.clear();
+    TrustSheet changed(promptFor(answers, "11:22"));
+    changed.show();
+    QTest::keyClick(&changed, Qt::Key_Return);
+    QTest::keyClick(changed.findChild<QWidget*>("fingerprint"), Qt::Key_Return);
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(changed.isVisible());
+    EXPECT_NE(changed.findChild<QWidget*>("previousFingerprint"), nullptr);
+}
+
+} // namespace
+} // namespace velmorin

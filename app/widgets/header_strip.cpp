@@ -1,0 +1,94 @@
+#include "app/widgets/header_strip.hpp"
+
+#include "app/widgets/text_styles.hpp"
+#include "protocol/records/text/readable_color.hpp"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+StripLook StripLook::of(const Theme& theme) {
+    StripLook look;
+    const auto& skin = theme.look().skin;
+    const auto surface = skin ? skin->surface(SkinSurfaceKind::strip) : std::nullopt;
+    look.plain = !surface;
+    look.shadow = look.plain;
+    look.ink = theme.stripInk();
+    if (surface && surface->ink && ReadableColor::components(*surface->ink)) {
+        look.ink = Theme::color(*surface->ink);
+    }
+    const auto skinFont = skin ? skin->fontFor(SkinFontRole::title, 13) : std::nullopt;
+    look.titleFont = skinFont.value_or(TextStyles::font(TextRole::stripTitle));
+    return look;
+}
+
+HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent)
+    : QWidget(parent), title_(std::move(title)), titleLabel_(new QLabel(title_)), subtitleLabel_(new QLabel) {
+    setObjectName("headerStrip");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(1);
+    titleLabel_->setObjectName("headerStripTitle");
+    titleLabel_->setTextFormat(Qt::PlainText);
+    titleLabel_->setWordWrap(true);
+    subtitleLabel_->setObjectName("headerStripSubtitle");
+    subtitleLabel_->setTextFormat(Qt::PlainText);
+    subtitleLabel_->setFont(TextStyles::font(TextRole::stripSubtitle));
+    // One line: a long subtitle is cut at the strip's edge and never widens the window.
+    subtitleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(titleLabel_);
+    layout->addWidget(subtitleLabel_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&LookSource::shared(), &LookSource::changed, this, &HeaderStrip::apply);
+    setSubtitle(std::move(subtitle));
+    apply();
+}
+
+void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
+    subtitle_ = std::move(subtitle);
+    // An empty second line still takes its room; only an absent one goes.
+    subtitleLabel_->setVisible(subtitle_.has_value());
+    subtitleLabel_->setText(subtitle_.value_or(QString()));
+}
+
+void HeaderStrip::apply() {
+    look_ = StripLook::of(Theme::current());
+    titleLabel_->setFont(look_.titleFont);
+    for (QLabel* label : {titleLabel_, subtitleLabel_}) {
+        QPalette palette = label->palette();
+        QColor ink = look_.ink;
+        if (label == subtitleLabel_) {
+            ink.setAlphaF(0.85F);
+        }
+        palette.setColor(QPalette::WindowText, ink);
+        label->setPalette(palette);
+        if (look_.shadow) {
+            auto* shadow = new QGraphicsDropShadowEffect(label);
+            shadow->setBlurRadius(0);
+            shadow->setOffset(1, 1);
+            shadow->setColor(QColor(0, 0, 0, 102));
+            label->setGraphicsEffect(shadow);
+        } else {
+            label->setGraphicsEffect(nullptr);
+        }
+    }
+    update();
+}
+
+void HeaderStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRectF area = rect();
+    if (look_.plain) {
+        painter.fillRect(area, Theme::current().header(area.height()));
+        return;
+    }
+    const auto& skin = LookSource::shared().look().skin;
+    if (skin && skin->paintSurface) {
+        skin->paintSurface(painter, area, *skin->surface(SkinSurfaceKind::strip));
+    }
+}
+
+} // namespace velmorin

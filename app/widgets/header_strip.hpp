@@ -1,0 +1,48 @@
+#pragma once
+// The coloured title strip across the top of most windows: a title and an optional second line, on
+// the colorway's header gradient or, under a skin, on the skin's "strip" surface.
+#include "app/appearance/theme.hpp"
+
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+
+namespace velmorin {
+
+// How the strip draws under a look, decided without a widget.
+struct StripLook {
+    // No skin, or a skin without a "strip" surface.
+    bool plain = true;
+    QColor ink;
+    // Black at 40 % one point right and down; only a plain strip has it.
+    bool shadow = true;
+    QFont titleFont;
+
+    static StripLook of(const Theme& theme);
+};
+
+class HeaderStrip : public QWidget {
+    Q_OBJECT
+
+public:
+    HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent = nullptr);
+
+    void setSubtitle(std::optional<QString> subtitle);
+    QString title() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void apply();
+
+    QString title_;
+    std::optional<QString> subtitle_;
+    QLabel* titleLabel_;
+    QLabel* subtitleLabel_;
+    StripLook look_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,81 @@
+#include "app/widgets/symbols.hpp"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <array>
+#include <utility>
+
+static void loadAppResources() { Q_INIT_RESOURCE(resources); }
+
+namespace velmorin {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings{{
+    {"lock.open.fill", "lock-open"},
+    {"lock.shield", "lock-shield"},
+    {"exclamationmark.octagon.fill", "octagon-alert"},
+    {"xmark", "xmark"},
+    {"gearshape", "gear"},
+    {"gearshape.2", "gears"},
+    {"paintpalette", "palette"},
+    {"speaker.wave.2", "speaker"},
+    {"doc.text", "document"},
+    {"hand.raised", "hand"},
+    {"person.2.badge.gearshape", "people-gear"},
+}};
+
+void ensureResources() {
+    static const bool loaded = (loadAppResources(), true);
+    (void)loaded;
+}
+
+} // namespace
+
+QString Symbols::file(std::string_view name) {
+    ensureResources();
+    for (const auto& [symbol, drawing] : drawings) {
+        if (symbol == name) {
+            return QStringLiteral(":/symbols/") + QString::fromUtf8(drawing.data(), static_cast<int>(drawing.size())) +
+                   QStringLiteral(".svg");
+        }
+    }
+    return {};
+}
+
+QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
+    const QString path = file(name);
+    if (path.isEmpty()) {
+        const QIcon themed = QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        return themed.pixmap(QSize(size, size), devicePixelRatio);
+    }
+    const int pixels = static_cast<int>(size * devicePixelRatio + 0.5);
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer(path).render(&painter);
+    // The drawings are black shapes; the colour takes their place and keeps their coverage.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), color);
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon Symbols::icon(std::string_view name, const QColor& color) {
+    QIcon icon;
+    for (const double ratio : {1.0, 2.0}) {
+        for (const int size : {16, 24, 32}) {
+            icon.addPixmap(pixmap(name, size, color, ratio));
+        }
+    }
+    return icon;
+}
+
+QIcon Symbols::appIcon() {
+    ensureResources();
+    return QIcon(QStringLiteral(":/velmorin.svg"));
+}
+
+} // namespace velmorin
