@@ -73,13 +73,14 @@ std::vector<int> gifFrameDelays(const QByteArray& gif, int mostImages) {
                 break;
             }
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            // The image counts even when its pixels are cut short: a lenient decoder still shows it.
+            delays.push_back(pending);
+            pending = -1;
             int codeSize = 0;
             GifByteType* block = nullptr;
             if (DGifGetImageDesc(reader) == GIF_ERROR || DGifGetCode(reader, &codeSize, &block) == GIF_ERROR) {
                 break;
             }
-            delays.push_back(pending);
-            pending = -1;
             if (!skipBlocks(block, [reader](GifByteType** next) { return DGifGetCodeNext(reader, next); })) {
                 break;
             }

@@ -80,7 +80,29 @@ TEST(AnimatedProp, AnAnimatedIconIsCutFromEveryFrame) {
     const QString info = gifInfo(icon, "icon.gif");
     EXPECT_TRUE(info.contains("3 images")) << info.toStdString();
     EXPECT_EQ(info.count(QRegularExpression("image #\\d+ 128x128")), 3) << info.toStdString();
-    EXPECT_TRUE(info.contains("delay 0.04s") && info.contains("delay 0.08s") && info.contains("delay 0.12s"))
+    EXPECT_TRUE(info.contains(QRegularExpression("#0[^#]*delay 0.04s[^#]*#1[^#]*delay 0.08s[^#]*#2[^#]*delay 0.12s")))
+        << info.toStdString();
+}
+
+TEST(AnimatedProp, AFrameThatFailsToDecodeTakesOnlyItsOwnDelayAlong) {
+    // The last frame is cut off in the middle of its pixels.
+    const QByteArray whole = testing::readFixture(animatedGif("cut-source", 4, {10, 20, 30, 40}, 40, 40));
+    const QByteArray cut = whole.left(whole.size() - 30);
+    const auto decoded = DecodedPicture::decode(PictureSource::bytes(cut));
+    const auto complete = DecodedPicture::decode(PictureSource::bytes(whole));
+    ASSERT_TRUE(decoded && complete);
+    ASSERT_GE(decoded->frames().size(), 3u);
+    // Whatever survives, each frame keeps the delay recorded beside it in the file.
+    for (std::size_t index = 0; index < decoded->frames().size(); ++index) {
+        const QRgb colour = decoded->frames()[index].pixel(1, 1);
+        for (std::size_t source = 0; source < complete->frames().size(); ++source) {
+            if (complete->frames()[source].pixel(1, 1) == colour) {
+                EXPECT_DOUBLE_EQ(decoded->delays()[index], complete->delays()[source]) << index;
+            }
+        }
+    }
+    const QString info = gifInfo(BackdropImage::prepareProp(PictureSource::bytes(cut)), "cut.gif");
+    EXPECT_TRUE(info.contains(QRegularExpression("#0[^#]*delay 0.10s[^#]*#1[^#]*delay 0.20s[^#]*#2[^#]*delay 0.30s")))
         << info.toStdString();
 }
 
