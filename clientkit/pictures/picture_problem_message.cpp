@@ -1,0 +1,31 @@
+#include "clientkit/pictures/picture_problem_message.hpp"
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view unreadableTail = " isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.";
+
+// The last component of a path, ignoring trailing slashes.
+std::string_view lastComponent(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
+    }
+    const auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string message(const PictureProblem& problem, std::string_view path) {
+    switch (problem.kind()) {
+    case PictureProblem::Kind::unreadable:
+        return "\u201C" + std::string(lastComponent(path)) + "\u201D" + std::string(unreadableTail);
+    case PictureProblem::Kind::tooBig:
+    case PictureProblem::Kind::tooBigSmall:
+    case PictureProblem::Kind::tooBigAnimation:
+        return std::string(PictureProblem::description(problem.kind()));
+    }
+    return std::string(PictureProblem::description(problem.kind()));
+}
+
+} // namespace velmorin

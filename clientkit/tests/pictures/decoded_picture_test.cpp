@@ -1,0 +1,74 @@
+#include "clientkit/pictures/decoded_picture.hpp"
+#include "clientkit/tests/pictures/image_tools.hpp"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using testing::animatedGif;
+
+DecodedPicture decoded(const QString& path, const DecodeBounds& bounds = {}) {
+    auto picture = DecodedPicture::decode(PictureSource::file(path), bounds);
+    if (!picture) {
+        throw std::runtime_error("no picture decoded from " + path.toStdString());
+    }
+    return *picture;
+}
+
+TEST(DecodedPicture, ShortOrMissingDelaysPlayForATenth) {
+    const DecodedPicture picture = decoded(animatedGif("delays", 3, {0, 1, 5}));
+    ASSERT_EQ(picture.frames().size(), 3u);
+    EXPECT_EQ(picture.delays(), (std::vector<double>{0.1, 0.1, 0.05}));
+    EXPECT_DOUBLE_EQ(picture.duration(), 0.25);
+    EXPECT_TRUE(picture.isAnimated());
+
+    // A frame without a delay after one with a long delay does not inherit it.
+    EXPECT_EQ(decoded(animatedGif("long-then-none", 2, {50, 0})).delays(), (std::vector<double>{0.5, 0.1}));
+}
+
+TEST(DecodedPicture, TheFrameComesFromTheClockAndLoops) {
+    const DecodedPicture picture = decoded(animatedGif("clock", 3, {0, 1, 5}));
+    const struct {
+        double seconds;
+        std::size_t frame;
+    } cases[] = {{0.0, 0}, {0.05, 0}, {0.1, 1}, {0.22, 2}, {0.27, 0}, {0.25 * 4000 + 0.15, 1}, {-0.1, 0}, {-3.0, 0}};
+    for (const auto& test : cases) {
+        EXPECT_EQ(picture.frameIndex(test.seconds), test.frame) << test.seconds;
+    }
+    EXPECT_EQ(picture.frame(0.22), picture.frames()[2]);
+    // 2001-01-01 00:00:10 UTC is ten seconds on the animation clock.
+    EXPECT_DOUBLE_EQ(animationSeconds(std::chrono::system_clock::time_point(std::chrono::seconds(978'307'210))), 10.0);
+}
+
+TEST(DecodedPicture, AtMostAHundredFramesAndAPixelBudgetKeepingTheFirst) {
+    EXPECT_EQ(decoded(animatedGif("long", 150, {2}, 8, 8)).frames().size(), 100u);
+
+    const QString tenFrames = animatedGif("budget", 10, {4}, 100, 100);
+    EXPECT_EQ(decoded(tenFrames, DecodeBounds{.pixelBudget = 35'000}).frames().size(), 3u);
+    const DecodedPicture first = decoded(tenFrames, DecodeBounds{.pixelBudget = 10});
+    ASSERT_EQ(first.frames().size(), 1u);
+    EXPECT_EQ(first.frames()[0].size(), QSize(100, 100));
+}
+
+TEST(DecodedPicture, AStillPictureIsOneFrameAndGarbageIsNothing) {
+    QImage still(20, 10, QImage::Format_RGB32);
+    still.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(still.save(&buffer, "png"));
+    const auto picture = DecodedPicture::decode(PictureSource::bytes(png));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_FALSE(picture->isAnimated());
+    EXPECT_EQ(picture->frameIndex(123.4), 0u);
+    EXPECT_EQ(picture->first().size(), QSize(20, 10));
+
+    EXPECT_FALSE(DecodedPicture::decode(PictureSource::bytes("GIF89a but not really a picture")).has_value());
+    EXPECT_FALSE(DecodedPicture::decode(PictureSource::file("/nonexistent/picture.png")).has_value());
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,91 @@
+#include "clientkit/uploads/backdrop_upload.hpp"
+
+#include "clientkit/pictures/backdrop_image.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <variant>
+
+namespace velmorin {
+
+BackdropUpload::BackdropUpload(ChatClient& client, QString path, std::string room)
+    : QObject(&client), client_(client), path_(std::move(path)), room_(std::move(room)) {}
+
+BackdropUpload* BackdropUpload::start(ChatClient& client, const QString& path, const std::string& room) {
+    auto* upload = new BackdropUpload(client, path, room);
+    QPointer<BackdropUpload> guard(upload);
+    // A large photograph takes a while to decode and encode; the window stays responsive meanwhile.
+    QThreadPool::globalInstance()->start([guard, path] {
+        std::variant<QByteArray, PictureProblem, std::monostate> outcome = std::monostate{};
+        try {
+            outcome = BackdropImage::prepare(PictureSource::file(path));
+        } catch (const PictureProblem& problem) {
+            outcome = problem;
+        } catch (const std::exception&) {
+            // Reported below as an image that couldn't be read.
+        }
+        // Back on the main thread through the application, which outlives the upload; the guard then
+        // says whether the upload (and so its session) is still there.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [guard, path, outcome] {
+                if (!guard) {
+                    return;
+                }
+                if (const auto* bytes = std::get_if<QByteArray>(&outcome)) {
+                    guard->prepared(*bytes);
+                } else if (const auto* problem = std::get_if<PictureProblem>(&outcome)) {
+                    // The owner sees the file named; the operators never learn the member's file name.
+                    guard->failedToPrepare(message(*problem, path.toStdString()),
+                                           std::string(PictureProblem::description(problem->kind())));
+                } else {
+                    guard->failedToPrepare(std::string(unreadableText), std::string(unreadableText));
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    return upload;
+}
+
+void BackdropUpload::failedToPrepare(const std::string& shown, const std::string& reported) {
+    client_.notePictureProblem(reported, std::string(problemLabel));
+    end(shown);
+}
+
+void BackdropUpload::prepared(const QByteArray& bytes) {
+    emit uploading();
+    emit progressed(0);
+    QPointer<BackdropUpload> guard(this);
+    client_.uploadImage(
+        crypto::Bytes(bytes.begin(), bytes.end()), std::string(MediaInfo::backdrop),
+        [guard](double fraction) {
+            if (guard) {
+                emit guard->progressed(fraction);
+            }
+        },
+        [guard](const ChatClient::UploadResult& result) {
+            if (!guard) {
+                return;
+            }
+            if (const auto* failure = std::get_if<UploadFailure>(&result)) {
+                guard->end(failure->message);
+                return;
+            }
+            guard->client_.setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
+                                       [guard](const std::optional<std::string>& refusal) {
+                                           if (guard) {
+                                               guard->end(refusal);
+                                           }
+                                       });
+        });
+}
+
+void BackdropUpload::end(const std::optional<std::string>& problem) {
+    emit ended(problem);
+    deleteLater();
+}
+
+} // namespace velmorin
