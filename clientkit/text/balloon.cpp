@@ -3,7 +3,9 @@
 #include "clientkit/text/emoticons.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <array>
 #include <optional>
+#include <utility>
 
 namespace velmorin::Balloon {
 namespace {
@@ -42,7 +44,32 @@ std::string_view trimmedOfSpacesAndTabs(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+constexpr std::array<std::pair<Kind, std::string_view>, 4> kindWords{{
+    {Kind::say, "say"},
+    {Kind::sticky, "sticky"},
+    {Kind::shout, "shout"},
+    {Kind::think, "think"},
+}};
+
 } // namespace
+
+std::optional<Kind> kindNamed(std::string_view word) {
+    for (const auto& [kind, name] : kindWords) {
+        if (name == word) {
+            return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view wordOf(Kind kind) {
+    for (const auto& [candidate, name] : kindWords) {
+        if (candidate == kind) {
+            return name;
+        }
+    }
+    return {};
+}
 
 Parsed parse(std::string_view text) {
     const Parsed unchanged{Kind::say, std::string(text)};

@@ -19,6 +19,10 @@ struct Parsed {
 
 Parsed parse(std::string_view text);
 
+// A kind by exactly its word ("say", "sticky", "shout", "think"), and back.
+std::optional<Kind> kindNamed(std::string_view word);
+std::string_view wordOf(Kind kind);
+
 // The message's style moved back over what the marker cut off the front, so that its spans stay on
 // the same characters of the shown text.
 std::optional<TextStyle> shownStyle(std::string_view text, std::string_view shown,

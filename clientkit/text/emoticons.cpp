@@ -1,5 +1,6 @@
 #include "clientkit/text/emoticons.hpp"
 
+#include "clientkit/text/character.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin::Emoticons {
@@ -36,6 +37,32 @@ Candidate candidate(std::string_view word) {
     }
     const std::size_t end = characters == 0 ? 0 : bounds[characters];
     return {word.substr(0, end), word.substr(end)};
+}
+
+std::string apply(std::string_view text) {
+    std::string output;
+    output.reserve(text.size());
+    const auto finish = [&](std::string_view word) {
+        if (word.empty()) {
+            return;
+        }
+        const Candidate found = candidate(word);
+        const auto emoji = table().find(found.word);
+        output += emoji == table().end() ? found.word : std::string_view(emoji->second);
+        output += found.trailing;
+    };
+    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
+    std::size_t wordStart = 0;
+    for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        const std::string_view current = text.substr(bounds[i], bounds[i + 1] - bounds[i]);
+        if (character::isWhiteSpace(current)) {
+            finish(text.substr(wordStart, bounds[i] - wordStart));
+            output += current;
+            wordStart = bounds[i + 1];
+        }
+    }
+    finish(text.substr(wordStart));
+    return output;
 }
 
 } // namespace velmorin::Emoticons

@@ -4,6 +4,7 @@
 // format bar applies to the very next message.
 #include "protocol/records/text/text_style.hpp"
 
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,28 @@ inline constexpr std::string_view color = "format.color";
 inline constexpr std::string_view highlight = "format.highlight";
 inline constexpr std::string_view showOthers = "format.showOthers";
 } // namespace Keys
+
+// One entry of the format bar's font or size menu: the style word and what the menu shows for it.
+struct Choice {
+    std::string_view id;
+    std::string_view label;
+};
+
+inline constexpr std::array<Choice, 5> fontNames{{
+    {"sans", "Classic"},
+    {"serif", "Serif"},
+    {"comic", "Comic"},
+    {"mono", "Typewriter"},
+    {"script", "Handwriting"},
+}};
+
+inline constexpr std::array<Choice, 5> sizeNames{{
+    {"small", "Small"},
+    {"normal", "Normal"},
+    {"large", "Large"},
+    {"larger", "Larger"},
+    {"huge", "Huge"},
+}};
 
 // Font, size and colour as stored, cleaned: defaults and unknown words dropped; absent when nothing
 // is left, so a member who never touched the format bar sends no style at all.

@@ -39,6 +39,15 @@ TEST(Unicode, GraphemePrefixNeverSplitsACluster) {
     EXPECT_EQ(graphemePrefix("abc", 0), "");
 }
 
+TEST(Unicode, GraphemeBoundariesKeepCrLfTogetherWithAndWithoutBreakRules) {
+    using Bounds = std::vector<std::size_t>;
+    EXPECT_EQ(graphemeBoundaries("a\r\nb"), (Bounds{0, 1, 3, 4}));
+    EXPECT_EQ(graphemeBoundaries("\r\r\n\n"), (Bounds{0, 1, 3, 4}));
+    EXPECT_EQ(graphemeBoundaries("\r\n\u00e9"), (Bounds{0, 2, 4}));
+    EXPECT_EQ(graphemeBoundaries("e\u0301x"), (Bounds{0, 3, 4}));
+    EXPECT_EQ(graphemeBoundaries(""), (Bounds{0}));
+}
+
 TEST(Unicode, NormalisationAndCase) {
     EXPECT_EQ(nfc("e\u0301"), "\u00e9");
     EXPECT_TRUE(canonicallyEqual("e\u0301", "\u00e9"));

@@ -164,6 +164,17 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
         boundaries.push_back(0);
         return boundaries;
     }
+    if (isAscii(text)) {
+        // Every ASCII byte is a cluster of its own but for CR LF, so no break rules are needed.
+        boundaries.reserve(text.size() + 1);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (i == 0 || text[i - 1] != '\r' || text[i] != '\n') {
+                boundaries.push_back(i);
+            }
+        }
+        boundaries.push_back(text.size());
+        return boundaries;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) {

@@ -274,6 +274,29 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
     const std::optional<std::string> baseColor = clean ? clean->color : std::nullopt;
     const std::optional<std::string> baseSize = clean ? clean->size : std::nullopt;
 
+    // Neighbouring characters nearly always share their colour and surface, so the readable colour
+    // is worked out once per change rather than once per character.
+    struct Readable {
+        std::optional<std::string> color;
+        std::optional<std::string> back;
+        std::optional<std::string> result;
+    };
+    std::optional<Readable> lastReadable;
+    const auto readable = [&](const std::optional<std::string>& color, const std::optional<std::string>& back) {
+        if (lastReadable && lastReadable->color == color && lastReadable->back == back) {
+            return lastReadable->result;
+        }
+        std::optional<std::string> result = color;
+        if (color && *color != TextStyle::rainbow) {
+            result = ReadableColor::adjust(*color, back.value_or(std::string(background)),
+                                           ReadableColor::readableContrast);
+        } else if (!color && back) {
+            result = ReadableColor::text(foreground, *back, ReadableColor::readableContrast);
+        }
+        lastReadable = Readable{color, back, result};
+        return result;
+    };
+
     std::vector<Piece> result;
     std::size_t cursor = 0;
     for (const IndexedRun& indexedRun : indexed(text)) {
@@ -293,13 +316,7 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
                 cursor < spans.size() && spans[cursor].from <= position ? &spans[cursor] : nullptr;
             const std::optional<std::string> back = span ? span->back : std::nullopt;
 
-            std::optional<std::string> color = span && span->color ? span->color : baseColor;
-            if (color && *color != TextStyle::rainbow) {
-                color = ReadableColor::adjust(*color, back.value_or(std::string(background)),
-                                              ReadableColor::readableContrast);
-            } else if (!color && back) {
-                color = ReadableColor::text(foreground, *back, ReadableColor::readableContrast);
-            }
+            const std::optional<std::string> color = readable(span && span->color ? span->color : baseColor, back);
             std::optional<std::string> size = span && span->size ? span->size : baseSize;
             if (size == "normal") {
                 size.reset();

@@ -10,7 +10,6 @@ namespace {
 
 constexpr double darkLuminance = 0.5;
 constexpr double adjustStep = 0.05;
-constexpr int64_t rainbowHues = 12;
 constexpr double rainbowSaturation = 0.85;
 constexpr double rainbowLightnessOnLight = 0.42;
 constexpr double rainbowLightnessOnDark = 0.62;

@@ -25,6 +25,8 @@ struct ReadableColor {
         int64_t value = 0;
     };
 
+    // How many hues a rainbow cycles through: `rainbow(i)` equals `rainbow(i + rainbowHues)`.
+    static constexpr int64_t rainbowHues = 12;
     // The minimum contrast that message text is brought to on its surface.
     static constexpr double readableContrast = 3.5;
 

@@ -1,0 +1,97 @@
+#include "clientkit/text/link_address.hpp"
+
+#include "protocol/unicode/unicode.hpp"
+
+#include <boost/url/parse.hpp>
+
+#include <string>
+
+namespace velmorin {
+namespace {
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isSchemeCharacter(char c, bool first) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
+// Where the authority of "scheme://authority/…" starts and ends; an empty range when there is none.
+std::pair<std::size_t, std::size_t> authorityOf(std::string_view text) {
+    std::size_t colon = 0;
+    while (colon < text.size() && isSchemeCharacter(text[colon], colon == 0)) {
+        ++colon;
+    }
+    if (colon == 0 || text.substr(colon, 3) != "://") {
+        return {0, 0};
+    }
+    const std::size_t start = colon + 3;
+    const std::size_t end = std::min(text.find_first_of("/?#", start), text.size());
+    return {start, end};
+}
+
+bool needsEscape(unsigned char c) {
+    static constexpr std::string_view excluded = "\"<>\\^`{|}";
+    return c <= 0x20 || c >= 0x7F || excluded.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// The text with every byte that an RFC 3986 address may not hold where it stands escaped: non-ASCII,
+// controls and the excluded characters, a "%" that starts no escape, brackets outside the host and
+// every "#" after the first.
+std::string escapedForReading(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    const auto [authorityStart, authorityEnd] = authorityOf(text);
+    std::string out;
+    out.reserve(text.size());
+    bool inFragment = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool inAuthority = i >= authorityStart && i < authorityEnd;
+        bool escape = needsEscape(c);
+        if (c == '%') {
+            escape = i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]);
+        } else if (c == '[' || c == ']') {
+            escape = !inAuthority;
+        } else if (c == '#') {
+            escape = inFragment;
+            inFragment = true;
+        }
+        if (escape) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<LinkAddress> readLink(std::string_view text) {
+    const std::string escaped = escapedForReading(text);
+    const auto parsed = boost::urls::parse_uri_reference(escaped);
+    // The parser takes "http://host:port/" as an empty port followed by the path "port/"; after an
+    // authority a path must start with "/".
+    if (!parsed || (parsed->has_authority() && !parsed->encoded_path().empty() &&
+                    !parsed->encoded_path().starts_with('/'))) {
+        return std::nullopt;
+    }
+    LinkAddress address;
+    if (parsed->has_scheme()) {
+        const auto scheme = parsed->scheme();
+        address.scheme = unicode::lowercased(std::string_view(scheme.data(), scheme.size()));
+    }
+    if (parsed->has_authority()) {
+        const auto host = parsed->encoded_host();
+        if (!host.empty()) {
+            address.host = std::string(host.data(), host.size());
+        }
+    }
+    return address;
+}
+
+} // namespace velmorin

@@ -1,0 +1,81 @@
+#include "clientkit/text/web_links.hpp"
+
+#include "clientkit/text/link_address.hpp"
+#include "clientkit/text/link_detector.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace velmorin::StyledText {
+namespace {
+
+struct Prefix {
+    std::string_view text;
+    // Put in front of the link text to make what it opens.
+    std::string_view opens;
+};
+constexpr std::array<Prefix, 3> prefixes{{{"https://", ""}, {"http://", ""}, {"www.", "https://"}}};
+
+// What a trimmed link opens, or absent when it is only its prefix or not an address.
+std::optional<std::string> urlOf(std::string_view link) {
+    const std::string lower = unicode::lowercased(link);
+    const auto prefix = std::find_if(prefixes.begin(), prefixes.end(),
+                                     [&](const Prefix& p) { return lower.starts_with(p.text); });
+    if (prefix == prefixes.end() || unicode::graphemeCount(link) <= prefix->text.size()) {
+        return std::nullopt;
+    }
+    std::string url = std::string(prefix->opens) + std::string(link);
+    if (!readLink(url)) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+} // namespace
+
+std::string_view trimmed(std::string_view link) {
+    static constexpr std::string_view trailing = ".,!?;:'\"*_~";
+    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(link);
+    std::size_t count = bounds.size() - 1;
+    const auto character = [&](std::size_t i) { return link.substr(bounds[i], bounds[i + 1] - bounds[i]); };
+    const auto occurrences = [&](std::string_view wanted) {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            n += character(i) == wanted ? 1 : 0;
+        }
+        return n;
+    };
+    while (count > 0) {
+        const std::string_view last = character(count - 1);
+        if (last.size() == 1 && trailing.find(last[0]) != std::string_view::npos) {
+            --count;
+        } else if (last == ")" && occurrences("(") < occurrences(")")) {
+            --count;
+        } else {
+            break;
+        }
+    }
+    return link.substr(0, bounds[count]);
+}
+
+std::vector<WebLink> webLinks(std::string_view text) {
+    std::vector<WebLink> links;
+    std::size_t counted = 0;
+    int64_t units = 0;
+    for (const LinkDetector::Candidate& candidate : LinkDetector::candidates(text)) {
+        const std::string_view link = trimmed(text.substr(candidate.begin, candidate.end - candidate.begin));
+        std::optional<std::string> url = urlOf(link);
+        if (!url) {
+            continue;
+        }
+        units += static_cast<int64_t>(unicode::utf16Length(text.substr(counted, candidate.begin - counted)));
+        counted = candidate.begin;
+        const int64_t from = units;
+        links.push_back({from, from + static_cast<int64_t>(unicode::utf16Length(link)), std::move(*url)});
+    }
+    return links;
+}
+
+} // namespace velmorin::StyledText
