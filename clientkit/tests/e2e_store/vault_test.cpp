@@ -2,6 +2,7 @@
 #include "clientkit/tests/e2e_store/vault_fixture.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/file.h>
@@ -30,6 +31,29 @@ TEST_F(VaultTest, SealsEachKindUnderTheAccountsKeyInPrivateFiles) {
     EXPECT_EQ(vault.load(account, "device"), bytesOf("device state"));
     EXPECT_EQ(vault.load(account, "history"), std::nullopt);
     EXPECT_EQ(files(), (std::vector<std::filesystem::path>{"7@a_b.example.device"}));
+}
+
+// An independent AES-GCM opens the file with the keyring's key: nonce ‖ ciphertext ‖ tag, AD "name.kind".
+TEST_F(VaultTest, AnIndependentImplementationOpensTheSealedFile) {
+    const std::string account = "9@a/b.example";
+    vault.save(bytesOf("state for the oracle"), account, "history");
+    const auto key = *keychain.items->findBinary(vault.service(), account);
+    std::string keyHex;
+    for (const uint8_t byte : key) {
+        keyHex += "0123456789abcdef"[byte >> 4];
+        keyHex += "0123456789abcdef"[byte & 15];
+    }
+    const std::string command =
+        "python3 -c 'import sys; from cryptography.hazmat.primitives.ciphers.aead import AESGCM; "
+        "d = open(sys.argv[2], \"rb\").read(); "
+        "sys.stdout.write(AESGCM(bytes.fromhex(sys.argv[1])).decrypt(d[:12], d[12:], sys.argv[3].encode()).decode())' " +
+        keyHex + " '" + vault.file(account, "history").string() + "' '" + account + ".history'";
+    FILE* oracle = ::popen(command.c_str(), "r");
+    ASSERT_NE(oracle, nullptr);
+    char buffer[256] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, oracle);
+    EXPECT_EQ(::pclose(oracle), 0);
+    EXPECT_EQ(std::string(buffer, got), "state for the oracle");
 }
 
 TEST_F(VaultTest, FilesMovedToAnotherAccountOrKindDoNotOpen) {
