@@ -40,6 +40,17 @@ std::optional<std::string> Keychain::deviceToken(std::string_view account) {
 
 void Keychain::deleteDeviceToken(std::string_view account) { backend()->erase(deviceTokenService, account); }
 
+void Keychain::saveBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value) {
+    backend()->erase(service, account);
+    backend()->storeBinary(service, account, value);
+}
+
+std::optional<std::vector<uint8_t>> Keychain::findBinary(std::string_view service, std::string_view account) {
+    return backend()->findBinary(service, account);
+}
+
+void Keychain::erase(std::string_view service, std::string_view account) { backend()->erase(service, account); }
+
 std::vector<std::string> Keychain::accounts() { return backend()->accounts(passwordService); }
 
 std::unique_ptr<KeychainBackend> Keychain::setBackend(std::unique_ptr<KeychainBackend> replacement) {

@@ -4,6 +4,7 @@
 // A secret store that is missing or locked, or an item that holds no text, is an error
 // (KeychainUnavailable), never "no item": callers must not mistake it for a password that was never
 // saved, nor a delete that could not happen for one that did.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,11 @@ public:
     virtual std::optional<std::string> find(std::string_view service, std::string_view account) = 0;
     virtual void erase(std::string_view service, std::string_view account) = 0;
     virtual std::vector<std::string> accounts(std::string_view service) = 0;
+
+    // Raw key bytes, kept as a binary value rather than text. "No item" is nullopt; a locked or missing
+    // store throws KeychainUnavailable. The default speaks to the Secret Service.
+    virtual void storeBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value);
+    virtual std::optional<std::vector<uint8_t>> findBinary(std::string_view service, std::string_view account);
 };
 
 std::unique_ptr<KeychainBackend> makeSecretServiceKeychain();
@@ -46,6 +52,11 @@ public:
     static void saveDeviceToken(std::string_view token, std::string_view account);
     static std::optional<std::string> deviceToken(std::string_view account);
     static void deleteDeviceToken(std::string_view account);
+
+    // Binary values (encryption keys) under a service of the caller's; same rules as passwords.
+    static void saveBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value);
+    static std::optional<std::vector<uint8_t>> findBinary(std::string_view service, std::string_view account);
+    static void erase(std::string_view service, std::string_view account);
 
     // Accounts with a saved password; remembered-device tokens never appear here.
     static std::vector<std::string> accounts();

@@ -18,6 +18,13 @@ public:
     void erase(std::string_view service, std::string_view account) override {
         items_.erase({std::string(service), std::string(account)});
     }
+    void storeBinary(std::string_view service, std::string_view account, const std::vector<uint8_t>& value) override {
+        store(service, account, std::string(value.begin(), value.end()));
+    }
+    std::optional<std::vector<uint8_t>> findBinary(std::string_view service, std::string_view account) override {
+        const auto found = find(service, account);
+        return found ? std::optional(std::vector<uint8_t>(found->begin(), found->end())) : std::nullopt;
+    }
     std::vector<std::string> accounts(std::string_view service) override {
         std::vector<std::string> out;
         for (const auto& [key, secret] : items_) {

@@ -1,0 +1,122 @@
+// Binary values in the Secret Service. The password calls of libsecret treat every value as text and
+// answer a locked collection with "no item", so these go through the service object directly: search
+// without unlocking, and a locked item is an error, never an absent one.
+#include "clientkit/keychain/keychain.hpp"
+
+#include <libsecret/secret.h>
+
+namespace velmorin {
+namespace {
+
+constexpr const char* binaryType = "application/octet-stream";
+
+// Same attributes as the password items, so one erase clears either kind.
+const SecretSchema* binarySchema() {
+    static const SecretSchema value = {
+        "org.velmorin.Secret",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &value;
+}
+
+[[noreturn]] void unavailable(GError* error, const char* action) {
+    std::string message = std::string("The keychain could not ") + action;
+    if (error != nullptr) {
+        message += ": ";
+        message += error->message;
+        g_error_free(error);
+    }
+    throw KeychainUnavailable(message);
+}
+
+// Owns the references libsecret hands out.
+struct Attributes {
+    GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
+    Attributes(const std::string& service, const std::string& account) {
+        g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
+        g_hash_table_insert(table, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    }
+    ~Attributes() { g_hash_table_unref(table); }
+    Attributes(const Attributes&) = delete;
+    Attributes& operator=(const Attributes&) = delete;
+};
+
+struct Service {
+    SecretService* service = nullptr;
+    Service() {
+        GError* error = nullptr;
+        service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        if (service == nullptr || error != nullptr) {
+            unavailable(error, "be reached");
+        }
+    }
+    ~Service() { g_object_unref(service); }
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+};
+
+} // namespace
+
+void KeychainBackend::storeBinary(std::string_view service, std::string_view account,
+                                  const std::vector<uint8_t>& value) {
+    const std::string s(service), a(account);
+    const std::string label = s + " (" + a + ")";
+    Service connection;
+    Attributes attributes(s, a);
+    SecretValue* secret = secret_value_new(reinterpret_cast<const gchar*>(value.data()),
+                                           static_cast<gssize>(value.size()), binaryType);
+    GError* error = nullptr;
+    const gboolean stored = secret_service_store_sync(connection.service, binarySchema(), attributes.table,
+                                                      SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &error);
+    secret_value_unref(secret);
+    if (!stored || error != nullptr) {
+        unavailable(error, "save the item");
+    }
+}
+
+std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view service, std::string_view account) {
+    const std::string s(service), a(account);
+    Service connection;
+    Attributes attributes(s, a);
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(connection.service, binarySchema(), attributes.table,
+                                              SECRET_SEARCH_NONE, nullptr, &error);
+    if (error != nullptr) {
+        g_list_free_full(items, g_object_unref);
+        unavailable(error, "search its items");
+    }
+    if (items == nullptr) {
+        return std::nullopt;
+    }
+    auto* item = SECRET_ITEM(items->data);
+    std::optional<std::vector<uint8_t>> found;
+    std::string failure;
+    if (secret_item_get_locked(item)) {
+        failure = "read the item: the keyring is locked";
+    } else if (!secret_item_load_secret_sync(item, nullptr, &error) || error != nullptr) {
+        failure = std::string("read the item") + (error != nullptr ? std::string(": ") + error->message : "");
+        if (error != nullptr) {
+            g_error_free(error);
+        }
+    } else if (SecretValue* secret = secret_item_get_secret(item)) {
+        gsize length = 0;
+        const gchar* bytes = secret_value_get(secret, &length);
+        const auto* begin = reinterpret_cast<const uint8_t*>(bytes);
+        found = std::vector<uint8_t>(begin, begin + length);
+        secret_value_unref(secret);
+    } else {
+        failure = "read the item: no value came back";
+    }
+    g_list_free_full(items, g_object_unref);
+    if (!failure.empty()) {
+        throw KeychainUnavailable("The keychain could not " + failure);
+    }
+    return found;
+}
+
+} // namespace velmorin
