@@ -4,6 +4,8 @@ add_library(velmorin_options INTERFACE)
 target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werror
     # Records are built with designated initializers that leave optional fields absent on purpose.
     -Wno-missing-field-initializers
+    # Field tables are aggregates whose slots are filled by brace elision: Fields{field(...), ...}.
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-missing-braces>
     # GCC's optimiser reports false "may be used uninitialized" inside std::variant and false
     # out-of-bounds copies inside std::vector::insert; keep them visible without failing the
     # optimised build.
