@@ -33,6 +33,11 @@ function(velmorin_test name module)
     endif()
     add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE velmorin_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # Sanitized test programs carry millions of pointers to their own data (a check's source place, a
+    # global's description). As a position-independent program each of them is relocated at every
+    # start, which took seconds per test process; linked at a fixed address they need none.
+    set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_link_options(${name} PRIVATE -no-pie)
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${module}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"

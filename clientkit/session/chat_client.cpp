@@ -1,4 +1,4 @@
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 
 #include "clientkit/nowplaying/now_playing.hpp"

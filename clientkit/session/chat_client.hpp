@@ -41,10 +41,15 @@
 #include "protocol/records/messages/report_reason.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
-#include "protocol/wire/client_message.hpp"
+#include "protocol/wire/challenge_state.hpp"
+#include "protocol/records/encryption/e2e_message.hpp"
+#include "protocol/records/members/former_name_hint.hpp"
+#include "protocol/records/chats/group_chat_message.hpp"
+#include "protocol/records/messages/history_im.hpp"
+#include "protocol/records/messages/im_read.hpp"
+#include "protocol/records/messages/offline_message.hpp"
 #include "protocol/wire/line_buffer.hpp"
 #include "protocol/wire/reconnect_policy.hpp"
-#include "protocol/wire/server_message.hpp"
 
 #include <QDateTime>
 #include <QList>
@@ -62,6 +67,81 @@
 #include <vector>
 
 namespace velmorin {
+
+// The message sets and the cases the session applies are only named here: their definitions reach the
+// session's own files (session_messages.hpp), so that a file including this header does not compile
+// the sets.
+class ClientMessage;
+class ServerMessage;
+namespace server {
+struct AdminWaiting;
+struct AppActivity;
+struct AppearanceMessage;
+struct AvatarChanged;
+struct Blocked;
+struct Buddies;
+struct BuddyGroups;
+struct BuddyLive;
+struct BuddyRequestAnswered;
+struct BuddyRequests;
+struct Buzz;
+struct ChallengeUpdate;
+struct Challenged;
+struct ClassicPassword;
+struct CustomStatusMessage;
+struct Devices;
+struct E2eDevicesChanged;
+struct EncryptedIM;
+struct EncryptedIMs;
+struct Entered;
+struct Error;
+struct FirstSignOn;
+struct GalleryShares;
+struct GroupChatHistory;
+struct GroupChatInvite;
+struct GroupChatLeft;
+struct GroupChatMessageMessage;
+struct GroupChatState;
+struct GroupChatTyping;
+struct GroupChats;
+struct Host;
+struct HostMessageMessage;
+struct Icon;
+struct Im;
+struct ImHistory;
+struct Invisibility;
+struct Left;
+struct LockerMessage;
+struct Moved;
+struct MyInvites;
+struct MyPresence;
+struct OfflineMessages;
+struct PresenceMessage;
+struct ProfileMessage;
+struct PropOffered;
+struct PropsChanged;
+struct Read;
+struct RecoveryCode;
+struct RecoveryNeeded;
+struct RememberedDeviceMessage;
+struct Renamed;
+struct RoomChanged;
+struct RoomClosed;
+struct RoomPeopleMessage;
+struct RoomRenamed;
+struct RoomState;
+struct Rooms;
+struct Said;
+struct SentIM;
+struct SignOnFailed;
+struct Stats;
+struct TwoFactor;
+struct Typing;
+struct Wardrobe;
+struct Warned;
+struct WarningLevel;
+struct Welcome;
+} // namespace server
 
 class NetworkPath;
 class NowPlaying;

@@ -1,7 +1,7 @@
 // Opening apps, links of the service's own scheme and add-buddy or gallery links, and game challenges.
 #include "clientkit/platform/client_platform.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/server_pages.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/records/gallery/gallery.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/wire/capability.hpp"

@@ -1,6 +1,6 @@
 // Buddy groups: moving buddies between groups, adding, renaming, removing and reordering groups, and
 // removing a buddy. The server owns the list and sends the groups back after every change.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // settings. Most replace one observed value; presence, buddy requests, devices and a declined buddy
 // request compare the new state with the old.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "protocol/unicode/unicode.hpp"
 

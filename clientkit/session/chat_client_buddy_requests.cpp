@@ -1,7 +1,7 @@
 // Adding buddies, profiles, privacy settings, blocking and buddy requests. The server's answers that
 // change the buddy list, the block list or a profile arrive as ordinary messages for the dispatcher.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "protocol/unicode/unicode.hpp"
 

@@ -2,7 +2,7 @@
 // the other player, and the game table opened when it is ready.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/client_platform.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/records/challenge_step.hpp"
 
 #include "protocol/unicode/unicode.hpp"

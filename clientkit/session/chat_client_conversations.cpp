@@ -1,7 +1,7 @@
 // One-to-one conversations: their keys, the prefill from the chat logs, and the IM windows that are
 // open now and are reopened after the next sign-on.
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>

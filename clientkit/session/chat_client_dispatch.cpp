@@ -1,6 +1,6 @@
 // The dispatcher: every server message that no request consumed reaches the apply() overload of its
 // case. Cases without an overload are answers read only by the request that asked for them.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <variant>
 

@@ -1,6 +1,6 @@
 // The lines of the group chats whose history is loaded: merged by sequence number without repeats,
 // offered to the chat logs, counted as unread until seen, and marked read while the window shows.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
 
 namespace velmorin {

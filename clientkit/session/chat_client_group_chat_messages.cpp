@@ -2,7 +2,7 @@
 // chat's changes, history pages, typing, and a buddy going live.
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include "protocol/unicode/unicode.hpp"
 

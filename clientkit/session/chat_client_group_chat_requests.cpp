@@ -1,7 +1,7 @@
 // Group chats from the member's side: making one, inviting, renaming, answering an invitation,
 // muting, leaving and saying something. Most answers are the changed chat, which the dispatcher
 // applies; the requests pass it and any refusal to the caller.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 

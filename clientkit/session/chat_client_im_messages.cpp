@@ -2,7 +2,7 @@
 // another device, buzzes, typing, read marks, warnings and renames, and the hand-offs of offline
 // messages, history pages and encrypted IMs to their appliers.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "protocol/unicode/unicode.hpp"
 

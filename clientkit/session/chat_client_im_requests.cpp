@@ -1,6 +1,6 @@
 // Sending instant messages and buzzes, the server's answers to them, and the read marks of
 // conversations.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"

@@ -1,6 +1,6 @@
 // The member's invite codes and warning another member. The server's answers that change state
 // (the invite list) reach the dispatcher.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <variant>
 

@@ -1,6 +1,6 @@
 // The heartbeat and statistics loops, losing a connection, reconnecting, tear-down and sign-off.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 #include "protocol/wire/capability.hpp"
 #include "protocol/wire/line_codec.hpp"

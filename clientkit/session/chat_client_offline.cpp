@@ -3,7 +3,7 @@
 // conversations without showing an IM twice; and the bookkeeping of names, numbers and the newest IM.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "protocol/unicode/unicode.hpp"
 

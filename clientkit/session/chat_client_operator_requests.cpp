@@ -1,7 +1,7 @@
 // The member's word to the operators (reports with the lines that back them) and the operators' own
 // admin queries and actions.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"

@@ -3,7 +3,7 @@
 #include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/platform/network_path.hpp"
 #include "clientkit/platform/sleep_wake.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/capability.hpp"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 // Props: wearing them (applied before the server hears of it), offering them to others, answering
 // offers, and the wardrobe of saved picture props.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/records/prop_spot.hpp"
 #include "protocol/unicode/unicode.hpp"
 

@@ -4,7 +4,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "protocol/unicode/unicode.hpp"
 

@@ -1,5 +1,5 @@
 // The system lines that the member's requests leave in a room or a conversation.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin {

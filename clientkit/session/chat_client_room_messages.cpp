@@ -1,7 +1,7 @@
 // What the server says about rooms: the directory, the rooms the member is in with the people,
 // lines and balloons in them, renames and closures, and the member's props and wardrobe.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/balloon.hpp"
 
 #include "protocol/unicode/unicode.hpp"

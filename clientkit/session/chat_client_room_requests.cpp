@@ -1,7 +1,7 @@
 // Rooms the member owns or stands in: creating, changing, renaming and deleting them, their doors,
 // backdrop and people, walking through a door, leaving, and following the member into the room a
 // door or the server led to.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 

@@ -1,6 +1,6 @@
 // The two ways a joined room changes: its state in place, and a line added to its log (and offered
 // to the chat logs). Both leave a room the member is not in alone.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include "protocol/unicode/unicode.hpp"
 

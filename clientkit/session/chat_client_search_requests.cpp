@@ -1,5 +1,5 @@
 // Member search and Random Chat.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <variant>
 

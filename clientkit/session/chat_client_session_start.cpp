@@ -1,7 +1,7 @@
 // What a welcome sets going once the member is signed on, what a reconnect sends again, entering a
 // room, and the member's own presence as the server reports it.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"

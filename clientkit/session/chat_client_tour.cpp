@@ -1,6 +1,6 @@
 // The first-run tour: which step shows, how it advances, and how it ends for good.
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 namespace velmorin {
 

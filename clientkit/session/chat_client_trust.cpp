@@ -1,7 +1,7 @@
 // Whether to trust the server's certificate: pinned, system-trusted, or a question to the member.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 namespace velmorin {
 

@@ -1,7 +1,7 @@
 // Pictures travel over the chat connection in base64 pieces, one tagged request at a time, until the
 // server answers with the stored picture. The buddy icon is uploaded this way and then set.
 #include "clientkit/logging/log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/file_pieces.hpp"
 
 #include <variant>

@@ -1,7 +1,7 @@
 #pragma once
 // Small pieces shared by the session's request methods: what the member typed, cleaned the one way
 // the server expects, and the report of a request whose answer can no longer come.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/blanks.hpp"
 
 #include <optional>

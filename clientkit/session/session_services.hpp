@@ -4,14 +4,11 @@
 // nothing, so the session runs before (and in tests without) the real ones; they are plugged in when
 // the session is made.
 #include "clientkit/session/records/chat_line.hpp"
-#include "clientkit/session/services/encryption_link.hpp"
 #include "protocol/packages/sounds/sound_event.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 #include "protocol/records/locker/locker.hpp"
 #include "protocol/records/media/gallery_item.hpp"
 #include "protocol/records/outside/network_miss.hpp"
-#include "protocol/wire/client_message.hpp"
-#include "protocol/wire/server_message.hpp"
 
 #include <QDateTime>
 
@@ -23,6 +20,14 @@
 #include <vector>
 
 namespace velmorin {
+
+// Named only: this header reaches every file that includes the session's header.
+class ClientMessage;
+class ServerMessage;
+class EncryptionLink;
+
+// The encryption link of a session without an encryption client (services/encryption_link.hpp).
+std::shared_ptr<EncryptionLink> noEncryptionLink();
 
 // The outside-network store follows the main session.
 class OutsideNetworksLink {
@@ -134,7 +139,7 @@ struct SessionServices {
     std::shared_ptr<LockerLink> locker = std::make_shared<LockerLink>();
     std::shared_ptr<SoundPlayer> sounds = std::make_shared<SoundPlayer>();
     std::shared_ptr<Transcripts> transcripts = std::make_shared<Transcripts>();
-    std::shared_ptr<EncryptionLink> encryption = std::make_shared<EncryptionLink>();
+    std::shared_ptr<EncryptionLink> encryption = noEncryptionLink();
 };
 
 } // namespace velmorin

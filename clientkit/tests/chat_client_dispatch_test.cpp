@@ -1,6 +1,6 @@
 // The dispatcher's routing: which server cases the session applies and which it leaves to the
 // request that asked for them.
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <gtest/gtest.h>
 

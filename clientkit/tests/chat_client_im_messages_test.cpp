@@ -3,7 +3,7 @@
 // identity check, the member's IMs from another device, and the hand-offs to the encryption client.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/loopback_server.hpp"
 

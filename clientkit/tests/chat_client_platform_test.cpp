@@ -5,7 +5,7 @@
 #include "clientkit/platform/network_path.hpp"
 #include "clientkit/platform/sleep_wake.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/loopback_server.hpp"
 

@@ -2,7 +2,7 @@
 // leave behind, the tour, and conversations with their saved IM windows.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"

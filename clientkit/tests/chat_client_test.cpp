@@ -1,7 +1,7 @@
 // The session against the loopback server over real sockets; session time runs on manual timers.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/loopback_server.hpp"
 

@@ -3,7 +3,7 @@
 // chat logs, the desktop, the outside networks and the appearance and locker stores. One set for every
 // session test, so no two tests keep fakes of the same name apart.
 #include "clientkit/platform/client_platform.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <QDateTime>
 #include <QTest>

@@ -3,7 +3,7 @@
 // them: sounds played, the outside networks told, and the hooks given to the appearance and locker stores.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"

@@ -4,7 +4,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"
 

@@ -2,7 +2,7 @@
 // over plain TCP. Everything goes over real sockets and through the session's own request methods.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "testing/server/loopback_server.hpp"

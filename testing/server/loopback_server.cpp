@@ -194,6 +194,18 @@ void LoopbackServer::read(Peer& peer) {
     }
 }
 
+template <class T>
+void LoopbackServer::route(Handler<T> handler, Peer& peer, const Tag& tag, const ClientMessage& message,
+                           bool& handled, bool& answered) {
+    if (handled) {
+        return;
+    }
+    if (const T* payload = std::get_if<T>(&message)) {
+        answered = (this->*handler)(peer, tag, *payload);
+        handled = true;
+    }
+}
+
 void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& message) {
     // clang-format off
     static constexpr std::tuple sessionRoutes{
@@ -227,26 +239,13 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::groupChats,
     };
     // clang-format on
-    // The row whose handler takes the message's case handles it.
+    // The row whose handler takes the message's case handles it. Each row asks only for its own case,
+    // so this compiles one check per row rather than one per row and case.
     bool handled = false;
     bool answered = false;
     auto follow = [&](const auto& routes) {
-        std::visit(
-            [&](const auto& payload) {
-                std::apply(
-                    [&](const auto&... handler) {
-                        auto tryOne = [&](const auto& one) {
-                            if constexpr (std::is_invocable_v<decltype(one), LoopbackServer*, Peer&, const Tag&,
-                                                              decltype(payload)>) {
-                                answered = (this->*one)(peer, tag, payload);
-                                handled = true;
-                            }
-                        };
-                        (tryOne(handler), ...);
-                    },
-                    routes);
-            },
-            message);
+        std::apply([&](const auto&... handler) { (route(handler, peer, tag, message, handled, answered), ...); },
+                   routes);
     };
     follow(sessionRoutes);
     if (!handled && options_.chat && me(peer) != nullptr) {

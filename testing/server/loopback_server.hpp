@@ -170,6 +170,10 @@ private:
     void accept(QTcpSocket* socket);
     void read(Peer& peer);
     void apply(Peer& peer, const Tag& tag, const ClientMessage& message);
+    // Calls the handler when the message is of its case and no row handled it yet.
+    template <class T>
+    void route(Handler<T> handler, Peer& peer, const Tag& tag, const ClientMessage& message, bool& handled,
+               bool& answered);
     void close(Peer& peer);
     void write(Peer& peer, const ServerMessage& message, std::optional<int64_t> re = std::nullopt);
     // Writes to every connection of a signed-on member.

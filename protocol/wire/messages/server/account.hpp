@@ -16,6 +16,10 @@
 
 namespace velmorin::server {
 
+// Lets argument lookup find the field-wise equality of records for these cases; the session keeps
+// MyInvites as state without including the whole set.
+using velmorin::operator==;
+
 struct MyInvites {
     std::vector<MemberInvite> list;
     // How many more the member may make this month.

@@ -1,0 +1,42 @@
+// The shape every window file has: the session's header, a Qt Widgets header and a few requests. It is
+// compiled with the tests so that tools/build-report shows what one such file costs; nothing runs it.
+#include "clientkit/session/chat_client.hpp"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace velmorin {
+
+class ProbeWindow : public QWidget {
+public:
+    explicit ProbeWindow(ChatClient& session) : session_(session) {
+        auto* layout = new QVBoxLayout(this);
+        auto* status = new QLabel(this);
+        auto* send = new QPushButton(QStringLiteral("Send"), this);
+        layout->addWidget(status);
+        layout->addWidget(send);
+        connect(&session_, &ChatClient::stateChanged, this, [this, status] {
+            status->setText(session_.state() == ChatClient::State::signedOn ? QStringLiteral("On")
+                                                                           : QStringLiteral("Off"));
+        });
+        connect(send, &QPushButton::clicked, this, [this] {
+            session_.sendIM("buddy", "hello", {});
+            session_.buzz("buddy");
+            session_.setAway(std::string("out"));
+            session_.addBuddy("friend");
+            session_.createGroupChat("chat", {"buddy"}, [](const auto&, const auto&) {});
+            session_.moveBuddy("friend", "Buddies");
+        });
+    }
+
+private:
+    ChatClient& session_;
+};
+
+void showProbeWindow(ChatClient& session) {
+    (new ProbeWindow(session))->show();
+}
+
+} // namespace velmorin
