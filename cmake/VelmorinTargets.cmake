@@ -40,6 +40,6 @@ function(velmorin_test name module)
     target_link_options(${name} PRIVATE -no-pie)
     gtest_discover_tests(${name}
         PROPERTIES LABELS ${module}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        ENVIRONMENT QT_QPA_PLATFORM=offscreen
         DISCOVERY_TIMEOUT 60)
 endfunction()
