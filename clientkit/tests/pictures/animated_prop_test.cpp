@@ -65,10 +65,11 @@ TEST(AnimatedProp, TransparencyAndManyColoursSurviveAsOneIndexAndAPalette) {
 
 TEST(AnimatedProp, AnAnimationPastTheLimitIsTooBig) {
     const QString noise = sharedFixtureFolder().filePath("noise.gif");
-    runTool("convert", {"-size", "128x128", "xc:", "+noise", "Random", "-duplicate", "99", "-loop", "0", noise});
+    // Thirty frames of noise: far more than 256 KB whatever the colours chosen.
+    runTool("convert", {"-size", "128x128", "xc:", "+noise", "Random", "-duplicate", "29", "-loop", "0", noise});
     try {
         BackdropImage::prepareProp(PictureSource::file(noise));
-        FAIL() << "a megabyte of noise fitted";
+        FAIL() << "half a megabyte of noise fitted";
     } catch (const PictureProblem& problem) {
         EXPECT_EQ(problem.kind(), PictureProblem::Kind::tooBigAnimation);
     }
