@@ -17,7 +17,7 @@ struct StoredExtras {
     std::optional<int64_t> historyReadThrough;
 
     static constexpr auto fields() {
-        return std::tuple{field("history", &StoredExtras::history), field("fetchToken", &StoredExtras::fetchToken),
+        return Fields{field("history", &StoredExtras::history), field("fetchToken", &StoredExtras::fetchToken),
                           field("historyKey", &StoredExtras::historyKey), field("syncing", &StoredExtras::syncing),
                           field("pending", &StoredExtras::pending),
                           field("historyReadThrough", &StoredExtras::historyReadThrough)};
