@@ -2,6 +2,7 @@
 // answer a locked collection with "no item", so these go through the service object directly: search
 // without unlocking, and a locked item is an error, never an absent one.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/secret_service_support.hpp"
 
 #include <libsecret/secret.h>
 
@@ -9,30 +10,6 @@ namespace velmorin {
 namespace {
 
 constexpr const char* binaryType = "application/octet-stream";
-
-// Same attributes as the password items, so one erase clears either kind.
-const SecretSchema* binarySchema() {
-    static const SecretSchema value = {
-        "org.velmorin.Secret",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &value;
-}
-
-[[noreturn]] void unavailable(GError* error, const char* action) {
-    std::string message = std::string("The keychain could not ") + action;
-    if (error != nullptr) {
-        message += ": ";
-        message += error->message;
-        g_error_free(error);
-    }
-    throw KeychainUnavailable(message);
-}
 
 // Owns the references libsecret hands out.
 struct Attributes {
@@ -52,7 +29,7 @@ struct Service {
         GError* error = nullptr;
         service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
         if (service == nullptr || error != nullptr) {
-            unavailable(error, "be reached");
+            secret_service::fail(error, "be reached");
         }
     }
     ~Service() { g_object_unref(service); }
@@ -71,11 +48,11 @@ void KeychainBackend::storeBinary(std::string_view service, std::string_view acc
     SecretValue* secret = secret_value_new(reinterpret_cast<const gchar*>(value.data()),
                                            static_cast<gssize>(value.size()), binaryType);
     GError* error = nullptr;
-    const gboolean stored = secret_service_store_sync(connection.service, binarySchema(), attributes.table,
+    const gboolean stored = secret_service_store_sync(connection.service, secret_service::schema(), attributes.table,
                                                       SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &error);
     secret_value_unref(secret);
     if (!stored || error != nullptr) {
-        unavailable(error, "save the item");
+        secret_service::fail(error, "save the item");
     }
 }
 
@@ -84,11 +61,11 @@ std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view
     Service connection;
     Attributes attributes(s, a);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(connection.service, binarySchema(), attributes.table,
+    GList* items = secret_service_search_sync(connection.service, secret_service::schema(), attributes.table,
                                               SECRET_SEARCH_NONE, nullptr, &error);
     if (error != nullptr) {
         g_list_free_full(items, g_object_unref);
-        unavailable(error, "search its items");
+        secret_service::fail(error, "search its items");
     }
     if (items == nullptr) {
         return std::nullopt;

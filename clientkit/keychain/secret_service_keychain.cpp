@@ -5,6 +5,7 @@
 // the items themselves without unlocking, which lists locked items too, and read their locked flag:
 // "no item" only when the keyring answered that there is none.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/keychain/secret_service_support.hpp"
 
 #include "protocol/unicode/unicode.hpp"
 
@@ -15,29 +16,8 @@
 namespace velmorin {
 namespace {
 
-const SecretSchema* schema() {
-    // Items are matched by their attributes alone, so other tools can find them by service and account.
-    static const SecretSchema value = {
-        "org.velmorin.Secret",
-        SECRET_SCHEMA_DONT_MATCH_NAME,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &value;
-}
-
-[[noreturn]] void fail(GError* error, const char* action) {
-    std::string message = std::string("The keychain could not ") + action;
-    if (error != nullptr) {
-        message += ": ";
-        message += error->message;
-        g_error_free(error);
-    }
-    throw KeychainUnavailable(message);
-}
+using secret_service::fail;
+using secret_service::schema;
 
 [[noreturn]] void failLocked() {
     throw KeychainUnavailable("The keychain is locked.");
