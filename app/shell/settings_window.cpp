@@ -32,7 +32,8 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults, QWidg
     for (const SettingsPane& pane : SettingsPane::all()) {
         QWidget* page = pane.make(client, defaults);
         page->setObjectName(pane.title);
-        addTab(page, Symbols::icon(pane.symbol, ink), pane.title);
+        // A tab's text takes "&" as a mnemonic marker; the titles mean the character itself.
+        addTab(page, Symbols::icon(pane.symbol, ink), QString(pane.title).replace('&', "&&"));
     }
 }
 
