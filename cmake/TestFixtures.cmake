@@ -2,24 +2,19 @@
 # tests are reported as not run instead of each failing on its own.
 
 # velmorin_require_fixture(PROGRAM FIXTURE PATTERN) — the tests of the GoogleTest program PROGRAM
-# (registered with velmorin_test) whose names match PATTERN require FIXTURE. Those tests are
-# discovered when ctest runs, so the property is set then, by a script that runs after discovery
-# and reads the <PROGRAM>_TESTS list that gtest_discover_tests provides for this purpose.
+# (registered with velmorin_test) whose names match PATTERN require FIXTURE. Those tests are found when
+# ctest runs; the file written here tells that step (cmake/test-batches/register.cmake), which also
+# keeps them in batches of their own that wait for FIXTURE.
 function(velmorin_require_fixture program fixture pattern)
     if(NOT VELMORIN_BUILD_TESTS)
         return()
     endif()
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${program}_${fixture}_fixture.cmake")
-    file(CONFIGURE OUTPUT "${script}" @ONLY CONTENT [[
-set(required "")
-foreach(test IN LISTS @program@_TESTS)
-  if(test MATCHES "@pattern@")
-    list(APPEND required "${test}")
-  endif()
-endforeach()
-if(required)
-  set_tests_properties(${required} PROPERTIES FIXTURES_REQUIRED @fixture@)
-endif()
-]])
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+    get_target_property(dir ${program} VELMORIN_TEST_BATCH_DIR)
+    if(NOT dir)
+        message(FATAL_ERROR "velmorin_require_fixture: ${program} is not registered with velmorin_test")
+    endif()
+    file(WRITE "${dir}/fixture.${fixture}.cmake" "\
+list(APPEND velmorin_batch_fixtures [==[${fixture}]==])
+set(velmorin_batch_fixture_pattern_${fixture} [==[${pattern}]==])
+")
 endfunction()

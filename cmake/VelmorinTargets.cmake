@@ -1,5 +1,7 @@
 # Helpers every module uses, so that warnings, sanitizers and test registration live in one place.
 
+include(${CMAKE_CURRENT_LIST_DIR}/TestBatches.cmake)
+
 add_library(velmorin_options INTERFACE)
 target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werror
     # Records are built with designated initializers that leave optional fields absent on purpose.
@@ -14,7 +16,13 @@ target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werr
 target_include_directories(velmorin_options INTERFACE ${PROJECT_SOURCE_DIR})
 if(VELMORIN_SANITIZE)
     target_compile_options(velmorin_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                                      -fno-sanitize-recover=undefined)
+                                                      -fno-sanitize-recover=undefined
+        # GCC's AddressSanitizer also guards UndefinedBehaviorSanitizer's own description of each check:
+        # nine in ten of a test program's 1.8 million guarded globals, each padded, registered when the
+        # program starts and scanned for leaks when it ends, which took seconds per start. Globals go
+        # unguarded (indexing a fixed-size array is still checked by -fsanitize=bounds); every other
+        # check stays.
+        $<$<CXX_COMPILER_ID:GNU>:--param=asan-globals=0>)
     target_link_options(velmorin_options INTERFACE -fsanitize=address,undefined)
 endif()
 
@@ -25,7 +33,8 @@ function(velmorin_library name)
 endfunction()
 
 # velmorin_test(NAME MODULE SOURCES... LIBS libs...) — a GoogleTest program whose tests are
-# registered with CTest under the module's label.
+# registered with CTest under the module's label, each under its own name; they run in batches, a few
+# processes per program (cmake/TestBatches.cmake).
 function(velmorin_test name module)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     if(NOT VELMORIN_BUILD_TESTS)
@@ -37,9 +46,8 @@ function(velmorin_test name module)
     # global's description). As a position-independent program each of them is relocated at every
     # start, which took seconds per test process; linked at a fixed address they need none.
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_link_options(${name} PRIVATE -no-pie)
-    gtest_discover_tests(${name}
-        PROPERTIES LABELS ${module}
-        ENVIRONMENT QT_QPA_PLATFORM=offscreen
-        DISCOVERY_TIMEOUT 60)
+    # Debug sections, two thirds of a test program, are stored compressed; stack traces still name
+    # the file and line.
+    target_link_options(${name} PRIVATE -no-pie -Wl,--compress-debug-sections=zlib)
+    velmorin_add_test_batches(${name} ${module} QT_QPA_PLATFORM=offscreen)
 endfunction()
