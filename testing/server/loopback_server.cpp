@@ -237,6 +237,15 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::groupChatTyping,
         &LoopbackServer::groupChatHistory,
         &LoopbackServer::groupChats,
+        &LoopbackServer::publishKeys,
+        &LoopbackServer::getKeys,
+        &LoopbackServer::encryptedIM,
+        &LoopbackServer::ackEncrypted,
+        &LoopbackServer::putHistory,
+        &LoopbackServer::listHistory,
+        &LoopbackServer::getHistory,
+        &LoopbackServer::setHistoryBackup,
+        &LoopbackServer::getHistoryBackup,
     };
     // clang-format on
     // The row whose handler takes the message's case handles it. Each row asks only for its own case,

@@ -18,6 +18,7 @@
 #include "protocol/wire/error_code.hpp"
 #include "protocol/wire/line_buffer.hpp"
 #include "protocol/wire/server_message.hpp"
+#include "testing/server/loopback_e2e.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QObject>
@@ -131,6 +132,9 @@ public:
     // Tells every client that the server is going down, then closes their connections.
     void announceRestart();
 
+    // The end-to-end encryption relay's state and hooks (loopback_e2e_relay.cpp).
+    LoopbackE2E& e2e() { return e2e_; }
+
     const std::vector<Received>& received() const { return received_; }
     // The messages of one case, in order.
     template <class T>
@@ -230,6 +234,21 @@ private:
     GroupChatMember memberOf(const Account& account) const;
     void post(GroupChatRecord& record, GroupChatMessage line);
     void tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except = {});
+
+    // End-to-end encryption relay (loopback_e2e_relay.cpp).
+    bool publishKeys(Peer& peer, const Tag& tag, const client::PublishKeys& message);
+    bool getKeys(Peer& peer, const Tag& tag, const client::GetKeys& message);
+    bool encryptedIM(Peer& peer, const Tag& tag, const client::EncryptedIM& message);
+    bool ackEncrypted(Peer& peer, const Tag& tag, const client::AckEncrypted& message);
+    bool putHistory(Peer& peer, const Tag& tag, const client::PutHistory& message);
+    bool listHistory(Peer& peer, const Tag& tag, const client::ListHistory& message);
+    bool getHistory(Peer& peer, const Tag& tag, const client::GetHistory& message);
+    bool setHistoryBackup(Peer& peer, const Tag& tag, const client::SetHistoryBackup& message);
+    bool getHistoryBackup(Peer& peer, const Tag& tag, const client::GetHistoryBackup& message);
+    // Answers from the relay's script; true when the script took the message.
+    bool scripted(Peer& peer, const Tag& tag, const ClientMessage& message);
+    Peer* peerNumbered(int number);
+    LoopbackE2E e2e_;
 
     Options options_;
     std::unique_ptr<QTcpServer> server_;

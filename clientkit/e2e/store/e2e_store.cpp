@@ -51,7 +51,12 @@ std::pair<E2EDevice, E2EStore::Extras> E2EStore::load() const {
         }
     }
     const double cutoff = (now.unixSeconds() - historyDays * E2EDevice::secondsPerDay) * 1000.0;
-    std::erase_if(extras.history, [&](const E2EReceived& record) { return static_cast<double>(record.at) <= cutoff; });
+    const auto expired = [&](const E2EReceived& record) { return static_cast<double>(record.at) <= cutoff; };
+    std::erase_if(extras.history, expired);
+    // Pending uploads age out with the history, so a server that keeps refusing them cannot grow them forever.
+    if (extras.pending) {
+        std::erase_if(*extras.pending, expired);
+    }
     return {std::move(*device), std::move(extras)};
 }
 

@@ -44,7 +44,8 @@ public:
     const E2EVault& vault() const { return vault_; }
     const std::string& name() const { return name_; }
 
-    // Loads both documents (a missing or undecodable one starts over), drops history older than seven days,
+    // Loads both documents (a missing or undecodable one starts over), drops history and pending entries
+    // older than seven days,
     // runs the body, and saves both: the extras first, so a message recorded there is never lost to a device
     // state that was saved without it. A body failure, a keyring or disk failure while loading, or a failed
     // extras save writes nothing. The body must not call into the store.

@@ -1,11 +1,11 @@
 // Binary values against a real Secret Service daemon (run under testing/scripts/with-keyring); skipped
 // where none is reachable. The locked case runs last: once the collection is locked, it stays locked.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/tests/e2e_store/keyring_lock.hpp"
 #include "crypto/random/secure_random.hpp"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <libsecret/secret.h>
 
 namespace velmorin::testing {
 namespace {
@@ -48,17 +48,7 @@ TEST_F(KeyringBinary, KeepsRawBytesExactlyAndAbsentIsNoItem) {
 
 TEST_F(KeyringBinary, ALockedCollectionIsAnErrorNotAnAbsentItem) {
     keyring.storeBinary(service, "2@host", crypto::randomBytes(32));
-    GError* error = nullptr;
-    SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
-    ASSERT_NE(secrets, nullptr);
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(secrets, "default", SECRET_COLLECTION_NONE, nullptr, &error);
-    ASSERT_NE(collection, nullptr);
-    GList* objects = g_list_append(nullptr, collection);
-    ASSERT_GE(secret_service_lock_sync(secrets, objects, nullptr, nullptr, &error), 1);
-    g_list_free(objects);
-    g_object_unref(collection);
-    g_object_unref(secrets);
+    ASSERT_NO_FATAL_FAILURE(lockDefaultCollection());
 
     EXPECT_THROW(keyring.findBinary(service, "2@host"), KeychainUnavailable);
 }

@@ -79,7 +79,8 @@ TEST_F(StoreTest, HistoryOlderThanSevenDaysIsDroppedAtTheNextChange) {
     ASSERT_EQ(kept.history.size(), 2u);
     EXPECT_EQ(kept.history[0].id, std::to_string(weekMs - 1));
     EXPECT_EQ(kept.history[1].id, "0");
-    EXPECT_EQ(kept.pending->size(), 4u) << "pending is not trimmed here";
+    // Pending uploads age out with the history, or a server refusing them would let them grow for good.
+    EXPECT_EQ(kept.pending, kept.history);
 }
 
 TEST_F(StoreTest, AFailingBodyWritesNothing) {

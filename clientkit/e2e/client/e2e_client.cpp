@@ -1,0 +1,98 @@
+// The client object: its creation, its worker and the way replies and results come back.
+#include "clientkit/e2e/client/e2e_client.hpp"
+
+#include "clientkit/e2e/client/e2e_client_transaction.hpp"
+#include "clientkit/e2e/store/e2e_accounts_file.hpp"
+#include "clientkit/platform/serial_queue.hpp"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <chrono>
+
+namespace velmorin {
+
+namespace {
+
+struct Identity {
+    std::string id;
+    crypto::Bytes identityPublic;
+};
+
+} // namespace
+
+E2EClient::E2EClient(Setup setup, std::string deviceID, crypto::Bytes identityPublic)
+    : account_(setup.account),
+      host_(setup.host),
+      store_(setup.vault, setup.account, setup.host, setup.clock),
+      ask_(std::move(setup.ask)),
+      deviceID_(std::move(deviceID)),
+      identityPublic_(std::move(identityPublic)),
+      clock_(std::move(setup.clock)),
+      context_(std::make_unique<QObject>()),
+      worker_(std::make_unique<SerialQueue>("velmorin.e2e." + store_.name())) {}
+
+// The worker goes first, finishing what it holds while the context can still take its results; the
+// context then drops them unrun.
+E2EClient::~E2EClient() { worker_.reset(); }
+
+void E2EClient::make(Setup setup, std::function<void(Made)> done) {
+    // The first transaction runs off the main thread too: the vault lock may be held by another process,
+    // and the client does not exist until it has the device's id.
+    QPointer<QCoreApplication> app(QCoreApplication::instance());
+    QThreadPool::globalInstance()->start([setup = std::move(setup), done = std::move(done), app]() mutable {
+        Made made = std::string();
+        std::optional<Identity> identity;
+        try {
+            const E2EStore store(setup.vault, setup.account, setup.host, setup.clock);
+            identity = store.change([](E2EDevice& device, E2EStore::Extras&) {
+                return Identity{device.id, device.identityPublic()};
+            });
+            E2ENotification::remember(setup.account, setup.host, setup.vault);
+        } catch (const E2EFailure& failure) {
+            made = std::string(failure.what());
+        } catch (const std::exception& error) {
+            made = std::string(error.what());
+        }
+        if (app.isNull()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            app.data(),
+            [setup = std::move(setup), done = std::move(done), identity = std::move(identity), made]() mutable {
+                if (identity) {
+                    made = std::shared_ptr<E2EClient>(
+                        new E2EClient(std::move(setup), std::move(identity->id), std::move(identity->identityPublic)));
+                }
+                done(std::move(made));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void E2EClient::runOnWorker(std::function<void()> job) { worker_->async(std::move(job)); }
+
+void E2EClient::post(std::function<void()> step) {
+    QMetaObject::invokeMethod(context_.get(), std::move(step), Qt::QueuedConnection);
+}
+
+void E2EClient::ask(const ClientMessage& message, std::function<void(std::optional<ServerMessage>)> done) {
+    // A reply that comes after the client was dropped finds nobody to hand it to.
+    ask_(message, [weak = weak_from_this(), done = std::move(done)](std::optional<ServerMessage> reply) {
+        if (weak.lock()) {
+            done(std::move(reply));
+        }
+    });
+}
+
+int64_t E2EClient::nowMilliseconds() const {
+    if (clock_) {
+        return clock_().unixMilliseconds();
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace velmorin

@@ -1,0 +1,174 @@
+// Publishing this device's keys, fetching and caching other accounts' device keys, and the safety number.
+#include "clientkit/e2e/client/e2e_client.hpp"
+
+#include "clientkit/e2e/client/e2e_client_transaction.hpp"
+#include "clientkit/e2e/safety/e2e_safety_number.hpp"
+#include "crypto/encoding/base64.hpp"
+
+namespace velmorin {
+namespace {
+
+E2EDate dateOfNow() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    return E2EDate::fromUnixSeconds(std::chrono::duration<double>(since).count());
+}
+
+std::vector<crypto::Bytes> identitiesOf(const std::vector<E2EDeviceKeys>& devices) {
+    std::vector<crypto::Bytes> out;
+    for (const E2EDeviceKeys& device : devices) {
+        if (auto identity = crypto::base64Decode(device.identity)) {
+            out.push_back(std::move(*identity));
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void E2EClient::publish(std::string name, std::optional<std::string> platform, std::function<void(bool)> done) {
+    const E2EDate now = clock_ ? clock_() : dateOfNow();
+    transact<E2EPublish>(
+        [name, platform, now](E2EDevice& device, E2EStore::Extras&) {
+            device.rotateSignedPrekey(now);
+            return device.publication(name, platform);
+        },
+        [this, name, platform, now, done](Transacted<E2EPublish> made) {
+            if (!made.value) {
+                done(false);
+                return;
+            }
+            ask(client::PublishKeys{.keys = *made.value}, [this, name, platform, now,
+                                                           done](std::optional<ServerMessage> reply) {
+                const auto* published = reply ? std::get_if<server::KeysPublished>(&*reply) : nullptr;
+                if (published == nullptr) {
+                    done(false);
+                    return;
+                }
+                const auto next = [this, name, platform, now, done,
+                                   refill = published->oneTimePrekeys < refillBelow](Transacted<bool>) {
+                    if (refill) {
+                        refillPrekeys(name, platform, now, done);
+                    } else {
+                        done(true);
+                    }
+                };
+                if (!published->fetchToken) {
+                    next({});
+                    return;
+                }
+                // Kept before anything is reported, so what follows the publication finds the new token.
+                transact<bool>(
+                    [token = *published->fetchToken](E2EDevice&, E2EStore::Extras& extras) {
+                        extras.fetchToken = token;
+                        return true;
+                    },
+                    next);
+            });
+        });
+}
+
+void E2EClient::refillPrekeys(std::string name, std::optional<std::string> platform, E2EDate now,
+                              std::function<void(bool)> done) {
+    transact<E2EPublish>(
+        [name, platform, now](E2EDevice& device, E2EStore::Extras&) {
+            device.makeOneTimePrekeys(E2EDevice::oneTimeBatch, now);
+            return device.publication(name, platform, E2EDevice::oneTimeBatch);
+        },
+        [this, done](Transacted<E2EPublish> refill) {
+            if (refill.value) {
+                // The refill's reply changes nothing: the keys were acknowledged already.
+                ask(client::PublishKeys{.keys = *refill.value}, [](std::optional<ServerMessage>) {});
+            }
+            done(true);
+        });
+}
+
+void E2EClient::lookUp(const std::string& name, std::function<void(std::optional<Lookup>)> done) {
+    ask(client::GetKeys{.name = name}, [this, done](std::optional<ServerMessage> reply) {
+        const auto* keys = reply ? std::get_if<server::Keys>(&*reply) : nullptr;
+        if (keys == nullptr) {
+            done(std::nullopt);
+            return;
+        }
+        keys_[keys->number] = keys->devices;
+        names_[keys->number] = keys->name;
+        stale_.erase(keys->number);
+        struct Applied {
+            bool hadRecords = false;
+            std::vector<E2EDevice::Change> changes;
+        };
+        transact<Applied>(
+            [number = keys->number, devices = keys->devices](E2EDevice& device, E2EStore::Extras&) {
+                Applied applied{.hadRecords = !device.devices(number).empty()};
+                applied.changes = device.update(number, devices);
+                return applied;
+            },
+            [this, done, found = *keys](Transacted<Applied> applied) {
+                // Without the update this device may still hold records of the account; a send then errs
+                // on the side of not falling back to plain text.
+                const bool hadRecords = applied.value ? applied.value->hadRecords : true;
+                for (const E2EDevice::Change& change : applied.value ? applied.value->changes
+                                                                     : std::vector<E2EDevice::Change>{}) {
+                    if (found.number == account_) {
+                        if (change.kind == E2EDevice::Change::Kind::added && onOwnDeviceAdded) {
+                            onOwnDeviceAdded(change.device, change.name);
+                        }
+                    } else if (onDevicesChanged) {
+                        onDevicesChanged(found.name, change);
+                    }
+                }
+                done(Lookup{.keys = {.number = found.number, .devices = found.devices}, .hadRecords = hadRecords});
+            });
+    });
+}
+
+void E2EClient::fetchKeys(const std::string& name, std::function<void(std::optional<AccountKeys>)> done) {
+    lookUp(name, [done](std::optional<Lookup> found) {
+        done(found ? std::optional(std::move(found->keys)) : std::nullopt);
+    });
+}
+
+void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> number,
+                            std::function<void(std::optional<Lookup>)> done) {
+    if (number && !stale_.contains(*number)) {
+        if (const auto cached = keys_.find(*number); cached != keys_.end()) {
+            done(Lookup{.keys = {.number = *number, .devices = cached->second}});
+            return;
+        }
+    }
+    lookUp(name, std::move(done));
+}
+
+void E2EClient::devicesChanged(int64_t number) { stale_.insert(number); }
+
+std::optional<std::string> E2EClient::safetyNumber(int64_t with) {
+    const auto theirs = keys_.find(with);
+    if (theirs == keys_.end() || theirs->second.empty()) {
+        return std::nullopt;
+    }
+    std::set<crypto::Bytes> mine{identityPublic_};
+    if (const auto own = keys_.find(account_); own != keys_.end()) {
+        for (crypto::Bytes& identity : identitiesOf(own->second)) {
+            mine.insert(std::move(identity));
+        }
+    }
+    std::vector<crypto::Bytes> their = identitiesOf(theirs->second);
+    // The number takes a thousand hash rounds per key; views ask on every draw.
+    SafetyMemo& memo = safetyMemos_[with];
+    if (memo.number.empty() || memo.mine != mine || memo.theirs != their) {
+        memo = SafetyMemo{.mine = mine,
+                          .theirs = their,
+                          .number = E2ESafetyNumber::make(account_, {mine.begin(), mine.end()}, with, their)};
+    }
+    return memo.number;
+}
+
+E2EStatus E2EClient::status(int64_t number) const {
+    const auto cached = keys_.find(number);
+    if (cached == keys_.end() || stale_.contains(number)) {
+        return E2EStatus::unknown;
+    }
+    return cached->second.empty() ? E2EStatus::plain : E2EStatus::encrypted;
+}
+
+} // namespace velmorin
