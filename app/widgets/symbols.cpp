@@ -11,7 +11,7 @@ static void loadAppResources() { Q_INIT_RESOURCE(resources); }
 namespace velmorin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> drawings{{
     {"lock.open.fill", "lock-open"},
     {"lock.shield", "lock-shield"},
     {"exclamationmark.octagon.fill", "octagon-alert"},
@@ -23,6 +23,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings
     {"doc.text", "document"},
     {"hand.raised", "hand"},
     {"person.2.badge.gearshape", "people-gear"},
+    {"tray.and.arrow.down", "tray-arrow-down"},
+    {"exclamationmark.circle.fill", "exclamation-circle"},
+    {"clock", "clock"},
+    {"exclamationmark.triangle.fill", "exclamation-triangle"},
+    {"info.circle", "info-circle"},
 }};
 
 void ensureResources() {
