@@ -314,7 +314,14 @@ TEST_F(ComposeTest, WithoutASelectionTheBarEditsTheStoredStyle) {
     EXPECT_EQ(find<QWidget>("highlightGroup")->toolTip(), QStringLiteral("Select some words to highlight them"));
     EXPECT_EQ(find<QWidget>("sizePicker")->toolTip(), QStringLiteral("Your text size (select words to size just them)"));
 
-    defaults->set(FormattingSettings::Keys::color, "#3366ff");
+    find<QToolButton>("colorPicker")->click();
+    auto* dialog = compose->findChild<QColorDialog*>(QStringLiteral("colorDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->testOption(QColorDialog::ShowAlphaChannel));
+    dialog->setCurrentColor(QColor(0x33, 0x66, 0xff));
+    dialog->accept();
+    EXPECT_EQ(defaults->string(FormattingSettings::Keys::color), "#3366ff");
+    EXPECT_EQ(compose->style(), (TextStyle{.color = "#3366ff"}));
     EXPECT_FALSE(clear->isHidden());
     EXPECT_EQ(clear->toolTip(), QStringLiteral("Back to the standard color"));
     clear->click();
