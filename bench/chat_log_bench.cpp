@@ -1,8 +1,17 @@
 // The cost of drawing a conversation log. A member notices an IM window that takes more than about
 // 150 ms to show its newest lines, or a new line that costs more than a frame (16 ms). Here: turning
-// 10,000 generated lines (styles, markup, links, emoticons, emoji) into runs, in a light and a dark log.
+// 10,000 generated lines (styles, markup, links, emoticons, emoji) into runs, in a light and a dark log;
+// then the log itself, offscreen: opened on 10,000 lines to its newest, one line appended, and a
+// scroll from the oldest line to the newest a page at a time.
+#include "bench/offscreen_main.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/widgets/link_warning.hpp"
+#include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
+
+#include <QApplication>
+#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -103,9 +112,82 @@ void attributedDarkLog(benchmark::State& state) {
     attributedLines(state, "#1e1e1e");
 }
 
+const std::vector<ChatLine>& chatLines() {
+    static const std::vector<ChatLine> made = [] {
+        std::vector<ChatLine> out;
+        out.reserve(lines().size());
+        int64_t second = 1'700'000'000;
+        for (std::size_t i = 0; i < lines().size(); ++i) {
+            out.push_back(ChatLine::make(i % 3 == 0 ? "Ada" : "Grace", lines()[i].text, ChatLine::Kind::message,
+                                         dateFromSeconds(static_cast<double>(second++)), std::nullopt,
+                                         ChatLine::Delivery::delivered(), false, lines()[i].style, std::nullopt));
+        }
+        return out;
+    }();
+    return made;
+}
+
+// A log in a window of an IM window's size, on settings of its own.
+struct OpenLog {
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    QWidget window;
+    LinkWarning* gate = new LinkWarning(&window, [] { return std::nullopt; });
+    ChatLog* log = new ChatLog(*defaults, *gate, &window);
+
+    explicit OpenLog(const std::vector<ChatLine>& lines) {
+        window.resize(420, 300);
+        log->resize(window.size());
+        log->setMe("Ada");
+        log->setLines(lines);
+        window.show();
+        log->viewport()->repaint();
+    }
+};
+
+void logOpenedToNewest(benchmark::State& state) {
+    for (auto _ : state) {
+        auto open = std::make_unique<OpenLog>(chatLines());
+        benchmark::DoNotOptimize(open->log->verticalScrollBar()->value());
+        state.PauseTiming();
+        open.reset();
+        state.ResumeTiming();
+    }
+}
+
+void lineAppended(benchmark::State& state) {
+    OpenLog open(chatLines());
+    std::vector<ChatLine> lines = chatLines();
+    for (auto _ : state) {
+        lines.push_back(ChatLine::make("Grace", "one more :-) https://example.com/new", ChatLine::Kind::message,
+                                       dateFromSeconds(1'800'000'000), std::nullopt, ChatLine::Delivery::delivered(),
+                                       false, TextStyle{.color = "rainbow"}, std::nullopt));
+        open.log->setLines(lines);
+        open.log->viewport()->repaint();
+    }
+}
+
+void scrollPass(benchmark::State& state) {
+    OpenLog open(chatLines());
+    QScrollBar* bar = open.log->verticalScrollBar();
+    int64_t pages = 0;
+    for (auto _ : state) {
+        bar->setValue(0);
+        open.log->viewport()->repaint();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            open.log->viewport()->repaint();
+            ++pages;
+        }
+    }
+    state.counters["pages"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kAvgIterations);
+}
+
 } // namespace
 
 BENCHMARK(attributedLightLog)->Unit(benchmark::kMillisecond);
 BENCHMARK(attributedDarkLog)->Unit(benchmark::kMillisecond);
+BENCHMARK(logOpenedToNewest)->Unit(benchmark::kMillisecond);
+BENCHMARK(lineAppended)->Unit(benchmark::kMillisecond);
+BENCHMARK(scrollPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+VELMORIN_OFFSCREEN_BENCHMARK_MAIN()

@@ -1,5 +1,6 @@
 // From nothing to a painted sign-on form: the session, the window registry, the main window and one
 // full paint, as a start of the program does them.
+#include "bench/offscreen_main.hpp"
 #include "app/shell/window_registry.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -27,11 +28,4 @@ BENCHMARK(startUpToAPaintedForm)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELMORIN_OFFSCREEN_BENCHMARK_MAIN()

@@ -7,6 +7,7 @@
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/shell/window_registry.hpp"
+#include "app/widgets/link_warning.hpp"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,6 +25,8 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     connect(&client_, &ChatClient::buddyRequestsChanged, this, &MainWindow::updateSheet);
     connect(&client_, &ChatClient::operatorNoticeChanged, this, &MainWindow::updateSheet);
     showContent();
+    // An address an app offered that the session would not open by itself waits for the member here.
+    LinkWarning::watchPendingLink(this, client_);
     // Sheets hang off a window, which exists once the registry has placed this content.
     QTimer::singleShot(0, this, &MainWindow::updateSheet);
 }

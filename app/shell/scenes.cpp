@@ -1,4 +1,5 @@
 // The scene table. Scenes whose windows come with later work open empty, with their title.
+#include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/window_registry.hpp"
@@ -14,6 +15,14 @@ QWidget* mainContent(SceneContext& context, const std::optional<std::string>&) {
     return new MainWindow(context.client, context.defaults, context.windows);
 }
 
+// One window per conversation name; without a name there is nothing to show.
+QWidget* imContent(SceneContext& context, const std::optional<std::string>& name) {
+    if (!name) {
+        return new QWidget;
+    }
+    return new IMWindow(context.client, context.defaults, context.windows, *name);
+}
+
 QWidget* settingsContent(SceneContext& context, const std::optional<std::string>&) {
     return new SettingsWindow(context.client, context.defaults);
 }
@@ -24,7 +33,7 @@ const std::vector<Scene>& Scene::all() {
     using Kind = Scene::Kind;
     static const std::vector<Scene> scenes{
         {"main", Kind::single, "Velmorin", {280, 560}, true, mainContent},
-        {"im", Kind::group, "Instant Message", {420, 360}, false, emptyContent},
+        {"im", Kind::group, "Instant Message", {420, 360}, false, imContent},
         {"aim", Kind::group, "Instant Message", {420, 360}, false, emptyContent},
         {"aiminfo", Kind::group, "Info", {360, 400}, false, emptyContent},
         {"groupchat", Kind::group, "Group Chat", {620, 420}, false, emptyContent},

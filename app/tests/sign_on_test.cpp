@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -267,7 +268,11 @@ TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
     // The away message arrives after anything the click sent.
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::SetStatus>().empty(); }));
     EXPECT_TRUE(server.receivedOf<client::GetTicket>().empty());
-    EXPECT_EQ(client->pendingLink(), "https://evil.example/watch");
+    // The address waits for the member in the link warning, and the session's copy is cleared.
+    auto* warning = main->findChild<QMessageBox*>("linkWarning");
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->text(), "Open evil.example?");
+    EXPECT_FALSE(client->pendingLink());
     ASSERT_EQ(client->liveAlerts().size(), 2U);
     EXPECT_EQ(client->liveAlerts()[0].name, "Cy");
     EXPECT_EQ(client->liveAlerts()[1].name, "Di");

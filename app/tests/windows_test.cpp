@@ -53,7 +53,8 @@ TEST_F(WindowsTest, GroupsOpenOneWindowPerValueAndSinglesOneInAll) {
     EXPECT_EQ(windows->open("im", "ada"), im);
     QWidget* other = windows->open("im", "bob");
     EXPECT_NE(other, im);
-    EXPECT_EQ(im->windowTitle(), "Instant Message");
+    // The conversation window names the buddy in its title.
+    EXPECT_EQ(im->windowTitle(), "ada \u2014 Instant Message");
     QWidget* empty = windows->open("im");
     EXPECT_NE(empty, im) << "no value is a value of its own";
     EXPECT_EQ(windows->open("find")->windowTitle(), "Find People");

@@ -47,6 +47,11 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     apply();
 }
 
+void HeaderStrip::setTitle(QString title) {
+    title_ = std::move(title);
+    titleLabel_->setText(title_);
+}
+
 void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
     subtitle_ = std::move(subtitle);
     // An empty second line still takes its room; only an absent one goes.

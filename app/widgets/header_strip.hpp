@@ -29,6 +29,7 @@ class HeaderStrip : public QWidget {
 public:
     HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent = nullptr);
 
+    void setTitle(QString title);
     void setSubtitle(std::optional<QString> subtitle);
     QString title() const { return title_; }
 

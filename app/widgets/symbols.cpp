@@ -11,7 +11,7 @@ static void loadAppResources() { Q_INIT_RESOURCE(resources); }
 namespace velmorin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 12> drawings{{
+constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"lock.open.fill", "lock-open"},
     {"lock.shield", "lock-shield"},
     {"exclamationmark.octagon.fill", "octagon-alert"},
@@ -24,7 +24,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 12> drawings
     {"hand.raised", "hand"},
     {"person.2.badge.gearshape", "people-gear"},
     {"hourglass", "hourglass"},
-}};
+    {"tray.and.arrow.down", "tray-arrow-down"},
+    {"exclamationmark.circle.fill", "exclamation-circle"},
+    {"clock", "clock"},
+    {"exclamationmark.triangle.fill", "exclamation-triangle"},
+    {"info.circle", "info-circle"},
+};
 
 void ensureResources() {
     static const bool loaded = (loadAppResources(), true);

@@ -1,0 +1,74 @@
+#include "app/im/base_font.hpp"
+
+#include <QFontDatabase>
+#include <QTextCursor>
+
+#include <algorithm>
+namespace velmorin::StyledText {
+namespace {
+
+// The family the style names where it is installed, else the free face drawn for the same job.
+// QFont would substitute silently, so the database is asked.
+QString installedOr(const QString& named, const QString& stand_in) {
+    return QFontDatabase::hasFamily(named) ? named : stand_in;
+}
+
+QFont sized(QFont font, double size) {
+    font.setPixelSize(std::max(1, qRound(size)));
+    return font;
+}
+
+} // namespace
+
+QFont baseFont(const std::optional<std::string>& word, double size, LogScale scale) {
+    const std::string key = word.value_or("");
+    if (key == "serif") {
+        QFont font(QStringLiteral("serif"));
+        font.setStyleHint(QFont::Serif);
+        return sized(font, size);
+    }
+    if (key == "comic") {
+        return sized(QFont(installedOr(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"))), size);
+    }
+    if (key == "mono") {
+        return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
+    }
+    if (key == "script") {
+        return sized(QFont(installedOr(QStringLiteral("Bradley Hand"), QStringLiteral("Dancing Script"))), 1.1 * size);
+    }
+    if (logFont) {
+        return sized(QFont(QString::fromStdString(*logFont)), scale == LogScale::applied ? size * logFontScale : size);
+    }
+    return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size);
+}
+
+QTextCharFormat charFormat(const Run& run) {
+    QFont font = baseFont(run.font, run.pointSize, LogScale::applied);
+    font.setBold(run.bold);
+    font.setItalic(run.italic);
+    font.setUnderline(run.underline);
+    font.setStrikeOut(run.strike);
+    QTextCharFormat format;
+    format.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    if (run.color) {
+        format.setForeground(QColor(QString::fromStdString(*run.color)));
+    }
+    if (run.highlight) {
+        format.setBackground(QColor(QString::fromStdString(*run.highlight)));
+    }
+    if (run.link) {
+        format.setAnchor(true);
+        format.setAnchorHref(QString::fromStdString(*run.link));
+    }
+    return format;
+}
+
+void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCharFormat& base) {
+    for (const Run& run : runs) {
+        QTextCharFormat format = base;
+        format.merge(charFormat(run));
+        cursor.insertText(QString::fromStdString(run.text), format);
+    }
+}
+
+} // namespace velmorin::StyledText

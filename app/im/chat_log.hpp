@@ -1,0 +1,109 @@
+#pragma once
+// The transcript of a conversation: one row per line, oldest first, drawn in the senders' styles.
+// Rows are laid out only when they come into view, and their heights are kept by line id, width and
+// the three switches; rows not yet seen count with an estimate. The log opens at its newest line and
+// glides to each new last line; a change of a line already shown never scrolls. The row under the
+// pointer becomes a read-only text view, so a member can select and copy within one message; every
+// link clicked passes the window's link gate. Shared by every window that shows a conversation.
+#include "app/im/chat_log_model.hpp"
+#include "app/im/chat_log_row.hpp"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPropertyAnimation;
+class QTextEdit;
+
+namespace velmorin {
+
+class LinkWarning;
+class UserDefaults;
+
+class ChatLog : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    using OpenAction = std::function<void(const IMAction&)>;
+
+    ChatLog(UserDefaults& defaults, LinkWarning& links, QWidget* parent = nullptr);
+    ~ChatLog() override;
+
+    void setLines(const std::vector<ChatLine>& lines);
+    // The member's own name on this conversation's network.
+    void setMe(const std::string& me);
+    // What an app button does; without one, app buttons are not shown.
+    void setOpenAction(OpenAction action);
+
+    const ChatLogModel& model() const { return model_; }
+    ChatLogSwitches switches() const;
+    // In the viewport's coordinates: where a row is drawn, and what a point would open.
+    QRect rowRect(int row);
+    QRect buttonRect(int row);
+    std::optional<QString> linkAt(const QPoint& point);
+    // Whether the view is animating towards a new last line.
+    bool isGliding() const;
+    // The read-only text view over the row under the pointer, when there is one.
+    QTextEdit* rowEditor() const;
+    // Builds the row as it is drawn now (tests and pictures).
+    ChatLogRow rowFor(int row) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Measured;
+    class RowEditor;
+
+    ChatLogContext context() const;
+    // Drops every kept row: the switches, the width or the look changed.
+    void forgetRows();
+    void rowsInserted(int first, int last);
+    void rowsChanged(int first, int last);
+    void reset();
+    const Measured& measured(int row);
+    int estimate(int row) const;
+    void layoutOffsets();
+    // Measures the rows in view, keeping the bottom (when pinned there) or the first row in view in place.
+    void layoutVisible();
+    void updateRange();
+    int rowAt(int y) const;
+    int contentWidth() const;
+    void glideToBottom();
+    void activateLink(const QString& link);
+    void placeEditor(int row);
+
+    UserDefaults& defaults_;
+    LinkWarning& links_;
+    ChatLogModel model_;
+    std::string me_;
+    OpenAction openAction_;
+    ChatLogSwitches switches_;
+
+    QHash<QUuid, std::shared_ptr<Measured>> rows_;
+    std::vector<int> heights_;
+    std::vector<bool> exact_;
+    std::vector<int> offsets_;
+    bool offsetsDirty_ = true;
+    bool pinnedToBottom_ = true;
+    bool adjusting_ = false;
+    std::optional<QUuid> lastId_;
+    QPointer<QPropertyAnimation> glide_;
+    RowEditor* editor_ = nullptr;
+    int editorRow_ = -1;
+};
+
+} // namespace velmorin

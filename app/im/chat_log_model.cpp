@@ -1,0 +1,106 @@
+#include "app/im/chat_log_model.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+// Whether `part` equals `whole` from `offset` on, by id.
+bool sameIds(const std::vector<ChatLine>& part, const std::vector<ChatLine>& whole, std::size_t offset) {
+    return std::equal(part.begin(), part.end(), whole.begin() + static_cast<std::ptrdiff_t>(offset),
+                      [](const ChatLine& a, const ChatLine& b) { return a.id == b.id; });
+}
+
+} // namespace
+
+void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
+    const std::optional<int> oldFirst = firstFromLog_;
+    const std::optional<int> oldLast = lastFromLog_;
+    const std::size_t before = lines_.size();
+    if (lines.size() < before) {
+        beginResetModel();
+        lines_ = lines;
+        findLogEdges();
+        endResetModel();
+        return;
+    }
+    const std::size_t added = lines.size() - before;
+    std::size_t offset = 0;
+    if (sameIds(lines_, lines, 0)) {
+        offset = 0;
+    } else if (sameIds(lines_, lines, added)) {
+        offset = added;
+    } else {
+        beginResetModel();
+        lines_ = lines;
+        findLogEdges();
+        endResetModel();
+        return;
+    }
+    std::vector<int> updated;
+    for (std::size_t i = 0; i < before; ++i) {
+        if (!(lines_[i] == lines[i + offset])) {
+            updated.push_back(static_cast<int>(i + offset));
+        }
+    }
+    if (added > 0) {
+        const int first = offset == 0 ? static_cast<int>(before) : 0;
+        beginInsertRows({}, first, first + static_cast<int>(added) - 1);
+        lines_ = lines;
+        findLogEdges();
+        endInsertRows();
+    } else {
+        lines_ = lines;
+        findLogEdges();
+    }
+    for (const int row : updated) {
+        changed(row);
+    }
+    // Rows that gained or lost the heading or the divider.
+    const auto moved = [&](std::optional<int> old) { return old ? std::optional<int>(*old + int(offset)) : old; };
+    for (const std::optional<int> row : {moved(oldFirst), moved(oldLast), firstFromLog_, lastFromLog_}) {
+        if (!row) {
+            continue;
+        }
+        const ChatLogRow::Edges was{.firstFromLog = moved(oldFirst) == row, .lastFromLog = moved(oldLast) == row};
+        if (was != edges(*row) && std::find(updated.begin(), updated.end(), *row) == updated.end()) {
+            updated.push_back(*row);
+            changed(*row);
+        }
+    }
+}
+
+ChatLogRow::Edges ChatLogModel::edges(int row) const {
+    return {.firstFromLog = firstFromLog_ == row, .lastFromLog = lastFromLog_ == row};
+}
+
+int ChatLogModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+}
+
+QVariant ChatLogModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole) {
+        return {};
+    }
+    return QString::fromStdString(line(index.row()).text);
+}
+
+void ChatLogModel::findLogEdges() {
+    firstFromLog_.reset();
+    lastFromLog_.reset();
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].fromLog) {
+            if (!firstFromLog_) {
+                firstFromLog_ = static_cast<int>(i);
+            }
+            lastFromLog_ = static_cast<int>(i);
+        }
+    }
+}
+
+void ChatLogModel::changed(int row) {
+    const QModelIndex at = index(row);
+    emit dataChanged(at, at);
+}
+
+} // namespace velmorin

@@ -1,0 +1,246 @@
+#include "app/im/chat_log_row.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/im/base_font.hpp"
+#include "app/im/format_runs.hpp"
+#include "app/im/line_times.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/text/emote.hpp"
+#include "clientkit/text/styled_text.hpp"
+#include "protocol/records/text/readable_color.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QFontDatabase>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace velmorin {
+namespace {
+
+constexpr double messageSize = 13;
+constexpr double fadedOpacity = 0.55;
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
+    return color;
+}
+
+QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(qRound(size));
+    font.setWeight(weight);
+    return font;
+}
+
+QTextCharFormat plain(const QFont& font, const QColor& color) {
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(color);
+    return format;
+}
+
+std::string hexOf(const QColor& color) {
+    return ReadableColor::hex({color.redF(), color.greenF(), color.blueF()});
+}
+
+class RowWriter {
+public:
+    RowWriter(const ChatLogContext& context, QTextDocument& document)
+        : context_(context), document_(document), cursor_(&document) {
+        text_ = QColor(QString::fromStdString(StyledText::foreground(context.background)));
+        document.setDocumentMargin(0);
+        document.setDefaultFont(systemFont(messageSize));
+        QTextOption option = document.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document.setDefaultTextOption(option);
+    }
+
+    QColor secondary() const { return withAlpha(text_, 0.62); }
+
+    StyledText::Options options(bool own, std::optional<std::string> override = std::nullopt) const {
+        return {.size = messageSize,
+                .background = context_.background,
+                .emoticons = context_.switches.emoticons,
+                .showStyle = own || context_.switches.showStyles,
+                .colorOverride = std::move(override),
+                .links = true};
+    }
+
+    // Runs without a colour of their own take the log's text colour.
+    void runs(std::vector<StyledText::Run> runs, const QTextCharFormat& base) {
+        QTextCharFormat format = base;
+        if (!format.hasProperty(QTextFormat::ForegroundBrush)) {
+            format.setForeground(text_);
+        }
+        StyledText::insertRuns(cursor_, runs, format);
+    }
+
+    void text(const QString& text, const QTextCharFormat& format) { cursor_.insertText(text, format); }
+
+    // A new paragraph below the current one, `gap` pixels apart.
+    void paragraph(double gap) {
+        QTextBlockFormat block;
+        block.setTopMargin(gap);
+        cursor_.insertBlock(block);
+    }
+
+    void symbol(std::string_view name, const QColor& color, int size) {
+        const QString resource = QStringLiteral("symbol:%1/%2").arg(QString::fromUtf8(name.data(), int(name.size())),
+                                                                   color.name(QColor::HexArgb));
+        document_.addResource(QTextDocument::ImageResource, QUrl(resource),
+                              Symbols::pixmap(name, size, color, context_.devicePixelRatio).toImage());
+        QTextImageFormat image;
+        image.setName(resource);
+        image.setWidth(size);
+        image.setHeight(size);
+        image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        cursor_.insertImage(image);
+        cursor_.insertText(QStringLiteral(" "));
+    }
+
+    // Fades everything written since `from` (a message while it is being sent).
+    void fadeFrom(int from, double opacity) {
+        const std::vector<FormatRun> pieces = formatRuns(document_, from, cursor_.position());
+        for (const FormatRun& piece : pieces) {
+            QTextCursor part(&document_);
+            part.setPosition(piece.start);
+            part.setPosition(piece.end, QTextCursor::KeepAnchor);
+            QTextCharFormat format;
+            format.setForeground(withAlpha(piece.format.foreground().color(), opacity));
+            if (piece.format.hasProperty(QTextFormat::BackgroundBrush)) {
+                format.setBackground(withAlpha(piece.format.background().color(), opacity));
+            }
+            part.mergeCharFormat(format);
+        }
+    }
+
+    int position() const { return cursor_.position(); }
+    const QColor& textColor() const { return text_; }
+
+private:
+    const ChatLogContext& context_;
+    QTextDocument& document_;
+    QTextCursor cursor_;
+    QColor text_;
+};
+
+bool isOwn(const ChatLine& line, const ChatLogContext& context) {
+    return unicode::caseInsensitiveEqual(line.from, context.me);
+}
+
+void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& context) {
+    const bool own = isOwn(line, context);
+    const int start = out.position();
+    if (const std::optional<std::string> action = Emote::action(line.text)) {
+        const std::string emote = hexOf(Theme::emote());
+        QTextCharFormat format = plain(systemFont(messageSize), QColor(QString::fromStdString(emote)));
+        format.setFontItalic(true);
+        out.text(QStringLiteral("* ") + QString::fromStdString(line.from) + u' ', format);
+        std::vector<StyledText::Run> runs =
+            StyledText::attributed(*action, Emote::actionStyle(line.style), out.options(own, emote));
+        for (StyledText::Run& run : runs) {
+            run.italic = true;
+        }
+        out.runs(std::move(runs), format);
+    } else {
+        QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), own ? context.mine : context.theirs);
+        out.text(QString::fromStdString(line.from) + QStringLiteral(": "), name);
+        out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
+    }
+    if (line.delivery.state() == ChatLine::Delivery::State::sending) {
+        out.fadeFrom(start, fadedOpacity);
+    }
+    const QFont caption = systemFont(11);
+    switch (line.delivery.state()) {
+    case ChatLine::Delivery::State::stored:
+        out.paragraph(1);
+        out.symbol("tray.and.arrow.down", out.secondary(), 11);
+        out.text(QString::fromUtf8(ChatLogTexts::stored.data(), int(ChatLogTexts::stored.size())),
+                 plain(caption, out.secondary()));
+        break;
+    case ChatLine::Delivery::State::failed:
+        out.paragraph(1);
+        out.symbol("exclamationmark.circle.fill", Qt::red, 11);
+        out.text(QString::fromUtf8(ChatLogTexts::failed.data(), int(ChatLogTexts::failed.size())) +
+                     QString::fromStdString(line.delivery.reason()),
+                 plain(caption, Qt::red));
+        break;
+    case ChatLine::Delivery::State::delivered:
+    case ChatLine::Delivery::State::sending:
+        break;
+    }
+    if (line.arrivedOffline) {
+        out.paragraph(1);
+        out.symbol("clock", out.secondary(), 11);
+        out.text(QStringLiteral("Sent ") + LineTimes::dateAndTime(line.time) + QStringLiteral(" while you were offline"),
+                 plain(caption, out.secondary()));
+    }
+}
+
+void writeAutoResponse(RowWriter& out, const ChatLine& line, const ChatLogContext& context) {
+    out.text(QString::fromStdString(line.from) + u' ', plain(systemFont(messageSize, QFont::Bold), context.theirs));
+    out.text(QString::fromUtf8(ChatLogTexts::autoResponse.data(), int(ChatLogTexts::autoResponse.size())),
+             plain(systemFont(10, QFont::Bold), out.secondary()));
+    StyledText::Options options = out.options(false);
+    out.runs(StyledText::attributed(line.text, std::nullopt, options), QTextCharFormat());
+}
+
+void writeSystem(RowWriter& out, const ChatLine& line) {
+    QTextCharFormat format = plain(systemFont(11), out.secondary());
+    format.setFontItalic(true);
+    out.text(QString::fromStdString(line.text), format);
+}
+
+void writeWarning(RowWriter& out, const ChatLine& line) {
+    const QColor orange(0xff, 0x95, 0x00);
+    out.symbol("exclamationmark.triangle.fill", orange, 12);
+    out.text(QString::fromStdString(line.text), plain(systemFont(12, QFont::DemiBold), orange));
+}
+
+void writeBuzz(RowWriter& out, const ChatLine& line) {
+    const QString text = line.text == ChatLogTexts::buzz
+                             ? QString::fromStdString(line.from) + QStringLiteral(": ") + QString::fromStdString(line.text)
+                             : QString::fromStdString(line.text);
+    out.text(text, plain(systemFont(14, QFont::Black), Qt::red));
+}
+
+} // namespace
+
+ChatLogRow ChatLogRow::build(const ChatLine& line, Edges edges, const ChatLogContext& context) {
+    ChatLogRow row;
+    row.document = std::make_unique<QTextDocument>();
+    row.heading = edges.firstFromLog;
+    row.divider = edges.lastFromLog;
+    row.opacity = line.fromLog ? fadedOpacity : 1.0;
+    row.boxed = line.kind == ChatLine::Kind::warning;
+    if (context.switches.showTimestamps) {
+        row.time = LineTimes::time(line.time);
+    }
+    RowWriter out(context, *row.document);
+    switch (line.kind) {
+    case ChatLine::Kind::message:
+        writeMessage(out, line, context);
+        row.tooltip = LineTimes::dateAndSeconds(line.time);
+        break;
+    case ChatLine::Kind::system:
+        writeSystem(out, line);
+        break;
+    case ChatLine::Kind::autoResponse:
+        writeAutoResponse(out, line, context);
+        break;
+    case ChatLine::Kind::warning:
+        writeWarning(out, line);
+        break;
+    case ChatLine::Kind::buzz:
+        writeBuzz(out, line);
+        break;
+    }
+    const bool buttonKind = line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::system;
+    if (buttonKind && line.action && context.showsActions) {
+        row.action = line.action;
+    }
+    return row;
+}
+
+} // namespace velmorin

@@ -1,0 +1,369 @@
+#include "app/im/compose_field.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/im/base_font.hpp"
+#include "app/im/message_text_view.hpp"
+#include "app/im/rich_field.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/text/formatting_settings.hpp"
+#include "protocol/records/text/readable_color.hpp"
+
+#include <QColorDialog>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+namespace velmorin {
+namespace {
+
+namespace Keys = FormattingSettings::Keys;
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+QToolButton* borderless(const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::TabFocus);
+    return button;
+}
+
+// A small square of the colour, for the pickers.
+QIcon swatch(const QColor& color) {
+    QPixmap pixmap(14, 14);
+    pixmap.fill(color);
+    return QIcon(pixmap);
+}
+
+// The emoji drawn at an opacity, as the button's picture.
+QIcon faded(const QString& emoji, double opacity) {
+    QIcon icon;
+    for (const double ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(18, 18) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setOpacity(opacity);
+        QFont font = painter.font();
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.drawText(QRectF(0, 0, 18, 18), Qt::AlignCenter, emoji);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QColor shownColor(const std::optional<std::string>& text, const QColor& otherwise) {
+    return text && ReadableColor::components(*text) ? QColor(QString::fromStdString(*text)) : otherwise;
+}
+
+} // namespace
+
+ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidget* parent)
+    : QWidget(parent), defaults_(defaults) {
+    setObjectName(QStringLiteral("composeField"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    layout->addLayout(bar);
+    row_ = new QHBoxLayout;
+    layout->addLayout(row_);
+
+    field_ = new RichField(box_, this);
+    row_->addWidget(field_, 1, Qt::AlignVCenter);
+    placeholder_ = new QLabel(prompt, field_->view()->viewport());
+    placeholder_->setObjectName(QStringLiteral("composePrompt"));
+    placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont promptFont = StyledText::nsFont(std::nullopt, 13);
+    placeholder_->setFont(promptFont);
+    placeholder_->move(0, 0);
+
+    buildFormatBar(bar);
+
+    connect(field_, &RichField::draftChanged, this, [this] {
+        updatePlaceholder();
+        emit draftChanged();
+    });
+    connect(&box_, &MessageBox::selectionChanged, this, &ComposeField::refresh);
+    connect(&box_, &MessageBox::heightChanged, this, [this] { field_->setFixedHeight(qRound(box_.height())); });
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        const std::string changed = key.toStdString();
+        if (changed == Keys::font || changed == Keys::size || changed == Keys::color || changed == Keys::highlight) {
+            refresh();
+        }
+    });
+    field_->setFixedHeight(qRound(box_.height()));
+    refresh();
+    updatePlaceholder();
+}
+
+ComposeField::~ComposeField() = default;
+
+void ComposeField::addTrailing(QWidget* widget) { row_->addWidget(widget, 0, Qt::AlignVCenter); }
+
+void ComposeField::setOnSubmit(std::function<void()> submit) { field_->setOnSubmit(std::move(submit)); }
+
+const std::string& ComposeField::draft() const { return field_->text(); }
+
+const std::vector<TextStyle::Span>& ComposeField::spans() const { return field_->spans(); }
+
+void ComposeField::setDraft(const std::string& text, const std::vector<TextStyle::Span>& spans) {
+    field_->setDraft(text, spans);
+    updatePlaceholder();
+}
+
+std::string ComposeField::setting(std::string_view key, std::string_view fallback) const {
+    return defaults_.string(key).value_or(std::string(fallback));
+}
+
+std::optional<TextStyle> ComposeField::style() const {
+    const std::string color = setting(Keys::color, "");
+    return TextStyle{.font = setting(Keys::font, "sans"),
+                     .size = setting(Keys::size, "normal"),
+                     .color = color.empty() ? std::nullopt : std::optional<std::string>(color)}
+        .cleaned();
+}
+
+void ComposeField::buildFormatBar(QHBoxLayout* bar) {
+    font_ = new QComboBox(this);
+    font_->setObjectName(QStringLiteral("fontPicker"));
+    font_->setAccessibleName(QStringLiteral("Font"));
+    font_->setToolTip(QStringLiteral("Your font, for everything you send"));
+    for (const FormattingSettings::Choice& choice : FormattingSettings::fontNames) {
+        font_->addItem(fromView(choice.label), fromView(choice.id));
+        font_->setItemData(font_->count() - 1,
+                           StyledText::baseFont(std::string(choice.id), 12, StyledText::LogScale::ignored), Qt::FontRole);
+    }
+    connect(font_, &QComboBox::activated, this,
+            [this](int index) { defaults_.set(Keys::font, font_->itemData(index).toString().toStdString()); });
+    bar->addWidget(font_);
+
+    size_ = new QComboBox(this);
+    size_->setObjectName(QStringLiteral("sizePicker"));
+    size_->setAccessibleName(QStringLiteral("Size"));
+    for (const FormattingSettings::Choice& choice : FormattingSettings::sizeNames) {
+        size_->addItem(fromView(choice.label), fromView(choice.id));
+    }
+    connect(size_, &QComboBox::activated, this, &ComposeField::chooseSize);
+    bar->addWidget(size_);
+
+    color_ = borderless(QStringLiteral("colorPicker"), this);
+    color_->setAccessibleName(QStringLiteral("Color"));
+    connect(color_, &QToolButton::clicked, this, &ComposeField::pickColor);
+    bar->addWidget(color_);
+
+    rainbow_ = borderless(QStringLiteral("rainbowButton"), this);
+    rainbow_->setAccessibleName(QStringLiteral("Rainbow"));
+    connect(rainbow_, &QToolButton::clicked, this, &ComposeField::toggleRainbow);
+    bar->addWidget(rainbow_);
+
+    highlightGroup_ = new QWidget(this);
+    highlightGroup_->setObjectName(QStringLiteral("highlightGroup"));
+    auto* group = new QHBoxLayout(highlightGroup_);
+    group->setContentsMargins(0, 0, 0, 0);
+    group->setSpacing(2);
+    highlight_ = borderless(QStringLiteral("highlightButton"), highlightGroup_);
+    highlight_->setText(QStringLiteral("\U0001F58D"));
+    highlight_->setAccessibleName(QStringLiteral("Highlight selected words"));
+    connect(highlight_, &QToolButton::clicked, this, &ComposeField::toggleHighlight);
+    highlightPicker_ = borderless(QStringLiteral("highlightPicker"), highlightGroup_);
+    highlightPicker_->setAccessibleName(QStringLiteral("Highlight"));
+    connect(highlightPicker_, &QToolButton::clicked, this, &ComposeField::pickHighlight);
+    group->addWidget(highlight_);
+    group->addWidget(highlightPicker_);
+    bar->addWidget(highlightGroup_);
+
+    clear_ = borderless(QStringLiteral("clearButton"), this);
+    clear_->setIcon(Symbols::icon("xmark", palette().color(QPalette::PlaceholderText)));
+    clear_->setAccessibleName(QStringLiteral("Clear style"));
+    connect(clear_, &QToolButton::clicked, this, &ComposeField::clearStyle);
+    bar->addWidget(clear_);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedHeight(14);
+    bar->addWidget(divider);
+
+    const std::array<const char*, 4> names{"boldButton", "italicButton", "underlineButton", "strikeButton"};
+    const std::array<QKeySequence, 4> keys{QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_I),
+                                           QKeySequence(Qt::CTRL | Qt::Key_U),
+                                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)};
+    for (std::size_t i = 0; i < emphasisMarkers.size(); ++i) {
+        const EmphasisMarker& emphasis = emphasisMarkers[i];
+        QToolButton* button = borderless(QString::fromLatin1(names[i]), this);
+        button->setText(emphasis.label);
+        QFont look = button->font();
+        look.setBold(i == 0);
+        look.setItalic(i == 1);
+        look.setUnderline(i == 2);
+        look.setStrikeOut(i == 3);
+        button->setFont(look);
+        button->setFixedWidth(qMax(14, button->sizeHint().width()));
+        button->setToolTip(fromView(emphasis.help));
+        button->setAccessibleName(fromView(emphasis.help));
+        const QString marker = fromView(emphasis.marker);
+        connect(button, &QToolButton::clicked, this, [this, marker] { box_.wrap(marker); });
+        // Only while the focus is inside this compose field.
+        auto* shortcut = new QShortcut(keys[i], this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, marker] { box_.wrap(marker); });
+        bar->addWidget(button);
+    }
+    bar->addStretch(1);
+}
+
+void ComposeField::refresh() {
+    refreshing_ = true;
+    const bool words = selected();
+    const std::string color = setting(Keys::color, "");
+    const std::string size = setting(Keys::size, "normal");
+    const std::string lastHighlight = setting(Keys::highlight, "#ffff00");
+    const auto look = [this](StyleAttribute key) -> std::optional<std::string> {
+        const std::optional<QString> value = box_.look(key);
+        return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
+    };
+
+    font_->setCurrentIndex(std::max(0, font_->findData(QString::fromStdString(setting(Keys::font, "sans")))));
+    const std::string shownSize = words ? look(StyleAttribute::velmorinSize).value_or(size) : size;
+    size_->setCurrentIndex(std::max(0, size_->findData(QString::fromStdString(shownSize))));
+    size_->setToolTip(words ? QStringLiteral("The size of the selected words")
+                            : QStringLiteral("Your text size (select words to size just them)"));
+
+    const std::string inEffect = words ? look(StyleAttribute::velmorinColor).value_or(color) : color;
+    color_->setIcon(swatch(shownColor(inEffect, palette().color(QPalette::Text))));
+    color_->setToolTip(words ? QStringLiteral("The color of the selected words")
+                             : QStringLiteral("Your text color (select words to color just them)"));
+
+    const std::optional<std::string> rainbowCheck = words ? look(StyleAttribute::velmorinColor) : std::optional(color);
+    const double opacity = rainbowCheck == TextStyle::rainbow ? 1.0 : 0.45;
+    if (rainbow_->property("opacity").toDouble() != opacity) {
+        rainbow_->setProperty("opacity", opacity);
+        rainbow_->setIcon(faded(QStringLiteral("\U0001F308"), opacity));
+    }
+    rainbow_->setToolTip(words ? QStringLiteral("Rainbow for the selected words") : QStringLiteral("Rainbow text"));
+
+    highlightGroup_->setEnabled(words);
+    highlightGroup_->setToolTip(words ? QStringLiteral("Highlight the selected words")
+                                      : QStringLiteral("Select some words to highlight them"));
+    highlightPicker_->setIcon(swatch(shownColor(look(StyleAttribute::velmorinBack).value_or(lastHighlight), Qt::yellow)));
+
+    clear_->setVisible(words ? box_.selectionIsStyled() : !color.empty());
+    clear_->setToolTip(words ? QStringLiteral("Back to your usual look for the selected words")
+                             : QStringLiteral("Back to the standard color"));
+
+    field_->setBaseStyle(style());
+    const Theme theme = Theme::current();
+    field_->setBackground(theme.logBackground(theme.look().isDark));
+    refreshing_ = false;
+}
+
+void ComposeField::chooseSize(int index) {
+    const std::string chosen = size_->itemData(index).toString().toStdString();
+    if (selected()) {
+        box_.apply(StyleAttribute::velmorinSize, QString::fromStdString(chosen));
+        refresh();
+    } else {
+        defaults_.set(Keys::size, chosen);
+    }
+}
+
+void ComposeField::pickColor() {
+    const bool words = selected();
+    const std::optional<QString> current = words ? box_.look(StyleAttribute::velmorinColor) : std::nullopt;
+    const std::string shown = current ? current->toStdString() : setting(Keys::color, "");
+    auto* dialog = new QColorDialog(shownColor(shown, palette().color(QPalette::Text)), this);
+    dialog->setObjectName(QStringLiteral("colorDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QColorDialog::ShowAlphaChannel, false);
+    // The selection may move while the dialog is open; the choice applies to the one it was opened for.
+    const TextRange range = box_.selection();
+    connect(dialog, &QColorDialog::colorSelected, this, [this, words, range](const QColor& chosen) {
+        const std::optional<std::string> hex = MessageBox::hex(chosen);
+        if (words) {
+            box_.noteSelection(range);
+            box_.apply(StyleAttribute::velmorinColor,
+                       hex ? std::optional<QString>(QString::fromStdString(*hex)) : std::nullopt);
+            refresh();
+        } else {
+            defaults_.set(Keys::color, hex.value_or(""));
+        }
+    });
+    dialog->open();
+}
+
+void ComposeField::pickHighlight() {
+    if (!selected()) {
+        return;
+    }
+    const std::optional<QString> current = box_.look(StyleAttribute::velmorinBack);
+    const std::string shown = current ? current->toStdString() : setting(Keys::highlight, "#ffff00");
+    auto* dialog = new QColorDialog(shownColor(shown, Qt::yellow), this);
+    dialog->setObjectName(QStringLiteral("highlightDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QColorDialog::ShowAlphaChannel, false);
+    const TextRange range = box_.selection();
+    connect(dialog, &QColorDialog::colorSelected, this, [this, range](const QColor& chosen) {
+        const std::optional<std::string> hex = MessageBox::hex(chosen);
+        if (!hex) {
+            return;
+        }
+        defaults_.set(Keys::highlight, *hex);
+        box_.noteSelection(range);
+        box_.apply(StyleAttribute::velmorinBack, QString::fromStdString(*hex));
+        refresh();
+    });
+    dialog->open();
+}
+
+void ComposeField::toggleRainbow() {
+    const QString rainbow = fromView(TextStyle::rainbow);
+    if (selected()) {
+        const bool on = box_.look(StyleAttribute::velmorinColor) == rainbow;
+        box_.apply(StyleAttribute::velmorinColor, on ? std::nullopt : std::optional<QString>(rainbow));
+        refresh();
+    } else {
+        defaults_.set(Keys::color, setting(Keys::color, "") == TextStyle::rainbow ? std::string()
+                                                                                 : std::string(TextStyle::rainbow));
+    }
+}
+
+void ComposeField::toggleHighlight() {
+    if (box_.look(StyleAttribute::velmorinBack)) {
+        box_.apply(StyleAttribute::velmorinBack, std::nullopt);
+    } else {
+        box_.apply(StyleAttribute::velmorinBack, QString::fromStdString(setting(Keys::highlight, "#ffff00")));
+    }
+    refresh();
+}
+
+void ComposeField::clearStyle() {
+    if (selected()) {
+        box_.clear();
+        refresh();
+    } else {
+        defaults_.set(Keys::color, "");
+    }
+}
+
+void ComposeField::updatePlaceholder() { placeholder_->setVisible(draft().empty()); }
+
+void ComposeField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) {
+        // A disabled field cannot be edited through the bar either.
+        field_->view()->setReadOnly(!isEnabled());
+    }
+}
+
+} // namespace velmorin

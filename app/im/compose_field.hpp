@@ -1,0 +1,83 @@
+#pragma once
+// The message entry of every conversation window: a format bar above the rich text area, with the
+// caller's controls (a Send button, say) beside it. Without a selection the bar edits the member's
+// own style, kept in the settings and shared by every compose field; with words selected it styles
+// just them (size, colour, rainbow, highlight). The font always applies to the whole message.
+// Bold, italic, underline and strike are markers put around the selection.
+#include "app/im/message_box.hpp"
+#include "protocol/records/text/text_style.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace velmorin {
+
+class RichField;
+class UserDefaults;
+
+class ComposeField : public QWidget {
+    Q_OBJECT
+
+public:
+    ComposeField(UserDefaults& defaults, const QString& prompt, QWidget* parent = nullptr);
+    ~ComposeField() override;
+
+    // Controls shown right of the text area, in order.
+    void addTrailing(QWidget* widget);
+    void setOnSubmit(std::function<void()> submit);
+
+    const std::string& draft() const;
+    const std::vector<TextStyle::Span>& spans() const;
+    // The owner sets or clears the draft (after sending); the field shows it, style included.
+    void setDraft(const std::string& text, const std::vector<TextStyle::Span>& spans);
+
+    MessageBox& box() { return box_; }
+    RichField& field() const { return *field_; }
+    // The member's stored style as the field draws it: none when only defaults are set.
+    std::optional<TextStyle> style() const;
+
+signals:
+    void draftChanged();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool selected() const { return box_.selection().length >= 1; }
+    std::string setting(std::string_view key, std::string_view fallback) const;
+    void buildFormatBar(QHBoxLayout* bar);
+    void refresh();
+    void pickColor();
+    void pickHighlight();
+    void toggleRainbow();
+    void toggleHighlight();
+    void clearStyle();
+    void chooseSize(int index);
+    void updatePlaceholder();
+
+    UserDefaults& defaults_;
+    MessageBox box_;
+    RichField* field_;
+    QHBoxLayout* row_;
+    QLabel* placeholder_;
+    QComboBox* font_ = nullptr;
+    QComboBox* size_ = nullptr;
+    QToolButton* color_ = nullptr;
+    QToolButton* rainbow_ = nullptr;
+    QWidget* highlightGroup_ = nullptr;
+    QToolButton* highlight_ = nullptr;
+    QToolButton* highlightPicker_ = nullptr;
+    QToolButton* clear_ = nullptr;
+    bool refreshing_ = false;
+};
+
+} // namespace velmorin

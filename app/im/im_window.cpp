@@ -1,0 +1,364 @@
+#include "app/im/im_window.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/im_window_rules.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/link_warning.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+} // namespace
+
+IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
+                   QWidget* parent)
+    : QWidget(parent), client_(client), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)) {
+    setObjectName(QStringLiteral("imWindow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The lock and the info button stand over the strip's trailing end.
+    auto* top = new QWidget(this);
+    auto* stack = new QGridLayout(top);
+    stack->setContentsMargins(0, 0, 0, 0);
+    header_ = new HeaderStrip(QString(), std::nullopt, top);
+    header_->setObjectName(QStringLiteral("imHeader"));
+    stack->addWidget(header_, 0, 0);
+    auto* trailingRow = new QWidget(top);
+    auto* trailing = new QHBoxLayout(trailingRow);
+    trailing->setContentsMargins(0, 0, 10, 0);
+    trailing->setSpacing(8);
+    stack->addWidget(trailingRow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    lockSlot_ = new QWidget(trailingRow);
+    lockSlot_->setObjectName(QStringLiteral("lockSlot"));
+    trailing->addWidget(lockSlot_);
+    info_ = new QToolButton(trailingRow);
+    info_->setObjectName(QStringLiteral("infoButton"));
+    info_->setAutoRaise(true);
+    info_->setIcon(Symbols::icon("info.circle", Qt::white));
+    info_->setIconSize(QSize(20, 20));
+    info_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    info_->setToolTip(QStringLiteral("Get Info (hold to block, warn, or report)"));
+    info_->setAccessibleName(QStringLiteral("Get Info"));
+    menu_ = new QMenu(info_);
+    menu_->setObjectName(QStringLiteral("infoMenu"));
+    info_->setMenu(menu_);
+    // A click opens the profile; holding the button opens the menu.
+    info_->setPopupMode(QToolButton::DelayedPopup);
+    connect(info_, &QToolButton::clicked, this, [this] { windows_.open("profile", key()); });
+    connect(menu_, &QMenu::aboutToShow, this, &IMWindow::fillMenu);
+    trailing->addWidget(info_);
+    layout->addWidget(top);
+
+    blockedSlot_ = new QWidget(this);
+    blockedSlot_->setObjectName(QStringLiteral("blockedSlot"));
+    layout->addWidget(blockedSlot_);
+
+    links_ = LinkWarning::forSession(this, client_);
+    log_ = new ChatLog(defaults_, *links_, this);
+    log_->setOpenAction([this](const IMAction& action) { client_.openApp(action.app, action.url); });
+    layout->addWidget(log_, 1);
+
+    typing_ = new QLabel(this);
+    typing_->setObjectName(QStringLiteral("typingLabel"));
+    typing_->setFont(TextStyles::font(TextRole::caption));
+    typing_->setForegroundRole(QPalette::PlaceholderText);
+    typing_->setContentsMargins(8, 0, 8, 0);
+    layout->addWidget(typing_);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    auto* composeArea = new QWidget(this);
+    composeArea->setObjectName(QStringLiteral("composeArea"));
+    auto* composeLayout = new QVBoxLayout(composeArea);
+    composeLayout->setContentsMargins(8, 8, 8, 8);
+    compose_ = new ComposeField(defaults_, fromView(IMWindowRules::prompt), composeArea);
+    compose_->setOnSubmit([this] { send(); });
+    buzz_ = new QToolButton(compose_);
+    buzz_->setObjectName(QStringLiteral("buzzButton"));
+    buzz_->setAutoRaise(true);
+    buzz_->setText(QStringLiteral("\U0001F514"));
+    buzz_->setToolTip(QStringLiteral("Buzz! (shakes their window)"));
+    buzz_->setAccessibleName(QStringLiteral("Buzz"));
+    connect(buzz_, &QToolButton::clicked, this, [this] { client_.buzz(displayName()); });
+    send_ = new QPushButton(QStringLiteral("Send"), compose_);
+    send_->setObjectName(QStringLiteral("sendButton"));
+    connect(send_, &QPushButton::clicked, this, &IMWindow::send);
+    compose_->addTrailing(buzz_);
+    compose_->addTrailing(send_);
+    composeLayout->addWidget(compose_);
+    layout->addWidget(composeArea);
+    connect(compose_, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
+
+    // Every table is read afresh when the session changes it.
+    for (const auto signal : {&ChatClient::buddiesChanged, &ChatClient::numbersChanged, &ChatClient::typingChanged,
+                              &ChatClient::blockedChanged, &ChatClient::renamedKeysChanged,
+                              &ChatClient::screenNameChanged, &ChatClient::serverCapabilitiesChanged}) {
+        connect(&client_, signal, this, &IMWindow::refresh);
+    }
+    connect(&client_, &ChatClient::conversationsChanged, this, &IMWindow::linesChanged);
+    connect(&client_, &ChatClient::buzzesChanged, this, &IMWindow::buzzesChanged);
+    // Idle durations in the strip stay current.
+    minute_ = new QTimer(this);
+    minute_->setInterval(60'000);
+    connect(minute_, &QTimer::timeout, this, &IMWindow::refreshHeader);
+    minute_->start();
+
+    const auto buzzes = client_.buzzes().find(key());
+    buzzCount_ = buzzes != client_.buzzes().end() ? buzzes->second : 0;
+    linesChanged();
+    refresh();
+}
+
+IMWindow::~IMWindow() { closing(); }
+
+std::string IMWindow::key() const { return client_.currentKey(buddy_); }
+
+std::optional<Presence> IMWindow::presence() const {
+    const auto found = client_.buddies().find(key());
+    return found != client_.buddies().end() ? std::optional<Presence>(found->second) : std::nullopt;
+}
+
+std::string IMWindow::displayName() const {
+    const auto lines = client_.conversations().find(key());
+    return IMWindowRules::displayName(key(), presence(),
+                                      lines != client_.conversations().end() ? lines->second : std::vector<ChatLine>{});
+}
+
+QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }
+
+void IMWindow::refresh() {
+    refreshHeader();
+    const std::string name = displayName();
+    const bool blocked = client_.isBlocked(name);
+    blockedSlot_->setVisible(blocked);
+    compose_->parentWidget()->setEnabled(!blocked);
+    const bool typing = client_.typing().contains(key());
+    typing_->setVisible(typing);
+    typing_->setText(QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
+    const std::optional<Presence> buddy = presence();
+    buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
+    send_->setEnabled(!compose_->draft().empty());
+    lockSlot_->setVisible(!client_.isHost(name));
+    log_->setMe(client_.screenName());
+    const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);
+    setWindowTitle(title);
+    hostWindow()->setWindowTitle(title);
+}
+
+void IMWindow::refreshHeader() {
+    const std::string name = displayName();
+    const std::optional<Presence> buddy = presence();
+    std::optional<int64_t> number = buddy ? buddy->number : std::nullopt;
+    if (!number) {
+        const auto known = client_.numbers().find(key());
+        if (known != client_.numbers().end()) {
+            number = known->second;
+        }
+    }
+    header_->setTitle(QString::fromStdString(IMWindowRules::title(name, number)));
+    if (client_.isHost(name)) {
+        header_->setSubtitle(fromView(IMWindowRules::hostSubtitle));
+    } else if (buddy) {
+        header_->setSubtitle(QString::fromStdString(IMWindowRules::statusText(*buddy)));
+    } else {
+        header_->setSubtitle(std::nullopt);
+    }
+}
+
+void IMWindow::fillMenu() {
+    menu_->clear();
+    const std::string name = displayName();
+    const QString shown = QString::fromStdString(name);
+    menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
+    // The challenge menu of the games arrives with its own work; it is left out for the host account.
+    menu_->addSeparator();
+    if (client_.isBlocked(name)) {
+        menu_->addAction(QStringLiteral("Unblock ") + shown, this,
+                         [this] { client_.send(client::Unblock{.name = displayName()}); });
+    } else {
+        menu_->addAction(QStringLiteral("Block ") + shown, this, [this] { client_.block(displayName()); });
+    }
+    if (client_.serverSupports(Capability::warnings)) {
+        menu_->addAction(QStringLiteral("Warn ") + shown + QStringLiteral("\u2026"), this, &IMWindow::confirmWarning);
+    }
+    menu_->addAction(QStringLiteral("Report ") + shown + QStringLiteral("\u2026"), this, [this] {
+        reporting_ = ReportRequest{.name = displayName(),
+                                   .evidence = client_.evidence(key(), ChatClient::evidenceLines),
+                                   .source = std::string(IMWindowRules::reportSource)};
+    });
+}
+
+void IMWindow::confirmWarning() {
+    const std::string name = displayName();
+    auto* dialog = new QMessageBox(this);
+    dialog->setObjectName(QStringLiteral("warnDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setText(QStringLiteral("Warn ") + QString::fromStdString(name) + u'?');
+    dialog->setInformativeText(fromView(IMWindowRules::warnMessage));
+    QPushButton* named = dialog->addButton(QStringLiteral("Warn"), QMessageBox::AcceptRole);
+    QPushButton* anonymous = dialog->addButton(QStringLiteral("Warn Anonymously"), QMessageBox::AcceptRole);
+    dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    connect(dialog, &QMessageBox::buttonClicked, this, [this, named, anonymous](QAbstractButton* button) {
+        if (button != named && button != anonymous) {
+            return;
+        }
+        const QPointer<IMWindow> self(this);
+        client_.warn(displayName(), button == anonymous, [self](const std::string& result) {
+            if (self) {
+                self->showWarnResult(result);
+            }
+        });
+    });
+    warnDialog_ = dialog;
+    dialog->open();
+}
+
+void IMWindow::showWarnResult(const std::string& result) {
+    auto* alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("warnResult"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(QString::fromStdString(result));
+    alert->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    warnResult_ = alert;
+    alert->open();
+}
+
+void IMWindow::send() {
+    const std::string draft = compose_->draft();
+    if (draft.empty()) {
+        return;
+    }
+    if (IMWindowRules::isBuzzCommand(draft)) {
+        client_.buzz(displayName());
+    } else {
+        client_.sendIM(displayName(), draft, compose_->spans());
+    }
+    compose_->setDraft({}, {});
+    draftChanged();
+}
+
+void IMWindow::draftChanged() {
+    const bool empty = compose_->draft().empty();
+    send_->setEnabled(!empty);
+    if (empty != draftEmpty_) {
+        draftEmpty_ = empty;
+        client_.send(client::Typing{.to = displayName(), .isTyping = !empty});
+    }
+}
+
+void IMWindow::linesChanged() {
+    const auto found = client_.conversations().find(key());
+    const std::vector<ChatLine> lines = found != client_.conversations().end() ? found->second : std::vector<ChatLine>{};
+    log_->setLines(lines);
+    if (lines.size() != lineCount_) {
+        lineCount_ = lines.size();
+        if (appeared_ && hostWindow()->isActiveWindow()) {
+            client_.markRead(key());
+        }
+    }
+    refresh();
+}
+
+void IMWindow::buzzesChanged() {
+    const auto found = client_.buzzes().find(key());
+    const int64_t count = found != client_.buzzes().end() ? found->second : 0;
+    if (count != buzzCount_) {
+        buzzCount_ = count;
+        if (appeared_) {
+            shake(hostWindow());
+        }
+    }
+}
+
+void IMWindow::shake(QWidget* window) {
+    if (window == nullptr) {
+        return;
+    }
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QStringLiteral("xcb") && platform != QStringLiteral("offscreen")) {
+        // This window system does not let a window move itself.
+        QApplication::alert(window);
+        window->raise();
+        return;
+    }
+    const QPoint origin = window->pos();
+    // To the front without taking the focus.
+    window->raise();
+    const QPointer<QWidget> held(window);
+    for (std::size_t i = 0; i < IMWindowRules::shakeOffsets.size(); ++i) {
+        QTimer::singleShot(static_cast<int>(i) * IMWindowRules::shakeStepMilliseconds, window, [held, origin, i] {
+            if (held) {
+                held->move(origin.x() + IMWindowRules::shakeOffsets[i], origin.y());
+            }
+        });
+    }
+}
+
+void IMWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_) {
+        return;
+    }
+    appeared_ = true;
+    hostWindow()->installEventFilter(this);
+    client_.startConversation(key());
+    client_.imWindowOpened(buddy_);
+    client_.markRead(key());
+    refresh();
+}
+
+bool IMWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hostWindow()) {
+        if (event->type() == QEvent::WindowActivate && appeared_) {
+            client_.markRead(key());
+        } else if (event->type() == QEvent::Close) {
+            closing();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void IMWindow::closing() {
+    if (closed_ || !appeared_) {
+        return;
+    }
+    closed_ = true;
+    // The other member would otherwise see "is typing…" with no end.
+    if (!compose_->draft().empty()) {
+        client_.send(client::Typing{.to = displayName(), .isTyping = false});
+    }
+    client_.imWindowClosed(buddy_);
+}
+
+} // namespace velmorin

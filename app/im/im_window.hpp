@@ -1,0 +1,112 @@
+#pragma once
+// The one-to-one conversation window: the buddy's strip with status, lock and info menu, a banner
+// while blocked, the conversation's log, who is typing, and the compose field with Buzz and Send.
+// It keeps only the draft and the warn and report state; everything else is read from the session
+// whenever it changes. Lookups go by the conversation's current key (after renames), messages to the
+// server name the display name, and the open and close notices the name it was opened with.
+#include "protocol/records/presence.hpp"
+#include "protocol/records/messages/reported_line.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QMessageBox;
+class QPushButton;
+class QToolButton;
+class QTimer;
+
+namespace velmorin {
+
+class ChatClient;
+class ChatLog;
+class ComposeField;
+class HeaderStrip;
+class LinkWarning;
+class UserDefaults;
+class WindowRegistry;
+
+class IMWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the report sheet is opened with.
+    struct ReportRequest {
+        std::string name;
+        std::vector<ReportedLine> evidence;
+        std::string source;
+    };
+
+    IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
+             QWidget* parent = nullptr);
+    ~IMWindow() override;
+
+    std::string key() const;
+    std::optional<Presence> presence() const;
+    std::string displayName() const;
+
+    // Sends the draft (or buzzes for "/buzz") and clears it.
+    void send();
+    // Moves the window through the shake's steps, where the window system lets windows move.
+    static void shake(QWidget* window);
+
+    ComposeField& compose() const { return *compose_; }
+    ChatLog& log() const { return *log_; }
+    QMenu& infoMenu() const { return *menu_; }
+    const std::optional<ReportRequest>& reporting() const { return reporting_; }
+    void setReporting(std::optional<ReportRequest> request) { reporting_ = std::move(request); }
+
+    // Slots for the views of later work: the encryption lock, the blocked banner, the report sheet.
+    QWidget* lockSlot() const { return lockSlot_; }
+    QWidget* blockedSlot() const { return blockedSlot_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshHeader();
+    void fillMenu();
+    void draftChanged();
+    void linesChanged();
+    void buzzesChanged();
+    void confirmWarning();
+    void showWarnResult(const std::string& result);
+    void closing();
+    QWidget* hostWindow() const;
+
+    ChatClient& client_;
+    UserDefaults& defaults_;
+    WindowRegistry& windows_;
+    const std::string buddy_;
+
+    HeaderStrip* header_;
+    QWidget* lockSlot_;
+    QToolButton* info_;
+    QMenu* menu_;
+    QWidget* blockedSlot_;
+    LinkWarning* links_;
+    ChatLog* log_;
+    QLabel* typing_;
+    ComposeField* compose_;
+    QToolButton* buzz_;
+    QPushButton* send_;
+    QTimer* minute_;
+
+    std::optional<ReportRequest> reporting_;
+    QPointer<QMessageBox> warnDialog_;
+    QPointer<QMessageBox> warnResult_;
+    bool draftEmpty_ = true;
+    bool appeared_ = false;
+    bool closed_ = false;
+    std::size_t lineCount_ = 0;
+    int64_t buzzCount_ = 0;
+};
+
+} // namespace velmorin

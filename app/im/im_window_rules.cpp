@@ -1,0 +1,99 @@
+#include "app/im/im_window_rules.hpp"
+
+#include "clientkit/session/records/record_texts.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+namespace velmorin::IMWindowRules {
+namespace {
+
+std::string unitText(int64_t count, std::string_view word) {
+    return count == 1 ? "1 " + std::string(word) : std::to_string(count) + " " + std::string(word) + "s";
+}
+
+} // namespace
+
+std::string describeIdle(int64_t minutes) {
+    if (minutes <= 0) {
+        return "less than a minute";
+    }
+    if (minutes < 60) {
+        return unitText(minutes, "minute");
+    }
+    std::string text = unitText(minutes / 60, "hour");
+    if (minutes % 60 != 0) {
+        text += " " + unitText(minutes % 60, "minute");
+    }
+    return text;
+}
+
+std::string baseStatusText(const Presence& presence, Date now) {
+    if (presence.pending == true) {
+        return "Waiting for them to accept your buddy request";
+    }
+    std::optional<std::string> activity;
+    if (presence.status != Status::offline && presence.activity) {
+        activity = presence.activity->shown();
+    }
+    if (presence.custom && (presence.status == Status::online || presence.status == Status::idle)) {
+        std::string text = shown(*presence.custom);
+        if (presence.custom->busy == true) {
+            text += " (busy)";
+        }
+        if (activity) {
+            text += " \u00B7 " + *activity;
+        }
+        return text;
+    }
+    if (activity && presence.status == Status::online) {
+        return *activity;
+    }
+    switch (presence.status) {
+    case Status::away:
+        return "Away: " + presence.awayMessage.value_or("");
+    case Status::offline:
+        return "Offline \u00B7 messages will be delivered when they sign on";
+    case Status::idle:
+        return presence.idleSince ? "Idle for " + describeIdle(IdleTime::minutes(*presence.idleSince, now)) : "Idle";
+    case Status::online:
+        return "Online";
+    }
+    return "Online";
+}
+
+std::string statusText(const Presence& presence, Date now) {
+    std::string text = baseStatusText(presence, now);
+    if (presence.warning) {
+        text += " \u00B7 Warning: " + std::to_string(*presence.warning) + "%";
+    }
+    return text;
+}
+
+std::string displayName(const std::string& key, const std::optional<Presence>& presence,
+                        const std::vector<ChatLine>& lines) {
+    if (presence) {
+        return presence->name;
+    }
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (unicode::lowercased(line->from) == key) {
+            return line->from;
+        }
+    }
+    return key;
+}
+
+std::string title(const std::string& displayName, std::optional<int64_t> number) {
+    return number ? displayName + "  #" + std::to_string(*number) : displayName;
+}
+
+bool isBuzzCommand(std::string_view draft) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!draft.empty() && blank(draft.front())) {
+        draft.remove_prefix(1);
+    }
+    while (!draft.empty() && blank(draft.back())) {
+        draft.remove_suffix(1);
+    }
+    return unicode::lowercased(draft) == "/buzz";
+}
+
+} // namespace velmorin::IMWindowRules

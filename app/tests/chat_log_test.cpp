@@ -1,0 +1,436 @@
+// The conversation log: fonts behind the style words, what each row says, how handing over new
+// lines changes the model, and the log itself between two members on the loopback server, with its
+// scrolling and the link gate.
+#include "app/appearance/look.hpp"
+#include "app/im/base_font.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/chat_log_model.hpp"
+#include "app/im/chat_log_row.hpp"
+#include "app/tests/im_test_support.hpp"
+#include "app/widgets/link_warning.hpp"
+#include "clientkit/text/formatting_settings.hpp"
+
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace velmorin {
+namespace {
+
+using testing::TwoMembersTest;
+
+ChatLine lineOf(std::string from, std::string text, ChatLine::Kind kind = ChatLine::Kind::message,
+                std::optional<TextStyle> style = std::nullopt) {
+    return ChatLine::make(std::move(from), std::move(text), kind, dateFromSeconds(1'700'000'000), std::nullopt,
+                          ChatLine::Delivery::delivered(), false, std::move(style), std::nullopt);
+}
+
+ChatLogContext lightContext() {
+    return {.me = "ada", .background = "#ffffff", .mine = QColor("#0000cc"), .theirs = QColor("#cc0000")};
+}
+
+// The format of the character at a position of the row's text.
+QTextCharFormat formatAt(const QTextDocument& document, int position) {
+    QTextCursor cursor(const_cast<QTextDocument*>(&document));
+    cursor.setPosition(position + 1);
+    return cursor.charFormat();
+}
+
+TEST(BaseFontTest, WordsPickTheirFacesAndOnlyTheLogFontScales) {
+    StyledText::logFont.reset();
+    StyledText::logFontScale = 1.0;
+    const QString comic = QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS")) ? QStringLiteral("Comic Sans MS")
+                                                                                    : QStringLiteral("Comic Neue");
+    const QString script = QFontDatabase::hasFamily(QStringLiteral("Bradley Hand")) ? QStringLiteral("Bradley Hand")
+                                                                                    : QStringLiteral("Dancing Script");
+    EXPECT_TRUE(QFontDatabase::hasFamily(comic)) << "fonts-comic-neue is installed by tools/install-deps";
+    EXPECT_TRUE(QFontDatabase::hasFamily(script)) << "fonts-dancingscript is installed by tools/install-deps";
+    EXPECT_EQ(StyledText::baseFont("comic", 20, StyledText::LogScale::applied).family(), comic);
+    const QFont scriptFont = StyledText::baseFont("script", 20, StyledText::LogScale::applied);
+    EXPECT_EQ(scriptFont.family(), script);
+    EXPECT_EQ(scriptFont.pixelSize(), 22);
+    EXPECT_EQ(StyledText::baseFont("mono", 13, StyledText::LogScale::applied).family(),
+              QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+
+    StyledText::logFont = "DejaVu Serif";
+    StyledText::logFontScale = 2.0;
+    struct Case {
+        std::optional<std::string> word;
+        StyledText::LogScale scale;
+        QString family;
+        int pixels;
+    };
+    for (const Case& test : {Case{std::nullopt, StyledText::LogScale::applied, "DejaVu Serif", 26},
+                             Case{"sans", StyledText::LogScale::applied, "DejaVu Serif", 26},
+                             Case{"unknown", StyledText::LogScale::ignored, "DejaVu Serif", 13},
+                             Case{"comic", StyledText::LogScale::applied, comic, 13}}) {
+        const QFont font = StyledText::baseFont(test.word, 13, test.scale);
+        EXPECT_EQ(font.family(), test.family) << test.word.value_or("none");
+        EXPECT_EQ(font.pixelSize(), test.pixels) << test.word.value_or("none");
+    }
+    StyledText::logFont.reset();
+    StyledText::logFontScale = 1.0;
+}
+
+TEST(ChatLogRowTest, EachKindSaysWhatItShould) {
+    struct Case {
+        ChatLine line;
+        std::string shown;
+    };
+    ChatLine stored = lineOf("Ada", "later");
+    stored.delivery = ChatLine::Delivery::stored();
+    ChatLine failed = lineOf("Ada", "lost");
+    failed.delivery = ChatLine::Delivery::failed("");
+    const std::vector<Case> cases{
+        {lineOf("Grace", "hi :-)"), "Grace: hi \U0001F642"},
+        {lineOf("Grace", "/me waves"), "* Grace waves"},
+        {lineOf("Grace", "/me x"), "* Grace x"},
+        {lineOf("Grace", "/me "), "Grace: /me "},
+        {lineOf("Grace", "BUZZ!!!", ChatLine::Kind::buzz), "Grace: BUZZ!!!"},
+        {lineOf("Grace", "buzzed you", ChatLine::Kind::buzz), "buzzed you"},
+        {lineOf("Grace", "out :-)", ChatLine::Kind::autoResponse), "Grace <AUTO-RESPONSE>: out \U0001F642"},
+        {lineOf("Grace", "signed off :-)", ChatLine::Kind::system), "signed off :-)"},
+        {lineOf("Grace", "slow down :-)", ChatLine::Kind::warning), "\uFFFC slow down :-)"},
+        {stored, "Ada: later\n\uFFFC Saved. They'll get it when they sign on."},
+        {failed, "Ada: lost\n\uFFFC Not delivered: "},
+    };
+    for (const Case& test : cases) {
+        const ChatLogRow row = ChatLogRow::build(test.line, {}, lightContext());
+        EXPECT_EQ(row.document->toPlainText().toStdString(), test.shown);
+    }
+}
+
+TEST(ChatLogRowTest, NamesEmotesAndStylesAreDrawnAsTheSenderAndSwitchesAsk) {
+    ChatLogContext context = lightContext();
+    TextStyle red{.font = "comic", .size = "huge", .color = "#ff0000"};
+
+    // Own lines by name, letter case aside, keep their style even with others' styles off.
+    context.switches.showStyles = false;
+    const ChatLogRow own = ChatLogRow::build(lineOf("ADA", "mine", ChatLine::Kind::message, red), {}, context);
+    EXPECT_EQ(formatAt(*own.document, 0).foreground().color(), context.mine);
+    EXPECT_EQ(formatAt(*own.document, 5).foreground().color(), QColor("#ff0000"));
+    const ChatLogRow theirs =
+        ChatLogRow::build(lineOf("Grace", "*theirs*", ChatLine::Kind::message, red), {}, context);
+    EXPECT_EQ(theirs.document->toPlainText(), QStringLiteral("Grace: theirs"));
+    EXPECT_EQ(formatAt(*theirs.document, 0).foreground().color(), context.theirs);
+    const QTextCharFormat plainText = formatAt(*theirs.document, 7);
+    EXPECT_EQ(plainText.foreground().color(), QColor("#000000")) << "no colour of the sender's";
+    EXPECT_EQ(plainText.font().pixelSize(), 13) << "the base size";
+    EXPECT_TRUE(plainText.font().bold()) << "markup stays";
+
+    // An emote: italic in the emote colour; a span that began inside "/me " now starts the action.
+    context.switches.showStyles = true;
+    TextStyle lit;
+    lit.spans = std::vector{TextStyle::Span{.from = 2, .to = 6, .back = "#ffff00"}};
+    const ChatLogRow emote = ChatLogRow::build(lineOf("Grace", "/me waves", ChatLine::Kind::message, lit), {}, context);
+    ASSERT_EQ(emote.document->toPlainText(), QStringLiteral("* Grace waves"));
+    const int action = static_cast<int>(std::string("* Grace ").size());
+    EXPECT_TRUE(formatAt(*emote.document, 0).fontItalic());
+    EXPECT_EQ(formatAt(*emote.document, 0).foreground().color(), QColor("#8c33b3"));
+    EXPECT_TRUE(formatAt(*emote.document, action).fontItalic());
+    EXPECT_EQ(formatAt(*emote.document, action).background().color(), QColor("#ffff00"));
+    EXPECT_EQ(formatAt(*emote.document, action + 1).background().color(), QColor("#ffff00"));
+    EXPECT_FALSE(formatAt(*emote.document, action + 2).hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_EQ(formatAt(*emote.document, action + 3).foreground().color(), QColor("#8c33b3"));
+
+    // Emoticons follow their switch; links are anchors and underlined.
+    context.switches.emoticons = false;
+    const ChatLogRow link = ChatLogRow::build(lineOf("Grace", "see www.example.com :-)"), {}, context);
+    EXPECT_EQ(link.document->toPlainText(), QStringLiteral("Grace: see www.example.com :-)"));
+    const QTextCharFormat anchor = formatAt(*link.document, 12);
+    EXPECT_EQ(anchor.anchorHref(), QStringLiteral("https://www.example.com"));
+    EXPECT_TRUE(anchor.font().underline());
+}
+
+TEST(ChatLogRowTest, LogLinesActionsTimesAndFading) {
+    ChatLogContext context = lightContext();
+    ChatLine line = lineOf("Grace", "play?");
+    line.action = IMAction{.label = "Join", .url = "https://games.example/t/1", .app = "chess"};
+    line.fromLog = true;
+    EXPECT_FALSE(ChatLogRow::build(line, {}, context).action) << "no button without a way to open it";
+    context.showsActions = true;
+    context.switches.showTimestamps = true;
+    const ChatLogRow row = ChatLogRow::build(line, {.firstFromLog = true, .lastFromLog = true}, context);
+    EXPECT_EQ(row.action->label, "Join");
+    EXPECT_TRUE(row.heading);
+    EXPECT_TRUE(row.divider);
+    EXPECT_DOUBLE_EQ(row.opacity, 0.55);
+    EXPECT_FALSE(row.time.isEmpty());
+    EXPECT_FALSE(row.tooltip.isEmpty());
+    EXPECT_FALSE(ChatLogRow::build(lineOf("Grace", "x", ChatLine::Kind::warning), {}, context).action);
+
+    ChatLine sending = lineOf("Ada", "on its way");
+    sending.delivery = ChatLine::Delivery::sending();
+    const ChatLogRow faded = ChatLogRow::build(sending, {}, context);
+    EXPECT_NEAR(formatAt(*faded.document, 6).foreground().color().alphaF(), 0.55, 0.01);
+}
+
+TEST(ChatLogModelTest, NewLinesInsertChangesUpdateOneRowAndLogEdgesFollow) {
+    ChatLogModel model;
+    std::vector<ChatLine> lines{lineOf("Ada", "one"), lineOf("Grace", "two")};
+    model.setLines(lines);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    lines[0].delivery = ChatLine::Delivery::stored();
+    lines.push_back(lineOf("Ada", "three"));
+    model.setLines(lines);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 0);
+
+    // Lines read back from the chat log arrive in front; the row that had no heading gains none.
+    ChatLine earlier = lineOf("Grace", "from the log");
+    earlier.fromLog = true;
+    lines.insert(lines.begin(), earlier);
+    model.setLines(lines);
+    EXPECT_EQ(inserted.size(), 2);
+    EXPECT_EQ(inserted[1][1].toInt(), 0);
+    EXPECT_EQ(model.edges(0), (ChatLogRow::Edges{.firstFromLog = true, .lastFromLog = true}));
+    EXPECT_EQ(model.edges(1), ChatLogRow::Edges{});
+    EXPECT_EQ(reset.size(), 0);
+
+    std::swap(lines[1], lines[2]);
+    model.setLines(lines);
+    EXPECT_EQ(reset.size(), 1);
+}
+
+// Draws the log once so that the rows in view are laid out.
+void settle(ChatLog& log) {
+    log.viewport()->repaint();
+    QTest::qWait(20);
+}
+
+class ChatLogTest : public TwoMembersTest {
+protected:
+    void SetUp() override {
+        TwoMembersTest::SetUp();
+        window.resize(360, 260);
+        gate = LinkWarning::forSession(&window, *ada);
+        log = new ChatLog(*ada.defaults, *gate, &window);
+        log->resize(window.size());
+        log->setMe(ada->screenName());
+        connect();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    void connect() {
+        QObject::connect(ada.client.get(), &ChatClient::conversationsChanged, log,
+                         [this] { log->setLines(ada.linesWith("grace")); });
+    }
+
+    QWidget window;
+    LinkWarning* gate = nullptr;
+    ChatLog* log = nullptr;
+};
+
+TEST_F(ChatLogTest, StyledMessagesAndEmotesArriveAndDrawAsSent) {
+    TextStyle style{.font = "comic", .color = "#00aa00"};
+    grace.defaults->set(FormattingSettings::Keys::color, "#00aa00");
+    grace.defaults->set(FormattingSettings::Keys::font, "comic");
+    grace->sendIM("Ada", "*hello* there", {});
+    grace->sendIM("Ada", "/me waves", {TextStyle::Span{.from = 4, .to = 9, .back = "#ffff00"}});
+    ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == 2; }));
+    settle(*log);
+
+    const ChatLogRow hello = log->rowFor(0);
+    EXPECT_EQ(hello.document->toPlainText(), QStringLiteral("Grace: hello there"));
+    const QTextCharFormat bold = formatAt(*hello.document, 7);
+    EXPECT_TRUE(bold.font().bold());
+    EXPECT_EQ(bold.font().family(), StyledText::baseFont("comic", 13, StyledText::LogScale::applied).family());
+    EXPECT_NE(bold.foreground().color(), QColor("#000000"));
+    const ChatLogRow waves = log->rowFor(1);
+    EXPECT_EQ(waves.document->toPlainText(), QStringLiteral("* Grace waves"));
+    EXPECT_EQ(formatAt(*waves.document, 8).background().color(), QColor("#ffff00"));
+
+    // With others' styles off every open log redraws without them; markup stays.
+    ada.defaults->set(FormattingSettings::Keys::showOthers, false);
+    const ChatLogRow plain = log->rowFor(0);
+    EXPECT_TRUE(formatAt(*plain.document, 7).font().bold());
+    EXPECT_EQ(formatAt(*plain.document, 7).foreground().color(), QColor("#000000"));
+    EXPECT_NE(formatAt(*plain.document, 7).font().family(),
+              StyledText::baseFont("comic", 13, StyledText::LogScale::applied).family());
+}
+
+TEST_F(ChatLogTest, ADeliveryChangeDoesNotScrollANewLineGlides) {
+    for (int i = 0; i < 30; ++i) {
+        grace->sendIM("Ada", "line " + std::to_string(i), {});
+    }
+    ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == 30; }));
+    ASSERT_TRUE(testing::eventually([&] { return !log->isGliding(); }));
+    settle(*log);
+    QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is in view";
+
+    // The member's own line goes out "sending" and turns "delivered": one new last line, then a change.
+    bar->setValue(bar->maximum() / 2);
+    const int middle = bar->value();
+    std::vector<ChatLine> lines = ada.linesWith("grace");
+    lines.back().delivery = ChatLine::Delivery::sending();
+    QObject::disconnect(ada.client.get(), nullptr, log, nullptr);
+    log->setLines(lines);
+    EXPECT_FALSE(log->isGliding());
+    lines.back().delivery = ChatLine::Delivery::delivered();
+    log->setLines(lines);
+    settle(*log);
+    EXPECT_FALSE(log->isGliding());
+    EXPECT_EQ(bar->value(), middle);
+
+    connect();
+    ada->sendIM("Grace", "a new line", {});
+    ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == 31; }));
+    EXPECT_TRUE(log->isGliding());
+    ASSERT_TRUE(testing::eventually([&] { return !log->isGliding(); }));
+    settle(*log);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(ChatLogTest, LinksPassTheGate) {
+    const std::string server = "https://127.0.0.1:8443/rules";
+    grace->sendIM("Ada", "rules " + server, {});
+    const std::string outside = "http://example.com/a-very/long/path/" + std::string(220, 'x');
+    grace->sendIM("Ada", "see " + outside + ".", {});
+    ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == 2; }));
+    ASSERT_TRUE(testing::eventually([&] { return !log->isGliding(); }));
+    settle(*log);
+
+    // Where a link is drawn: the position of its text in the row's document.
+    const auto pointOf = [&](int row, int position) {
+        const ChatLogRow drawn = log->rowFor(row);
+        drawn.document->setTextWidth(log->rowRect(row).width());
+        // Laid out now, so that its lines can be asked.
+        (void)drawn.document->size();
+        QTextCursor cursor(drawn.document.get());
+        cursor.setPosition(position);
+        const QTextBlock block = cursor.block();
+        const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+        const QPointF at(line.cursorToX(position - block.position()) + 3, line.y() + line.height() / 2);
+        return log->rowRect(row).topLeft() + at.toPoint();
+    };
+    const QPoint serverLink = pointOf(0, static_cast<int>(std::string("Grace: rules ").size()) + 2);
+    ASSERT_EQ(log->linkAt(serverLink), QString::fromStdString(server));
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, serverLink);
+    EXPECT_EQ(links->opened, std::vector<std::string>{server}) << "a secure page of the member's own server";
+    EXPECT_EQ(gate->alert(), nullptr);
+
+    const QPoint outsideLink = pointOf(1, static_cast<int>(std::string("Grace: see ").size()) + 2);
+    ASSERT_EQ(log->linkAt(outsideLink), QString::fromStdString(outside));
+    QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, outsideLink);
+    ASSERT_NE(gate->alert(), nullptr);
+    EXPECT_EQ(gate->alert()->text(), QStringLiteral("Open example.com?"));
+    EXPECT_TRUE(gate->alert()->informativeText().contains(QStringLiteral("It isn't a secure (https) page.")));
+    QPushButton* copy = nullptr;
+    for (QAbstractButton* button : gate->alert()->buttons()) {
+        if (button->text() == QStringLiteral("Copy Link")) {
+            copy = qobject_cast<QPushButton*>(button);
+        }
+    }
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), outside) << "the whole link, never cut";
+    EXPECT_FALSE(gate->pending());
+    EXPECT_EQ(links->opened.size(), 1u);
+
+    // The row under the pointer becomes a read-only text view to select and copy from.
+    QTest::mouseMove(log->viewport(), outsideLink);
+    ASSERT_NE(log->rowEditor(), nullptr);
+    EXPECT_TRUE(log->rowEditor()->isReadOnly());
+    EXPECT_TRUE(log->rowEditor()->toPlainText().startsWith(QStringLiteral("Grace: see http")));
+}
+
+TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
+    for (const std::string link : {"mailto:grace@example.com", "file:///etc/passwd", "velmorin://room/lobby",
+                                   "www.example.com", "javascript:alert(1)"}) {
+        EXPECT_EQ(gate->handle(link), LinkWarningText::Outcome::dropped) << link;
+    }
+    EXPECT_EQ(gate->alert(), nullptr);
+    EXPECT_TRUE(links->opened.empty());
+
+    EXPECT_EQ(gate->handle("HTTPS://127.0.0.1/x"), LinkWarningText::Outcome::openedAtOnce);
+    EXPECT_EQ(gate->handle("https://first.example/"), LinkWarningText::Outcome::asked);
+    QPointer<QMessageBox> first = gate->alert();
+    EXPECT_EQ(gate->handle("https://second.example/"), LinkWarningText::Outcome::asked);
+    EXPECT_EQ(gate->pending(), "https://second.example/");
+    EXPECT_EQ(gate->alert()->text(), QStringLiteral("Open second.example?"));
+    QTest::qWait(10);
+    EXPECT_TRUE(first.isNull() || !first->isVisible());
+    for (QAbstractButton* button : gate->alert()->buttons()) {
+        if (button->text() == QStringLiteral("Open")) {
+            button->click();
+            break;
+        }
+    }
+    EXPECT_EQ(links->opened, (std::vector<std::string>{"https://127.0.0.1/x", "https://second.example/"}));
+    EXPECT_EQ(gate->alert(), nullptr);
+}
+
+TEST_F(ChatLogTest, TheSessionsPendingLinkIsAskedAboutAndCleared) {
+    QWidget main;
+    LinkWarning::watchPendingLink(&main, *ada);
+    ada->setPendingLink("https://app.example/elsewhere");
+    EXPECT_FALSE(ada->pendingLink());
+    auto* alert = main.findChild<QMessageBox*>(QStringLiteral("linkWarning"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->text(), QStringLiteral("Open app.example?"));
+}
+
+TEST(ChatLogPictureTest, EveryKindLightAndDark) {
+    auto defaults = UserDefaults::inMemory();
+    defaults->set(ChatLogSwitches::showTimestampsKey, true);
+    const Look before = LookSource::shared().look();
+    for (const bool dark : {false, true}) {
+        Look look = before;
+        look.isDark = dark;
+        LookSource::shared().setLook(look);
+        QWidget window;
+        window.resize(440, 560);
+        LinkWarning gate(&window, [] { return std::nullopt; });
+        ChatLog log(*defaults, gate, &window);
+        log.resize(window.size());
+        log.setMe("Ada");
+        log.setOpenAction([](const IMAction&) {});
+
+        ChatLine fromLog = lineOf("Grace", "yesterday's news");
+        fromLog.fromLog = true;
+        ChatLine alsoFromLog = lineOf("Ada", "/me remembers");
+        alsoFromLog.fromLog = true;
+        ChatLine stored = lineOf("Ada", "are you there? https://example.com/a_(b).");
+        stored.delivery = ChatLine::Delivery::stored();
+        ChatLine failed = lineOf("Ada", "this one failed");
+        failed.delivery = ChatLine::Delivery::failed("Rate limited.");
+        ChatLine sending = lineOf("Ada", "sending\u2026", ChatLine::Kind::message, TextStyle{.color = "rainbow"});
+        sending.delivery = ChatLine::Delivery::sending();
+        ChatLine offline = lineOf("Grace", "sent while you were away :-)");
+        offline.arrivedOffline = true;
+        ChatLine app = lineOf("Grace", "want a game?");
+        app.action = IMAction{.label = "Join Chess", .url = "https://chess.example/t/1", .app = "chess"};
+        TextStyle styled{.font = "comic", .size = "large", .color = "#cc3300"};
+        styled.spans = std::vector{TextStyle::Span{.from = 0, .to = 5, .back = "#ffff00"}};
+        ChatLine script = lineOf("Grace", "fancy *bold* _italic_ ~struck~", ChatLine::Kind::message,
+                                 TextStyle{.font = "script", .color = "#3366ff"});
+        log.setLines({fromLog, alsoFromLog, lineOf("Grace", "hello there XD", ChatLine::Kind::message, styled), script,
+                      lineOf("Grace", "/me waves \U0001F44B\U0001F3FD"), stored, failed, sending, offline, app,
+                      lineOf("Grace", "I'm out :-)", ChatLine::Kind::autoResponse),
+                      lineOf("", "Grace signed off.", ChatLine::Kind::system),
+                      lineOf("", "You were warned. Your warning level is now 10%.", ChatLine::Kind::warning),
+                      lineOf("Grace", "BUZZ!!!", ChatLine::Kind::buzz)});
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        log.verticalScrollBar()->setValue(0);
+        testing::saveScreenshots(window, dark ? QStringLiteral("chat-log-dark") : QStringLiteral("chat-log"));
+    }
+    LookSource::shared().setLook(before);
+}
+
+} // namespace
+} // namespace velmorin

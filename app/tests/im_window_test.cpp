@@ -1,0 +1,297 @@
+// The IM window: its status line as a table, then two members on the loopback server talking through
+// it, typing, buzzing, warning, blocking and renaming.
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/im_window.hpp"
+#include "app/im/im_window_rules.hpp"
+#include "app/im/message_text_view.hpp"
+#include "app/im/rich_field.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/tests/im_test_support.hpp"
+#include "clientkit/session/session_messages.hpp"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velmorin {
+namespace {
+
+using testing::TwoMembersTest;
+
+TEST(IMWindowRulesTest, StatusText) {
+    const Date now = dateFromSeconds(1'700'000'000);
+    const int64_t nowMs = 1'700'000'000'000;
+    const auto presence = [](Status status) {
+        Presence p;
+        p.name = "Alice";
+        p.status = status;
+        return p;
+    };
+    Presence offlineWarned = presence(Status::offline);
+    offlineWarned.warning = 10;
+    Presence idle = presence(Status::idle);
+    idle.idleSince = nowMs - 125 * 60'000;
+    Presence idleActive = presence(Status::idle);
+    idleActive.activity = Activity{.kind = "music", .title = "Song"};
+    Presence awayNoMessage = presence(Status::away);
+    Presence awayWithCustom = presence(Status::away);
+    awayWithCustom.awayMessage = "lunch";
+    awayWithCustom.custom = CustomStatus{.text = "Gaming"};
+    Presence busyActive = presence(Status::online);
+    busyActive.custom = CustomStatus{.text = "On the phone", .emoji = "\U0001F4DE", .busy = true};
+    busyActive.activity = Activity{.kind = "game", .title = "Chess"};
+    Presence pendingWarned = presence(Status::online);
+    pendingWarned.pending = true;
+    pendingWarned.warning = 5;
+    Presence online = presence(Status::online);
+    online.activity = Activity{.kind = "watching", .title = "News"};
+
+    struct Case {
+        Presence presence;
+        std::string text;
+    };
+    for (const Case& test : std::vector<Case>{
+             {offlineWarned, "Offline \u00B7 messages will be delivered when they sign on \u00B7 Warning: 10%"},
+             {idle, "Idle for 2 hours 5 minutes"},
+             {presence(Status::idle), "Idle"},
+             {idleActive, "Idle"},
+             {awayNoMessage, "Away: "},
+             {awayWithCustom, "Away: lunch"},
+             {busyActive, "\U0001F4DE On the phone (busy) \u00B7 \U0001F3AE Chess"},
+             {pendingWarned, "Waiting for them to accept your buddy request \u00B7 Warning: 5%"},
+             {online, "\U0001F4FA News"},
+             {presence(Status::online), "Online"},
+         }) {
+        EXPECT_EQ(IMWindowRules::statusText(test.presence, now), test.text);
+    }
+    EXPECT_EQ(IMWindowRules::describeIdle(0), "less than a minute");
+    EXPECT_EQ(IMWindowRules::describeIdle(1), "1 minute");
+    EXPECT_EQ(IMWindowRules::describeIdle(60), "1 hour");
+    EXPECT_EQ(IMWindowRules::title("Alice", 42), "Alice  #42");
+    EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), "Alice");
+    EXPECT_TRUE(IMWindowRules::isBuzzCommand(" \t/BUZZ  "));
+    EXPECT_FALSE(IMWindowRules::isBuzzCommand("/buzz me"));
+    EXPECT_FALSE(IMWindowRules::isBuzzCommand("\n/buzz"));
+
+    std::vector<ChatLine> lines{ChatLine::make("ALICE", "hi", ChatLine::Kind::message, now, std::nullopt,
+                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
+                                ChatLine::make("Alice", "hi", ChatLine::Kind::message, now, std::nullopt,
+                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
+                                ChatLine::make("me", "yo", ChatLine::Kind::message, now, std::nullopt,
+                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt)};
+    EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, lines), "Alice");
+    EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, {}), "alice");
+}
+
+class IMWindowTest : public TwoMembersTest {
+protected:
+    void SetUp() override {
+        TwoMembersTest::SetUp();
+        ASSERT_TRUE(testing::eventually([&] { return ada->buddies().contains("grace"); }));
+        windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
+    }
+
+    void TearDown() override {
+        windows.reset();
+        TwoMembersTest::TearDown();
+    }
+
+    IMWindow* open(const std::string& name) {
+        QWidget* window = windows->open("im", name);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window->findChild<IMWindow*>();
+    }
+
+    // Ada's messages of a case, in order, once a later ping has reached the server.
+    template <class T> std::vector<T> sentByAda() {
+        std::vector<T> found;
+        for (const auto& entry : server.received()) {
+            if (entry.connection == 1) {
+                if (const T* message = std::get_if<T>(&entry.message)) {
+                    found.push_back(*message);
+                }
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<WindowRegistry> windows;
+};
+
+TEST_F(IMWindowTest, TypingNoticesFollowTheDraftsEmptiness) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->window()->windowTitle(), QStringLiteral("Grace \u2014 Instant Message"));
+    MessageTextView* text = im->compose().field().view();
+    text->setFocus();
+    QTest::keyClicks(text, "hi");
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClicks(text, "x");
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Im>().size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Typing>().size() == 4; }));
+    const auto notices = sentByAda<client::Typing>();
+    std::vector<bool> states;
+    for (const auto& notice : notices) {
+        EXPECT_EQ(notice.to, "Grace");
+        states.push_back(notice.isTyping);
+    }
+    EXPECT_EQ(states, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(im->compose().draft(), "");
+    ASSERT_TRUE(testing::eventually([&] { return grace->typing().empty(); }));
+
+    // Closing with a draft ends the notice too.
+    QTest::keyClicks(text, "unsent");
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Typing>().size() == 5; }));
+    im->window()->close();
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Typing>().size() == 6; }));
+    EXPECT_FALSE(sentByAda<client::Typing>().back().isTyping);
+}
+
+TEST_F(IMWindowTest, SendsStyledDraftsAndBuzzes) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    auto* send = testing::child<QPushButton>(*im, "sendButton");
+    EXPECT_FALSE(send->isEnabled());
+    im->compose().setDraft("  /BUZZ ", {});
+    im->compose().field().view()->setFocus();
+    QTest::keyClick(im->compose().field().view(), Qt::Key_End);
+    QTest::keyClicks(im->compose().field().view(), " ");
+    EXPECT_TRUE(send->isEnabled());
+    send->click();
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Buzz>().size() == 1; }));
+    EXPECT_EQ(sentByAda<client::Buzz>().front().to, "Grace");
+    EXPECT_TRUE(sentByAda<client::Im>().empty());
+
+    im->compose().setDraft("red words", {TextStyle::Span{.from = 0, .to = 3, .color = "#ff0000"}});
+    QTest::keyClicks(im->compose().field().view(), "!");
+    send->click();
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto lines = grace.linesWith("ada");
+        return !lines.empty() && lines.back().text == "red words!";
+    }));
+    const ChatLine line = grace.linesWith("ada").back();
+    ASSERT_TRUE(line.style && line.style->spans);
+    EXPECT_EQ(*line.style->spans, (std::vector{TextStyle::Span{.from = 0, .to = 3, .color = "#ff0000"}}));
+}
+
+TEST_F(IMWindowTest, AReceivedBuzzShakesTheWindowThroughNinePlaces) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    QWidget* window = im->window();
+    window->move(200, 150);
+    QTest::qWait(20);
+    const QPoint origin = window->pos();
+    std::vector<QPoint> places;
+    struct Recorder : QObject {
+        std::vector<QPoint>* places;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Move) {
+                places->push_back(static_cast<QWidget*>(watched)->pos());
+            }
+            return false;
+        }
+    } recorder;
+    recorder.places = &places;
+    window->installEventFilter(&recorder);
+    grace->buzz("Ada");
+    ASSERT_TRUE(testing::eventually([&] { return places.size() >= 9; }, 5'000));
+    std::vector<int> offsets;
+    for (const QPoint& place : places) {
+        EXPECT_EQ(place.y(), origin.y());
+        offsets.push_back(place.x() - origin.x());
+    }
+    EXPECT_EQ(offsets, (std::vector<int>{-12, 12, -10, 10, -7, 7, -4, 4, 0}));
+    window->removeEventFilter(&recorder);
+}
+
+TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    const auto trigger = [&](const QString& text) {
+        emit im->infoMenu().aboutToShow();
+        for (QAction* action : im->infoMenu().actions()) {
+            if (action->text() == text) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    server.setStalled(true);
+    ASSERT_TRUE(trigger(QStringLiteral("Warn Grace\u2026")));
+    auto* dialog = im->findChild<QMessageBox*>(QStringLiteral("warnDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->text(), QStringLiteral("Warn Grace?"));
+    for (QAbstractButton* button : dialog->buttons()) {
+        if (button->text() == QStringLiteral("Warn Anonymously")) {
+            button->click();
+        }
+    }
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Warn>().size() == 1; }));
+    EXPECT_TRUE(sentByAda<client::Warn>().front().anonymous);
+    std::optional<int64_t> tag;
+    for (const auto& entry : server.received()) {
+        if (std::holds_alternative<client::Warn>(entry.message)) {
+            tag = entry.tag;
+        }
+    }
+    server.send("Ada", server::WarnSent{.name = "Grace", .level = 15}, tag);
+    ASSERT_TRUE(testing::eventually([&] { return im->findChild<QMessageBox*>(QStringLiteral("warnResult")) != nullptr; }));
+    EXPECT_EQ(im->findChild<QMessageBox*>(QStringLiteral("warnResult"))->text(),
+              QStringLiteral("You warned Grace anonymously. Their warning level is now 15%."));
+    server.setStalled(false);
+
+    ASSERT_TRUE(trigger(QStringLiteral("Block Grace")));
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Block>().size() == 1; }));
+    server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Grace", .number = 1002}}});
+    ASSERT_TRUE(testing::eventually([&] { return ada->isBlocked("Grace"); }));
+    EXPECT_FALSE(im->blockedSlot()->isHidden());
+    EXPECT_FALSE(im->compose().isEnabled() && im->compose().parentWidget()->isEnabled());
+    EXPECT_TRUE(im->compose().field().view()->isReadOnly());
+    ASSERT_TRUE(trigger(QStringLiteral("Unblock Grace")));
+    ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Unblock>().size() == 1; }));
+    server.send("Ada", server::Blocked{});
+    ASSERT_TRUE(testing::eventually([&] { return !ada->isBlocked("Grace"); }));
+    EXPECT_TRUE(im->blockedSlot()->isHidden());
+    EXPECT_TRUE(im->compose().parentWidget()->isEnabled());
+
+    ASSERT_TRUE(trigger(QStringLiteral("Report Grace\u2026")));
+    ASSERT_TRUE(im->reporting());
+    EXPECT_EQ(im->reporting()->name, "Grace");
+    EXPECT_EQ(im->reporting()->source, "this conversation");
+}
+
+TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
+    ada->setRenamedKeys({{"bob", "robert"}});
+    IMWindow* im = open("bob");
+    ASSERT_NE(im, nullptr);
+    EXPECT_EQ(im->key(), "robert");
+    EXPECT_EQ(im->displayName(), "robert");
+    EXPECT_TRUE(ada->conversations().contains("robert")) << "the conversation starts under the new key";
+    grace->sendIM("Ada", "hello", {});
+    ASSERT_TRUE(testing::eventually([&] { return !ada.linesWith("grace").empty(); }));
+    EXPECT_EQ(im->log().model().rowCount(), 0) << "another conversation";
+}
+
+TEST_F(IMWindowTest, Picture) {
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    grace->sendIM("Ada", "hi! did you see www.example.com :-)", {});
+    ASSERT_TRUE(testing::eventually([&] { return im->log().model().rowCount() == 1; }));
+    im->compose().setDraft("on my *way*", {TextStyle::Span{.from = 0, .to = 2, .color = "#cc0000"}});
+    ada->setTyping({"grace"});
+    QTest::qWait(300);
+    testing::saveScreenshots(*im->window(), QStringLiteral("im-window"));
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,115 @@
+#include "app/widgets/link_warning.hpp"
+
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+namespace velmorin {
+namespace {
+
+void openWithDesktop(const std::string& link) {
+    if (ClientPlatform* platform = Platform::current()) {
+        platform->open(QUrl(QString::fromStdString(link)));
+    }
+}
+
+} // namespace
+
+LinkWarning::LinkWarning(QWidget* window, ServerSource server)
+    : QObject(window), window_(window), server_(std::move(server)) {}
+
+LinkWarning* LinkWarning::forSession(QWidget* window, const ChatClient& client) {
+    const QPointer<const ChatClient> session(&client);
+    return new LinkWarning(window, [session]() -> std::optional<std::string> {
+        return session ? session->connectedServer() : std::nullopt;
+    });
+}
+
+LinkWarningText::Outcome LinkWarning::handle(const std::string& link) {
+    const std::optional<std::string> server = server_ ? server_() : std::nullopt;
+    const LinkWarningText::Outcome outcome = LinkWarningText::outcome(link, server);
+    switch (outcome) {
+    case LinkWarningText::Outcome::dropped:
+        break;
+    case LinkWarningText::Outcome::openedAtOnce:
+        openWithDesktop(link);
+        break;
+    case LinkWarningText::Outcome::asked:
+        ask(link);
+        break;
+    }
+    return outcome;
+}
+
+QMessageBox* LinkWarning::alert() const { return alert_; }
+
+void LinkWarning::ask(const std::string& link) {
+    pending_ = link;
+    showAlert();
+}
+
+void LinkWarning::showAlert() {
+    // A newer link takes the place of the one still asked about.
+    if (alert_) {
+        alert_->disconnect(this);
+        alert_->close();
+        alert_->deleteLater();
+    }
+    auto* box = new QMessageBox(window_);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("linkWarning"));
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromStdString(LinkWarningText::title(*pending_)));
+    box->setInformativeText(QString::fromStdString(LinkWarningText::message(*pending_)));
+    QPushButton* open = box->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Copy Link"), QMessageBox::ActionRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(open);
+    box->setEscapeButton(cancel);
+    connect(box, &QMessageBox::buttonClicked, this,
+            [this, box](QAbstractButton* button) { answered(box, box->buttonRole(button)); });
+    connect(box, &QMessageBox::rejected, this, [this, box] { answered(box, QMessageBox::RejectRole); });
+    alert_ = box;
+    box->open();
+}
+
+void LinkWarning::answered(QMessageBox* box, int role) {
+    if (box != alert_ || !pending_) {
+        return;
+    }
+    const std::string link = *pending_;
+    pending_.reset();
+    alert_ = nullptr;
+    if (role == QMessageBox::AcceptRole) {
+        // Straight to the desktop: the link does not pass the gate a second time.
+        openWithDesktop(link);
+    } else if (role == QMessageBox::ActionRole) {
+        auto* data = new QMimeData;
+        data->setText(QString::fromStdString(link));
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+}
+
+void LinkWarning::watchPendingLink(QWidget* window, ChatClient& client) {
+    LinkWarning* gate = forSession(window, client);
+    const auto show = [gate, &client] {
+        if (const std::optional<std::string> link = client.pendingLink()) {
+            const std::string shown = *link;
+            client.setPendingLink(std::nullopt);
+            gate->ask(shown);
+        }
+    };
+    connect(&client, &ChatClient::pendingLinkChanged, gate, show);
+    show();
+}
+
+} // namespace velmorin
