@@ -11,7 +11,7 @@ static void loadAppResources() { Q_INIT_RESOURCE(resources); }
 namespace velmorin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> drawings{{
     {"lock.open.fill", "lock-open"},
     {"lock.shield", "lock-shield"},
     {"exclamationmark.octagon.fill", "octagon-alert"},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings
     {"gearshape.2", "gears"},
     {"paintpalette", "palette"},
     {"speaker.wave.2", "speaker"},
+    {"play.fill", "play"},
     {"doc.text", "document"},
     {"hand.raised", "hand"},
     {"person.2.badge.gearshape", "people-gear"},
