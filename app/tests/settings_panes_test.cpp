@@ -11,11 +11,13 @@
 #include "app/shell/update_settings_section.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/platform/client_platform.hpp"
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -142,6 +144,47 @@ TEST_F(SoundPane, PacksInstallOffTheMainThreadAndProblemsShowInRed) {
     remove->click();
     EXPECT_EQ(picker->count(), 2);
     EXPECT_FALSE(remove->isEnabled());
+}
+
+struct PreviewRecorder : ClientPlatform {
+    std::vector<std::pair<SoundEvent, std::string>> played;
+    void play(SoundEvent event, const std::string& pack) override { played.emplace_back(event, pack); }
+    void open(const QUrl&) override {}
+    void requestAttention() override {}
+    void activate() override {}
+};
+
+QMessageBox* shownAlert() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("soundPackInstalled") && window->isVisible()) {
+            return qobject_cast<QMessageBox*>(window);
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SoundPane, AnOpenedPackageInstallsAndSaysSo) {
+    auto platform = std::make_shared<PreviewRecorder>();
+    Platform::setCurrent(platform);
+    const QString bells = folder.filePath(QStringLiteral("bells.velsounds"));
+    testing::zipPack(bells, {{"pack.json", testing::manifest("bells", "Bells", R"("imReceived":"in.wav")")},
+                             {"in.wav", testing::wavOfSeconds(0.3)}});
+    SoundSettingsPane::installAndSay(QUrl::fromLocalFile(bells), nullptr);
+    ASSERT_TRUE(eventually([] { return shownAlert() != nullptr; }));
+    QMessageBox* alert = shownAlert();
+    EXPECT_EQ(alert->text(), QString::fromUtf8("Installed \u201CBells\u201D"));
+    EXPECT_EQ(alert->informativeText(), QString::fromUtf8("It's your sound pack now. Change it in Settings \u2192 Sounds."));
+    EXPECT_EQ(platform->played, (std::vector<std::pair<SoundEvent, std::string>>{{SoundEvent::imReceived, "bells"}}));
+    alert->close();
+
+    const QString broken = folder.filePath(QStringLiteral("broken.velsounds"));
+    testing::zipPack(broken, {{"readme.txt", "no manifest"}});
+    SoundSettingsPane::installAndSay(QUrl::fromLocalFile(broken), nullptr);
+    ASSERT_TRUE(eventually([] { return shownAlert() != nullptr; }));
+    EXPECT_EQ(shownAlert()->text(), QStringLiteral("Couldn't install that sound pack"));
+    EXPECT_EQ(shownAlert()->informativeText(), QStringLiteral("There's no pack.json in it."));
+    shownAlert()->close();
+    Platform::setCurrent(nullptr);
 }
 
 TEST_F(SoundPane, SwitchesWriteThroughToTheBoard) {
