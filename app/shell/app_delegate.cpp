@@ -1,7 +1,7 @@
 #include "app/shell/app_delegate.hpp"
 
 #include "app/shell/power_off_watch.hpp"
-#include "app/sounds/sound_board.hpp"
+#include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "app/shell/about_dialog.hpp"
 #include "app/shell/diagnostic_export.hpp"
-#include "app/shell/installation.hpp"
+#include "app/platform/app_updater.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/server_pages.hpp"
@@ -77,9 +77,12 @@ QAction* AppMenus::action(const QString& objectName) const {
 
 void AppMenus::buildApplicationMenu() {
     addItem(application_, "about", QStringLiteral("About Velmorin"), [this] { showAbout(); });
-    if (AppUpdater::shared().hasController()) {
-        addItem(application_, "checkForUpdates", QStringLiteral("Check for Updates\u2026"), [] {})
-            ->setEnabled(AppUpdater::shared().canCheck());
+    AppUpdater& updater = AppUpdater::shared();
+    if (updater.hasController()) {
+        QAction* check = addItem(application_, "checkForUpdates", QStringLiteral("Check for Updates\u2026"),
+                                 [&updater] { updater.checkForUpdates(); });
+        check->setEnabled(updater.canCheck());
+        connect(&updater, &AppUpdater::canCheckChanged, check, [check, &updater] { check->setEnabled(updater.canCheck()); });
     }
     application_->addSeparator();
     addItem(application_, "settings", QStringLiteral("Settings\u2026"), [this] { commands_.openWindow("settings"); },

@@ -1,18 +1,33 @@
 #include "app/shell/desktop_platform.hpp"
 
+#include "app/platform/sound_output.hpp"
+#include "clientkit/sounds/sound_board.hpp"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QWidget>
 
 namespace velmorin {
 
-DesktopPlatform::DesktopPlatform(std::function<QWidget*()> mainWindow) : mainWindow_(std::move(mainWindow)) {}
+DesktopPlatform::DesktopPlatform(std::function<QWidget*()> mainWindow, std::unique_ptr<SoundOutput> output)
+    : mainWindow_(std::move(mainWindow)), output_(output ? std::move(output) : makeDesktopSoundOutput()) {
+    SoundBoard::useCacheClearer([this] { sounds_.clear(); });
+}
 
-void DesktopPlatform::play(SoundEvent, const std::string&) {}
+DesktopPlatform::~DesktopPlatform() { SoundBoard::useCacheClearer(nullptr); }
+
+void DesktopPlatform::play(SoundEvent event, const std::string& pack) {
+    if (const auto sound = sounds_.sound(event, pack)) {
+        output_->play(*sound);
+    }
+}
 
 void DesktopPlatform::open(const QUrl& url) { QDesktopServices::openUrl(url); }
 
 void DesktopPlatform::requestAttention() {
+    if (QApplication::instance() == nullptr) {
+        return;
+    }
     if (QWidget* window = mainWindow_()) {
         QApplication::alert(window);
     }

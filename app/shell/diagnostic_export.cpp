@@ -1,32 +1,66 @@
 #include "app/shell/diagnostic_export.hpp"
 
+#include "app/platform/background_task.hpp"
+#include "app/shell/file_manager.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/logging/log.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace velmorin {
 
-void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* parent) {
-    auto* dialog = new QFileDialog(parent, QStringLiteral("Export Diagnostic Log"),
-                                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                       QStringLiteral("/Velmorin diagnostic log.txt"));
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [server, parent](const QString& file) {
-        try {
-            DiagnosticLog::shared().exportTo(file.toStdString(), server);
-        } catch (const std::exception& error) {
-            Log::app().error(std::string("diagnostic log export failed: ") + error.what());
-            auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't export the diagnostic log"),
-                                          QString::fromStdString(error.what()), QMessageBox::Ok, parent);
-            alert->setAttribute(Qt::WA_DeleteOnClose);
-            alert->open();
+QString diagnosticExportName(const QDateTime& now) {
+    return QStringLiteral("Velmorin diagnostics %1.txt").arg(now.toUTC().date().toString(Qt::ISODate));
+}
+
+void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* parent, std::function<void(bool)> busy) {
+    const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                  .filePath(diagnosticExportName(QDateTime::currentDateTimeUtc()));
+    auto* panel = new QFileDialog(parent, QStringLiteral("Export Diagnostic Log"), suggested,
+                                  QStringLiteral("Plain text (*.txt)"));
+    panel->setObjectName("exportPanel");
+    panel->setAcceptMode(QFileDialog::AcceptSave);
+    panel->setDefaultSuffix(QStringLiteral("txt"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(panel, &QFileDialog::fileSelected, panel, [server, parent = QPointer<QWidget>(parent), busy](const QString& file) {
+        if (file.isEmpty()) {
+            return;
         }
+        if (busy) {
+            busy(true);
+        }
+        // Writing waits for the log's own queue and copies both generations: not on the main thread.
+        runInBackground<std::optional<std::string>>(
+            QCoreApplication::instance(),
+            [file, server]() -> std::optional<std::string> {
+                try {
+                    DiagnosticLog::shared().exportTo(file.toStdString(), server);
+                    return std::nullopt;
+                } catch (const std::exception& error) {
+                    return std::string(error.what());
+                }
+            },
+            [file, parent, busy](const std::optional<std::string>& failure) {
+                if (busy) {
+                    busy(false);
+                }
+                if (!failure) {
+                    revealInFileManager(file);
+                    return;
+                }
+                Log::app().error("diagnostic export failed: " + *failure);
+                auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't export the diagnostic log"),
+                                              QString::fromStdString(*failure), QMessageBox::Ok, parent.data());
+                alert->setObjectName("exportFailed");
+                alert->setAttribute(Qt::WA_DeleteOnClose);
+                alert->open();
+            });
     });
-    dialog->open();
+    panel->open();
 }
 
 } // namespace velmorin

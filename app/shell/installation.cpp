@@ -1,5 +1,9 @@
 #include "app/shell/installation.hpp"
 
+#include "app/platform/launch_guard.hpp"
+#include "app/platform/rename.hpp"
+#include "app/shell/sign_on_form.hpp"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -10,11 +14,16 @@ bool Installation::runsInstalled() {
     return QDir(QCoreApplication::applicationDirPath()) == installed;
 }
 
-void Installation::relaunchWithoutLibraryOverrides(const std::vector<std::string>&) {}
+void Installation::relaunchWithoutLibraryOverrides(const std::vector<std::string>& originalArguments) {
+    LaunchGuard::relaunchWithoutLibraryOverrides(originalArguments);
+}
 
-AppUpdater& AppUpdater::shared() {
-    static AppUpdater updater;
-    return updater;
+void Installation::renameAppBundle() {
+    Rename::renameProgram(QCoreApplication::applicationFilePath().toStdString());
+}
+
+void Installation::migrate(UserDefaults& defaults) {
+    Rename::migrate(defaults, Rename::Folders::standard(), Rename::Hosts::built(), SignOnForm::defaultServer());
 }
 
 } // namespace velmorin

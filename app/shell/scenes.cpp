@@ -24,7 +24,8 @@ QWidget* imContent(SceneContext& context, const std::optional<std::string>& name
 }
 
 QWidget* settingsContent(SceneContext& context, const std::optional<std::string>&) {
-    return new SettingsWindow(context.client, context.defaults);
+    WindowRegistry& windows = context.windows;
+    return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); });
 }
 
 } // namespace
@@ -43,7 +44,7 @@ const std::vector<Scene>& Scene::all() {
         {"chatlogs", Kind::single, "Chat Logs", {860, 560}, false, emptyContent},
         // Without a value the search starts from an empty text.
         {"find", Kind::group, "Find People", {460, 560}, false, emptyContent},
-        {"settings", Kind::settings, "Settings", {560, 420}, true, settingsContent},
+        {"settings", Kind::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Kind::single, "Velmorin Admin", {980, 640}, true, emptyContent},
         {"directory", Kind::single, "Room Directory", {420, 440}, true, emptyContent},
     };

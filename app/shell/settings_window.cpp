@@ -1,40 +1,92 @@
 #include "app/shell/settings_window.hpp"
 
+#include "app/platform/app_updater.hpp"
+#include "app/shell/advanced_settings_pane.hpp"
+#include "app/shell/chat_log_settings_pane.hpp"
+#include "app/shell/general_settings_pane.hpp"
+#include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/symbols.hpp"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QPalette>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace velmorin {
 namespace {
 
-QWidget* emptyPane(ChatClient&, UserDefaults&) { return new QWidget; }
+QWidget* emptyPane(SettingsPaneContext&) { return new QWidget; }
 
 } // namespace
 
 const std::vector<SettingsPane>& SettingsPane::all() {
     static const std::vector<SettingsPane> panes{
-        {"General", "gearshape", emptyPane},
+        {"General", "gearshape", [](SettingsPaneContext& c) { return new GeneralSettingsPane(c.defaults); }},
         {"Appearance", "paintpalette", emptyPane},
-        {"Sounds", "speaker.wave.2", emptyPane},
-        {"Chat Logs", "doc.text", emptyPane},
+        {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
+        {"Chat Logs", "doc.text",
+         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised", emptyPane},
         {"Accounts", "person.2.badge.gearshape", emptyPane},
-        {"Advanced", "gearshape.2", emptyPane},
+        {"Advanced", "gearshape.2",
+         [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.client, AppUpdater::shared()); }},
     };
     return panes;
 }
 
-SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults, QWidget* parent) : QTabWidget(parent) {
-    setObjectName("settingsTabs");
-    setDocumentMode(true);
+SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
+                               std::function<void(const std::string&)> openWindow, QWidget* parent)
+    : QWidget(parent), pages_(new QToolBar), stack_(new QStackedWidget) {
+    setObjectName("settingsWindow");
+    pages_->setObjectName("settingsPages");
+    pages_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    pages_->setIconSize(QSize(24, 24));
+    pages_->setMovable(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pages_, 0, Qt::AlignHCenter);
+    layout->addWidget(stack_, 1);
+
+    auto* group = new QActionGroup(this);
     const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    SettingsPaneContext context{client, defaults, std::move(openWindow)};
     for (const SettingsPane& pane : SettingsPane::all()) {
-        QWidget* page = pane.make(client, defaults);
+        QWidget* page = pane.make(context);
         page->setObjectName(pane.title);
-        // A tab's text takes "&" as a mnemonic marker; the titles mean the character itself.
-        addTab(page, Symbols::icon(pane.symbol, ink), QString(pane.title).replace('&', "&&"));
+        page->adjustSize();
+        auto* scroller = new QScrollArea;
+        scroller->setWidget(page);
+        scroller->setWidgetResizable(false);
+        scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        const int index = stack_->addWidget(scroller);
+        // An action's text takes "&" as a mnemonic marker; the titles mean the character itself.
+        QAction* action = pages_->addAction(Symbols::icon(pane.symbol, ink), QString(pane.title).replace('&', "&&"));
+        action->setObjectName(pane.title);
+        action->setCheckable(true);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, index, title = pane.title] {
+            stack_->setCurrentIndex(index);
+            setWindowTitle(title);
+        });
+    }
+    group->actions().front()->setChecked(true);
+    setWindowTitle(SettingsPane::all().front().title);
+}
+
+void SettingsWindow::showPane(const QString& title) {
+    for (QAction* action : pages_->actions()) {
+        if (action->objectName() == title) {
+            action->trigger();
+        }
     }
 }
+
+QWidget* SettingsWindow::pane(const QString& title) const { return findChild<QWidget*>(title, Qt::FindChildrenRecursively); }
 
 } // namespace velmorin

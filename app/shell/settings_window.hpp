@@ -1,30 +1,49 @@
 #pragma once
-// The settings window: one tab per pane, each with its title and symbol. Panes of later work are
-// empty pages until they arrive.
-#include <QTabWidget>
+// The settings window: a toolbar of pages above the current pane, each page with its title and symbol.
+// Panes of later work are empty pages until they arrive. Tall panes scroll.
+#include <QWidget>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+class QStackedWidget;
+class QToolBar;
 
 namespace velmorin {
 
 class ChatClient;
 class UserDefaults;
 
+struct SettingsPaneContext {
+    ChatClient& client;
+    UserDefaults& defaults;
+    std::function<void(const std::string&)> openWindow; // by scene id
+};
+
 struct SettingsPane {
     QString title;
     std::string_view symbol;
-    std::function<QWidget*(ChatClient&, UserDefaults&)> make;
+    std::function<QWidget*(SettingsPaneContext&)> make;
 
     static const std::vector<SettingsPane>& all();
 };
 
-class SettingsWindow : public QTabWidget {
+class SettingsWindow : public QWidget {
     Q_OBJECT
 
 public:
-    SettingsWindow(ChatClient& client, UserDefaults& defaults, QWidget* parent = nullptr);
+    SettingsWindow(ChatClient& client, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
+                   QWidget* parent = nullptr);
+
+    // Shows the page with this title.
+    void showPane(const QString& title);
+    QWidget* pane(const QString& title) const;
+
+private:
+    QToolBar* pages_;
+    QStackedWidget* stack_;
 };
 
 } // namespace velmorin

@@ -4,12 +4,14 @@
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/shell/desktop_platform.hpp"
+#include "app/platform/app_updater.hpp"
 #include "app/shell/installation.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/window_registry.hpp"
-#include "app/sounds/sound_board.hpp"
+#include "clientkit/sounds/board_sound_player.hpp"
+#include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -38,9 +40,12 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     // 3.–5. The sound board: no pack of system sounds here, so the chiptune pack is the default.
     SoundBoard::hasMacPack = false;
     SoundBoard::defaultPack = "chiptune";
+    SoundBoard::useDefaults(&defaults_);
     SoundBoard::enabled = StartUpRules::soundsEnabled(defaults_);
-    // 6. The one session of the process.
-    client_ = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = &defaults_});
+    // 6. The one session of the process; its event sounds go through the sound board.
+    ChatClient::Environment environment{.defaults = &defaults_};
+    environment.services.sounds = std::make_shared<BoardSoundPlayer>();
+    client_ = std::make_unique<ChatClient>(std::move(environment));
     // 7. The launch guard, after the session exists and before the road is chosen.
     Installation::relaunchWithoutLibraryOverrides(original);
 
@@ -61,7 +66,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     // 10. Only an installed copy moves an installation left under the former name.
     if (Installation::runsInstalled()) {
         Installation::renameAppBundle();
-        Installation::migrate();
+        Installation::migrate(defaults_);
     }
     // 11. The updater exists from now on.
     (void)AppUpdater::shared();
@@ -80,6 +85,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
 VelmorinApp::~VelmorinApp() {
     AppDelegate::showMain = nullptr;
     Platform::setCurrent(nullptr);
+    SoundBoard::useDefaults(nullptr);
 }
 
 void VelmorinApp::start() {

@@ -12,7 +12,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabBar>
+#include <QToolBar>
 
 namespace velmorin {
 namespace {
@@ -104,7 +104,9 @@ TEST_F(WindowsTest, MenusReadAsFourLines) {
     menus->action("readChatLogs")->trigger();
     EXPECT_NE(windows->find("chatlogs"), nullptr);
     menus->action("settings")->trigger();
-    EXPECT_EQ(windows->find("settings")->findChildren<QTabBar*>().front()->count(), 7);
+    const auto* pages = windows->find("settings")->findChild<QToolBar*>("settingsPages");
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->actions().size(), 7);
 }
 
 TEST_F(WindowsTest, WindowCallbacksOpenTheirScenes) {

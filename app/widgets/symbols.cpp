@@ -20,6 +20,7 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"gearshape.2", "gears"},
     {"paintpalette", "palette"},
     {"speaker.wave.2", "speaker"},
+    {"play.fill", "play"},
     {"doc.text", "document"},
     {"hand.raised", "hand"},
     {"person.2.badge.gearshape", "people-gear"},

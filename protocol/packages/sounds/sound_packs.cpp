@@ -23,7 +23,7 @@ bool startsWith(ByteView data, std::string_view text, std::size_t at = 0) {
                       [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
 }
 
-std::optional<SoundPackManifest> decodeManifest(const Bytes& data) {
+std::optional<SoundPackManifest> decodeManifest(ByteView data) {
     if (data.size() > maxManifestBytes) {
         return std::nullopt;
     }
@@ -88,6 +88,12 @@ std::optional<SoundPacks::Format> SoundPacks::format(ByteView data) {
     }
     return std::nullopt;
 }
+
+std::string SoundPacks::manifestText(const SoundPackManifest& manifest) {
+    return encodeRecord(manifest).dump();
+}
+
+std::optional<SoundPackManifest> SoundPacks::readManifest(ByteView data) { return decodeManifest(data); }
 
 std::optional<std::string> SoundPacks::problem(const SoundPackManifest& manifest) {
     if (!Appearance::isID(manifest.id)) {

@@ -44,6 +44,9 @@ struct SoundPacks {
     static std::string id(std::string_view forFolder);
     static std::optional<Format> format(ByteView data);
     static std::optional<std::string> problem(const SoundPackManifest& manifest);
+    // "pack.json" as an installed pack keeps it, and read back: nothing when it is not a manifest.
+    static std::string manifestText(const SoundPackManifest& manifest);
+    static std::optional<SoundPackManifest> readManifest(ByteView data);
 
     // Throws SoundPacks::Problem.
     static Unpacked unpack(const std::vector<Zip::File>& entries);

@@ -1,0 +1,22 @@
+#pragma once
+// The Advanced pane: the update settings when the updater exists, and the troubleshooting section that
+// exports the diagnostic log or shows the current log file.
+#include <QWidget>
+
+namespace velmorin {
+
+class AppUpdater;
+class ChatClient;
+
+class AdvancedSettingsPane : public QWidget {
+    Q_OBJECT
+
+public:
+    AdvancedSettingsPane(ChatClient& client, AppUpdater& updater, QWidget* parent = nullptr);
+
+    static constexpr const char* troubleshootingFooter =
+        "Velmorin keeps a log of connections, reconnects, and errors, never passwords or message contents. Export "
+        "it to send with a bug report.";
+};
+
+} // namespace velmorin

@@ -1,0 +1,183 @@
+#include "app/shell/chat_log_settings_pane.hpp"
+
+#include "app/shell/file_manager.hpp"
+#include "app/shell/settings_form.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+
+QCheckBox* addSwitch(QFormLayout* rows, UserDefaults& defaults, std::string_view key, const QString& label,
+                     bool fallback) {
+    auto* box = new QCheckBox(label);
+    box->setObjectName(text(key));
+    bindFlag(box, defaults, key, fallback);
+    rows->addRow(box);
+    return box;
+}
+
+} // namespace
+
+ChatLogSettings::Enabled ChatLogSettings::enabled(bool ims, bool rooms, bool groupChats) {
+    const bool any = ims || rooms || groupChats;
+    return {.timestamps = any, .showRecent = ims, .format = any};
+}
+
+QString ChatLogSettings::footer(const QString& format) {
+    if (format == QStringLiteral("encrypted")) {
+        return QStringLiteral("Encrypted, one file per conversation per day, with a key kept in this computer's "
+                              "keyring. Only Velmorin on this computer can read them (Read Chat Logs). Off unless "
+                              "you turn them on.");
+    }
+    return QStringLiteral("Plain-text files, one per conversation per day, the way classic instant-messaging "
+                          "clients kept them. Anything on this computer can read them, encrypted IMs included. Off "
+                          "unless you turn them on.");
+}
+
+QString ChatLogSettings::defaultFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Velmorin Logs"));
+}
+
+QString ChatLogSettings::shown(const QString& path, const QString& home) {
+    const QString cleanHome = QDir::cleanPath(home);
+    if (!cleanHome.isEmpty() && cleanHome != QStringLiteral("/")) {
+        if (path == cleanHome) {
+            return QStringLiteral("~");
+        }
+        if (path.startsWith(cleanHome + u'/')) {
+            return u'~' + path.mid(cleanHome.size());
+        }
+    }
+    return path;
+}
+
+MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void MiddleElidedLabel::setFullText(const QString& text) {
+    full_ = text;
+    setToolTip(text);
+    elide();
+}
+
+QSize MiddleElidedLabel::minimumSizeHint() const { return {40, QLabel::minimumSizeHint().height()}; }
+
+void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void MiddleElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
+
+ChatLogSettingsPane::ChatLogSettingsPane(UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
+                                         QWidget* parent)
+    : QWidget(parent), defaults_(defaults) {
+    SettingsForm form(this);
+    auto* footer = new SettingsFooter(QString());
+    QFormLayout* rows = form.section(QStringLiteral("Chat logs"), footer);
+    QCheckBox* ims = addSwitch(rows, defaults, ChatLogSettings::imsKey, QStringLiteral("Save instant messages"), false);
+    QCheckBox* rooms = addSwitch(rows, defaults, ChatLogSettings::roomsKey, QStringLiteral("Save chat rooms"), false);
+    QCheckBox* groups =
+        addSwitch(rows, defaults, ChatLogSettings::groupChatsKey, QStringLiteral("Save group chats"), false);
+    QCheckBox* timestamps =
+        addSwitch(rows, defaults, ChatLogSettings::timestampsKey, QStringLiteral("Include timestamps"), true);
+    QCheckBox* recent = addSwitch(rows, defaults, ChatLogSettings::showRecentKey,
+                                  QStringLiteral("Show recent messages when a conversation opens"), true);
+    recent->setToolTip(QStringLiteral("The last few lines of your IM log with them, from the last two days"));
+    auto* format = new QComboBox;
+    format->setObjectName(text(ChatLogSettings::formatKey));
+    format->addItem(QStringLiteral("Plain text"), QStringLiteral("plain"));
+    format->addItem(QStringLiteral("Encrypted"), QStringLiteral("encrypted"));
+    bindText(format, defaults, ChatLogSettings::formatKey, QStringLiteral("plain"));
+    rows->addRow(QStringLiteral("Format"), format);
+
+    // The path gets a line of its own, so it rarely needs eliding; the buttons sit below it.
+    auto* folderRow = new QWidget;
+    auto* folderColumn = new QVBoxLayout(folderRow);
+    folderColumn->setContentsMargins(0, 0, 0, 0);
+    auto* folderLayout = new QHBoxLayout;
+    auto* shownFolder = new MiddleElidedLabel;
+    shownFolder->setObjectName("logFolder");
+    QPalette secondary = shownFolder->palette();
+    QColor ink = secondary.color(QPalette::WindowText);
+    ink.setAlphaF(0.6F);
+    secondary.setColor(QPalette::WindowText, ink);
+    shownFolder->setPalette(secondary);
+    auto* choose = new QPushButton(QStringLiteral("Choose\u2026"));
+    choose->setObjectName("chooseFolder");
+    auto* show = new QPushButton(QStringLiteral("Show in File Manager"));
+    show->setObjectName("showFolder");
+    folderColumn->addWidget(shownFolder);
+    folderColumn->addLayout(folderLayout);
+    folderLayout->addWidget(choose);
+    folderLayout->addWidget(show);
+    folderLayout->addStretch(1);
+    rows->addRow(QStringLiteral("Folder"), folderRow);
+
+    auto* read = new QPushButton(QStringLiteral("Read Chat Logs\u2026"));
+    read->setObjectName("readChatLogs");
+    auto* readRow = new QHBoxLayout;
+    readRow->addWidget(read);
+    readRow->addStretch(1);
+    rows->addRow(readRow);
+    // The encrypted-history section belongs to the history work; its slot stays empty until then.
+    form.addStretch();
+
+    const auto followSaves = [ims, rooms, groups, timestamps, recent, format] {
+        const auto on = ChatLogSettings::enabled(ims->isChecked(), rooms->isChecked(), groups->isChecked());
+        timestamps->setEnabled(on.timestamps);
+        recent->setEnabled(on.showRecent);
+        format->setEnabled(on.format);
+    };
+    for (QCheckBox* save : {ims, rooms, groups}) {
+        connect(save, &QCheckBox::toggled, this, followSaves);
+    }
+    // A change made elsewhere moves the box without a toggled signal reaching here first.
+    for (std::string_view key : {ChatLogSettings::imsKey, ChatLogSettings::roomsKey, ChatLogSettings::groupChatsKey}) {
+        followSetting(this, defaults, key, followSaves);
+    }
+    followSetting(this, defaults, ChatLogSettings::formatKey, [this, footer] {
+        footer->setText(ChatLogSettings::footer(QString::fromStdString(defaults_.string(ChatLogSettings::formatKey).value_or(""))));
+    });
+    followSetting(this, defaults, ChatLogSettings::folderKey,
+                  [this, shownFolder] { shownFolder->setFullText(ChatLogSettings::shown(folder(), QDir::homePath())); });
+    connect(choose, &QPushButton::clicked, this, &ChatLogSettingsPane::chooseFolder);
+    connect(show, &QPushButton::clicked, this, [this] { revealInFileManager(folder()); });
+    connect(read, &QPushButton::clicked, this, [openWindow] { openWindow("chatlogs"); });
+}
+
+QString ChatLogSettingsPane::folder() const {
+    const auto stored = defaults_.string(ChatLogSettings::folderKey);
+    return stored ? QString::fromStdString(*stored) : ChatLogSettings::defaultFolder();
+}
+
+void ChatLogSettingsPane::chooseFolder() {
+    auto* panel = new QFileDialog(this, QStringLiteral("Choose the Chat Logs Folder"), folder());
+    panel->setObjectName("chooseFolderPanel");
+    panel->setFileMode(QFileDialog::Directory);
+    panel->setOption(QFileDialog::ShowDirsOnly);
+    panel->setLabelText(QFileDialog::Accept, QStringLiteral("Use This Folder"));
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
+        if (!chosen.isEmpty()) {
+            defaults_.set(ChatLogSettings::folderKey, chosen.toStdString());
+        }
+    });
+    panel->open();
+}
+
+} // namespace velmorin

@@ -1,0 +1,54 @@
+#include "app/shell/general_settings_pane.hpp"
+
+#include "app/shell/settings_form.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+
+QCheckBox* addSwitch(QFormLayout* rows, UserDefaults& defaults, const GeneralSettings::Switch& row) {
+    auto* box = new QCheckBox(text(row.label));
+    box->setObjectName(text(row.key));
+    if (!row.help.empty()) {
+        box->setToolTip(text(row.help));
+    }
+    bindFlag(box, defaults, row.key, row.fallback);
+    rows->addRow(box);
+    return box;
+}
+
+void addSwitches(QFormLayout* rows, UserDefaults& defaults, std::string_view section) {
+    for (const auto& row : GeneralSettings::switches) {
+        if (row.section == section) {
+            addSwitch(rows, defaults, row);
+        }
+    }
+}
+
+} // namespace
+
+GeneralSettingsPane::GeneralSettingsPane(UserDefaults& defaults, QWidget* parent) : QWidget(parent) {
+    SettingsForm form(this);
+    QFormLayout* conversations = form.section(QStringLiteral("Conversations"));
+    addSwitches(conversations, defaults, "Conversations");
+    auto* idle = new QComboBox;
+    idle->setObjectName(text(GeneralSettings::idleKey));
+    for (const auto& choice : GeneralSettings::idleChoices) {
+        idle->addItem(text(choice.label), QVariant::fromValue<qlonglong>(choice.minutes));
+    }
+    bindInteger(idle, defaults, GeneralSettings::idleKey, GeneralSettings::idleFallback);
+    conversations->addRow(QStringLiteral("Show me as idle after"), idle);
+
+    addSwitches(form.section(QStringLiteral("Now Playing"), new SettingsFooter(text(GeneralSettings::nowPlayingFooter))),
+                defaults, "Now Playing");
+    addSwitches(form.section(QStringLiteral("Buddies"), new SettingsFooter(text(GeneralSettings::buddiesFooter))),
+                defaults, "Buddies");
+    form.addStretch();
+}
+
+} // namespace velmorin

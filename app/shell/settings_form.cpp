@@ -1,0 +1,91 @@
+#include "app/shell/settings_form.hpp"
+
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setObjectName("settingsFooter");
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setFont(TextStyles::font(TextRole::caption));
+    QPalette secondary = palette();
+    QColor ink = secondary.color(QPalette::WindowText);
+    ink.setAlphaF(0.6F);
+    secondary.setColor(QPalette::WindowText, ink);
+    setPalette(secondary);
+}
+
+SettingsForm::SettingsForm(QWidget* page) : column_(new QVBoxLayout(page)) {
+    page->setFixedWidth(width);
+    column_->setContentsMargins(16, 12, 16, 12);
+    column_->setSpacing(6);
+}
+
+QFormLayout* SettingsForm::section(const QString& header, SettingsFooter* footer) {
+    auto* group = new QGroupBox(header);
+    group->setObjectName(header);
+    auto* rows = new QFormLayout(group);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    rows->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    column_->addWidget(group);
+    if (footer != nullptr) {
+        column_->addWidget(footer);
+    }
+    column_->addSpacing(8);
+    return rows;
+}
+
+void SettingsForm::addStretch() { column_->addStretch(1); }
+
+void followSetting(QObject* context, UserDefaults& defaults, std::string_view key, std::function<void()> follow) {
+    const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+    QObject::connect(&defaults, &UserDefaults::changed, context, [name, follow](const QString& changed) {
+        if (changed == name) {
+            follow();
+        }
+    });
+    follow();
+}
+
+void bindFlag(QCheckBox* box, UserDefaults& defaults, std::string_view key, bool fallback) {
+    const std::string name(key);
+    followSetting(box, defaults, key, [box, &defaults, name, fallback] {
+        const QSignalBlocker quiet(box);
+        box->setChecked(defaults.flag(name).value_or(fallback));
+    });
+    QObject::connect(box, &QCheckBox::toggled, box, [&defaults, name](bool on) { defaults.set(name, on); });
+}
+
+void bindInteger(QComboBox* picker, UserDefaults& defaults, std::string_view key, int64_t fallback) {
+    const std::string name(key);
+    followSetting(picker, defaults, key, [picker, &defaults, name, fallback] {
+        const QSignalBlocker quiet(picker);
+        picker->setCurrentIndex(picker->findData(QVariant::fromValue<qlonglong>(defaults.integer(name).value_or(fallback))));
+    });
+    QObject::connect(picker, &QComboBox::activated, picker, [picker, &defaults, name](int index) {
+        defaults.set(name, static_cast<int64_t>(picker->itemData(index).toLongLong()));
+    });
+}
+
+void bindText(QComboBox* picker, UserDefaults& defaults, std::string_view key, const QString& fallback) {
+    const std::string name(key);
+    followSetting(picker, defaults, key, [picker, &defaults, name, fallback] {
+        const QSignalBlocker quiet(picker);
+        const auto stored = defaults.string(name);
+        picker->setCurrentIndex(picker->findData(stored ? QString::fromStdString(*stored) : fallback));
+    });
+    QObject::connect(picker, &QComboBox::activated, picker, [picker, &defaults, name](int index) {
+        defaults.set(name, picker->itemData(index).toString().toStdString());
+    });
+}
+
+} // namespace velmorin

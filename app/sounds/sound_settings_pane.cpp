@@ -1,0 +1,237 @@
+#include "app/sounds/sound_settings_pane.hpp"
+
+#include "app/platform/background_task.hpp"
+#include "app/shell/settings_form.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+
+#include <variant>
+
+namespace velmorin {
+namespace {
+
+constexpr int sliderSteps = 1000;
+
+QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+
+using InstallResult = std::variant<SoundBoard::Pack, std::string>;
+
+// Reads, checks and writes the pack on a thread of its own; the choice and the locker follow on the
+// main thread.
+void installOffMainThread(QObject* context, const QString& file, std::function<void(const InstallResult&)> done) {
+    runInBackground<InstallResult>(
+        context,
+        [path = file.toStdString()]() -> InstallResult {
+            try {
+                return SoundBoard::installFile(path);
+            } catch (const SoundPacks::Problem& problem) {
+                return problem.description();
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [done](const InstallResult& result) {
+            if (const auto* pack = std::get_if<SoundBoard::Pack>(&result)) {
+                SoundBoard::adopt(*pack);
+            }
+            done(result);
+        });
+}
+
+} // namespace
+
+QString SoundSettings::label(const SoundBoard::Pack& pack) {
+    const QString name = QString::fromStdString(pack.name);
+    return pack.author ? name + QStringLiteral(" by ") + QString::fromStdString(*pack.author) : name;
+}
+
+bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current) {
+    const auto chosen = std::ranges::find(packs, current, &SoundBoard::Pack::id);
+    return chosen != packs.end() && chosen->folder.has_value();
+}
+
+SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, QWidget* parent) : QWidget(parent) {
+    SettingsForm form(this);
+    QFormLayout* rows = form.section(QStringLiteral("Sounds"), new SettingsFooter(QString::fromUtf8(SoundSettings::footer)));
+
+    auto* playSounds = new QCheckBox(QStringLiteral("Play sounds"));
+    playSounds->setObjectName(text(SoundSettings::playSoundsKey));
+    bindFlag(playSounds, defaults, SoundSettings::playSoundsKey, true);
+    connect(playSounds, &QCheckBox::toggled, this, [](bool on) { SoundBoard::enabled = on; });
+    rows->addRow(playSounds);
+
+    picker_ = new QComboBox;
+    picker_->setObjectName("soundPack");
+    rows->addRow(QStringLiteral("Sound pack"), picker_);
+    connect(picker_, &QComboBox::activated, this, [this](int index) {
+        const std::string id = picker_->itemData(index).toString().toStdString();
+        SoundBoard::choose(id);
+        SoundBoard::preview(SoundEvent::imReceived, id);
+        removeButton_->setEnabled(SoundSettings::removable(packs_, SoundBoard::currentPack()));
+    });
+
+    auto* volume = new QSlider(Qt::Horizontal);
+    volume->setObjectName("volume");
+    volume->setAccessibleName(QStringLiteral("Volume"));
+    volume->setRange(0, sliderSteps);
+    volume->setValue(static_cast<int>(SoundBoard::volume() * sliderSteps + 0.5));
+    connect(volume, &QSlider::valueChanged, this, [](int value) { SoundBoard::setVolume(double(value) / sliderSteps); });
+    connect(volume, &QSlider::sliderReleased, this, [] { SoundBoard::preview(SoundEvent::imReceived); });
+    rows->addRow(QStringLiteral("Volume"), volume);
+
+    // Four buttons do not fit one line of the pane's width: two lines of two.
+    auto* buttons = new QWidget;
+    auto* buttonGrid = new QGridLayout(buttons);
+    buttonGrid->setContentsMargins(0, 0, 0, 0);
+    installButton_ = new QPushButton(QStringLiteral("Install Sound Pack\u2026"));
+    installButton_->setObjectName("installSoundPack");
+    removeButton_ = new QPushButton(QStringLiteral("Remove"));
+    removeButton_->setObjectName("removeSoundPack");
+    auto* openFolder = new QPushButton(QStringLiteral("Open Sound Packs Folder"));
+    openFolder->setObjectName("openSoundPacksFolder");
+    auto* refresh = new QPushButton(QStringLiteral("Refresh"));
+    refresh->setObjectName("refreshSoundPacks");
+    buttonGrid->addWidget(installButton_, 0, 0);
+    buttonGrid->addWidget(removeButton_, 0, 1);
+    buttonGrid->addWidget(openFolder, 1, 0);
+    buttonGrid->addWidget(refresh, 1, 1);
+    buttonGrid->setColumnStretch(2, 1);
+    rows->addRow(buttons);
+    connect(installButton_, &QPushButton::clicked, this, &SoundSettingsPane::chooseFile);
+    connect(removeButton_, &QPushButton::clicked, this, [this] {
+        const auto chosen = std::ranges::find(packs_, SoundBoard::currentPack(), &SoundBoard::Pack::id);
+        if (chosen != packs_.end()) {
+            SoundBoard::remove(*chosen);
+        }
+        SoundBoard::clearSoundCache();
+        reloadPacks();
+    });
+    connect(openFolder, &QPushButton::clicked, this, [] {
+        const QString folder = QString::fromStdString(SoundBoard::packsFolder().string());
+        QDir().mkpath(folder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        SoundBoard::clearSoundCache();
+        reloadPacks();
+    });
+
+    problem_ = new QLabel;
+    problem_->setObjectName("installProblem");
+    problem_->setWordWrap(true);
+    problem_->setTextFormat(Qt::PlainText);
+    problem_->setStyleSheet(QStringLiteral("color: red"));
+    problem_->hide();
+    rows->addRow(problem_);
+    // The locker summary joins here with the locker work.
+
+    QFormLayout* events = form.section(QStringLiteral("Play a sound when"));
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const auto& info : SoundEvents::table) {
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* on = new QCheckBox(text(info.label));
+        on->setObjectName(text(info.rawValue));
+        on->setChecked(SoundBoard::isOn(info.event));
+        connect(on, &QCheckBox::toggled, this, [event = info.event](bool value) { SoundBoard::set(event, value); });
+        auto* play = new QToolButton;
+        play->setObjectName(text(info.rawValue) + QStringLiteral("Play"));
+        play->setAutoRaise(true);
+        play->setIcon(Symbols::icon("play.fill", ink));
+        play->setToolTip(QStringLiteral("Play it"));
+        play->setAccessibleName(QStringLiteral("Play it"));
+        connect(play, &QToolButton::clicked, this, [event = info.event] { SoundBoard::preview(event); });
+        layout->addWidget(on);
+        layout->addStretch(1);
+        layout->addWidget(play);
+        events->addRow(row);
+    }
+    form.addStretch();
+    reloadPacks();
+}
+
+void SoundSettingsPane::reloadPacks() {
+    packs_ = SoundBoard::packs();
+    const QSignalBlocker quiet(picker_);
+    picker_->clear();
+    for (const SoundBoard::Pack& pack : packs_) {
+        picker_->addItem(SoundSettings::label(pack), QString::fromStdString(pack.id));
+    }
+    const std::string current = SoundBoard::currentPack();
+    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(current)));
+    removeButton_->setEnabled(SoundSettings::removable(packs_, current));
+}
+
+void SoundSettingsPane::chooseFile() {
+    auto* panel = new QFileDialog(this, QStringLiteral("Install Sound Pack"), QDir::homePath(),
+                                  QStringLiteral("Sound packs (*.%1 *.zip)").arg(text(SoundPacks::fileExtension)));
+    panel->setObjectName("installPanel");
+    panel->setFileMode(QFileDialog::ExistingFile);
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& file) {
+        if (!file.isEmpty()) {
+            install(file);
+        }
+    });
+    panel->open();
+}
+
+void SoundSettingsPane::install(const QString& file) {
+    installButton_->setEnabled(false);
+    installButton_->setText(QStringLiteral("Installing\u2026"));
+    installOffMainThread(this, file, [this](const InstallResult& result) {
+        installButton_->setEnabled(true);
+        installButton_->setText(QStringLiteral("Install Sound Pack\u2026"));
+        if (const auto* description = std::get_if<std::string>(&result)) {
+            problem_->setText(SoundSettings::problem(*description));
+            problem_->show();
+        } else {
+            problem_->clear();
+            problem_->hide();
+        }
+        SoundBoard::clearSoundCache();
+        reloadPacks();
+    });
+}
+
+void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    installOffMainThread(QCoreApplication::instance(), file.toLocalFile(), [window](const InstallResult& result) {
+        QApplication::restoreOverrideCursor();
+        auto* alert = new QMessageBox(window);
+        alert->setObjectName("soundPackInstalled");
+        alert->setAttribute(Qt::WA_DeleteOnClose);
+        alert->setTextFormat(Qt::PlainText);
+        if (const auto* description = std::get_if<std::string>(&result)) {
+            alert->setIcon(QMessageBox::Warning);
+            alert->setText(QStringLiteral("Couldn't install that sound pack"));
+            alert->setInformativeText(QString::fromStdString(*description));
+            alert->open();
+            return;
+        }
+        SoundBoard::clearSoundCache();
+        alert->setText(QStringLiteral("Installed \u201C") + QString::fromStdString(std::get<SoundBoard::Pack>(result).name) +
+                       QStringLiteral("\u201D"));
+        alert->setInformativeText(QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds."));
+        alert->open();
+        SoundBoard::preview(SoundEvent::imReceived);
+    });
+}
+
+} // namespace velmorin

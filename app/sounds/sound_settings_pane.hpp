@@ -1,0 +1,55 @@
+#pragma once
+// The Sounds pane: the master switch, the pack, the volume, one switch and preview per event, and the
+// installed packs (install, remove, open the folder, refresh). Installing runs off the main thread.
+#include "clientkit/sounds/sound_board.hpp"
+
+#include <QUrl>
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace velmorin {
+
+class UserDefaults;
+
+struct SoundSettings {
+    static constexpr std::string_view playSoundsKey = "sounds.on";
+    static constexpr const char* footer =
+        "Your sound pack is the same on all your devices; one that doesn't have it plays its own sounds. Make your "
+        "own: a .velsounds file, a zip of pack.json and .wav, .mp3, or .m4a sounds. Opening one installs it.";
+    static QString label(const SoundBoard::Pack& pack);
+    // Whether Remove applies to the pack chosen now.
+    static bool removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current);
+    static QString problem(const std::string& description) {
+        return QStringLiteral("Couldn't install it. ") + QString::fromStdString(description);
+    }
+};
+
+class SoundSettingsPane : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SoundSettingsPane(UserDefaults& defaults, QWidget* parent = nullptr);
+
+    // Installs the sound-pack file the desktop opened and tells the member the outcome in an alert.
+    static void installAndSay(const QUrl& file, QWidget* window);
+
+    // The install the file panel would start, for a file already chosen.
+    void install(const QString& file);
+
+private:
+    void reloadPacks();
+    void chooseFile();
+
+    std::vector<SoundBoard::Pack> packs_;
+    QComboBox* picker_;
+    QPushButton* installButton_;
+    QPushButton* removeButton_;
+    QLabel* problem_;
+};
+
+} // namespace velmorin

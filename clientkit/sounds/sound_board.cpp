@@ -1,0 +1,287 @@
+#include "clientkit/sounds/sound_board.hpp"
+
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QStandardPaths>
+#include <QString>
+
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace velmorin {
+namespace fs = std::filesystem;
+namespace {
+
+struct Hooks {
+    UserDefaults* defaults = nullptr;
+    std::optional<fs::path> packsFolder;
+    std::optional<std::string> choiceThisRun;
+    SoundBoard::Choice choice;
+    SoundBoard::Locker locker;
+    std::function<void()> clearCache;
+};
+
+Hooks& hooks() {
+    static Hooks instance;
+    return instance;
+}
+
+UserDefaults& settings() { return hooks().defaults != nullptr ? *hooks().defaults : UserDefaults::standard(); }
+
+std::string_view raw(SoundEvent event) { return SoundEvents::info(event).rawValue; }
+
+std::optional<std::string> chosen() {
+    if (hooks().choice.read) {
+        return hooks().choice.read();
+    }
+    return hooks().choiceThisRun;
+}
+
+std::optional<Bytes> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isBuiltIn(std::string_view id) {
+    return std::find(SoundPacks::builtIn.begin(), SoundPacks::builtIn.end(), id) != SoundPacks::builtIn.end();
+}
+
+SoundBoard::Pack builtInPack(std::string_view id, const char* name) {
+    return {.id = std::string(id), .name = name, .author = {}, .folder = {}, .files = {}, .volume = 1.0};
+}
+
+std::optional<fs::path> fileFor(SoundEvent event, const SoundBoard::Pack& pack) {
+    if (pack.files) {
+        const auto found = pack.files->find(event);
+        return found != pack.files->end() ? std::optional(*pack.folder / found->second) : std::nullopt;
+    }
+    static constexpr std::array extensions{"wav", "aiff", "aif", "mp3", "m4a", "caf"};
+    for (const char* extension : extensions) {
+        const fs::path candidate = *pack.folder / (std::string(raw(event)) + "." + extension);
+        std::error_code error;
+        if (fs::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void SoundBoard::useDefaults(UserDefaults* defaults) { hooks().defaults = defaults; }
+void SoundBoard::usePacksFolder(std::optional<fs::path> folder) { hooks().packsFolder = std::move(folder); }
+void SoundBoard::useChoice(Choice choice) { hooks().choice = std::move(choice); }
+void SoundBoard::useLocker(Locker locker) { hooks().locker = std::move(locker); }
+void SoundBoard::useCacheClearer(std::function<void()> clear) { hooks().clearCache = std::move(clear); }
+
+fs::path SoundBoard::packsFolder() {
+    if (hooks().packsFolder) {
+        return *hooks().packsFolder;
+    }
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return fs::path(data.toStdString()) / "Velmorin" / "Sound Packs";
+}
+
+std::vector<SoundBoard::Pack> SoundBoard::packs() {
+    std::vector<Pack> all;
+    if (hasMacPack) {
+        all.push_back(builtInPack(SoundPacks::mac, "Mac"));
+    }
+    all.push_back(builtInPack(SoundPacks::chiptune, "Chiptune"));
+    all.push_back(builtInPack(SoundPacks::soft, "Soft"));
+    std::ranges::move(installedPacks(packsFolder()), std::back_inserter(all));
+    return all;
+}
+
+std::vector<SoundBoard::Pack> SoundBoard::installedPacks(const fs::path& folder) {
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.starts_with(".") || !it->is_directory(typeError) || typeError) {
+            continue;
+        }
+        folders.push_back(it->path());
+    }
+    std::ranges::stable_sort(folders, [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+    std::set<std::string> taken(SoundPacks::builtIn.begin(), SoundPacks::builtIn.end());
+    std::vector<Pack> kept;
+    for (const fs::path& path : folders) {
+        const std::string folderName = path.filename().string();
+        Pack pack;
+        if (const auto manifestBytes = readFile(path / SoundPacks::manifestName)) {
+            const auto manifest = SoundPacks::readManifest(*manifestBytes);
+            if (!manifest || SoundPacks::problem(*manifest)) {
+                continue;
+            }
+            pack = {.id = manifest->id, .name = manifest->name, .author = manifest->author, .folder = path,
+                    .files = manifest->files(), .volume = manifest->volume.value_or(1.0)};
+        } else {
+            pack = {.id = SoundPacks::id(folderName), .name = folderName, .author = {}, .folder = path,
+                    .files = {}, .volume = 1.0};
+        }
+        if (taken.insert(pack.id).second) {
+            kept.push_back(std::move(pack));
+        }
+    }
+    // The file browser's order: letters without regard to case, digit runs by their value.
+    // The C locale's collation orders by code point; its members get the root order instead.
+    const icu::Locale locale = std::string_view(icu::Locale::getDefault().getName()) == "en_US_POSIX"
+                                   ? icu::Locale::getRoot()
+                                   : icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_SUCCESS(status)) {
+        collator->setStrength(icu::Collator::SECONDARY);
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    }
+    if (U_FAILURE(status)) {
+        return kept;
+    }
+    std::ranges::stable_sort(kept, [&collator](const Pack& a, const Pack& b) {
+        UErrorCode compared = U_ZERO_ERROR;
+        return collator->compareUTF8(a.name, b.name, compared) == UCOL_LESS;
+    });
+    return kept;
+}
+
+std::string SoundBoard::currentPack() {
+    const std::string pack = chosen().value_or(defaultPack);
+    if (pack == SoundPacks::mac) {
+        return hasMacPack ? pack : std::string(SoundPacks::chiptune);
+    }
+    if (isBuiltIn(pack)) {
+        return pack;
+    }
+    const auto installed = installedPacks(packsFolder());
+    if (std::ranges::any_of(installed, [&pack](const Pack& p) { return p.id == pack; })) {
+        return pack;
+    }
+    return defaultPack;
+}
+
+void SoundBoard::choose(const std::string& pack) {
+    if (hooks().choice.write) {
+        hooks().choice.write(pack);
+    } else {
+        hooks().choiceThisRun = pack;
+    }
+}
+
+bool SoundBoard::isOn(SoundEvent event) {
+    const auto off = settings().strings(offKey);
+    if (!off) {
+        return !SoundEvents::startsOff(event);
+    }
+    return std::ranges::find(*off, raw(event)) == off->end();
+}
+
+void SoundBoard::set(SoundEvent event, bool on) {
+    std::set<std::string> off;
+    if (const auto stored = settings().strings(offKey)) {
+        off.insert(stored->begin(), stored->end());
+    } else {
+        for (const auto& info : SoundEvents::table) {
+            if (info.startsOff) {
+                off.emplace(info.rawValue);
+            }
+        }
+    }
+    if (on) {
+        off.erase(std::string(raw(event)));
+    } else {
+        off.emplace(raw(event));
+    }
+    settings().set(offKey, std::vector<std::string>(off.begin(), off.end()));
+}
+
+double SoundBoard::volume() { return settings().number(volumeKey).value_or(1.0); }
+
+void SoundBoard::setVolume(double volume) {
+    // A value that is not a number stores the top of the range, as a comparison with it would.
+    settings().set(volumeKey, volume <= 0 ? 0.0 : !(volume <= 1) ? 1.0 : volume);
+}
+
+void SoundBoard::play(SoundEvent event) {
+    if (!enabled || !isOn(event)) {
+        return;
+    }
+    if (ClientPlatform* platform = Platform::current()) {
+        platform->play(event, currentPack());
+    }
+}
+
+void SoundBoard::preview(SoundEvent event, const std::optional<std::string>& pack) {
+    if (ClientPlatform* platform = Platform::current()) {
+        platform->play(event, pack.value_or(currentPack()));
+    }
+}
+
+std::optional<fs::path> SoundBoard::file(SoundEvent event, const Pack& pack) {
+    if (!pack.folder) {
+        return std::nullopt;
+    }
+    if (auto found = fileFor(event, pack)) {
+        return found;
+    }
+    if (const auto fallback = SoundEvents::fallback(event)) {
+        return fileFor(*fallback, pack);
+    }
+    return std::nullopt;
+}
+
+void SoundBoard::adoptLegacyChoice() {
+    const auto old = settings().string(legacyPackKey);
+    if (!old) {
+        return;
+    }
+    settings().remove(legacyPackKey);
+    if (chosen() || *old == "Mac") {
+        return;
+    }
+    choose(*old == "Chiptune" ? std::string(SoundPacks::chiptune) : SoundPacks::id(*old));
+}
+
+void SoundBoard::clearSoundCache() {
+    if (hooks().clearCache) {
+        hooks().clearCache();
+    }
+}
+
+void SoundBoard::adopt(const Pack& installed) {
+    choose(installed.id);
+    if (hooks().locker.installed) {
+        hooks().locker.installed(lockerKind, installed.id);
+    }
+}
+
+void SoundBoard::remove(const Pack& pack) {
+    if (!pack.folder) {
+        return;
+    }
+    const bool keptPackage = original(pack).has_value();
+    std::error_code ignored;
+    fs::remove_all(*pack.folder, ignored);
+    if (keptPackage && hooks().locker.removed) {
+        hooks().locker.removed(lockerKind, pack.id);
+    }
+}
+
+std::optional<Bytes> SoundBoard::original(const Pack& pack) {
+    return pack.folder ? readFile(*pack.folder / originalName) : std::nullopt;
+}
+
+} // namespace velmorin
