@@ -11,7 +11,7 @@ static void loadAppResources() { Q_INIT_RESOURCE(resources); }
 namespace velmorin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 25> drawings{{
     {"lock.open.fill", "lock-open"},
     {"lock.shield", "lock-shield"},
     {"exclamationmark.octagon.fill", "octagon-alert"},
@@ -23,6 +23,20 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> drawings
     {"doc.text", "document"},
     {"hand.raised", "hand"},
     {"person.2.badge.gearshape", "people-gear"},
+    {"person.badge.plus", "person-plus"},
+    {"bubble.left.and.bubble.right", "bubbles"},
+    {"magnifyingglass", "magnifier"},
+    {"person.text.rectangle", "person-card"},
+    {"envelope", "envelope"},
+    {"square.grid.2x2", "grid"},
+    {"dice", "dice"},
+    {"shield.lefthalf.filled", "shield-half"},
+    {"lock.fill", "lock-closed"},
+    {"power", "power"},
+    {"note.text", "note"},
+    {"minus.circle.fill", "minus-circle"},
+    {"chevron.down", "chevron-down"},
+    {"exclamationmark.triangle.fill", "triangle-alert"},
 }};
 
 void ensureResources() {
