@@ -1,13 +1,14 @@
 #include "app/shell/main_window.hpp"
 
+#include "app/buddylist/buddy_list_window.hpp"
 #include "app/shell/account_sheets.hpp"
 #include "app/shell/app_delegate.hpp"
-#include "app/shell/buddy_list_stand_in.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/shell/window_registry.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "clientkit/outside/networks.hpp"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,7 +16,8 @@
 namespace velmorin {
 
 MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent)
-    : QWidget(parent), client_(client), defaults_(defaults), windows_(windows), layout_(new QVBoxLayout(this)) {
+    : QWidget(parent), client_(client), defaults_(defaults), windows_(windows), layout_(new QVBoxLayout(this)),
+      networks_(new Networks(this)) {
     setObjectName("mainContent");
     setMinimumSize(240, 420);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -49,7 +51,7 @@ void MainWindow::showContent() {
         content_ = new SignOnForm(client_, defaults_, SignOnForm::Mode::signOn);
         break;
     case MainWindowRules::Content::buddyList:
-        content_ = new BuddyListStandIn(client_, windows_);
+        content_ = new BuddyListWindow(client_, *networks_, defaults_, windows_);
         break;
     }
     layout_->addWidget(content_);

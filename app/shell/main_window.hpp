@@ -12,6 +12,7 @@ class QVBoxLayout;
 
 namespace velmorin {
 
+class Networks;
 class UserDefaults;
 class WindowRegistry;
 
@@ -39,6 +40,9 @@ private:
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     QVBoxLayout* layout_;
+    // The outside-network store arrives with its own work; until the application hands one over, an
+    // empty one.
+    Networks* networks_;
     QWidget* content_ = nullptr;
     std::optional<MainWindowRules::Content> shown_;
     QPointer<QDialog> sheet_;

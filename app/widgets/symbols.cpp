@@ -31,6 +31,21 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"exclamationmark.triangle.fill", "exclamation-triangle"},
     {"info.circle", "info-circle"},
 };
+    {"person.badge.plus", "person-plus"},
+    {"bubble.left.and.bubble.right", "bubbles"},
+    {"magnifyingglass", "magnifier"},
+    {"person.text.rectangle", "person-card"},
+    {"envelope", "envelope"},
+    {"square.grid.2x2", "grid"},
+    {"dice", "dice"},
+    {"shield.lefthalf.filled", "shield-half"},
+    {"lock.fill", "lock-closed"},
+    {"power", "power"},
+    {"note.text", "note"},
+    {"minus.circle.fill", "minus-circle"},
+    {"chevron.down", "chevron-down"},
+    {"exclamationmark.triangle.fill", "triangle-alert"},
+};
 
 void ensureResources() {
     static const bool loaded = (loadAppResources(), true);

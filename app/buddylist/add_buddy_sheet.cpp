@@ -1,0 +1,66 @@
+#include "app/buddylist/add_buddy_sheet.hpp"
+
+#include "app/buddylist/custom_status_rules.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+AddBuddySheet::AddBuddySheet(ChatClient& client, const std::string& prefill, QWidget* parent)
+    : QDialog(parent), client_(client), name_(new QLineEdit), add_(new QPushButton(QStringLiteral("Add"))) {
+    setObjectName("addBuddySheet");
+    setWindowTitle(QStringLiteral("Add a Buddy"));
+    setFixedWidth(300);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Add a Buddy"));
+    title->setFont(TextStyles::font(TextRole::headline));
+    column->addWidget(title);
+    name_->setObjectName("buddyName");
+    name_->setPlaceholderText(QStringLiteral("Screen name or #"));
+    name_->setText(QString::fromStdString(prefill));
+    column->addWidget(name_);
+    if (!client_.groups().empty()) {
+        group_ = new QComboBox;
+        group_->setObjectName("buddyGroup");
+        for (const BuddyGroup& group : client_.groups()) {
+            group_->addItem(QString::fromStdString(group.name));
+        }
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Group"), group_);
+        column->addLayout(form);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName("cancel");
+    add_->setObjectName("add");
+    add_->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(add_);
+    column->addLayout(buttons);
+    const auto update = [this] { add_->setEnabled(CustomStatusRules::canSet(name_->text().toStdString())); };
+    connect(name_, &QLineEdit::textChanged, this, update);
+    update();
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(add_, &QPushButton::clicked, this, [this] {
+        std::optional<std::string> group;
+        if (group_ != nullptr && !group_->currentText().isEmpty()) {
+            group = group_->currentText().toStdString();
+        }
+        // The session trims the name; it is handed over as typed.
+        client_.addBuddy(name_->text().toStdString(), group);
+        accept();
+    });
+}
+
+} // namespace velmorin

@@ -1,0 +1,28 @@
+#pragma once
+// The sheet that adds a member of the service: a name or member number and a group.
+#include <QDialog>
+
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace velmorin {
+
+class ChatClient;
+
+class AddBuddySheet : public QDialog {
+    Q_OBJECT
+
+public:
+    AddBuddySheet(ChatClient& client, const std::string& prefill, QWidget* parent);
+
+private:
+    ChatClient& client_;
+    QLineEdit* name_;
+    QComboBox* group_ = nullptr;
+    QPushButton* add_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,301 @@
+#include "app/buddylist/avatar_picker.hpp"
+
+#include "app/buddylist/avatar_choices.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/pictures/backdrop_image.hpp"
+#include "clientkit/pictures/picture_source.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QLabel* headline(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setFont(TextStyles::font(TextRole::headline));
+    return label;
+}
+
+// The largest square in the middle of the picture: what the cropping view starts from.
+QRectF middleSquare(const QImage& image) {
+    const int side = std::min(image.width(), image.height());
+    return {(image.width() - side) / 2.0, (image.height() - side) / 2.0, double(side), double(side)};
+}
+
+} // namespace
+
+AvatarPicker::AvatarPicker(ChatClient& client, QWidget* parent)
+    : QFrame(parent, Qt::Popup), client_(client), faces_(new QStackedLayout(this)) {
+    setObjectName("avatarPicker");
+    setFrameShape(QFrame::StyledPanel);
+    faces_->addWidget(makeChoiceFace());
+    faces_->addWidget(makeCropFace());
+    connect(&client_, &ChatClient::myAvatarChanged, this, &AvatarPicker::refresh);
+    connect(&client_, &ChatClient::myIconChanged, this, &AvatarPicker::refresh);
+    connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &AvatarPicker::refresh);
+    refresh();
+}
+
+QWidget* AvatarPicker::makeChoiceFace() {
+    auto* face = new QWidget;
+    face->setFixedWidth(290);
+    auto* column = new QVBoxLayout(face);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+    column->addWidget(headline(QStringLiteral("Your emoji")));
+    auto* grid = new QGridLayout;
+    grid->setSpacing(4);
+    for (std::size_t i = 0; i < AvatarChoices::grid.size(); ++i) {
+        const std::string emoji(AvatarChoices::grid[i]);
+        auto* cell = new QPushButton(QString::fromStdString(emoji));
+        cell->setObjectName(QStringLiteral("emoji%1").arg(i));
+        cell->setAccessibleName(QString::fromStdString(emoji));
+        cell->setFlat(true);
+        cell->setFixedSize(30, 30);
+        QFont font = cell->font();
+        font.setPixelSize(22);
+        cell->setFont(font);
+        connect(cell, &QPushButton::clicked, this, [this, emoji] { useEmoji(emoji); });
+        grid->addWidget(cell, static_cast<int>(i / 8), static_cast<int>(i % 8));
+        cells_.push_back(cell);
+    }
+    column->addLayout(grid);
+    auto* typed = new QHBoxLayout;
+    custom_ = new QLineEdit;
+    custom_->setObjectName("customEmoji");
+    custom_->setPlaceholderText(QStringLiteral("Or type any emoji"));
+    use_ = new QPushButton(QStringLiteral("Use"));
+    use_->setObjectName("useEmoji");
+    const auto useTyped = [this] {
+        if (auto emoji = AvatarChoices::typedEmoji(custom_->text().toStdString())) {
+            useEmoji(*emoji);
+        }
+    };
+    connect(use_, &QPushButton::clicked, this, useTyped);
+    connect(custom_, &QLineEdit::returnPressed, this, useTyped);
+    connect(custom_, &QLineEdit::textChanged, this, [this] { use_->setEnabled(!custom_->text().isEmpty()); });
+    use_->setEnabled(false);
+    typed->addWidget(custom_, 1);
+    typed->addWidget(use_);
+    column->addLayout(typed);
+
+    iconSection_ = new QWidget;
+    auto* icon = new QVBoxLayout(iconSection_);
+    icon->setContentsMargins(0, 0, 0, 0);
+    icon->setSpacing(8);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    icon->addWidget(divider);
+    icon->addWidget(headline(QStringLiteral("Buddy icon")));
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    // The current icon's picture comes with the shared avatar view; this is its place.
+    currentIcon_ = new QLabel;
+    currentIcon_->setObjectName("currentIcon");
+    currentIcon_->setFixedSize(40, 40);
+    buttons->addWidget(currentIcon_);
+    pictureButton_ = new QPushButton;
+    pictureButton_->setObjectName("choosePicture");
+    connect(pictureButton_, &QPushButton::clicked, this, &AvatarPicker::choosePicture);
+    buttons->addWidget(pictureButton_);
+    remove_ = new QPushButton(QStringLiteral("Remove"));
+    remove_->setObjectName("removeIcon");
+    connect(remove_, &QPushButton::clicked, this, [this] { client_.setIcon(std::nullopt); });
+    buttons->addWidget(remove_);
+    spinner_ = new BusySpinner(14);
+    buttons->addWidget(spinner_);
+    buttons->addStretch();
+    icon->addLayout(buttons);
+    note_ = new QLabel;
+    note_->setObjectName("iconNote");
+    note_->setWordWrap(true);
+    note_->setFont(TextStyles::font(TextRole::caption));
+    note_->setForegroundRole(QPalette::PlaceholderText);
+    icon->addWidget(note_);
+    problemLine_ = new QLabel;
+    problemLine_->setObjectName("iconProblem");
+    problemLine_->setWordWrap(true);
+    problemLine_->setFont(TextStyles::font(TextRole::caption));
+    problemLine_->setStyleSheet(QStringLiteral("color: #d70015;"));
+    icon->addWidget(problemLine_);
+    column->addWidget(iconSection_);
+    return face;
+}
+
+QWidget* AvatarPicker::makeCropFace() {
+    // The cropping view of the account work goes here; until it comes, the middle square is offered.
+    auto* face = new QWidget;
+    auto* column = new QVBoxLayout(face);
+    column->setContentsMargins(12, 12, 12, 12);
+    cropPreview_ = new QLabel;
+    cropPreview_->setObjectName("cropSlot");
+    cropPreview_->setFixedSize(240, 240);
+    cropPreview_->setAlignment(Qt::AlignCenter);
+    column->addWidget(cropPreview_);
+    auto* buttons = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName("cropCancel");
+    auto* use = new QPushButton(QStringLiteral("Use"));
+    use->setObjectName("cropUse");
+    buttons->addStretch();
+    buttons->addWidget(cancel);
+    buttons->addWidget(use);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, [this] {
+        cropping_.reset();
+        refresh();
+    });
+    connect(use, &QPushButton::clicked, this, [this] {
+        if (!cropping_) {
+            return;
+        }
+        const Cropping chosen = *cropping_;
+        cropping_.reset();
+        refresh();
+        const QRectF square = middleSquare(chosen.image);
+        upload([path = chosen.path, square] {
+            return BackdropImage::prepareIcon(PictureSource::file(path), square);
+        });
+    });
+    return face;
+}
+
+void AvatarPicker::refresh() {
+    faces_->setCurrentIndex(cropping_ ? 1 : 0);
+    if (cropping_) {
+        cropPreview_->setPixmap(QPixmap::fromImage(cropping_->image.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    const QColor accent = palette().color(QPalette::Highlight);
+    for (QPushButton* cell : cells_) {
+        const bool current = cell->text().toStdString() == client_.myAvatar();
+        cell->setStyleSheet(current ? QStringLiteral("QPushButton { border-radius: 6px; background: rgba(%1,%2,%3,64); }")
+                                          .arg(accent.red()).arg(accent.green()).arg(accent.blue())
+                                    : QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        cell->setProperty("current", current);
+    }
+    iconSection_->setVisible(client_.serverSupports(Capability::icons));
+    const auto& icon = client_.myIcon();
+    currentIcon_->setVisible(client_.myIconURL().has_value());
+    pictureButton_->setText(QString::fromStdString(AvatarChoices::pictureButtonTitle(icon)));
+    pictureButton_->setEnabled(!uploading_);
+    remove_->setVisible(icon.has_value());
+    remove_->setEnabled(!uploading_);
+    spinner_->setVisible(uploading_);
+    note_->setText(QString::fromStdString(AvatarChoices::iconNote(icon)));
+    problemLine_->setVisible(problem_.has_value());
+    problemLine_->setText(problem_.value_or(QString()));
+    // Wrapped lines take the height they need at the panel's fixed width.
+    for (QLabel* label : {note_, problemLine_}) {
+        label->setMinimumHeight(label->heightForWidth(290 - 28));
+    }
+    adjustSize();
+}
+
+void AvatarPicker::useEmoji(const std::string& emoji) {
+    client_.setAvatar(emoji);
+    close();
+}
+
+void AvatarPicker::choosePicture() {
+    auto* dialog = new QFileDialog(this, QStringLiteral("Choose a picture for your buddy icon"));
+    dialog->setObjectName("pictureDialog");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
+    connect(dialog, &QFileDialog::fileSelected, this, &AvatarPicker::pictureChosen);
+    dialog->open();
+}
+
+void AvatarPicker::pictureChosen(const QString& path) {
+    if (path.isEmpty() || uploading_) {
+        return;
+    }
+    problem_.reset();
+    refresh();
+    // Decoding a large photograph takes a while: the decision is made off the main thread.
+    QPointer<AvatarPicker> self(this);
+    QThreadPool::globalInstance()->start([self, path] {
+        const PictureSource source = PictureSource::file(path);
+        const bool fits = BackdropImage::fitsAsIcon(source);
+        std::optional<QImage> frame;
+        bool animated = false;
+        if (!fits) {
+            frame = BackdropImage::oriented(source, 0);
+            if (auto opened = source.open()) {
+                animated = opened->imageCount() > 1;
+            }
+        }
+        QMetaObject::invokeMethod(qApp, [self, path, fits, frame, animated] {
+            if (!self) {
+                return;
+            }
+            if (fits) {
+                self->upload([path] { return BackdropImage::prepareProp(PictureSource::file(path)); });
+            } else if (frame) {
+                self->cropping_ = Cropping{path, *frame, animated};
+                self->refresh();
+            } else {
+                // The operators hear of the problem without the member's file name; the member sees it named.
+                const PictureProblem problem(PictureProblem::Kind::unreadable);
+                self->client_.notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
+                self->problem_ = QString::fromStdString(message(problem, path.toStdString()));
+                self->refresh();
+            }
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AvatarPicker::upload(std::function<QByteArray()> prepare) {
+    uploading_ = true;
+    refresh();
+    QPointer<AvatarPicker> self(this);
+    QThreadPool::globalInstance()->start([self, prepare = std::move(prepare)] {
+        QByteArray bytes;
+        std::exception_ptr failure;
+        try {
+            bytes = prepare();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(qApp, [self, bytes, failure] {
+            if (self) {
+                self->startUpload(bytes, failure);
+            }
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AvatarPicker::startUpload(QByteArray bytes, std::exception_ptr failure) {
+    QPointer<AvatarPicker> self(this);
+    client_.useIcon(
+        [bytes, failure]() -> crypto::Bytes {
+            if (failure) {
+                std::rethrow_exception(failure);
+            }
+            return crypto::Bytes(bytes.begin(), bytes.end());
+        },
+        [self](const std::optional<std::string>& error) {
+            if (!self) {
+                return;
+            }
+            self->uploading_ = false;
+            self->problem_ = error ? std::optional(QString::fromStdString(*error)) : std::nullopt;
+            self->refresh();
+        });
+}
+
+} // namespace velmorin

@@ -1,0 +1,281 @@
+#include "app/buddylist/buddy_list_model.hpp"
+
+#include "app/buddylist/buddy_row_look.hpp"
+#include "clientkit/outside/networks.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace velmorin {
+
+struct BuddyListModel::Entry {
+    ListSection section;
+    std::vector<std::string> ids;
+};
+
+namespace {
+
+bool sameContent(const ListRow& a, const ListRow& b) {
+    if (a.presence() && b.presence()) {
+        return *a.presence() == *b.presence();
+    }
+    if (a.outside() && b.outside()) {
+        return a.outside()->buddy == b.outside()->buddy;
+    }
+    return false;
+}
+
+// Brings `current` to `wanted` one step at a time: removals from the end, then for each place either
+// the same key, a move of a later one, or an insertion. Each step is reported before and after, in
+// the order the model's begin and end calls need.
+template <class Steps>
+void reconcile(std::vector<std::string>& current, const std::vector<std::string>& wanted, Steps& steps) {
+    std::unordered_set<std::string> keep(wanted.begin(), wanted.end());
+    for (int i = static_cast<int>(current.size()) - 1; i >= 0; --i) {
+        if (!keep.contains(current[static_cast<std::size_t>(i)])) {
+            steps.remove(i);
+            current.erase(current.begin() + i);
+        }
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (i < current.size() && current[i] == wanted[i]) {
+            steps.same(static_cast<int>(i), i);
+            continue;
+        }
+        const auto found = std::find(current.begin() + static_cast<std::ptrdiff_t>(i), current.end(), wanted[i]);
+        if (found != current.end()) {
+            const int from = static_cast<int>(found - current.begin());
+            steps.move(from, static_cast<int>(i));
+            std::string key = std::move(*found);
+            current.erase(found);
+            current.insert(current.begin() + static_cast<std::ptrdiff_t>(i), std::move(key));
+            steps.same(static_cast<int>(i), i);
+        } else {
+            steps.insert(static_cast<int>(i), i);
+            current.insert(current.begin() + static_cast<std::ptrdiff_t>(i), wanted[i]);
+        }
+    }
+}
+
+} // namespace
+
+BuddyListModel::BuddyListModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+BuddyListModel::~BuddyListModel() = default;
+
+void BuddyListModel::apply(std::vector<ListSection> sections) {
+    std::vector<std::string> current;
+    for (const auto& entry : sections_) {
+        current.push_back(entry->section.key);
+    }
+    std::vector<std::string> wanted;
+    for (const ListSection& section : sections) {
+        wanted.push_back(section.key);
+    }
+    struct Steps {
+        BuddyListModel& model;
+        std::vector<ListSection>& sections;
+        void remove(int at) {
+            model.beginRemoveRows({}, at, at);
+            model.sections_.erase(model.sections_.begin() + at);
+            model.endRemoveRows();
+        }
+        void move(int from, int to) {
+            model.beginMoveRows({}, from, from, {}, to);
+            auto entry = std::move(model.sections_[static_cast<std::size_t>(from)]);
+            model.sections_.erase(model.sections_.begin() + from);
+            model.sections_.insert(model.sections_.begin() + to, std::move(entry));
+            model.endMoveRows();
+        }
+        void insert(int at, std::size_t source) {
+            model.beginInsertRows({}, at, at);
+            auto entry = std::make_unique<Entry>();
+            entry->section = std::move(sections[source]);
+            for (const ListRow& row : entry->section.rows) {
+                entry->ids.push_back(row.id());
+            }
+            model.sections_.insert(model.sections_.begin() + at, std::move(entry));
+            model.endInsertRows();
+        }
+        void same(int at, std::size_t source) {
+            Entry& entry = *model.sections_[static_cast<std::size_t>(at)];
+            if (entry.ids.empty() && entry.section.rows.empty() && sections[source].rows.empty() &&
+                entry.section.header == sections[source].header) {
+                entry.section.group = std::move(sections[source].group);
+                return;
+            }
+            std::vector<ListRow> rows = std::move(sections[source].rows);
+            const bool headerChanged = entry.section.header != sections[source].header;
+            entry.section.header = sections[source].header;
+            entry.section.group = std::move(sections[source].group);
+            model.applyRows(entry, at, std::move(rows));
+            if (headerChanged) {
+                const QModelIndex index = model.index(at, 0);
+                emit model.dataChanged(index, index);
+            }
+        }
+    } steps{*this, sections};
+    reconcile(current, wanted, steps);
+}
+
+void BuddyListModel::applyRows(Entry& entry, int sectionRow, std::vector<ListRow> rows) {
+    std::vector<std::string> wanted;
+    wanted.reserve(rows.size());
+    for (const ListRow& row : rows) {
+        wanted.push_back(row.id());
+    }
+    const QModelIndex parent = index(sectionRow, 0);
+    struct Steps {
+        BuddyListModel& model;
+        Entry& entry;
+        QModelIndex parent;
+        std::vector<ListRow>& rows;
+        void remove(int at) {
+            model.beginRemoveRows(parent, at, at);
+            entry.section.rows.erase(entry.section.rows.begin() + at);
+            entry.ids.erase(entry.ids.begin() + at);
+            model.endRemoveRows();
+        }
+        void move(int from, int to) {
+            model.beginMoveRows(parent, from, from, parent, to);
+            auto& list = entry.section.rows;
+            ListRow row = std::move(list[static_cast<std::size_t>(from)]);
+            list.erase(list.begin() + from);
+            list.insert(list.begin() + to, std::move(row));
+            std::string id = std::move(entry.ids[static_cast<std::size_t>(from)]);
+            entry.ids.erase(entry.ids.begin() + from);
+            entry.ids.insert(entry.ids.begin() + to, std::move(id));
+            model.endMoveRows();
+        }
+        void insert(int at, std::size_t source) {
+            model.beginInsertRows(parent, at, at);
+            entry.section.rows.insert(entry.section.rows.begin() + at, rows[source]);
+            entry.ids.insert(entry.ids.begin() + at, rows[source].id());
+            model.endInsertRows();
+        }
+        void same(int at, std::size_t source) {
+            ListRow& held = entry.section.rows[static_cast<std::size_t>(at)];
+            if (!sameContent(held, rows[source])) {
+                held = rows[source];
+                const QModelIndex index = model.index(at, 0, parent);
+                emit model.dataChanged(index, index);
+            }
+        }
+    } steps{*this, entry, parent, rows};
+    std::vector<std::string> current = entry.ids;
+    reconcile(current, wanted, steps);
+}
+
+void BuddyListModel::refreshRows() {
+    for (int i = 0; i < static_cast<int>(sections_.size()); ++i) {
+        const int count = static_cast<int>(sections_[static_cast<std::size_t>(i)]->section.rows.size());
+        if (count > 0) {
+            const QModelIndex parent = index(i, 0);
+            emit dataChanged(index(0, 0, parent), index(count - 1, 0, parent));
+        }
+    }
+}
+
+const ListSection* BuddyListModel::section(const QModelIndex& index) const {
+    if (!index.isValid() || index.internalPointer() != nullptr) {
+        return nullptr;
+    }
+    return &sections_[static_cast<std::size_t>(index.row())]->section;
+}
+
+const ListRow* BuddyListModel::row(const QModelIndex& index) const {
+    if (!index.isValid() || index.internalPointer() == nullptr) {
+        return nullptr;
+    }
+    const auto* entry = static_cast<const Entry*>(index.internalPointer());
+    return &entry->section.rows[static_cast<std::size_t>(index.row())];
+}
+
+QModelIndex BuddyListModel::sectionIndex(std::string_view key) const {
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (sections_[i]->section.key == key) {
+            return index(static_cast<int>(i), 0);
+        }
+    }
+    return {};
+}
+
+QModelIndex BuddyListModel::rowIndex(std::string_view id) const {
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        const auto& ids = sections_[i]->ids;
+        const auto found = std::find(ids.begin(), ids.end(), id);
+        if (found != ids.end()) {
+            return index(static_cast<int>(found - ids.begin()), 0, index(static_cast<int>(i), 0));
+        }
+    }
+    return {};
+}
+
+QModelIndex BuddyListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (column != 0 || row < 0) {
+        return {};
+    }
+    if (!parent.isValid()) {
+        return row < static_cast<int>(sections_.size()) ? createIndex(row, 0, nullptr) : QModelIndex();
+    }
+    if (parent.internalPointer() != nullptr) {
+        return {};
+    }
+    Entry* entry = sections_[static_cast<std::size_t>(parent.row())].get();
+    return row < static_cast<int>(entry->section.rows.size()) ? createIndex(row, 0, entry) : QModelIndex();
+}
+
+QModelIndex BuddyListModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalPointer() == nullptr) {
+        return {};
+    }
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        if (sections_[i].get() == child.internalPointer()) {
+            return createIndex(static_cast<int>(i), 0, nullptr);
+        }
+    }
+    return {};
+}
+
+int BuddyListModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return static_cast<int>(sections_.size());
+    }
+    if (parent.internalPointer() != nullptr) {
+        return 0;
+    }
+    return static_cast<int>(sections_[static_cast<std::size_t>(parent.row())]->section.rows.size());
+}
+
+int BuddyListModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
+    if (const ListSection* section = this->section(index)) {
+        switch (role) {
+        case Qt::DisplayRole: return section->header;
+        case keyRole: return QString::fromStdString(section->key);
+        case isSectionRole: return true;
+        default: return {};
+        }
+    }
+    const ListRow* row = this->row(index);
+    if (row == nullptr) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole: return QString::fromStdString(row->name());
+    case rowIdRole: return QString::fromStdString(row->id());
+    case isSectionRole: return false;
+    case Qt::ToolTipRole:
+        if (const Presence* presence = row->presence()) {
+            const std::string tip = BuddyRowLook::of(*presence, false).tooltip;
+            return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
+        }
+        return {};
+    default: return {};
+    }
+}
+
+} // namespace velmorin

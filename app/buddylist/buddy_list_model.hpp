@@ -1,0 +1,56 @@
+#pragma once
+// The buddy list as a tree: sections at the top level, rows under them. A new computation of the
+// sections is applied as the changes it makes (sections and rows matched by key and row id, moved,
+// inserted, removed, redrawn), never as a reset, so scrolling, hover and expansion stay where they are.
+#include "clientkit/buddylist/merged_group.hpp"
+
+#include <QAbstractItemModel>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+struct ListSection {
+    // The key kept in "collapsedGroups".
+    std::string key;
+    QString header;
+    // The merged group behind a group section; none for the offline section.
+    std::optional<MergedGroup> group;
+    std::vector<ListRow> rows;
+};
+
+class BuddyListModel : public QAbstractItemModel {
+    Q_OBJECT
+
+public:
+    enum Role { keyRole = Qt::UserRole + 1, rowIdRole, isSectionRole };
+
+    explicit BuddyListModel(QObject* parent = nullptr);
+    ~BuddyListModel() override;
+
+    void apply(std::vector<ListSection> sections);
+    // Every row asks to be drawn again (the idle times moved on).
+    void refreshRows();
+
+    const ListSection* section(const QModelIndex& index) const;
+    const ListRow* row(const QModelIndex& index) const;
+    QModelIndex sectionIndex(std::string_view key) const;
+    QModelIndex rowIndex(std::string_view id) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    struct Entry;
+    void applyRows(Entry& entry, int sectionRow, std::vector<ListRow> rows);
+
+    std::vector<std::unique_ptr<Entry>> sections_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,39 @@
+#include "app/buddylist/buddy_list_rules.hpp"
+
+#include "clientkit/buddylist/merged_group.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace velmorin::BuddyListRules {
+
+std::optional<std::string> addPrefill(const std::string& pending, const Buddies& buddies, const std::string& screenName) {
+    if (buddies.contains(unicode::lowercased(pending)) || MergedGroups::sameName(pending, screenName)) {
+        return std::nullopt;
+    }
+    return pending;
+}
+
+NewcomerSheet newcomerSheet(bool recoveryCode, bool interests) {
+    if (recoveryCode) {
+        return NewcomerSheet::recoveryCode;
+    }
+    return interests ? NewcomerSheet::interests : NewcomerSheet::none;
+}
+
+QString statsLine(const PublicStats& stats) {
+    return QStringLiteral("%1 online \u00B7 %2 chatting").arg(stats.online).arg(stats.chatting);
+}
+
+QString statsTooltip(const PublicStats& stats) {
+    QString text = QStringLiteral("Most ever online at once: %1").arg(stats.peakOnline);
+    if (stats.peakAt) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*stats.peakAt * 1000.0));
+        text += QStringLiteral(", on ") + QLocale().toString(at.date(), QLocale::ShortFormat) + u' ' +
+                QLocale().toString(at.time(), QLocale::ShortFormat);
+    }
+    return text;
+}
+
+} // namespace velmorin::BuddyListRules

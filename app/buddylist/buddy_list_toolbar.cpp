@@ -1,0 +1,169 @@
+#include "app/buddylist/buddy_list_toolbar.hpp"
+
+#include "app/shell/tour_card.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QStackedLayout>
+#include <QToolButton>
+
+namespace velmorin {
+namespace {
+
+constexpr int symbolSize = 16;
+
+QToolButton* makeButton(const ToolbarItem& item, QWidget* owner) {
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromStdString(item.objectName));
+    button->setAutoRaise(true);
+    button->setToolTip(QString::fromStdString(item.tooltip));
+    button->setAccessibleName(QString::fromStdString(item.tooltip));
+    const QColor ink = owner->palette().color(QPalette::ButtonText);
+    if (!item.face.empty()) {
+        button->setText(QString::fromStdString(item.face));
+        QFont font = button->font();
+        font.setPixelSize(14);
+        button->setFont(font);
+    } else {
+        button->setIcon(Symbols::icon(item.symbol, ink));
+        button->setIconSize(QSize(symbolSize, symbolSize));
+    }
+    if (item.run) {
+        QObject::connect(button, &QToolButton::clicked, owner, [run = item.run] { run(); });
+    }
+    return button;
+}
+
+// The admin count on the button's top-trailing corner; clicks pass through it to the button.
+void addBadge(QToolButton* button, const std::string& text) {
+    auto* badge = new QLabel(QString::fromStdString(text), button);
+    badge->setObjectName("adminBadge");
+    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = badge->font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    badge->setFont(font);
+    badge->setStyleSheet(QStringLiteral("color: white; background: #ff3b30; border-radius: 6px; padding: 1px 3px;"));
+    badge->adjustSize();
+    badge->move(button->sizeHint().width() - badge->width() + 7, -2);
+    badge->raise();
+}
+
+} // namespace
+
+BuddyListToolbar::BuddyListToolbar(BuddyListActions& actions, QWidget* parent)
+    : QWidget(parent), actions_(actions), variants_(new QStackedLayout(this)) {
+    setObjectName("toolbar");
+    variants_->setContentsMargins(8, 8, 8, 8);
+}
+
+QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    for (const ToolbarItem& item : ToolbarRules::items(facts, appsAsMenu, actions_)) {
+        switch (item.kind) {
+        case ToolbarItem::Kind::space:
+            layout->addStretch(1);
+            continue;
+        case ToolbarItem::Kind::lock: {
+            auto* lock = new QLabel;
+            lock->setObjectName("lock");
+            const QColor color = facts.isEncrypted ? palette().color(QPalette::PlaceholderText) : QColor(0xff, 0x9f, 0x0a);
+            lock->setPixmap(Symbols::pixmap(item.symbol, 14, color, devicePixelRatioF()));
+            lock->setToolTip(QString::fromStdString(item.tooltip));
+            lock->setAccessibleName(QString::fromStdString(item.tooltip));
+            layout->addWidget(lock);
+            continue;
+        }
+        case ToolbarItem::Kind::addControl:
+        case ToolbarItem::Kind::appMenu:
+        case ToolbarItem::Kind::admin:
+        case ToolbarItem::Kind::appButton:
+        case ToolbarItem::Kind::button:
+        case ToolbarItem::Kind::signOff:
+            break;
+        }
+        QToolButton* button = makeButton(item, row);
+        if (!item.menu.empty()) {
+            auto* menu = new QMenu(button);
+            fill(*menu, item.menu);
+            button->setMenu(menu);
+            // A plain click adds a buddy; pressing and holding opens the menu.
+            button->setPopupMode(item.kind == ToolbarItem::Kind::addControl ? QToolButton::DelayedPopup
+                                                                           : QToolButton::InstantPopup);
+            button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        }
+        if (!item.badge.empty()) {
+            addBadge(button, item.badge);
+        }
+        layout->addWidget(button);
+        if (item.anchor) {
+            highlights_.emplace_back(new TourHighlight(button, *item.anchor));
+        }
+    }
+    return row;
+}
+
+void BuddyListToolbar::show(const ToolbarFacts& facts) {
+    while (QLayoutItem* item = variants_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (const QPointer<TourHighlight>& highlight : highlights_) {
+        if (highlight) {
+            highlight->deleteLater();
+        }
+    }
+    highlights_.clear();
+    variants_->addWidget(makeVariant(facts, false, 10));
+    variants_->addWidget(makeVariant(facts, true, 10));
+    variants_->addWidget(makeVariant(facts, true, 6));
+    choose();
+    followTour(target_);
+}
+
+void BuddyListToolbar::followTour(const std::optional<std::string>& target) {
+    target_ = target;
+    for (const QPointer<TourHighlight>& highlight : highlights_) {
+        if (highlight) {
+            highlight->follow(target);
+        }
+    }
+}
+
+int BuddyListToolbar::variant() const {
+    return variants_->currentIndex();
+}
+
+QWidget* BuddyListToolbar::current() const {
+    return variants_->currentWidget();
+}
+
+void BuddyListToolbar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    choose();
+}
+
+void BuddyListToolbar::choose() {
+    const int available = width() - 16;
+    int chosen = variants_->count() - 1;
+    for (int i = 0; i < variants_->count(); ++i) {
+        if (variants_->widget(i)->sizeHint().width() <= available) {
+            chosen = i;
+            break;
+        }
+    }
+    if (chosen >= 0) {
+        variants_->setCurrentIndex(chosen);
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,44 @@
+#pragma once
+// The toolbar at the foot of the buddy list. Its three variants (apps as buttons, apps in a menu, then
+// closer spacing) are built ahead, and the first that fits the width shows.
+#include "app/buddylist/toolbar_rules.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QStackedLayout;
+
+namespace velmorin {
+
+class TourHighlight;
+
+class BuddyListToolbar : public QWidget {
+    Q_OBJECT
+
+public:
+    BuddyListToolbar(BuddyListActions& actions, QWidget* parent = nullptr);
+
+    void show(const ToolbarFacts& facts);
+    void followTour(const std::optional<std::string>& target);
+    // 0, 1 or 2: which variant shows.
+    int variant() const;
+    QWidget* current() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing);
+    void choose();
+
+    BuddyListActions& actions_;
+    QStackedLayout* variants_;
+    // A highlight goes with its control.
+    std::vector<QPointer<TourHighlight>> highlights_;
+    std::optional<std::string> target_;
+};
+
+} // namespace velmorin

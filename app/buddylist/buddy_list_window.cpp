@@ -1,0 +1,698 @@
+#include "app/buddylist/buddy_list_window.hpp"
+
+#include "app/buddylist/add_buddy_sheet.hpp"
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_rules.hpp"
+#include "app/buddylist/buddy_list_toolbar.hpp"
+#include "app/buddylist/buddy_menus.hpp"
+#include "app/buddylist/buddy_row_delegate.hpp"
+#include "app/buddylist/buddy_sections.hpp"
+#include "app/buddylist/custom_status_sheet.hpp"
+#include "app/buddylist/my_header.hpp"
+#include "app/buddylist/my_header_rules.hpp"
+#include "app/buddylist/toolbar_rules.hpp"
+#include "app/shell/live_banner.hpp"
+#include "app/shell/reconnecting_banner.hpp"
+#include "app/shell/tour_card.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/buddylist/buddy_list_source.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+// One sheet or prompt the window can present: its kind, and what tells two of a kind apart.
+struct BuddyListWindow::Sheet {
+    enum class Kind {
+        warning, invites, newGroupChat, challenge, recoveryCode, interests, addBuddy, gallery, report,
+        addNetworkBuddy, customStatus, away, newGroup, rename, visibleTo, devices
+    };
+    Kind kind;
+    std::string identity;
+
+    std::string key() const { return std::to_string(static_cast<int>(kind)) + ":" + identity; }
+};
+
+namespace {
+
+// Later, not now: the widget going may be the one whose button started the change.
+void clear(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+// The place of a sheet whose content comes with other work: a titled, empty sheet that closes.
+QDialog* slotSheet(const QString& objectName, const QString& title, QWidget* parent) {
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumSize(300, 120);
+    return dialog;
+}
+
+QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder, const QString& ok,
+                     const QString& text, QWidget* parent) {
+    auto* dialog = new QInputDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(title);
+    dialog->setOkButtonText(ok);
+    dialog->setCancelButtonText(QStringLiteral("Cancel"));
+    dialog->setTextValue(text);
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        field->setPlaceholderText(placeholder);
+    }
+    return dialog;
+}
+
+} // namespace
+
+BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
+                                 QWidget* parent)
+    : QWidget(parent), client_(client), networks_(networks), defaults_(defaults), windows_(windows),
+      source_(new BuddyListSource(client, networks, this)), model_(new BuddyListModel(this)),
+      header_(new MyHeader(client, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
+      errorStrip_(new QWidget), errorText_(new QLabel), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
+      stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(*this)) {
+    setObjectName("buddyList");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header_);
+    column->addLayout(reconnectingSlot_);
+
+    errorStrip_->setObjectName("errorStrip");
+    errorStrip_->setAutoFillBackground(true);
+    QPalette stripPalette = errorStrip_->palette();
+    stripPalette.setColor(QPalette::Window, QColor(255, 149, 0, 31));
+    errorStrip_->setPalette(stripPalette);
+    auto* strip = new QHBoxLayout(errorStrip_);
+    strip->setContentsMargins(8, 8, 8, 8);
+    auto* warningSign = new QLabel;
+    warningSign->setPixmap(Symbols::pixmap("exclamationmark.triangle.fill", 12, QColor(0xff, 0x95, 0x00), devicePixelRatioF()));
+    strip->addWidget(warningSign, 0, Qt::AlignTop);
+    errorText_->setFont(TextStyles::font(TextRole::caption));
+    errorText_->setWordWrap(true);
+    errorText_->setObjectName("errorText");
+    strip->addWidget(errorText_, 1, Qt::AlignTop);
+    auto* closeError = new QToolButton;
+    closeError->setObjectName("closeError");
+    closeError->setAutoRaise(true);
+    closeError->setAccessibleName(QStringLiteral("Close"));
+    closeError->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    closeError->setIconSize(QSize(10, 10));
+    connect(closeError, &QToolButton::clicked, this, [this] { client_.setLastError(std::nullopt); });
+    strip->addWidget(closeError, 0, Qt::AlignTop);
+    column->addWidget(errorStrip_);
+    // The new-device banner and the recovery nudge come with the encryption and account work.
+    column->addLayout(alertsSlot_);
+
+    buildList();
+    column->addWidget(tree_, 1);
+    // The outside networks' status bar comes with their work.
+    stats_->setObjectName("stats");
+    stats_->setAlignment(Qt::AlignCenter);
+    stats_->setFont(TextStyles::font(TextRole::caption2));
+    stats_->setForegroundRole(QPalette::PlaceholderText);
+    stats_->setContentsMargins(0, 4, 0, 4);
+    column->addWidget(stats_);
+    column->addLayout(tourSlot_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    column->addWidget(toolbar_);
+
+    connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::showSections);
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key.toStdString() == collapsedGroupsKey) {
+            syncExpansion();
+        } else if (key.toStdString() == awayMessageKey) {
+            header_->refresh();
+        }
+    });
+    connect(&client_, &ChatClient::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
+    connect(&client_, &ChatClient::stateChanged, this, &BuddyListWindow::showReconnecting);
+    connect(&client_, &ChatClient::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
+    connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
+    connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
+    for (auto signal : {&ChatClient::appsChanged, &ChatClient::isOperatorChanged, &ChatClient::adminWaitingChanged,
+                        &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged, &ChatClient::groupsChanged,
+                        &ChatClient::screenNameChanged}) {
+        connect(&client_, signal, this, &BuddyListWindow::showToolbar);
+    }
+    connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
+    connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
+    for (auto signal : {&ChatClient::warningNoticeChanged, &ChatClient::challengeInvitesChanged,
+                        &ChatClient::recoveryCodeToShowChanged, &ChatClient::firstSignOnInterestsChanged,
+                        &ChatClient::pendingGalleryShareChanged}) {
+        connect(&client_, signal, this, &BuddyListWindow::updateSheets);
+    }
+    // The idle times move on by the minute.
+    auto* idleClock = new QTimer(this);
+    idleClock->setInterval(60'000);
+    connect(idleClock, &QTimer::timeout, model_, &BuddyListModel::refreshRows);
+    idleClock->start();
+
+    showSections();
+    showErrorStrip();
+    showReconnecting();
+    showLiveAlerts();
+    showStats();
+    showToolbar();
+    showTour();
+    handlePendingAdd();
+    // Sheets hang off a window, which exists once this content has been placed.
+    QTimer::singleShot(0, this, &BuddyListWindow::updateSheets);
+}
+
+BuddyListWindow::~BuddyListWindow() = default;
+
+void BuddyListWindow::buildList() {
+    tree_->setObjectName("buddyTree");
+    tree_->setModel(model_);
+    tree_->setHeaderHidden(true);
+    tree_->setRootIsDecorated(false);
+    tree_->setIndentation(0);
+    tree_->setItemsExpandable(false);
+    tree_->setExpandsOnDoubleClick(false);
+    tree_->setUniformRowHeights(false);
+    tree_->setMouseTracking(true);
+    tree_->setFrameShape(QFrame::NoFrame);
+    tree_->setSelectionMode(QAbstractItemView::NoSelection);
+    tree_->setFocusPolicy(Qt::NoFocus);
+    tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree_->setItemDelegate(new BuddyRowDelegate(
+        *model_, [this](const std::string& name) { return client_.isHost(name); },
+        [this](const std::optional<std::string>& app, const std::optional<std::string>& url) { client_.openApp(app, url); },
+        tree_));
+    connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
+    connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
+            openWindow("im", unicode::lowercased(row->presence()->name));
+        }
+    });
+    connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const std::vector<MenuItem> items = menuAt(tree_->indexAt(at));
+        if (items.empty()) {
+            return;
+        }
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        fill(*menu, items);
+        menu->popup(tree_->viewport()->mapToGlobal(at));
+    });
+    // Hover follows the pointer through the rows' redraws.
+    tree_->viewport()->setAttribute(Qt::WA_Hover);
+}
+
+void BuddyListWindow::showSections() {
+    const std::vector<NetworkConnection*> online = source_->onlineNetworks();
+    const SectionInput input{source_->groups(), source_->buddies(), online};
+    std::vector<ListSection> sections;
+    // The group-chats section of the group-chats work goes first, when the server has them.
+    for (MergedGroup& group : BuddySections::mergedGroups(input)) {
+        ListSection section{group.name, BuddySections::header(group), std::nullopt, group.rows};
+        section.group = std::move(group);
+        sections.push_back(std::move(section));
+    }
+    std::vector<ListRow> offline = BuddySections::offlineRows(input);
+    if (!offline.empty()) {
+        sections.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt,
+                            std::move(offline)});
+    }
+    model_->apply(std::move(sections));
+    syncExpansion();
+}
+
+void BuddyListWindow::syncExpansion() {
+    const std::string stored = defaults_.string(collapsedGroupsKey).value_or("");
+    for (int i = 0; i < model_->rowCount(); ++i) {
+        const QModelIndex index = model_->index(i, 0);
+        const bool expanded = BuddySections::isExpanded(stored, model_->section(index)->key);
+        if (tree_->isExpanded(index) != expanded) {
+            tree_->setExpanded(index, expanded);
+        }
+    }
+}
+
+void BuddyListWindow::toggleSection(const QModelIndex& index) {
+    const ListSection* section = model_->section(index);
+    if (section == nullptr) {
+        return;
+    }
+    const std::string stored = defaults_.string(collapsedGroupsKey).value_or("");
+    const bool expanded = BuddySections::isExpanded(stored, section->key);
+    defaults_.set(collapsedGroupsKey, BuddySections::withExpanded(stored, section->key, !expanded));
+    syncExpansion();
+}
+
+std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
+    const std::vector<NetworkConnection*> online = source_->onlineNetworks();
+    const MenuFacts facts{
+        .groups = source_->groups(),
+        .onlineNetworks = online,
+        .isHost = [this](const std::string& name) { return client_.isHost(name); },
+        .isBlocked = [this](const std::string& name) { return client_.isBlocked(name); },
+        .isVisibleTo = [this](const std::string& name) { return client_.isVisibleTo(name); },
+        .supportsInvisible = client_.serverSupports(Capability::invisible),
+    };
+    if (const ListSection* section = model_->section(index)) {
+        return section->group ? BuddyMenus::mergedGroupMenu(*section->group, facts, *this) : std::vector<MenuItem>{};
+    }
+    if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
+        return BuddyMenus::buddyMenu(*row->presence(), facts, *this);
+    }
+    // Outside buddies bring their own menu with the outside-network work.
+    return {};
+}
+
+void BuddyListWindow::showErrorStrip() {
+    const auto& error = client_.lastError();
+    errorStrip_->setVisible(error.has_value());
+    errorText_->setText(QString::fromStdString(error.value_or("")));
+}
+
+void BuddyListWindow::showReconnecting() {
+    const bool wanted = client_.state() == ChatClient::State::reconnecting;
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(tree_->graphicsEffect());
+    if (wanted && effect == nullptr) {
+        effect = new QGraphicsOpacityEffect(tree_);
+        effect->setOpacity(0.5);
+        tree_->setGraphicsEffect(effect);
+    } else if (!wanted && effect != nullptr) {
+        tree_->setGraphicsEffect(nullptr);
+    }
+    if (wanted == (reconnecting_ != nullptr)) {
+        return;
+    }
+    if (wanted) {
+        reconnecting_ = new ReconnectingBanner(client_);
+        reconnectingSlot_->addWidget(reconnecting_);
+        reconnecting_->show();
+    } else {
+        clear(reconnectingSlot_);
+        reconnecting_ = nullptr;
+    }
+}
+
+void BuddyListWindow::showLiveAlerts() {
+    clear(alertsSlot_);
+    for (const LiveAlert& alert : client_.liveAlerts()) {
+        auto* banner = new LiveBanner(client_, alert);
+        alertsSlot_->addWidget(banner);
+        banner->show();
+    }
+}
+
+void BuddyListWindow::showStats() {
+    const auto& stats = client_.stats();
+    stats_->setVisible(stats.has_value());
+    if (stats) {
+        stats_->setText(BuddyListRules::statsLine(*stats));
+        stats_->setToolTip(BuddyListRules::statsTooltip(*stats));
+    }
+}
+
+void BuddyListWindow::showTour() {
+    clear(tourSlot_);
+    const auto step = client_.currentTourStep();
+    const auto index = client_.tourStep();
+    if (step && index) {
+        auto* card = new TourCard(client_, *step, *index, static_cast<int64_t>(client_.tourSteps().size()));
+        tourSlot_->addWidget(card);
+        card->show();
+    }
+    toolbar_->followTour(step ? std::optional(step->target) : std::nullopt);
+}
+
+ToolbarFacts BuddyListWindow::toolbarFacts() const {
+    return {.apps = client_.apps(),
+            .isOperator = client_.isOperator(),
+            .adminWaiting = client_.adminWaiting(),
+            .isEncrypted = client_.isEncrypted(),
+            .screenName = client_.screenName(),
+            .hasGroups = !client_.groups().empty(),
+            .supportsInvites = client_.serverSupports(Capability::invites),
+            .supportsGroupChats = client_.serverSupports(Capability::groupChats),
+            .onlineNetworks = source_->onlineNetworks()};
+}
+
+void BuddyListWindow::showToolbar() {
+    toolbar_->show(toolbarFacts());
+}
+
+std::string BuddyListWindow::awayMessage() const {
+    return defaults_.string(awayMessageKey).value_or(std::string(defaultAwayMessage));
+}
+
+MyStatusFacts BuddyListWindow::statusFacts() const {
+    return {.screenName = client_.screenName(),
+            .accountNumber = client_.accountNumber(),
+            .myStatus = client_.myStatus(),
+            .awayMessage = client_.myAwayMessage().value_or(awayMessage()),
+            .myCustomStatus = client_.myCustomStatus(),
+            .myActivity = client_.myActivity(),
+            .myAppActivity = client_.myAppActivity(),
+            .invisible = client_.invisible(),
+            .myWarning = client_.myWarning(),
+            .devices = client_.devices().size(),
+            .supportsInvisible = client_.serverSupports(Capability::invisible)};
+}
+
+void BuddyListWindow::handlePendingAdd() {
+    const auto pending = client_.pendingAdd();
+    if (!pending) {
+        return;
+    }
+    client_.setPendingAdd(std::nullopt);
+    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddies(), client_.screenName())) {
+        addPrefill_ = *prefill;
+        showAddBuddy_ = true;
+        updateSheets();
+    }
+}
+
+std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
+    using Kind = Sheet::Kind;
+    if (client_.warningNotice()) {
+        return Sheet{Kind::warning, *client_.warningNotice()};
+    }
+    if (showInvites_) {
+        return Sheet{Kind::invites, {}};
+    }
+    if (showNewGroupChat_) {
+        return Sheet{Kind::newGroupChat, {}};
+    }
+    if (!client_.challengeInvites().empty()) {
+        return Sheet{Kind::challenge, client_.challengeInvites().front().id};
+    }
+    switch (BuddyListRules::newcomerSheet(client_.recoveryCodeToShow().has_value(),
+                                          client_.firstSignOnInterests().has_value())) {
+    case BuddyListRules::NewcomerSheet::recoveryCode: return Sheet{Kind::recoveryCode, {}};
+    case BuddyListRules::NewcomerSheet::interests: return Sheet{Kind::interests, {}};
+    case BuddyListRules::NewcomerSheet::none: break;
+    }
+    if (showAddBuddy_) {
+        return Sheet{Kind::addBuddy, {}};
+    }
+    if (client_.pendingGalleryShare()) {
+        return Sheet{Kind::gallery, *client_.pendingGalleryShare()};
+    }
+    if (reporting_) {
+        return Sheet{Kind::report, reporting_->name};
+    }
+    if (addingNetworkBuddy_) {
+        return Sheet{Kind::addNetworkBuddy, {}};
+    }
+    if (showCustomStatus_) {
+        return Sheet{Kind::customStatus, {}};
+    }
+    if (showAway_) {
+        return Sheet{Kind::away, {}};
+    }
+    if (showNewGroup_) {
+        return Sheet{Kind::newGroup, {}};
+    }
+    if (renaming_) {
+        return Sheet{Kind::rename, *renaming_};
+    }
+    if (showVisibleTo_) {
+        return Sheet{Kind::visibleTo, {}};
+    }
+    if (showDevices_) {
+        return Sheet{Kind::devices, {}};
+    }
+    return std::nullopt;
+}
+
+void BuddyListWindow::updateSheets() {
+    if (window() == this && !isVisible()) {
+        // Not placed yet: the first turn of the event loop comes back here.
+        return;
+    }
+    const std::optional<Sheet> wanted = wantedSheet();
+    const std::string key = wanted ? wanted->key() : std::string();
+    if (sheet_ && key == sheetShown_) {
+        return;
+    }
+    if (sheet_) {
+        if (!wanted || key != sheetShown_) {
+            // Replaced, not dismissed: nothing is written back.
+            sheet_->disconnect(this);
+            sheet_->close();
+            sheet_->deleteLater();
+            sheet_ = nullptr;
+        }
+    }
+    sheetShown_ = key;
+    if (!wanted) {
+        return;
+    }
+    QWidget* sheet = makeSheet(*wanted);
+    sheet_ = sheet;
+    auto* dialog = qobject_cast<QDialog*>(sheet);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, shown = *wanted] {
+        sheet_ = nullptr;
+        sheetShown_.clear();
+        closed(shown);
+        QTimer::singleShot(0, this, &BuddyListWindow::updateSheets);
+    });
+    dialog->open();
+}
+
+QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
+    using Kind = Sheet::Kind;
+    QWidget* host = window();
+    switch (sheet.kind) {
+    case Kind::warning: {
+        auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(sheet.identity),
+                                      QString::fromStdString(sheet.identity), QMessageBox::Ok, host);
+        alert->setObjectName("warningAlert");
+        alert->setInformativeText(
+            QStringLiteral("A higher warning level slows how fast you can send messages. It comes down over time."));
+        return alert;
+    }
+    case Kind::invites: return slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"), host);
+    case Kind::newGroupChat: return slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"), host);
+    case Kind::challenge: return slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"), host);
+    case Kind::recoveryCode: return slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code"), host);
+    case Kind::interests: return slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests"), host);
+    case Kind::addBuddy: return new AddBuddySheet(client_, addPrefill_, host);
+    case Kind::gallery: return slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery"), host);
+    case Kind::report: return slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report"), host);
+    case Kind::addNetworkBuddy: return slotSheet(QStringLiteral("addNetworkBuddySheet"), QStringLiteral("Add Buddy"), host);
+    case Kind::customStatus: return new CustomStatusSheet(client_, host);
+    case Kind::away: {
+        auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
+                              QStringLiteral("Away message"), QStringLiteral("I'm Away"),
+                              QString::fromStdString(awayMessage()), host);
+        // Stored as typed, so the prompt opens with the last message.
+        connect(dialog, &QInputDialog::textValueChanged, this,
+                [this](const QString& text) { defaults_.set(awayMessageKey, text.toStdString()); });
+        connect(dialog, &QInputDialog::textValueSelected, this,
+                [this](const QString& text) { client_.setAway(text.toStdString()); });
+        return dialog;
+    }
+    case Kind::newGroup: {
+        auto* dialog = prompt(QStringLiteral("newGroupPrompt"), QStringLiteral("New Group"), QStringLiteral("Group name"),
+                              QStringLiteral("Add"), QString::fromStdString(newGroupName_), host);
+        connect(dialog, &QInputDialog::textValueSelected, this,
+                [this](const QString& text) { client_.addGroup(text.toStdString()); });
+        return dialog;
+    }
+    case Kind::rename: {
+        auto* dialog = prompt(QStringLiteral("renamePrompt"), QStringLiteral("Rename Group"), QStringLiteral("Group name"),
+                              QStringLiteral("Rename"), QString::fromStdString(renameTo_), host);
+        // The dialog reports the text after it has finished, when `renaming` is already cleared.
+        connect(dialog, &QInputDialog::textValueSelected, this,
+                [this, old = sheet.identity](const QString& text) { renameConfirmed(old, text.toStdString()); });
+        return dialog;
+    }
+    case Kind::visibleTo: return slotSheet(QStringLiteral("visibleToSheet"), QStringLiteral("Visible To"), host);
+    case Kind::devices: return slotSheet(QStringLiteral("devicesSheet"), QStringLiteral("Signed On"), host);
+    }
+    return nullptr;
+}
+
+void BuddyListWindow::renameConfirmed(const std::string& old, const std::string& to) {
+    renameTo_ = to;
+    // A section of outside groups only renames nothing on the service.
+    const auto& groups = client_.groups();
+    if (std::any_of(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == old; })) {
+        client_.renameGroup(old, to);
+    }
+    networks_.renameGroup(old, to);
+}
+
+void BuddyListWindow::closed(const Sheet& sheet) {
+    using Kind = Sheet::Kind;
+    switch (sheet.kind) {
+    case Kind::warning: client_.setWarningNotice(std::nullopt); break;
+    case Kind::invites: showInvites_ = false; break;
+    case Kind::newGroupChat: showNewGroupChat_ = false; break;
+    case Kind::challenge: break;  // it stays for as long as its invite is first
+    case Kind::recoveryCode: client_.setRecoveryCodeToShow(std::nullopt); break;
+    case Kind::interests:
+        client_.setFirstSignOnInterests(std::nullopt);
+        client_.startTourIfNew();
+        break;
+    case Kind::addBuddy:
+        showAddBuddy_ = false;
+        addPrefill_.clear();
+        break;
+    case Kind::gallery: client_.setPendingGalleryShare(std::nullopt); break;
+    case Kind::report: reporting_.reset(); break;
+    case Kind::addNetworkBuddy:
+        addingNetworkBuddy_ = nullptr;
+        addingNetworkGroup_.reset();
+        break;
+    case Kind::customStatus: showCustomStatus_ = false; break;
+    case Kind::away: showAway_ = false; break;
+    case Kind::newGroup: showNewGroup_ = false; break;
+    case Kind::rename: renaming_.reset(); break;
+    case Kind::visibleTo: showVisibleTo_ = false; break;
+    case Kind::devices: showDevices_ = false; break;
+    }
+}
+
+// The actions of menus, toolbar and header.
+
+void BuddyListWindow::openWindow(const std::string& scene, const std::optional<std::string>& value) {
+    windows_.open(scene, value);
+}
+
+void BuddyListWindow::openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) {
+    client_.openApp(app, url);
+}
+
+void BuddyListWindow::moveBuddy(const std::string& name, const std::string& group) {
+    client_.moveBuddy(name, group);
+}
+
+void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
+    client_.setVisibleTo(name, visible);
+}
+
+void BuddyListWindow::block(const std::string& name) {
+    client_.block(name);
+}
+
+void BuddyListWindow::unblock(const std::string& name) {
+    client_.unblock(name);
+}
+
+void BuddyListWindow::report(const std::string& name) {
+    reporting_ = ReportTarget{name, client_.evidence(name, 20), "your conversation", std::nullopt};
+    updateSheets();
+}
+
+void BuddyListWindow::removeBuddy(const std::string& name) {
+    client_.removeBuddy(name);
+}
+
+void BuddyListWindow::startRename(const std::string& group) {
+    renameTo_ = group;
+    renaming_ = group;
+    updateSheets();
+}
+
+void BuddyListWindow::moveGroup(const std::string& group, int64_t by) {
+    client_.moveGroup(group, by);
+}
+
+void BuddyListWindow::startNewGroup() {
+    newGroupName_.clear();
+    showNewGroup_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::removeGroup(const std::string& group) {
+    client_.removeGroup(group);
+}
+
+void BuddyListWindow::showAddBuddy() {
+    showAddBuddy_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::showNewGroupChat() {
+    showNewGroupChat_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::showInvites() {
+    showInvites_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::addNetworkBuddy(NetworkConnection& connection, const std::optional<std::string>& group) {
+    addingNetworkGroup_ = group;
+    addingNetworkBuddy_ = &connection;
+    updateSheets();
+}
+
+void BuddyListWindow::signOff() {
+    client_.signOff();
+}
+
+void BuddyListWindow::setAway(const std::optional<std::string>& message) {
+    client_.setAway(message);
+}
+
+void BuddyListWindow::showAway() {
+    showAway_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::setInvisible(bool invisible) {
+    client_.requestInvisible(invisible);
+}
+
+void BuddyListWindow::showVisibleTo() {
+    showVisibleTo_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::showCustomStatus() {
+    showCustomStatus_ = true;
+    updateSheets();
+}
+
+void BuddyListWindow::setCustomStatus(const std::optional<CustomStatus>& status) {
+    client_.setCustomStatus(status);
+}
+
+void BuddyListWindow::showDevices() {
+    showDevices_ = true;
+    updateSheets();
+}
+
+} // namespace velmorin

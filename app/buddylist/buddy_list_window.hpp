@@ -1,0 +1,141 @@
+#pragma once
+// The main window's content while signed on: the member's header, the session's notices, the
+// sectioned buddy list, the statistics line, the tour card and the toolbar. It owns the flags that
+// present its sheets and prompts, shown one at a time in a fixed order.
+#include "app/buddylist/buddy_list_actions.hpp"
+#include "app/buddylist/menu_item.hpp"
+#include "clientkit/reports/report_target.hpp"
+
+#include <QModelIndex>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QLabel;
+class QTreeView;
+class QVBoxLayout;
+
+namespace velmorin {
+
+class BuddyListModel;
+class BuddyListSource;
+class BuddyListToolbar;
+class ChatClient;
+class MyHeader;
+class Networks;
+class UserDefaults;
+class WindowRegistry;
+struct MenuFacts;
+struct MyStatusFacts;
+struct ToolbarFacts;
+
+class BuddyListWindow : public QWidget, public BuddyListActions {
+    Q_OBJECT
+
+public:
+    static constexpr std::string_view awayMessageKey = "awayMessage";
+    static constexpr std::string_view collapsedGroupsKey = "collapsedGroups";
+    static constexpr std::string_view defaultAwayMessage = "brb, microwaving a snack";
+
+    BuddyListWindow(ChatClient& client, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
+                    QWidget* parent = nullptr);
+    ~BuddyListWindow() override;
+
+    BuddyListModel& model() const { return *model_; }
+    QTreeView& tree() const { return *tree_; }
+    BuddyListToolbar& toolbar() const { return *toolbar_; }
+    // The sheet or prompt on screen, if any.
+    QWidget* sheet() const { return sheet_; }
+    // The menu a section header or row would open now.
+    std::vector<MenuItem> menuAt(const QModelIndex& index);
+    const std::optional<ReportTarget>& reporting() const { return reporting_; }
+
+    // BuddyListActions.
+    void openWindow(const std::string& scene, const std::optional<std::string>& value) override;
+    void openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) override;
+    void moveBuddy(const std::string& name, const std::string& group) override;
+    void setVisibleTo(const std::string& name, bool visible) override;
+    void block(const std::string& name) override;
+    void unblock(const std::string& name) override;
+    void report(const std::string& name) override;
+    void removeBuddy(const std::string& name) override;
+    void startRename(const std::string& group) override;
+    void moveGroup(const std::string& group, int64_t by) override;
+    void startNewGroup() override;
+    void removeGroup(const std::string& group) override;
+    void showAddBuddy() override;
+    void showNewGroupChat() override;
+    void showInvites() override;
+    void addNetworkBuddy(NetworkConnection& connection, const std::optional<std::string>& group) override;
+    void signOff() override;
+    void setAway(const std::optional<std::string>& message) override;
+    void showAway() override;
+    void setInvisible(bool invisible) override;
+    void showVisibleTo() override;
+    void showCustomStatus() override;
+    void setCustomStatus(const std::optional<CustomStatus>& status) override;
+    void showDevices() override;
+
+private:
+    struct Sheet;
+    void buildList();
+    void showSections();
+    void syncExpansion();
+    void toggleSection(const QModelIndex& index);
+    void showErrorStrip();
+    void showReconnecting();
+    void showLiveAlerts();
+    void showStats();
+    void showTour();
+    void showToolbar();
+    void handlePendingAdd();
+    void updateSheets();
+    std::optional<Sheet> wantedSheet() const;
+    QWidget* makeSheet(const Sheet& sheet);
+    void closed(const Sheet& sheet);
+    void renameConfirmed(const std::string& old, const std::string& to);
+    std::string awayMessage() const;
+    MyStatusFacts statusFacts() const;
+    ToolbarFacts toolbarFacts() const;
+
+    ChatClient& client_;
+    Networks& networks_;
+    UserDefaults& defaults_;
+    WindowRegistry& windows_;
+    BuddyListSource* source_;
+    BuddyListModel* model_;
+    MyHeader* header_;
+    QVBoxLayout* reconnectingSlot_;
+    QWidget* errorStrip_;
+    QLabel* errorText_;
+    QVBoxLayout* alertsSlot_;
+    QTreeView* tree_;
+    QLabel* stats_;
+    QVBoxLayout* tourSlot_;
+    BuddyListToolbar* toolbar_;
+    QWidget* reconnecting_ = nullptr;
+
+    // Presentation flags.
+    bool showAddBuddy_ = false;
+    std::string addPrefill_;
+    bool showInvites_ = false;
+    bool showNewGroupChat_ = false;
+    bool showAway_ = false;
+    bool showCustomStatus_ = false;
+    bool showNewGroup_ = false;
+    std::string newGroupName_;
+    std::optional<std::string> renaming_;
+    std::string renameTo_;
+    std::optional<ReportTarget> reporting_;
+    QPointer<NetworkConnection> addingNetworkBuddy_;
+    std::optional<std::string> addingNetworkGroup_;
+    bool showVisibleTo_ = false;
+    bool showDevices_ = false;
+
+    QPointer<QWidget> sheet_;
+    std::string sheetShown_;
+};
+
+} // namespace velmorin

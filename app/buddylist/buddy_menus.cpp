@@ -1,0 +1,117 @@
+#include "app/buddylist/buddy_menus.hpp"
+
+#include "clientkit/outside/networks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+
+namespace velmorin::BuddyMenus {
+namespace {
+
+std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& facts, BuddyListActions& actions) {
+    // The current group is found ignoring case, but disabled by its exact name.
+    const BuddyGroup* current = nullptr;
+    for (const BuddyGroup& group : facts.groups) {
+        if (std::any_of(group.members.begin(), group.members.end(),
+                        [&](const std::string& member) { return MergedGroups::sameName(member, name); })) {
+            current = &group;
+            break;
+        }
+    }
+    std::vector<MenuItem> items;
+    for (const BuddyGroup& group : facts.groups) {
+        const bool isCurrent = current != nullptr && current->name == group.name;
+        items.push_back(MenuItem::button(
+            group.name, [&actions, name, to = group.name] { actions.moveBuddy(name, to); }, !isCurrent));
+    }
+    return items;
+}
+
+} // namespace
+
+std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts, BuddyListActions& actions) {
+    const std::string name = buddy.name;
+    const std::string key = unicode::lowercased(name);
+    const bool offline = buddy.status == Status::offline;
+    const bool pending = buddy.pending == true;
+    const bool host = facts.isHost(name);
+    std::vector<MenuItem> items;
+    items.push_back(MenuItem::button("Send Instant Message", [&actions, key] { actions.openWindow("im", key); }));
+    items.push_back(MenuItem::button("Get Info", [&actions, key] { actions.openWindow("profile", key); }));
+    if (!offline && !pending && !host) {
+        // The challenge submenu of the group-chats work goes here.
+        items.push_back({.kind = MenuItem::Kind::slot, .title = "Challenge to"});
+    }
+    if (buddy.activity && buddy.activity->url && !offline) {
+        const Activity& activity = *buddy.activity;
+        items.push_back(MenuItem::button(std::string(activity.actionTitle()) + " " + activity.title,
+                                         [&actions, app = activity.app, url = activity.url] { actions.openApp(app, url); }));
+    }
+    if (!facts.groups.empty()) {
+        items.push_back({.kind = MenuItem::Kind::submenu, .title = "Move to", .items = moveToItems(name, facts, actions)});
+    }
+    if (facts.supportsInvisible && !pending && !host) {
+        items.push_back({.kind = MenuItem::Kind::toggle,
+                         .title = "Visible When I Appear Offline",
+                         .checked = facts.isVisibleTo(name),
+                         .run = [&actions, name](bool visible) { actions.setVisibleTo(name, visible); }});
+    }
+    items.push_back(MenuItem::divider());
+    if (facts.isBlocked(name)) {
+        items.push_back(MenuItem::button("Unblock", [&actions, name] { actions.unblock(name); }));
+    } else {
+        items.push_back(MenuItem::button("Block", [&actions, name] { actions.block(name); }));
+    }
+    items.push_back(MenuItem::button("Report\u2026", [&actions, name] { actions.report(name); }));
+    MenuItem remove = MenuItem::button("Remove Buddy", [&actions, name] { actions.removeBuddy(name); });
+    remove.destructive = true;
+    items.push_back(std::move(remove));
+    return items;
+}
+
+std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts, BuddyListActions& actions) {
+    const std::string name = group.name;
+    const auto count = static_cast<int64_t>(facts.groups.size());
+    std::vector<MenuItem> items;
+    items.push_back(MenuItem::button("Rename Group\u2026", [&actions, name] { actions.startRename(name); }));
+    items.push_back(MenuItem::button("Move Up", [&actions, name] { actions.moveGroup(name, -1); }, index != 0));
+    items.push_back(MenuItem::button("Move Down", [&actions, name] { actions.moveGroup(name, 1); }, index + 1 != count));
+    items.push_back(MenuItem::divider());
+    items.push_back(MenuItem::button("New Group\u2026", [&actions] { actions.startNewGroup(); }));
+    MenuItem remove = MenuItem::button("Delete Group", [&actions, name] { actions.removeGroup(name); },
+                                       group.members.empty() && count != 1);
+    remove.destructive = true;
+    items.push_back(std::move(remove));
+    return items;
+}
+
+std::string addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName) {
+    std::string title = "Add Buddy on " + connection.account().serviceName();
+    if (withScreenName) {
+        title += " (" + connection.screenName() + ")";
+    }
+    return title + "\u2026";
+}
+
+std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFacts& facts, BuddyListActions& actions) {
+    std::vector<MenuItem> items;
+    if (section.velmorin) {
+        items = groupMenu(section.velmorin->group, section.velmorin->index, facts, actions);
+    } else if (!section.isVelmorin) {
+        items.push_back(MenuItem::button("Rename Group\u2026", [&actions, name = section.name] { actions.startRename(name); }));
+    }
+    if (facts.onlineNetworks.empty()) {
+        return items;
+    }
+    items.push_back(MenuItem::divider());
+    for (NetworkConnection* connection : facts.onlineNetworks) {
+        const std::string service = connection->account().serviceName();
+        const auto sharing = std::count_if(facts.onlineNetworks.begin(), facts.onlineNetworks.end(),
+                                           [&](const NetworkConnection* other) { return other->account().serviceName() == service; });
+        items.push_back(MenuItem::button(addOnNetworkTitle(*connection, sharing >= 2),
+                                         [&actions, connection, group = section.name] { actions.addNetworkBuddy(*connection, group); }));
+    }
+    return items;
+}
+
+} // namespace velmorin::BuddyMenus

@@ -1,0 +1,193 @@
+#include "app/buddylist/buddy_row_delegate.hpp"
+
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_row_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+constexpr int rowHeight = 26;
+constexpr int twoLineHeight = 36;
+constexpr int sectionHeight = 24;
+constexpr int leading = 24;
+
+QColor statusColor(const std::string& word) {
+    if (word == "online") {
+        return QColor(0x34, 0xc7, 0x59);
+    }
+    if (word == "away") {
+        return QColor(0xff, 0x9f, 0x0a);
+    }
+    if (word == "idle") {
+        return QColor(0xff, 0xd6, 0x0a);
+    }
+    return QColor(0x98, 0x98, 0x9d);
+}
+
+QFont secondaryFont() {
+    return TextStyles::font(TextRole::caption2);
+}
+
+// Where the activity's link sits in a row, for drawing and for clicks alike.
+QRect linkRect(const QRect& row, const BuddyRowLook& look) {
+    if (!look.actionTitle) {
+        return {};
+    }
+    const QFontMetrics metrics(secondaryFont());
+    const int textLeft = row.left() + leading + 24;
+    const int shownWidth = metrics.horizontalAdvance(QString::fromStdString(look.secondary));
+    const int width = metrics.horizontalAdvance(QString::fromStdString(*look.actionTitle));
+    const int left = std::min(textLeft + shownWidth + 4, row.right() - width - 24);
+    return {left, row.top() + row.height() / 2, width, row.height() / 2 - 2};
+}
+
+} // namespace
+
+BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)) {}
+
+QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    if (model_.section(index) != nullptr) {
+        return {option.rect.width(), sectionHeight};
+    }
+    const ListRow* row = model_.row(index);
+    if (row != nullptr && row->presence() != nullptr &&
+        BuddyRowLook::of(*row->presence(), false).secondaryKind != BuddyRowLook::Secondary::none) {
+        return {option.rect.width(), twoLineHeight};
+    }
+    return {option.rect.width(), rowHeight};
+}
+
+void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (model_.section(index) != nullptr) {
+        paintSection(*painter, option, index);
+    } else {
+        paintRow(*painter, option, index);
+    }
+    painter->restore();
+}
+
+void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* view = qobject_cast<const QTreeView*>(option.widget);
+    const bool expanded = view != nullptr && view->isExpanded(index);
+    QStyleOption arrow;
+    arrow.rect = QRect(option.rect.left() + 6, option.rect.top() + (option.rect.height() - 10) / 2, 10, 10);
+    arrow.palette = option.palette;
+    QApplication::style()->drawPrimitive(expanded ? QStyle::PE_IndicatorArrowDown : QStyle::PE_IndicatorArrowRight,
+                                         &arrow, &painter);
+    QFont font = option.font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(option.palette.color(QPalette::WindowText));
+    painter.drawText(option.rect.adjusted(20, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     index.data(Qt::DisplayRole).toString());
+}
+
+void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const ListRow* row = model_.row(index);
+    if (row == nullptr) {
+        return;
+    }
+    const QRect rect = option.rect;
+    if (option.state & QStyle::State_MouseOver) {
+        QColor hover = option.palette.color(QPalette::Highlight);
+        hover.setAlphaF(0.15);
+        painter.fillRect(rect, hover);
+    }
+    const QColor primary = option.palette.color(QPalette::Text);
+    QColor secondary = primary;
+    secondary.setAlphaF(0.55);
+    const Presence* presence = row->presence();
+    if (presence == nullptr) {
+        // Outside buddies get their own row view with the outside-network work; until then their name.
+        painter.setPen(row->outside()->buddy.online ? primary : secondary);
+        painter.setFont(option.font);
+        painter.drawText(rect.adjusted(leading + 24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                         QString::fromStdString(row->name()));
+        return;
+    }
+    const BuddyRowLook look = BuddyRowLook::of(*presence, isHost_ && isHost_(presence->name));
+    // Status dot, then the avatar slot.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(statusColor(look.statusWord));
+    painter.drawEllipse(QPointF(rect.left() + 12, rect.center().y() + 0.5), 4, 4);
+    QFont emoji = option.font;
+    emoji.setPixelSize(15);
+    painter.setFont(emoji);
+    painter.setPen(primary);
+    painter.drawText(QRect(rect.left() + leading - 2, rect.top(), 22, rect.height()), Qt::AlignCenter,
+                     QString::fromStdString(look.avatarText));
+
+    const int textLeft = rect.left() + leading + 24;
+    const int markWidth = look.mark == BuddyRowLook::Mark::none ? 0 : 18;
+    const bool twoLines = look.secondaryKind != BuddyRowLook::Secondary::none;
+    QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4, twoLines ? rect.height() / 2 + 2 : rect.height());
+    QFont nameFont = option.font;
+    nameFont.setWeight(look.semibold ? QFont::DemiBold : QFont::Normal);
+    nameFont.setItalic(look.italic);
+    painter.setFont(nameFont);
+    painter.setPen(look.dimmedName ? secondary : primary);
+    const QString name = QString::fromStdString(presence->name);
+    const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
+    painter.drawText(nameRect, alignName, QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRect.width()));
+    if (look.warning) {
+        const int after = textLeft + QFontMetrics(nameFont).horizontalAdvance(name) + 4;
+        painter.setFont(TextStyles::font(TextRole::caption));
+        painter.setPen(QColor(0xff, 0x9f, 0x0a));
+        painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
+                         QString::fromStdString(*look.warning));
+    }
+    if (twoLines) {
+        QRect line(textLeft, rect.top() + rect.height() / 2 + 1, nameRect.width(), rect.height() / 2 - 3);
+        const QFont font = secondaryFont();
+        painter.setFont(font);
+        painter.setPen(secondary);
+        const QRect link = linkRect(rect, look);
+        if (!link.isNull()) {
+            line.setRight(link.left() - 4);
+        }
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
+                         QFontMetrics(font).elidedText(QString::fromStdString(look.secondary), Qt::ElideRight, line.width()));
+        if (!link.isNull()) {
+            painter.setPen(option.palette.color(QPalette::Link));
+            painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(*look.actionTitle));
+        }
+    }
+    if (look.mark != BuddyRowLook::Mark::none) {
+        const bool away = look.mark == BuddyRowLook::Mark::away;
+        const QPixmap mark = Symbols::pixmap(away ? "note.text" : "minus.circle.fill", 12,
+                                             away ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x3b, 0x30),
+                                             painter.device()->devicePixelRatioF());
+        painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
+    }
+}
+
+bool BuddyRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const ListRow* row = model_.row(index);
+        if (row != nullptr && row->presence() != nullptr) {
+            const BuddyRowLook look = BuddyRowLook::of(*row->presence(), false);
+            const QRect link = linkRect(option.rect, look);
+            if (!link.isNull() && link.contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+                openLink_(row->presence()->activity->app, look.actionURL);
+                return true;
+            }
+        }
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+} // namespace velmorin

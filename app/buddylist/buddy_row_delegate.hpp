@@ -1,0 +1,37 @@
+#pragma once
+// Draws the buddy list: section headers with their disclosure arrow, and each row with its status,
+// avatar slot, name, marks and secondary line. A click on a row's activity link opens it.
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velmorin {
+
+class BuddyListModel;
+
+class BuddyRowDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    using LinkHandler = std::function<void(const std::optional<std::string>& app, const std::optional<std::string>& url)>;
+    using HostCheck = std::function<bool(const std::string&)>;
+
+    BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    void paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    const BuddyListModel& model_;
+    HostCheck isHost_;
+    LinkHandler openLink_;
+};
+
+} // namespace velmorin

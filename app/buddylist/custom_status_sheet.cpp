@@ -1,0 +1,148 @@
+#include "app/buddylist/custom_status_sheet.hpp"
+
+#include "app/buddylist/custom_status_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/records/record_texts.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+// Keeps a field to what the rule allows of each new content.
+void limit(QLineEdit* field, std::string (*rule)(const std::string&)) {
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, rule](const QString& text) {
+        const QString kept = QString::fromStdString(rule(text.toStdString()));
+        if (kept != text) {
+            const QSignalBlocker blocker(field);
+            field->setText(kept);
+        }
+    });
+}
+
+} // namespace
+
+CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock clock)
+    : QDialog(parent), client_(client), clock_(std::move(clock)), emoji_(new QLineEdit), text_(new QLineEdit),
+      busy_(new QCheckBox(QStringLiteral("Show me as busy"))), clearAfter_(new QComboBox),
+      set_(new QPushButton(QStringLiteral("Set"))) {
+    if (!clock_.now) {
+        clock_.now = [] { return QDateTime::currentDateTime(); };
+    }
+    if (!clock_.zone) {
+        clock_.zone = [] { return QTimeZone::systemTimeZone(); };
+    }
+    setObjectName("customStatusSheet");
+    setWindowTitle(QStringLiteral("Set a Status"));
+    setFixedWidth(440);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* title = new QLabel(QStringLiteral("Set a Status"));
+    title->setFont(TextStyles::font(TextRole::headline));
+    column->addWidget(title);
+    auto* about = new QLabel(QStringLiteral(
+        "Shown next to your name on everyone's buddy list. You stay available, unlike an away message."));
+    about->setWordWrap(true);
+    about->setFont(TextStyles::font(TextRole::caption));
+    about->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(about);
+
+    auto* presets = new QGridLayout;
+    presets->setSpacing(6);
+    const auto& list = CustomStatus::presets;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const CustomStatus& preset = list[i];
+        auto* button = new QPushButton(QString::fromStdString(shown(preset)));
+        button->setObjectName(QString::fromStdString("preset:" + preset.text));
+        button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
+        if (preset.busy == true) {
+            button->setIcon(QIcon(Symbols::pixmap("minus.circle.fill", 10, QColor(0xff, 0x3b, 0x30), devicePixelRatioF())));
+            button->setLayoutDirection(Qt::RightToLeft);
+        }
+        connect(button, &QPushButton::clicked, this, [this, preset] {
+            text_->setText(QString::fromStdString(preset.text));
+            emoji_->setText(QString::fromStdString(preset.emoji.value_or("")));
+            busy_->setChecked(preset.busy == true);
+        });
+        presets->addWidget(button, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+    column->addLayout(presets);
+
+    auto* fields = new QHBoxLayout;
+    emoji_->setObjectName("statusEmoji");
+    emoji_->setPlaceholderText(QStringLiteral("\U0001F642"));
+    emoji_->setFixedWidth(44);
+    emoji_->setAlignment(Qt::AlignCenter);
+    emoji_->setToolTip(QStringLiteral("An emoji to go with it (optional)"));
+    text_->setObjectName("statusText");
+    text_->setPlaceholderText(QStringLiteral("What are you up to?"));
+    limit(emoji_, &CustomStatusRules::emojiField);
+    limit(text_, &CustomStatusRules::textField);
+    fields->addWidget(emoji_);
+    fields->addWidget(text_, 1);
+    column->addLayout(fields);
+    busy_->setObjectName("statusBusy");
+    busy_->setToolTip(QStringLiteral("Buddies see a busy mark instead of the usual available one"));
+    column->addWidget(busy_);
+    auto* clearRow = new QHBoxLayout;
+    clearRow->addWidget(new QLabel(QStringLiteral("Clear after")));
+    clearAfter_->setObjectName("clearAfter");
+    clearAfter_->setMaximumWidth(260);
+    for (ClearAfter choice : CustomStatusRules::clearAfterChoices) {
+        clearAfter_->addItem(QString::fromStdString(CustomStatusRules::label(choice)), static_cast<int>(choice));
+    }
+    clearRow->addWidget(clearAfter_);
+    clearRow->addStretch();
+    column->addLayout(clearRow);
+
+    auto* buttons = new QHBoxLayout;
+    if (client_.myCustomStatus()) {
+        auto* clear = new QPushButton(QStringLiteral("Clear Status"));
+        clear->setObjectName("clearStatus");
+        connect(clear, &QPushButton::clicked, this, [this] {
+            client_.setCustomStatus(std::nullopt);
+            accept();
+        });
+        buttons->addWidget(clear);
+    }
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName("cancel");
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    set_->setObjectName("set");
+    set_->setDefault(true);
+    connect(set_, &QPushButton::clicked, this, &CustomStatusSheet::set);
+    buttons->addWidget(cancel);
+    buttons->addWidget(set_);
+    column->addLayout(buttons);
+
+    const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(text_->text().toStdString())); };
+    connect(text_, &QLineEdit::textChanged, this, update);
+    if (const auto& current = client_.myCustomStatus()) {
+        text_->setText(QString::fromStdString(current->text));
+        emoji_->setText(QString::fromStdString(current->emoji.value_or("")));
+        busy_->setChecked(current->busy == true);
+    }
+    update();
+}
+
+void CustomStatusSheet::set() {
+    const auto choice = static_cast<ClearAfter>(clearAfter_->currentData().toInt());
+    // Stored and sent together by the session.
+    client_.setCustomStatus(CustomStatusRules::status(text_->text().toStdString(), emoji_->text().toStdString(),
+                                                      busy_->isChecked(), choice, clock_.now(), clock_.zone()));
+    accept();
+}
+
+} // namespace velmorin

@@ -1,0 +1,54 @@
+#include "app/buddylist/menu_item.hpp"
+
+#include <QMenu>
+
+namespace velmorin {
+
+const MenuItem* MenuItem::find(const std::vector<MenuItem>& items, std::string_view title) {
+    for (const MenuItem& item : items) {
+        if (item.title == title) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+void fill(QMenu& menu, const std::vector<MenuItem>& items) {
+    for (const MenuItem& item : items) {
+        switch (item.kind) {
+        case MenuItem::Kind::divider:
+            menu.addSeparator();
+            break;
+        case MenuItem::Kind::slot:
+            break;
+        case MenuItem::Kind::submenu: {
+            QMenu* submenu = menu.addMenu(QString::fromStdString(item.title));
+            submenu->setEnabled(item.enabled);
+            fill(*submenu, item.items);
+            break;
+        }
+        case MenuItem::Kind::button:
+        case MenuItem::Kind::toggle: {
+            QAction* action = menu.addAction(QString::fromStdString(item.title));
+            action->setEnabled(item.enabled);
+            action->setToolTip(QString::fromStdString(item.tooltip));
+            if (item.kind == MenuItem::Kind::toggle) {
+                action->setCheckable(true);
+                action->setChecked(item.checked);
+            }
+            if (item.destructive) {
+                action->setProperty("destructive", true);
+            }
+            QObject::connect(action, &QAction::triggered, &menu, [run = item.run](bool checked) {
+                if (run) {
+                    run(checked);
+                }
+            });
+            break;
+        }
+        }
+    }
+    menu.setToolTipsVisible(true);
+}
+
+} // namespace velmorin

@@ -1,0 +1,38 @@
+#pragma once
+// A menu as data: what each entry is called, whether it can be chosen, and what it does. The windows
+// turn it into a QMenu; the tests read it as it is.
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+
+namespace velmorin {
+
+struct MenuItem {
+    enum class Kind { button, toggle, submenu, divider, slot };
+
+    Kind kind = Kind::button;
+    std::string title;
+    bool enabled = true;
+    // Toggles only.
+    bool checked = false;
+    bool destructive = false;
+    std::string tooltip;
+    std::vector<MenuItem> items;
+    // A toggle's action is called with the new value.
+    std::function<void(bool)> run;
+
+    static MenuItem button(std::string title, std::function<void()> action, bool enabled = true) {
+        return {.title = std::move(title), .enabled = enabled, .run = [action = std::move(action)](bool) { action(); }};
+    }
+    static MenuItem divider() { return {.kind = Kind::divider}; }
+
+    // The entry with this title, at the top level, or null.
+    static const MenuItem* find(const std::vector<MenuItem>& items, std::string_view title);
+};
+
+// Adds the items to the menu; a slot (a submenu of work still to come) shows nothing.
+void fill(QMenu& menu, const std::vector<MenuItem>& items);
+
+} // namespace velmorin

@@ -1,0 +1,112 @@
+#include "app/buddylist/my_header.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/buddylist/avatar_picker.hpp"
+#include "app/buddylist/my_header_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+void addShadow(QWidget* widget) {
+    auto* shadow = new QGraphicsDropShadowEffect(widget);
+    shadow->setBlurRadius(0);
+    shadow->setOffset(1, 1);
+    shadow->setColor(QColor(0, 0, 0, 102));
+    widget->setGraphicsEffect(shadow);
+}
+
+} // namespace
+
+MyHeader::MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource facts, QWidget* parent)
+    : QWidget(parent), client_(client), actions_(actions), facts_(std::move(facts)), avatar_(new QToolButton),
+      name_(new QLabel), status_(new QToolButton) {
+    setObjectName("myHeader");
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 5, 10, 5);
+    row->setSpacing(8);
+    avatar_->setObjectName("avatarButton");
+    avatar_->setAutoRaise(true);
+    avatar_->setToolTip(QStringLiteral("Change your emoji"));
+    avatar_->setAccessibleName(QStringLiteral("Change your emoji"));
+    avatar_->setFixedSize(36, 36);
+    QFont emoji = font();
+    emoji.setPixelSize(26);
+    avatar_->setFont(emoji);
+    connect(avatar_, &QToolButton::clicked, this, &MyHeader::showAvatarPicker);
+    row->addWidget(avatar_);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    QFont nameFont = font();
+    nameFont.setPixelSize(13);
+    nameFont.setWeight(QFont::Black);
+    name_->setFont(nameFont);
+    name_->setObjectName("myName");
+    column->addWidget(name_);
+    status_->setObjectName("statusMenu");
+    status_->setAutoRaise(true);
+    status_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    status_->setLayoutDirection(Qt::RightToLeft);
+    QFont statusFont = font();
+    statusFont.setPixelSize(10);
+    status_->setFont(statusFont);
+    status_->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255,255,255,230); border: none; padding: 0; }"));
+    status_->setIcon(QIcon(Symbols::pixmap("chevron.down", 7, Qt::white, devicePixelRatioF())));
+    status_->setIconSize(QSize(7, 7));
+    connect(status_, &QToolButton::clicked, this, &MyHeader::showStatusMenu);
+    // The chevron follows the text; the button itself stays at the leading edge.
+    column->addWidget(status_, 0, Qt::AlignLeft | Qt::AlignAbsolute);
+    row->addLayout(column, 1);
+    name_->setStyleSheet(QStringLiteral("color: white;"));
+    addShadow(name_);
+    addShadow(status_);
+
+    for (auto signal : {&ChatClient::screenNameChanged, &ChatClient::accountNumberChanged, &ChatClient::myAvatarChanged,
+                        &ChatClient::myStatusChanged, &ChatClient::myAwayMessageChanged, &ChatClient::myCustomStatusChanged,
+                        &ChatClient::myActivityChanged, &ChatClient::myAppActivityChanged, &ChatClient::invisibleChanged,
+                        &ChatClient::myWarningChanged, &ChatClient::devicesChanged, &ChatClient::myIconChanged}) {
+        connect(&client_, signal, this, &MyHeader::refresh);
+    }
+    refresh();
+}
+
+void MyHeader::refresh() {
+    const MyStatusFacts facts = facts_();
+    // The buddy icon shows here once the shared avatar view arrives; until then the emoji.
+    avatar_->setText(QString::fromStdString(client_.myAvatar()));
+    name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
+    status_->setText(QString::fromStdString(MyHeaderRules::statusLine(facts)));
+    status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
+}
+
+void MyHeader::showStatusMenu() {
+    auto* menu = new QMenu(this);
+    menu->setObjectName("statusMenuItems");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    fill(*menu, MyHeaderRules::statusMenu(facts_(), actions_));
+    menu->popup(status_->mapToGlobal(QPoint(0, status_->height())));
+}
+
+void MyHeader::showAvatarPicker() {
+    auto* picker = new AvatarPicker(client_, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->move(avatar_->mapToGlobal(QPoint(0, avatar_->height())));
+    picker->show();
+}
+
+void MyHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::current().header(height()));
+}
+
+} // namespace velmorin

@@ -1,0 +1,42 @@
+#pragma once
+// The strip across the top of the buddy list: the member's avatar (which opens the avatar picker),
+// their name and number, and the status line that opens the status menu.
+#include "app/buddylist/my_header_rules.hpp"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace velmorin {
+
+class BuddyListActions;
+class ChatClient;
+
+class MyHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    using FactsSource = std::function<MyStatusFacts()>;
+    MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource facts, QWidget* parent = nullptr);
+
+    void refresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showStatusMenu();
+    void showAvatarPicker();
+
+    ChatClient& client_;
+    BuddyListActions& actions_;
+    FactsSource facts_;
+    QToolButton* avatar_;
+    QLabel* name_;
+    QToolButton* status_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,94 @@
+#include "app/buddylist/my_header_rules.hpp"
+
+#include "clientkit/session/records/record_texts.hpp"
+
+#include <algorithm>
+
+namespace velmorin::MyHeaderRules {
+
+std::string nameLine(const MyStatusFacts& facts) {
+    return facts.accountNumber ? facts.screenName + "  #" + std::to_string(*facts.accountNumber) : facts.screenName;
+}
+
+std::string statusLine(const MyStatusFacts& facts) {
+    std::optional<std::string> activity;
+    if (facts.myAppActivity) {
+        activity = facts.myAppActivity->shown() + (facts.myAppActivity->source ? " on " + *facts.myAppActivity->source : "");
+    } else if (facts.myActivity) {
+        activity = facts.myActivity->shown();
+    }
+    const bool away = facts.myStatus == Status::away;
+    std::string base;
+    if (away) {
+        base = "Away: " + facts.awayMessage;
+    } else if (facts.myCustomStatus) {
+        base = shown(*facts.myCustomStatus);
+    } else {
+        base = activity.value_or("Available");
+    }
+    std::string line = base;
+    if (facts.invisible) {
+        line = "\U0001F47B Invisible";
+        if (away || facts.myCustomStatus) {
+            line += " \u00B7 " + base;
+        }
+    }
+    if (facts.myWarning > 0) {
+        line += " \u00B7 Warning: " + std::to_string(facts.myWarning) + "%";
+    }
+    return line;
+}
+
+std::string statusTooltip(const MyStatusFacts& facts) {
+    return facts.invisible ? "You appear offline to everyone but your Visible To list" : "Change your status";
+}
+
+void becomeAvailable(const MyStatusFacts& facts, BuddyListActions& actions) {
+    if (facts.myStatus == Status::away) {
+        actions.setAway(std::nullopt);
+    }
+    if (facts.myCustomStatus) {
+        actions.setCustomStatus(std::nullopt);
+    }
+    if (facts.invisible) {
+        actions.setInvisible(false);
+    }
+}
+
+std::vector<MenuItem> statusMenu(const MyStatusFacts& facts, BuddyListActions& actions) {
+    std::vector<MenuItem> items;
+    if (facts.myStatus == Status::away) {
+        items.push_back(MenuItem::button("I'm Back", [&actions] { actions.setAway(std::nullopt); }));
+        items.push_back(MenuItem::divider());
+    }
+    items.push_back(MenuItem::button("Available", [&actions, facts] { becomeAvailable(facts, actions); }));
+    MenuItem away = MenuItem::button("Away\u2026", [&actions] { actions.showAway(); });
+    away.tooltip = "Set an away message (AIM-style); IMs get it as an auto-response";
+    items.push_back(std::move(away));
+    if (facts.supportsInvisible) {
+        items.push_back({.kind = MenuItem::Kind::toggle,
+                         .title = "Appear Offline",
+                         .checked = facts.invisible,
+                         .tooltip = "Everyone but your Visible To list sees you signed off",
+                         .run = [&actions](bool on) { actions.setInvisible(on); }});
+        items.push_back(MenuItem::button("Visible To\u2026", [&actions] { actions.showVisibleTo(); }));
+    }
+    items.push_back(MenuItem::divider());
+    items.push_back(MenuItem::button("Set a Status\u2026", [&actions] { actions.showCustomStatus(); }));
+    const auto& presets = CustomStatus::presets;
+    for (std::size_t i = 0; i < std::min<std::size_t>(4, presets.size()); ++i) {
+        items.push_back(MenuItem::button(shown(presets[i]), [&actions, preset = presets[i]] { actions.setCustomStatus(preset); }));
+    }
+    if (facts.myCustomStatus) {
+        items.push_back(MenuItem::divider());
+        items.push_back(MenuItem::button("Clear Status", [&actions] { actions.setCustomStatus(std::nullopt); }));
+    }
+    if (facts.devices >= 2) {
+        items.push_back(MenuItem::divider());
+        items.push_back(MenuItem::button("Signed On at " + std::to_string(facts.devices) + " Places\u2026",
+                                         [&actions] { actions.showDevices(); }));
+    }
+    return items;
+}
+
+} // namespace velmorin::MyHeaderRules

@@ -1,0 +1,414 @@
+// The buddy list window against a real session on the loopback server: its sections follow the
+// session without resets, and its menus, sheets and prompts send what the member chose.
+#include "app/buddylist/add_buddy_sheet.hpp"
+#include "app/buddylist/avatar_picker.hpp"
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_toolbar.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/buddylist/custom_status_sheet.hpp"
+#include "app/buddylist/my_header.hpp"
+#include "app/shell/window_registry.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/pictures/picture_encoding.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QBuffer>
+#include <QImageReader>
+#include <QTreeView>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::eventually;
+using testing::LoopbackServer;
+
+class BuddyListWindowTest : public testing::SessionFixture {
+protected:
+    static constexpr const char* member = "Ada";
+
+    explicit BuddyListWindowTest(std::vector<std::string> capabilities = {"groups", "invisible", "icons"})
+        : server(LoopbackServer::Options::withCapabilities(capabilities)) {}
+
+    void SetUp() override {
+        SessionFixture::SetUp();
+        server.addAccount(member, "lovelace");
+        client = makeClient();
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}}});
+        server.send(member, server::Buddies{.list = {{.name = "Ann", .status = Status::online, .avatar = "🦊"},
+                                                     {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
+                                                     {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
+                                                     {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
+        ASSERT_TRUE(eventually([&] { return client->buddies().size() == 4 && client->groups().size() == 2; }));
+        windows = std::make_unique<WindowRegistry>(*client, *defaults);
+        list = std::make_unique<BuddyListWindow>(*client, networks, *defaults, *windows);
+        list->resize(300, 560);
+        list->show();
+    }
+
+    void TearDown() override {
+        list.reset();
+        windows.reset();
+        client.reset();
+    }
+
+    // "Friends (2/3): Ann Dee" per section.
+    std::vector<std::string> sections() const {
+        std::vector<std::string> lines;
+        BuddyListModel& model = list->model();
+        for (int i = 0; i < model.rowCount(); ++i) {
+            const QModelIndex section = model.index(i, 0);
+            std::string line = section.data().toString().toStdString() + ":";
+            for (int j = 0; j < model.rowCount(section); ++j) {
+                line += " " + model.index(j, 0, section).data().toString().toStdString();
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    // The n-th message of case T the client sent, with its tag.
+    template <class T>
+    std::optional<std::pair<T, std::optional<int64_t>>> sent(std::size_t n = 1) {
+        std::optional<std::pair<T, std::optional<int64_t>>> found;
+        eventually([&] {
+            std::size_t seen = 0;
+            for (const auto& entry : server.received()) {
+                if (const T* message = std::get_if<T>(&entry.message); message != nullptr && ++seen == n) {
+                    found.emplace(*message, entry.tag);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    // Sends a ping and waits until the server has it: everything the client sent before has arrived.
+    void roundTrip() {
+        const std::size_t before = server.receivedOf<client::Ping>().size();
+        client->send(client::Ping{});
+        ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() > before; }));
+    }
+
+    template <class T>
+    QWidget* sheetOf() {
+        eventually([&] { return qobject_cast<T*>(list->sheet()) != nullptr; }, 5000);
+        return qobject_cast<T*>(list->sheet());
+    }
+
+    void run(const std::vector<MenuItem>& items, std::string_view title, bool value = true) {
+        const MenuItem* item = MenuItem::find(items, title);
+        ASSERT_NE(item, nullptr) << title;
+        ASSERT_TRUE(item->enabled) << title;
+        item->run(value);
+    }
+
+    LoopbackServer server;
+    std::unique_ptr<ChatClient> client;
+    Networks networks;
+    std::unique_ptr<WindowRegistry> windows;
+    std::unique_ptr<BuddyListWindow> list;
+};
+
+TEST_F(BuddyListWindowTest, SectionsFollowPresenceWithoutResetAndKeepCollapsedSections) {
+    EXPECT_EQ(sections(), (std::vector<std::string>{"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Offline (1): Bo"}));
+    int resets = 0;
+    QObject::connect(&list->model(), &QAbstractItemModel::modelReset, [&] { ++resets; });
+    // Collapsing Work is kept in the settings and survives the changes below.
+    list->tree().clicked(list->model().sectionIndex("Work"));
+    EXPECT_EQ(defaults->string("collapsedGroups"), "[\"Work\"]");
+    const QModelIndex annBefore = list->model().rowIndex("ann");
+    const QPersistentModelIndex ann(annBefore);
+
+    server.send(member, server::PresenceMessage{.buddy = {.name = "Bo", .status = Status::online, .avatar = "🐸"}});
+    ASSERT_TRUE(eventually([&] { return sections().size() == 2; }));
+    EXPECT_EQ(sections(), (std::vector<std::string>{"Friends (3/3): Ann Bo Dee", "Work (1/1): Cy"}));
+    EXPECT_EQ(resets, 0);
+    EXPECT_TRUE(ann.isValid());
+    EXPECT_EQ(ann.data().toString(), "Ann");
+    EXPECT_FALSE(list->tree().isExpanded(list->model().sectionIndex("Work")));
+    EXPECT_TRUE(list->tree().isExpanded(list->model().sectionIndex("Friends")));
+}
+
+TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
+    list->showAddBuddy();
+    QWidget* sheet = sheetOf<AddBuddySheet>();
+    ASSERT_NE(sheet, nullptr);
+    auto* add = child<QPushButton>(*sheet, "add");
+    EXPECT_FALSE(add->isEnabled());
+    QTest::keyClicks(child<QLineEdit>(*sheet, "buddyName"), "  Zed \t");
+    child<QComboBox>(*sheet, "buddyGroup")->setCurrentIndex(1);
+    testing::saveScreenshots(*sheet, "add-buddy-sheet");
+    add->click();
+    const auto added = sent<client::AddBuddy>();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->first.name, "Zed");
+    EXPECT_EQ(added->first.group, "Work");
+}
+
+TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
+    client->setPendingAdd("ANN");
+    EXPECT_FALSE(client->pendingAdd());
+    client->setPendingAdd("ada");
+    EXPECT_FALSE(client->pendingAdd());
+    QTest::qWait(50);
+    EXPECT_EQ(list->sheet(), nullptr);
+    client->setPendingAdd("Zed");
+    QWidget* sheet = sheetOf<AddBuddySheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(child<QLineEdit>(*sheet, "buddyName")->text(), "Zed");
+    EXPECT_TRUE(child<QPushButton>(*sheet, "add")->isEnabled());
+}
+
+TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {
+    run(list->menuAt(list->model().sectionIndex("Work")), "Move Up");
+    const auto reordered = sent<client::ReorderGroups>();
+    ASSERT_TRUE(reordered);
+    EXPECT_EQ(reordered->first.names, (std::vector<std::string>{"Work", "Friends"}));
+
+    client->setBlocked({BlockedMember{.name = "dee"}});
+    run(list->menuAt(list->model().rowIndex("dee")), "Unblock");
+    const auto unblocked = sent<client::Unblock>();
+    ASSERT_TRUE(unblocked);
+    EXPECT_EQ(unblocked->first.name, "Dee");
+    EXPECT_FALSE(unblocked->second) << "unblock goes without a tag";
+
+    run(list->menuAt(list->model().rowIndex("cy")), "Report\u2026");
+    ASSERT_TRUE(list->reporting());
+    EXPECT_EQ(list->reporting()->source, "your conversation");
+    EXPECT_EQ(list->reporting()->name, "Cy");
+}
+
+TEST_F(BuddyListWindowTest, RenamePromptRenamesOnlyAnExactServiceGroup) {
+    list->startRename("Work");
+    auto* prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->textValue(), "Work");
+    prompt->setTextValue("Jobs");
+    prompt->accept();
+    const auto renamed = sent<client::RenameGroup>();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->first.name, "Work");
+    EXPECT_EQ(renamed->first.to, "Jobs");
+    ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
+    list->startRename("work");
+    prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
+    ASSERT_NE(prompt, nullptr);
+    prompt->accept();
+    roundTrip();
+    std::size_t renames = 0;
+    for (const auto& entry : server.received()) {
+        renames += std::holds_alternative<client::RenameGroup>(entry.message) ? 1 : 0;
+    }
+    EXPECT_EQ(renames, 1U);
+}
+
+TEST_F(BuddyListWindowTest, StatusMenuSetsAPresetAndAppearOfflineWhereOffered) {
+    auto* header = list->findChild<MyHeader*>();
+    ASSERT_NE(header, nullptr);
+    auto* status = child<QToolButton>(*header, "statusMenu");
+    EXPECT_EQ(status->text(), "Available");
+    status->click();
+    auto* menu = list->findChild<QMenu*>("statusMenuItems");
+    ASSERT_NE(menu, nullptr);
+    QAction* preset = nullptr;
+    QAction* appearOffline = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "\u23F3 Be right back") {
+            preset = action;
+        }
+        if (action->text() == "Appear Offline") {
+            appearOffline = action;
+        }
+    }
+    ASSERT_NE(preset, nullptr);
+    ASSERT_NE(appearOffline, nullptr);
+    preset->trigger();
+    const auto custom = sent<client::SetCustomStatus>();
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->first.status, (CustomStatus{.text = "Be right back", .emoji = "\u23F3"}));
+    appearOffline->trigger();
+    const auto invisible = sent<client::SetInvisible>();
+    ASSERT_TRUE(invisible);
+    EXPECT_TRUE(invisible->first.invisible);
+    EXPECT_EQ(status->text(), "\U0001F47B Invisible \u00B7 \u23F3 Be right back");
+    menu->close();
+}
+
+class WithoutInvisibleTest : public BuddyListWindowTest {
+protected:
+    WithoutInvisibleTest() : BuddyListWindowTest({"groups"}) {}
+};
+
+TEST_F(WithoutInvisibleTest, AvailableSendsNoInvisibilityToAServerWithoutIt) {
+    // The server reported invisibility, but does not take the member's choice of it.
+    client->setInvisible(true);
+    auto* status = child<QToolButton>(*list->findChild<MyHeader*>(), "statusMenu");
+    status->click();
+    auto* menu = list->findChild<QMenu*>("statusMenuItems");
+    ASSERT_NE(menu, nullptr);
+    QAction* available = nullptr;
+    for (QAction* action : menu->actions()) {
+        EXPECT_NE(action->text(), "Appear Offline");
+        EXPECT_NE(action->text(), "Visible To\u2026");
+        if (action->text() == "Available") {
+            available = action;
+        }
+    }
+    ASSERT_NE(available, nullptr);
+    available->trigger();
+    menu->close();
+    roundTrip();
+    EXPECT_TRUE(server.receivedOf<client::SetInvisible>().empty());
+}
+
+TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
+    list->showCustomStatus();
+    QWidget* sheet = sheetOf<CustomStatusSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton*>("clearStatus"), nullptr);
+    child<QPushButton>(*sheet, "preset:Busy")->click();
+    child<QLineEdit>(*sheet, "statusText")->setText("  Working late  ");
+    testing::saveScreenshots(*sheet, "custom-status-sheet");
+    child<QPushButton>(*sheet, "set")->click();
+    const auto custom = sent<client::SetCustomStatus>();
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(custom->first.status, (CustomStatus{.text = "Working late", .emoji = "\u26D4\uFE0F", .busy = true}));
+    EXPECT_EQ(client->myCustomStatus(), custom->first.status);
+}
+
+TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
+    client->setFirstSignOnInterests(Interests{"chess"});
+    client->setRecoveryCodeToShow("ABCD-EFGH");
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "recoveryCodeSheet"; }));
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    EXPECT_FALSE(client->recoveryCodeToShow());
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet"; }));
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    EXPECT_FALSE(client->firstSignOnInterests());
+    EXPECT_TRUE(client->currentTourStep().has_value());
+}
+
+TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
+    client->setLastError(std::string("That group name is taken."));
+    auto* strip = child<QWidget>(*list, "errorStrip");
+    EXPECT_TRUE(strip->isVisible());
+    child<QToolButton>(*list, "closeError")->click();
+    EXPECT_FALSE(client->lastError());
+    EXPECT_FALSE(strip->isVisible());
+
+    client->setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"},
+                     {.id = "cards", .name = "Cards"}, {.id = "dice", .name = "Dice"}});
+    list->resize(600, 560);
+    ASSERT_TRUE(eventually([&] { return list->toolbar().variant() == 0; }));
+    list->resize(250, 560);
+    ASSERT_TRUE(eventually([&] { return list->toolbar().variant() != 0; }));
+    EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("apps"), nullptr);
+    testing::saveScreenshots(*list, "buddy-list");
+}
+
+class AvatarUploadTest : public BuddyListWindowTest {
+protected:
+    // Answers the upload's pieces and the icon request as a server that keeps the picture does.
+    QByteArray uploaded() {
+        QByteArray bytes;
+        const auto first = sent<client::UploadPart>();
+        EXPECT_TRUE(first);
+        if (!first) {
+            return bytes;
+        }
+        for (int64_t i = 0; i < first->first.count; ++i) {
+            const auto piece = sent<client::UploadPart>(static_cast<std::size_t>(pieces + i + 1));
+            bytes += QByteArray::fromBase64(QByteArray::fromStdString(piece->first.data));
+            server.send(member, i + 1 < first->first.count ? ServerMessage(server::Ok{})
+                                                           : ServerMessage(server::MediaUploaded{.media = stored()}),
+                        piece->second);
+        }
+        pieces += first->first.count;
+        const auto setIcon = sent<client::SetIcon>(++icons);
+        EXPECT_TRUE(setIcon);
+        server.send(member, server::Icon{.media = stored()}, setIcon->second);
+        return bytes;
+    }
+    static MediaInfo stored() {
+        return MediaInfo{.id = "m1", .kind = "icon", .width = 64, .height = 64, .bytes = 10, .status = "pending",
+                         .url = "https://media.example/i.png"};
+    }
+    int64_t pieces = 0;
+    std::size_t icons = 0;
+};
+
+TEST_F(AvatarUploadTest, APictureThatFitsGoesUpAsItIsAndAGifStaysAnimated) {
+    QTemporaryDir folder;
+    QImage still(64, 64, QImage::Format_ARGB32);
+    still.fill(Qt::darkCyan);
+    const QString png = folder.filePath("icon.png");
+    ASSERT_TRUE(still.save(png));
+    // From here the test answers the upload itself.
+    server.setStalled(true);
+    AvatarPicker picker(*client);
+    picker.show();
+    picker.pictureChosen(png);
+    QImage sentImage = QImage::fromData(uploaded());
+    EXPECT_EQ(sentImage.size(), QSize(64, 64));
+    ASSERT_TRUE(eventually([&] { return !picker.uploading(); }));
+    EXPECT_FALSE(picker.problem());
+    EXPECT_EQ(child<QLabel>(picker, "iconNote")->text().toStdString(),
+              "Only you see it until an operator approves it. Everyone else sees your emoji until then.");
+
+    // Two frames, written by giflib.
+    QImage red(32, 32, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    QImage blue(32, 32, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    const auto animation = encodeAnimatedGif({red, blue}, {0.2, 0.2});
+    ASSERT_TRUE(animation);
+    const QString gif = folder.filePath("two.gif");
+    QFile gifFile(gif);
+    ASSERT_TRUE(gifFile.open(QIODevice::WriteOnly));
+    gifFile.write(*animation);
+    gifFile.close();
+    picker.pictureChosen(gif);
+    QBuffer buffer;
+    buffer.setData(uploaded());
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.format(), "gif");
+    EXPECT_EQ(reader.imageCount(), 2);
+}
+
+TEST_F(AvatarUploadTest, AFileThatIsNoPictureIsNamedToTheMemberOnly) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("secret-plans.txt");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    AvatarPicker picker(*client);
+    picker.show();
+    picker.pictureChosen(path);
+    ASSERT_TRUE(eventually([&] { return picker.problem().has_value(); }));
+    EXPECT_EQ(picker.problem()->toStdString(),
+              "\u201Csecret-plans.txt\u201D isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
+    const auto note = sent<client::NoteProblem>();
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->first.text.find("secret-plans"), std::string::npos) << note->first.text;
+    EXPECT_EQ(note->first.text.rfind("Icon: ", 0), 0U);
+    EXPECT_FALSE(picker.uploading());
+    testing::saveScreenshots(picker, "avatar-picker");
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,116 @@
+// The buddy list's sections as tables: who lands where, the counts in the headers, merging with
+// outside groups, and the collapsed sections.
+#include "app/buddylist/buddy_sections.hpp"
+#include "clientkit/buddylist/collapsed_sections.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+using namespace std::string_literals;
+
+Presence person(std::string name, Status status = Status::online) {
+    return Presence{.name = std::move(name), .status = status};
+}
+
+Buddies buddies(std::initializer_list<Presence> people) {
+    Buddies table;
+    for (const Presence& presence : people) {
+        table.insert_or_assign(unicode::lowercased(presence.name), presence);
+    }
+    return table;
+}
+
+// "Friends (2/3): Ann Dee" for each section, and "Offline (1): Bo".
+std::vector<std::string> shown(const std::vector<BuddyGroup>& groups, const Buddies& table,
+                               const std::vector<NetworkConnection*>& networks = {}) {
+    const SectionInput input{groups, table, networks};
+    std::vector<std::string> lines;
+    const auto describe = [](const QString& header, const std::vector<ListRow>& rows) {
+        std::string line = header.toStdString() + ":";
+        for (const ListRow& row : rows) {
+            line += " " + row.name();
+        }
+        return line;
+    };
+    for (const MergedGroup& group : BuddySections::mergedGroups(input)) {
+        lines.push_back(describe(BuddySections::header(group), group.rows));
+    }
+    const auto offline = BuddySections::offlineRows(input);
+    if (!offline.empty()) {
+        lines.push_back(describe(BuddySections::offlineHeader(offline.size()), offline));
+    }
+    return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(BuddySections, ServiceGroupsTakeTheirOnlineMembersAndTheFirstTheUngrouped) {
+    EXPECT_EQ(shown({}, {}), Lines{"Buddies (0/0):"});
+    EXPECT_EQ(shown({}, buddies({person("cy"), person("Bo", Status::offline), person("ann", Status::idle)})),
+              (Lines{"Buddies (2/3): ann cy", "Offline (1): Bo"}));
+    const std::vector<BuddyGroup> groups{{"Friends", {"Ann", "Bo"}}, {"Work", {"Cy"}}, {"Empty", {}}};
+    EXPECT_EQ(shown(groups, buddies({person("Ann"), person("Bo", Status::offline), person("Cy", Status::away),
+                                     person("Dee")})),
+              (Lines{"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Empty (0/0):", "Offline (1): Bo"}));
+    // Members without a presence are counted but not shown; names order without regard to case and
+    // equal names keep their order.
+    EXPECT_EQ(shown({{"Pals", {"zed", "Amy", "ghost", "amy2"}}}, buddies({person("zed"), person("Amy"), person("amy2")})),
+              (Lines{"Pals (3/4): Amy amy2 zed"}));
+}
+
+TEST(BuddySections, OutsideGroupsMergeByNameOnSignedOnConnections) {
+    NetworkConnection first(NetworkAccount{.host = "aim.example"}, "me");
+    NetworkConnection second(NetworkAccount{.host = "other.example"}, "me2");
+    first.setGroups({{"friends", {"Zoe", "Gone Away", "Not Listed Here"}}, {"Old Pals", {}}, {"Quiet", {"Mo"}}});
+    first.setBuddies({{"zoe", {.name = "Zoe", .online = true}},
+                      {"goneaway", {.name = "Gone Away", .online = false}},
+                      {"mo", {.name = "Mo", .online = false}}});
+    second.setGroups({{"FRIENDS", {"ann"}}});
+    second.setBuddies({{"ann", {.name = "ann", .online = true}}});
+    const std::vector<BuddyGroup> groups{{"Friends", {"Ann"}}};
+    const Buddies table = buddies({person("Ann")});
+    // The service row comes before the outside row of the same name; the empty outside group goes, the
+    // one whose buddies are all offline stays.
+    EXPECT_EQ(shown(groups, table, {&first, &second}),
+              (Lines{"Friends (3/5): Ann ann Zoe", "Quiet (0/1):", "Offline (2): Gone Away Mo"}));
+    const SectionInput input{groups, table, {&first, &second}};
+    const auto sections = BuddySections::mergedGroups(input);
+    EXPECT_TRUE(sections[0].isVelmorin);
+    EXPECT_EQ(sections[0].velmorin->index, 0);
+    EXPECT_FALSE(sections[1].isVelmorin);
+    // The outside row keeps its own group's spelling.
+    EXPECT_EQ(sections[0].rows[1].outside()->group, "FRIENDS");
+    // Without service groups the default section takes outside groups named like it.
+    second.setGroups({{"buddies", {"ann"}}});
+    EXPECT_EQ(shown({}, {}, {&second}), Lines{"Buddies (1/1): ann"});
+}
+
+TEST(BuddySections, SameNamedServiceGroupsShowEveryMemberOnce) {
+    // The second group's online member used to show nowhere.
+    const std::vector<BuddyGroup> groups{{"Friends", {"Ann", "Bo"}}, {"friends", {"Cy", "Bo"}}};
+    EXPECT_EQ(shown(groups, buddies({person("Ann"), person("Bo"), person("Cy"), person("Dee", Status::offline)})),
+              (Lines{"Friends (3/3): Ann Bo Cy", "Offline (1): Dee"}));
+    const SectionInput input{groups, buddies({}), {}};
+    EXPECT_EQ(BuddySections::mergedGroups(input)[0].velmorin->group.name, "Friends");
+}
+
+TEST(BuddySections, CollapsedSectionsIgnoreCaseAndRewriteTheOldForm) {
+    using BuddySections::isExpanded;
+    using BuddySections::withExpanded;
+    std::string stored = withExpanded("", "Friends", false);
+    EXPECT_EQ(stored, "[\"Friends\"]");
+    EXPECT_FALSE(isExpanded(stored, "FRIENDS"));
+    stored = CollapsedSections::encode({"Friends", "friends", "Work"});
+    EXPECT_EQ(withExpanded(stored, "FRIENDS", true), "[\"Work\"]");
+    // The old newline form keeps its groups collapsed; the first toggle writes JSON.
+    EXPECT_FALSE(isExpanded("Family\nWork", "work"));
+    EXPECT_EQ(withExpanded("Family\nWork", BuddySections::offlineKey, false), "[\"Family\",\"Work\",\"\\u0000offline\"]");
+    EXPECT_TRUE(isExpanded(withExpanded("Family\nWork", BuddySections::offlineKey, false), "Offline"));
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,133 @@
+// The buddy list at size: 1,000 buddies in 20 groups and two outside connections of 200 buddies each.
+// Computing the sections, applying one presence change to the list's model, and drawing every row once
+// (a full scroll pass) should each stay well inside one frame (16 ms).
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_row_delegate.hpp"
+#include "app/buddylist/buddy_sections.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+namespace velmorin {
+namespace {
+
+struct People {
+    std::vector<BuddyGroup> groups;
+    Buddies buddies;
+    NetworkConnection first{NetworkAccount{.host = "aim.example"}, "me"};
+    NetworkConnection second{NetworkAccount{.host = "toc.example"}, "me2"};
+    std::vector<NetworkConnection*> networks{&first, &second};
+
+    People() {
+        for (int g = 0; g < 20; ++g) {
+            groups.push_back({fmt::format("Group {}", g), {}});
+        }
+        for (int i = 0; i < 1000; ++i) {
+            const std::string name = fmt::format("Buddy {:04}", (i * 7919) % 1000);
+            groups[static_cast<std::size_t>(i % 20)].members.push_back(name);
+            const Status status = i % 3 == 0 ? Status::offline : (i % 5 == 0 ? Status::away : Status::online);
+            buddies.insert_or_assign(unicode::lowercased(name),
+                                     Presence{.name = name, .status = status, .awayMessage = "Out", .avatar = "🦊"});
+        }
+        for (NetworkConnection* connection : networks) {
+            std::vector<OSCARGroup> outside;
+            std::map<std::string, OSCARBuddy> table;
+            for (int i = 0; i < 200; ++i) {
+                const std::string name = fmt::format("screen name {}", i);
+                outside.resize(10);
+                outside[static_cast<std::size_t>(i % 10)].name = fmt::format("Group {}", i % 10 * 3);
+                outside[static_cast<std::size_t>(i % 10)].buddies.push_back(name);
+                table.emplace(fmt::format("screenname{}", i), OSCARBuddy{.name = name, .online = i % 2 == 0});
+            }
+            connection->setGroups(outside);
+            connection->setBuddies(table);
+            connection->setOnline(true);
+        }
+    }
+
+    std::vector<ListSection> sections() const {
+        const SectionInput input{groups, buddies, networks};
+        std::vector<ListSection> result;
+        for (MergedGroup& group : BuddySections::mergedGroups(input)) {
+            result.push_back({group.name, BuddySections::header(group), std::nullopt, group.rows});
+        }
+        auto offline = BuddySections::offlineRows(input);
+        result.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt, offline});
+        return result;
+    }
+};
+
+void computeSections(benchmark::State& state) {
+    const People people;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(people.sections());
+    }
+}
+BENCHMARK(computeSections)->Unit(benchmark::kMillisecond);
+
+void applyOnePresenceChange(benchmark::State& state) {
+    People people;
+    BuddyListModel model;
+    model.apply(people.sections());
+    bool online = false;
+    for (auto _ : state) {
+        // One buddy goes on or off line: the sections are computed and applied as changes.
+        people.buddies["buddy 0003"].status = online ? Status::online : Status::offline;
+        online = !online;
+        model.apply(people.sections());
+    }
+}
+BENCHMARK(applyOnePresenceChange)->Unit(benchmark::kMillisecond);
+
+void scrollPass(benchmark::State& state) {
+    People people;
+    BuddyListModel model;
+    model.apply(people.sections());
+    QTreeView view;
+    view.setModel(&model);
+    auto* delegate = new BuddyRowDelegate(model, {}, {}, &view);
+    view.setItemDelegate(delegate);
+    view.expandAll();
+    QImage canvas(280, 40, QImage::Format_ARGB32_Premultiplied);
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    for (auto _ : state) {
+        // Every row drawn once, as a scroll from top to bottom draws it.
+        QPainter painter(&canvas);
+        int rows = 0;
+        for (int s = 0; s < model.rowCount(); ++s) {
+            const QModelIndex section = model.index(s, 0);
+            option.rect = QRect(0, 0, 280, 24);
+            delegate->paint(&painter, option, section);
+            for (int r = 0; r < model.rowCount(section); ++r) {
+                const QModelIndex index = model.index(r, 0, section);
+                option.rect = QRect(QPoint(0, 0), delegate->sizeHint(option, index));
+                delegate->paint(&painter, option, index);
+                ++rows;
+            }
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(scrollPass)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmorin
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#include "clientkit/buddylist/buddy_list_source.hpp"
+
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+namespace velmorin {
+
+BuddyListSource::BuddyListSource(ChatClient& client, Networks& networks, QObject* parent)
+    : QObject(parent), client_(client), networks_(networks) {
+    connect(&client_, &ChatClient::groupsChanged, this, &BuddyListSource::changed);
+    connect(&client_, &ChatClient::buddiesChanged, this, &BuddyListSource::changed);
+    connect(&networks_, &Networks::activeChanged, this, &BuddyListSource::changed);
+}
+
+const std::vector<BuddyGroup>& BuddyListSource::groups() const {
+    return client_.groups();
+}
+
+const Buddies& BuddyListSource::buddies() const {
+    return client_.buddies();
+}
+
+std::vector<NetworkConnection*> BuddyListSource::onlineNetworks() const {
+    std::vector<NetworkConnection*> online;
+    for (NetworkConnection* connection : networks_.active()) {
+        if (connection->isOnline()) {
+            online.push_back(connection);
+        }
+    }
+    return online;
+}
+
+} // namespace velmorin

@@ -1,0 +1,49 @@
+#pragma once
+// One row of the buddy list: a member of the service, or a buddy of an outside network with the
+// connection that reports it and the outside group it is listed under.
+#include "oscar/session/aim_values.hpp"
+#include "protocol/records/presence.hpp"
+
+#include <string>
+#include <variant>
+
+namespace velmorin {
+
+class NetworkConnection;
+
+// The group text of outside rows in the offline section.
+inline const std::string offlineMarker = std::string(1, '\0') + "offline";
+
+class ListRow {
+public:
+    struct Outside {
+        OSCARBuddy buddy;
+        NetworkConnection* connection;
+        std::string group;
+    };
+
+    static ListRow velmorin(Presence presence) { return ListRow(std::move(presence)); }
+    static ListRow aim(OSCARBuddy buddy, NetworkConnection& connection, std::string group) {
+        return ListRow(Outside{std::move(buddy), &connection, std::move(group)});
+    }
+
+    // A member's lower-cased name; for an outside buddy NUL, "aim:", the connection's UUID, ":", the
+    // group, NUL and the normalized screen name. The two kinds never collide.
+    std::string id() const;
+    // As given, not normalized.
+    const std::string& name() const;
+    // Strictly before by lower-cased name, compared by code point; equal names are not ordered.
+    static bool byName(const ListRow& a, const ListRow& b);
+    // What byName compares: the lower-cased name in NFC, whose UTF-8 bytes order as its code points.
+    std::string sortKey() const { return sortKey(name()); }
+    static std::string sortKey(std::string_view name);
+
+    const Presence* presence() const { return std::get_if<Presence>(&row_); }
+    const Outside* outside() const { return std::get_if<Outside>(&row_); }
+
+private:
+    explicit ListRow(std::variant<Presence, Outside> row) : row_(std::move(row)) {}
+    std::variant<Presence, Outside> row_;
+};
+
+} // namespace velmorin
