@@ -10,6 +10,8 @@
 
 #include <span>
 
+#include <sys/ioctl.h>
+
 namespace velmorin {
 namespace {
 
@@ -91,6 +93,19 @@ void ServerConnection::cancel() {
     finished_ = true;
     disconnect(socket_, nullptr, this, nullptr);
     socket_->abort();
+}
+
+bool ServerConnection::hasUnreadInput() const {
+    if (finished_) {
+        return false;
+    }
+    if (socket_->bytesAvailable() > 0) {
+        return true;
+    }
+    // Bytes the system holds for the socket are read only when the event loop next gets to it.
+    int waiting = 0;
+    const qintptr descriptor = socket_->socketDescriptor();
+    return descriptor >= 0 && ::ioctl(static_cast<int>(descriptor), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 QByteArray ServerConnection::negotiatedProtocol() const {

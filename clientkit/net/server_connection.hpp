@@ -28,6 +28,9 @@ struct ConnectionError {
         refused,  // nothing is listening at the address
         tls,      // the encrypted connection could not be set up or its certificate was refused
         other,    // name resolution, routing, resets: `description` says which
+        // Faults the session finds in what the server sends; the transport itself was fine.
+        lineTooLong,  // a line longer than the session reads
+        timedOut,     // no answer to the sign-on in time
     };
     Kind kind = Kind::other;
     std::string description;
@@ -63,6 +66,8 @@ public:
     void cancel();
 
     bool isEncrypted() const { return options_.encrypted; }
+    // Whether bytes have arrived that were not handed on yet (in the socket's buffer or the system's).
+    bool hasUnreadInput() const;
     // The application protocol the server chose in the TLS handshake, empty without one.
     QByteArray negotiatedProtocol() const;
 

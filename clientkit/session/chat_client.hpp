@@ -19,6 +19,7 @@
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/session_state.hpp"
+#include "clientkit/session/undecodable_line_log.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
 #include "crypto/bytes.hpp"
 #include "protocol/records/devices/device.hpp"
@@ -56,6 +57,7 @@
 #include <QObject>
 #include <QSslCertificate>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -73,6 +75,7 @@ namespace velmorin {
 // the sets.
 class ClientMessage;
 class ServerMessage;
+class FrameError;
 namespace server {
 struct AdminWaiting;
 struct AppActivity;
@@ -157,6 +160,9 @@ struct ChatClientEnvironment {
     QList<QSslCertificate> extraTrustedRoots;  // trusted like the system's roots (tests)
     SessionServices services;
     ReconnectPolicy reconnectPolicy{};
+    // How long a signed-on connection must last before the reconnect attempts count from the start
+    // again, so that a server failing right after each welcome meets the policy's back-off.
+    std::chrono::milliseconds steadyConnection = std::chrono::minutes(1);
     // The computer's sleep and wake, and its network path; the system's own watchers when absent.
     std::shared_ptr<SleepWake> sleepWake;
     std::shared_ptr<NetworkPath> networkPath;
@@ -213,11 +219,20 @@ public:
                                                        "with --insecure, turn off \"Encrypt connection\".";
     static constexpr std::string_view lostConnectionReason = "Lost the connection to the server.";
     static constexpr std::string_view restartingReason = "The server is restarting.";
+    // Faults of a hostile or broken server, and of a request that cannot be written.
+    static constexpr std::string_view lineTooLongText =
+        "The server sent a line too long to read (over 256 KB), so Velmorin closed the connection.";
+    static constexpr std::string_view signOnTimedOutText = "The server didn't answer the sign-on within 30 seconds.";
+    static constexpr std::string_view unreadableAnswerText = "The server sent an answer Velmorin couldn't read.";
+    static constexpr std::string_view unwritableRequestText =
+        "Velmorin couldn't send that request: it holds a value that can't be written.";
 
     // Seconds.
     static constexpr double heartbeatPeriod = 30;
     static constexpr double heartbeatAnswerWindow = 10;
     static constexpr double statsPeriod = 60;
+    // From the start of a connection to the server's welcome; a certificate question pauses it.
+    static constexpr double signOnTimeout = 30;
 
     using Environment = ChatClientEnvironment;
 
@@ -787,6 +802,13 @@ private:
     void onConnectionReady(const Credentials& credentials, Mode mode);
     void onReceived(const QByteArray& chunk);
     void send(const ClientMessage& message, std::optional<int64_t> id);
+    // The message's line, or none (logged) when it cannot be written.
+    static std::optional<std::string> encodeLine(const ClientMessage& message, std::optional<int64_t> id);
+    // Registers the reply under `id` and sends; a message that cannot be written fails its request
+    // at once instead of waiting for a reply that cannot come.
+    void sendTagged(int64_t id, const ClientMessage& message, PendingReply reply);
+    // A line that did not decode: logged, and the request its tag names fails.
+    void undecodableLine(const FrameError& error);
     ClientMessage firstMessage(const Credentials& credentials, Mode mode) const;
 
     // Liveness, reconnect, sign-off.
@@ -796,7 +818,16 @@ private:
     void checkConnection();
     void retryNowIfReconnecting();
     void connectionLost(const std::optional<ConnectionError>& error);
-    void scheduleReconnect();
+    // `fault`: the server's fault to show instead of the usual reason.
+    void scheduleReconnect(const std::optional<std::string>& fault = std::nullopt);
+    // The sign-on deadline of the connection numbered `serial`, (re)started.
+    void armSignOnDeadline(uint64_t serial);
+    // The welcome arrived: no deadline any more, and the steady-connection wait begins.
+    void connectionSignedOn();
+    // Whether the server's bytes are waiting to be read; a heartbeat verdict waits for them.
+    bool inputWaiting() const;
+    void judgeHeartbeat(const std::shared_ptr<bool>& answered, uint64_t probed);
+    void judgeDeferredHeartbeats();
     void tearDownConnection();
     static std::string describe(const ConnectionError& error);
 
@@ -1097,6 +1128,13 @@ private:
     // Open heartbeat answer windows by number; each only acts on the connection it was opened for.
     std::map<uint64_t, std::unique_ptr<Timer>> answerWindows_;
     uint64_t nextAnswerWindow_ = 0;
+    std::unique_ptr<Timer> signOnDeadline_;
+    std::unique_ptr<Timer> steadyConnection_;
+    // Chunks the connection handed on that the session has not read yet.
+    int64_t chunksWaiting_ = 0;
+    // Heartbeat answer windows that ended while the server's bytes were still unread.
+    std::vector<std::pair<std::shared_ptr<bool>, uint64_t>> deferredHeartbeats_;
+    UndecodableLineLog undecodableLines_;
     // Tells connections apart: callbacks of a connection that is no longer current do nothing.
     uint64_t connectionSerial_ = 0;
     // Request tags: never reused, across reconnects and sessions too.

@@ -59,25 +59,37 @@ void ChatClient::connectToServer(Mode mode) {
     userRejectedCertificate_ = false;
     assign(isEncrypted_, credentials_->encrypted, &ChatClient::isEncryptedChanged);
 
+    const uint64_t serial = ++connectionSerial_;
     ServerConnection::Options options{.encrypted = credentials_->encrypted, .extraRoots = environment_.extraTrustedRoots};
     if (options.encrypted) {
         const std::string serverKey = ServerTrust::key(credentials_->host, credentials_->port);
         QPointer<ChatClient> self(this);
-        options.decide = [self, serverKey](bool systemTrusted, const std::string& fingerprint,
-                                           std::function<void(bool)> complete) {
+        options.decide = [self, serverKey, serial](bool systemTrusted, const std::string& fingerprint,
+                                                   std::function<void(bool)> complete) {
             if (!self) {
                 complete(false);
                 return;
             }
-            if (auto decided = self->shouldTrust(serverKey, fingerprint, systemTrusted, complete)) {
+            // A question to the member waits as long as the member takes: the sign-on deadline starts
+            // again once answered.
+            auto answered = [self, serial, complete](bool trusted) {
+                if (self) {
+                    self->armSignOnDeadline(serial);
+                }
+                complete(trusted);
+            };
+            if (auto decided = self->shouldTrust(serverKey, fingerprint, systemTrusted, answered)) {
                 complete(*decided);
+            } else if (self->signOnDeadline_) {
+                self->signOnDeadline_->stop();
             }
         };
     }
     auto* connection =
         new ServerConnection(QString::fromStdString(credentials_->host), credentials_->port, std::move(options), this);
     connection_ = connection;
-    const uint64_t serial = ++connectionSerial_;
+    chunksWaiting_ = 0;
+    deferredHeartbeats_.clear();
     const Credentials copied = *credentials_;
     // Queued, so that a connection's events never run inside a call that is tearing it down, and a
     // late event of an old connection finds another serial and does nothing.
@@ -89,11 +101,25 @@ void ChatClient::connectToServer(Mode mode) {
             }
         },
         Qt::QueuedConnection);
+    // Counted as they are handed on, so that a heartbeat verdict can wait for the chunks not read yet.
+    QObject::connect(
+        connection, &ServerConnection::received, this,
+        [this, serial] {
+            if (serial == connectionSerial_) {
+                ++chunksWaiting_;
+            }
+        },
+        Qt::DirectConnection);
     QObject::connect(
         connection, &ServerConnection::received, this,
         [this, serial](const QByteArray& chunk) {
-            if (serial == connectionSerial_ && connection_ != nullptr) {
-                onReceived(chunk);
+            if (serial != connectionSerial_ || connection_ == nullptr) {
+                return;
+            }
+            --chunksWaiting_;
+            onReceived(chunk);
+            if (serial == connectionSerial_) {
+                judgeDeferredHeartbeats();
             }
         },
         Qt::QueuedConnection);
@@ -106,6 +132,7 @@ void ChatClient::connectToServer(Mode mode) {
         },
         Qt::QueuedConnection);
     connection->start();
+    armSignOnDeadline(serial);
 }
 
 void ChatClient::onConnectionReady(const Credentials& credentials, Mode mode) {
@@ -153,14 +180,36 @@ void ChatClient::send(const ClientMessage& message, std::optional<int64_t> id) {
     if (connection_ == nullptr) {
         return;
     }
-    std::string bytes;
+    if (auto bytes = encodeLine(message, id)) {
+        connection_->write(*bytes);
+    }
+}
+
+std::optional<std::string> ChatClient::encodeLine(const ClientMessage& message, std::optional<int64_t> id) {
     try {
-        bytes = LineCodec::encode(message, id);
-    } catch (const std::exception&) {
-        // A message that cannot be written (a number that is not finite) is not sent.
+        return LineCodec::encode(message, id);
+    } catch (const std::exception& error) {
+        // A message that cannot be written (a number that is not finite, text that is not UTF-8) is not
+        // sent. The reason names the fault, never the values.
+        Log::connection().error("couldn't write " + std::string(ClientCases::nameOf(message)) + " (" + error.what() +
+                                "); not sent");
+        return std::nullopt;
+    }
+}
+
+void ChatClient::sendTagged(int64_t id, const ClientMessage& message, PendingReply reply) {
+    auto bytes = encodeLine(message, id);
+    if (!bytes) {
+        // After the caller's own call has returned, like every other answer.
+        if (reply.onReply) {
+            QTimer::singleShot(0, this, [onReply = std::move(reply.onReply)] {
+                onReply(server::Error{.message = std::string(unwritableRequestText)});
+            });
+        }
         return;
     }
-    connection_->write(bytes);
+    pendingReplies_[id] = std::move(reply);
+    connection_->write(*bytes);
 }
 
 void ChatClient::request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost) {
@@ -172,8 +221,7 @@ void ChatClient::request(const ClientMessage& message, ReplyHandler onReply, Los
         }
         return;
     }
-    pendingReplies_[id] = PendingReply{std::move(onReply), std::move(onLost)};
-    send(message, id);
+    sendTagged(id, message, PendingReply{std::move(onReply), std::move(onLost)});
 }
 
 void ChatClient::ask(const ClientMessage& message, AskHandler done) {
@@ -183,14 +231,13 @@ void ChatClient::ask(const ClientMessage& message, AskHandler done) {
     }
     const int64_t id = nextRequestID_++;
     waitingAsks_[id] = std::move(done);
-    pendingReplies_[id] = PendingReply{[this, id](const ServerMessage& reply) {
-                                           if (auto waiting = waitingAsks_.extract(id)) {
-                                               waiting.mapped()(reply);
-                                           }
-                                           return true;
-                                       },
-                                       {}};
-    send(message, id);
+    sendTagged(id, message, PendingReply{[this, id](const ServerMessage& reply) {
+                                             if (auto waiting = waitingAsks_.extract(id)) {
+                                                 waiting.mapped()(reply);
+                                             }
+                                             return true;
+                                         },
+                                         {}});
 }
 
 void ChatClient::onReceived(const QByteArray& chunk) {
@@ -199,14 +246,23 @@ void ChatClient::onReceived(const QByteArray& chunk) {
     try {
         complete = lines_.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
     } catch (const LineBuffer::Overflow&) {
-        connectionLost(std::nullopt);
+        Log::connection().error("the server sent a line longer than " + std::to_string(lines_.limit()) +
+                                " bytes; closing the connection");
+        connectionLost(ConnectionError{ConnectionError::Kind::lineTooLong,
+                                       "the server sent a line longer than " + std::to_string(lines_.limit()) +
+                                           " bytes"});
         return;
     }
     for (const std::string& line : complete) {
         std::optional<Frame<ServerMessage>> frame;
         try {
             frame = LineCodec::decodeServerFrame(line);
-        } catch (const FrameError&) {
+        } catch (const FrameError& error) {
+            undecodableLines_.note(error, line.size(), timers_.now());
+            undecodableLine(error);
+            if (serial != connectionSerial_ || connection_ == nullptr) {
+                return;
+            }
             continue;
         }
         if (frame->tag) {
@@ -225,6 +281,21 @@ void ChatClient::onReceived(const QByteArray& chunk) {
             return;
         }
     }
+}
+
+void ChatClient::undecodableLine(const FrameError& error) {
+    if (!error.tag()) {
+        return;
+    }
+    auto pending = pendingReplies_.extract(*error.tag());
+    if (!pending) {
+        return;
+    }
+    // The answer came but cannot be read: its request fails now, with a failure the window shows. The
+    // stand-in error is the request's alone; the dispatcher never sees it.
+    Log::connection().error("the answer to request " + std::to_string(*error.tag()) +
+                            " couldn't be decoded; the request failed");
+    pending.mapped().onReply(server::Error{.message = std::string(unreadableAnswerText)});
 }
 
 } // namespace velmorin

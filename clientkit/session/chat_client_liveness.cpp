@@ -55,13 +55,75 @@ void ChatClient::checkConnection() {
     auto timer = timers_.make();
     timer->start(milliseconds(heartbeatAnswerWindow), [this, answered, probed, window] {
         answerWindows_.erase(window);
-        if (*answered || probed != connectionSerial_ || connection_ == nullptr || state_ != State::signedOn) {
-            return;
-        }
-        Log::connection().error("no answer to heartbeat in 10s; treating the connection as dead");
-        scheduleReconnect();
+        // An earlier verdict may still wait on input that turned out to hold no chunk (a TLS record
+        // of its own): it is due now as well.
+        judgeDeferredHeartbeats();
+        judgeHeartbeat(answered, probed);
     });
     answerWindows_[window] = std::move(timer);
+}
+
+void ChatClient::judgeHeartbeat(const std::shared_ptr<bool>& answered, uint64_t probed) {
+    if (*answered || probed != connectionSerial_ || connection_ == nullptr || state_ != State::signedOn) {
+        return;
+    }
+    if (inputWaiting()) {
+        // The answer may have arrived behind a backlog the session has not read yet: the verdict
+        // waits until what has arrived is read.
+        deferredHeartbeats_.emplace_back(answered, probed);
+        return;
+    }
+    Log::connection().error("no answer to heartbeat in 10s; treating the connection as dead");
+    scheduleReconnect();
+}
+
+void ChatClient::judgeDeferredHeartbeats() {
+    if (deferredHeartbeats_.empty() || inputWaiting()) {
+        return;
+    }
+    const auto due = std::exchange(deferredHeartbeats_, {});
+    const uint64_t serial = connectionSerial_;
+    for (const auto& [answered, probed] : due) {
+        if (serial != connectionSerial_) {
+            return;
+        }
+        judgeHeartbeat(answered, probed);
+    }
+}
+
+bool ChatClient::inputWaiting() const {
+    return chunksWaiting_ > 0 || (connection_ != nullptr && connection_->hasUnreadInput());
+}
+
+void ChatClient::armSignOnDeadline(uint64_t serial) {
+    if (serial != connectionSerial_ || connection_ == nullptr) {
+        return;
+    }
+    signOnDeadline_ = timers_.make();
+    signOnDeadline_->start(milliseconds(signOnTimeout), [this, serial] {
+        if (serial != connectionSerial_ || connection_ == nullptr ||
+            (state_ != State::connecting && state_ != State::reconnecting)) {
+            return;
+        }
+        const std::string waited = fmt::format("no welcome from the server in {:.0f}s", signOnTimeout);
+        Log::connection().error(waited + "; giving up on this connection");
+        connectionLost(ConnectionError{ConnectionError::Kind::timedOut, waited});
+    });
+}
+
+void ChatClient::connectionSignedOn() {
+    if (signOnDeadline_) {
+        signOnDeadline_->stop();
+    }
+    // Attempts count from the start again only once this connection has proved steady.
+    const uint64_t serial = connectionSerial_;
+    steadyConnection_ = timers_.make();
+    steadyConnection_->start(std::chrono::duration_cast<std::chrono::milliseconds>(environment_.steadyConnection),
+                             [this, serial] {
+                                 if (serial == connectionSerial_ && state_ == State::signedOn) {
+                                     reconnectAttempt_ = 0;
+                                 }
+                             });
 }
 
 void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
@@ -72,10 +134,13 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
         setLastError(std::string(refusedCertificateText));
         return;
     }
+    // A fault of the server's is what the member sees, not a plain loss.
+    const bool serverFault = error && (error->kind == ConnectionError::Kind::lineTooLong ||
+                                       error->kind == ConnectionError::Kind::timedOut);
     switch (state_) {
     case State::signedOn:
     case State::reconnecting:
-        scheduleReconnect();
+        scheduleReconnect(serverFault ? std::optional<std::string>(describe(*error)) : std::nullopt);
         return;
     case State::signedOff:
         return;
@@ -92,13 +157,17 @@ std::string ChatClient::describe(const ConnectionError& error) {
         return std::string(nothingListeningText);
     case ConnectionError::Kind::tls:
         return std::string(tlsFailureText);
+    case ConnectionError::Kind::lineTooLong:
+        return std::string(lineTooLongText);
+    case ConnectionError::Kind::timedOut:
+        return std::string(signOnTimedOutText);
     case ConnectionError::Kind::other:
         return error.description;
     }
     return error.description;
 }
 
-void ChatClient::scheduleReconnect() {
+void ChatClient::scheduleReconnect(const std::optional<std::string>& fault) {
     double delay = 0;
     if (serverIsRestarting_) {
         assign(reconnectReason_, std::optional<std::string>(restartingReason), &ChatClient::reconnectReasonChanged);
@@ -106,7 +175,9 @@ void ChatClient::scheduleReconnect() {
         delay = ReconnectPolicy::delayAfterServerRestart;
     } else {
         delay = environment_.reconnectPolicy.delay(reconnectAttempt_, environment_.random());
-        if (state_ == State::signedOn) {
+        if (fault) {
+            assign(reconnectReason_, fault, &ChatClient::reconnectReasonChanged);
+        } else if (state_ == State::signedOn) {
             assign(reconnectReason_, std::optional<std::string>(lostConnectionReason),
                    &ChatClient::reconnectReasonChanged);
         }
@@ -213,9 +284,8 @@ void ChatClient::signOff() {
     if (state_ == State::signedOn && serverProtocolVersion_ >= 2 && connection_ != nullptr) {
         // The goodbye still goes out: the connection closes itself once it has been written, and the
         // tear-down below leaves it alone.
-        try {
-            connection_->write(LineCodec::encode(ClientMessage{client::SignOff{}}));
-        } catch (const std::exception&) {
+        if (auto bytes = encodeLine(ClientMessage{client::SignOff{}}, std::nullopt)) {
+            connection_->write(*bytes);
         }
         ServerConnection* closing = std::exchange(connection_, nullptr);
         ++connectionSerial_;

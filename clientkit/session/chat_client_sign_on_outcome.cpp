@@ -61,7 +61,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
     }
 
     setState(State::signedOn);
-    reconnectAttempt_ = 0;
+    connectionSignedOn();
     assign(reconnectReason_, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
     assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
     startSession(previous);

@@ -254,7 +254,8 @@ TEST_F(ChatClientTest, AnUnansweredHeartbeatReconnectsWithBackOff) {
     timers.advance(1ms);
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     EXPECT_EQ(server.receivedOf<client::SignOn>().size(), 2U);
-    EXPECT_EQ(client->reconnectAttempt(), 0);
+    // The attempts count from the start again only once the connection has stayed up.
+    EXPECT_EQ(client->reconnectAttempt(), 1);
     EXPECT_FALSE(client->reconnectReason().has_value());
 
     // An answered ping keeps the session.

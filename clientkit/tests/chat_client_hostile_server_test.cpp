@@ -1,0 +1,326 @@
+// The session against servers that misbehave: lines too long, failing right after each welcome, no
+// welcome at all, lines that cannot be decoded, a heartbeat answer behind a backlog, and requests that
+// cannot be written. Real sockets; session time runs on manual timers.
+#include "clientkit/logging/diagnostic_log.hpp"
+#include "clientkit/nowplaying/now_playing.hpp"
+#include "clientkit/tests/session_test_fixture.hpp"
+#include "protocol/wire/line_codec.hpp"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <fstream>
+#include <sstream>
+
+namespace velmorin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::LoopbackServer;
+using testing::TestCertificates;
+
+// Both generations of the diagnostic log, once every line written so far is in them.
+std::string diagnosticLog() {
+    DiagnosticLog& log = DiagnosticLog::shared();
+    log.flush();
+    std::string text;
+    for (const auto& path : {log.previousFile(), log.file()}) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        text += read.str();
+    }
+    return text;
+}
+
+bool logHas(std::string_view text) { return diagnosticLog().find(text) != std::string::npos; }
+
+QByteArray tooLongLine() { return QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x'); }
+
+// A server the test writes to byte by byte and flushes at once, so that what it sent is waiting in the
+// client's socket before the client's event loop has read it. It welcomes the first sign-on.
+class RawServer {
+public:
+    RawServer() {
+        listener_.listen(QHostAddress::LocalHost);
+        QObject::connect(&listener_, &QTcpServer::newConnection, [this] { socket_ = listener_.nextPendingConnection(); });
+    }
+
+    uint16_t port() const { return listener_.serverPort(); }
+
+    // Waits for the next message of this case from the client; true with its tag once it came.
+    template <class T>
+    bool waitFor(std::optional<int64_t>* tag = nullptr) {
+        return eventually([&] {
+            if (socket_ == nullptr) {
+                return false;
+            }
+            for (const std::string& line : buffer_.append(socket_->readAll().toStdString())) {
+                const auto frame = LineCodec::decodeClientFrame(line);
+                if (std::holds_alternative<T>(frame.message)) {
+                    if (tag != nullptr) {
+                        *tag = frame.tag;
+                    }
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+
+    void write(const std::string& bytes) {
+        socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+        socket_->flush();
+    }
+    void write(const ServerMessage& message, std::optional<int64_t> re = std::nullopt) {
+        write(LineCodec::encode(message, re));
+    }
+
+private:
+    QTcpServer listener_;
+    QTcpSocket* socket_ = nullptr;
+    LineBuffer buffer_{LineCodec::maxIncomingLineBytes};
+};
+
+class HostileServerTest : public testing::SessionTest {
+protected:
+    std::unique_ptr<ChatClient> clientSteadyAfter(std::chrono::milliseconds steady) {
+        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        environment.steadyConnection = steady;
+        return std::make_unique<ChatClient>(std::move(environment));
+    }
+
+    // Ada signing on to a server that has taken the sign-on and answers nothing.
+    std::unique_ptr<ChatClient> signingOnUnanswered(LoopbackServer& server) {
+        server.addAccount("Ada", "lovelace");
+        server.setStalled(true);
+        auto client = makeClient();
+        client->signOn(details(server));
+        EXPECT_TRUE(eventually([&] { return server.receivedOf<client::SignOn>().size() == 1; }));
+        return client;
+    }
+
+    // Waits until the session has read the server's bytes so far (a marker presence follows them).
+    void settle(LoopbackServer& server, ChatClient& client) {
+        deliver(server, client, server::PresenceMessage{.buddy = Presence{.name = "settle", .status = Status::offline}});
+    }
+};
+
+TEST_F(HostileServerTest, ALineTooLongClosesTheConnectionAndSaysSo) {
+    {
+        SCOPED_TRACE("while signing on");
+        LoopbackServer server;
+        auto client = signingOnUnanswered(server);
+        server.sendRawToNewest(tooLongLine());
+        ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
+        EXPECT_EQ(client->lastError(), std::string(ChatClient::lineTooLongText));
+        EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+        EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
+    }
+    {
+        SCOPED_TRACE("while signed on");
+        LoopbackServer server;
+        auto client = signedOnClient(server);
+        server.sendRawToNewest(tooLongLine());
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+        EXPECT_EQ(client->reconnectReason(), std::string(ChatClient::lineTooLongText));
+        EXPECT_FALSE(client->lastError().has_value());
+        EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
+    }
+    EXPECT_TRUE(logHas("the server sent a line longer than 262144 bytes; closing the connection"));
+}
+
+TEST_F(HostileServerTest, AServerFailingRightAfterEachWelcomeMeetsTheBackOff) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    auto client = clientSteadyAfter(5s);
+    client->signOn(details(server));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+
+    // Each failure right after a welcome waits twice as long as the one before (the random number
+    // centres the spread), instead of starting over at one second.
+    auto failAndReturn = [&](std::chrono::milliseconds expectedDelay) {
+        const std::size_t signOns = server.receivedOf<client::SignOn>().size();
+        server.sendRawToNewest(tooLongLine());
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+        timers.advance(expectedDelay - 1ms);
+        QTest::qWait(50);
+        EXPECT_EQ(server.receivedOf<client::SignOn>().size(), signOns);
+        timers.advance(1ms);
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    };
+    failAndReturn(1s);
+    failAndReturn(2s);
+    failAndReturn(4s);
+    EXPECT_EQ(client->reconnectAttempt(), 3);
+
+    // A connection that stays up counts from the start again.
+    timers.advance(4999ms);
+    EXPECT_EQ(client->reconnectAttempt(), 3);
+    timers.advance(1ms);
+    EXPECT_EQ(client->reconnectAttempt(), 0);
+    failAndReturn(1s);
+}
+
+TEST_F(HostileServerTest, NoWelcomeEndsTheSignOnAfterItsTimeOut) {
+    LoopbackServer server;
+    auto client = signingOnUnanswered(server);
+    timers.advance(29'999ms);
+    EXPECT_EQ(client->state(), ChatClient::State::connecting);
+    timers.advance(1ms);
+    EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+    EXPECT_EQ(client->lastError(), std::string(ChatClient::signOnTimedOutText));
+    EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
+    EXPECT_TRUE(logHas("no welcome from the server in 30s; giving up on this connection"));
+
+    // While reconnecting, an attempt without a welcome is one more failed attempt.
+    server.setStalled(false);
+    client->signOn(details(server));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    server.setStalled(true);
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    timers.advance(1s);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SignOn>().size() == 3; }));
+    timers.advance(30s);
+    EXPECT_EQ(client->reconnectAttempt(), 2);
+    EXPECT_EQ(client->reconnectReason(), std::string(ChatClient::signOnTimedOutText));
+    server.setStalled(false);
+    timers.advance(2s);
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    EXPECT_FALSE(client->reconnectReason().has_value());
+}
+
+TEST_F(HostileServerTest, ACertificateQuestionPausesTheSignOnTimeOut) {
+    LoopbackServer server({.tls = TestCertificates::selfSigned()});
+    server.addAccount("Ada", "lovelace");
+    // What is playing is polled on timers of its own, so that advancing the session's costs no real
+    // time: the test server gives a handshake only a few real seconds.
+    ManualTimers playingTimers;
+    ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+    environment.nowPlaying = std::make_shared<NowPlaying>(*defaults, std::make_unique<MusicPlayers>(),
+                                                          std::make_unique<RunningApps>(), playingTimers);
+    auto client = std::make_unique<ChatClient>(std::move(environment));
+    auto form = details(server);
+    form.encrypted = true;
+    client->signOn(form);
+    ASSERT_TRUE(eventually([&] { return client->trustPrompt().has_value(); }));
+    timers.advance(10min);
+    EXPECT_EQ(client->state(), ChatClient::State::connecting);
+    client->trustPrompt()->answer(true);
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+}
+
+TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutItsContent) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    server.setStalled(true);
+
+    std::vector<std::string> answers;
+    auto record = [&](const ServerMessage& reply) {
+        const auto* error = std::get_if<server::Error>(&reply);
+        answers.push_back(error != nullptr ? error->message : std::string(ServerCases::nameOf(reply)));
+        return true;
+    };
+    client->request(client::Ping{}, record);
+    client->request(client::Ping{}, record);
+    std::optional<ServerMessage> asked;
+    client->ask(client::Ping{}, [&](const std::optional<ServerMessage>& reply) { asked = reply; });
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 3; }));
+    const auto& received = server.received();
+    const int64_t first = *received[received.size() - 3].tag;
+    const int64_t second = *received[received.size() - 2].tag;
+    const int64_t third = *received.back().tag;
+
+    server.sendRawToNewest(QByteArray::fromStdString(
+        R"({"im":{"from":"Eve","text":"hunter2 is my password","at":"soon"},"re":)" + std::to_string(first) + "}\n" +
+        R"({"frobnicate":{},"re":)" + std::to_string(second) + "}\n" + R"({"pong":[],"re":)" + std::to_string(third) +
+        "}\n" + "{\"pong\":{},\"re\":" + std::to_string(second) + "}\n"));
+    settle(server, *client);
+
+    const std::string unreadable(ChatClient::unreadableAnswerText);
+    // The second request failed once; the later pong with its tag goes to the dispatcher.
+    EXPECT_EQ(answers, (std::vector<std::string>{unreadable, unreadable}));
+    ASSERT_TRUE(asked.has_value());
+    ASSERT_TRUE(std::holds_alternative<server::Error>(*asked));
+    EXPECT_EQ(std::get<server::Error>(*asked).message, unreadable);
+    // The stand-in failures are the requests' alone: the IM was not applied, no error shown.
+    EXPECT_FALSE(client->lastError().has_value());
+    EXPECT_FALSE(client->conversations().contains("eve"));
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+
+    const std::string log = diagnosticLog();
+    EXPECT_NE(log.find("tag " + std::to_string(first) + "): im: a field of the wrong type"), std::string::npos);
+    EXPECT_NE(log.find("tag " + std::to_string(second) + "): unknown message \"frobnicate\""), std::string::npos);
+    EXPECT_NE(log.find("the answer to request " + std::to_string(third) + " couldn't be decoded"), std::string::npos);
+    EXPECT_EQ(log.find("hunter2"), std::string::npos);
+}
+
+TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    const std::string notUtf8 = "\xff\xfe room";
+
+    std::optional<std::string> failed;
+    bool lost = false;
+    client->request(
+        client::Join{.room = notUtf8},
+        [&](const ServerMessage& reply) {
+            failed = std::get_if<server::Error>(&reply) != nullptr ? std::get<server::Error>(reply).message : "other";
+            return true;
+        },
+        [&] { lost = true; });
+    std::optional<ServerMessage> asked;
+    client->ask(client::Join{.room = notUtf8}, [&](const std::optional<ServerMessage>& reply) { asked = reply; });
+    // No timer advances and the server stays silent: the failures come by themselves.
+    ASSERT_TRUE(eventually([&] { return failed.has_value() && asked.has_value(); }));
+    EXPECT_EQ(failed, std::string(ChatClient::unwritableRequestText));
+    ASSERT_TRUE(std::holds_alternative<server::Error>(*asked));
+    EXPECT_EQ(std::get<server::Error>(*asked).message, ChatClient::unwritableRequestText);
+    EXPECT_FALSE(lost);
+    settle(server, *client);
+    EXPECT_TRUE(server.receivedOf<client::Join>().empty());
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+    EXPECT_TRUE(logHas("couldn't write join (text is not valid UTF-8); not sent"));
+}
+
+TEST_F(HostileServerTest, AHeartbeatAnswerBehindABacklogCounts) {
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered behind the backlog" : "only the backlog");
+        RawServer server;
+        auto client = makeClient();
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+        ASSERT_TRUE(server.waitFor<client::SignOn>());
+        server.write(server::Welcome{.name = "Ada", .number = 1001, .server = "raw", .protocolVersion = 2});
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+
+        timers.advance(30s);
+        std::optional<int64_t> ping;
+        ASSERT_TRUE(server.waitFor<client::Ping>(&ping));
+        ASSERT_TRUE(ping.has_value());
+        std::string backlog;
+        for (int i = 0; i < 300; ++i) {
+            backlog += LineCodec::encode(ServerMessage{server::PresenceMessage{
+                .buddy = Presence{.name = "buddy" + std::to_string(i), .status = Status::online}}});
+        }
+        if (answered) {
+            backlog += LineCodec::encode(ServerMessage{server::Pong{}}, *ping);
+        }
+        server.write(backlog);
+        // The answer window ends before the session's event loop has read any of it.
+        timers.advance(10s);
+        EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+        ASSERT_TRUE(eventually([&] { return client->buddies().size() == 300; }));
+        if (answered) {
+            QTest::qWait(100);
+            EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+        } else {
+            // Once everything that arrived is read and no answer was among it, the connection is dead.
+            EXPECT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+        }
+    }
+}
+
+} // namespace
+} // namespace velmorin
