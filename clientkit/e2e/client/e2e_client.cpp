@@ -19,6 +19,8 @@ namespace {
 struct Identity {
     std::string id;
     crypto::Bytes identityPublic;
+    bool holdsHistoryKey = false;
+    bool syncsHistory = false;
 };
 
 } // namespace
@@ -47,8 +49,11 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
         std::optional<Identity> identity;
         try {
             const E2EStore store(setup.vault, setup.account, setup.host, setup.clock);
-            identity = store.change([](E2EDevice& device, E2EStore::Extras&) {
-                return Identity{device.id, device.identityPublic()};
+            identity = store.change([](E2EDevice& device, E2EStore::Extras& extras) {
+                return Identity{.id = device.id,
+                                .identityPublic = device.identityPublic(),
+                                .holdsHistoryKey = extras.historyKey.has_value(),
+                                .syncsHistory = extras.historyKey.has_value() && extras.syncing == true};
             });
             E2ENotification::remember(setup.account, setup.host, setup.vault);
         } catch (const E2EFailure& failure) {
@@ -63,8 +68,12 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
             app.data(),
             [setup = std::move(setup), done = std::move(done), identity = std::move(identity), made]() mutable {
                 if (identity) {
-                    made = std::shared_ptr<E2EClient>(
+                    auto client = std::shared_ptr<E2EClient>(
                         new E2EClient(std::move(setup), std::move(identity->id), std::move(identity->identityPublic)));
+                    // Views read these on every draw, before any other transaction has run.
+                    client->holdsHistoryKey_ = identity->holdsHistoryKey;
+                    client->syncsHistory_ = identity->syncsHistory;
+                    made = std::move(client);
                 }
                 done(std::move(made));
             },

@@ -211,6 +211,32 @@ TEST_F(HistoryTest, PendingEntriesGoUpInChunksTheServerTakesAndAgeOutAfterAWeek)
     EXPECT_EQ(pending[0].id, "new");
 }
 
+TEST_F(HistoryTest, AControlReplayedFromAChunkSteersNothingAndTheSwitchSurvivesARestart) {
+    auto ada = device("Ada", "lovelace");
+    ASSERT_EQ(started(*ada), E2EHistoryState::ready);
+    awaited<bool>([&](auto done) { ada->client().setSyncsHistory(true, [done] { done(true); }); });
+    const crypto::Bytes key = *extrasOf(ada->client()).historyKey;
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const std::vector<E2EReceived> entries{
+        E2EReceived{.id = "grant", .at = now, .from = "Ada", .mine = true,
+                    .control = E2EControl{.historyKey = crypto::base64Encode(crypto::Bytes(32, 1))}},
+        E2EReceived{.id = "words", .at = now, .from = "Ada", .mine = true, .text = "kept words"}};
+    const std::string id = E2EHistoryCrypto::chunkID("OTHER", E2EDate::fromUnixSeconds(now / 1000.0));
+    server.e2e().chunks[number("Ada")].push_back(HistoryChunk{
+        .id = id, .key = E2EHistoryCrypto::keyID(key), .at = now, .data = E2EHistoryCrypto::sealChunk(entries, id, key)});
+    const auto fetched = synced(*ada);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].id, "words");
+    EXPECT_EQ(extrasOf(ada->client()).historyKey, key);
+
+    // A client made again over the same vault answers from the stored switch at once.
+    auto again = awaited<E2EClient::Made>([&](auto done) {
+        E2EClient::make({.account = number("Ada"), .host = "127.0.0.1", .vault = ada->vault(), .ask = {}}, done);
+    });
+    ASSERT_TRUE(again && std::holds_alternative<std::shared_ptr<E2EClient>>(*again));
+    EXPECT_TRUE(std::get<std::shared_ptr<E2EClient>>(*again)->syncsHistory());
+}
+
 TEST(E2EHistoryEntriesTest, NewEntriesAreFirstOccurrencesOfUnknownIDsOldestFirst) {
     const auto entry = [](std::string id, int64_t at, std::string text = "") {
         return E2EReceived{.id = std::move(id), .at = at, .text = std::move(text)};

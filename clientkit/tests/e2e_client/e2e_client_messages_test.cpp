@@ -121,6 +121,33 @@ TEST_F(MessagesTest, OneRetrySharedByAChangedDeviceListAndAFailedSealing) {
     EXPECT_EQ(std::get<server::Error>(*reply).code, ErrorCode::e2eDevicesChanged);
 }
 
+TEST_F(MessagesTest, AnIdentitySwappedByTheServerIsReportedAndNothingIsSealedForIt) {
+    auto ada = device("Ada", "lovelace");
+    auto grace = device("Grace", "hopper");
+    ASSERT_TRUE(accepted(sent(*ada, "Grace", "before")));
+    const auto safety = ada->client().safetyNumber(number("Grace"));
+    std::vector<E2EDevice::Change::Kind> changes;
+    ada->client().onDevicesChanged = [&](const std::string&, const E2EDevice::Change& change) {
+        changes.push_back(change.kind);
+    };
+    // The server lists its own identity for Grace's device; it cannot sign her prekey with it.
+    auto mallory = device("Ada", "lovelace");
+    const std::string forged = server.e2e().device(number("Ada"), mallory->client().deviceID())->keys.identity;
+    server.e2e().tamperKeys = [&](server::Keys& keys) {
+        for (E2EDeviceKeys& listed : keys.devices) {
+            if (listed.device == grace->client().deviceID()) {
+                listed.identity = forged;
+            }
+        }
+    };
+    const std::size_t sends = count<client::EncryptedIM>();
+    ada->client().devicesChanged(number("Grace"));
+    EXPECT_EQ(failure(sent(*ada, "Grace", "secret", number("Grace"))), "Their keys didn't check out, so it wasn't sent.");
+    EXPECT_EQ(count<client::EncryptedIM>(), sends);
+    EXPECT_EQ(changes, std::vector<E2EDevice::Change::Kind>{E2EDevice::Change::Kind::changed});
+    EXPECT_NE(ada->client().safetyNumber(number("Grace")), safety);
+}
+
 TEST_F(MessagesTest, FailureTextsAndTheFallbacksToPlain) {
     auto ada = device("Ada", "lovelace");
     auto grace = device("Grace", "hopper");
