@@ -5,6 +5,7 @@
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/logging/log.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -30,6 +31,8 @@ void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* pare
         if (file.isEmpty()) {
             return;
         }
+        // The busy cursor shows wherever the export was asked for; a pane may show more.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         if (busy) {
             busy(true);
         }
@@ -45,6 +48,7 @@ void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* pare
                 }
             },
             [file, parent, busy](const std::optional<std::string>& failure) {
+                QApplication::restoreOverrideCursor();
                 if (busy) {
                     busy(false);
                 }
