@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace velmorin {
 namespace {
@@ -193,7 +194,9 @@ void expectRoundTrips(Each each, const std::vector<std::pair<std::string, std::s
         const std::string& keySet = keySets.at(position++).second;
         for (const Filling filling : {Filling::everything, Filling::requiredOnly}) {
             const auto sample = SampleMaker(filling).make<typename Row::Type>();
-            const std::string line = LineCodec::encode(Message{sample}, 41);
+            // Built in place: converting to a set weighs each case type against all the set's cases.
+            const Message message(std::in_place_type<typename Row::Type>, sample);
+            const std::string line = LineCodec::encode(message, 41);
             ASSERT_EQ(line.back(), '\n');
             const json object = json::parse(line);
             EXPECT_EQ(keysOf(object[std::string(Row::name)]), labels(keySet, filling == Filling::everything))

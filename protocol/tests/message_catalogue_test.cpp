@@ -1,10 +1,7 @@
 // The whole catalogue: both message sets hold exactly the cases the protocol names, no more, no fewer,
-// exactly these cases carry no fields, and a generated sample of every case goes through the line codec
-// and back unchanged, written byte for byte as Python's sorted compact JSON writes it.
-#include "protocol/tests/message_samples.hpp"
-#include "protocol/tests/python_json.hpp"
+// and exactly these cases carry no fields. Each family's cases make the round trip through the line
+// codec in the CatalogueRoundTrip tests (made from catalogue_round_trip_test.cpp.in).
 #include "protocol/wire/client_message.hpp"
-#include "protocol/wire/line_codec.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +9,8 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
-#include <tuple>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace velmorin {
@@ -277,50 +275,6 @@ TEST(MessageCatalogue, SixteenClientAndThreeServerCasesHaveNoFields) {
     EXPECT_EQ(sorted(fieldless<ServerCases>()), sorted(serverWithoutFields));
     EXPECT_EQ(clientWithoutFields.size(), 16u);
     EXPECT_EQ(serverWithoutFields.size(), 3u);
-}
-
-using testing::Filling;
-using testing::SampleMaker;
-
-template <class Message> Message decodeLine(std::string_view line) {
-    if constexpr (std::is_same_v<Message, ClientMessage>) {
-        return LineCodec::decodeClientFrame(line).message;
-    } else {
-        return LineCodec::decodeServerFrame(line).message;
-    }
-}
-
-// Encodes a sample of every case of the set (both fillings), checks that it reads back equal and writes
-// the same line again, and returns the lines.
-template <class Message> std::vector<std::string> roundTripEveryCase() {
-    using Cases = typename MessageSetOf<Message>::Cases;
-    std::vector<std::string> lines;
-    for (const Filling filling : {Filling::everything, Filling::requiredOnly}) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (
-                [&] {
-                    using Payload = std::variant_alternative_t<I, typename Cases::Message>;
-                    const Payload sample = SampleMaker(filling).make<Payload>();
-                    const std::string line = LineCodec::encode(Message{sample}, 7);
-                    const std::string_view body(line.data(), line.size() - 1);
-                    const Message decoded = decodeLine<Message>(body);
-                    ASSERT_TRUE(std::holds_alternative<Payload>(decoded)) << Cases::names[I];
-                    EXPECT_TRUE(std::get<Payload>(decoded) == sample) << line;
-                    EXPECT_EQ(LineCodec::encode(decoded, 7), line) << Cases::names[I];
-                    lines.push_back(line);
-                }(),
-                ...);
-        }(std::make_index_sequence<Cases::size>{});
-    }
-    return lines;
-}
-
-TEST(MessageCatalogue, EveryCaseRoundTripsAndIsWrittenAsPythonWritesIt) {
-    std::vector<std::string> lines = roundTripEveryCase<ClientMessage>();
-    const std::vector<std::string> server = roundTripEveryCase<ServerMessage>();
-    lines.insert(lines.end(), server.begin(), server.end());
-    EXPECT_EQ(lines.size(), 2u * (118u + 88u));
-    testing::expectPythonBytes(lines);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmorin {
@@ -74,8 +75,13 @@ struct Written {
 // The catalogue fixes which fields are written always (false and empty included) and which only when
 // present; these are the cases where a sender gets it wrong most easily.
 TEST(SessionPeopleCatalogue, PresenceOfFieldsAsWritten) {
-    const auto c = [](ClientMessage message) { return encodeMessage(message); };
-    const auto s = [](ServerMessage message) { return encodeMessage(message); };
+    // Built in place: converting to a set weighs each case type against all the set's cases.
+    const auto c = []<class Case>(Case payload) {
+        return encodeMessage(ClientMessage(std::in_place_type<Case>, std::move(payload)));
+    };
+    const auto s = []<class Case>(Case payload) {
+        return encodeMessage(ServerMessage(std::in_place_type<Case>, std::move(payload)));
+    };
     const std::vector<Written> cases{
         {"warn, not anonymous", c(client::Warn{.name = "bob", .anonymous = false}),
          R"({"warn":{"name":"bob","anonymous":false}})"},
