@@ -145,6 +145,8 @@ struct OpenLog {
 };
 
 void logOpenedToNewest(benchmark::State& state) {
+    // The lines are made once, before anything is measured.
+    chatLines();
     for (auto _ : state) {
         auto open = std::make_unique<OpenLog>(chatLines());
         benchmark::DoNotOptimize(open->log->verticalScrollBar()->value());

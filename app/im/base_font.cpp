@@ -1,6 +1,7 @@
 #include "app/im/base_font.hpp"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -9,8 +10,12 @@ namespace {
 
 // The family the style names where it is installed, else the free face drawn for the same job.
 // QFont would substitute silently, so the database is asked.
+// Asked once per family: the database's answer costs a font-configuration lookup.
 QString installedOr(const QString& named, const QString& stand_in) {
-    return QFontDatabase::hasFamily(named) ? named : stand_in;
+    static QHash<QString, bool> installed;
+    const auto found = installed.find(named);
+    const bool has = found != installed.end() ? *found : *installed.insert(named, QFontDatabase::hasFamily(named));
+    return has ? named : stand_in;
 }
 
 QFont sized(QFont font, double size) {

@@ -37,20 +37,22 @@ void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
         endResetModel();
         return;
     }
+    // Only what changed is copied: a long conversation gains one line at a time.
     std::vector<int> updated;
     for (std::size_t i = 0; i < before; ++i) {
         if (!(lines_[i] == lines[i + offset])) {
+            lines_[i] = lines[i + offset];
             updated.push_back(static_cast<int>(i + offset));
         }
     }
     if (added > 0) {
         const int first = offset == 0 ? static_cast<int>(before) : 0;
         beginInsertRows({}, first, first + static_cast<int>(added) - 1);
-        lines_ = lines;
+        const auto from = lines.begin() + (offset == 0 ? static_cast<std::ptrdiff_t>(before) : 0);
+        lines_.insert(offset == 0 ? lines_.end() : lines_.begin(), from, from + static_cast<std::ptrdiff_t>(added));
         findLogEdges();
         endInsertRows();
     } else {
-        lines_ = lines;
         findLogEdges();
     }
     for (const int row : updated) {

@@ -278,8 +278,9 @@ void IMWindow::draftChanged() {
 }
 
 void IMWindow::linesChanged() {
+    static const std::vector<ChatLine> none;
     const auto found = client_.conversations().find(key());
-    const std::vector<ChatLine> lines = found != client_.conversations().end() ? found->second : std::vector<ChatLine>{};
+    const std::vector<ChatLine>& lines = found != client_.conversations().end() ? found->second : none;
     log_->setLines(lines);
     if (lines.size() != lineCount_) {
         lineCount_ = lines.size();

@@ -197,6 +197,12 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
     const std::optional<QString> colorKey = StyleAttributes::read(attributes, StyleAttribute::velmorinColor);
     const std::optional<QString> sizeKey = StyleAttributes::read(attributes, StyleAttribute::velmorinSize);
     const std::optional<QString> backKey = StyleAttributes::read(attributes, StyleAttribute::velmorinBack);
+    // Absent and empty differ, so each part is marked before it is joined.
+    const auto part = [](const std::optional<QString>& value) { return value ? u'+' + *value : QStringLiteral("-"); };
+    const QString key = part(colorKey) + u'\n' + part(sizeKey) + u'\n' + part(backKey);
+    if (const auto kept = drawnFormats_.constFind(key); kept != drawnFormats_.constEnd()) {
+        return *kept;
+    }
     const std::optional<std::string> color = colorKey ? asStd(colorKey) : (style_ ? style_->color : std::nullopt);
     const std::optional<std::string> size = sizeKey ? asStd(sizeKey) : (style_ ? style_->size : std::nullopt);
     const std::optional<std::string> highlight = asStd(backKey);
@@ -220,10 +226,12 @@ QTextCharFormat RichField::drawn(const QTextCharFormat& attributes) const {
     if (highlight && ReadableColor::components(*highlight)) {
         format.setBackground(QColor(QString::fromStdString(*highlight)));
     }
+    drawnFormats_.insert(key, format);
     return format;
 }
 
 void RichField::restyle() {
+    drawnFormats_.clear();
     view_->document()->setDefaultFont(
         StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * (style_ ? style_->scale() : 1.0)));
     highlighter_->rehighlight();

@@ -7,6 +7,8 @@
 #include "app/im/message_box.hpp"
 #include "protocol/records/text/text_style.hpp"
 
+#include <QHash>
+#include <QTextCharFormat>
 #include <QWidget>
 
 #include <functional>
@@ -72,6 +74,8 @@ private:
     std::string text_;
     std::vector<TextStyle::Span> spans_;
     bool loading_ = false;
+    // Drawn formats by their three attribute texts, for the current base style and background.
+    mutable QHash<QString, QTextCharFormat> drawnFormats_;
 };
 
 } // namespace velmorin
