@@ -237,7 +237,8 @@ void BuddyListWindow::showSections() {
     std::vector<ListSection> sections;
     // The group-chats section of the group-chats work goes first, when the server has them.
     for (MergedGroup& group : BuddySections::mergedGroups(input)) {
-        ListSection section{group.name, BuddySections::header(group), std::nullopt, group.rows};
+        // The rows move to the section; the group keeps what its menu needs.
+        ListSection section{group.name, BuddySections::header(group), std::nullopt, std::move(group.rows)};
         section.group = std::move(group);
         sections.push_back(std::move(section));
     }
