@@ -93,7 +93,7 @@ void scrollPass(benchmark::State& state) {
     model.apply(people.sections());
     QTreeView view;
     view.setModel(&model);
-    auto* delegate = new BuddyRowDelegate(model, {}, {}, &view);
+    auto* delegate = new BuddyRowDelegate(model, {}, {}, nullptr, &view);
     view.setItemDelegate(delegate);
     view.expandAll();
     QImage canvas(280, 40, QImage::Format_ARGB32_Premultiplied);

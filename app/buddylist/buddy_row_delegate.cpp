@@ -2,6 +2,7 @@
 
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
+#include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -85,8 +86,10 @@ QRect linkRect(const QRect& row, const BuddyRowLook& look) {
 
 } // namespace
 
-BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)) {}
+BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink,
+                                   AvatarIconPainter* icons, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)),
+      icons_(icons) {}
 
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (model_.section(index) != nullptr) {
@@ -156,7 +159,12 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     painter.setPen(Qt::NoPen);
     painter.setBrush(statusColor(look.statusWord));
     painter.drawEllipse(QPointF(rect.left() + 12, rect.center().y() + 0.5), 4, 4);
-    if (!look.avatarText.empty()) {
+    if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {
+        QFont emojiFont = option.font;
+        emojiFont.setPixelSize(15);
+        icons_->paint(painter, QRectF(rect.left() + leading - 2, rect.top(), 22, rect.height()),
+                      Avatar{presence->avatar, presence->icon, 22, emojiFont});
+    } else if (!look.avatarText.empty()) {
         const QPixmap emoji = emojiPixmap(QString::fromStdString(look.avatarText), 15, option.font,
                                           painter.device()->devicePixelRatioF());
         const QSize size = emoji.deviceIndependentSize().toSize();

@@ -11,7 +11,7 @@ static void loadAppResources() { Q_INIT_RESOURCE(resources); }
 namespace velmorin {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 25> drawings{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 26> drawings{{
     {"lock.open.fill", "lock-open"},
     {"lock.shield", "lock-shield"},
     {"exclamationmark.octagon.fill", "octagon-alert"},
@@ -23,6 +23,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 25> drawings
     {"doc.text", "document"},
     {"hand.raised", "hand"},
     {"person.2.badge.gearshape", "people-gear"},
+    {"hourglass", "hourglass"},
     {"person.badge.plus", "person-plus"},
     {"bubble.left.and.bubble.right", "bubbles"},
     {"magnifyingglass", "magnifier"},

@@ -69,6 +69,25 @@ std::size_t DecodedPicture::frameIndex(double seconds) const {
     return frames_.size() - 1;
 }
 
+std::optional<double> DecodedPicture::nextFrameChange(double seconds) const {
+    if (frames_.size() == 1 || !(duration_ > 0)) {
+        return std::nullopt;
+    }
+    // Before the clock's start the first frame stands until the first loop's first change.
+    if (seconds < 0) {
+        return delays_.front();
+    }
+    const double position = std::fmod(seconds, duration_);
+    double end = 0;
+    for (const double delay : delays_) {
+        end += delay;
+        if (position < end) {
+            return seconds + (end - position);
+        }
+    }
+    return seconds + (duration_ - position);
+}
+
 double animationSeconds(std::chrono::system_clock::time_point now) {
     const auto sinceUnixEpoch = std::chrono::duration<double>(now.time_since_epoch());
     return sinceUnixEpoch.count() - clockEpochOffset;

@@ -40,6 +40,9 @@ public:
     // Which frame shows `seconds` into the endless loop; a negative time shows the first.
     std::size_t frameIndex(double seconds) const;
     const QImage& frame(double seconds) const { return frames_[frameIndex(seconds)]; }
+    // When, on the same clock, the frame shown at `seconds` gives way to another; nothing for a picture
+    // that never changes. Views repaint then, and not before.
+    std::optional<double> nextFrameChange(double seconds) const;
 
 private:
     DecodedPicture() = default;

@@ -43,6 +43,18 @@ TEST(DecodedPicture, TheFrameComesFromTheClockAndLoops) {
     EXPECT_DOUBLE_EQ(animationSeconds(std::chrono::system_clock::time_point(std::chrono::seconds(978'307'210))), 10.0);
 }
 
+TEST(DecodedPicture, TheNextFrameChangeIsWhereTheShownFrameEnds) {
+    const DecodedPicture picture = decoded(animatedGif("changes", 3, {0, 1, 5}));
+    for (const double seconds : {0.0, 0.05, 0.1, 0.22, 0.249, 1000.27, 7.3e8 + 0.13}) {
+        const double change = *picture.nextFrameChange(seconds);
+        EXPECT_GT(change, seconds);
+        EXPECT_EQ(picture.frameIndex(change - 1e-6 * (1 + seconds * 1e-9)), picture.frameIndex(seconds)) << seconds;
+        EXPECT_NE(picture.frameIndex(change + 1e-6 * (1 + seconds * 1e-9)), picture.frameIndex(seconds)) << seconds;
+    }
+    EXPECT_DOUBLE_EQ(*picture.nextFrameChange(-5.0), 0.1);
+    EXPECT_FALSE(decoded(animatedGif("one", 1, {5})).nextFrameChange(3.0));
+}
+
 TEST(DecodedPicture, AtMostAHundredFramesAndAPixelBudgetKeepingTheFirst) {
     EXPECT_EQ(decoded(animatedGif("long", 150, {2}, 8, 8)).frames().size(), 100u);
 

@@ -1,0 +1,188 @@
+#include "app/rooms/backdrop_settings.hpp"
+
+#include "app/rooms/backdrop_settings_rules.hpp"
+#include "app/rooms/room_backdrop.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/uploads/backdrop_upload.hpp"
+#include "protocol/records/rooms/backdrops.hpp"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+constexpr QSize previewSize{192, 120};
+constexpr double previewCorner = 6;
+constexpr int progressWidth = 90;
+constexpr int progressSteps = 1000;
+
+QString text(std::string_view words) { return QString::fromUtf8(words.data(), static_cast<int>(words.size())); }
+
+QLabel* captionLabel(const QString& name, const QColor& ink) {
+    auto* label = new QLabel;
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(TextStyles::font(TextRole::caption));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, ink);
+    label->setPalette(palette);
+    return label;
+}
+
+// Every image type this program can read, by file name.
+QString imageFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    }
+    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
+}
+
+} // namespace
+
+BackdropSettings::BackdropSettings(ChatClient& client, RoomInfo room, std::string scene, QFormLayout& form,
+                                   RemoteImages& cache)
+    : QObject(form.parentWidget()), client_(client), room_(std::move(room)), scene_(std::move(scene)),
+      sheet_(form.parentWidget()), pickerLabel_(new QLabel), picker_(new QComboBox) {
+    picker_->setObjectName("backdropPicker");
+    for (const std::string_view name : Backdrops::all) {
+        picker_->addItem(QString::fromStdString(capitalised(name)), text(name));
+    }
+    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(scene_)));
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
+        scene_ = picker_->currentData().toString().toStdString();
+        emit sceneChanged(scene_);
+    });
+    pickerLabel_->setBuddy(picker_);
+    form.addRow(pickerLabel_, picker_);
+    form.addRow(text(BackdropSettingsTexts::pictureLabel), pictureRow(cache));
+
+    connect(&client_, &ChatClient::roomsChanged, this, &BackdropSettings::refresh);
+    refresh();
+}
+
+QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
+    auto* row = new QWidget;
+    row->setObjectName("backdropPictureRow");
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+
+    preview_ = new RoomBackdrop(liveRoom(client_.rooms(), room_), nullptr, cache);
+    preview_->setObjectName("backdropPreview");
+    preview_->setFixedSize(previewSize);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(QPointF(), QSizeF(previewSize)), previewCorner, previewCorner);
+    preview_->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    column->addWidget(preview_);
+
+    const QColor secondary = row->palette().color(QPalette::PlaceholderText);
+    waiting_ = captionLabel("backdropWaiting", secondary);
+    waiting_->setText(text(BackdropSettingsTexts::waiting));
+    column->addWidget(waiting_);
+
+    auto* controls = new QHBoxLayout;
+    chooseButton_ = new QPushButton;
+    chooseButton_->setObjectName("backdropChoose");
+    useBuiltInButton_ = new QPushButton(text(BackdropSettingsTexts::useBuiltIn));
+    useBuiltInButton_->setObjectName("backdropUseBuiltIn");
+    progressBar_ = new QProgressBar;
+    progressBar_->setObjectName("backdropProgress");
+    progressBar_->setRange(0, progressSteps);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedWidth(progressWidth);
+    progressBar_->setAccessibleName(QStringLiteral("Upload progress"));
+    controls->addWidget(chooseButton_);
+    controls->addWidget(useBuiltInButton_);
+    controls->addWidget(progressBar_);
+    controls->addStretch();
+    column->addLayout(controls);
+    connect(chooseButton_, &QPushButton::clicked, this, &BackdropSettings::choose);
+    connect(useBuiltInButton_, &QPushButton::clicked, this, &BackdropSettings::useBuiltIn);
+
+    problemLabel_ = captionLabel("backdropProblem", Qt::red);
+    column->addWidget(problemLabel_);
+    hint_ = captionLabel("backdropHint", secondary);
+    hint_->setText(text(BackdropSettingsTexts::hint));
+    column->addWidget(hint_);
+    return row;
+}
+
+void BackdropSettings::refresh() {
+    const RoomInfo& live = liveRoom(client_.rooms(), room_);
+    const BackdropSettingsRows rows = BackdropSettingsRows::of(live, progress_, problem_);
+    pickerLabel_->setText(text(rows.pickerLabel));
+    picker_->setToolTip(text(rows.pickerHelp));
+    preview_->setVisible(rows.showsPreview);
+    if (rows.showsPreview) {
+        preview_->setInfo(live);
+    }
+    waiting_->setVisible(rows.showsWaiting);
+    chooseButton_->setText(text(rows.chooseButton));
+    useBuiltInButton_->setVisible(rows.showsUseBuiltIn);
+    chooseButton_->setEnabled(rows.controlsEnabled);
+    useBuiltInButton_->setEnabled(rows.controlsEnabled);
+    progressBar_->setVisible(rows.showsProgress);
+    progressBar_->setValue(static_cast<int>(progress_.value_or(0) * progressSteps));
+    problemLabel_->setVisible(rows.showsProblem);
+    problemLabel_->setText(QString::fromStdString(problem_.value_or(std::string())));
+    hint_->setVisible(rows.showsHint);
+}
+
+void BackdropSettings::choose() {
+    if (chooser_) {
+        chooser_->raise();
+        return;
+    }
+    chooser_ = new QFileDialog(sheet_);
+    chooser_->setObjectName("backdropChooser");
+    chooser_->setFileMode(QFileDialog::ExistingFile);
+    chooser_->setNameFilter(imageFilter());
+    chooser_->setAttribute(Qt::WA_DeleteOnClose);
+    chooser_->setWindowModality(Qt::WindowModal);
+    connect(chooser_, &QFileDialog::fileSelected, this, &BackdropSettings::upload);
+    chooser_->open();
+}
+
+void BackdropSettings::upload(const QString& path) {
+    problem_.reset();
+    // Preparing a large photograph takes a moment; the row shows it as the start of the upload.
+    progress_ = 0;
+    refresh();
+    // The upload belongs to the session: it goes on, and sets the backdrop, after these rows close.
+    BackdropUpload* upload = BackdropUpload::start(client_, path, room_.name);
+    connect(upload, &BackdropUpload::progressed, this, [this](double fraction) {
+        progress_ = fraction;
+        refresh();
+    });
+    connect(upload, &BackdropUpload::ended, this, [this](const std::optional<std::string>& problem) {
+        progress_.reset();
+        problem_ = problem;
+        refresh();
+    });
+}
+
+void BackdropSettings::useBuiltIn() {
+    problem_.reset();
+    refresh();
+    QPointer<BackdropSettings> guard(this);
+    client_.setBackdrop(std::nullopt, room_.name, [guard](const std::optional<std::string>& refusal) {
+        if (guard) {
+            guard->problem_ = refusal;
+            guard->refresh();
+        }
+    });
+}
+
+} // namespace velmorin

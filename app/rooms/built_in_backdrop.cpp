@@ -1,0 +1,21 @@
+#include "app/rooms/built_in_backdrop.hpp"
+
+#include <QPainter>
+
+namespace velmorin {
+
+BuiltInBackdrop::BuiltInBackdrop(std::string scene, QWidget* parent) : QWidget(parent), scene_(std::move(scene)) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void BuiltInBackdrop::setScene(std::string scene) {
+    scene_ = std::move(scene);
+    update();
+}
+
+void BuiltInBackdrop::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x2b, 0x30, 0x3b));
+}
+
+} // namespace velmorin

@@ -1,0 +1,27 @@
+#pragma once
+// Stands for a room's built-in scene under an uploaded picture.
+// TODO: the drawn built-in scenes (lobby, rooftop, terminal, lounge, arcade) take this plain fill's place.
+#include <QWidget>
+
+#include <string>
+
+namespace velmorin {
+
+class BuiltInBackdrop : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BuiltInBackdrop(std::string scene, QWidget* parent = nullptr);
+    const std::string& scene() const { return scene_; }
+    void setScene(std::string scene);
+
+    QSize sizeHint() const override { return {480, 300}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string scene_;
+};
+
+} // namespace velmorin

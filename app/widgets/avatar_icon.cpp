@@ -1,0 +1,99 @@
+#include "app/widgets/avatar_icon.hpp"
+
+#include "app/widgets/picture_canvas.hpp"
+#include "app/widgets/picture_requests.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace velmorin {
+namespace {
+
+constexpr double cornerFraction = 0.2;
+
+} // namespace
+
+AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
+    AvatarIconLayout layout;
+    const QString emoji = QString::fromStdString(avatar.emoji);
+    const QFontMetricsF metrics(avatar.font);
+    const QSizeF text(metrics.horizontalAdvance(emoji), metrics.height());
+    if (avatar.icon && !avatar.icon->empty()) {
+        const QUrl address(QString::fromStdString(*avatar.icon), QUrl::StrictMode);
+        if (address.isValid()) {
+            layout.address = address;
+        }
+    }
+    layout.extent = layout.address ? QSizeF(avatar.size, avatar.size) : text;
+    layout.emojiBounds = QRectF(QPointF((layout.extent.width() - text.width()) / 2, (layout.extent.height() - text.height()) / 2), text);
+    layout.cornerRadius = layout.address ? avatar.size * cornerFraction : 0;
+    return layout;
+}
+
+AvatarIconPainter::AvatarIconPainter(QWidget& view, RemoteImages& cache)
+    : view_(view), requests_(new PictureRequests(cache, this)) {
+    // The rows that show the address repaint with the rest of the visible ones.
+    connect(requests_, &PictureRequests::arrived, &view_, qOverload<>(&QWidget::update));
+}
+
+void AvatarIconPainter::forgetFailures() { requests_->forgetFailures(); }
+
+bool AvatarIconPainter::showsPicture(const Avatar& avatar) {
+    const AvatarIconLayout layout = AvatarIconLayout::of(avatar);
+    return layout.address && requests_->picture(*layout.address) != nullptr;
+}
+
+void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avatar& avatar) {
+    const AvatarIconLayout layout = AvatarIconLayout::of(avatar);
+    const QPointF origin(area.x() + (area.width() - layout.extent.width()) / 2,
+                         area.y() + (area.height() - layout.extent.height()) / 2);
+    const QRectF emojiBounds = layout.emojiBounds.translated(origin);
+    painter.save();
+    painter.setFont(avatar.font);
+    RemoteImages::Picture picture;
+    if (layout.address) {
+        QPainterPath square;
+        square.addRoundedRect(QRectF(origin, layout.extent), layout.cornerRadius, layout.cornerRadius);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(square, Qt::IntersectClip);
+        picture = requests_->picture(*layout.address);
+    }
+    if (picture) {
+        drawPicture(painter, emojiBounds, *picture, PictureFit::fit, view_);
+    } else {
+        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(avatar.emoji));
+    }
+    painter.restore();
+}
+
+AvatarIcon::AvatarIcon(Avatar avatar, QWidget* parent, RemoteImages& cache)
+    : QWidget(parent), avatar_(std::move(avatar)), painter_(*this, cache) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QString::fromStdString(avatar_.emoji));
+}
+
+void AvatarIcon::setAvatar(Avatar avatar) {
+    if (AvatarIconLayout::of(avatar).address != AvatarIconLayout::of(avatar_).address) {
+        painter_.forgetFailures();
+    }
+    avatar_ = std::move(avatar);
+    setAccessibleName(QString::fromStdString(avatar_.emoji));
+    updateGeometry();
+    update();
+}
+
+QSize AvatarIcon::sizeHint() const {
+    const QSizeF extent = AvatarIconLayout::of(avatar_).extent;
+    return {static_cast<int>(std::ceil(extent.width())), static_cast<int>(std::ceil(extent.height()))};
+}
+
+void AvatarIcon::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter_.paint(painter, rect(), avatar_);
+}
+
+} // namespace velmorin
