@@ -57,7 +57,7 @@ struct People {
         const SectionInput input{groups, buddies, networks};
         std::vector<ListSection> result;
         for (MergedGroup& group : BuddySections::mergedGroups(input)) {
-            result.push_back({group.name, BuddySections::header(group), std::nullopt, group.rows});
+            result.push_back({group.name, BuddySections::header(group), std::nullopt, std::move(group.rows)});
         }
         auto offline = BuddySections::offlineRows(input);
         result.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt, offline});
@@ -93,7 +93,7 @@ void scrollPass(benchmark::State& state) {
     model.apply(people.sections());
     QTreeView view;
     view.setModel(&model);
-    auto* delegate = new BuddyRowDelegate(model, {}, {}, &view);
+    auto* delegate = new BuddyRowDelegate(model, {}, {}, nullptr, &view);
     view.setItemDelegate(delegate);
     view.expandAll();
     QImage canvas(280, 40, QImage::Format_ARGB32_Premultiplied);

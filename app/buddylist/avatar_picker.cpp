@@ -1,6 +1,7 @@
 #include "app/buddylist/avatar_picker.hpp"
 
 #include "app/buddylist/avatar_choices.hpp"
+#include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
@@ -103,10 +104,8 @@ QWidget* AvatarPicker::makeChoiceFace() {
     icon->addWidget(headline(QStringLiteral("Buddy icon")));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
-    // The current icon's picture comes with the shared avatar view; this is its place.
-    currentIcon_ = new QLabel;
+    currentIcon_ = new AvatarIcon(Avatar{});
     currentIcon_->setObjectName("currentIcon");
-    currentIcon_->setFixedSize(40, 40);
     buttons->addWidget(currentIcon_);
     pictureButton_ = new QPushButton;
     pictureButton_->setObjectName("choosePicture");
@@ -190,6 +189,9 @@ void AvatarPicker::refresh() {
     iconSection_->setVisible(client_.serverSupports(Capability::icons));
     const auto& icon = client_.myIcon();
     currentIcon_->setVisible(client_.myIconURL().has_value());
+    QFont emoji = font();
+    emoji.setPixelSize(30);
+    currentIcon_->setAvatar(Avatar{client_.myAvatar(), client_.myIconURL(), 40, emoji});
     pictureButton_->setText(QString::fromStdString(AvatarChoices::pictureButtonTitle(icon)));
     pictureButton_->setEnabled(!uploading_);
     remove_->setVisible(icon.has_value());

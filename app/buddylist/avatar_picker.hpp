@@ -17,6 +17,7 @@ class QStackedLayout;
 
 namespace velmorin {
 
+class AvatarIcon;
 class BusySpinner;
 class ChatClient;
 
@@ -46,7 +47,7 @@ private:
     QLineEdit* custom_;
     QPushButton* use_;
     QWidget* iconSection_;
-    QLabel* currentIcon_;
+    AvatarIcon* currentIcon_;
     QPushButton* pictureButton_;
     QPushButton* remove_;
     BusySpinner* spinner_;

@@ -15,6 +15,7 @@
 #include "app/shell/reconnecting_banner.hpp"
 #include "app/shell/tour_card.hpp"
 #include "app/shell/window_registry.hpp"
+#include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
@@ -207,10 +208,12 @@ void BuddyListWindow::buildList() {
     tree_->setFocusPolicy(Qt::NoFocus);
     tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* icons = new AvatarIconPainter(*tree_->viewport());
+    icons->setParent(tree_);
     tree_->setItemDelegate(new BuddyRowDelegate(
         *model_, [this](const std::string& name) { return client_.isHost(name); },
         [this](const std::optional<std::string>& app, const std::optional<std::string>& url) { client_.openApp(app, url); },
-        tree_));
+        icons, tree_));
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
     connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
@@ -237,7 +240,8 @@ void BuddyListWindow::showSections() {
     std::vector<ListSection> sections;
     // The group-chats section of the group-chats work goes first, when the server has them.
     for (MergedGroup& group : BuddySections::mergedGroups(input)) {
-        ListSection section{group.name, BuddySections::header(group), std::nullopt, group.rows};
+        // The rows move to the section; the group keeps what its menu needs.
+        ListSection section{group.name, BuddySections::header(group), std::nullopt, std::move(group.rows)};
         section.group = std::move(group);
         sections.push_back(std::move(section));
     }

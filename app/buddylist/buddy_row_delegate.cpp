@@ -2,12 +2,14 @@
 
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
+#include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTreeView>
 
 #include <algorithm>
@@ -33,6 +35,38 @@ QColor statusColor(const std::string& word) {
     return QColor(0x98, 0x98, 0x9d);
 }
 
+// An emoji drawn once per text, size and density; colour emoji fonts scale a large bitmap on every draw.
+QPixmap emojiPixmap(const QString& text, int pixelSize, const QFont& base, qreal ratio) {
+    const QString key = QStringLiteral("buddyRowEmoji:%1:%2:%3").arg(text).arg(pixelSize).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
+    const int side = pixelSize + 6;
+    pixmap = QPixmap(QSize(side, side) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    QFont font = base;
+    font.setPixelSize(pixelSize);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, text);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+
+QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
+    const QString key = QStringLiteral("buddyRowMark:%1:%2:%3").arg(QString::fromUtf8(symbol.data(), static_cast<int>(symbol.size())))
+                            .arg(color.rgba()).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = Symbols::pixmap(symbol, 12, color, ratio);
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
+}
+
 QFont secondaryFont() {
     return TextStyles::font(TextRole::caption2);
 }
@@ -52,8 +86,10 @@ QRect linkRect(const QRect& row, const BuddyRowLook& look) {
 
 } // namespace
 
-BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)) {}
+BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink,
+                                   AvatarIconPainter* icons, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)),
+      icons_(icons) {}
 
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (model_.section(index) != nullptr) {
@@ -123,12 +159,17 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     painter.setPen(Qt::NoPen);
     painter.setBrush(statusColor(look.statusWord));
     painter.drawEllipse(QPointF(rect.left() + 12, rect.center().y() + 0.5), 4, 4);
-    QFont emoji = option.font;
-    emoji.setPixelSize(15);
-    painter.setFont(emoji);
-    painter.setPen(primary);
-    painter.drawText(QRect(rect.left() + leading - 2, rect.top(), 22, rect.height()), Qt::AlignCenter,
-                     QString::fromStdString(look.avatarText));
+    if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {
+        QFont emojiFont = option.font;
+        emojiFont.setPixelSize(15);
+        icons_->paint(painter, QRectF(rect.left() + leading - 2, rect.top(), 22, rect.height()),
+                      Avatar{presence->avatar, presence->icon, 22, emojiFont});
+    } else if (!look.avatarText.empty()) {
+        const QPixmap emoji = emojiPixmap(QString::fromStdString(look.avatarText), 15, option.font,
+                                          painter.device()->devicePixelRatioF());
+        const QSize size = emoji.deviceIndependentSize().toSize();
+        painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
+    }
 
     const int textLeft = rect.left() + leading + 24;
     const int markWidth = look.mark == BuddyRowLook::Mark::none ? 0 : 18;
@@ -167,9 +208,9 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     }
     if (look.mark != BuddyRowLook::Mark::none) {
         const bool away = look.mark == BuddyRowLook::Mark::away;
-        const QPixmap mark = Symbols::pixmap(away ? "note.text" : "minus.circle.fill", 12,
-                                             away ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x3b, 0x30),
-                                             painter.device()->devicePixelRatioF());
+        const QPixmap mark = markPixmap(away ? "note.text" : "minus.circle.fill",
+                                        away ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x3b, 0x30),
+                                        painter.device()->devicePixelRatioF());
         painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
     }
 }

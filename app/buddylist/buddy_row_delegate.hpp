@@ -9,6 +9,7 @@
 
 namespace velmorin {
 
+class AvatarIconPainter;
 class BuddyListModel;
 
 class BuddyRowDelegate : public QStyledItemDelegate {
@@ -18,7 +19,9 @@ public:
     using LinkHandler = std::function<void(const std::optional<std::string>& app, const std::optional<std::string>& url)>;
     using HostCheck = std::function<bool(const std::string&)>;
 
-    BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink, QObject* parent = nullptr);
+    // Buddy icons are drawn by `icons` when given; without it every row shows its emoji.
+    BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink,
+                     AvatarIconPainter* icons = nullptr, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -32,6 +35,7 @@ private:
     const BuddyListModel& model_;
     HostCheck isHost_;
     LinkHandler openLink_;
+    AvatarIconPainter* icons_;
 };
 
 } // namespace velmorin

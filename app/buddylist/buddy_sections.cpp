@@ -2,7 +2,6 @@
 
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "oscar/oscar.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -67,17 +66,17 @@ void fillFromService(MergedGroup& section, const std::vector<ServiceEntry>& entr
             section.total = entry.count;
             if (entry.group) {
                 for (const std::string& name : entry.group->group.members) {
-                    counted.insert(unicode::lowercased(name));
+                    counted.insert(ListRow::lowered(name));
                 }
             }
             for (const Presence& presence : entry.people) {
-                counted.insert(unicode::lowercased(presence.name));
+                counted.insert(ListRow::lowered(presence.name));
             }
             first = false;
             continue;
         }
         for (const std::string& name : entry.group->group.members) {
-            if (counted.insert(unicode::lowercased(name)).second) {
+            if (counted.insert(ListRow::lowered(name)).second) {
                 ++section.total;
             }
         }
@@ -120,7 +119,7 @@ std::vector<Presence> sorted(std::vector<Presence> people) {
 std::vector<Presence> online(const BuddyGroup& group, const Buddies& buddies) {
     std::vector<Presence> found;
     for (const std::string& name : group.members) {
-        const auto entry = buddies.find(unicode::lowercased(name));
+        const auto entry = buddies.find(ListRow::lowered(name));
         if (entry != buddies.end() && isOnline(entry->second)) {
             found.push_back(entry->second);
         }
@@ -132,12 +131,12 @@ std::vector<Presence> ungroupedOnline(const SectionInput& input) {
     std::unordered_set<std::string> grouped;
     for (const BuddyGroup& group : input.groups) {
         for (const std::string& name : group.members) {
-            grouped.insert(unicode::lowercased(name));
+            grouped.insert(ListRow::lowered(name));
         }
     }
     std::vector<Presence> found;
     for (const auto& [key, presence] : input.buddies) {
-        if (isOnline(presence) && !grouped.contains(unicode::lowercased(presence.name))) {
+        if (isOnline(presence) && !grouped.contains(ListRow::lowered(presence.name))) {
             found.push_back(presence);
         }
     }
@@ -167,7 +166,7 @@ std::vector<MergedGroup> mergedGroups(const SectionInput& input) {
                     continue;
                 }
                 for (const std::string& listed : group.buddies) {
-                    const auto buddy = connection->buddies().find(OSCAR::normalize(listed));
+                    const auto buddy = connection->buddies().find(ListRow::screenNameKey(listed));
                     if (buddy != connection->buddies().end() && buddy->second.online) {
                         section.rows.push_back(ListRow::aim(buddy->second, *connection, group.name));
                     }

@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
+#include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/chat_client.hpp"
 
@@ -39,9 +40,12 @@ MyHeader::MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource fa
     avatar_->setToolTip(QStringLiteral("Change your emoji"));
     avatar_->setAccessibleName(QStringLiteral("Change your emoji"));
     avatar_->setFixedSize(36, 36);
-    QFont emoji = font();
-    emoji.setPixelSize(26);
-    avatar_->setFont(emoji);
+    auto* face = new QHBoxLayout(avatar_);
+    face->setContentsMargins(0, 0, 0, 0);
+    avatarIcon_ = new AvatarIcon(Avatar{});
+    avatarIcon_->setObjectName("myAvatar");
+    avatarIcon_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    face->addWidget(avatarIcon_, 0, Qt::AlignCenter);
     connect(avatar_, &QToolButton::clicked, this, &MyHeader::showAvatarPicker);
     row->addWidget(avatar_);
 
@@ -82,8 +86,9 @@ MyHeader::MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource fa
 
 void MyHeader::refresh() {
     const MyStatusFacts facts = facts_();
-    // The buddy icon shows here once the shared avatar view arrives; until then the emoji.
-    avatar_->setText(QString::fromStdString(client_.myAvatar()));
+    QFont emoji = font();
+    emoji.setPixelSize(26);
+    avatarIcon_->setAvatar(Avatar{client_.myAvatar(), client_.myIconURL(), 32, emoji});
     name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
     status_->setText(QString::fromStdString(MyHeaderRules::statusLine(facts)));
     status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));

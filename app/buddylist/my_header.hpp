@@ -12,6 +12,7 @@ class QToolButton;
 
 namespace velmorin {
 
+class AvatarIcon;
 class BuddyListActions;
 class ChatClient;
 
@@ -35,6 +36,7 @@ private:
     BuddyListActions& actions_;
     FactsSource facts_;
     QToolButton* avatar_;
+    AvatarIcon* avatarIcon_;
     QLabel* name_;
     QToolButton* status_;
 };

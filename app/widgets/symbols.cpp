@@ -46,6 +46,7 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"chevron.down", "chevron-down"},
     {"exclamationmark.triangle.fill", "triangle-alert"},
 };
+};
 
 void ensureResources() {
     static const bool loaded = (loadAppResources(), true);

@@ -22,28 +22,32 @@ public:
         std::string group;
     };
 
-    static ListRow velmorin(Presence presence) { return ListRow(std::move(presence)); }
-    static ListRow aim(OSCARBuddy buddy, NetworkConnection& connection, std::string group) {
-        return ListRow(Outside{std::move(buddy), &connection, std::move(group)});
-    }
+    static ListRow velmorin(Presence presence);
+    static ListRow aim(OSCARBuddy buddy, NetworkConnection& connection, std::string group);
 
     // A member's lower-cased name; for an outside buddy NUL, "aim:", the connection's UUID, ":", the
     // group, NUL and the normalized screen name. The two kinds never collide.
-    std::string id() const;
+    const std::string& id() const { return id_; }
     // As given, not normalized.
     const std::string& name() const;
     // Strictly before by lower-cased name, compared by code point; equal names are not ordered.
     static bool byName(const ListRow& a, const ListRow& b);
     // What byName compares: the lower-cased name in NFC, whose UTF-8 bytes order as its code points.
-    std::string sortKey() const { return sortKey(name()); }
+    const std::string& sortKey() const { return sortKey_; }
     static std::string sortKey(std::string_view name);
+    // Lower case in the root locale, with a quick path for ASCII names, the common case.
+    static std::string lowered(std::string_view name);
+    // The key of an outside buddy's screen name: lower case without spaces (OSCAR::normalize).
+    static std::string screenNameKey(std::string_view name);
 
     const Presence* presence() const { return std::get_if<Presence>(&row_); }
     const Outside* outside() const { return std::get_if<Outside>(&row_); }
 
 private:
-    explicit ListRow(std::variant<Presence, Outside> row) : row_(std::move(row)) {}
+    explicit ListRow(std::variant<Presence, Outside> row);
     std::variant<Presence, Outside> row_;
+    std::string id_;
+    std::string sortKey_;
 };
 
 } // namespace velmorin

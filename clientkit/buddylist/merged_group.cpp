@@ -2,11 +2,28 @@
 
 #include "protocol/unicode/unicode.hpp"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace velmorin::MergedGroups {
 
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// What two names that are the same share: ASCII names in lower case, others folded and composed.
+std::string nameKey(std::string_view name) {
+    return isAscii(name) ? ListRow::lowered(name) : unicode::nfc(unicode::caseFolded(unicode::nfc(name)));
+}
+
+} // namespace
+
 bool sameName(std::string_view a, std::string_view b) {
+    if (isAscii(a) && isAscii(b)) {
+        return a.size() == b.size() && ListRow::lowered(a) == ListRow::lowered(b);
+    }
     return unicode::caseInsensitiveEqual(a, b);
 }
 
@@ -15,7 +32,7 @@ std::vector<std::string> names(const std::vector<std::vector<std::string>>& list
     std::unordered_set<std::string> seen;
     for (const auto& list : lists) {
         for (const std::string& name : list) {
-            if (seen.insert(unicode::nfc(unicode::caseFolded(unicode::nfc(name)))).second) {
+            if (seen.insert(nameKey(name)).second) {
                 result.push_back(name);
             }
         }

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -302,6 +303,35 @@ TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
     EXPECT_TRUE(client->currentTourStep().has_value());
 }
 
+TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
+    const ChallengeInvite first{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz"};
+    const ChallengeInvite second{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz"};
+    client->setChallengeInvites({first, second});
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
+    QPointer<QWidget> shown = list->sheet();
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    // Closing it changes nothing: the first invite is still first, so its sheet comes back.
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
+    EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
+    shown = list->sheet();
+    client->setChallengeInvites({second});
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
+    EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
+    client->setChallengeInvites({});
+    ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
+}
+
+TEST_F(BuddyListWindowTest, TheWarningAlertClearsItsNoticeWhenClosed) {
+    client->setWarningNotice(std::string("You were warned by Cy."));
+    ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
+    auto* alert = qobject_cast<QMessageBox*>(list->sheet());
+    EXPECT_EQ(alert->text(), "You were warned by Cy.");
+    EXPECT_EQ(alert->informativeText(),
+              "A higher warning level slows how fast you can send messages. It comes down over time.");
+    alert->button(QMessageBox::Ok)->click();
+    EXPECT_FALSE(client->warningNotice());
+}
+
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
     client->setLastError(std::string("That group name is taken."));
     auto* strip = child<QWidget>(*list, "errorStrip");
@@ -387,6 +417,28 @@ TEST_F(AvatarUploadTest, APictureThatFitsGoesUpAsItIsAndAGifStaysAnimated) {
     QImageReader reader(&buffer);
     EXPECT_EQ(reader.format(), "gif");
     EXPECT_EQ(reader.imageCount(), 2);
+}
+
+TEST_F(AvatarUploadTest, APictureThatIsNotASmallSquareIsCroppedFirst) {
+    QTemporaryDir folder;
+    QImage wide(200, 100, QImage::Format_ARGB32);
+    wide.fill(Qt::darkRed);
+    const QString path = folder.filePath("wide.png");
+    ASSERT_TRUE(wide.save(path));
+    server.setStalled(true);
+    AvatarPicker picker(*client);
+    picker.show();
+    picker.pictureChosen(path);
+    auto* crop = child<QPushButton>(picker, "cropUse");
+    ASSERT_TRUE(eventually([&] { return crop->isVisible(); }));
+    // Cancelling goes back with nothing sent; choosing again and using the square uploads 128 × 128.
+    child<QPushButton>(picker, "cropCancel")->click();
+    EXPECT_FALSE(crop->isVisible());
+    picker.pictureChosen(path);
+    ASSERT_TRUE(eventually([&] { return crop->isVisible(); }));
+    crop->click();
+    EXPECT_EQ(QImage::fromData(uploaded()).size(), QSize(128, 128));
+    EXPECT_EQ(server.receivedOf<client::UploadPart>().size(), 1U);
 }
 
 TEST_F(AvatarUploadTest, AFileThatIsNoPictureIsNamedToTheMemberOnly) {
