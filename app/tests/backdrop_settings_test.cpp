@@ -104,7 +104,6 @@ protected:
     void TearDown() override {
         sheet.reset();
         client.reset();
-        testing::flushDeferredDeletes();
     }
 
     // The n-th message of case T that Ada sent, with its tag; waits for it.
@@ -145,6 +144,7 @@ protected:
     bool shows(const char* name) { return child<QWidget>(*sheet, name)->isVisible(); }
     QString textOf(const char* name) { return child<QLabel>(*sheet, name)->text(); }
 
+    testing::DeferredDeletes deferredDeletes;
     const RoomInfo den{.name = "Den", .scene = "lounge", .owner = "Ada"};
     testing::LoopbackServer server;
     std::unique_ptr<ChatClient> client;

@@ -44,8 +44,7 @@ QByteArray scenery(int width, int height) {
 
 class PictureRendering : public testing::SessionFixture {
 protected:
-    void TearDown() override { testing::flushDeferredDeletes(); }
-
+    testing::DeferredDeletes deferredDeletes;
     std::unique_ptr<testing::TestWebServer> web = testing::trustedWebServer();
     RemoteImages cache;
 };

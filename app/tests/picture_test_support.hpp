@@ -58,10 +58,18 @@ inline std::unique_ptr<TestWebServer> trustedWebServer() {
     return std::make_unique<TestWebServer>(TestWebServer::Scheme::https, identity.certificate, identity.key);
 }
 
-// Replies handed to deleteLater when a test ends go before the next test starts.
-inline void flushDeferredDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTest::qWait(10);
-}
+// Replies that the network code hands to deleteLater as a test ends are deleted before the next
+// one, and before the program ends, so the leak checker sees only real leaks. Declared as a fixture's
+// first member, it runs after the others are gone.
+struct DeferredDeletes {
+    DeferredDeletes() = default;
+    DeferredDeletes(const DeferredDeletes&) = delete;
+    DeferredDeletes& operator=(const DeferredDeletes&) = delete;
+    ~DeferredDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
 
 } // namespace velmorin::testing

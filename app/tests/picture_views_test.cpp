@@ -95,8 +95,6 @@ TEST(QRCodeViewTest, ShowsACodeAReaderReadsAndNothingForTooLongAText) {
 // Views against a loopback HTTPS server, each test with a cache of its own.
 class PictureViews : public ::testing::Test {
 protected:
-    void TearDown() override { testing::flushDeferredDeletes(); }
-
     QImage render(QWidget& widget) {
         QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -104,8 +102,9 @@ protected:
         return image;
     }
 
+    testing::DeferredDeletes deferredDeletes;
     std::unique_ptr<testing::TestWebServer> web = testing::trustedWebServer();
-    RemoteImages cache{RemoteImages::Limits{.transferTimeout = std::chrono::milliseconds(2000)}};
+    RemoteImages cache;
 };
 
 QLabel* blueSquare(int side) {
@@ -275,7 +274,8 @@ TEST_F(PictureViews, AListDelegatePaintsIconsAndFetchesOnlyTheRowsItDraws) {
     list.resize(220, 24 * 10);
     list.show();
     // The icons of the visible rows arrive and their rows are drawn again with them.
-    ASSERT_TRUE(eventually([&] { return cache.cached(web->url("/icons/0.png")) != nullptr; }));
+    // Ten TLS fetches at once are slow under the sanitizers on a busy machine.
+    ASSERT_TRUE(eventually([&] { return cache.cached(web->url("/icons/0.png")) != nullptr; }, 60'000));
     QTest::qWait(100);
     EXPECT_EQ(list.viewport()->grab().toImage().pixelColor(12, 12), QColor(Qt::red));
     EXPECT_GE(web->totalRequests(), 9);

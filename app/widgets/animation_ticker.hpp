@@ -21,8 +21,6 @@ public:
     // Repaints `area` of `view` once the animation clock (animationSeconds) reaches `seconds`. Asking
     // again for the same area keeps the earlier time.
     void repaintAt(double seconds, QWidget& view, const QRect& area);
-    // Areas waiting for their next frame; for tests and the benchmark.
-    std::size_t waiting() const { return waiting_.size(); }
 
 private:
     AnimationTicker();
