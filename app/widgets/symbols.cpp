@@ -30,7 +30,6 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"clock", "clock"},
     {"exclamationmark.triangle.fill", "exclamation-triangle"},
     {"info.circle", "info-circle"},
-};
     {"person.badge.plus", "person-plus"},
     {"bubble.left.and.bubble.right", "bubbles"},
     {"magnifyingglass", "magnifier"},
@@ -44,8 +43,6 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"note.text", "note"},
     {"minus.circle.fill", "minus-circle"},
     {"chevron.down", "chevron-down"},
-    {"exclamationmark.triangle.fill", "triangle-alert"},
-};
 };
 
 void ensureResources() {
