@@ -3,6 +3,7 @@
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -29,10 +30,10 @@ AddBuddySheet::AddBuddySheet(ChatClient& client, const std::string& prefill, QWi
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(QString::fromStdString(prefill));
     column->addWidget(name_);
-    if (!client_.groups().empty()) {
+    if (!client_.buddyList().groups().empty()) {
         group_ = new QComboBox;
         group_->setObjectName("buddyGroup");
-        for (const BuddyGroup& group : client_.groups()) {
+        for (const BuddyGroup& group : client_.buddyList().groups()) {
             group_->addItem(QString::fromStdString(group.name));
         }
         auto* form = new QFormLayout;

@@ -22,6 +22,7 @@
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -162,10 +163,11 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
     connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
     for (auto signal : {&ChatClient::appsChanged, &ChatClient::isOperatorChanged, &ChatClient::adminWaitingChanged,
-                        &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged, &ChatClient::groupsChanged,
+                        &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
                         &ChatClient::screenNameChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::showToolbar);
     }
+    connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
     for (auto signal : {&ChatClient::warningNoticeChanged, &ChatClient::challengeInvitesChanged,
@@ -282,7 +284,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .groups = source_->groups(),
         .onlineNetworks = online,
         .isHost = [this](const std::string& name) { return client_.isHost(name); },
-        .isBlocked = [this](const std::string& name) { return client_.isBlocked(name); },
+        .isBlocked = [this](const std::string& name) { return client_.buddyList().isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return client_.isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
     };
@@ -361,7 +363,7 @@ ToolbarFacts BuddyListWindow::toolbarFacts() const {
             .adminWaiting = client_.adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
             .screenName = client_.screenName(),
-            .hasGroups = !client_.groups().empty(),
+            .hasGroups = !client_.buddyList().groups().empty(),
             .supportsInvites = client_.serverSupports(Capability::invites),
             .supportsGroupChats = client_.serverSupports(Capability::groupChats),
             .onlineNetworks = source_->onlineNetworks()};
@@ -395,7 +397,7 @@ void BuddyListWindow::handlePendingAdd() {
         return;
     }
     client_.setPendingAdd(std::nullopt);
-    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddies(), client_.screenName())) {
+    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.screenName())) {
         addPrefill_ = *prefill;
         showAddBuddy_ = true;
         updateSheets();
@@ -549,7 +551,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
 void BuddyListWindow::renameConfirmed(const std::string& old, const std::string& to) {
     renameTo_ = to;
     // A section of outside groups only renames nothing on the service.
-    const auto& groups = client_.groups();
+    const auto& groups = client_.buddyList().groups();
     if (std::any_of(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == old; })) {
         client_.renameGroup(old, to);
     }

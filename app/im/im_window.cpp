@@ -10,6 +10,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -120,8 +121,10 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     connect(compose_, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
 
     // Every table is read afresh when the session changes it.
-    for (const auto signal : {&ChatClient::buddiesChanged, &ChatClient::numbersChanged, &ChatClient::typingChanged,
-                              &ChatClient::blockedChanged, &ChatClient::renamedKeysChanged,
+    for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged, &BuddyList::blockedChanged}) {
+        connect(&client_.buddyList(), signal, this, &IMWindow::refresh);
+    }
+    for (const auto signal : {&ChatClient::typingChanged, &ChatClient::renamedKeysChanged,
                               &ChatClient::screenNameChanged, &ChatClient::serverCapabilitiesChanged}) {
         connect(&client_, signal, this, &IMWindow::refresh);
     }
@@ -144,8 +147,8 @@ IMWindow::~IMWindow() { closing(); }
 std::string IMWindow::key() const { return client_.currentKey(buddy_); }
 
 std::optional<Presence> IMWindow::presence() const {
-    const auto found = client_.buddies().find(key());
-    return found != client_.buddies().end() ? std::optional<Presence>(found->second) : std::nullopt;
+    const auto found = client_.buddyList().buddies().find(key());
+    return found != client_.buddyList().buddies().end() ? std::optional<Presence>(found->second) : std::nullopt;
 }
 
 std::string IMWindow::displayName() const {
@@ -159,7 +162,7 @@ QWidget* IMWindow::hostWindow() const { return window() != this ? window() : con
 void IMWindow::refresh() {
     refreshHeader();
     const std::string name = displayName();
-    const bool blocked = client_.isBlocked(name);
+    const bool blocked = client_.buddyList().isBlocked(name);
     blockedSlot_->setVisible(blocked);
     compose_->parentWidget()->setEnabled(!blocked);
     const bool typing = client_.typing().contains(key());
@@ -180,8 +183,8 @@ void IMWindow::refreshHeader() {
     const std::optional<Presence> buddy = presence();
     std::optional<int64_t> number = buddy ? buddy->number : std::nullopt;
     if (!number) {
-        const auto known = client_.numbers().find(key());
-        if (known != client_.numbers().end()) {
+        const auto known = client_.buddyList().numbers().find(key());
+        if (known != client_.buddyList().numbers().end()) {
             number = known->second;
         }
     }
@@ -202,7 +205,7 @@ void IMWindow::fillMenu() {
     menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
     // The challenge menu of the games arrives with its own work; it is left out for the host account.
     menu_->addSeparator();
-    if (client_.isBlocked(name)) {
+    if (client_.buddyList().isBlocked(name)) {
         menu_->addAction(QStringLiteral("Unblock ") + shown, this,
                          [this] { client_.send(client::Unblock{.name = displayName()}); });
     } else {

@@ -24,8 +24,8 @@ QLabel* textLabel(const QString& text, TextRole style, const char* name) {
 
 BuddyRequestSheet::BuddyRequestSheet(ChatClient& client, QWidget* parent) : QDialog(parent) {
     setObjectName("buddyRequestSheet");
-    const BuddyRequest request = client.buddyRequests().front();
-    const auto others = static_cast<int64_t>(client.buddyRequests().size()) - 1;
+    const BuddyRequest request = client.buddyList().buddyRequests().front();
+    const auto others = static_cast<int64_t>(client.buddyList().buddyRequests().size()) - 1;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);

@@ -24,7 +24,7 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     layout_->setSpacing(0);
     connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
     connect(&client_, &ChatClient::trustPromptChanged, this, &MainWindow::updateSheet);
-    connect(&client_, &ChatClient::buddyRequestsChanged, this, &MainWindow::updateSheet);
+    connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, this, &MainWindow::updateSheet);
     connect(&client_, &ChatClient::operatorNoticeChanged, this, &MainWindow::updateSheet);
     showContent();
     // An address an app offered that the session would not open by itself waits for the member here.
@@ -90,7 +90,7 @@ void MainWindow::openURL(const QUrl& url) {
 
 void MainWindow::updateSheet() {
     const auto wanted =
-        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyRequests(), client_.operatorNotice());
+        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operatorNotice());
     if (wanted == sheetShown_ && (sheet_ || wanted.kind == MainWindowRules::Sheet::Kind::none)) {
         return;
     }

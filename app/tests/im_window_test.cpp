@@ -9,6 +9,7 @@
 #include "app/shell/window_registry.hpp"
 #include "app/tests/im_test_support.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 
 #include <QLabel>
 #include <QMenu>
@@ -90,7 +91,7 @@ class IMWindowTest : public TwoMembersTest {
 protected:
     void SetUp() override {
         TwoMembersTest::SetUp();
-        ASSERT_TRUE(testing::eventually([&] { return ada->buddies().contains("grace"); }));
+        ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
         windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
     }
 
@@ -253,14 +254,14 @@ TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
     ASSERT_TRUE(trigger(QStringLiteral("Block Grace")));
     ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Block>().size() == 1; }));
     server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Grace", .number = 1002}}});
-    ASSERT_TRUE(testing::eventually([&] { return ada->isBlocked("Grace"); }));
+    ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().isBlocked("Grace"); }));
     EXPECT_FALSE(im->blockedSlot()->isHidden());
     EXPECT_FALSE(im->compose().isEnabled() && im->compose().parentWidget()->isEnabled());
     EXPECT_TRUE(im->compose().field().view()->isReadOnly());
     ASSERT_TRUE(trigger(QStringLiteral("Unblock Grace")));
     ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Unblock>().size() == 1; }));
     server.send("Ada", server::Blocked{});
-    ASSERT_TRUE(testing::eventually([&] { return !ada->isBlocked("Grace"); }));
+    ASSERT_TRUE(testing::eventually([&] { return !ada->buddyList().isBlocked("Grace"); }));
     EXPECT_TRUE(im->blockedSlot()->isHidden());
     EXPECT_TRUE(im->compose().parentWidget()->isEnabled());
 

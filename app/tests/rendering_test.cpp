@@ -77,7 +77,7 @@ TEST_F(RenderingTest, TrustSheets) {
 }
 
 TEST_F(RenderingTest, AccountSheetsAndAbout) {
-    client->setBuddyRequests({{.name = "Grace", .number = 1906, .avatar = "\U0001F916"}, {.name = "Linus", .number = 42}});
+    client->buddyList().setBuddyRequests({{.name = "Grace", .number = 1906, .avatar = "\U0001F916"}, {.name = "Linus", .number = 42}});
     BuddyRequestSheet request(*client);
     show(request, "buddy-request-sheet");
     client->setOperatorNotice("The server restarts tonight at 23:00 for an upgrade. It will be back within ten minutes.");

@@ -2,22 +2,23 @@
 
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 
 namespace velmorin {
 
 BuddyListSource::BuddyListSource(ChatClient& client, Networks& networks, QObject* parent)
     : QObject(parent), client_(client), networks_(networks) {
-    connect(&client_, &ChatClient::groupsChanged, this, &BuddyListSource::changed);
-    connect(&client_, &ChatClient::buddiesChanged, this, &BuddyListSource::changed);
+    connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListSource::changed);
+    connect(&client_.buddyList(), &BuddyList::buddiesChanged, this, &BuddyListSource::changed);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListSource::changed);
 }
 
 const std::vector<BuddyGroup>& BuddyListSource::groups() const {
-    return client_.groups();
+    return client_.buddyList().groups();
 }
 
 const Buddies& BuddyListSource::buddies() const {
-    return client_.buddies();
+    return client_.buddyList().buddies();
 }
 
 std::vector<NetworkConnection*> BuddyListSource::onlineNetworks() const {

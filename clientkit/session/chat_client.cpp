@@ -17,8 +17,6 @@
 namespace velmorin {
 namespace {
 
-constexpr std::string_view knownNumbersKey = "knownNumbers";
-
 SystemTimers& systemTimers() {
     static SystemTimers timers;
     return timers;
@@ -35,6 +33,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)),
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
+      buddyList_(std::make_unique<BuddyList>(defaults_, environment_.services.sounds)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();
@@ -51,7 +50,6 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
             guard->send(client::ReportNetworkMisses{.network = network, .protocol = protocol, .misses = misses});
             return true;
         });
-    knownNumbers_ = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
     if (!environment_.nowPlaying) {
         environment_.nowPlaying = NowPlaying::system(defaults_, timers_);
     }
@@ -87,72 +85,72 @@ std::string ChatClient::deviceID(UserDefaults& defaults) {
 void ChatClient::setState(State state) { assign(state_, state, &ChatClient::stateChanged); }
 
 void ChatClient::setLastError(const std::optional<std::string>& text) {
-    assign(lastError_, text, &ChatClient::lastErrorChanged);
+    assign(values_.lastError, text, &ChatClient::lastErrorChanged);
 }
 
 void ChatClient::setInvisible(bool invisible) {
-    if (invisible_ == invisible) {
+    if (values_.invisible == invisible) {
         return;
     }
-    invisible_ = invisible;
+    values_.invisible = invisible;
     emit invisibleChanged();
     environment_.services.networks->setVelmorinInvisible(invisible);
 }
 
 void ChatClient::setActivity(const std::optional<Activity>& activity) {
-    assign(myActivity_, activity, &ChatClient::myActivityChanged);
+    assign(values_.myActivity, activity, &ChatClient::myActivityChanged);
     if (state_ == State::signedOn && serverSupports(Capability::activity)) {
         send(client::SetActivity{.activity = activity});
     }
 }
 
 bool ChatClient::serverSupports(std::string_view capability) const {
-    return Capability::lists(serverCapabilities_, capability);
+    return Capability::lists(values_.serverCapabilities, capability);
 }
 
 void ChatClient::setApnsToken(const std::optional<APNsToken>& value) {
-    if (apnsToken_ == value) {
+    if (values_.apnsToken == value) {
         return;
     }
-    apnsToken_ = value;
+    values_.apnsToken = value;
     emit apnsTokenChanged();
     sendAPNsToken();
 }
 
 void ChatClient::setMyIcon(const std::optional<MediaInfo>& value) {
-    if (myIcon_ != value) {
-        myIcon_ = value;
+    if (values_.myIcon != value) {
+        values_.myIcon = value;
         emit myIconChanged();
     }
     // Told every time: the outside networks may have missed an earlier one.
     std::optional<std::string> address;
-    if (myIcon_ && myIcon_->url) {
-        const QUrl url(QString::fromStdString(*myIcon_->url), QUrl::StrictMode);
+    if (values_.myIcon && values_.myIcon->url) {
+        const QUrl url(QString::fromStdString(*values_.myIcon->url), QUrl::StrictMode);
         if (url.isValid() && !url.scheme().isEmpty()) {
-            address = *myIcon_->url;
+            address = *values_.myIcon->url;
         }
     }
     environment_.services.networks->setVelmorinIcon(address);
 }
 
 bool ChatClient::isHost(std::string_view name) const {
-    return host_ && unicode::caseInsensitiveEqual(name, host_->name);
+    return values_.host && unicode::caseInsensitiveEqual(name, values_.host->name);
 }
 
-bool ChatClient::needsCode() const { return twoFactor_ && twoFactor_->on; }
+bool ChatClient::needsCode() const { return values_.twoFactor && values_.twoFactor->on; }
 
 std::optional<std::string> ChatClient::myIconURL() const {
-    if (!myIcon_) {
+    if (!values_.myIcon) {
         return std::nullopt;
     }
-    return myIcon_->url ? myIcon_->url : myIcon_->previewURL;
+    return values_.myIcon->url ? values_.myIcon->url : values_.myIcon->previewURL;
 }
 
 std::string ChatClient::currentRoomKey(std::string_view key) const {
     std::string current(key);
     for (int moves = 0; moves < 20; ++moves) {
-        const auto next = walkedTo_.find(current);
-        if (next == walkedTo_.end() || next->second == current) {
+        const auto next = values_.walkedTo.find(current);
+        if (next == values_.walkedTo.end() || next->second == current) {
             break;
         }
         current = next->second;

@@ -18,6 +18,9 @@
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "clientkit/session/undecodable_line_log.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
@@ -300,11 +303,10 @@ public:
     };
 
     void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
-    // The profile arrives in profiles(), a refusal in profileErrors().
+    // The profile arrives in buddyList().profiles(), a refusal in buddyList().profileErrors().
     void loadProfile(const std::string& name);
     void saveProfile(const ProfileDraft& profile, RefusalDone done);
     void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
-    bool isBlocked(const std::string& name) const;
     void block(const std::string& name);
     void unblock(const std::string& name);
     void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
@@ -486,8 +488,8 @@ public:
 
     // An http or https address an app offered that is not the app's own: the window confirms it with
     // the member through the link warning, then clears it.
-    const std::optional<std::string>& pendingLink() const { return pendingLink_; }
-    void setPendingLink(const std::optional<std::string>& value) { assign(pendingLink_, value, &ChatClient::pendingLinkChanged); }
+    const std::optional<std::string>& pendingLink() const { return values_.pendingLink; }
+    void setPendingLink(const std::optional<std::string>& value) { assign(values_.pendingLink, value, &ChatClient::pendingLinkChanged); }
 
 
     // The system woke from sleep: overdue deadlines fire, then the connection is checked.
@@ -500,136 +502,130 @@ public:
     // Whether handle() acts on a case; the other cases are answers that only their request reads.
     static bool applies(std::string_view caseName);
 
+    // The models of the session's state, by concern.
+    BuddyList& buddyList() { return *buddyList_; }
+    const BuddyList& buddyList() const { return *buddyList_; }
+
+    // The values not yet in a model of their own, and how long each lives.
+    const SessionValues& values() const { return values_; }
+    static const std::vector<Lived<ChatClient, SessionValues>>& lifetimes();
+
     // Observed values.
     State state() const { return state_; }
-    const std::string& screenName() const { return screenName_; }
-    std::optional<int64_t> accountNumber() const { return accountNumber_; }
-    const std::string& myAvatar() const { return myAvatar_; }
-    const std::optional<std::string>& lastError() const { return lastError_; }
+    const std::string& screenName() const { return values_.screenName; }
+    std::optional<int64_t> accountNumber() const { return values_.accountNumber; }
+    const std::string& myAvatar() const { return values_.myAvatar; }
+    const std::optional<std::string>& lastError() const { return values_.lastError; }
     void setLastError(const std::optional<std::string>& text);
-    const std::string& motd() const { return motd_; }
-    const std::string& serverVersion() const { return serverVersion_; }
-    const std::optional<std::string>& reconnectReason() const { return reconnectReason_; }
-    const std::optional<QDateTime>& nextReconnectAt() const { return nextReconnectAt_; }
-    bool isEncrypted() const { return isEncrypted_; }
+    const std::string& motd() const { return values_.motd; }
+    const std::string& serverVersion() const { return values_.serverVersion; }
+    const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }
+    const std::optional<QDateTime>& nextReconnectAt() const { return values_.nextReconnectAt; }
+    bool isEncrypted() const { return values_.isEncrypted; }
     const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
-    Status myStatus() const { return myStatus_; }
-    const std::optional<Activity>& myActivity() const { return myActivity_; }
-    bool invisible() const { return invisible_; }
+    Status myStatus() const { return values_.myStatus; }
+    const std::optional<Activity>& myActivity() const { return values_.myActivity; }
+    bool invisible() const { return values_.invisible; }
     void setInvisible(bool invisible);
-    bool isOperator() const { return isOperator_; }
-    const std::vector<AppInfo>& apps() const { return apps_; }
-    void setApps(const std::vector<AppInfo>& value) { assign(apps_, value, &ChatClient::appsChanged); }
-    const std::vector<std::string>& serverCapabilities() const { return serverCapabilities_; }
-    const std::optional<PublicStats>& stats() const { return stats_; }
+    bool isOperator() const { return values_.isOperator; }
+    const std::vector<AppInfo>& apps() const { return values_.apps; }
+    void setApps(const std::vector<AppInfo>& value) { assign(values_.apps, value, &ChatClient::appsChanged); }
+    const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
+    const std::optional<PublicStats>& stats() const { return values_.stats; }
 
     // Written by windows (and the screenshot mode); filled by the handling of server messages.
-    const std::optional<CustomStatus>& myCustomStatus() const { return myCustomStatus_; }
-    void setMyCustomStatus(const std::optional<CustomStatus>& value) { assign(myCustomStatus_, value, &ChatClient::myCustomStatusChanged); }
-    const std::optional<Activity>& myAppActivity() const { return myAppActivity_; }
-    void setMyAppActivity(const std::optional<Activity>& value) { assign(myAppActivity_, value, &ChatClient::myAppActivityChanged); }
-    const std::vector<BuddySummary>& visibleTo() const { return visibleTo_; }
-    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(visibleTo_, value, &ChatClient::visibleToChanged); }
-    const std::optional<std::string>& myAwayMessage() const { return myAwayMessage_; }
-    void setMyAwayMessage(const std::optional<std::string>& value) { assign(myAwayMessage_, value, &ChatClient::myAwayMessageChanged); }
-    const std::vector<Device>& devices() const { return devices_; }
-    void setDevices(const std::vector<Device>& value) { assign(devices_, value, &ChatClient::devicesChanged); }
-    const std::optional<std::string>& newDeviceNotice() const { return newDeviceNotice_; }
-    void setNewDeviceNotice(const std::optional<std::string>& value) { assign(newDeviceNotice_, value, &ChatClient::newDeviceNoticeChanged); }
-    const KeyedNumber& markedRead() const { return markedRead_; }
-    void setMarkedRead(const KeyedNumber& value) { assign(markedRead_, value, &ChatClient::markedReadChanged); }
-    const bool& loadsRecentIMs() const { return loadsRecentIMs_; }
-    void setLoadsRecentIMs(const bool& value) { assign(loadsRecentIMs_, value, &ChatClient::loadsRecentIMsChanged); }
-    const bool& inBackground() const { return inBackground_; }
-    void setInBackground(const bool& value) { assign(inBackground_, value, &ChatClient::inBackgroundChanged); }
-    const Buddies& buddies() const { return buddies_; }
-    void setBuddies(const Buddies& value) { assign(buddies_, value, &ChatClient::buddiesChanged); }
-    const std::vector<BuddyGroup>& groups() const { return groups_; }
-    void setGroups(const std::vector<BuddyGroup>& value) { assign(groups_, value, &ChatClient::groupsChanged); }
-    const Profiles& profiles() const { return profiles_; }
-    void setProfiles(const Profiles& value) { assign(profiles_, value, &ChatClient::profilesChanged); }
-    const KeyedText& profileErrors() const { return profileErrors_; }
-    void setProfileErrors(const KeyedText& value) { assign(profileErrors_, value, &ChatClient::profileErrorsChanged); }
-    const std::vector<BlockedMember>& blocked() const { return blocked_; }
-    void setBlocked(const std::vector<BlockedMember>& value) { assign(blocked_, value, &ChatClient::blockedChanged); }
-    const std::vector<BuddyRequest>& buddyRequests() const { return buddyRequests_; }
-    void setBuddyRequests(const std::vector<BuddyRequest>& value) { assign(buddyRequests_, value, &ChatClient::buddyRequestsChanged); }
-    const std::optional<std::string>& operatorNotice() const { return operatorNotice_; }
-    void setOperatorNotice(const std::optional<std::string>& value) { assign(operatorNotice_, value, &ChatClient::operatorNoticeChanged); }
-    const std::optional<std::string>& pendingAdd() const { return pendingAdd_; }
-    void setPendingAdd(const std::optional<std::string>& value) { assign(pendingAdd_, value, &ChatClient::pendingAddChanged); }
-    const std::optional<std::string>& pendingGalleryShare() const { return pendingGalleryShare_; }
-    void setPendingGalleryShare(const std::optional<std::string>& value) { assign(pendingGalleryShare_, value, &ChatClient::pendingGalleryShareChanged); }
-    const int64_t& myWarning() const { return myWarning_; }
-    void setMyWarning(const int64_t& value) { assign(myWarning_, value, &ChatClient::myWarningChanged); }
-    const AdminWaiting& adminWaiting() const { return adminWaiting_; }
-    void setAdminWaiting(AdminWaiting value) { adminWaiting_ = std::move(value); emit adminWaitingChanged(); }
-    const std::optional<HostAccount>& host() const { return host_; }
-    void setHost(std::optional<HostAccount> value) { host_ = std::move(value); emit hostChanged(); }
-    const std::optional<Interests>& firstSignOnInterests() const { return firstSignOnInterests_; }
-    void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(firstSignOnInterests_, value, &ChatClient::firstSignOnInterestsChanged); }
-    const std::optional<int64_t>& tourStep() const { return tourStep_; }
-    void setTourStep(const std::optional<int64_t>& value) { assign(tourStep_, value, &ChatClient::tourStepChanged); }
-    const std::vector<ChallengeInvite>& challengeInvites() const { return challengeInvites_; }
-    void setChallengeInvites(const std::vector<ChallengeInvite>& value) { assign(challengeInvites_, value, &ChatClient::challengeInvitesChanged); }
-    const std::optional<std::string>& recoveryCodeToShow() const { return recoveryCodeToShow_; }
-    void setRecoveryCodeToShow(const std::optional<std::string>& value) { assign(recoveryCodeToShow_, value, &ChatClient::recoveryCodeToShowChanged); }
-    const bool& recoveryNeeded() const { return recoveryNeeded_; }
-    void setRecoveryNeeded(const bool& value) { assign(recoveryNeeded_, value, &ChatClient::recoveryNeededChanged); }
-    const std::optional<ClassicPasswordInfo>& classicPassword() const { return classicPassword_; }
-    void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) { assign(classicPassword_, value, &ChatClient::classicPasswordChanged); }
-    const std::optional<TwoFactorInfo>& twoFactor() const { return twoFactor_; }
-    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(twoFactor_, value, &ChatClient::twoFactorChanged); }
-    const std::optional<CodeRequest>& codeRequest() const { return codeRequest_; }
-    void setCodeRequest(const std::optional<CodeRequest>& value) { assign(codeRequest_, value, &ChatClient::codeRequestChanged); }
-    const std::vector<LiveAlert>& liveAlerts() const { return liveAlerts_; }
-    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(liveAlerts_, value, &ChatClient::liveAlertsChanged); }
-    const ChallengeGames& challengeGames() const { return challengeGames_; }
-    void setChallengeGames(ChallengeGames value) { challengeGames_ = std::move(value); emit challengeGamesChanged(); }
-    const HostChats& hostChats() const { return hostChats_; }
-    void setHostChats(const HostChats& value) { assign(hostChats_, value, &ChatClient::hostChatsChanged); }
-    const std::optional<std::string>& warningNotice() const { return warningNotice_; }
-    void setWarningNotice(const std::optional<std::string>& value) { assign(warningNotice_, value, &ChatClient::warningNoticeChanged); }
-    const KeyedNumber& buzzes() const { return buzzes_; }
-    void setBuzzes(const KeyedNumber& value) { assign(buzzes_, value, &ChatClient::buzzesChanged); }
-    const bool& isIdle() const { return isIdle_; }
-    void setIsIdle(const bool& value) { assign(isIdle_, value, &ChatClient::isIdleChanged); }
-    const KeyedNumber& numbers() const { return numbers_; }
-    void setNumbers(const KeyedNumber& value) { assign(numbers_, value, &ChatClient::numbersChanged); }
-    const KeyedText& renamedKeys() const { return renamedKeys_; }
-    void setRenamedKeys(const KeyedText& value) { assign(renamedKeys_, value, &ChatClient::renamedKeysChanged); }
-    const GroupChats& groupChats() const { return groupChats_; }
-    void setGroupChats(const GroupChats& value) { assign(groupChats_, value, &ChatClient::groupChatsChanged); }
-    const std::vector<GroupChatInvite>& groupChatInvites() const { return groupChatInvites_; }
-    void setGroupChatInvites(const std::vector<GroupChatInvite>& value) { assign(groupChatInvites_, value, &ChatClient::groupChatInvitesChanged); }
-    const Conversations& groupChatLines() const { return groupChatLines_; }
-    void setGroupChatLines(const Conversations& value) { assign(groupChatLines_, value, &ChatClient::groupChatLinesChanged); }
-    const GroupChatTypers& groupChatTypers() const { return groupChatTypers_; }
-    void setGroupChatTypers(const GroupChatTypers& value) { assign(groupChatTypers_, value, &ChatClient::groupChatTypersChanged); }
-    const KeySet& visibleGroupChats() const { return visibleGroupChats_; }
-    void setVisibleGroupChats(const KeySet& value) { assign(visibleGroupChats_, value, &ChatClient::visibleGroupChatsChanged); }
-    const KeySet& typing() const { return typing_; }
-    void setTyping(const KeySet& value) { assign(typing_, value, &ChatClient::typingChanged); }
-    const std::vector<RoomInfo>& directory() const { return directory_; }
-    void setDirectory(const std::vector<RoomInfo>& value) { assign(directory_, value, &ChatClient::directoryChanged); }
-    const std::vector<std::string>& topicCategories() const { return topicCategories_; }
-    void setTopicCategories(const std::vector<std::string>& value) { assign(topicCategories_, value, &ChatClient::topicCategoriesChanged); }
-    const std::optional<MyInvites>& myInvites() const { return myInvites_; }
-    void setMyInvites(const std::optional<MyInvites>& value) { assign(myInvites_, value, &ChatClient::myInvitesChanged); }
-    const JoinedRooms& rooms() const { return rooms_; }
-    void setRooms(JoinedRooms value) { rooms_ = std::move(value); emit roomsChanged(); }
-    const KeyedText& walkedTo() const { return walkedTo_; }
-    void setWalkedTo(const KeyedText& value) { assign(walkedTo_, value, &ChatClient::walkedToChanged); }
-    const KeyedText& roomClosed() const { return roomClosed_; }
-    void setRoomClosed(const KeyedText& value) { assign(roomClosed_, value, &ChatClient::roomClosedChanged); }
-    const RoomPeopleLists& roomPeople() const { return roomPeople_; }
-    void setRoomPeople(const RoomPeopleLists& value) { assign(roomPeople_, value, &ChatClient::roomPeopleChanged); }
-    const std::vector<Prop>& myProps() const { return myProps_; }
-    void setMyProps(const std::vector<Prop>& value) { assign(myProps_, value, &ChatClient::myPropsChanged); }
-    const std::vector<PropOffer>& propOffers() const { return propOffers_; }
-    void setPropOffers(std::vector<PropOffer> value) { propOffers_ = std::move(value); emit propOffersChanged(); }
-    const std::vector<WardrobeItem>& wardrobe() const { return wardrobe_; }
-    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(wardrobe_, value, &ChatClient::wardrobeChanged); }
+    const std::optional<CustomStatus>& myCustomStatus() const { return values_.myCustomStatus; }
+    void setMyCustomStatus(const std::optional<CustomStatus>& value) { assign(values_.myCustomStatus, value, &ChatClient::myCustomStatusChanged); }
+    const std::optional<Activity>& myAppActivity() const { return values_.myAppActivity; }
+    void setMyAppActivity(const std::optional<Activity>& value) { assign(values_.myAppActivity, value, &ChatClient::myAppActivityChanged); }
+    const std::vector<BuddySummary>& visibleTo() const { return values_.visibleTo; }
+    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(values_.visibleTo, value, &ChatClient::visibleToChanged); }
+    const std::optional<std::string>& myAwayMessage() const { return values_.myAwayMessage; }
+    void setMyAwayMessage(const std::optional<std::string>& value) { assign(values_.myAwayMessage, value, &ChatClient::myAwayMessageChanged); }
+    const std::vector<Device>& devices() const { return values_.devices; }
+    void setDevices(const std::vector<Device>& value) { assign(values_.devices, value, &ChatClient::devicesChanged); }
+    const std::optional<std::string>& newDeviceNotice() const { return values_.newDeviceNotice; }
+    void setNewDeviceNotice(const std::optional<std::string>& value) { assign(values_.newDeviceNotice, value, &ChatClient::newDeviceNoticeChanged); }
+    const KeyedNumber& markedRead() const { return values_.markedRead; }
+    void setMarkedRead(const KeyedNumber& value) { assign(values_.markedRead, value, &ChatClient::markedReadChanged); }
+    const bool& loadsRecentIMs() const { return values_.loadsRecentIMs; }
+    void setLoadsRecentIMs(const bool& value) { assign(values_.loadsRecentIMs, value, &ChatClient::loadsRecentIMsChanged); }
+    const bool& inBackground() const { return values_.inBackground; }
+    void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
+    const std::optional<std::string>& operatorNotice() const { return values_.operatorNotice; }
+    void setOperatorNotice(const std::optional<std::string>& value) { assign(values_.operatorNotice, value, &ChatClient::operatorNoticeChanged); }
+    const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
+    void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
+    const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
+    void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
+    const int64_t& myWarning() const { return values_.myWarning; }
+    void setMyWarning(const int64_t& value) { assign(values_.myWarning, value, &ChatClient::myWarningChanged); }
+    const AdminWaiting& adminWaiting() const { return values_.adminWaiting; }
+    void setAdminWaiting(AdminWaiting value) { values_.adminWaiting = std::move(value); emit adminWaitingChanged(); }
+    const std::optional<HostAccount>& host() const { return values_.host; }
+    void setHost(std::optional<HostAccount> value) { values_.host = std::move(value); emit hostChanged(); }
+    const std::optional<Interests>& firstSignOnInterests() const { return values_.firstSignOnInterests; }
+    void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(values_.firstSignOnInterests, value, &ChatClient::firstSignOnInterestsChanged); }
+    const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
+    void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
+    const std::vector<ChallengeInvite>& challengeInvites() const { return values_.challengeInvites; }
+    void setChallengeInvites(const std::vector<ChallengeInvite>& value) { assign(values_.challengeInvites, value, &ChatClient::challengeInvitesChanged); }
+    const std::optional<std::string>& recoveryCodeToShow() const { return values_.recoveryCodeToShow; }
+    void setRecoveryCodeToShow(const std::optional<std::string>& value) { assign(values_.recoveryCodeToShow, value, &ChatClient::recoveryCodeToShowChanged); }
+    const bool& recoveryNeeded() const { return values_.recoveryNeeded; }
+    void setRecoveryNeeded(const bool& value) { assign(values_.recoveryNeeded, value, &ChatClient::recoveryNeededChanged); }
+    const std::optional<ClassicPasswordInfo>& classicPassword() const { return values_.classicPassword; }
+    void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) { assign(values_.classicPassword, value, &ChatClient::classicPasswordChanged); }
+    const std::optional<TwoFactorInfo>& twoFactor() const { return values_.twoFactor; }
+    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(values_.twoFactor, value, &ChatClient::twoFactorChanged); }
+    const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
+    void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
+    const std::vector<LiveAlert>& liveAlerts() const { return values_.liveAlerts; }
+    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(values_.liveAlerts, value, &ChatClient::liveAlertsChanged); }
+    const ChallengeGames& challengeGames() const { return values_.challengeGames; }
+    void setChallengeGames(ChallengeGames value) { values_.challengeGames = std::move(value); emit challengeGamesChanged(); }
+    const HostChats& hostChats() const { return values_.hostChats; }
+    void setHostChats(const HostChats& value) { assign(values_.hostChats, value, &ChatClient::hostChatsChanged); }
+    const std::optional<std::string>& warningNotice() const { return values_.warningNotice; }
+    void setWarningNotice(const std::optional<std::string>& value) { assign(values_.warningNotice, value, &ChatClient::warningNoticeChanged); }
+    const KeyedNumber& buzzes() const { return values_.buzzes; }
+    void setBuzzes(const KeyedNumber& value) { assign(values_.buzzes, value, &ChatClient::buzzesChanged); }
+    const bool& isIdle() const { return values_.isIdle; }
+    void setIsIdle(const bool& value) { assign(values_.isIdle, value, &ChatClient::isIdleChanged); }
+    const KeyedText& renamedKeys() const { return values_.renamedKeys; }
+    void setRenamedKeys(const KeyedText& value) { assign(values_.renamedKeys, value, &ChatClient::renamedKeysChanged); }
+    const GroupChats& groupChats() const { return values_.groupChats; }
+    void setGroupChats(const GroupChats& value) { assign(values_.groupChats, value, &ChatClient::groupChatsChanged); }
+    const std::vector<GroupChatInvite>& groupChatInvites() const { return values_.groupChatInvites; }
+    void setGroupChatInvites(const std::vector<GroupChatInvite>& value) { assign(values_.groupChatInvites, value, &ChatClient::groupChatInvitesChanged); }
+    const Conversations& groupChatLines() const { return values_.groupChatLines; }
+    void setGroupChatLines(const Conversations& value) { assign(values_.groupChatLines, value, &ChatClient::groupChatLinesChanged); }
+    const GroupChatTypers& groupChatTypers() const { return values_.groupChatTypers; }
+    void setGroupChatTypers(const GroupChatTypers& value) { assign(values_.groupChatTypers, value, &ChatClient::groupChatTypersChanged); }
+    const KeySet& visibleGroupChats() const { return values_.visibleGroupChats; }
+    void setVisibleGroupChats(const KeySet& value) { assign(values_.visibleGroupChats, value, &ChatClient::visibleGroupChatsChanged); }
+    const KeySet& typing() const { return values_.typing; }
+    void setTyping(const KeySet& value) { assign(values_.typing, value, &ChatClient::typingChanged); }
+    const std::vector<RoomInfo>& directory() const { return values_.directory; }
+    void setDirectory(const std::vector<RoomInfo>& value) { assign(values_.directory, value, &ChatClient::directoryChanged); }
+    const std::vector<std::string>& topicCategories() const { return values_.topicCategories; }
+    void setTopicCategories(const std::vector<std::string>& value) { assign(values_.topicCategories, value, &ChatClient::topicCategoriesChanged); }
+    const std::optional<MyInvites>& myInvites() const { return values_.myInvites; }
+    void setMyInvites(const std::optional<MyInvites>& value) { assign(values_.myInvites, value, &ChatClient::myInvitesChanged); }
+    const JoinedRooms& rooms() const { return values_.rooms; }
+    void setRooms(JoinedRooms value) { values_.rooms = std::move(value); emit roomsChanged(); }
+    const KeyedText& walkedTo() const { return values_.walkedTo; }
+    void setWalkedTo(const KeyedText& value) { assign(values_.walkedTo, value, &ChatClient::walkedToChanged); }
+    const KeyedText& roomClosed() const { return values_.roomClosed; }
+    void setRoomClosed(const KeyedText& value) { assign(values_.roomClosed, value, &ChatClient::roomClosedChanged); }
+    const RoomPeopleLists& roomPeople() const { return values_.roomPeople; }
+    void setRoomPeople(const RoomPeopleLists& value) { assign(values_.roomPeople, value, &ChatClient::roomPeopleChanged); }
+    const std::vector<Prop>& myProps() const { return values_.myProps; }
+    void setMyProps(const std::vector<Prop>& value) { assign(values_.myProps, value, &ChatClient::myPropsChanged); }
+    const std::vector<PropOffer>& propOffers() const { return values_.propOffers; }
+    void setPropOffers(std::vector<PropOffer> value) { values_.propOffers = std::move(value); emit propOffersChanged(); }
+    const std::vector<WardrobeItem>& wardrobe() const { return values_.wardrobe; }
+    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(values_.wardrobe, value, &ChatClient::wardrobeChanged); }
     const WindowOpener& openIMWindow() const { return openIMWindow_; }
     void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
     const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
@@ -640,19 +636,19 @@ public:
     void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); emit openGroupChatWindowChanged(); }
     const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
     void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); emit onFirstSignOnChanged(); }
-    const int64_t& e2eGeneration() const { return e2eGeneration_; }
-    void setE2eGeneration(const int64_t& value) { assign(e2eGeneration_, value, &ChatClient::e2eGenerationChanged); }
-    const E2EHistoryState& historyState() const { return historyState_; }
-    void setHistoryState(const E2EHistoryState& value) { assign(historyState_, value, &ChatClient::historyStateChanged); }
-    const KeyedText& devicesToApprove() const { return devicesToApprove_; }
-    void setDevicesToApprove(const KeyedText& value) { assign(devicesToApprove_, value, &ChatClient::devicesToApproveChanged); }
-    const std::optional<std::string>& backupPhrase() const { return backupPhrase_; }
-    void setBackupPhrase(const std::optional<std::string>& value) { assign(backupPhrase_, value, &ChatClient::backupPhraseChanged); }
-    const std::optional<APNsToken>& apnsToken() const { return apnsToken_; }
+    const int64_t& e2eGeneration() const { return values_.e2eGeneration; }
+    void setE2eGeneration(const int64_t& value) { assign(values_.e2eGeneration, value, &ChatClient::e2eGenerationChanged); }
+    const E2EHistoryState& historyState() const { return values_.historyState; }
+    void setHistoryState(const E2EHistoryState& value) { assign(values_.historyState, value, &ChatClient::historyStateChanged); }
+    const KeyedText& devicesToApprove() const { return values_.devicesToApprove; }
+    void setDevicesToApprove(const KeyedText& value) { assign(values_.devicesToApprove, value, &ChatClient::devicesToApproveChanged); }
+    const std::optional<std::string>& backupPhrase() const { return values_.backupPhrase; }
+    void setBackupPhrase(const std::optional<std::string>& value) { assign(values_.backupPhrase, value, &ChatClient::backupPhraseChanged); }
+    const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
     void setApnsToken(const std::optional<APNsToken>& value);
-    const std::optional<MediaInfo>& myIcon() const { return myIcon_; }
+    const std::optional<MediaInfo>& myIcon() const { return values_.myIcon; }
     void setMyIcon(const std::optional<MediaInfo>& value);
-    const Conversations& conversations() const { return conversations_; }
+    const Conversations& conversations() const { return values_.conversations; }
     void setConversations(const Conversations& value);
     static bool isQuitting;
     static void setQuitting(bool quitting) { isQuitting = quitting; }
@@ -663,8 +659,6 @@ public:
     std::optional<std::string> connectedServer() const;
     int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
     int64_t reconnectAttempt() const { return reconnectAttempt_; }
-    // Member numbers remembered across sessions, for impersonation checks.
-    const KeyedNumber& knownNumbers() const { return knownNumbers_; }
     bool isHost(std::string_view name) const;
     bool needsCode() const;
     std::optional<std::string> myIconURL() const;
@@ -720,12 +714,6 @@ signals:
     void markedReadChanged();
     void loadsRecentIMsChanged();
     void inBackgroundChanged();
-    void buddiesChanged();
-    void groupsChanged();
-    void profilesChanged();
-    void profileErrorsChanged();
-    void blockedChanged();
-    void buddyRequestsChanged();
     void operatorNoticeChanged();
     void pendingAddChanged();
     void pendingGalleryShareChanged();
@@ -746,7 +734,6 @@ signals:
     void warningNoticeChanged();
     void buzzesChanged();
     void isIdleChanged();
-    void numbersChanged();
     void renamedKeysChanged();
     void groupChatsChanged();
     void groupChatInvitesChanged();
@@ -860,9 +847,6 @@ private:
     void idleCheck();
 
     // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
-    void apply(const server::Buddies& message);
-    void apply(const server::BuddyGroups& message);
-    void apply(const server::PresenceMessage& message);
     void apply(const server::MyInvites& message);
     void apply(const server::Icon& message);
     void apply(const server::AdminWaiting& message);
@@ -880,9 +864,6 @@ private:
     void apply(const server::Devices& message);
     void apply(const server::MyPresence& message);
     void apply(const server::Stats& message);
-    void apply(const server::ProfileMessage& message);
-    void apply(const server::Blocked& message);
-    void apply(const server::BuddyRequests& message);
     void apply(const server::BuddyRequestAnswered& message);
 
     // Instant messages, buzzes, warnings, offline messages and IM history (chat_client_im_messages.cpp).
@@ -911,16 +892,12 @@ private:
     // Asks for the IMs since the newest one seen; the answers page forward through catchUp().
     void startIMHistoryCatchUp();
     void sendHistoryRequest(int64_t since);
-    // Records the member number behind a name, kept across runs for the impersonation check.
-    void remember(const std::string& name, int64_t number);
     void noteIM(std::optional<int64_t> at);
     // Renames and identity checks (chat_client_renames.cpp).
     void applyRename(int64_t number, const std::string& from, const std::string& to);
     void applyMyRename(const std::string& from, const std::string& to);
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
-    // The `since` of the last history page asked for, so that a page that gets no further ends paging.
-    std::optional<int64_t> historySince_;
 
     // Rooms and their state (chat_client_room_messages.cpp, chat_client_room_state.cpp).
     void apply(const server::Rooms& message);
@@ -1007,6 +984,11 @@ private:
 
     // Changes the conversations in place: always notifies, then prefills new ones from the chat logs.
     void changeConversations(const std::function<void(Conversations&)>& change);
+    // Adds one line at the end of one conversation, at a cost that does not grow with its length.
+    void appendLine(const std::string& key, const ChatLine& line);
+    const std::vector<ChatLine>& linesOf(const std::string& key) const;
+    // Whether a line of the conversation carries the server's identifier.
+    bool holdsServerID(const std::string& key, const std::string& id);
     void addRecentLines();
     void saveOpenIMs();
     void reopenIMs();
@@ -1014,103 +996,29 @@ private:
     // A welcome for another account than the last one must not show that account's private state.
     void forgetPreviousAccount(const std::string& account);
 
+    // Every model, and this session's own values, drop what lived only as long as `lifetime`.
+    void endLifetime(Lifetime lifetime);
+    void announceInvisible();
+    void announceLiveAlertsEnded();
+    void announceConversationsEnded();
+
     Environment environment_;
     UserDefaults& defaults_;
     Timers& timers_;
+    std::unique_ptr<BuddyList> buddyList_;
+    SessionValues values_;
+    // The server identifiers in each conversation, by key: built on first use, kept up by
+    // appendLine() and dropped by any other change of the conversations.
+    std::map<std::string, KeySet> serverIDs_;
 
     State state_ = State::signedOff;
-    std::string screenName_;
-    std::optional<int64_t> accountNumber_;
-    std::string myAvatar_ = "\U0001F642";
-    std::optional<std::string> lastError_;
-    std::string motd_;
-    std::string serverVersion_;
-    std::optional<std::string> reconnectReason_;
-    std::optional<QDateTime> nextReconnectAt_;
-    bool isEncrypted_ = false;
     std::optional<TrustPrompt> trustPrompt_;
     bool userRejectedCertificate_ = false;
-    Status myStatus_ = Status::online;
-    std::optional<Activity> myActivity_;
-    bool invisible_ = false;
-    bool isOperator_ = false;
-    std::vector<AppInfo> apps_;
-    std::vector<std::string> serverCapabilities_;
-    std::optional<PublicStats> stats_;
-    std::optional<CustomStatus> myCustomStatus_{};
-    std::optional<Activity> myAppActivity_{};
-    std::vector<BuddySummary> visibleTo_{};
-    std::optional<std::string> myAwayMessage_{};
-    std::vector<Device> devices_{};
-    std::optional<std::string> newDeviceNotice_{};
-    KeyedNumber markedRead_{};
-    bool loadsRecentIMs_{};
-    bool inBackground_{};
-    Buddies buddies_{};
-    std::vector<BuddyGroup> groups_{};
-    Profiles profiles_{};
-    KeyedText profileErrors_{};
-    std::vector<BlockedMember> blocked_{};
-    std::vector<BuddyRequest> buddyRequests_{};
-    std::optional<std::string> operatorNotice_{};
-    std::optional<std::string> pendingAdd_{};
-    std::optional<std::string> pendingGalleryShare_{};
-    int64_t myWarning_{};
-    AdminWaiting adminWaiting_{};
-    std::optional<HostAccount> host_{};
-    std::optional<Interests> firstSignOnInterests_{};
-    std::optional<int64_t> tourStep_{};
-    std::vector<ChallengeInvite> challengeInvites_{};
-    std::optional<std::string> recoveryCodeToShow_{};
-    bool recoveryNeeded_{};
-    std::optional<ClassicPasswordInfo> classicPassword_{};
-    std::optional<TwoFactorInfo> twoFactor_{};
-    std::optional<CodeRequest> codeRequest_{};
-    std::vector<LiveAlert> liveAlerts_{};
-    ChallengeGames challengeGames_{};
-    HostChats hostChats_{};
-    std::optional<std::string> warningNotice_{};
-    KeyedNumber buzzes_{};
-    bool isIdle_{};
-    KeyedNumber numbers_{};
-    KeyedText renamedKeys_{};
-    GroupChats groupChats_{};
-    std::vector<GroupChatInvite> groupChatInvites_{};
-    Conversations groupChatLines_{};
-    GroupChatTypers groupChatTypers_{};
-    KeySet visibleGroupChats_{};
-    KeySet typing_{};
-    std::vector<RoomInfo> directory_{};
-    std::vector<std::string> topicCategories_{};
-    std::optional<MyInvites> myInvites_{};
-    JoinedRooms rooms_{};
-    KeyedText walkedTo_{};
-    KeyedText roomClosed_{};
-    RoomPeopleLists roomPeople_{};
-    std::vector<Prop> myProps_{};
-    std::vector<PropOffer> propOffers_{};
-    std::vector<WardrobeItem> wardrobe_{};
     WindowOpener openIMWindow_{};
     WindowOpener openNamedWindow_{};
     WindowOpener openRoomWindow_{};
     WindowOpener openGroupChatWindow_{};
     FirstSignOnHook onFirstSignOn_{};
-    int64_t e2eGeneration_{};
-    E2EHistoryState historyState_{};
-    KeyedText devicesToApprove_{};
-    std::optional<std::string> backupPhrase_{};
-    std::optional<APNsToken> apnsToken_{};
-    std::optional<MediaInfo> myIcon_{};
-    Conversations conversations_{};
-    std::optional<std::string> pendingLink_{};
-    std::optional<int64_t> newestIMAt_;
-    KeyedNumber knownNumbers_;
-    KeySet recentLinesAdded_;
-    KeySet openIMs_;
-    KeySet reopenedIMs_;
-    std::string imAccount_;
-    // Whose private state is in memory: the account key of the last welcome.
-    std::string lastAccount_;
 
     ServerConnection* connection_ = nullptr;
     LineBuffer lines_;
@@ -1139,7 +1047,6 @@ private:
     uint64_t connectionSerial_ = 0;
     // Request tags: never reused, across reconnects and sessions too.
     int64_t nextRequestID_ = 1;
-    bool reportedBackground_ = false;
 };
 
 } // namespace velmorin

@@ -60,8 +60,8 @@ void ChatClient::openApp(const std::optional<std::string>& app, const std::optio
         return;
     }
     if (app) {
-        const auto offered = std::find_if(apps_.begin(), apps_.end(), [&](const AppInfo& info) { return info.id == *app; });
-        if (offered != apps_.end()) {
+        const auto offered = std::find_if(values_.apps.begin(), values_.apps.end(), [&](const AppInfo& info) { return info.id == *app; });
+        if (offered != values_.apps.end()) {
             openWithTicket(*offered, link.value_or(offered->url));
             return;
         }
@@ -159,7 +159,7 @@ void ChatClient::openAddLink(std::string_view link) {
 
 ChatClient::GamesOffered ChatClient::challengeGamesOffered() const {
     GamesOffered offered;
-    for (const AppInfo& app : apps_) {
+    for (const AppInfo& app : values_.apps) {
         if (app.games && !app.games->empty()) {
             offered.emplace_back(app, *app.games);
         }
@@ -175,7 +175,7 @@ void ChatClient::challenge(const std::string& name, const AppInfo& app, const Ap
             return true;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            ChallengeGames games = challengeGames_;
+            ChallengeGames games = values_.challengeGames;
             games[sent->id] = ChallengeGame{.with = name, .game = label, .sent = true};
             setChallengeGames(std::move(games));
             noteInConversation(name, "You challenged " + name + " to " + label + ". Waiting for an answer\u2026");
@@ -189,7 +189,7 @@ void ChatClient::challenge(const std::string& name, const AppInfo& app, const Ap
 }
 
 void ChatClient::answerChallenge(const ChallengeInvite& invite, bool accept) {
-    std::vector<ChallengeInvite> invites = challengeInvites_;
+    std::vector<ChallengeInvite> invites = values_.challengeInvites;
     std::erase_if(invites, [&](const ChallengeInvite& pending) { return pending.id == invite.id; });
     setChallengeInvites(invites);
     send(client::AnswerChallenge{.id = invite.id, .accept = accept});
@@ -214,8 +214,8 @@ void ChatClient::appRecords(const std::string& name, RecordsDone done) {
 }
 
 std::optional<std::string> ChatClient::gameEmoji(std::string_view app, std::string_view game) const {
-    const auto offered = std::find_if(apps_.begin(), apps_.end(), [&](const AppInfo& info) { return info.id == app; });
-    if (offered == apps_.end() || !offered->games) {
+    const auto offered = std::find_if(values_.apps.begin(), values_.apps.end(), [&](const AppInfo& info) { return info.id == app; });
+    if (offered == values_.apps.end() || !offered->games) {
         return std::nullopt;
     }
     const auto& games = *offered->games;

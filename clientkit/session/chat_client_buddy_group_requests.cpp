@@ -35,31 +35,14 @@ void ChatClient::renameGroup(const std::string& name, const std::string& to) {
 void ChatClient::removeGroup(const std::string& name) { groupRequest(client::RemoveGroup{.name = name}); }
 
 void ChatClient::moveGroup(const std::string& name, int64_t offset) {
-    const auto found =
-        std::find_if(groups_.begin(), groups_.end(), [&](const BuddyGroup& group) { return group.name == name; });
-    if (found == groups_.end()) {
-        return;
+    if (auto names = buddyList_->moveGroup(name, offset)) {
+        groupRequest(client::ReorderGroups{.names = std::move(*names)});
     }
-    const auto from = static_cast<int64_t>(found - groups_.begin());
-    const int64_t to = from + offset;
-    if (to < 0 || to >= static_cast<int64_t>(groups_.size())) {
-        return;
-    }
-    std::swap(groups_[static_cast<std::size_t>(from)], groups_[static_cast<std::size_t>(to)]);
-    emit groupsChanged();
-    std::vector<std::string> names;
-    names.reserve(groups_.size());
-    for (const BuddyGroup& group : groups_) {
-        names.push_back(group.name);
-    }
-    groupRequest(client::ReorderGroups{.names = std::move(names)});
 }
 
 void ChatClient::removeBuddy(const std::string& name) {
     send(client::RemoveBuddy{.name = name});
-    if (buddies_.erase(unicode::lowercased(name)) > 0) {
-        emit buddiesChanged();
-    }
+    buddyList_->dropBuddy(name);
 }
 
 } // namespace velmorin

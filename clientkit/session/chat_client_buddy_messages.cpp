@@ -1,6 +1,5 @@
-// The server's pushes of the buddy list, presence, profiles, the member's devices and account
-// settings. Most replace one observed value; presence, buddy requests, devices and a declined buddy
-// request compare the new state with the old.
+// The server's pushes of the member's devices and account settings, and a declined buddy request.
+// Most replace one observed value; devices compare the new list with the old.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/records/record_texts.hpp"
@@ -20,85 +19,20 @@ std::string newDeviceText(const Device& device) {
 
 } // namespace
 
-void ChatClient::apply(const server::Buddies& message) {
-    Buddies buddies;
-    for (const Presence& presence : message.list) {
-        // A later entry under the same key wins.
-        buddies.insert_or_assign(unicode::lowercased(presence.name), presence);
-    }
-    setBuddies(buddies);
-    for (const Presence& presence : message.list) {
-        if (presence.number) {
-            remember(presence.name, *presence.number);
-        }
-    }
-}
-
-void ChatClient::apply(const server::BuddyGroups& message) { setGroups(message.list); }
-
-void ChatClient::apply(const server::PresenceMessage& message) {
-    const Presence& buddy = message.buddy;
-    const std::string key = unicode::lowercased(buddy.name);
-    if (buddy.number) {
-        remember(buddy.name, *buddy.number);
-    }
-    const auto known = buddies_.find(key);
-    const bool wasOff = known == buddies_.end() || known->second.status == Status::offline;
-    Buddies buddies = buddies_;
-    buddies.insert_or_assign(key, buddy);
-    setBuddies(buddies);
-    const bool isOff = buddy.status == Status::offline;
-    if (wasOff && !isOff) {
-        environment_.services.sounds->play(SoundEvent::doorOpen);
-    } else if (!wasOff && isOff) {
-        environment_.services.sounds->play(SoundEvent::doorClose);
-    }
-}
-
-void ChatClient::apply(const server::ProfileMessage& message) {
-    Profiles profiles = profiles_;
-    profiles.insert_or_assign(unicode::lowercased(message.info.name), message.info);
-    profiles.insert_or_assign(std::to_string(message.info.number), message.info);
-    setProfiles(profiles);
-}
-
-void ChatClient::apply(const server::Blocked& message) { setBlocked(message.list); }
-
-void ChatClient::apply(const server::BuddyRequests& message) {
-    std::set<int64_t> known;
-    for (const BuddyRequest& request : buddyRequests_) {
-        known.insert(request.number);
-    }
-    const bool hasNew = std::any_of(message.list.begin(), message.list.end(),
-                                    [&](const BuddyRequest& request) { return !known.contains(request.number); });
-    setBuddyRequests(message.list);
-    if (hasNew) {
-        environment_.services.sounds->play(SoundEvent::imReceived);
-    }
-}
-
 void ChatClient::apply(const server::BuddyRequestAnswered& message) {
     Log::session().info(message.name + " " + (message.accepted ? "accepted" : "declined") + " our buddy request");
     if (message.accepted) {
         return;
     }
-    Buddies buddies = buddies_;
-    buddies.erase(unicode::lowercased(message.name));
-    setBuddies(buddies);
-    std::vector<BuddyGroup> groups = groups_;
-    for (BuddyGroup& group : groups) {
-        std::erase_if(group.members,
-                      [&](const std::string& member) { return unicode::caseInsensitiveEqual(member, message.name); });
-    }
-    setGroups(groups);
+    buddyList_->dropDeclined(message.name);
     setLastError(message.name + " didn't accept your buddy request.");
 }
 
 void ChatClient::apply(const server::Devices& message) {
     // The first list after signing on names every device, none of them new.
-    if (!devices_.empty()) {
+    if (!values_.devices.empty()) {
         std::set<std::string> known;
-        for (const Device& device : devices_) {
+        for (const Device& device : values_.devices) {
             known.insert(device.id);
         }
         const auto newest = std::find_if(message.list.rbegin(), message.list.rend(), [&](const Device& device) {
@@ -136,7 +70,7 @@ void ChatClient::apply(const server::MyInvites& message) {
     setMyInvites(message);
 }
 
-void ChatClient::apply(const server::Stats& message) { assign(stats_, std::optional(message.current), &ChatClient::statsChanged); }
+void ChatClient::apply(const server::Stats& message) { assign(values_.stats, std::optional(message.current), &ChatClient::statsChanged); }
 
 void ChatClient::apply(const server::CustomStatusMessage& message) { setMyCustomStatus(message.status); }
 
@@ -158,9 +92,9 @@ void ChatClient::apply(const server::GalleryShares& message) { environment_.serv
 
 void ChatClient::apply(const server::HostMessageMessage& message) {
     const std::string key = unicode::lowercased(message.member);
-    const auto chat = hostChats_.find(key);
+    const auto chat = values_.hostChats.find(key);
     // Only an inbox conversation the operators have open grows.
-    if (chat == hostChats_.end()) {
+    if (chat == values_.hostChats.end()) {
         return;
     }
     const bool seen = std::any_of(chat->second.begin(), chat->second.end(),
@@ -168,7 +102,7 @@ void ChatClient::apply(const server::HostMessageMessage& message) {
     if (seen) {
         return;
     }
-    HostChats chats = hostChats_;
+    HostChats chats = values_.hostChats;
     chats[key].push_back(message.message);
     setHostChats(chats);
 }

@@ -39,29 +39,19 @@ void ChatClient::addBuddy(const std::string& name, const std::optional<std::stri
 
 void ChatClient::loadProfile(const std::string& name) {
     const std::string key = unicode::lowercased(name);
-    if (profileErrors_.contains(key)) {
-        KeyedText errors = profileErrors_;
-        errors.erase(key);
-        setProfileErrors(errors);
-    }
+    buddyList_->setProfileError(key, std::nullopt);
     request(client::GetProfile{.name = name}, [this, key](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            KeyedText errors = profileErrors_;
-            errors[key] = error->message;
-            setProfileErrors(errors);
+            buddyList_->setProfileError(key, error->message);
             return true;
         }
         if (const auto* profile = std::get_if<server::ProfileMessage>(&reply)) {
-            Profiles profiles = profiles_;
-            profiles.insert_or_assign(key, profile->info);
-            setProfiles(profiles);
+            buddyList_->storeProfile(key, profile->info);
         }
         return false;
     }, [this, key] {
         // The profile window waits for one or the other: say why nothing came.
-        KeyedText errors = profileErrors_;
-        errors[key] = std::string(lostConnectionReason);
-        setProfileErrors(errors);
+        buddyList_->setProfileError(key, std::string(lostConnectionReason));
     });
 }
 
@@ -83,11 +73,6 @@ void ChatClient::savePrivacy(MessagePolicy messagesFrom, bool requireAuthorizati
             profileSaveHandler(done), lostHandler(done));
 }
 
-bool ChatClient::isBlocked(const std::string& name) const {
-    return std::any_of(blocked_.begin(), blocked_.end(),
-                       [&](const BlockedMember& member) { return unicode::caseInsensitiveEqual(member.name, name); });
-}
-
 void ChatClient::block(const std::string& name) {
     Log::session().info("blocking " + name);
     send(client::Block{.name = name});
@@ -96,9 +81,7 @@ void ChatClient::block(const std::string& name) {
 void ChatClient::unblock(const std::string& name) { send(client::Unblock{.name = name}); }
 
 void ChatClient::answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack) {
-    std::vector<BuddyRequest> pending = buddyRequests_;
-    std::erase_if(pending, [&](const BuddyRequest& entry) { return entry.number == request.number; });
-    setBuddyRequests(pending);
+    buddyList_->dropBuddyRequest(request.number);
     // The server knows the requester by number: a name may have changed since the request came.
     send(client::AnswerBuddyRequest{.name = std::to_string(request.number), .accept = accept, .addBack = addBack});
 }

@@ -14,12 +14,12 @@
 namespace velmorin {
 
 void ChatClient::apply(const server::Challenged& message) {
-    remember(message.from, message.fromNumber);
+    buddyList_->remember(message.from, message.fromNumber);
     const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
-    ChallengeGames games = challengeGames_;
+    ChallengeGames games = values_.challengeGames;
     games.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});
     setChallengeGames(std::move(games));
-    std::vector<ChallengeInvite> invites = challengeInvites_;
+    std::vector<ChallengeInvite> invites = values_.challengeInvites;
     invites.push_back(ChallengeInvite{.id = message.id,
                                       .from = message.from,
                                       .app = message.app,
@@ -46,18 +46,18 @@ void ChatClient::addChallengeLine(const std::string& with, std::string text, std
 void ChatClient::challengeUpdated(const std::string& id, const ChallengeState& state,
                                   const std::optional<std::string>& url, const std::optional<std::string>& app,
                                   const std::optional<std::string>& message) {
-    std::vector<ChallengeInvite> invites = challengeInvites_;
+    std::vector<ChallengeInvite> invites = values_.challengeInvites;
     std::erase_if(invites, [&](const ChallengeInvite& invite) { return invite.id == id; });
     setChallengeInvites(invites);
 
-    const auto found = challengeGames_.find(id);
-    if (found == challengeGames_.end()) {
+    const auto found = values_.challengeGames.find(id);
+    if (found == values_.challengeGames.end()) {
         return;
     }
     const ChallengeGame game = found->second;
     const ChallengeStep step = ChallengeStep::of(state, game, url, app, message);
     if (!step.keepsChallenge) {
-        ChallengeGames games = challengeGames_;
+        ChallengeGames games = values_.challengeGames;
         games.erase(id);
         setChallengeGames(std::move(games));
     }
@@ -71,10 +71,10 @@ void ChatClient::challengeUpdated(const std::string& id, const ChallengeState& s
 
 void ChatClient::openGameTable(const std::string& app, const std::string& url) {
     const auto offered =
-        std::find_if(apps_.begin(), apps_.end(), [&](const AppInfo& info) { return info.id == app; });
+        std::find_if(values_.apps.begin(), values_.apps.end(), [&](const AppInfo& info) { return info.id == app; });
     // Checked before the ticket is asked for: a table elsewhere is not opened at all. The button on
     // the line stays for the member to follow knowingly.
-    if (offered == apps_.end() || !offered->link(url, "")) {
+    if (offered == values_.apps.end() || !offered->link(url, "")) {
         Log::session().info("game table of " + app + " not opened: not an address of that app");
         return;
     }

@@ -26,7 +26,7 @@ std::optional<std::string> rememberedDeviceToken(const std::string& account) {
 
 void ChatClient::signOn(const SignOnDetails& details) {
     signOff();
-    if (lastError_) {
+    if (values_.lastError) {
         setLastError(std::nullopt);
     }
     setCodeRequest(std::nullopt);
@@ -57,7 +57,7 @@ void ChatClient::connectToServer(Mode mode) {
     }
     tearDownConnection();
     userRejectedCertificate_ = false;
-    assign(isEncrypted_, credentials_->encrypted, &ChatClient::isEncryptedChanged);
+    assign(values_.isEncrypted, credentials_->encrypted, &ChatClient::isEncryptedChanged);
 
     const uint64_t serial = ++connectionSerial_;
     ServerConnection::Options options{.encrypted = credentials_->encrypted, .extraRoots = environment_.extraTrustedRoots};

@@ -22,24 +22,62 @@ SavedIMs savedIMs(const UserDefaults& defaults) { return defaults.stringListMap(
 } // namespace
 
 void ChatClient::setConversations(const Conversations& value) {
-    if (conversations_ != value) {
-        conversations_ = value;
+    if (values_.conversations != value) {
+        values_.conversations = value;
+        serverIDs_.clear();
         emit conversationsChanged();
     }
     addRecentLines();
 }
 
 void ChatClient::changeConversations(const std::function<void(Conversations&)>& change) {
-    change(conversations_);
+    change(values_.conversations);
+    serverIDs_.clear();
     emit conversationsChanged();
     addRecentLines();
+}
+
+void ChatClient::appendLine(const std::string& key, const ChatLine& line) {
+    values_.conversations[key].push_back(line);
+    if (line.serverID) {
+        if (const auto ids = serverIDs_.find(key); ids != serverIDs_.end()) {
+            ids->second.insert(*line.serverID);
+        }
+    }
+    emit conversationsChanged();
+    // Only a conversation met for the first time takes lines from the chat log.
+    if (!values_.recentLinesAdded.contains(key)) {
+        addRecentLines();
+    }
+}
+
+const std::vector<ChatLine>& ChatClient::linesOf(const std::string& key) const {
+    static const std::vector<ChatLine> none;
+    const auto found = values_.conversations.find(key);
+    return found != values_.conversations.end() ? found->second : none;
+}
+
+bool ChatClient::holdsServerID(const std::string& key, const std::string& id) {
+    auto ids = serverIDs_.find(key);
+    if (ids == serverIDs_.end()) {
+        // Indexed once per conversation and kept up by appendLine(), so that a repeat is found at the
+        // same cost however long the talk.
+        KeySet indexed;
+        for (const ChatLine& line : linesOf(key)) {
+            if (line.serverID) {
+                indexed.insert(*line.serverID);
+            }
+        }
+        ids = serverIDs_.emplace(key, std::move(indexed)).first;
+    }
+    return ids->second.contains(id);
 }
 
 std::string ChatClient::currentKey(std::string_view key) const {
     std::string current(key);
     for (int moves = 0; moves < renameBudget; ++moves) {
-        const auto next = renamedKeys_.find(current);
-        if (next == renamedKeys_.end() || next->second == current) {
+        const auto next = values_.renamedKeys.find(current);
+        if (next == values_.renamedKeys.end() || next->second == current) {
             break;
         }
         current = next->second;
@@ -48,19 +86,19 @@ std::string ChatClient::currentKey(std::string_view key) const {
 }
 
 void ChatClient::startConversation(const std::string& key) {
-    if (conversations_.contains(key)) {
+    if (values_.conversations.contains(key)) {
         return;
     }
     changeConversations([&](Conversations& conversations) { conversations[key]; });
 }
 
 void ChatClient::addRecentLines() {
-    if (screenName_.empty()) {
+    if (values_.screenName.empty()) {
         return;
     }
     std::vector<std::string> fresh;
-    for (const auto& [key, lines] : conversations_) {
-        if (!recentLinesAdded_.contains(key)) {
+    for (const auto& [key, lines] : values_.conversations) {
+        if (!values_.recentLinesAdded.contains(key)) {
             fresh.push_back(key);
         }
     }
@@ -68,17 +106,17 @@ void ChatClient::addRecentLines() {
         return;
     }
     // Marked before any is filled: the fill changes the conversations and runs this again.
-    recentLinesAdded_.insert(fresh.begin(), fresh.end());
+    values_.recentLinesAdded.insert(fresh.begin(), fresh.end());
     const Transcripts& logs = *environment_.services.transcripts;
     if (!logs.showsRecent()) {
         return;
     }
     for (const std::string& key : fresh) {
-        const auto existing = conversations_.find(key);
-        const std::vector<ChatLine> current = existing != conversations_.end() ? existing->second : std::vector<ChatLine>{};
+        const auto existing = values_.conversations.find(key);
+        const std::vector<ChatLine> current = existing != values_.conversations.end() ? existing->second : std::vector<ChatLine>{};
         std::string buddy = key;
-        if (const auto presence = buddies_.find(key); presence != buddies_.end()) {
-            buddy = presence->second.name;
+        if (const auto shown = buddyList_->shownName(key)) {
+            buddy = *shown;
         } else {
             const auto newest = std::find_if(current.rbegin(), current.rend(), [&](const ChatLine& line) {
                 return unicode::lowercased(line.from) == key;
@@ -88,7 +126,7 @@ void ChatClient::addRecentLines() {
             }
         }
         std::vector<ChatLine> recent =
-            logs.recent(screenName_, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc());
+            logs.recent(values_.screenName, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc());
         if (recent.empty()) {
             continue;
         }
@@ -98,7 +136,7 @@ void ChatClient::addRecentLines() {
 }
 
 void ChatClient::imWindowOpened(const std::string& name) {
-    openIMs_.insert(name);
+    values_.openIMs.insert(name);
     saveOpenIMs();
 }
 
@@ -107,33 +145,33 @@ void ChatClient::imWindowClosed(const std::string& name) {
     if (isQuitting) {
         return;
     }
-    openIMs_.erase(name);
+    values_.openIMs.erase(name);
     saveOpenIMs();
 }
 
 void ChatClient::saveOpenIMs() {
-    if (imAccount_.empty()) {
+    if (values_.imAccount.empty()) {
         return;
     }
     SavedIMs saved = savedIMs(defaults_);
-    if (openIMs_.empty()) {
-        saved.erase(imAccount_);
+    if (values_.openIMs.empty()) {
+        saved.erase(values_.imAccount);
     } else {
         KeySet keys;
-        for (const std::string& name : openIMs_) {
+        for (const std::string& name : values_.openIMs) {
             keys.insert(currentKey(name));
         }
-        saved[imAccount_] = std::vector<std::string>(keys.begin(), keys.end());
+        saved[values_.imAccount] = std::vector<std::string>(keys.begin(), keys.end());
     }
     defaults_.set(openIMsKey, saved);
 }
 
 void ChatClient::reopenIMs() {
-    if (!reopenedIMs_.insert(imAccount_).second) {
+    if (!values_.reopenedIMs.insert(values_.imAccount).second) {
         return;
     }
     const SavedIMs saved = savedIMs(defaults_);
-    const auto names = saved.find(imAccount_);
+    const auto names = saved.find(values_.imAccount);
     if (names == saved.end()) {
         return;
     }

@@ -1,15 +1,25 @@
 // The dispatcher: every server message that no request consumed reaches the apply() overload of its
-// case. Cases without an overload are answers read only by the request that asked for them.
+// case, on the model of its family or on the session for the flows that cross families. Cases
+// without an overload are answers read only by the request that asked for them.
 #include "clientkit/session/session_messages.hpp"
 
 #include <variant>
 
 namespace velmorin {
+namespace {
+
+template <class Payload>
+constexpr bool buddyListApplies = requires(BuddyList& model, const Payload& payload) { model.apply(payload); };
+
+} // namespace
 
 void ChatClient::handle(const ServerMessage& message) {
     std::visit(
         [this](const auto& payload) {
-            if constexpr (requires { this->apply(payload); }) {
+            using Payload = std::decay_t<decltype(payload)>;
+            if constexpr (buddyListApplies<Payload>) {
+                buddyList_->apply(payload);
+            } else if constexpr (requires { this->apply(payload); }) {
                 apply(payload);
             }
         },
@@ -23,7 +33,9 @@ bool ChatClient::applies(std::string_view caseName) {
             [&] {
                 using Payload = std::variant_alternative_t<I, ServerMessage::Variant>;
                 if (ServerCases::names[I] == caseName) {
-                    found = requires(ChatClient& client, const Payload& payload) { client.apply(payload); };
+                    found = buddyListApplies<Payload> || requires(ChatClient& client, const Payload& payload) {
+                        client.apply(payload);
+                    };
                 }
             }(),
             ...);

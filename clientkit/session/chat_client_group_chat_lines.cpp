@@ -8,8 +8,8 @@ namespace velmorin {
 ChatLine ChatClient::chatLine(const GroupChatMessage& record) { return GroupChatLines::line(record); }
 
 void ChatClient::loadGroupChatHistory(const std::string& id) {
-    if (!groupChatLines_.contains(id)) {
-        Conversations lines = groupChatLines_;
+    if (!values_.groupChatLines.contains(id)) {
+        Conversations lines = values_.groupChatLines;
         lines[id];
         setGroupChatLines(lines);
     }
@@ -17,8 +17,8 @@ void ChatClient::loadGroupChatHistory(const std::string& id) {
 }
 
 void ChatClient::logGroupChat(const std::string& id, const std::vector<GroupChatMessage>& records) {
-    const auto chat = groupChats_.find(id);
-    if (chat == groupChats_.end()) {
+    const auto chat = values_.groupChats.find(id);
+    if (chat == values_.groupChats.end()) {
         return;
     }
     std::vector<ChatLine> lines;
@@ -26,11 +26,11 @@ void ChatClient::logGroupChat(const std::string& id, const std::vector<GroupChat
     for (const GroupChatMessage& record : records) {
         lines.push_back(chatLine(record));
     }
-    environment_.services.transcripts->recordGroupChat(lines, screenName_, id, chat->second.title(screenName_));
+    environment_.services.transcripts->recordGroupChat(lines, values_.screenName, id, chat->second.title(values_.screenName));
 }
 
 void ChatClient::mergeGroupChatLines(const std::string& id, const std::vector<GroupChatMessage>& records) {
-    Conversations lines = groupChatLines_;
+    Conversations lines = values_.groupChatLines;
     lines[id] = GroupChatLines::merged(std::move(lines[id]), records);
     setGroupChatLines(lines);
 }
@@ -39,32 +39,32 @@ void ChatClient::receivedGroupChatLine(const GroupChatMessage& record) {
     const std::string& id = record.chat;
     logGroupChat(id, {record});
     // Both numbers absent counts as the member's own line.
-    const bool news = record.kind == GroupChatMessage::message && record.fromNumber != accountNumber_;
+    const bool news = record.kind == GroupChatMessage::message && record.fromNumber != values_.accountNumber;
     if (news) {
-        if (const auto typers = groupChatTypers_.find(id); typers != groupChatTypers_.end()) {
-            GroupChatTypers changed = groupChatTypers_;
+        if (const auto typers = values_.groupChatTypers.find(id); typers != values_.groupChatTypers.end()) {
+            GroupChatTypers changed = values_.groupChatTypers;
             changed[id].erase(record.from);
             setGroupChatTypers(changed);
         }
     }
-    if (groupChats_.contains(id)) {
-        GroupChats chats = groupChats_;
+    if (values_.groupChats.contains(id)) {
+        GroupChats chats = values_.groupChats;
         chats[id].lastAt = record.at;
         setGroupChats(chats);
     }
-    if (groupChatLines_.contains(id)) {
+    if (values_.groupChatLines.contains(id)) {
         mergeGroupChatLines(id, {record});
     }
     if (!news) {
         return;
     }
     environment_.services.sounds->play(SoundEvent::groupMessage);
-    if (visibleGroupChats_.contains(id)) {
+    if (values_.visibleGroupChats.contains(id)) {
         markGroupChatRead(id);
         return;
     }
-    if (const auto known = groupChats_.find(id); known != groupChats_.end()) {
-        GroupChats chats = groupChats_;
+    if (const auto known = values_.groupChats.find(id); known != values_.groupChats.end()) {
+        GroupChats chats = values_.groupChats;
         chats[id].unread = known->second.unread.value_or(0) + 1;
         setGroupChats(chats);
         if (chats[id].muted.value_or(false)) {
@@ -77,16 +77,16 @@ void ChatClient::receivedGroupChatLine(const GroupChatMessage& record) {
 }
 
 void ChatClient::markGroupChatRead(const std::string& id) {
-    const auto lines = groupChatLines_.find(id);
-    if (!visibleGroupChats_.contains(id) || lines == groupChatLines_.end()) {
+    const auto lines = values_.groupChatLines.find(id);
+    if (!values_.visibleGroupChats.contains(id) || lines == values_.groupChatLines.end()) {
         return;
     }
     const std::optional<int64_t> newest = GroupChatLines::newestSeq(lines->second);
     if (!newest) {
         return;
     }
-    if (const auto chat = groupChats_.find(id); chat != groupChats_.end() && chat->second.unread.value_or(0) > 0) {
-        GroupChats chats = groupChats_;
+    if (const auto chat = values_.groupChats.find(id); chat != values_.groupChats.end() && chat->second.unread.value_or(0) > 0) {
+        GroupChats chats = values_.groupChats;
         chats[id].unread = 0;
         setGroupChats(chats);
     }

@@ -36,14 +36,14 @@ void ChatClient::apply(const server::GroupChats& message) {
     setGroupChatInvites(invites);
 
     std::vector<std::string> loaded;
-    for (const auto& [id, lines] : groupChatLines_) {
+    for (const auto& [id, lines] : values_.groupChatLines) {
         loaded.push_back(id);
     }
     for (const std::string& id : loaded) {
-        if (groupChats_.contains(id)) {
+        if (values_.groupChats.contains(id)) {
             loadGroupChatHistory(id);
         } else {
-            Conversations lines = groupChatLines_;
+            Conversations lines = values_.groupChatLines;
             lines.erase(id);
             setGroupChatLines(lines);
         }
@@ -51,7 +51,7 @@ void ChatClient::apply(const server::GroupChats& message) {
     // The unread lines of chats not open here still belong in the chat logs.
     if (defaults_.flag(groupChatLogsKey).value_or(false)) {
         for (const GroupChat& chat : message.list) {
-            if (chat.unread.value_or(0) > 0 && !groupChatLines_.contains(chat.id)) {
+            if (chat.unread.value_or(0) > 0 && !values_.groupChatLines.contains(chat.id)) {
                 send(client::GetGroupChatHistory{.chat = chat.id});
             }
         }
@@ -60,44 +60,44 @@ void ChatClient::apply(const server::GroupChats& message) {
 
 void ChatClient::apply(const server::GroupChatState& message) {
     const GroupChat& chat = message.chat;
-    if (const auto known = groupChats_.find(chat.id); known != groupChats_.end() && known->second.name != chat.name) {
-        environment_.services.transcripts->renameGroupChat(screenName_, chat.id, known->second.name, chat.name);
+    if (const auto known = values_.groupChats.find(chat.id); known != values_.groupChats.end() && known->second.name != chat.name) {
+        environment_.services.transcripts->renameGroupChat(values_.screenName, chat.id, known->second.name, chat.name);
     }
-    GroupChats chats = groupChats_;
+    GroupChats chats = values_.groupChats;
     chats.insert_or_assign(chat.id, chat);
     setGroupChats(chats);
-    setGroupChatInvites(withoutChat(groupChatInvites_, chat.id));
+    setGroupChatInvites(withoutChat(values_.groupChatInvites, chat.id));
 }
 
 void ChatClient::apply(const server::GroupChatMessageMessage& message) { receivedGroupChatLine(message.message); }
 
 void ChatClient::apply(const server::GroupChatInvite& message) {
-    std::vector<GroupChatInvite> invites = withoutChat(groupChatInvites_, message.chat.id);
+    std::vector<GroupChatInvite> invites = withoutChat(values_.groupChatInvites, message.chat.id);
     invites.push_back(GroupChatInvite{.chat = message.chat, .from = message.from});
     setGroupChatInvites(invites);
     environment_.services.sounds->play(SoundEvent::imReceived);
 }
 
 void ChatClient::apply(const server::GroupChatLeft& message) {
-    GroupChats chats = groupChats_;
+    GroupChats chats = values_.groupChats;
     chats.erase(message.chat);
     setGroupChats(chats);
-    Conversations lines = groupChatLines_;
+    Conversations lines = values_.groupChatLines;
     lines.erase(message.chat);
     setGroupChatLines(lines);
-    setGroupChatInvites(withoutChat(groupChatInvites_, message.chat));
+    setGroupChatInvites(withoutChat(values_.groupChatInvites, message.chat));
 }
 
 void ChatClient::apply(const server::GroupChatHistory& message) {
     logGroupChat(message.chat, message.messages);
-    if (groupChatLines_.contains(message.chat)) {
+    if (values_.groupChatLines.contains(message.chat)) {
         mergeGroupChatLines(message.chat, message.messages);
         markGroupChatRead(message.chat);
     }
 }
 
 void ChatClient::apply(const server::GroupChatTyping& message) {
-    GroupChatTypers typers = groupChatTypers_;
+    GroupChatTypers typers = values_.groupChatTypers;
     if (message.isTyping) {
         typers[message.chat].insert(message.from);
     } else if (const auto typing = typers.find(message.chat); typing != typers.end()) {
@@ -107,11 +107,11 @@ void ChatClient::apply(const server::GroupChatTyping& message) {
 }
 
 void ChatClient::apply(const server::BuddyLive& message) {
-    remember(message.name, message.number);
+    buddyList_->remember(message.name, message.number);
     if (defaults_.flag(liveAlertsKey) == false) {
         return;
     }
-    std::vector<LiveAlert> alerts = liveAlerts_;
+    std::vector<LiveAlert> alerts = values_.liveAlerts;
     std::erase_if(alerts, [&](const LiveAlert& alert) { return unicode::caseInsensitiveEqual(alert.name, message.name); });
     const LiveAlert alert = LiveAlert::make(message.name, message.activity);
     alerts.push_back(alert);
@@ -129,7 +129,7 @@ void ChatClient::apply(const server::BuddyLive& message) {
     std::unique_ptr<Timer>& expiry = liveAlertExpiries_[alert.id];
     expiry = timers_.make();
     expiry->start(liveAlertLifetime, [this, id = alert.id] {
-        std::vector<LiveAlert> alerts = liveAlerts_;
+        std::vector<LiveAlert> alerts = values_.liveAlerts;
         std::erase_if(alerts, [&](const LiveAlert& shown) { return shown.id == id; });
         setLiveAlerts(alerts);
     });

@@ -55,7 +55,7 @@ void ChatClient::renameGroupChat(const std::string& chat, const std::string& nam
 
 void ChatClient::answerGroupChatInvite(const std::string& chat, bool accept) {
     // The invitation goes at once, whatever the answer brings.
-    std::vector<GroupChatInvite> invites = groupChatInvites_;
+    std::vector<GroupChatInvite> invites = values_.groupChatInvites;
     std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.chat.id == chat; });
     setGroupChatInvites(invites);
     groupChatRequest(client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
@@ -83,11 +83,11 @@ void ChatClient::sendToGroupChat(const std::string& chat, const std::string& tex
                                  const std::vector<TextStyle::Span>& spans) {
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const auto lineNow = [&](ChatLineDelivery delivery) {
-        return ChatLine::make(screenName_, text, ChatLine::Kind::message, ChatLine::date(std::nullopt), std::nullopt,
+        return ChatLine::make(values_.screenName, text, ChatLine::Kind::message, ChatLine::date(std::nullopt), std::nullopt,
                               std::move(delivery), false, style, std::nullopt);
     };
     const auto append = [&](const ChatLine& line) {
-        Conversations lines = groupChatLines_;
+        Conversations lines = values_.groupChatLines;
         lines[chat].push_back(line);
         setGroupChatLines(lines);
     };
@@ -101,8 +101,8 @@ void ChatClient::sendToGroupChat(const std::string& chat, const std::string& tex
 
     // The member's line, by its place in the chat, while it is still there.
     const auto place = [this, chat, id = line.id]() -> std::optional<std::size_t> {
-        const auto lines = groupChatLines_.find(chat);
-        if (lines == groupChatLines_.end()) {
+        const auto lines = values_.groupChatLines.find(chat);
+        if (lines == values_.groupChatLines.end()) {
             return std::nullopt;
         }
         const auto found = std::find_if(lines->second.begin(), lines->second.end(),
@@ -113,7 +113,7 @@ void ChatClient::sendToGroupChat(const std::string& chat, const std::string& tex
         return static_cast<std::size_t>(found - lines->second.begin());
     };
     const auto change = [this, chat](std::size_t index, const std::function<void(ChatLine&)>& edit) {
-        Conversations lines = groupChatLines_;
+        Conversations lines = values_.groupChatLines;
         edit(lines[chat][index]);
         setGroupChatLines(lines);
     };

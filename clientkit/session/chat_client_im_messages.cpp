@@ -9,24 +9,15 @@
 #include <QPointer>
 
 namespace velmorin {
-namespace {
-
-std::vector<ChatLine> linesOf(const Conversations& conversations, const std::string& key) {
-    const auto found = conversations.find(key);
-    return found != conversations.end() ? found->second : std::vector<ChatLine>{};
-}
-
-} // namespace
-
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
-    changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
-    environment_.services.transcripts->record(line, Transcripts::IM{.me = screenName_, .buddy = buddy});
+    appendLine(key, line);
+    environment_.services.transcripts->record(line, Transcripts::IM{.me = values_.screenName, .buddy = buddy});
 }
 
 void ChatClient::apply(const server::Im& im) {
     const std::string key = unicode::lowercased(im.from);
     // A resend after a reconnect carries the identifier the first copy had.
-    if (im.id && IMRules::holdsServerID(linesOf(conversations_, key), *im.id)) {
+    if (im.id && holdsServerID(key, *im.id)) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
@@ -38,16 +29,16 @@ void ChatClient::apply(const server::Im& im) {
                        ChatLine::date(im.at), im.id, ChatLineDelivery::delivered(), false, im.style, im.action);
     if (!autoResponse) {
         noteIM(im.at);
-        if (reportedBackground_ && im.id) {
+        if (values_.reportedBackground && im.id) {
             send(client::AckOffline{.ids = {*im.id}});
         }
     }
     // Chosen before the line joins, so an identity warning just added counts as the last line.
-    const SoundEvent sound = IMRules::soundFor(linesOf(conversations_, key), std::chrono::system_clock::now());
+    const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
     addIMLine(key, line, im.from);
-    KeySet typing = typing_;
-    typing.erase(key);
-    setTyping(typing);
+    if (values_.typing.erase(key) > 0) {
+        emit typingChanged();
+    }
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
         openIMWindow_(im.from);
@@ -56,29 +47,28 @@ void ChatClient::apply(const server::Im& im) {
 
 void ChatClient::apply(const server::SentIM& sent) {
     if (sent.toNumber) {
-        remember(sent.to, *sent.toNumber);
+        buddyList_->remember(sent.to, *sent.toNumber);
     }
     noteIM(sent.at);
     const std::string key = unicode::lowercased(sent.to);
     // The device that sent it already holds the line, with the identifier from the server's answer.
-    if (IMRules::holdsServerID(linesOf(conversations_, key), sent.id)) {
+    if (holdsServerID(key, sent.id)) {
         return;
     }
     const ChatLine line = ChatLine::make(
-        screenName_, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
+        values_.screenName, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
         sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(), false, sent.style,
         sent.action);
-    const auto buddy = buddies_.find(key);
-    addIMLine(key, line, buddy != buddies_.end() ? buddy->second.name : sent.to);
-    KeyedNumber marks = markedRead_;
-    IMRules::raiseMark(marks, key, sent.at);
-    setMarkedRead(marks);
+    addIMLine(key, line, buddyList_->shownName(key).value_or(sent.to));
+    if (IMRules::raiseMark(values_.markedRead, key, sent.at)) {
+        emit markedReadChanged();
+    }
 }
 
 void ChatClient::apply(const server::Buzz& buzz) {
     const std::string key = unicode::lowercased(buzz.from);
     if (buzz.fromNumber) {
-        remember(buzz.from, *buzz.fromNumber);
+        buddyList_->remember(buzz.from, *buzz.fromNumber);
     }
     const ChatLine line = ChatLine::make(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz, ChatLine::date(std::nullopt),
                                          std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
@@ -87,26 +77,22 @@ void ChatClient::apply(const server::Buzz& buzz) {
     if (openIMWindow_) {
         openIMWindow_(buzz.from);
     }
-    KeyedNumber buzzes = buzzes_;
-    ++buzzes[key];
-    setBuzzes(buzzes);
+    ++values_.buzzes[key];
+    emit buzzesChanged();
 }
 
 void ChatClient::apply(const server::Typing& typing) {
     const std::string key = unicode::lowercased(typing.from);
-    KeySet typers = typing_;
-    if (typing.isTyping) {
-        typers.insert(key);
-    } else {
-        typers.erase(key);
+    const bool changed = typing.isTyping ? values_.typing.insert(key).second : values_.typing.erase(key) > 0;
+    if (changed) {
+        emit typingChanged();
     }
-    setTyping(typers);
 }
 
 void ChatClient::apply(const server::Read& read) {
-    KeyedNumber marks = markedRead_;
-    IMRules::raiseMark(marks, unicode::lowercased(read.with), read.through);
-    setMarkedRead(marks);
+    if (IMRules::raiseMark(values_.markedRead, unicode::lowercased(read.with), read.through)) {
+        emit markedReadChanged();
+    }
 }
 
 void ChatClient::apply(const server::Warned& warned) {
@@ -118,7 +104,7 @@ void ChatClient::apply(const server::Warned& warned) {
 void ChatClient::apply(const server::WarningLevel& warning) { setMyWarning(warning.level); }
 
 void ChatClient::apply(const server::Renamed& renamed) {
-    if (accountNumber_ && *accountNumber_ == renamed.number) {
+    if (values_.accountNumber && *values_.accountNumber == renamed.number) {
         applyMyRename(renamed.from, renamed.to);
     } else {
         applyRename(renamed.number, renamed.from, renamed.to);
@@ -138,8 +124,8 @@ void ChatClient::apply(const server::E2eDevicesChanged& changed) {
     if (encryption.running()) {
         encryption.devicesChanged(changed.number);
     }
-    setE2eGeneration(e2eGeneration_ + 1);
-    if (accountNumber_ && *accountNumber_ == changed.number) {
+    setE2eGeneration(values_.e2eGeneration + 1);
+    if (values_.accountNumber && *values_.accountNumber == changed.number) {
         checkE2E(changed.name);
     }
 }
@@ -153,7 +139,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
 
 void ChatClient::checkE2E(const std::string& name) {
     EncryptionLink& encryption = *environment_.services.encryption;
-    if (!encryption.running() || (host_ && unicode::caseInsensitiveEqual(host_->name, name))) {
+    if (!encryption.running() || (values_.host && unicode::caseInsensitiveEqual(values_.host->name, name))) {
         return;
     }
     encryption.checkKeys(name, [self = QPointer<ChatClient>(this), name](std::optional<int64_t> number) {
@@ -161,9 +147,9 @@ void ChatClient::checkE2E(const std::string& name) {
             return;
         }
         if (number) {
-            self->remember(name, *number);
+            self->buddyList_->remember(name, *number);
         }
-        self->setE2eGeneration(self->e2eGeneration_ + 1);
+        self->setE2eGeneration(self->values_.e2eGeneration + 1);
     });
 }
 

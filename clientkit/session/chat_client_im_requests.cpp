@@ -32,15 +32,14 @@ ChatLine* lineWithID(std::vector<ChatLine>& lines, const QUuid& id) {
 void ChatClient::sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans) {
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
-    const auto buddy = buddies_.find(key);
     const Transcripts::Conversation log =
-        Transcripts::IM{.me = screenName_, .buddy = buddy != buddies_.end() ? buddy->second.name : to};
+        Transcripts::IM{.me = values_.screenName, .buddy = buddyList_->shownName(key).value_or(to)};
     const auto append = [&](const ChatLine& line) {
         changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
     };
 
     if (state_ != State::signedOn) {
-        append(lineNow(screenName_, text, ChatLine::Kind::message,
+        append(lineNow(values_.screenName, text, ChatLine::Kind::message,
                        ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
         return;
     }
@@ -49,13 +48,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     if (serverProtocolVersion_ < 2) {
         // An old server neither tags nor answers: the line counts as delivered once written.
         send(client::Im{.to = to, .text = text});
-        const ChatLine line = lineNow(screenName_, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
+        const ChatLine line = lineNow(values_.screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
         append(line);
         environment_.services.transcripts->record(line, log);
         return;
     }
 
-    const ChatLine line = lineNow(screenName_, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
+    const ChatLine line = lineNow(values_.screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
     append(line);
     environment_.services.transcripts->record(line, log);
 
@@ -73,12 +72,9 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
         return;
     }
     // Sealed for the recipient's devices; the encryption client alone decides to send it in the clear.
-    const auto number = [this, key]() -> std::optional<int64_t> {
-        const auto found = numbers_.find(key);
-        return found != numbers_.end() ? std::optional(found->second) : std::nullopt;
-    };
+    const auto number = [this, key] { return buddyList_->number(key); };
     const E2EPayload payload{.text = text, .style = style};
-    const std::string myName = screenName_;
+    const std::string myName = values_.screenName;
     environment_.services.encryption->send(
         payload, to, number(), myName,
         [guard = QPointer<ChatClient>(this), payload, to, key, myName, id, log, sendPlain,
@@ -92,8 +88,8 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
                 if (const auto* sent = std::get_if<server::Sent>(reply)) {
                     self.environment_.services.encryption->remember(payload, sent->id, sent->at, to,
                                                                     number().value_or(0), myName);
-                    if (const auto lines = self.conversations_.find(key);
-                        lines != self.conversations_.end() && lineWithID(lines->second, id) != nullptr) {
+                    if (const auto lines = self.values_.conversations.find(key);
+                        lines != self.values_.conversations.end() && lineWithID(lines->second, id) != nullptr) {
                         self.changeConversations(
                             [&](Conversations& conversations) { lineWithID(conversations[key], id)->encrypted = true; });
                     }
@@ -110,13 +106,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
 bool ChatClient::encryptsTo(const std::string& to) const {
     // Never to the service's own account, whose messages it must be able to read.
     return environment_.services.encryption->running() &&
-           (!host_ || !unicode::caseInsensitiveEqual(to, host_->name));
+           (!values_.host || !unicode::caseInsensitiveEqual(to, values_.host->name));
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                                 const Transcripts::Conversation& conversation) {
-    const auto lines = conversations_.find(key);
-    if (lines == conversations_.end()) {
+    const auto lines = values_.conversations.find(key);
+    if (lines == values_.conversations.end()) {
         return true;
     }
     if (lineWithID(lines->second, line) == nullptr) {
@@ -132,7 +128,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     if (const auto* sent = std::get_if<server::Sent>(&reply)) {
         noteIM(sent->at);
-        KeyedNumber marks = markedRead_;
+        KeyedNumber marks = values_.markedRead;
         const auto mark = marks.find(key);
         marks[key] = std::max(mark != marks.end() ? mark->second : 0, sent->at);
         setMarkedRead(marks);
@@ -168,9 +164,9 @@ void ChatClient::buzz(const std::string& name) {
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const ChatLine line =
-                    lineNow(screenName_, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
+                    lineNow(values_.screenName, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
                 append(line);
-                environment_.services.transcripts->record(line, Transcripts::IM{.me = screenName_, .buddy = name});
+                environment_.services.transcripts->record(line, Transcripts::IM{.me = values_.screenName, .buddy = name});
                 environment_.services.sounds->play(SoundEvent::buzz);
                 return true;
             }
@@ -180,8 +176,8 @@ void ChatClient::buzz(const std::string& name) {
 }
 
 void ChatClient::markRead(const std::string& key) {
-    const auto conversation = conversations_.find(key);
-    if (conversation == conversations_.end()) {
+    const auto conversation = values_.conversations.find(key);
+    if (conversation == values_.conversations.end()) {
         return;
     }
     const std::vector<ChatLine>& lines = conversation->second;
@@ -191,25 +187,25 @@ void ChatClient::markRead(const std::string& key) {
         return;
     }
     const int64_t through = roundedMilliseconds(newest->time);
-    const auto mark = markedRead_.find(key);
-    if (through <= (mark != markedRead_.end() ? mark->second : 0)) {
+    const auto mark = values_.markedRead.find(key);
+    if (through <= (mark != values_.markedRead.end() ? mark->second : 0)) {
         return;
     }
     // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
     const bool toServer = state_ == State::signedOn && serverSupports(Capability::devices) &&
-                          (devices_.size() > 1 || loadsRecentIMs_);
-    if (!toServer && !loadsRecentIMs_) {
+                          (values_.devices.size() > 1 || values_.loadsRecentIMs);
+    if (!toServer && !values_.loadsRecentIMs) {
         return;
     }
-    KeyedNumber marks = markedRead_;
+    KeyedNumber marks = values_.markedRead;
     marks[key] = through;
     setMarkedRead(marks);
     if (!toServer) {
         return;
     }
     std::string with = key;
-    if (const auto buddy = buddies_.find(key); buddy != buddies_.end()) {
-        with = buddy->second.name;
+    if (const auto shown = buddyList_->shownName(key)) {
+        with = *shown;
     } else if (const auto spoke = std::find_if(lines.rbegin(), lines.rend(),
                                                [&](const ChatLine& line) { return unicode::lowercased(line.from) == key; });
                spoke != lines.rend()) {
@@ -219,15 +215,15 @@ void ChatClient::markRead(const std::string& key) {
 }
 
 int64_t ChatClient::unreadCount(const std::string& key) const {
-    const auto conversation = conversations_.find(key);
-    if (conversation == conversations_.end()) {
+    const auto conversation = values_.conversations.find(key);
+    if (conversation == values_.conversations.end()) {
         return 0;
     }
-    const auto mark = markedRead_.find(key);
-    const int64_t readThrough = mark != markedRead_.end() ? mark->second : 0;
+    const auto mark = values_.markedRead.find(key);
+    const int64_t readThrough = mark != values_.markedRead.end() ? mark->second : 0;
     int64_t unread = 0;
     for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
-        if (unicode::caseInsensitiveEqual(line->from, screenName_)) {
+        if (unicode::caseInsensitiveEqual(line->from, values_.screenName)) {
             break;
         }
         if (line->kind != ChatLine::Kind::message || !line->serverID) {

@@ -170,31 +170,31 @@ std::string ChatClient::describe(const ConnectionError& error) {
 void ChatClient::scheduleReconnect(const std::optional<std::string>& fault) {
     double delay = 0;
     if (serverIsRestarting_) {
-        assign(reconnectReason_, std::optional<std::string>(restartingReason), &ChatClient::reconnectReasonChanged);
+        assign(values_.reconnectReason, std::optional<std::string>(restartingReason), &ChatClient::reconnectReasonChanged);
         serverIsRestarting_ = false;
         delay = ReconnectPolicy::delayAfterServerRestart;
     } else {
         delay = environment_.reconnectPolicy.delay(reconnectAttempt_, environment_.random());
         if (fault) {
-            assign(reconnectReason_, fault, &ChatClient::reconnectReasonChanged);
+            assign(values_.reconnectReason, fault, &ChatClient::reconnectReasonChanged);
         } else if (state_ == State::signedOn) {
-            assign(reconnectReason_, std::optional<std::string>(lostConnectionReason),
+            assign(values_.reconnectReason, std::optional<std::string>(lostConnectionReason),
                    &ChatClient::reconnectReasonChanged);
         }
     }
     Log::connection().info(fmt::format("reconnecting in {:.1f}s (attempt {})", delay, reconnectAttempt_ + 1) +
-                           (reconnectReason_ ? ": " + *reconnectReason_ : std::string()));
+                           (values_.reconnectReason ? ": " + *values_.reconnectReason : std::string()));
     setState(State::reconnecting);
     tearDownConnection();
     ++reconnectAttempt_;
-    assign(nextReconnectAt_, std::optional<QDateTime>(QDateTime::currentDateTimeUtc().addMSecs(milliseconds(delay).count())),
+    assign(values_.nextReconnectAt, std::optional<QDateTime>(QDateTime::currentDateTimeUtc().addMSecs(milliseconds(delay).count())),
            &ChatClient::nextReconnectAtChanged);
     reconnectTask_ = timers_.make();
     reconnectTask_->start(milliseconds(delay), [this] {
         if (state_ != State::reconnecting) {
             return;
         }
-        assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+        assign(values_.nextReconnectAt, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
         connectToServer(Mode::signOn);
     });
 }
@@ -203,14 +203,14 @@ void ChatClient::retryNowIfReconnecting() {
     if (state_ != State::reconnecting) {
         return;
     }
-    if (connection_ != nullptr && !nextReconnectAt_) {
+    if (connection_ != nullptr && !values_.nextReconnectAt) {
         return;
     }
     Log::connection().info("retrying now instead of waiting");
     if (reconnectTask_) {
         reconnectTask_->stop();
     }
-    assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+    assign(values_.nextReconnectAt, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
     connectToServer(Mode::signOn);
 }
 
@@ -242,14 +242,13 @@ void ChatClient::tearDownConnection() {
     pendingReplies_.clear();
     auto asks = std::move(waitingAsks_);
     waitingAsks_.clear();
-    reportedBackground_ = false;
     if (connection_ != nullptr) {
         ServerConnection* connection = std::exchange(connection_, nullptr);
         connection->cancel();
         connection->deleteLater();
     }
     lines_ = LineBuffer(LineCodec::maxIncomingLineBytes);
-    setTyping({});
+    endLifetime(Lifetime::connection);
 
     // No reply can come any more: every waiting caller hears so once, after the tear-down is over,
     // so that none of them runs inside it.
@@ -303,46 +302,14 @@ void ChatClient::signOff() {
 
     credentials_.reset();
     reconnectAttempt_ = 0;
-    assign(reconnectReason_, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
-    assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
     serverIsRestarting_ = false;
-    assign(stats_, std::optional<PublicStats>(), &ChatClient::statsChanged);
-    setHistoryState(E2EHistoryState::unavailable);
-    setDevicesToApprove({});
+    // Secrets shown once (a classic password, a backup phrase, a recovery code) go with the rest of
+    // what lived as long as this sign-on.
+    endLifetime(Lifetime::signOn);
     setState(State::signedOff);
 
     environment_.services.appearance->connected({});
     environment_.services.locker->connected(false, false, std::nullopt);
-
-    assign(accountNumber_, std::optional<int64_t>(), &ChatClient::accountNumberChanged);
-    assign(myStatus_, Status::online, &ChatClient::myStatusChanged);
-    setMyAwayMessage(std::nullopt);
-    setIsIdle(false);
-    setDevices({});
-    setTwoFactor(std::nullopt);
-    setNewDeviceNotice(std::nullopt);
-    newestIMAt_.reset();
-    setMarkedRead({});
-    setBuddies({});
-    setGroups({});
-    setBlocked({});
-    setBuddyRequests({});
-    assign(isOperator_, false, &ChatClient::isOperatorChanged);
-    setProfiles({});
-    setProfileErrors({});
-    setRooms({});
-    setWalkedTo({});
-    setRoomClosed({});
-    setRoomPeople({});
-    setPropOffers({});
-    setWardrobe({});
-    setMyCustomStatus(std::nullopt);
-    setMyAppActivity(std::nullopt);
-    setInvisible(false);
-    setVisibleTo({});
-    // Secrets shown once stay in memory no longer than the session that showed them.
-    setClassicPassword(std::nullopt);
-    setBackupPhrase(std::nullopt);
 
     if (wasLive) {
         environment_.services.networks->velmorinDidSignOff();

@@ -10,28 +10,9 @@
 #include <algorithm>
 
 namespace velmorin {
-namespace {
-
-constexpr std::string_view knownNumbersKey = "knownNumbers";
-
-} // namespace
-
-void ChatClient::remember(const std::string& name, int64_t number) {
-    const std::string key = unicode::lowercased(name);
-    KeyedNumber numbers = numbers_;
-    numbers[key] = number;
-    setNumbers(numbers);
-    const auto known = knownNumbers_.find(key);
-    if (known != knownNumbers_.end() && known->second == number) {
-        return;
-    }
-    knownNumbers_[key] = number;
-    defaults_.set(knownNumbersKey, knownNumbers_);
-}
-
 void ChatClient::noteIM(std::optional<int64_t> at) {
     if (at) {
-        newestIMAt_ = std::max(newestIMAt_.value_or(0), *at);
+        values_.newestIMAt = std::max(values_.newestIMAt.value_or(0), *at);
     }
 }
 
@@ -41,8 +22,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
     for (const OfflineMessage& message : list) {
         ids.push_back(message.id);
         const std::string key = unicode::lowercased(message.from);
-        const auto existing = conversations_.find(key);
-        if (existing != conversations_.end() && IMRules::holdsServerID(existing->second, message.id)) {
+        if (holdsServerID(key, message.id)) {
             continue;
         }
         checkIdentity(message.from, message.fromNumber, message.formerly);
@@ -69,7 +49,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
 }
 
 void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
-    KeyedNumber marks = markedRead_;
+    KeyedNumber marks = values_.markedRead;
     for (const IMRead& read : reads) {
         IMRules::raiseMark(marks, unicode::lowercased(read.with), read.through);
     }
@@ -78,27 +58,26 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     KeySet touched;
     for (const HistoryIM& message : messages) {
         noteIM(message.at);
-        const bool mine = accountNumber_ && *accountNumber_ == message.fromNumber;
+        const bool mine = values_.accountNumber && *values_.accountNumber == message.fromNumber;
         const std::string& peer = mine ? message.to : message.from;
         const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
         const std::string key = unicode::lowercased(peer);
-        const auto existing = conversations_.find(key);
-        if (existing != conversations_.end() && IMRules::holdsServerID(existing->second, message.id)) {
+        if (holdsServerID(key, message.id)) {
             continue;
         }
-        remember(peer, peerNumber);
+        buddyList_->remember(peer, peerNumber);
         const ChatLine line =
             ChatLine::make(message.from, message.text, ChatLine::Kind::message, ChatLine::date(message.at), message.id,
                            ChatLineDelivery::delivered(), false, message.style, message.action);
         // A line this device showed before the server had given it an identifier.
-        const auto held = conversations_.find(key);
-        if (held != conversations_.end() &&
+        const auto held = values_.conversations.find(key);
+        if (held != values_.conversations.end() &&
             std::any_of(held->second.begin(), held->second.end(),
                         [&](const ChatLine& shown) { return shown.repeats(line); })) {
             continue;
         }
-        changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
-        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = screenName_, .buddy = peer});
+        appendLine(key, line);
+        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = values_.screenName, .buddy = peer});
         touched.insert(key);
     }
     if (!touched.empty()) {
@@ -113,26 +92,26 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     Log::session().info("caught up on " + std::to_string(messages.size()) + " IM(s) from other devices");
 
     if (!more || messages.empty()) {
-        historySince_.reset();
+        values_.historySince.reset();
         return;
     }
-    const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, historySince_);
+    const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, values_.historySince);
     if (!next) {
         Log::session().error("IM history went back before the time asked for; stopped catching up");
-        historySince_.reset();
+        values_.historySince.reset();
         return;
     }
     sendHistoryRequest(*next);
 }
 
 void ChatClient::startIMHistoryCatchUp() {
-    if (newestIMAt_) {
-        sendHistoryRequest(*newestIMAt_);
+    if (values_.newestIMAt) {
+        sendHistoryRequest(*values_.newestIMAt);
     }
 }
 
 void ChatClient::sendHistoryRequest(int64_t since) {
-    historySince_ = since;
+    values_.historySince = since;
     send(client::GetIMHistory{.since = since});
 }
 

@@ -46,8 +46,8 @@ std::string adminRefusal(const server::Error& error, const AdminAction& action) 
 } // namespace
 
 std::vector<ReportedLine> ChatClient::evidence(const std::string& with, int64_t limit) const {
-    const auto conversation = conversations_.find(currentKey(unicode::lowercased(with)));
-    if (conversation == conversations_.end()) {
+    const auto conversation = values_.conversations.find(currentKey(unicode::lowercased(with)));
+    if (conversation == values_.conversations.end()) {
         return {};
     }
     // The franking proof travels with each line that has one, so the operators can check it.
@@ -57,8 +57,8 @@ std::vector<ReportedLine> ChatClient::evidence(const std::string& with, int64_t 
 }
 
 std::vector<ReportedLine> ChatClient::roomEvidence(const std::string& room, int64_t limit) const {
-    const auto joined = rooms_.find(unicode::lowercased(room));
-    if (joined == rooms_.end()) {
+    const auto joined = values_.rooms.find(unicode::lowercased(room));
+    if (joined == values_.rooms.end()) {
         return {};
     }
     return newestReported(joined->second.log, limit, false, [this](const ChatLine& line) {
@@ -67,8 +67,8 @@ std::vector<ReportedLine> ChatClient::roomEvidence(const std::string& room, int6
 }
 
 std::vector<ReportedLine> ChatClient::groupChatEvidence(const std::string& chat, int64_t limit) const {
-    const auto lines = groupChatLines_.find(chat);
-    if (lines == groupChatLines_.end()) {
+    const auto lines = values_.groupChatLines.find(chat);
+    if (lines == values_.groupChatLines.end()) {
         return {};
     }
     return newestReported(lines->second, limit, false, [this](const ChatLine& line) {

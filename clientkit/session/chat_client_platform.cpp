@@ -35,10 +35,10 @@ std::optional<Activity> playingHere(const ChatClientEnvironment& environment) {
 }
 
 void ChatClient::sendAPNsToken() {
-    if (state_ != State::signedOn || !serverSupports(Capability::apns) || !apnsToken_) {
+    if (state_ != State::signedOn || !serverSupports(Capability::apns) || !values_.apnsToken) {
         return;
     }
-    send(client::AddAPNsToken::forToken(apnsToken_->token, apnsToken_->sandbox));
+    send(client::AddAPNsToken::forToken(values_.apnsToken->token, values_.apnsToken->sandbox));
 }
 
 void withdrawAPNsToken(ChatClient& session) {

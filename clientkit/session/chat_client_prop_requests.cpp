@@ -11,9 +11,9 @@ namespace velmorin {
 
 void ChatClient::setProps(const std::vector<Prop>& props) {
     setMyProps(props);
-    const std::string me = unicode::lowercased(screenName_);
+    const std::string me = unicode::lowercased(values_.screenName);
     bool changed = false;
-    for (auto& [key, room] : rooms_) {
+    for (auto& [key, room] : values_.rooms) {
         if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
             occupant->second.props = props;
             changed = true;
@@ -26,7 +26,7 @@ void ChatClient::setProps(const std::vector<Prop>& props) {
 }
 
 void ChatClient::putOn(Prop prop) {
-    std::vector<Prop> worn = myProps_;
+    std::vector<Prop> worn = values_.myProps;
     PropSpot spot = PropSpots::around.front();
     if (!worn.empty()) {
         const auto free = std::find_if(PropSpots::around.begin(), PropSpots::around.end(), [&](PropSpot candidate) {
@@ -53,8 +53,8 @@ void ChatClient::offerProp(const std::string& emoji, const std::optional<std::st
 
 void ChatClient::acceptProp(const QUuid& offer) {
     const auto found =
-        std::find_if(propOffers_.begin(), propOffers_.end(), [&](const PropOffer& pending) { return pending.id == offer; });
-    if (found == propOffers_.end()) {
+        std::find_if(values_.propOffers.begin(), values_.propOffers.end(), [&](const PropOffer& pending) { return pending.id == offer; });
+    if (found == values_.propOffers.end()) {
         return;
     }
     const PropOffer accepted = *found;
@@ -77,7 +77,7 @@ void ChatClient::acceptProp(const QUuid& offer) {
 }
 
 void ChatClient::declineProp(const QUuid& offer) {
-    std::vector<PropOffer> offers = propOffers_;
+    std::vector<PropOffer> offers = values_.propOffers;
     std::erase_if(offers, [&](const PropOffer& pending) { return pending.id == offer; });
     setPropOffers(std::move(offers));
 }

@@ -55,27 +55,11 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
 
-    if (const auto buddy = buddies_.find(oldKey); buddy != buddies_.end()) {
-        Buddies buddies = buddies_;
-        Presence presence = buddy->second;
-        presence.name = to;
-        buddies.erase(oldKey);
-        buddies[newKey] = presence;
-        setBuddies(buddies);
-    }
-    std::vector<BuddyGroup> groups = groups_;
-    for (BuddyGroup& group : groups) {
-        for (std::string& member : group.members) {
-            if (unicode::caseInsensitiveEqual(member, from)) {
-                member = to;
-            }
-        }
-    }
-    setGroups(groups);
+    buddyList_->rename(number, from, to);
 
     if (oldKey != newKey) {
-        if (const auto moved = conversations_.find(oldKey); moved != conversations_.end()) {
-            recentLinesAdded_.insert(newKey);
+        if (const auto moved = values_.conversations.find(oldKey); moved != values_.conversations.end()) {
+            values_.recentLinesAdded.insert(newKey);
             changeConversations([&](Conversations& conversations) {
                 std::vector<ChatLine> lines = std::move(conversations[oldKey]);
                 conversations.erase(oldKey);
@@ -83,28 +67,28 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
                 lines.insert(lines.end(), target.begin(), target.end());
                 target = std::move(lines);
             });
-            KeyedText renamed = renamedKeys_;
+            KeyedText renamed = values_.renamedKeys;
             renamed[oldKey] = newKey;
             setRenamedKeys(renamed);
         }
-        if (conversations_.contains(newKey)) {
+        if (values_.conversations.contains(newKey)) {
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
             changeConversations([&](Conversations& conversations) { conversations[newKey].push_back(line); });
             Transcripts& logs = *environment_.services.transcripts;
-            logs.renameConversation(screenName_, from, to);
-            logs.record(line, Transcripts::IM{.me = screenName_, .buddy = to});
+            logs.renameConversation(values_.screenName, from, to);
+            logs.record(line, Transcripts::IM{.me = values_.screenName, .buddy = to});
         }
     }
 
-    if (typing_.contains(oldKey)) {
-        KeySet typing = typing_;
+    if (values_.typing.contains(oldKey)) {
+        KeySet typing = values_.typing;
         typing.erase(oldKey);
         typing.insert(newKey);
         setTyping(typing);
     }
 
     bool movedInRooms = false;
-    for (auto& [roomKey, room] : rooms_) {
+    for (auto& [roomKey, room] : values_.rooms) {
         if (!renameOccupant(room, oldKey, newKey, to)) {
             continue;
         }
@@ -123,27 +107,21 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         emit roomsChanged();
     }
 
-    Profiles profiles = profiles_;
-    profiles.erase(oldKey);
-    profiles.erase(std::to_string(number));
-    setProfiles(profiles);
-
-    remember(to, number);
 }
 
 void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
 
-    assign(screenName_, to, &ChatClient::screenNameChanged);
+    assign(values_.screenName, to, &ChatClient::screenNameChanged);
     if (credentials_) {
         credentials_->name = to;
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
-        saved->erase(imAccount_);
+        saved->erase(values_.imAccount);
         defaults_.set(openIMsKey, *saved);
     }
-    imAccount_ = newKey + "@" + (credentials_ ? credentials_->host : std::string());
+    values_.imAccount = newKey + "@" + (credentials_ ? credentials_->host : std::string());
     saveOpenIMs();
 
     if (oldKey != newKey && credentials_) {
@@ -158,7 +136,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     }
 
     bool movedInRooms = false;
-    for (auto& [roomKey, room] : rooms_) {
+    for (auto& [roomKey, room] : values_.rooms) {
         if (!renameOccupant(room, oldKey, newKey, to)) {
             continue;
         }
@@ -168,9 +146,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         emit roomsChanged();
     }
 
-    Profiles profiles = profiles_;
-    profiles.erase(oldKey);
-    setProfiles(profiles);
+    buddyList_->forgetProfile(oldKey);
 
     if (oldKey != newKey) {
         environment_.services.transcripts->renameAccount(from, to);
@@ -181,13 +157,11 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
 void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> number,
                                const std::optional<FormerNameHint>& formerly) {
     const std::string key = unicode::lowercased(name);
-    const auto known = knownNumbers_.find(key);
-    const std::optional<int64_t> knownNumber =
-        known != knownNumbers_.end() ? std::optional<int64_t>(known->second) : std::nullopt;
+    const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
     const std::optional<std::string> note = IMRules::identityNote(name, number, formerly, knownNumber);
     if (note) {
-        const auto existing = conversations_.find(key);
-        const bool shown = existing != conversations_.end() &&
+        const auto existing = values_.conversations.find(key);
+        const bool shown = existing != values_.conversations.end() &&
                            std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {
                                return line.kind == ChatLine::Kind::warning && line.text == *note;
                            });
@@ -198,7 +172,7 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
         }
     }
     if (number) {
-        remember(name, *number);
+        buddyList_->remember(name, *number);
     }
 }
 

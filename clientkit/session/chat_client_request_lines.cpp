@@ -13,15 +13,15 @@ ChatLine systemLine(const std::string& text) {
 } // namespace
 
 void ChatClient::noteInRoom(const std::string& room, const std::string& text) {
-    const auto joined = rooms_.find(unicode::lowercased(room));
-    if (joined == rooms_.end()) {
+    const auto joined = values_.rooms.find(unicode::lowercased(room));
+    if (joined == values_.rooms.end()) {
         return;
     }
     const ChatLine line = systemLine(text);
     joined->second.log.push_back(line);
     const std::string name = joined->second.info.name;
     emit roomsChanged();
-    environment_.services.transcripts->record(line, Transcripts::Room{.me = screenName_, .room = name});
+    environment_.services.transcripts->record(line, Transcripts::Room{.me = values_.screenName, .room = name});
 }
 
 void ChatClient::noteInConversation(const std::string& name, const std::string& text) {

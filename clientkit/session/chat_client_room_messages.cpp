@@ -33,22 +33,22 @@ void ChatClient::apply(const server::RoomState& message) {
     for (const Occupant& occupant : message.occupants) {
         occupants.insert_or_assign(lowercased(occupant.name), occupant);
     }
-    if (const auto joined = rooms_.find(key); joined != rooms_.end()) {
+    if (const auto joined = values_.rooms.find(key); joined != values_.rooms.end()) {
         joined->second.info = message.room;
         joined->second.occupants = occupants;
         emit roomsChanged();
     } else {
-        rooms_.emplace(key, JoinedRoom(message.room, occupants));
+        values_.rooms.emplace(key, JoinedRoom(message.room, occupants));
         emit roomsChanged();
-        KeyedText closed = roomClosed_;
+        KeyedText closed = values_.roomClosed;
         closed.erase(key);
         setRoomClosed(closed);
-        KeyedText walked = walkedTo_;
+        KeyedText walked = values_.walkedTo;
         walked.erase(key);
         setWalkedTo(walked);
         appendToRoom(message.room.name, systemLine("You are in " + message.room.name + ". " + message.room.topic));
     }
-    if (const auto me = occupants.find(lowercased(screenName_)); me != occupants.end() && me->second.props) {
+    if (const auto me = occupants.find(lowercased(values_.screenName)); me != occupants.end() && me->second.props) {
         setMyProps(*me->second.props);
     }
 }
@@ -82,7 +82,7 @@ void ChatClient::apply(const server::Said& message) {
                                                    .style = style,
                                                    .kind = balloon.kind});
     });
-    if (!unicode::caseInsensitiveEqual(message.from, screenName_)) {
+    if (!unicode::caseInsensitiveEqual(message.from, values_.screenName)) {
         environment_.services.sounds->play(SoundEvent::roomMessage);
     }
 }
@@ -104,7 +104,7 @@ void ChatClient::apply(const server::Moved& message) {
 
 void ChatClient::apply(const server::RoomChanged& message) {
     mutateRoom(message.room.name, [&](JoinedRoom& room) { room.info = message.room; });
-    std::vector<RoomInfo> directory = directory_;
+    std::vector<RoomInfo> directory = values_.directory;
     const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
         return unicode::caseInsensitiveEqual(room.name, message.room.name);
     });
@@ -117,7 +117,7 @@ void ChatClient::apply(const server::RoomChanged& message) {
 }
 
 void ChatClient::apply(const server::RoomPeopleMessage& message) {
-    RoomPeopleLists people = roomPeople_;
+    RoomPeopleLists people = values_.roomPeople;
     people.insert_or_assign(lowercased(message.room), message.people);
     setRoomPeople(people);
 }
@@ -126,24 +126,24 @@ void ChatClient::apply(const server::RoomRenamed& message) {
     const std::string before = lowercased(message.from);
     const std::string after = lowercased(message.to);
     if (before != after) {
-        if (auto joined = rooms_.extract(before)) {
+        if (auto joined = values_.rooms.extract(before)) {
             joined.key() = after;
-            rooms_.insert_or_assign(after, std::move(joined.mapped()));
+            values_.rooms.insert_or_assign(after, std::move(joined.mapped()));
             emit roomsChanged();
-            KeyedText walked = walkedTo_;
+            KeyedText walked = values_.walkedTo;
             walked.insert_or_assign(before, after);
             walked.erase(after);
             setWalkedTo(walked);
         }
     }
     mutateRoom(after, [&](JoinedRoom& room) { room.info.name = message.to; });
-    if (const auto people = roomPeople_.find(before); people != roomPeople_.end() && before != after) {
-        RoomPeopleLists lists = roomPeople_;
+    if (const auto people = values_.roomPeople.find(before); people != values_.roomPeople.end() && before != after) {
+        RoomPeopleLists lists = values_.roomPeople;
         lists.insert_or_assign(after, lists.at(before));
         lists.erase(before);
         setRoomPeople(lists);
     }
-    std::vector<RoomInfo> directory = directory_;
+    std::vector<RoomInfo> directory = values_.directory;
     const auto listed = std::find_if(directory.begin(), directory.end(),
                                      [&](const RoomInfo& room) { return lowercased(room.name) == before; });
     if (listed != directory.end()) {
@@ -157,10 +157,10 @@ void ChatClient::apply(const server::RoomRenamed& message) {
 
 void ChatClient::apply(const server::RoomClosed& message) {
     const std::string key = lowercased(message.room);
-    if (rooms_.erase(key) > 0) {
+    if (values_.rooms.erase(key) > 0) {
         emit roomsChanged();
     }
-    KeyedText closed = roomClosed_;
+    KeyedText closed = values_.roomClosed;
     closed.insert_or_assign(key, message.reason);
     setRoomClosed(closed);
     Log::session().info("left " + message.room + ": " + message.reason);
@@ -172,7 +172,7 @@ void ChatClient::apply(const server::PropsChanged& message) {
             occupant->second.props = message.props;
         }
     });
-    if (unicode::caseInsensitiveEqual(message.name, screenName_)) {
+    if (unicode::caseInsensitiveEqual(message.name, values_.screenName)) {
         setMyProps(message.props);
     }
 }
@@ -187,7 +187,7 @@ void ChatClient::apply(const server::AvatarChanged& message) {
 }
 
 void ChatClient::apply(const server::PropOffered& message) {
-    std::vector<PropOffer> offers = propOffers_;
+    std::vector<PropOffer> offers = values_.propOffers;
     offers.push_back(PropOffer{.id = QUuid::createUuid(),
                                .room = message.room,
                                .from = message.from,

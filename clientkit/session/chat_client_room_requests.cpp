@@ -90,7 +90,7 @@ void ChatClient::walk(const std::string& room, const Door& door) {
 
 void ChatClient::leave(const std::string& room) {
     send(client::Leave{.room = room});
-    if (rooms_.erase(unicode::lowercased(room)) > 0) {
+    if (values_.rooms.erase(unicode::lowercased(room)) > 0) {
         emit roomsChanged();
     }
 }
@@ -99,10 +99,10 @@ void ChatClient::noteWalk(const std::string& from, const std::string& to) {
     if (from == to) {
         return;
     }
-    if (rooms_.erase(from) > 0) {
+    if (values_.rooms.erase(from) > 0) {
         emit roomsChanged();
     }
-    KeyedText walked = walkedTo_;
+    KeyedText walked = values_.walkedTo;
     walked[from] = to;
     setWalkedTo(walked);
     // A window already showing the destination stays where it is.

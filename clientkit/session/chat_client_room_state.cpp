@@ -7,8 +7,8 @@
 namespace velmorin {
 
 void ChatClient::mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change) {
-    const auto room = rooms_.find(unicode::lowercased(name));
-    if (room == rooms_.end()) {
+    const auto room = values_.rooms.find(unicode::lowercased(name));
+    if (room == values_.rooms.end()) {
         return;
     }
     change(room->second);
@@ -16,11 +16,11 @@ void ChatClient::mutateRoom(std::string_view name, const std::function<void(Join
 }
 
 void ChatClient::appendToRoom(std::string_view name, ChatLine line) {
-    const auto room = rooms_.find(unicode::lowercased(name));
-    if (room == rooms_.end()) {
+    const auto room = values_.rooms.find(unicode::lowercased(name));
+    if (room == values_.rooms.end()) {
         return;
     }
-    const Transcripts::Room where{.me = screenName_, .room = room->second.info.name};
+    const Transcripts::Room where{.me = values_.screenName, .room = room->second.info.name};
     room->second.log.push_back(line);
     emit roomsChanged();
     environment_.services.transcripts->record(line, where);

@@ -41,13 +41,13 @@ void ChatClient::startSession(State previous) {
     }
     send(client::ListRooms{});
     if (serverSupports(Capability::imHistory)) {
-        if (newestIMAt_) {
+        if (values_.newestIMAt) {
             startIMHistoryCatchUp();
-        } else if (!reconnected && loadsRecentIMs_) {
+        } else if (!reconnected && values_.loadsRecentIMs) {
             loadRecentIMs();
         }
     }
-    if (inBackground_) {
+    if (values_.inBackground) {
         reportBackground();
     }
     if (serverSupports(Capability::twoFactor)) {
@@ -60,10 +60,10 @@ void ChatClient::startSession(State previous) {
     // What this computer is playing now wins over the activity last set.
     auto activity = playingHere(environment_);
     if (!activity) {
-        activity = myActivity_;
+        activity = values_.myActivity;
     }
     if (activity && serverSupports(Capability::activity)) {
-        assign(myActivity_, activity, &ChatClient::myActivityChanged);
+        assign(values_.myActivity, activity, &ChatClient::myActivityChanged);
         send(client::SetActivity{.activity = activity});
     }
     startLoops();
@@ -96,12 +96,12 @@ void ChatClient::connectStores() {
 }
 
 void ChatClient::resumeAfterReconnect() {
-    if (myStatus_ == Status::away) {
-        send(client::SetStatus{.status = Status::away, .message = myAwayMessage_});
-    } else if (isIdle_) {
+    if (values_.myStatus == Status::away) {
+        send(client::SetStatus{.status = Status::away, .message = values_.myAwayMessage});
+    } else if (values_.isIdle) {
         send(client::SetStatus{.status = Status::idle});
     }
-    for (const auto& [key, room] : rooms_) {
+    for (const auto& [key, room] : values_.rooms) {
         send(client::Join{.room = room.info.name});
     }
 }
@@ -125,15 +125,15 @@ void ChatClient::reportBackground() {
     if (state_ != State::signedOn || !(serverSupports(Capability::devices) || serverSupports(Capability::push))) {
         return;
     }
-    send(client::SetBackground{.background = inBackground_});
-    if (inBackground_) {
-        reportedBackground_ = true;
+    send(client::SetBackground{.background = values_.inBackground});
+    if (values_.inBackground) {
+        values_.reportedBackground = true;
     }
 }
 
 void ChatClient::startE2E(bool addingRecent) {
     (void)addingRecent;
-    if (!serverSupports(Capability::e2e) || !accountNumber_ || !credentials_) {
+    if (!serverSupports(Capability::e2e) || !values_.accountNumber || !credentials_) {
         return;
     }
     // TODO: create and start the end-to-end encryption client for the account once it exists; until
@@ -146,18 +146,18 @@ void ChatClient::join(const std::string& room, JoinDone done) {
 
 void ChatClient::applyMyPresence(const Presence& presence) {
     if (presence.status == Status::away) {
-        if (myStatus_ == Status::away && myAwayMessage_ == presence.awayMessage) {
+        if (values_.myStatus == Status::away && values_.myAwayMessage == presence.awayMessage) {
             return;
         }
-        assign(myStatus_, Status::away, &ChatClient::myStatusChanged);
+        assign(values_.myStatus, Status::away, &ChatClient::myStatusChanged);
         setMyAwayMessage(presence.awayMessage);
         environment_.services.networks->setAway(presence.awayMessage);
         return;
     }
-    if (myStatus_ != Status::away) {
+    if (values_.myStatus != Status::away) {
         return;
     }
-    assign(myStatus_, Status::online, &ChatClient::myStatusChanged);
+    assign(values_.myStatus, Status::online, &ChatClient::myStatusChanged);
     setMyAwayMessage(std::nullopt);
     environment_.services.networks->setAway(std::nullopt);
 }

@@ -12,25 +12,25 @@
 namespace velmorin {
 void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
-    assign(apps_, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
+    assign(values_.apps, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
     setMyWarning(0);
     setMyIcon(std::nullopt);
-    assign(isOperator_, welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities),
+    assign(values_.isOperator, welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities),
            &ChatClient::isOperatorChanged);
-    assign(serverCapabilities_, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
+    assign(values_.serverCapabilities, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
     if (serverSupports(Capability::media)) {
         send(client::GetWardrobe{});
     }
     connectStores();
     forgetPreviousAccount(std::to_string(welcome.number) + "@" +
                           (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
-    assign(screenName_, welcome.name, &ChatClient::screenNameChanged);
-    imAccount_ = unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string());
+    assign(values_.screenName, welcome.name, &ChatClient::screenNameChanged);
+    values_.imAccount = unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string());
     addRecentLines();
-    assign(accountNumber_, std::optional<int64_t>(welcome.number), &ChatClient::accountNumberChanged);
-    assign(myAvatar_, welcome.avatar, &ChatClient::myAvatarChanged);
-    assign(motd_, welcome.motd, &ChatClient::motdChanged);
-    assign(serverVersion_, welcome.server, &ChatClient::serverVersionChanged);
+    assign(values_.accountNumber, std::optional<int64_t>(welcome.number), &ChatClient::accountNumberChanged);
+    assign(values_.myAvatar, welcome.avatar, &ChatClient::myAvatarChanged);
+    assign(values_.motd, welcome.motd, &ChatClient::motdChanged);
+    assign(values_.serverVersion, welcome.server, &ChatClient::serverVersionChanged);
 
     const State previous = state_;
     const bool reconnected = previous == State::reconnecting;
@@ -62,25 +62,18 @@ void ChatClient::apply(const server::Welcome& welcome) {
 
     setState(State::signedOn);
     connectionSignedOn();
-    assign(reconnectReason_, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
-    assign(nextReconnectAt_, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
+    assign(values_.reconnectReason, std::optional<std::string>(), &ChatClient::reconnectReasonChanged);
+    assign(values_.nextReconnectAt, std::optional<QDateTime>(), &ChatClient::nextReconnectAtChanged);
     startSession(previous);
 }
 
 void ChatClient::forgetPreviousAccount(const std::string& account) {
-    const std::string previous = std::exchange(lastAccount_, account);
+    const std::string previous = std::exchange(values_.lastAccount, account);
     if (previous.empty() || previous == account) {
         return;
     }
-    // The last account's talks, inbox, challenges and alerts are not the new account's to see.
-    setConversations({});
-    recentLinesAdded_.clear();
-    setBuzzes({});
-    setRenamedKeys({});
-    setHostChats({});
-    setChallengeInvites({});
-    setChallengeGames({});
-    setLiveAlerts({});
+    // Nothing the last account saw is the new account's to see.
+    endLifetime(Lifetime::account);
 }
 
 void ChatClient::apply(const server::SignOnFailed& failed) {
@@ -141,12 +134,12 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
         // Without a saved password the token lives only as long as this run.
         return;
     }
-    const std::string name = screenName_.empty() ? credentials_->name : screenName_;
+    const std::string name = values_.screenName.empty() ? credentials_->name : values_.screenName;
     const std::string host = credentials_->host;
     Keychain::attempt([&] {
         Keychain::saveDeviceToken(message.token, Keychain::account(name, host));
-        if (accountNumber_) {
-            Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*accountNumber_), host));
+        if (values_.accountNumber) {
+            Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*values_.accountNumber), host));
         }
     });
 }
@@ -158,8 +151,8 @@ void ChatClient::apply(const server::RecoveryCode& message) {
 
 void ChatClient::apply(const server::RecoveryNeeded&) {
     std::optional<double> dismissed;
-    if (accountNumber_) {
-        dismissed = defaults_.number(recoveryNudgeKey(*accountNumber_));
+    if (values_.accountNumber) {
+        dismissed = defaults_.number(recoveryNudgeKey(*values_.accountNumber));
     }
     const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
     setRecoveryNeeded(!dismissed || now - *dismissed > recoveryNudgeSeconds);

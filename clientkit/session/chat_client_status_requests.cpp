@@ -26,9 +26,9 @@ void ChatClient::setAway(const std::optional<std::string>& message) {
         text = unicode::graphemePrefix(*message, awayMessageLimit);
     }
     setIsIdle(false);
-    assign(myStatus_, message ? Status::away : Status::online, &ChatClient::myStatusChanged);
+    assign(values_.myStatus, message ? Status::away : Status::online, &ChatClient::myStatusChanged);
     setMyAwayMessage(text);
-    send(client::SetStatus{.status = myStatus_, .message = text});
+    send(client::SetStatus{.status = values_.myStatus, .message = text});
     environment_.services.networks->setAway(text);
     environment_.services.networks->setIdle(std::nullopt);
 }
@@ -47,7 +47,7 @@ void ChatClient::requestInvisible(bool invisible) {
 }
 
 bool ChatClient::isVisibleTo(const std::string& name) const {
-    return std::any_of(visibleTo_.begin(), visibleTo_.end(),
+    return std::any_of(values_.visibleTo.begin(), values_.visibleTo.end(),
                        [&](const BuddySummary& entry) { return unicode::caseInsensitiveEqual(entry.name, name); });
 }
 
@@ -75,12 +75,12 @@ void ChatClient::setVisibleTo(const std::string& name, bool visible, RefusalDone
 }
 
 void ChatClient::setAvatar(const std::string& avatar) {
-    assign(myAvatar_, avatar, &ChatClient::myAvatarChanged);
+    assign(values_.myAvatar, avatar, &ChatClient::myAvatarChanged);
     defaults_.set("avatar", avatar);
     // The member's own figure changes at once in every room, without waiting for the server.
-    const std::string me = unicode::lowercased(screenName_);
-    if (std::any_of(rooms_.begin(), rooms_.end(), [&](const auto& room) { return room.second.occupants.contains(me); })) {
-        JoinedRooms rooms = rooms_;
+    const std::string me = unicode::lowercased(values_.screenName);
+    if (std::any_of(values_.rooms.begin(), values_.rooms.end(), [&](const auto& room) { return room.second.occupants.contains(me); })) {
+        JoinedRooms rooms = values_.rooms;
         for (auto& [key, room] : rooms) {
             if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
                 occupant->second.avatar = avatar;
@@ -92,7 +92,7 @@ void ChatClient::setAvatar(const std::string& avatar) {
 }
 
 void ChatClient::setBackground(bool background) {
-    if (background == inBackground_) {
+    if (background == values_.inBackground) {
         return;
     }
     setInBackground(background);
@@ -138,16 +138,16 @@ void ChatClient::idleCheck() {
     const auto sinceInput = idleSource().sinceLastInput().value_or(std::chrono::milliseconds(0));
     const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceInput).count();
 
-    if (myStatus_ == Status::online && minutes > 0 && !isIdle_ && seconds >= minutes * 60) {
+    if (values_.myStatus == Status::online && minutes > 0 && !values_.isIdle && seconds >= minutes * 60) {
         setIsIdle(true);
         Log::session().info("idle after " + std::to_string(seconds / 60) + " minutes");
         send(client::SetStatus{.status = Status::idle});
         environment_.services.networks->setIdle(QDateTime::currentDateTimeUtc().addMSecs(-sinceInput.count()));
         return;
     }
-    if (isIdle_ && (seconds < backFromIdleSeconds || myStatus_ != Status::online || minutes == 0)) {
+    if (values_.isIdle && (seconds < backFromIdleSeconds || values_.myStatus != Status::online || minutes == 0)) {
         setIsIdle(false);
-        if (myStatus_ == Status::online) {
+        if (values_.myStatus == Status::online) {
             send(client::SetStatus{.status = Status::online});
         }
         environment_.services.networks->setIdle(std::nullopt);

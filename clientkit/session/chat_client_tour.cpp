@@ -4,17 +4,17 @@
 
 namespace velmorin {
 
-std::vector<TourStep> ChatClient::tourSteps() const { return TourStep::steps(apps_); }
+std::vector<TourStep> ChatClient::tourSteps() const { return TourStep::steps(values_.apps); }
 
 std::optional<TourStep> ChatClient::currentTourStep() const {
-    if (!tourStep_) {
+    if (!values_.tourStep) {
         return std::nullopt;
     }
     const std::vector<TourStep> steps = tourSteps();
-    if (*tourStep_ < 0 || *tourStep_ >= static_cast<int64_t>(steps.size())) {
+    if (*values_.tourStep < 0 || *values_.tourStep >= static_cast<int64_t>(steps.size())) {
         return std::nullopt;
     }
-    return steps[static_cast<std::size_t>(*tourStep_)];
+    return steps[static_cast<std::size_t>(*values_.tourStep)];
 }
 
 void ChatClient::startTourIfNew() {
@@ -27,10 +27,10 @@ void ChatClient::startTourIfNew() {
 void ChatClient::startTour() { setTourStep(int64_t{0}); }
 
 void ChatClient::nextTourStep() {
-    if (!tourStep_) {
+    if (!values_.tourStep) {
         return;
     }
-    const int64_t next = *tourStep_ + 1;
+    const int64_t next = *values_.tourStep + 1;
     if (next < static_cast<int64_t>(tourSteps().size())) {
         setTourStep(next);
     } else {

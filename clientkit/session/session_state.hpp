@@ -34,6 +34,8 @@ enum class E2EHistoryState { unavailable, ready, waiting };
 struct HostAccount {
     std::string name;
     int64_t number = 0;
+
+    bool operator==(const HostAccount&) const = default;
 };
 
 // Items waiting for the operators.
@@ -42,6 +44,8 @@ struct AdminWaiting {
     int64_t pictures = 0;
     int64_t inbox = 0;
     int64_t gallery = 0;
+
+    bool operator==(const AdminWaiting&) const = default;
 };
 
 // A prop another member offered the member in a room.
@@ -51,6 +55,8 @@ struct PropOffer {
     std::string from;
     std::string emoji;
     std::optional<WardrobeItem> media;
+
+    bool operator==(const PropOffer&) const = default;
 };
 
 // A challenge in progress: the other member, the game, and whether the member sent it.
@@ -58,6 +64,8 @@ struct ChallengeGame {
     std::string with;
     std::string game;
     bool sent = false;
+
+    bool operator==(const ChallengeGame&) const = default;
 };
 
 // The member's invite codes, exactly as the server reports them.

@@ -43,9 +43,9 @@ TEST_F(RequestTest, MovingAGroupSwapsAtOnceAndSendsTheWholeOrder) {
         for (const std::string& name : test.groups) {
             groups.push_back(BuddyGroup{.name = name, .members = {name + " member"}});
         }
-        client->setGroups(groups);
+        client->buddyList().setGroups(groups);
         client->moveGroup(test.name, test.offset);
-        EXPECT_EQ(names(client->groups()), test.after);
+        EXPECT_EQ(names(client->buddyList().groups()), test.after);
         if (test.sends) {
             ++reorders;
             const auto [message, tag] = sent<client::ReorderGroups>(reorders);
@@ -55,9 +55,9 @@ TEST_F(RequestTest, MovingAGroupSwapsAtOnceAndSendsTheWholeOrder) {
         EXPECT_EQ(count<client::ReorderGroups>(), reorders);
     }
     // Members travel with their group.
-    client->setGroups({BuddyGroup{.name = "A", .members = {"x"}}, BuddyGroup{.name = "B", .members = {"y"}}});
+    client->buddyList().setGroups({BuddyGroup{.name = "A", .members = {"x"}}, BuddyGroup{.name = "B", .members = {"y"}}});
     client->moveGroup("A", 1);
-    EXPECT_EQ(client->groups().at(1).members, Names{"x"});
+    EXPECT_EQ(client->buddyList().groups().at(1).members, Names{"x"});
 }
 
 TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain) {
@@ -85,13 +85,13 @@ TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain)
 }
 
 TEST_F(RequestTest, RemovingABuddyDropsItsPresenceAtOnceWhateverTheSpelling) {
-    client->setBuddies({{"moss", Presence{.name = "Moss"}}, {"fern", Presence{.name = "Fern"}}});
-    client->setGroups({BuddyGroup{.name = "Buddies", .members = {"Moss", "Fern"}}});
+    client->buddyList().setBuddies({{"moss", Presence{.name = "Moss"}}, {"fern", Presence{.name = "Fern"}}});
+    client->buddyList().setGroups({BuddyGroup{.name = "Buddies", .members = {"Moss", "Fern"}}});
     client->removeBuddy("MOSS");
-    EXPECT_FALSE(client->buddies().contains("moss"));
-    EXPECT_TRUE(client->buddies().contains("fern"));
+    EXPECT_FALSE(client->buddyList().buddies().contains("moss"));
+    EXPECT_TRUE(client->buddyList().buddies().contains("fern"));
     // The groups wait for the server's next list.
-    EXPECT_EQ(client->groups().at(0).members.size(), 2U);
+    EXPECT_EQ(client->buddyList().groups().at(0).members.size(), 2U);
     const auto [message, tag] = sent<client::RemoveBuddy>();
     EXPECT_EQ(message.name, "MOSS");
     EXPECT_FALSE(tag);

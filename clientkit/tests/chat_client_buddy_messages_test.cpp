@@ -36,7 +36,7 @@ TEST_F(BuddyMessagesTest, PresenceChangesOpenAndCloseTheDoor) {
         sounds->played.clear();
         deliver(server, *client, server::PresenceMessage{.buddy = presence(step.name, step.status, 7)});
         EXPECT_EQ(sounds->played, step.sounds);
-        EXPECT_EQ(client->buddies().at(unicode::lowercased(step.name)).status, step.status);
+        EXPECT_EQ(client->buddyList().buddies().at(unicode::lowercased(step.name)).status, step.status);
     }
 }
 
@@ -46,16 +46,16 @@ TEST_F(BuddyMessagesTest, ListsKeyedByLowerCasedNameKeepTheLaterEntry) {
     deliver(server, *client,
             server::Buddies{.list = {presence("Bob", Status::online), presence("Cy", Status::away),
                                      presence("BOB", Status::away)}});
-    ASSERT_EQ(client->buddies().size(), 2U);
-    EXPECT_EQ(client->buddies().at("bob").name, "BOB");
-    EXPECT_EQ(client->buddies().at("bob").status, Status::away);
+    ASSERT_EQ(client->buddyList().buddies().size(), 2U);
+    EXPECT_EQ(client->buddyList().buddies().at("bob").name, "BOB");
+    EXPECT_EQ(client->buddyList().buddies().at("bob").status, Status::away);
     EXPECT_TRUE(sounds->played.empty());
 
     // A profile is found by its lower-cased name and by its member number.
     deliver(server, *client, server::ProfileMessage{.info = Profile{.name = "Bob", .number = 4207, .about = "hi"}});
-    ASSERT_EQ(client->profiles().size(), 2U);
-    EXPECT_EQ(client->profiles().at("bob").about, "hi");
-    EXPECT_EQ(client->profiles().at("4207").name, "Bob");
+    ASSERT_EQ(client->buddyList().profiles().size(), 2U);
+    EXPECT_EQ(client->buddyList().profiles().at("bob").about, "hi");
+    EXPECT_EQ(client->buddyList().profiles().at("4207").name, "Bob");
 }
 
 TEST_F(BuddyMessagesTest, ANewBuddyRequestSoundsOnce) {
@@ -70,7 +70,7 @@ TEST_F(BuddyMessagesTest, ANewBuddyRequestSoundsOnce) {
     const Step steps[] = {{{}, 0}, {{bob}, 1}, {{bob}, 1}, {{bob, cy}, 2}, {{cy}, 2}, {{}, 2}};
     for (const Step& step : steps) {
         deliver(server, *client, server::BuddyRequests{.list = step.list});
-        EXPECT_EQ(client->buddyRequests(), step.list);
+        EXPECT_EQ(client->buddyList().buddyRequests(), step.list);
         EXPECT_EQ(sounds->played.size(), step.sounds);
     }
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::imReceived));
@@ -83,17 +83,17 @@ TEST_F(BuddyMessagesTest, ADeclinedBuddyRequestLeavesTheListAndGroups) {
     const std::vector<BuddyGroup> groups{{.name = "Friends", .members = {"cy", "BOB", "dee", "bob"}},
                                          {.name = "Work", .members = {"Bob"}}};
     deliver(server, *client, server::BuddyGroups{.list = groups});
-    EXPECT_EQ(client->groups(), groups);
+    EXPECT_EQ(client->buddyList().groups(), groups);
 
     deliver(server, *client, server::BuddyRequestAnswered{.name = "Bob", .number = 7, .accepted = true});
-    EXPECT_EQ(client->groups(), groups);
-    EXPECT_EQ(client->buddies().size(), 2U);
+    EXPECT_EQ(client->buddyList().groups(), groups);
+    EXPECT_EQ(client->buddyList().buddies().size(), 2U);
     EXPECT_FALSE(client->lastError());
 
     deliver(server, *client, server::BuddyRequestAnswered{.name = "bOb", .number = 7, .accepted = false});
-    EXPECT_EQ(client->groups(), (std::vector<BuddyGroup>{{.name = "Friends", .members = {"cy", "dee"}},
+    EXPECT_EQ(client->buddyList().groups(), (std::vector<BuddyGroup>{{.name = "Friends", .members = {"cy", "dee"}},
                                                          {.name = "Work", .members = {}}}));
-    EXPECT_FALSE(client->buddies().contains("bob"));
+    EXPECT_FALSE(client->buddyList().buddies().contains("bob"));
     EXPECT_EQ(client->lastError(), "bOb didn't accept your buddy request.");
 }
 

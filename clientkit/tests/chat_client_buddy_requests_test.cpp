@@ -56,45 +56,45 @@ TEST_F(BuddyRequestTest, AProfileIsKeptUnderTheAskedNameAndStillReachesTheDispat
     answer(server::ProfileMessage{.info = profileOf("Moss", 31)}, *tag);
     for (const char* key : {"oldmoss", "moss", "31"}) {
         SCOPED_TRACE(key);
-        ASSERT_TRUE(client->profiles().contains(key));
-        EXPECT_EQ(client->profiles().at(key).name, "Moss");
+        ASSERT_TRUE(client->buddyList().profiles().contains(key));
+        EXPECT_EQ(client->buddyList().profiles().at(key).name, "Moss");
     }
-    EXPECT_TRUE(client->profileErrors().empty());
+    EXPECT_TRUE(client->buddyList().profileErrors().empty());
 }
 
 TEST_F(BuddyRequestTest, ARefusedProfileLoadLeavesItsTextUntilTheNextLoadOfThatName) {
     client->loadProfile("Ghost");
     answer(server::Error{.message = "No such member."}, tagOf<client::GetProfile>());
-    EXPECT_EQ(client->profileErrors(), (KeyedText{{"ghost", "No such member."}}));
+    EXPECT_EQ(client->buddyList().profileErrors(), (KeyedText{{"ghost", "No such member."}}));
     // Taken by the request: the session's own error handling never saw it.
     EXPECT_FALSE(client->lastError());
-    EXPECT_TRUE(client->profiles().empty());
+    EXPECT_TRUE(client->buddyList().profiles().empty());
 
     // Another name leaves it; the same name in any case clears it before the answer comes.
     client->loadProfile("Moss");
     sent<client::GetProfile>(2);
-    EXPECT_TRUE(client->profileErrors().contains("ghost"));
+    EXPECT_TRUE(client->buddyList().profileErrors().contains("ghost"));
     client->loadProfile("GHOST");
     sent<client::GetProfile>(3);
-    EXPECT_TRUE(client->profileErrors().empty());
+    EXPECT_TRUE(client->buddyList().profileErrors().empty());
 
     // An answer of another kind is passed on and leaves no error.
     answer(server::Ok{}, tagOf<client::GetProfile>(3));
-    EXPECT_TRUE(client->profileErrors().empty());
+    EXPECT_TRUE(client->buddyList().profileErrors().empty());
 }
 
 TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {
     client->loadProfile("Moss");
     sent<client::GetProfile>();
     server.dropConnections();
-    ASSERT_TRUE(testing::eventually([&] { return client->profileErrors().contains("moss"); }));
-    EXPECT_EQ(client->profileErrors().at("moss"), "Lost the connection to the server.");
+    ASSERT_TRUE(testing::eventually([&] { return client->buddyList().profileErrors().contains("moss"); }));
+    EXPECT_EQ(client->buddyList().profileErrors().at("moss"), "Lost the connection to the server.");
 
     // Without a connection the same holds, and nothing goes out.
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     client->loadProfile("Fern");
-    ASSERT_TRUE(testing::eventually([&] { return client->profileErrors().contains("fern"); }));
-    EXPECT_EQ(client->profileErrors().at("fern"), "Lost the connection to the server.");
+    ASSERT_TRUE(testing::eventually([&] { return client->buddyList().profileErrors().contains("fern"); }));
+    EXPECT_EQ(client->buddyList().profileErrors().at("fern"), "Lost the connection to the server.");
     EXPECT_EQ(server.receivedOf<client::GetProfile>().size(), 1U);
 }
 
@@ -139,7 +139,7 @@ TEST_F(BuddyRequestTest, SavesSendTheirOwnFieldsAndEndWithTheServersAnswer) {
     // Success hands the caller nothing and lets the dispatcher store the new profile.
     answer(server::ProfileMessage{.info = profileOf("Ada", 1001)}, tagOf<client::SetProfile>(2));
     EXPECT_EQ(*saved, std::vector<std::optional<std::string>>{std::nullopt});
-    EXPECT_TRUE(client->profiles().contains("ada"));
+    EXPECT_TRUE(client->buddyList().profiles().contains("ada"));
 
     client->savePrivacy(MessagePolicy::buddies, false, done);
     const auto [privacy, privacyTag] = sent<client::SetProfile>(3);
@@ -178,7 +178,7 @@ TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
     EXPECT_EQ(unblock.name, "Fern");
     EXPECT_FALSE(unblockTag);
     roundTrip();
-    EXPECT_FALSE(client->isBlocked("Moss"));
+    EXPECT_FALSE(client->buddyList().isBlocked("Moss"));
 
     server.send(member, server::Blocked{.list = {{.name = "moss", .number = 31}, {.name = "élodie", .number = 32}}});
     roundTrip();
@@ -188,7 +188,7 @@ TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
     };
     for (const Case& test : {Case{"MOSS", true}, Case{"moss", true}, Case{"ÉLODIE", true}, Case{"Mos", false},
                              Case{"fern", false}, Case{"31", false}}) {
-        EXPECT_EQ(client->isBlocked(test.name), test.blocked) << test.name;
+        EXPECT_EQ(client->buddyList().isBlocked(test.name), test.blocked) << test.name;
     }
 }
 
@@ -199,10 +199,10 @@ TEST_F(BuddyRequestTest, AnsweringARequestSendsTheNumberAndDropsEveryRequestOfTh
                                             {.name = "4242", .number = 8, .avatar = "d", .at = 4}};
     server.send(member, server::BuddyRequests{.list = pending});
     roundTrip();
-    ASSERT_EQ(client->buddyRequests().size(), 4U);
+    ASSERT_EQ(client->buddyList().buddyRequests().size(), 4U);
 
     client->answerBuddyRequest(pending[0], false, false);
-    EXPECT_EQ(client->buddyRequests(), (std::vector<BuddyRequest>{pending[1], pending[3]}));
+    EXPECT_EQ(client->buddyList().buddyRequests(), (std::vector<BuddyRequest>{pending[1], pending[3]}));
     const auto [declined, tag] = sent<client::AnswerBuddyRequest>();
     EXPECT_EQ(declined, (client::AnswerBuddyRequest{.name = "4242", .accept = false, .addBack = false}));
     EXPECT_FALSE(tag);
@@ -215,7 +215,7 @@ TEST_F(BuddyRequestTest, AnsweringARequestSendsTheNumberAndDropsEveryRequestOfTh
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     client->answerBuddyRequest(pending[3], true, false);
-    EXPECT_TRUE(client->buddyRequests().empty());
+    EXPECT_TRUE(client->buddyList().buddyRequests().empty());
     EXPECT_EQ(server.receivedOf<client::AnswerBuddyRequest>().size(), 2U);
 }
 

@@ -5,6 +5,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -86,13 +87,10 @@ protected:
         sounds->played.clear();
     }
 
-    // Sends to Ada and waits until the session has read it: a marker sent after it has been applied.
+    // Sends to Ada and waits until the session has read it.
     void deliver(const ServerMessage& message) {
         server.send("Ada", message);
-        const std::size_t marker = markers;
-        server.send("Ada", server::Error{.message = "marker " + std::to_string(marker)});
-        ASSERT_TRUE(eventually([&] { return client->lastError() == "marker " + std::to_string(marker); }));
-        ++markers;
+        testing::settle(*client, server);
     }
 
     std::vector<ChatLine> lines(const std::string& key) const {
@@ -111,7 +109,6 @@ protected:
     LoopbackServer server;
     int64_t ada = 0;
     int64_t bob = 0;
-    std::size_t markers = 0;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
     std::shared_ptr<RecordingSounds> sounds = std::make_shared<RecordingSounds>();
@@ -147,7 +144,7 @@ TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWind
                                                         "Ada/Bob: away now", "Ada/Bob: no id", "Ada/Bob: no id"}));
     EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "BOB", "Bob", "Bob", "Bob"}));
     EXPECT_TRUE(client->typing().empty());
-    EXPECT_EQ(client->knownNumbers().at("bob"), bob);
+    EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), bob);
     // Not told that the app is in the background: nothing is acknowledged one by one.
     EXPECT_TRUE(server.receivedOf<client::AckOffline>().empty());
 
@@ -169,7 +166,7 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
     EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::warning);
     // The warning, stamped now, is the last line when the sound is chosen.
     EXPECT_EQ(sounds->played.front(), SoundEvent::imReceived);
-    EXPECT_EQ(client->knownNumbers().at("bob"), 7777);
+    EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), 7777);
     EXPECT_EQ(defaults->integerMap("knownNumbers")->at("bob"), 7777);
 
     deliver(server::Im{.from = "Dee", .text = "hey", .fromNumber = 4242,
@@ -187,7 +184,7 @@ TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
     EXPECT_EQ(client->buzzes().at("bob"), 2);
     EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "bob"}));
     EXPECT_EQ(logs->recorded, (std::vector<std::string>{"Ada/Bob: BUZZ!!!", "Ada/bob: BUZZ!!!"}));
-    EXPECT_EQ(client->numbers().at("bob"), bob);
+    EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
 
     deliver(server::Warned{.level = 25});
     EXPECT_EQ(client->warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
@@ -285,7 +282,7 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
 }
 
 TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
-    client->setBuddies({{"bob", Presence{.name = "Bob"}}});
+    client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
     const int64_t at = nowMilliseconds();
     deliver(server::SentIM{.to = "BOB", .toNumber = bob, .text = "sent elsewhere", .id = "s1", .at = at,
                            .stored = true});
@@ -295,7 +292,7 @@ TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
     EXPECT_EQ(lines("bob")[0].delivery, ChatLineDelivery::stored());
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Bob: sent elsewhere"});
     EXPECT_EQ(client->markedRead().at("bob"), at);
-    EXPECT_EQ(client->knownNumbers().at("bob"), bob);
+    EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), bob);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(opened.empty());
 
@@ -309,9 +306,9 @@ TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
 }
 
 TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups) {
-    client->setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
-    client->setGroups({BuddyGroup{.name = "Friends", .members = {"Cy", "BOB"}}});
-    client->setProfiles({{"bob", Profile{}}, {std::to_string(bob), Profile{}}, {"cy", Profile{}}});
+    client->buddyList().setBuddies({{"bob", Presence{.name = "Bob", .number = bob}}});
+    client->buddyList().setGroups({BuddyGroup{.name = "Friends", .members = {"Cy", "BOB"}}});
+    client->buddyList().setProfiles({{"bob", Profile{}}, {std::to_string(bob), Profile{}}, {"cy", Profile{}}});
     deliver(server::Im{.from = "Bob", .text = "old name", .id = "m1", .fromNumber = bob});
     deliver(server::Im{.from = "Robert", .text = "already here", .id = "m2"});
     deliver(server::Typing{.from = "Bob", .isTyping = true});
@@ -324,19 +321,19 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     EXPECT_EQ(lines("robert").back().kind, ChatLine::Kind::system);
     EXPECT_EQ(client->renamedKeys(), (KeyedText{{"bob", "robert"}}));
     EXPECT_EQ(client->currentKey("bob"), "robert");
-    EXPECT_EQ(client->buddies().at("robert").name, "Robert");
-    EXPECT_FALSE(client->buddies().contains("bob"));
-    EXPECT_EQ(client->groups()[0].members, (std::vector<std::string>{"Cy", "Robert"}));
+    EXPECT_EQ(client->buddyList().buddies().at("robert").name, "Robert");
+    EXPECT_FALSE(client->buddyList().buddies().contains("bob"));
+    EXPECT_EQ(client->buddyList().groups()[0].members, (std::vector<std::string>{"Cy", "Robert"}));
     EXPECT_EQ(client->typing(), KeySet{"robert"});
-    EXPECT_EQ(client->profiles().size(), 1U);
-    EXPECT_EQ(client->knownNumbers().at("robert"), bob);
+    EXPECT_EQ(client->buddyList().profiles().size(), 1U);
+    EXPECT_EQ(client->buddyList().knownNumbers().at("robert"), bob);
     EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada: Bob -> Robert"});
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Robert: Bob is now known as Robert."});
 
     // Only the letter case changed: nothing moves and no line is added.
     deliver(server::Renamed{.number = bob, .from = "Robert", .to = "ROBERT"});
     EXPECT_EQ(texts("robert").size(), 3U);
-    EXPECT_EQ(client->buddies().at("robert").name, "ROBERT");
+    EXPECT_EQ(client->buddyList().buddies().at("robert").name, "ROBERT");
     // Someone without a conversation: no line, no folder moved.
     deliver(server::Renamed{.number = 55, .from = "Zed", .to = "Zee"});
     EXPECT_FALSE(client->conversations().contains("zee"));
@@ -381,7 +378,7 @@ TEST_F(ChatClientIMMessagesTest, EncryptedIMsAndDeviceChangesGoToTheEncryptionCl
     EXPECT_EQ(encryption->checked, std::vector<std::string>{"Ada"});
     // Bumped for the change and again when the keys were checked.
     EXPECT_EQ(client->e2eGeneration(), 3);
-    EXPECT_EQ(client->knownNumbers().at("ada"), ada);
+    EXPECT_EQ(client->buddyList().knownNumbers().at("ada"), ada);
 }
 
 } // namespace

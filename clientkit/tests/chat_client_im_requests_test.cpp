@@ -19,7 +19,7 @@ protected:
     }
     void befriend(const std::string& name, int64_t number) {
         server.send(member, server::Buddies{.list = {Presence{.name = name, .number = number}}});
-        ASSERT_TRUE(testing::eventually([&] { return !client->buddies().empty(); }));
+        ASSERT_TRUE(testing::eventually([&] { return !client->buddyList().buddies().empty(); }));
     }
     void loseConnection() {
         server.dropConnections();

@@ -211,20 +211,12 @@ TEST_F(SignOnTest, ServerErrors) {
         SCOPED_TRACE(test.name);
         LoopbackServer server;
         auto client = signedOnClient(server);
-        server.send("Ada", server::Error{.message = "Bye.", .code = test.code});
-        server.send("Ada", server::PresenceMessage{.buddy = Presence{.name = "marker"}});
-        ASSERT_TRUE(eventually([&] {
-            return client->state() == ChatClient::State::signedOff || client->buddies().contains("marker");
-        }));
+        // A session the error ends answers the wait at once: its ping can no longer be answered.
+        deliver(server, *client, server::Error{.message = "Bye.", .code = test.code});
         EXPECT_EQ(client->state(), test.state);
         EXPECT_EQ(client->lastError(), test.lastError);
         EXPECT_EQ(client->operatorNotice(), test.operatorNotice);
-        // The marker is a buddy coming on.
-        std::vector<SoundEvent> expected = test.sounds;
-        if (test.state == ChatClient::State::signedOn) {
-            expected.push_back(SoundEvent::doorOpen);
-        }
-        EXPECT_EQ(sounds->played, expected);
+        EXPECT_EQ(sounds->played, test.sounds);
     }
 }
 
@@ -236,7 +228,7 @@ TEST_F(SignOnTest, AnErrorThatSignsOffDropsTheRestOfTheRead) {
         LineCodec::encode(ServerMessage{server::ProfileMessage{.info = Profile{.name = "Bob", .number = 7}}})));
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOff; }));
     QTest::qWait(100);
-    EXPECT_TRUE(client->profiles().empty());
+    EXPECT_TRUE(client->buddyList().profiles().empty());
     EXPECT_EQ(client->lastError(), "Signed on elsewhere.");
 }
 

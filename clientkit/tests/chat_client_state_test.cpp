@@ -130,19 +130,19 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     client->setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
     client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
     client->setBackupPhrase("seven words");
-    client->setBuddies({{"bob", Presence{.name = "Bob"}}});
+    client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
     client->setTyping({"bob"});
 
     // A lost connection empties only who is typing.
     server.dropConnections();
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     EXPECT_TRUE(client->typing().empty());
-    EXPECT_EQ(client->buddies().size(), 1U);
+    EXPECT_EQ(client->buddyList().buddies().size(), 1U);
 
     client->signOff();
     EXPECT_FALSE(client->classicPassword());
     EXPECT_FALSE(client->backupPhrase());
-    EXPECT_TRUE(client->buddies().empty());
+    EXPECT_TRUE(client->buddyList().buddies().empty());
     EXPECT_EQ(client->conversations().at("bob").back().text, "hi");
     EXPECT_EQ(client->screenName(), "Ada");
 
@@ -213,9 +213,25 @@ TEST_F(ChatClientStateTest, TheTourAdvancesEndsAndStaysDone) {
 
 TEST_F(ChatClientStateTest, KnownNumbersAreReadAtConstructionWhenWellFormed) {
     defaults->set("knownNumbers", std::map<std::string, int64_t>{{"bob", 7}});
-    EXPECT_EQ(makeClient()->knownNumbers(), (KeyedNumber{{"bob", 7}}));
+    EXPECT_EQ(makeClient()->buddyList().knownNumbers(), (KeyedNumber{{"bob", 7}}));
     defaults->set("knownNumbers", std::map<std::string, std::string>{{"bob", "7"}});
-    EXPECT_TRUE(makeClient()->knownNumbers().empty());
+    EXPECT_TRUE(makeClient()->buddyList().knownNumbers().empty());
+}
+
+// A flood of numbered presences writes the settings once, after the burst, not once per message.
+TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerBurst) {
+    auto client = makeClient();
+    for (int i = 0; i < 3; ++i) {
+        client->handle(server::PresenceMessage{.buddy = Presence{.name = "Buddy" + std::to_string(i), .number = i}});
+    }
+    EXPECT_EQ(client->buddyList().knownNumber("buddy2"), 2);
+    EXPECT_FALSE(defaults->integerMap("knownNumbers"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaults->integerMap("knownNumbers"), (KeyedNumber{{"buddy0", 0}, {"buddy1", 1}, {"buddy2", 2}}));
+    // What is still unsaved when the session goes is written then.
+    client->handle(server::PresenceMessage{.buddy = Presence{.name = "Late", .number = 9}});
+    client.reset();
+    EXPECT_EQ(defaults->integerMap("knownNumbers")->at("late"), 9);
 }
 
 TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelcome) {
@@ -231,7 +247,7 @@ TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelc
     EXPECT_TRUE(client->conversations().at("bob")[0].fromLog);
 
     // A buddy's own spelling is asked for, and each key only once.
-    client->setBuddies({{"carol", Presence{.name = "Carol"}}});
+    client->buddyList().setBuddies({{"carol", Presence{.name = "Carol"}}});
     client->startConversation("carol");
     client->startConversation("carol");
     client->setConversations(client->conversations());

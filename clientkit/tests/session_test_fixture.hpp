@@ -6,6 +6,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -44,16 +45,10 @@ protected:
         return client;
     }
 
-    // Sends a message to Ada and waits until the session has read everything sent before it, by
-    // following it with a presence of a marker buddy.
+    // Sends a message to Ada and waits until the two sides have read each other out.
     void deliver(LoopbackServer& server, ChatClient& client, const ServerMessage& message) {
         server.send("Ada", message);
-        const std::string marker = "marker" + std::to_string(++markers_);
-        server.send("Ada", server::PresenceMessage{.buddy = Presence{.name = marker, .status = Status::offline}});
-        ASSERT_TRUE(eventually([&] { return client.buddies().contains(marker); }));
-        Buddies buddies = client.buddies();
-        buddies.erase(marker);
-        client.setBuddies(buddies);
+        settle(client, server);
     }
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
@@ -62,9 +57,6 @@ protected:
     std::shared_ptr<RecordingNetworks> networks = std::make_shared<RecordingNetworks>();
     std::shared_ptr<RecordingAppearance> appearance = std::make_shared<RecordingAppearance>();
     std::shared_ptr<RecordingLocker> locker = std::make_shared<RecordingLocker>();
-
-private:
-    int markers_ = 0;
 };
 
 } // namespace velmorin::testing

@@ -6,6 +6,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -35,8 +36,7 @@ protected:
 
     void TearDown() override { Platform::setCurrent(nullptr); }
 
-    // Sends the messages to Ada and waits until the session has applied them: a marker sent last
-    // arrives after them on the same connection.
+    // Sends the messages to Ada and waits until the session has applied them.
     void deliver(const std::vector<ServerMessage>& messages) {
         for (const ServerMessage& message : messages) {
             server.send("Ada", message);
@@ -45,11 +45,7 @@ protected:
     }
     void deliver(const ServerMessage& message) { deliver(std::vector<ServerMessage>{message}); }
 
-    void settle() {
-        const std::string marker = "settled " + std::to_string(++markers_);
-        server.send("Ada", server::RoomPeopleMessage{.room = marker});
-        ASSERT_TRUE(eventually([&] { return client->roomPeople().contains(marker); }));
-    }
+    void settle() { testing::settle(*client, server); }
 
     LoopbackServer server;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
@@ -58,9 +54,6 @@ protected:
     std::shared_ptr<RecordingTranscripts> logs = std::make_shared<RecordingTranscripts>();
     std::shared_ptr<RecordingPlatform> platform = std::make_shared<RecordingPlatform>();
     std::unique_ptr<ChatClient> client;
-
-private:
-    int markers_ = 0;
 };
 
 } // namespace velmorin::testing

@@ -37,8 +37,8 @@ struct Member {
     ChatClient* operator->() const { return client.get(); }
 
     std::optional<Presence> buddy(const std::string& key) const {
-        const auto found = client->buddies().find(key);
-        return found != client->buddies().end() ? std::optional(found->second) : std::nullopt;
+        const auto found = client->buddyList().buddies().find(key);
+        return found != client->buddyList().buddies().end() ? std::optional(found->second) : std::nullopt;
     }
 
     std::vector<ChatLine> linesWith(const std::string& key) const {

@@ -123,6 +123,7 @@ public:
     void refuseNextSignOn(ErrorCode code, std::string reason);
     // While stalled the server reads and records but answers nothing (a silently dead peer).
     void setStalled(bool stalled) { stalled_ = stalled; }
+    bool stalled() const { return stalled_; }
     // Sends to the connection of a signed-on member, or to the newest connection.
     void send(const std::string& member, const ServerMessage& message, std::optional<int64_t> re = std::nullopt);
     void sendToNewest(const ServerMessage& message, std::optional<int64_t> re = std::nullopt);

@@ -12,6 +12,7 @@
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QComboBox>
@@ -52,7 +53,7 @@ protected:
                                                      {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
                                                      {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
                                                      {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
-        ASSERT_TRUE(eventually([&] { return client->buddies().size() == 4 && client->groups().size() == 2; }));
+        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4 && client->buddyList().groups().size() == 2; }));
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
         list = std::make_unique<BuddyListWindow>(*client, networks, *defaults, *windows);
         list->resize(300, 560);
@@ -180,7 +181,7 @@ TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {
     ASSERT_TRUE(reordered);
     EXPECT_EQ(reordered->first.names, (std::vector<std::string>{"Work", "Friends"}));
 
-    client->setBlocked({BlockedMember{.name = "dee"}});
+    client->buddyList().setBlocked({BlockedMember{.name = "dee"}});
     run(list->menuAt(list->model().rowIndex("dee")), "Unblock");
     const auto unblocked = sent<client::Unblock>();
     ASSERT_TRUE(unblocked);

@@ -1,6 +1,6 @@
 #pragma once
 // A room the member is in: its description, who stands in the scene, its lines and the balloon over
-// each speaker. Maps are keyed by the screen name lower-cased. No equality: windows follow it by name.
+// each speaker. Maps are keyed by the screen name lower-cased.
 #include "clientkit/session/records/balloon_kind.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 #include "protocol/records/rooms/occupant.hpp"
@@ -18,6 +18,8 @@ struct RoomBalloon {
     Date at;
     std::optional<TextStyle> style;
     Balloon::Kind kind = Balloon::Kind::say;
+
+    bool operator==(const RoomBalloon&) const = default;
 };
 
 struct JoinedRoom {
@@ -29,6 +31,9 @@ struct JoinedRoom {
 
     JoinedRoom(RoomInfo info, std::map<std::string, Occupant> occupants)
         : info(std::move(info)), occupants(std::move(occupants)) {}
+
+    // Compares every part; windows still follow a room by its name.
+    bool operator==(const JoinedRoom&) const = default;
 };
 
 } // namespace velmorin

@@ -1,0 +1,246 @@
+#include "clientkit/session/models/buddy_list.hpp"
+
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/session_services.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/messages/server/buddy_list.hpp"
+#include "protocol/wire/messages/server/people.hpp"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <set>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view knownNumbersKey = "knownNumbers";
+
+} // namespace
+
+BuddyList::BuddyList(UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent)
+    : QObject(parent), defaults_(defaults), sounds_(std::move(sounds)) {
+    state_.knownNumbers = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
+}
+
+BuddyList::~BuddyList() { saveKnownNumbers(); }
+
+const std::vector<Lived<BuddyList>>& BuddyList::lifetimes() {
+    static const std::vector<Lived<BuddyList>> table{
+        lived<&State::buddies>(Lifetime::signOn, &BuddyList::buddiesChanged),
+        lived<&State::groups>(Lifetime::signOn, &BuddyList::groupsChanged),
+        lived<&State::profiles>(Lifetime::signOn, &BuddyList::profilesChanged),
+        lived<&State::profileErrors>(Lifetime::signOn, &BuddyList::profileErrorsChanged),
+        lived<&State::blocked>(Lifetime::signOn, &BuddyList::blockedChanged),
+        lived<&State::buddyRequests>(Lifetime::signOn, &BuddyList::buddyRequestsChanged),
+        lived<&State::numbers>(Lifetime::signOn, &BuddyList::numbersChanged),
+        lived<&State::knownNumbers>(Lifetime::installation, &BuddyList::knownNumbersChanged),
+    };
+    return table;
+}
+
+std::optional<std::string> BuddyList::shownName(const std::string& key) const {
+    const auto found = state_.buddies.find(key);
+    return found != state_.buddies.end() ? std::optional(found->second.name) : std::nullopt;
+}
+
+std::optional<int64_t> BuddyList::number(const std::string& key) const {
+    const auto found = state_.numbers.find(key);
+    return found != state_.numbers.end() ? std::optional(found->second) : std::nullopt;
+}
+
+std::optional<int64_t> BuddyList::knownNumber(const std::string& key) const {
+    const auto found = state_.knownNumbers.find(key);
+    return found != state_.knownNumbers.end() ? std::optional(found->second) : std::nullopt;
+}
+
+bool BuddyList::isBlocked(const std::string& name) const {
+    return std::any_of(state_.blocked.begin(), state_.blocked.end(),
+                       [&](const BlockedMember& member) { return unicode::caseInsensitiveEqual(member.name, name); });
+}
+
+void BuddyList::apply(const server::Buddies& message) {
+    Buddies buddies;
+    for (const Presence& presence : message.list) {
+        // A later entry under the same key wins.
+        buddies.insert_or_assign(unicode::lowercased(presence.name), presence);
+    }
+    setBuddies(buddies);
+    for (const Presence& presence : message.list) {
+        if (presence.number) {
+            remember(presence.name, *presence.number);
+        }
+    }
+}
+
+void BuddyList::apply(const server::BuddyGroups& message) { setGroups(message.list); }
+
+void BuddyList::apply(const server::PresenceMessage& message) {
+    const Presence& buddy = message.buddy;
+    const std::string key = unicode::lowercased(buddy.name);
+    if (buddy.number) {
+        remember(buddy.name, *buddy.number);
+    }
+    // Changed in place: a presence costs the same however long the list is.
+    const auto [entry, added] = state_.buddies.try_emplace(key, buddy);
+    const bool wasOff = added || entry->second.status == Status::offline;
+    if (!added && entry->second == buddy) {
+        return;
+    }
+    entry->second = buddy;
+    emit buddiesChanged();
+    const bool isOff = buddy.status == Status::offline;
+    if (wasOff && !isOff) {
+        sounds_->play(SoundEvent::doorOpen);
+    } else if (!wasOff && isOff) {
+        sounds_->play(SoundEvent::doorClose);
+    }
+}
+
+void BuddyList::apply(const server::ProfileMessage& message) {
+    state_.profiles.insert_or_assign(unicode::lowercased(message.info.name), message.info);
+    state_.profiles.insert_or_assign(std::to_string(message.info.number), message.info);
+    emit profilesChanged();
+}
+
+void BuddyList::apply(const server::Blocked& message) { setBlocked(message.list); }
+
+void BuddyList::apply(const server::BuddyRequests& message) {
+    std::set<int64_t> known;
+    for (const BuddyRequest& request : state_.buddyRequests) {
+        known.insert(request.number);
+    }
+    const bool hasNew = std::any_of(message.list.begin(), message.list.end(),
+                                    [&](const BuddyRequest& request) { return !known.contains(request.number); });
+    setBuddyRequests(message.list);
+    if (hasNew) {
+        sounds_->play(SoundEvent::imReceived);
+    }
+}
+
+void BuddyList::remember(const std::string& name, int64_t number) {
+    const std::string key = unicode::lowercased(name);
+    if (const auto [entry, added] = state_.numbers.try_emplace(key, number); added || entry->second != number) {
+        entry->second = number;
+        emit numbersChanged();
+    }
+    const auto [known, added] = state_.knownNumbers.try_emplace(key, number);
+    if (!added && known->second == number) {
+        return;
+    }
+    known->second = number;
+    emit knownNumbersChanged();
+    // A flood of numbered presences writes the settings once, after the burst.
+    if (!std::exchange(knownNumbersUnsaved_, true)) {
+        QTimer::singleShot(0, this, [this] { saveKnownNumbers(); });
+    }
+}
+
+void BuddyList::saveKnownNumbers() {
+    if (std::exchange(knownNumbersUnsaved_, false)) {
+        defaults_.set(knownNumbersKey, state_.knownNumbers);
+    }
+}
+
+void BuddyList::storeProfile(const std::string& key, const Profile& profile) {
+    state_.profiles.insert_or_assign(key, profile);
+    emit profilesChanged();
+}
+
+void BuddyList::setProfileError(const std::string& key, std::optional<std::string> error) {
+    const auto found = state_.profileErrors.find(key);
+    if (!error) {
+        if (found != state_.profileErrors.end()) {
+            state_.profileErrors.erase(found);
+            emit profileErrorsChanged();
+        }
+        return;
+    }
+    if (found != state_.profileErrors.end() && found->second == *error) {
+        return;
+    }
+    state_.profileErrors.insert_or_assign(key, std::move(*error));
+    emit profileErrorsChanged();
+}
+
+void BuddyList::dropBuddy(const std::string& name) {
+    if (state_.buddies.erase(unicode::lowercased(name)) > 0) {
+        emit buddiesChanged();
+    }
+}
+
+void BuddyList::dropBuddyRequest(int64_t number) {
+    if (std::erase_if(state_.buddyRequests, [&](const BuddyRequest& entry) { return entry.number == number; }) > 0) {
+        emit buddyRequestsChanged();
+    }
+}
+
+std::optional<std::vector<std::string>> BuddyList::moveGroup(const std::string& name, int64_t offset) {
+    auto& groups = state_.groups;
+    const auto found =
+        std::find_if(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == name; });
+    if (found == groups.end()) {
+        return std::nullopt;
+    }
+    const auto from = static_cast<int64_t>(found - groups.begin());
+    const int64_t to = from + offset;
+    if (to < 0 || to >= static_cast<int64_t>(groups.size())) {
+        return std::nullopt;
+    }
+    std::swap(groups[static_cast<std::size_t>(from)], groups[static_cast<std::size_t>(to)]);
+    emit groupsChanged();
+    std::vector<std::string> names;
+    names.reserve(groups.size());
+    for (const BuddyGroup& group : groups) {
+        names.push_back(group.name);
+    }
+    return names;
+}
+
+void BuddyList::dropDeclined(const std::string& name) {
+    dropBuddy(name);
+    bool dropped = false;
+    for (BuddyGroup& group : state_.groups) {
+        dropped |= std::erase_if(group.members, [&](const std::string& member) {
+                       return unicode::caseInsensitiveEqual(member, name);
+                   }) > 0;
+    }
+    if (dropped) {
+        emit groupsChanged();
+    }
+}
+
+void BuddyList::rename(int64_t number, const std::string& from, const std::string& to) {
+    const std::string oldKey = unicode::lowercased(from);
+    const std::string newKey = unicode::lowercased(to);
+    if (auto buddy = state_.buddies.extract(oldKey)) {
+        buddy.mapped().name = to;
+        state_.buddies.insert_or_assign(newKey, std::move(buddy.mapped()));
+        emit buddiesChanged();
+    }
+    bool regrouped = false;
+    for (BuddyGroup& group : state_.groups) {
+        for (std::string& member : group.members) {
+            if (unicode::caseInsensitiveEqual(member, from) && member != to) {
+                member = to;
+                regrouped = true;
+            }
+        }
+    }
+    if (regrouped) {
+        emit groupsChanged();
+    }
+    const bool byName = state_.profiles.erase(oldKey) > 0;
+    if (state_.profiles.erase(std::to_string(number)) > 0 || byName) {
+        emit profilesChanged();
+    }
+    remember(to, number);
+}
+
+void BuddyList::forgetProfile(const std::string& key) {
+    if (state_.profiles.erase(key) > 0) {
+        emit profilesChanged();
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,130 @@
+#pragma once
+// The member's buddy list: who is on it and how each is doing, the groups, the block list, buddy
+// requests, the profiles looked at, and the member numbers behind names. Applies the server's pushes
+// of these; the requests that change them are the session's (ChatClient).
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/members/blocked_member.hpp"
+#include "protocol/records/members/buddy_group.hpp"
+#include "protocol/records/members/buddy_request.hpp"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+class SoundPlayer;
+class UserDefaults;
+namespace server {
+struct Blocked;
+struct Buddies;
+struct BuddyGroups;
+struct BuddyRequests;
+struct PresenceMessage;
+struct ProfileMessage;
+} // namespace server
+
+struct BuddyListState {
+    Buddies buddies;
+    std::vector<BuddyGroup> groups;
+    Profiles profiles;
+    // Why a profile asked for did not come, by the member's key.
+    KeyedText profileErrors;
+    std::vector<BlockedMember> blocked;
+    std::vector<BuddyRequest> buddyRequests;
+    // The numbers behind the names this session met.
+    KeyedNumber numbers;
+    // The numbers behind names, kept across runs for the impersonation check.
+    KeyedNumber knownNumbers;
+
+    bool operator==(const BuddyListState&) const = default;
+};
+
+class BuddyList : public QObject, public StateHolder<BuddyList, BuddyListState> {
+    Q_OBJECT
+    Q_PROPERTY(Buddies buddies READ buddies NOTIFY buddiesChanged)
+    Q_PROPERTY(std::vector<BuddyGroup> groups READ groups NOTIFY groupsChanged)
+    Q_PROPERTY(Profiles profiles READ profiles NOTIFY profilesChanged)
+    Q_PROPERTY(KeyedText profileErrors READ profileErrors NOTIFY profileErrorsChanged)
+    Q_PROPERTY(std::vector<BlockedMember> blocked READ blocked NOTIFY blockedChanged)
+    Q_PROPERTY(std::vector<BuddyRequest> buddyRequests READ buddyRequests NOTIFY buddyRequestsChanged)
+    Q_PROPERTY(KeyedNumber numbers READ numbers NOTIFY numbersChanged)
+    Q_PROPERTY(KeyedNumber knownNumbers READ knownNumbers NOTIFY knownNumbersChanged)
+
+public:
+    BuddyList(UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent = nullptr);
+    ~BuddyList() override;
+
+    static const std::vector<Lived<BuddyList>>& lifetimes();
+
+    const Buddies& buddies() const { return state_.buddies; }
+    const std::vector<BuddyGroup>& groups() const { return state_.groups; }
+    const Profiles& profiles() const { return state_.profiles; }
+    const KeyedText& profileErrors() const { return state_.profileErrors; }
+    const std::vector<BlockedMember>& blocked() const { return state_.blocked; }
+    const std::vector<BuddyRequest>& buddyRequests() const { return state_.buddyRequests; }
+    const KeyedNumber& numbers() const { return state_.numbers; }
+    const KeyedNumber& knownNumbers() const { return state_.knownNumbers; }
+
+    // The buddy's name as the list shows it, or nothing when the key is not on the list.
+    std::optional<std::string> shownName(const std::string& key) const;
+    std::optional<int64_t> number(const std::string& key) const;
+    std::optional<int64_t> knownNumber(const std::string& key) const;
+    bool isBlocked(const std::string& name) const;
+
+    // Filled from outside the server's pushes: by windows, the screenshot mode and tests.
+    void setBuddies(const Buddies& value) { assign(&State::buddies, value, &BuddyList::buddiesChanged); }
+    void setGroups(const std::vector<BuddyGroup>& value) { assign(&State::groups, value, &BuddyList::groupsChanged); }
+    void setProfiles(const Profiles& value) { assign(&State::profiles, value, &BuddyList::profilesChanged); }
+    void setBlocked(const std::vector<BlockedMember>& value) { assign(&State::blocked, value, &BuddyList::blockedChanged); }
+    void setBuddyRequests(const std::vector<BuddyRequest>& value) {
+        assign(&State::buddyRequests, value, &BuddyList::buddyRequestsChanged);
+    }
+
+    void apply(const server::Buddies& message);
+    void apply(const server::BuddyGroups& message);
+    void apply(const server::PresenceMessage& message);
+    void apply(const server::ProfileMessage& message);
+    void apply(const server::Blocked& message);
+    void apply(const server::BuddyRequests& message);
+
+    // Records the number behind a name; the installation's record is saved once per burst of changes.
+    void remember(const std::string& name, int64_t number);
+    // Writes what remember() left unsaved.
+    void saveKnownNumbers();
+
+    // Changes made by the session's requests and flows.
+    void storeProfile(const std::string& key, const Profile& profile);
+    void setProfileError(const std::string& key, std::optional<std::string> error);
+    void dropBuddy(const std::string& name);
+    void dropBuddyRequest(int64_t number);
+    // Swaps a group with the one `offset` places away; the new order of names, or nothing past either end.
+    std::optional<std::vector<std::string>> moveGroup(const std::string& name, int64_t offset);
+    // A buddy's request was declined: the buddy leaves the list and its groups.
+    void dropDeclined(const std::string& name);
+    // A member changed their screen name: the list follows under the new key.
+    void rename(int64_t number, const std::string& from, const std::string& to);
+    // The member's own rename: only the profile under the old name goes.
+    void forgetProfile(const std::string& key);
+
+signals:
+    void buddiesChanged();
+    void groupsChanged();
+    void profilesChanged();
+    void profileErrorsChanged();
+    void blockedChanged();
+    void buddyRequestsChanged();
+    void numbersChanged();
+    void knownNumbersChanged();
+
+private:
+    UserDefaults& defaults_;
+    std::shared_ptr<SoundPlayer> sounds_;
+    bool knownNumbersUnsaved_ = false;
+};
+
+} // namespace velmorin

@@ -1,0 +1,113 @@
+#pragma once
+// The session's observed values that are not yet cut into models of their own, in one plain struct;
+// ChatClient's lifetime table (chat_client_lifetimes.cpp) gives each field its lifetime.
+#include "clientkit/net/server_trust.hpp"
+#include "clientkit/session/records/apns_token.hpp"
+#include "clientkit/session/records/classic_password_info.hpp"
+#include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/records/two_factor.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/apps/app_info.hpp"
+#include "protocol/records/devices/device.hpp"
+#include "protocol/records/media/media_info.hpp"
+#include "protocol/records/members/buddy_summary.hpp"
+#include "protocol/records/presence.hpp"
+#include "protocol/records/rooms/prop.hpp"
+#include "protocol/records/rooms/public_stats.hpp"
+#include "protocol/records/rooms/room_info.hpp"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+struct SessionValues {
+    // The `since` of the last history page asked for, so that a page that gets no further ends paging.
+    std::optional<int64_t> historySince{};
+    std::string screenName{};
+    std::optional<int64_t> accountNumber{};
+    std::string myAvatar = "\U0001F642";
+    std::optional<std::string> lastError{};
+    std::string motd{};
+    std::string serverVersion{};
+    std::optional<std::string> reconnectReason{};
+    std::optional<QDateTime> nextReconnectAt{};
+    bool isEncrypted = false;
+    Status myStatus = Status::online;
+    std::optional<Activity> myActivity{};
+    bool invisible = false;
+    bool isOperator = false;
+    std::vector<AppInfo> apps{};
+    std::vector<std::string> serverCapabilities{};
+    std::optional<PublicStats> stats{};
+    std::optional<CustomStatus> myCustomStatus{};
+    std::optional<Activity> myAppActivity{};
+    std::vector<BuddySummary> visibleTo{};
+    std::optional<std::string> myAwayMessage{};
+    std::vector<Device> devices{};
+    std::optional<std::string> newDeviceNotice{};
+    KeyedNumber markedRead{};
+    bool loadsRecentIMs{};
+    bool inBackground{};
+    std::optional<std::string> operatorNotice{};
+    std::optional<std::string> pendingAdd{};
+    std::optional<std::string> pendingGalleryShare{};
+    int64_t myWarning{};
+    AdminWaiting adminWaiting{};
+    std::optional<HostAccount> host{};
+    std::optional<Interests> firstSignOnInterests{};
+    std::optional<int64_t> tourStep{};
+    std::vector<ChallengeInvite> challengeInvites{};
+    std::optional<std::string> recoveryCodeToShow{};
+    bool recoveryNeeded{};
+    std::optional<ClassicPasswordInfo> classicPassword{};
+    std::optional<TwoFactorInfo> twoFactor{};
+    std::optional<CodeRequest> codeRequest{};
+    std::vector<LiveAlert> liveAlerts{};
+    ChallengeGames challengeGames{};
+    HostChats hostChats{};
+    std::optional<std::string> warningNotice{};
+    KeyedNumber buzzes{};
+    bool isIdle{};
+    KeyedText renamedKeys{};
+    GroupChats groupChats{};
+    std::vector<GroupChatInvite> groupChatInvites{};
+    Conversations groupChatLines{};
+    GroupChatTypers groupChatTypers{};
+    KeySet visibleGroupChats{};
+    KeySet typing{};
+    std::vector<RoomInfo> directory{};
+    std::vector<std::string> topicCategories{};
+    std::optional<MyInvites> myInvites{};
+    JoinedRooms rooms{};
+    KeyedText walkedTo{};
+    KeyedText roomClosed{};
+    RoomPeopleLists roomPeople{};
+    std::vector<Prop> myProps{};
+    std::vector<PropOffer> propOffers{};
+    std::vector<WardrobeItem> wardrobe{};
+    int64_t e2eGeneration{};
+    E2EHistoryState historyState{};
+    KeyedText devicesToApprove{};
+    std::optional<std::string> backupPhrase{};
+    std::optional<APNsToken> apnsToken{};
+    std::optional<MediaInfo> myIcon{};
+    Conversations conversations{};
+    std::optional<std::string> pendingLink{};
+    std::optional<int64_t> newestIMAt{};
+    KeySet recentLinesAdded{};
+    KeySet openIMs{};
+    KeySet reopenedIMs{};
+    std::string imAccount{};
+    // Whose private state is in memory: the account key of the last welcome.
+    std::string lastAccount{};
+    bool reportedBackground = false;
+
+    bool operator==(const SessionValues&) const = default;
+};
+
+} // namespace velmorin

@@ -1,0 +1,182 @@
+// The session's state and how long it lives: every field of every model declares its lifetime, and
+// what one account's session filled in is gone before the next account's session shows anything.
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/session_test_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <set>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::LoopbackServer;
+using testing::settle;
+
+// The number of fields of an aggregate: the most initialisers it takes.
+struct AnyField {
+    template <class T>
+    operator T() const;
+};
+template <class T, class... Taken>
+constexpr std::size_t fieldCount() {
+    if constexpr (requires { T{Taken{}..., AnyField{}}; }) {
+        return fieldCount<T, Taken..., AnyField>();
+    } else {
+        return sizeof...(Taken);
+    }
+}
+
+using Lifetimes = std::set<Lifetime>;
+
+// The table entries of the given lifetimes whose fields differ between two states: each field is
+// compared alone, with every other field put back to its start.
+template <class Model, class State>
+std::vector<std::size_t> differing(const State& a, const State& b, const std::vector<Lived<Model, State>>& table,
+                                   const Lifetimes& compared) {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!compared.contains(table[i].lifetime)) {
+            continue;
+        }
+        State left = a;
+        State right = b;
+        for (std::size_t j = 0; j < table.size(); ++j) {
+            if (j != i) {
+                table[j].reset(left);
+                table[j].reset(right);
+            }
+        }
+        if (!(left == right)) {
+            found.push_back(i);
+        }
+    }
+    return found;
+}
+
+// What one session of an account leaves in the models.
+struct Snapshot {
+    BuddyList::State buddyList;
+    SessionValues values;
+
+    static Snapshot of(const ChatClient& client) { return {client.buddyList().state(), client.values()}; }
+};
+
+// The entries are reported by their place in each model's lifetime table.
+void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes& compared) {
+    EXPECT_EQ(differing(seen.buddyList, expected.buddyList, BuddyList::lifetimes(), compared),
+              std::vector<std::size_t>{})
+        << "BuddyList::lifetimes() entries";
+    EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared), std::vector<std::size_t>{})
+        << "ChatClient::lifetimes() entries";
+}
+
+GroupChat chat(std::string id) { return GroupChat{.id = std::move(id), .name = "Friends"}; }
+
+// A session of Ada's that touches every family of the server's messages.
+std::vector<ServerMessage> adasSession() {
+    const Presence grace{.name = "Grace", .number = 7, .status = Status::online};
+    return {
+        server::Buddies{.list = {grace}},
+        server::PresenceMessage{.buddy = Presence{.name = "Cy", .number = 8, .status = Status::away}},
+        server::BuddyGroups{.list = {BuddyGroup{.name = "Friends", .members = {"Grace"}}}},
+        server::ProfileMessage{.info = Profile{.name = "Grace", .number = 7, .about = "hi"}},
+        server::Blocked{.list = {{.name = "moss", .number = 31}}},
+        server::BuddyRequests{.list = {BuddyRequest{.name = "Linus", .number = 42}}},
+        server::Im{.from = "Grace", .text = "a secret", .id = "m1", .fromNumber = 7},
+        server::Buzz{.from = "Grace", .fromNumber = 7},
+        server::Typing{.from = "Grace", .isTyping = true},
+        server::Read{.with = "Grace", .through = 5},
+        server::Warned{.level = 25},
+        server::GroupChats{.list = {chat("g1")}},
+        server::GroupChatTyping{.chat = "g1", .from = "Grace", .isTyping = true},
+        server::GroupChatHistory{.chat = "g1", .messages = {GroupChatMessage{.id = "c1", .seq = 1, .chat = "g1",
+                                                                             .kind = "message", .from = "Grace",
+                                                                             .fromNumber = 7, .text = "psst"}}},
+        server::Rooms{.list = {RoomInfo{.name = "The Lobby", .category = "Chat"}},
+                      .categories = std::vector<std::string>{"Chat"}},
+        server::RoomPeopleMessage{.room = "The Lobby", .people = {.coOwners = {"Grace"}}},
+        server::RoomClosed{.room = "the garden", .reason = "Closed."},
+        server::Host{.name = "Velmorin", .number = 1},
+        server::AdminWaiting{.reports = 3, .pictures = 2},
+        server::MyInvites{.remaining = 2},
+        server::Devices{.list = {Device{.id = "phone"}}},
+        server::TwoFactor{.on = true},
+        server::ClassicPassword{.made = 5000, .password = "classic", .oscarPort = 5190},
+        server::RecoveryCode{.code = "ABCD-EFGH"},
+        server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.name = "Grace"}}},
+        server::CustomStatusMessage{.status = CustomStatus{.text = "Out"}},
+        server::AppActivity{.activity = Activity{.kind = "game", .title = "Chess"}},
+        server::MyPresence{.presence = Presence{.name = "Ada", .status = Status::away, .awayMessage = "brb"}},
+        server::FirstSignOn{.interests = {"chess"}},
+        server::Challenged{.id = "c9", .from = "Grace", .fromNumber = 7, .app = "chess", .game = "blitz"},
+        server::BuddyLive{.name = "Grace", .number = 7, .activity = Activity{.kind = "stream", .title = "Live"}},
+        server::Error{.message = "Maintenance tonight.", .code = ErrorCode::operatorNotice},
+    };
+}
+
+class SessionLifetimesTest : public testing::SessionTest {
+protected:
+    // Bob's session on a client that never saw another account.
+    Snapshot bobOnAFreshClient(LoopbackServer& server) {
+        auto fresh = makeClient();
+        fresh->signOn(details(server, "Bob", "builder"));
+        EXPECT_TRUE(eventually([&] { return fresh->state() == ChatClient::State::signedOn; }));
+        settle(*fresh, server);
+        Snapshot seen = Snapshot::of(*fresh);
+        fresh->signOff();
+        return seen;
+    }
+};
+
+TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
+    EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
+    EXPECT_EQ(fieldCount<SessionValues>(), ChatClient::lifetimes().size());
+}
+
+TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
+    LoopbackServer server;
+    server.addAccount("Bob", "builder");
+    const Snapshot expected = bobOnAFreshClient(server);
+
+    auto client = signedOnClient(server);
+    client->setVisibleGroupChats({"g1"});
+    client->loadGroupChatHistory("g1");
+    for (const ServerMessage& message : adasSession()) {
+        server.send("Ada", message);
+    }
+    settle(*client, server);
+    // After the chat list the session asked for on its own.
+    deliver(server, *client, server::GroupChatInvite{.chat = chat("g4"), .from = "Grace"});
+    // Every family above left something behind.
+    EXPECT_FALSE(client->buddyList().blocked().empty());
+    EXPECT_FALSE(client->conversations().empty());
+    EXPECT_FALSE(client->groupChatLines().empty());
+    EXPECT_FALSE(client->groupChatInvites().empty());
+    EXPECT_TRUE(client->host().has_value());
+    EXPECT_EQ(client->adminWaiting().reports, 3);
+    EXPECT_TRUE(client->myInvites().has_value());
+    EXPECT_TRUE(client->recoveryCodeToShow().has_value());
+    EXPECT_FALSE(client->liveAlerts().empty());
+
+    // A sign-off leaves what lives for this connection or sign-on as a new client has it; the
+    // account's talks wait for its return.
+    client->signOff();
+    expectSame(Snapshot::of(*client), Snapshot::of(*makeClient()), {Lifetime::connection, Lifetime::signOn});
+    EXPECT_FALSE(client->conversations().empty());
+
+    client->signOn(details(server, "Bob", "builder"));
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    settle(*client, server);
+    Snapshot seen = Snapshot::of(*client);
+    // The two records this computer keeps across accounts, and shows none of: the numbers behind
+    // names (for the impersonation check) and which accounts' IM windows this run reopened.
+    seen.buddyList.knownNumbers = expected.buddyList.knownNumbers;
+    seen.values.reopenedIMs = expected.values.reopenedIMs;
+    expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
+}
+
+} // namespace
+} // namespace velmorin
