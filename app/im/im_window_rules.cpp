@@ -1,30 +1,9 @@
 #include "app/im/im_window_rules.hpp"
 
-#include "clientkit/session/records/record_texts.hpp"
+#include "clientkit/buddylist/idle_texts.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin::IMWindowRules {
-namespace {
-
-std::string unitText(int64_t count, std::string_view word) {
-    return count == 1 ? "1 " + std::string(word) : std::to_string(count) + " " + std::string(word) + "s";
-}
-
-} // namespace
-
-std::string describeIdle(int64_t minutes) {
-    if (minutes <= 0) {
-        return "less than a minute";
-    }
-    if (minutes < 60) {
-        return unitText(minutes, "minute");
-    }
-    std::string text = unitText(minutes / 60, "hour");
-    if (minutes % 60 != 0) {
-        text += " " + unitText(minutes % 60, "minute");
-    }
-    return text;
-}
 
 std::string baseStatusText(const Presence& presence, Date now) {
     if (presence.pending == true) {
@@ -53,7 +32,7 @@ std::string baseStatusText(const Presence& presence, Date now) {
     case Status::offline:
         return "Offline \u00B7 messages will be delivered when they sign on";
     case Status::idle:
-        return presence.idleSince ? "Idle for " + describeIdle(IdleTime::minutes(*presence.idleSince, now)) : "Idle";
+        return presence.idleSince ? "Idle for " + IdleTime::describe(*presence.idleSince, now) : "Idle";
     case Status::online:
         return "Online";
     }

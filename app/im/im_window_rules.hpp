@@ -25,9 +25,6 @@ inline constexpr std::string_view warnMessage =
 inline constexpr std::array<int, 9> shakeOffsets{-12, 12, -10, 10, -7, 7, -4, 4, 0};
 inline constexpr int shakeStepMilliseconds = 35;
 
-// "1 minute", "2 hours 5 minutes", "less than a minute".
-std::string describeIdle(int64_t minutes);
-
 // The status line without the warning level.
 std::string baseStatusText(const Presence& presence, Date now = std::chrono::system_clock::now());
 // The status line, with " · Warning: N%" whenever the buddy has a warning level.

@@ -68,9 +68,6 @@ TEST(IMWindowRulesTest, StatusText) {
          }) {
         EXPECT_EQ(IMWindowRules::statusText(test.presence, now), test.text);
     }
-    EXPECT_EQ(IMWindowRules::describeIdle(0), "less than a minute");
-    EXPECT_EQ(IMWindowRules::describeIdle(1), "1 minute");
-    EXPECT_EQ(IMWindowRules::describeIdle(60), "1 hour");
     EXPECT_EQ(IMWindowRules::title("Alice", 42), "Alice  #42");
     EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), "Alice");
     EXPECT_TRUE(IMWindowRules::isBuzzCommand(" \t/BUZZ  "));
