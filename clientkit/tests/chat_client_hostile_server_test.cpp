@@ -3,6 +3,7 @@
 // cannot be written. Real sockets; session time runs on manual timers.
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/nowplaying/now_playing.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -311,7 +312,7 @@ TEST_F(HostileServerTest, AHeartbeatAnswerBehindABacklogCounts) {
         // The answer window ends before the session's event loop has read any of it.
         timers.advance(10s);
         EXPECT_EQ(client->state(), ChatClient::State::signedOn);
-        ASSERT_TRUE(eventually([&] { return client->buddies().size() == 300; }));
+        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 300; }));
         if (answered) {
             QTest::qWait(100);
             EXPECT_EQ(client->state(), ChatClient::State::signedOn);
