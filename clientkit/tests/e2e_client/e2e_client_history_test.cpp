@@ -6,6 +6,7 @@
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "crypto/encoding/base64.hpp"
 
+#include <iterator>
 #include <sstream>
 
 namespace velmorin::testing {
@@ -86,10 +87,13 @@ TEST_F(HistoryTest, FirstDeviceMakesTheKeyASecondIsGrantedItAndAFreshOneRestores
     const std::string everything = wire();
     EXPECT_EQ(everything.find(crypto::base64Encode(*extrasOf(ada->client()).historyKey)), std::string::npos);
     EXPECT_EQ(everything.find("before the second device"), std::string::npos);
+    // Single words can be wire words too ("chunk"), so look for neighbouring pairs, however they are joined.
     std::istringstream words(**phrase);
-    for (std::string word; words >> word;) {
-        EXPECT_EQ(everything.find("\"" + word + "\""), std::string::npos) << word;
-        EXPECT_EQ(everything.find(" " + word + " "), std::string::npos) << word;
+    std::vector<std::string> list{std::istream_iterator<std::string>(words), {}};
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        for (const char* joint : {" ", "\",\"", "\", \""}) {
+            EXPECT_EQ(everything.find(list[i] + joint + list[i + 1]), std::string::npos) << list[i] << joint << list[i + 1];
+        }
     }
 }
 
