@@ -175,7 +175,7 @@ TEST_F(EncryptedLinesTest, KeptHistoryIsShownAtSignOnWhenRecentIMsLoad) {
     client->signOff();
     client->setLoadsRecentIMs(true);
     factory->next->recentEntries = {fromGrace("r1", "kept here", nowMilliseconds() - 3'600'000)};
-    signOn();
+    signOn("localhost");
     ASSERT_EQ(lines("grace").size(), 1U);
     EXPECT_TRUE(lines("grace")[0].arrivedOffline);
     EXPECT_EQ(link().published, 1);

@@ -35,13 +35,17 @@ TEST_F(SessionEncryptionTest, AReconnectKeepsTheLinkAnotherHostMakesANewOneAndEa
 TEST_F(SessionEncryptionTest, AFailedMakeOrAServerWithoutEncryptionLeavesNoLink) {
     client->signOff();
     factory->failure = "the keyring is locked";
-    signOn();
+    signOn("localhost");
     EXPECT_FALSE(encryption().running());
     EXPECT_EQ(encryption().e2eStatus("Grace"), E2EStatus::unknown);
 
+    factory->failure.reset();
+    client->signOff();
+    signOn();
+    ASSERT_TRUE(encryption().running());
+
     LoopbackServer plain;
     plain.addAccount("Ada", "lovelace");
-    factory->failure.reset();
     client->signOff();
     client->signOn({.host = "127.0.0.1", .port = plain.port(), .name = "Ada", .password = "lovelace"});
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
@@ -110,7 +114,7 @@ TEST_F(SessionEncryptionTest, KeyRequestsFromOtherOwnDevicesAreOfferedOnlyWhileT
 TEST_F(SessionEncryptionTest, AGrantForAnotherDeviceStillEndsTheWaitWhenAKeyIsHeld) {
     client->signOff();
     factory->next->startState = E2EHistoryState::waiting;
-    signOn();
+    signOn("localhost");
     EXPECT_EQ(encryption().historyState(), E2EHistoryState::waiting);
     EXPECT_EQ(link().keyRequests, std::vector<std::string>{"Ada/Velmorin for Linux"});
     const int passes = link().passesRun;
@@ -172,7 +176,7 @@ TEST_F(SessionEncryptionTest, ServersWithoutHistoryAndDevicesWithoutTheKeyRunNoP
     LoopbackServer noHistory(LoopbackServerOptions::withCapabilities({"e2e"}));
     noHistory.addAccount("Ada", "lovelace");
     client->signOff();
-    client->signOn({.host = "127.0.0.1", .port = noHistory.port(), .name = "Ada", .password = "lovelace"});
+    client->signOn({.host = "localhost", .port = noHistory.port(), .name = "Ada", .password = "lovelace"});
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     testing::settle(*client, noHistory);
     EXPECT_EQ(link().published, 1);
@@ -229,9 +233,9 @@ TEST_F(SessionEncryptionTest, RestoringReadiesTheDeviceAndRunsAPassAndWithoutALi
     EXPECT_EQ(result, false);
     EXPECT_EQ(encryption().historyState(), E2EHistoryState::waiting);
 
-    client->signOff();
+    ChatClient without;
     result.reset();
-    encryption().restoreHistory("words", [&](bool ok) { result = ok; });
+    without.encryption().restoreHistory("words", [&](bool ok) { result = ok; });
     EXPECT_EQ(result, false);
 }
 
