@@ -34,6 +34,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
       buddyList_(std::make_unique<BuddyList>(defaults_, environment_.services.sounds)),
+      encryption_(std::make_unique<Encryption>(*this)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();

@@ -19,6 +19,7 @@
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -150,6 +151,10 @@ struct Welcome;
 } // namespace server
 
 class NetworkPath;
+struct E2EControl;
+struct E2EReceived;
+struct EncryptionDeviceChange;
+struct EncryptionHooks;
 class NowPlaying;
 class SleepWake;
 class UserDefaults;
@@ -505,6 +510,8 @@ public:
     // The models of the session's state, by concern.
     BuddyList& buddyList() { return *buddyList_; }
     const BuddyList& buddyList() const { return *buddyList_; }
+    Encryption& encryption() { return *encryption_; }
+    const Encryption& encryption() const { return *encryption_; }
 
     // The values not yet in a model of their own, and how long each lives.
     const SessionValues& values() const { return values_; }
@@ -636,14 +643,6 @@ public:
     void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); emit openGroupChatWindowChanged(); }
     const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
     void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); emit onFirstSignOnChanged(); }
-    const int64_t& e2eGeneration() const { return values_.e2eGeneration; }
-    void setE2eGeneration(const int64_t& value) { assign(values_.e2eGeneration, value, &ChatClient::e2eGenerationChanged); }
-    const E2EHistoryState& historyState() const { return values_.historyState; }
-    void setHistoryState(const E2EHistoryState& value) { assign(values_.historyState, value, &ChatClient::historyStateChanged); }
-    const KeyedText& devicesToApprove() const { return values_.devicesToApprove; }
-    void setDevicesToApprove(const KeyedText& value) { assign(values_.devicesToApprove, value, &ChatClient::devicesToApproveChanged); }
-    const std::optional<std::string>& backupPhrase() const { return values_.backupPhrase; }
-    void setBackupPhrase(const std::optional<std::string>& value) { assign(values_.backupPhrase, value, &ChatClient::backupPhraseChanged); }
     const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
     void setApnsToken(const std::optional<APNsToken>& value);
     const std::optional<MediaInfo>& myIcon() const { return values_.myIcon; }
@@ -756,10 +755,6 @@ signals:
     void openRoomWindowChanged();
     void openGroupChatWindowChanged();
     void onFirstSignOnChanged();
-    void e2eGenerationChanged();
-    void historyStateChanged();
-    void devicesToApproveChanged();
-    void backupPhraseChanged();
     void apnsTokenChanged();
     void myIconChanged();
     void conversationsChanged();
@@ -842,6 +837,19 @@ private:
     void loadRecentIMs();
     void reportBackground();
     void startE2E(bool addingRecent);
+    // The session's side of end-to-end encryption (chat_client_e2e*.cpp).
+    friend class Encryption;
+    void useEncryption(std::shared_ptr<EncryptionLink> link);
+    void dropEncryption();
+    EncryptionHooks encryptionHooks();
+    void startE2ETask(bool addingRecent);
+    void showEncrypted(const E2EReceived& received, bool live, bool quietly);
+    void noteDevicesChanged(const std::string& name, const EncryptionDeviceChange& change);
+    void noteUndecryptable(const E2EMessage& message);
+    void applyControl(const E2EControl& control);
+    void ownDeviceAdded(const std::string& device, const std::string& name);
+    void startHistory(const std::string& myName);
+    void showHistory(const std::vector<E2EReceived>& entries);
     // The idle watch: a tick every 20 seconds, each one check (chat_client_status_requests.cpp).
     void idleWatchTick();
     void idleCheck();
@@ -1006,6 +1014,7 @@ private:
     UserDefaults& defaults_;
     Timers& timers_;
     std::unique_ptr<BuddyList> buddyList_;
+    std::unique_ptr<Encryption> encryption_;
     SessionValues values_;
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.

@@ -124,7 +124,7 @@ void ChatClient::apply(const server::E2eDevicesChanged& changed) {
     if (encryption.running()) {
         encryption.devicesChanged(changed.number);
     }
-    setE2eGeneration(values_.e2eGeneration + 1);
+    encryption_->raiseGeneration();
     if (values_.accountNumber && *values_.accountNumber == changed.number) {
         checkE2E(changed.name);
     }
@@ -149,7 +149,7 @@ void ChatClient::checkE2E(const std::string& name) {
         if (number) {
             self->buddyList_->remember(name, *number);
         }
-        self->setE2eGeneration(self->values_.e2eGeneration + 1);
+        self->encryption_->raiseGeneration();
     });
 }
 

@@ -83,7 +83,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
                 return;
             }
             ChatClient& self = *guard;
-            self.setE2eGeneration(self.e2eGeneration() + 1);
+            self.encryption_->raiseGeneration();
             if (const auto* reply = std::get_if<ServerMessage>(&result.outcome)) {
                 if (const auto* sent = std::get_if<server::Sent>(reply)) {
                     self.environment_.services.encryption->remember(payload, sent->id, sent->at, to,

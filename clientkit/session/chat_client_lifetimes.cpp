@@ -69,10 +69,6 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::myProps>(Lifetime::signOn, &ChatClient::myPropsChanged),
         lived<&SessionValues::propOffers>(Lifetime::signOn, &ChatClient::propOffersChanged),
         lived<&SessionValues::wardrobe>(Lifetime::signOn, &ChatClient::wardrobeChanged),
-        lived<&SessionValues::e2eGeneration>(Lifetime::installation, &ChatClient::e2eGenerationChanged),
-        lived<&SessionValues::historyState>(Lifetime::signOn, &ChatClient::historyStateChanged),
-        lived<&SessionValues::devicesToApprove>(Lifetime::signOn, &ChatClient::devicesToApproveChanged),
-        lived<&SessionValues::backupPhrase>(Lifetime::signOn, &ChatClient::backupPhraseChanged),
         lived<&SessionValues::apnsToken>(Lifetime::installation, &ChatClient::apnsTokenChanged),
         lived<&SessionValues::myIcon>(Lifetime::signOn, &ChatClient::myIconChanged),
         lived<&SessionValues::conversations>(Lifetime::account, &ChatClient::announceConversationsEnded),
@@ -89,6 +85,7 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
 
 void ChatClient::endLifetime(Lifetime lifetime) {
     buddyList_->end(lifetime);
+    encryption_->endLifetime(lifetime);
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
 }
 

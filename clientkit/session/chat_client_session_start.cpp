@@ -131,15 +131,6 @@ void ChatClient::reportBackground() {
     }
 }
 
-void ChatClient::startE2E(bool addingRecent) {
-    (void)addingRecent;
-    if (!serverSupports(Capability::e2e) || !values_.accountNumber || !credentials_) {
-        return;
-    }
-    // TODO: create and start the end-to-end encryption client for the account once it exists; until
-    // then the session runs without one and encrypted IMs are dropped.
-}
-
 void ChatClient::join(const std::string& room, JoinDone done) {
     request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
 }

@@ -25,6 +25,7 @@ namespace velmorin {
 class ClientMessage;
 class ServerMessage;
 class EncryptionLink;
+class EncryptionFactory;
 
 // The encryption link of a session without an encryption client (services/encryption_link.hpp).
 std::shared_ptr<EncryptionLink> noEncryptionLink();
@@ -139,7 +140,10 @@ struct SessionServices {
     std::shared_ptr<LockerLink> locker = std::make_shared<LockerLink>();
     std::shared_ptr<SoundPlayer> sounds = std::make_shared<SoundPlayer>();
     std::shared_ptr<Transcripts> transcripts = std::make_shared<Transcripts>();
+    // The encryption link in use: replaced at each welcome through the factory when there is one,
+    // and left as given when there is none (tests and the screenshot mode set it by hand).
     std::shared_ptr<EncryptionLink> encryption = noEncryptionLink();
+    std::shared_ptr<EncryptionFactory> encryptionFactory;
 };
 
 } // namespace velmorin

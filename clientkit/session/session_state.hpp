@@ -27,9 +27,6 @@
 
 namespace velmorin {
 
-// Where sharing of the encrypted history stands on this device.
-enum class E2EHistoryState { unavailable, ready, waiting };
-
 // The service's own account, from the `host` message.
 struct HostAccount {
     std::string name;

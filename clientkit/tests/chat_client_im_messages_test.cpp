@@ -370,14 +370,14 @@ TEST_F(ChatClientIMMessagesTest, EncryptedIMsAndDeviceChangesGoToTheEncryptionCl
     EXPECT_EQ(encryption->received, (std::vector<std::string>{"e1 live", "e2 kept", "e3 kept"}));
 
     deliver(server::E2eDevicesChanged{.name = "Bob", .number = bob});
-    EXPECT_EQ(client->e2eGeneration(), 1);
+    EXPECT_EQ(client->encryption().e2eGeneration(), 1);
     EXPECT_TRUE(encryption->checked.empty());
     encryption->number = ada;
     deliver(server::E2eDevicesChanged{.name = "Ada", .number = ada});
     EXPECT_EQ(encryption->changed, (std::vector<int64_t>{bob, ada}));
     EXPECT_EQ(encryption->checked, std::vector<std::string>{"Ada"});
     // Bumped for the change and again when the keys were checked.
-    EXPECT_EQ(client->e2eGeneration(), 3);
+    EXPECT_EQ(client->encryption().e2eGeneration(), 3);
     EXPECT_EQ(client->buddyList().knownNumbers().at("ada"), ada);
 }
 

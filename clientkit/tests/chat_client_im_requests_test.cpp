@@ -237,7 +237,7 @@ TEST_F(EncryptedIMTest, ASealedSendIsAnsweredByTheEncryptionClientAndNeverGoesIn
     EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: secret"});
 
     fake->sends[0].done(EncryptedSend{ServerMessage{server::Sent{.id = "e1", .at = 5000}}});
-    EXPECT_EQ(client->e2eGeneration(), 1);
+    EXPECT_EQ(client->encryption().e2eGeneration(), 1);
     ASSERT_EQ(fake->remembered.size(), 1U);
     EXPECT_EQ(fake->remembered[0].id, "e1");
     EXPECT_EQ(fake->remembered[0].at, 5000);
@@ -249,7 +249,7 @@ TEST_F(EncryptedIMTest, ASealedSendIsAnsweredByTheEncryptionClientAndNeverGoesIn
     // A send the encryption client could not make fails like a refusal, and no plain copy follows.
     client->sendIM("bob", "second", {});
     fake->sends.at(1).done(EncryptedSend{EncryptedSend::Failed{"Their keys didn't check out, so it wasn't sent."}});
-    EXPECT_EQ(client->e2eGeneration(), 2);
+    EXPECT_EQ(client->encryption().e2eGeneration(), 2);
     EXPECT_EQ(lines("bob").back().delivery,
               ChatLineDelivery::failed("Their keys didn't check out, so it wasn't sent."));
     EXPECT_EQ(transcripts->imLines.back(), "Ada with Bob: not delivered: Their keys didn't check out, so it wasn't sent.");

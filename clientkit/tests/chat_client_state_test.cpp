@@ -129,7 +129,7 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     client->setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
     client->setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
     client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
-    client->setBackupPhrase("seven words");
+    client->encryption().setBackupPhrase("seven words");
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
     client->setTyping({"bob"});
 
@@ -141,7 +141,7 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
 
     client->signOff();
     EXPECT_FALSE(client->classicPassword());
-    EXPECT_FALSE(client->backupPhrase());
+    EXPECT_FALSE(client->encryption().backupPhrase());
     EXPECT_TRUE(client->buddyList().buddies().empty());
     EXPECT_EQ(client->conversations().at("bob").back().text, "hi");
     EXPECT_EQ(client->screenName(), "Ada");

@@ -62,6 +62,8 @@ struct LoopbackE2E {
     std::function<void(server::Keys&)> tamperKeys;
     // Applied to every device's copy of an encrypted IM before it is kept and delivered.
     std::function<void(E2EMessage&)> tamperDelivery;
+    // The same for one device's copy alone, named by its device id.
+    std::function<void(const std::string& device, E2EMessage&)> tamperDeliveryTo;
 
     Device* device(int64_t account, const std::string& id);
     std::vector<Device*> devicesOf(int64_t account);

@@ -190,6 +190,9 @@ bool LoopbackServer::encryptedIM(Peer& peer, const Tag& tag, const client::Encry
         if (e2e_.tamperDelivery) {
             e2e_.tamperDelivery(copy);
         }
+        if (e2e_.tamperDeliveryTo) {
+            e2e_.tamperDeliveryTo(envelope.device, copy);
+        }
         e2e_.kept.push_back({.account = account, .device = envelope.device, .message = copy});
         const LoopbackE2E::Device* device = e2e_.device(account, envelope.device);
         if (Peer* live = peerNumbered(device->connection)) {

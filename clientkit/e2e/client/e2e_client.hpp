@@ -10,8 +10,7 @@
 // completions never run.
 #include "clientkit/e2e/device/e2e_device.hpp"
 #include "clientkit/e2e/store/e2e_store.hpp"
-// E2EHistoryState is declared with the session's state, which observes it.
-#include "clientkit/session/session_state.hpp"
+#include "clientkit/e2e/client/e2e_states.hpp"
 #include "protocol/records/encryption/e2e_keys.hpp"
 #include "protocol/records/encryption/e2e_message.hpp"
 #include "protocol/records/encryption/e2e_payload.hpp"
@@ -34,9 +33,6 @@
 namespace velmorin {
 
 class SerialQueue;
-
-// A conversation's encryption as the key cache knows it.
-enum class E2EStatus { unknown, encrypted, plain };
 
 class E2EClient : public std::enable_shared_from_this<E2EClient> {
 public:
@@ -136,6 +132,8 @@ public:
     // Takes the key from a grant meant for this device (or for any), unless a key is held.
     void apply(const E2EControl& control, std::function<void()> done = {});
     void setSyncsHistory(bool on, std::function<void()> done = {});
+    // Reads from the store whether a history key is held; a failed read counts as none.
+    void readsHistoryKey(std::function<void(bool)> done);
     // The switch is on and a key is held; refreshed after every transaction, so it is cheap to read.
     bool syncsHistory() const { return syncsHistory_; }
     bool holdsHistoryKey() const { return holdsHistoryKey_; }

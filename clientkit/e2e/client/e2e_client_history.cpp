@@ -26,6 +26,10 @@ void E2EClient::readHistoryKey(std::function<void(Transacted<Key>)> done) {
     transact<Key>([](E2EDevice&, E2EStore::Extras& extras) { return extras.historyKey; }, std::move(done));
 }
 
+void E2EClient::readsHistoryKey(std::function<void(bool)> done) {
+    readHistoryKey([done](Transacted<Key> held) { done(held.value && *held.value); });
+}
+
 void E2EClient::startHistory(const std::string& myName, std::function<void(E2EHistoryState)> done) {
     readHistoryKey([this, myName, done](Transacted<Key> held) {
         if (!held.value) {

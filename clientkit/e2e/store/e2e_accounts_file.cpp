@@ -47,4 +47,22 @@ void remember(int64_t number, std::string_view host, const E2EVault& vault) {
     }
 }
 
+std::optional<std::string> recordedHost(int64_t number, const E2EVault& vault) {
+    try {
+        if (!std::filesystem::exists(vault.folder())) {
+            return std::nullopt;
+        }
+        return FileLock::holding(vault.folder() / "accounts.json.lock", [&]() -> std::optional<std::string> {
+            const auto accounts = readAccounts(vault.folder() / "accounts.json");
+            const auto found = accounts.find(std::to_string(number));
+            if (found == accounts.end()) {
+                return std::nullopt;
+            }
+            return found->second;
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace velmorin::E2ENotification

@@ -5,6 +5,8 @@
 #include "clientkit/e2e/store/e2e_vault.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmorin::E2ENotification {
@@ -12,5 +14,7 @@ namespace velmorin::E2ENotification {
 // Records the pairing; rewrites the file only when it changes. Never fails: any error is swallowed, and the
 // notification path then simply finds no host for that account.
 void remember(int64_t number, std::string_view host, const E2EVault& vault);
+// The host recorded for the account, read under the same lock; nothing when none is or the file fails.
+std::optional<std::string> recordedHost(int64_t number, const E2EVault& vault);
 
 } // namespace velmorin::E2ENotification

@@ -90,10 +90,6 @@ struct SessionValues {
     std::vector<Prop> myProps{};
     std::vector<PropOffer> propOffers{};
     std::vector<WardrobeItem> wardrobe{};
-    int64_t e2eGeneration{};
-    E2EHistoryState historyState{};
-    KeyedText devicesToApprove{};
-    std::optional<std::string> backupPhrase{};
     std::optional<APNsToken> apnsToken{};
     std::optional<MediaInfo> myIcon{};
     Conversations conversations{};

@@ -2,12 +2,16 @@
 // What the session needs of the account's end-to-end encryption client. The default stands for a
 // session without one (the server lacks "e2e", or encryption could not start): it opens nothing and
 // knows no keys, so encrypted messages are dropped as they would be without a client.
+#include "clientkit/e2e/client/e2e_states.hpp"
 #include "protocol/records/encryption/e2e_message.hpp"
 #include "protocol/records/encryption/e2e_payload.hpp"
+#include "protocol/records/encryption/e2e_received.hpp"
+#include "protocol/wire/client_message.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,14 +29,44 @@ struct EncryptedSend {
     std::variant<ServerMessage, Failed, Plain> outcome;
 };
 
+// A change in the devices of another account, found while fetching its keys.
+struct EncryptionDeviceChange {
+    enum class Kind { added, changed, removed };
+    Kind kind = Kind::added;
+    int64_t account = 0;
+    std::string device;
+    std::string name;
+    bool operator==(const EncryptionDeviceChange&) const = default;
+};
+
+// What the link tells the session. Each runs on the session's thread; the session's own hooks hold
+// it weakly.
+struct EncryptionHooks {
+    // An opened message (or a control between the member's own devices) and whether it came live.
+    std::function<void(const E2EReceived& received, bool live)> deliver;
+    // A message that could not be opened on this device.
+    std::function<void(const E2EMessage& message)> failed;
+    // Another account's devices changed; its name as the key server spelled it.
+    std::function<void(const std::string& name, const EncryptionDeviceChange& change)> devicesChanged;
+    // A device newly added to the member's own account: its id and name.
+    std::function<void(const std::string& device, const std::string& name)> ownDeviceAdded;
+};
+
 class EncryptionLink {
 public:
     // Called with the member number behind the name when keys came back, nothing otherwise.
     using KeysChecked = std::function<void(std::optional<int64_t> number)>;
+    // One tagged request: the reply, or nothing when there is no connection or it was torn down.
+    using Ask = std::function<void(const ClientMessage&, std::function<void(std::optional<ServerMessage>)>)>;
 
     virtual ~EncryptionLink() = default;
     // Whether an encryption client runs for the signed-on account.
     virtual bool running() const { return false; }
+    // The account and the lower-cased host the client was made for.
+    virtual int64_t account() const { return 0; }
+    virtual std::string host() const { return {}; }
+    // This device's id among the member's devices.
+    virtual std::string deviceID() const { return {}; }
     // Opens encrypted IMs and shows them; `live` for one pushed just now, not for those kept for the
     // member while signed off.
     virtual void receive(const std::vector<E2EMessage>& messages, bool live) { (void)messages, (void)live; }
@@ -52,6 +86,75 @@ public:
     }
     // Fetches a member's keys and refreshes what is known of them.
     virtual void checkKeys(const std::string& name, KeysChecked done) { (void)name, (void)done; }
+
+    // Keys and status, from the cache: no request is made.
+    virtual E2EStatus status(int64_t number) const {
+        (void)number;
+        return E2EStatus::unknown;
+    }
+    virtual std::optional<std::string> safetyNumber(int64_t number) const {
+        (void)number;
+        return std::nullopt;
+    }
+    // Publishes this device's keys; true when the server took them.
+    virtual void publish(const std::string& name, const std::string& platform, std::function<void(bool)> done) {
+        (void)name, (void)platform;
+        done(false);
+    }
+    // The history kept on this device, oldest first.
+    virtual void recent(std::function<void(std::vector<E2EReceived>)> done) { done({}); }
+
+    // The history shared between the member's devices.
+    virtual void startHistory(const std::string& myName, std::function<void(E2EHistoryState)> done) {
+        (void)myName;
+        done(E2EHistoryState::unavailable);
+    }
+    virtual void askForHistoryKey(const std::string& myName, const std::string& deviceName,
+                                  std::function<void(bool)> done) {
+        (void)myName, (void)deviceName;
+        done(false);
+    }
+    virtual void approve(const std::string& device, const std::string& myName, std::function<void(bool)> done) {
+        (void)device, (void)myName;
+        done(false);
+    }
+    // Takes a history key handed over by another own device, unless one is held.
+    virtual void apply(const E2EControl& control, std::function<void()> done) {
+        (void)control;
+        done();
+    }
+    // Whether the history key is held; a failed read counts as not.
+    virtual void holdsHistoryKey(std::function<void(bool)> done) { done(false); }
+    virtual bool syncsHistory() const { return false; }
+    virtual void setSyncsHistory(bool on, std::function<void()> done) {
+        (void)on;
+        done();
+    }
+    // One pass: the entries new to this device, oldest first.
+    virtual void syncHistory(std::function<void(std::vector<E2EReceived>)> done) { done({}); }
+    virtual void makeBackupPhrase(std::function<void(std::optional<std::string>)> done) { done(std::nullopt); }
+    virtual void restore(const std::string& phrase, std::function<void(bool)> done) {
+        (void)phrase;
+        done(false);
+    }
+};
+
+// What the session gives a link it asks for at a welcome.
+struct EncryptionStart {
+    int64_t account = 0;
+    // In lower case.
+    std::string host;
+    EncryptionLink::Ask ask;
+    EncryptionHooks hooks;
+};
+
+// Makes the account's link; `done` gets it, or the sentence of why encryption could not start, on
+// the session's thread.
+class EncryptionFactory {
+public:
+    using Made = std::variant<std::shared_ptr<EncryptionLink>, std::string>;
+    virtual ~EncryptionFactory() = default;
+    virtual void make(EncryptionStart start, std::function<void(Made)> done) = 0;
 };
 
 } // namespace velmorin

@@ -1,0 +1,246 @@
+// The session's side of end-to-end encryption: making or keeping the account's encryption client at
+// each welcome, the hooks it is given, and turning what it delivers into conversation lines and notes.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+// A system note of the session: no sender, delivered.
+ChatLine noteLine(std::string text, Date time, std::optional<std::string> serverID) {
+    return ChatLine::make("", std::move(text), ChatLine::Kind::system, time, std::move(serverID),
+                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+}
+
+std::string deviceNote(const std::string& name, const EncryptionDeviceChange& change) {
+    switch (change.kind) {
+    case EncryptionDeviceChange::Kind::added:
+        return name + " added a device (" + change.name + "). Their safety number changed.";
+    case EncryptionDeviceChange::Kind::changed:
+        return name + "'s keys changed on " + change.name + ". Their safety number changed.";
+    case EncryptionDeviceChange::Kind::removed:
+        break;
+    }
+    return name + " removed a device (" + change.name + ").";
+}
+
+bool hasMessageWithID(const std::vector<ChatLine>& lines, const std::string& id) {
+    return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message && line.serverID == id;
+    });
+}
+
+} // namespace
+
+void ChatClient::startE2E(bool addingRecent) {
+    SessionServices& services = environment_.services;
+    // Without a factory the link stays as it was given (tests, the screenshot mode).
+    if (!services.encryptionFactory) {
+        return;
+    }
+    if (!serverSupports(Capability::e2e) || !values_.accountNumber || !credentials_) {
+        dropEncryption();
+        return;
+    }
+    const int64_t account = *values_.accountNumber;
+    const std::string host = unicode::lowercased(credentials_->host);
+    const std::shared_ptr<EncryptionLink> held = services.encryption;
+    if (held->running() && held->account() == account && held->host() == host) {
+        startE2ETask(addingRecent);
+        return;
+    }
+    dropEncryption();
+    // A make that ends after a newer start, or after the sign-off, is thrown away.
+    const uint64_t start = ++encryption_->starts_;
+    QPointer<ChatClient> self(this);
+    EncryptionStart setup{.account = account, .host = host, .hooks = encryptionHooks()};
+    setup.ask = [self](const ClientMessage& message, std::function<void(std::optional<ServerMessage>)> reply) {
+        if (!self) {
+            reply(std::nullopt);
+            return;
+        }
+        self->ask(message, [reply](const std::optional<ServerMessage>& answer) { reply(answer); });
+    };
+    services.encryptionFactory->make(std::move(setup), [self, start, addingRecent](EncryptionFactory::Made made) {
+        if (!self || start != self->encryption_->starts_ || self->state_ == State::signedOff) {
+            return;
+        }
+        if (const auto* failure = std::get_if<std::string>(&made)) {
+            Log::session().error("couldn't start end-to-end encryption: " + *failure);
+            return;
+        }
+        self->useEncryption(std::get<std::shared_ptr<EncryptionLink>>(std::move(made)));
+        self->startE2ETask(addingRecent);
+    });
+}
+
+void ChatClient::useEncryption(std::shared_ptr<EncryptionLink> link) {
+    environment_.services.encryption = std::move(link);
+    encryption_->raiseGeneration();
+}
+
+void ChatClient::dropEncryption() {
+    ++encryption_->starts_;
+    encryption_->stopSyncingHistory();
+    if (environment_.services.encryption->running()) {
+        environment_.services.encryption = noEncryptionLink();
+        encryption_->raiseGeneration();
+    }
+}
+
+EncryptionHooks ChatClient::encryptionHooks() {
+    QPointer<ChatClient> self(this);
+    return EncryptionHooks{
+        .deliver =
+            [self](const E2EReceived& received, bool live) {
+                if (self) {
+                    self->showEncrypted(received, live, false);
+                }
+            },
+        .failed =
+            [self](const E2EMessage& message) {
+                if (self) {
+                    self->noteUndecryptable(message);
+                }
+            },
+        .devicesChanged =
+            [self](const std::string& name, const EncryptionDeviceChange& change) {
+                if (self) {
+                    self->noteDevicesChanged(name, change);
+                }
+            },
+        .ownDeviceAdded =
+            [self](const std::string& device, const std::string& name) {
+                if (self) {
+                    self->ownDeviceAdded(device, name);
+                }
+            },
+    };
+}
+
+// The kept history first when asked for, then this device's keys, then the history side.
+void ChatClient::startE2ETask(bool addingRecent) {
+    const std::shared_ptr<EncryptionLink> link = environment_.services.encryption;
+    QPointer<ChatClient> self(this);
+    const std::string myName = values_.screenName;
+    const auto publish = [self, link, myName] {
+        link->publish(std::string(E2EPublish::ownDeviceName), std::string(E2EPublish::ownPlatform),
+                      [self, link, myName](bool) {
+                          if (self && self->environment_.services.encryption == link) {
+                              self->startHistory(myName);
+                          }
+                      });
+    };
+    if (!addingRecent || !values_.loadsRecentIMs) {
+        publish();
+        return;
+    }
+    link->recent([self, link, publish](std::vector<E2EReceived> kept) {
+        if (!self || self->environment_.services.encryption != link) {
+            return;
+        }
+        for (const E2EReceived& received : kept) {
+            self->showEncrypted(received, false, false);
+        }
+        publish();
+    });
+}
+
+void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quietly) {
+    if (received.control) {
+        applyControl(*received.control);
+        return;
+    }
+    const std::string key = unicode::lowercased(received.with);
+    buddyList_->remember(received.with, received.withNumber);
+    noteIM(received.at);
+    const Date time = ChatLine::date(received.at);
+
+    // The plain copy's placeholder, and a note that it could not be decrypted here, give way to it.
+    bool replaced = false;
+    if (const auto found = values_.conversations.find(key); found != values_.conversations.end()) {
+        const auto standsIn = [&](const ChatLine& line) {
+            return line.standsIn(received.id, received.from, time) ||
+                   (line.kind == ChatLine::Kind::system && line.serverID == received.id);
+        };
+        if (std::any_of(found->second.begin(), found->second.end(), standsIn)) {
+            replaced = std::any_of(found->second.begin(), found->second.end(),
+                                   [&](const ChatLine& line) { return line.standsIn(received.id, received.from, time); });
+            changeConversations([&](Conversations& conversations) { std::erase_if(conversations[key], standsIn); });
+        }
+    }
+    if (hasMessageWithID(linesOf(key), received.id)) {
+        return;
+    }
+    if (!received.mine) {
+        checkIdentity(received.from, received.fromNumber, received.formerly);
+    }
+    ChatLine line = ChatLine::make(received.from, received.text, ChatLine::Kind::message, time, received.id,
+                                   ChatLineDelivery::delivered(), !live && !received.mine, received.style,
+                                   std::nullopt);
+    line.encrypted = true;
+    line.proof = received.proof;
+    if (!live) {
+        // Read back from the chat log already.
+        const std::vector<ChatLine>& lines = linesOf(key);
+        if (std::any_of(lines.begin(), lines.end(), [&](const ChatLine& shown) { return shown.repeats(line); })) {
+            return;
+        }
+    }
+    const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
+    appendLine(key, line);
+    if (!live || replaced) {
+        changeConversations([&](Conversations& conversations) {
+            std::stable_sort(conversations[key].begin(), conversations[key].end(),
+                             [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+        });
+    }
+    const Transcripts::Conversation log =
+        Transcripts::IM{.me = values_.screenName, .buddy = buddyList_->shownName(key).value_or(received.with)};
+    if (live) {
+        environment_.services.transcripts->record(line, log);
+    } else {
+        environment_.services.transcripts->recordUnlessLogged(line, log);
+    }
+    if (received.mine || quietly || replaced) {
+        if (IMRules::raiseMark(values_.markedRead, key, received.at)) {
+            emit markedReadChanged();
+        }
+        return;
+    }
+    if (values_.typing.erase(key) > 0) {
+        emit typingChanged();
+    }
+    environment_.services.sounds->play(sound);
+    if (openIMWindow_) {
+        openIMWindow_(received.with);
+    }
+}
+
+void ChatClient::noteDevicesChanged(const std::string& name, const EncryptionDeviceChange& change) {
+    encryption_->raiseGeneration();
+    const std::string key = unicode::lowercased(name);
+    if (linesOf(key).empty()) {
+        return;
+    }
+    appendLine(key, noteLine(deviceNote(name, change), std::chrono::system_clock::now(), std::nullopt));
+}
+
+void ChatClient::noteUndecryptable(const E2EMessage& message) {
+    const std::string key = unicode::lowercased(message.from);
+    if (holdsServerID(key, message.id)) {
+        return;
+    }
+    appendLine(key, noteLine("A message from " + message.from + " couldn't be decrypted on this device.",
+                             ChatLine::date(message.at), message.id));
+}
+
+} // namespace velmorin

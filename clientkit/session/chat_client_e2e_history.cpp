@@ -1,0 +1,85 @@
+// The session's history side: the steps that follow this device's publication, control messages
+// between the member's own devices, own devices offered for approval, and showing synced entries.
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QPointer>
+
+namespace velmorin {
+
+void ChatClient::startHistory(const std::string& myName) {
+    if (!serverSupports(Capability::history)) {
+        return;
+    }
+    const std::shared_ptr<EncryptionLink> link = environment_.services.encryption;
+    link->startHistory(myName, [self = QPointer<ChatClient>(this), link, myName](E2EHistoryState state) {
+        if (!self || self->environment_.services.encryption != link) {
+            return;
+        }
+        self->encryption_->setHistoryState(state);
+        if (state == E2EHistoryState::waiting) {
+            link->askForHistoryKey(myName, std::string(E2EPublish::ownDeviceName), [](bool) {});
+        }
+        self->encryption_->keepSyncingHistory();
+    });
+}
+
+void ChatClient::applyControl(const E2EControl& control) {
+    const std::shared_ptr<EncryptionLink> link = environment_.services.encryption;
+    if (!link->running()) {
+        return;
+    }
+    QPointer<ChatClient> self(this);
+    if (control.wantsHistoryKey) {
+        const std::string device = *control.wantsHistoryKey;
+        const std::string name = control.name.value_or(std::string(Encryption::unnamedDevice));
+        link->holdsHistoryKey([self, link, device, name](bool held) {
+            if (!self || !held || device == link->deviceID()) {
+                return;
+            }
+            self->encryption_->offerDevice(device, name);
+        });
+        return;
+    }
+    link->apply(control, [self, link] {
+        if (!self || self->encryption_->historyState() != E2EHistoryState::waiting) {
+            return;
+        }
+        link->holdsHistoryKey([self](bool held) {
+            if (!self || !held || self->encryption_->historyState() != E2EHistoryState::waiting) {
+                return;
+            }
+            self->encryption_->setHistoryState(E2EHistoryState::ready);
+            self->encryption_->syncHistoryNow();
+        });
+    });
+}
+
+void ChatClient::ownDeviceAdded(const std::string& device, const std::string& name) {
+    if (encryption_->historyState() == E2EHistoryState::ready) {
+        encryption_->offerDevice(device, name);
+    }
+}
+
+void ChatClient::showHistory(const std::vector<E2EReceived>& entries) {
+    const int64_t cutoff =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count() -
+        Encryption::shownHistoryMilliseconds;
+    for (const E2EReceived& entry : entries) {
+        const bool open = values_.conversations.contains(unicode::lowercased(entry.with));
+        if ((values_.loadsRecentIMs || open) && entry.at > cutoff) {
+            showEncrypted(entry, false, true);
+            continue;
+        }
+        const ChatLine line = ChatLine::make(entry.from, entry.text, ChatLine::Kind::message, ChatLine::date(entry.at),
+                                             std::nullopt, ChatLineDelivery::delivered(), false, entry.style,
+                                             std::nullopt);
+        environment_.services.transcripts->recordUnlessLogged(
+            line, Transcripts::IM{.me = values_.screenName, .buddy = entry.with});
+    }
+}
+
+} // namespace velmorin

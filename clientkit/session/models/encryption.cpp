@@ -1,0 +1,198 @@
+#include "clientkit/session/models/encryption.hpp"
+
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/records/encryption/e2e_keys.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QPointer>
+
+namespace velmorin {
+
+Encryption::Encryption(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {}
+
+Encryption::~Encryption() = default;
+
+const std::vector<Lived<Encryption>>& Encryption::lifetimes() {
+    static const std::vector<Lived<Encryption>> table{
+        lived<&State::e2eGeneration>(Lifetime::installation, &Encryption::e2eGenerationChanged),
+        lived<&State::historyState>(Lifetime::signOn, &Encryption::historyStateChanged),
+        lived<&State::devicesToApprove>(Lifetime::signOn, &Encryption::devicesToApproveChanged),
+        lived<&State::backupPhrase>(Lifetime::signOn, &Encryption::backupPhraseChanged),
+    };
+    return table;
+}
+
+bool Encryption::running() const { return session_.environment_.services.encryption->running(); }
+
+E2EStatus Encryption::e2eStatus(const std::string& name) const {
+    if (!running()) {
+        return E2EStatus::unknown;
+    }
+    const std::optional<int64_t> number = session_.buddyList().number(unicode::lowercased(name));
+    if (!number) {
+        return E2EStatus::unknown;
+    }
+    // The service's own account must be able to read what it is sent.
+    if (session_.host() && unicode::caseInsensitiveEqual(session_.host()->name, name)) {
+        return E2EStatus::plain;
+    }
+    return session_.environment_.services.encryption->status(*number);
+}
+
+std::optional<std::string> Encryption::safetyNumber(const std::string& name) const {
+    if (!running()) {
+        return std::nullopt;
+    }
+    const std::optional<int64_t> number = session_.buddyList().number(unicode::lowercased(name));
+    if (!number) {
+        return std::nullopt;
+    }
+    return session_.environment_.services.encryption->safetyNumber(*number);
+}
+
+void Encryption::checkE2E(const std::string& name) { session_.checkE2E(name); }
+
+bool Encryption::syncsHistory() const { return running() && session_.environment_.services.encryption->syncsHistory(); }
+
+void Encryption::setSyncsHistory(bool on) {
+    if (!running()) {
+        return;
+    }
+    session_.environment_.services.encryption->setSyncsHistory(on, [self = QPointer<Encryption>(this)] {
+        if (self) {
+            self->raiseGeneration();
+        }
+    });
+}
+
+void Encryption::askForHistoryKey() {
+    if (!running() || state_.historyState != E2EHistoryState::waiting) {
+        return;
+    }
+    session_.environment_.services.encryption->askForHistoryKey(
+        session_.screenName(), std::string(E2EPublish::ownDeviceName), [](bool) {});
+}
+
+void Encryption::approveDevice(const std::string& device) {
+    DevicesToApprove devices = state_.devicesToApprove;
+    devices.erase(device);
+    setDevicesToApprove(std::move(devices));
+    if (running()) {
+        session_.environment_.services.encryption->approve(device, session_.screenName(), [](bool) {});
+    }
+}
+
+void Encryption::declineDevice(const std::string& device) {
+    DevicesToApprove devices = state_.devicesToApprove;
+    devices.erase(device);
+    setDevicesToApprove(std::move(devices));
+}
+
+void Encryption::makeBackupPhrase() {
+    if (!running()) {
+        return;
+    }
+    session_.environment_.services.encryption->makeBackupPhrase(
+        [self = QPointer<Encryption>(this)](std::optional<std::string> phrase) {
+            if (self) {
+                self->setBackupPhrase(std::move(phrase));
+            }
+        });
+}
+
+void Encryption::clearBackupPhrase() { setBackupPhrase(std::nullopt); }
+
+void Encryption::restoreHistory(const std::string& phrase, std::function<void(bool)> done) {
+    if (!running()) {
+        done(false);
+        return;
+    }
+    session_.environment_.services.encryption->restore(
+        phrase, [self = QPointer<Encryption>(this), done](bool restored) {
+            if (!restored || !self) {
+                done(restored);
+                return;
+            }
+            self->setHistoryState(E2EHistoryState::ready);
+            self->syncHistoryNow([done] { done(true); });
+        });
+}
+
+void Encryption::raiseGeneration() { assign(&State::e2eGeneration, state_.e2eGeneration + 1, &Encryption::e2eGenerationChanged); }
+
+void Encryption::setHistoryState(E2EHistoryState value) {
+    assign(&State::historyState, value, &Encryption::historyStateChanged);
+}
+
+void Encryption::setDevicesToApprove(DevicesToApprove value) {
+    assign(&State::devicesToApprove, std::move(value), &Encryption::devicesToApproveChanged);
+}
+
+void Encryption::setBackupPhrase(std::optional<std::string> value) {
+    assign(&State::backupPhrase, std::move(value), &Encryption::backupPhraseChanged);
+}
+
+void Encryption::offerDevice(const std::string& device, const std::string& name) {
+    DevicesToApprove devices = state_.devicesToApprove;
+    devices[device] = name;
+    setDevicesToApprove(std::move(devices));
+}
+
+void Encryption::syncHistoryNow(std::function<void()> done) {
+    if (!running() || state_.historyState != E2EHistoryState::ready) {
+        if (done) {
+            done();
+        }
+        return;
+    }
+    session_.environment_.services.encryption->syncHistory(
+        [self = QPointer<Encryption>(this), done](std::vector<E2EReceived> entries) {
+            if (self) {
+                self->session_.showHistory(entries);
+            }
+            if (done) {
+                done();
+            }
+        });
+}
+
+void Encryption::keepSyncingHistory() {
+    stopSyncingHistory();
+    historySync_ = session_.timers_.make();
+    const uint64_t loop = syncLoop_;
+    syncHistoryNow([self = QPointer<Encryption>(this), loop] {
+        if (self) {
+            self->passEnded(loop);
+        }
+    });
+}
+
+void Encryption::passEnded(uint64_t loop) {
+    if (loop != syncLoop_ || !historySync_) {
+        return;
+    }
+    historySync_->start(std::chrono::seconds(historyPassGap), [this, loop] {
+        syncHistoryNow([self = QPointer<Encryption>(this), loop] {
+            if (self) {
+                self->passEnded(loop);
+            }
+        });
+    });
+}
+
+bool Encryption::keepsSyncingHistory() const { return historySync_ != nullptr; }
+
+void Encryption::stopSyncingHistory() {
+    // A pass still in flight finds its loop gone and schedules nothing.
+    ++syncLoop_;
+    historySync_.reset();
+}
+
+void Encryption::endLifetime(Lifetime lifetime) {
+    if (lifetime == Lifetime::signOn) {
+        stopSyncingHistory();
+    }
+    end(lifetime);
+}
+
+} // namespace velmorin

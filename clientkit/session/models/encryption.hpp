@@ -1,0 +1,127 @@
+#pragma once
+// The session's end-to-end encryption as the windows see it: the observed values (the change counter
+// that status reads depend on, where history sharing stands, the own devices waiting for approval, a
+// freshly made backup phrase) and what the lock, the devices sheet, the history settings and the phrase
+// sheets ask of it. Every method returns at once; work that needs the encryption client finishes on
+// the main thread later and shows up as a change of these values.
+//
+// Light on purpose: windows include it, so it names neither the message sets nor the client.
+#include "clientkit/e2e/client/e2e_states.hpp"
+#include "clientkit/session/models/lifetime.hpp"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+class ChatClient;
+class Timer;
+
+// Own devices that asked for the history key, by device id, with their names.
+using DevicesToApprove = std::map<std::string, std::string>;
+
+struct EncryptionState {
+    // Raised by every event that may change a status, a safety number or the history switch; reads of
+    // those depend on it.
+    int64_t e2eGeneration = 0;
+    E2EHistoryState historyState = E2EHistoryState::unavailable;
+    DevicesToApprove devicesToApprove;
+    // Set from a successful makeBackupPhrase() until the phrase sheet clears it; never stored.
+    std::optional<std::string> backupPhrase;
+
+    bool operator==(const EncryptionState&) const = default;
+};
+
+class Encryption : public QObject, public StateHolder<Encryption, EncryptionState> {
+    Q_OBJECT
+    Q_PROPERTY(qint64 e2eGeneration READ e2eGeneration NOTIFY e2eGenerationChanged)
+    Q_PROPERTY(E2EHistoryState historyState READ historyState NOTIFY historyStateChanged)
+    Q_PROPERTY(DevicesToApprove devicesToApprove READ devicesToApprove NOTIFY devicesToApproveChanged)
+    Q_PROPERTY(std::optional<std::string> backupPhrase READ backupPhrase NOTIFY backupPhraseChanged)
+
+public:
+    // Seconds from the end of one history pass to the start of the next.
+    static constexpr int64_t historyPassGap = 600;
+    // Synced entries older than this go to the chat logs only.
+    static constexpr int64_t shownHistoryMilliseconds = 7LL * 24 * 3600 * 1000;
+    // The name a device with no name of its own goes by in the approval prompt.
+    static constexpr std::string_view unnamedDevice = "another device";
+
+    explicit Encryption(ChatClient& session, QObject* parent = nullptr);
+    ~Encryption() override;
+
+    static const std::vector<Lived<Encryption>>& lifetimes();
+
+    int64_t e2eGeneration() const { return state_.e2eGeneration; }
+    E2EHistoryState historyState() const { return state_.historyState; }
+    const DevicesToApprove& devicesToApprove() const { return state_.devicesToApprove; }
+    const std::optional<std::string>& backupPhrase() const { return state_.backupPhrase; }
+
+    // Whether an encryption client runs for the signed-on account.
+    bool running() const;
+    // The conversation's encryption and its safety number, answered from the keys already known; both
+    // change only together with e2eGeneration.
+    E2EStatus e2eStatus(const std::string& name) const;
+    std::optional<std::string> safetyNumber(const std::string& name) const;
+    // Fetches the member's keys again; e2eGeneration goes up when the fetch ends. Nothing for the
+    // service's own account.
+    void checkE2E(const std::string& name);
+
+    // The history switch: on when this device uploads its history and holds the key.
+    bool syncsHistory() const;
+    void setSyncsHistory(bool on);
+    // Asks the member's other devices for the history key; only while waiting for it.
+    void askForHistoryKey();
+    // Grants the history key to an own device, or drops its request; either way it leaves the list.
+    void approveDevice(const std::string& device);
+    void declineDevice(const std::string& device);
+    // Makes a backup phrase into backupPhrase (left unset when it fails); the sheet clears it.
+    void makeBackupPhrase();
+    void clearBackupPhrase();
+    // Restores the history key from a backup phrase; `done` gets true once the key is stored here, and
+    // runs on the main thread (at once, with false, when encryption does not run).
+    void restoreHistory(const std::string& phrase, std::function<void(bool)> done);
+
+    // Kept up by the session (chat_client_e2e*.cpp), and by the screenshot mode and tests.
+    void raiseGeneration();
+    void setHistoryState(E2EHistoryState value);
+    void setDevicesToApprove(DevicesToApprove value);
+    void setBackupPhrase(std::optional<std::string> value);
+    // Offers an own device for approval under its id.
+    void offerDevice(const std::string& device, const std::string& name);
+
+    // The history side's passes: one now (`done` after it, also when nothing ran), and the periodic one
+    // that starts at once and repeats historyPassGap seconds after each pass ended.
+    void syncHistoryNow(std::function<void()> done = {});
+    void keepSyncingHistory();
+    bool keepsSyncingHistory() const;
+    void stopSyncingHistory();
+    // Ends a lifetime of the values; a sign-off also stops the periodic pass.
+    void endLifetime(Lifetime lifetime);
+
+signals:
+    void e2eGenerationChanged();
+    void historyStateChanged();
+    void devicesToApproveChanged();
+    void backupPhraseChanged();
+
+private:
+    friend class ChatClient;
+    void passEnded(uint64_t loop);
+
+    ChatClient& session_;
+    std::unique_ptr<Timer> historySync_;
+    // Which periodic loop is current; a pass of an older loop does not schedule another.
+    uint64_t syncLoop_ = 0;
+    // Which start of encryption is current; a client made for an older one is dropped.
+    uint64_t starts_ = 0;
+};
+
+} // namespace velmorin

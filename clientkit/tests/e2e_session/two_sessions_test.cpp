@@ -1,0 +1,274 @@
+// Two members' sessions, one with a second device, chatting end to end through the loopback server's
+// relay with real encryption clients over temp-folder vaults: live and kept messages both ways, the
+// history key asked for, approved and restored from a phrase, and the session-side mends against the
+// relay's hostile hooks.
+#include "clientkit/e2e/client/e2e_client.hpp"
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/services/e2e_link.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
+#include "protocol/wire/line_codec.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <sstream>
+
+namespace velmorin::testing {
+namespace {
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20'000); }
+
+// The real factory, remembering each client it made so a test can wait for them to end.
+struct WatchedFactory final : EncryptionFactory {
+    explicit WatchedFactory(E2EVault vault) : real(std::move(vault)) {}
+    void make(EncryptionStart start, std::function<void(Made)> done) override {
+        real.make(std::move(start), [this, done](Made made) {
+            if (const auto* link = std::get_if<std::shared_ptr<EncryptionLink>>(&made)) {
+                clients.push_back(std::static_pointer_cast<E2ELink>(*link)->client().shared_from_this());
+            }
+            done(std::move(made));
+        });
+    }
+    E2ELinkFactory real;
+    std::vector<std::weak_ptr<E2EClient>> clients;
+};
+
+// One device of one member: a session with its own settings, timers and vault.
+struct Device {
+    // Work in flight holds a client a little past its session; it must end before the keyring goes.
+    ~Device() {
+        session.reset();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return std::all_of(factory->clients.begin(), factory->clients.end(),
+                                   [](const std::weak_ptr<E2EClient>& client) { return client.expired(); });
+            },
+            20'000));
+    }
+
+    std::string name;
+    std::string password;
+    QTemporaryDir folder;
+    std::unique_ptr<KeychainBackend> keyring = makeMemoryKeychain();
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+    std::shared_ptr<WatchedFactory> factory = std::make_shared<WatchedFactory>(
+        E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin E2E test", *keyring));
+    std::unique_ptr<ChatClient> session;
+
+    Encryption& encryption() { return session->encryption(); }
+    const std::vector<ChatLine>& lines(const std::string& key) const {
+        static const std::vector<ChatLine> none;
+        const auto found = session->conversations().find(key);
+        return found != session->conversations().end() ? found->second : none;
+    }
+    const ChatLine* line(const std::string& key, const std::string& text) const {
+        for (const ChatLine& one : lines(key)) {
+            if (one.text == text) {
+                return &one;
+            }
+        }
+        return nullptr;
+    }
+};
+
+class TwoSessionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Keychain::setBackend(makeMemoryKeychain());
+        server.addAccount("Ada", "lovelace");
+        server.addAccount("Grace", "hopper");
+    }
+
+    int64_t number(const std::string& name) { return server.account(name)->number; }
+
+    // Signs the device on and waits until its keys are published and its history state is settled.
+    void signOn(Device& device) {
+        const std::size_t published = server.receivedOf<client::PublishKeys>().size();
+        if (!device.session) {
+            ChatClient::Environment environment{
+                .defaults = device.defaults.get(), .timers = &device.timers, .random = [] { return 0.5; }};
+            environment.services.encryptionFactory = device.factory;
+            device.session = std::make_unique<ChatClient>(std::move(environment));
+        }
+        device.session->signOn(
+            {.host = "127.0.0.1", .port = server.port(), .name = device.name, .password = device.password});
+        ASSERT_TRUE(eventually([&] { return device.session->state() == ChatClient::State::signedOn; }));
+        ASSERT_TRUE(eventually([&] {
+            return server.receivedOf<client::PublishKeys>().size() > published &&
+                   device.encryption().historyState() != E2EHistoryState::unavailable;
+        }));
+        settle(device);
+    }
+    std::unique_ptr<Device> device(const std::string& name, const std::string& password) {
+        auto made = std::make_unique<Device>();
+        made->name = name;
+        made->password = password;
+        signOn(*made);
+        return made;
+    }
+    void settle(Device& device) { testing::settle(*device.session, server); }
+
+    // Everything the server was sent, as the lines that crossed the wire.
+    std::string wire() const {
+        std::string all;
+        for (const auto& entry : server.received()) {
+            all += LineCodec::encode(entry.message, entry.tag);
+        }
+        return all;
+    }
+    // The id the server gave the device published last for the account.
+    std::string newestDevice(const std::string& name) {
+        return server.e2e().devicesOf(number(name)).back()->keys.device;
+    }
+
+    LoopbackServer server{LoopbackServerOptions::withCapabilities({"e2e", "history"})};
+};
+
+TEST_F(TwoSessionsTest, TwoMembersAndASecondDeviceChatEncryptedLiveAndKeptAndTheServerSeesNoText) {
+    auto ada = device("Ada", "lovelace");
+    auto grace = device("Grace", "hopper");
+    auto ada2 = device("Ada", "lovelace");
+
+    ada->session->sendIM("Grace", "first secret from ada", {});
+    ASSERT_TRUE(eventually([&] { return grace->line("ada", "first secret from ada") != nullptr; }));
+    const ChatLine* received = grace->line("ada", "first secret from ada");
+    EXPECT_TRUE(received->encrypted);
+    EXPECT_FALSE(received->arrivedOffline);
+    ASSERT_TRUE(eventually([&] { return ada2->line("grace", "first secret from ada") != nullptr; }));
+    EXPECT_EQ(ada2->line("grace", "first secret from ada")->from, "Ada");
+    ASSERT_TRUE(eventually([&] {
+        const ChatLine* sent = ada->line("grace", "first secret from ada");
+        return sent != nullptr && sent->encrypted && sent->delivery.state() == ChatLineDelivery::State::delivered;
+    }));
+    // The lock asks again when it shows, which also learns the number behind the name.
+    const int64_t generation = ada->encryption().e2eGeneration();
+    ada->encryption().checkE2E("Grace");
+    grace->encryption().checkE2E("Ada");
+    ASSERT_TRUE(eventually([&] { return ada->encryption().e2eGeneration() > generation; }));
+    settle(*grace);
+    EXPECT_EQ(ada->encryption().e2eStatus("Grace"), E2EStatus::encrypted);
+    EXPECT_TRUE(ada->encryption().safetyNumber("Grace"));
+
+    grace->session->sendIM("Ada", "second secret from grace", {});
+    ASSERT_TRUE(eventually([&] {
+        return ada->line("grace", "second secret from grace") != nullptr &&
+               ada2->line("grace", "second secret from grace") != nullptr;
+    }));
+    EXPECT_TRUE(ada2->line("grace", "second secret from grace")->encrypted);
+    EXPECT_EQ(grace->encryption().safetyNumber("Ada"), ada->encryption().safetyNumber("Grace"));
+
+    // Kept for a device that is away, and shown as arrived offline when it is back.
+    ada2->session->signOff();
+    grace->session->sendIM("Ada", "third secret while away", {});
+    ASSERT_TRUE(eventually([&] { return ada->line("grace", "third secret while away") != nullptr; }));
+    signOn(*ada2);
+    ASSERT_TRUE(eventually([&] { return ada2->line("grace", "third secret while away") != nullptr; }));
+    EXPECT_TRUE(ada2->line("grace", "third secret while away")->arrivedOffline);
+
+    EXPECT_TRUE(server.receivedOf<client::Im>().empty());
+    EXPECT_EQ(wire().find("secret"), std::string::npos);
+}
+
+TEST_F(TwoSessionsTest, AChangedDeviceListIsSealedAgainAndADowngradeFailsOnceThenGoesPlain) {
+    auto ada = device("Ada", "lovelace");
+    auto grace = device("Grace", "hopper");
+
+    server.e2e().answerNext<client::EncryptedIM>(
+        server::Error{.message = "changed", .code = ErrorCode::e2eDevicesChanged});
+    ada->session->sendIM("Grace", "after a retry", {});
+    ASSERT_TRUE(eventually([&] { return grace->line("ada", "after a retry") != nullptr; }));
+    EXPECT_EQ(server.receivedOf<client::EncryptedIM>().size(), 2U);
+
+    // The server now lists no device for Grace, who was talked to encrypted just before.
+    server.e2e().tamperKeys = [&](server::Keys& keys) {
+        if (keys.number == number("Grace")) {
+            keys.devices.clear();
+        }
+    };
+    server.send("Ada", server::E2eDevicesChanged{.name = "Grace", .number = number("Grace")});
+    settle(*ada);
+    EXPECT_EQ(ada->encryption().e2eStatus("Grace"), E2EStatus::unknown);
+    ada->session->sendIM("Grace", "not in the clear", {});
+    ASSERT_TRUE(eventually([&] {
+        const ChatLine* line = ada->line("grace", "not in the clear");
+        return line != nullptr && line->delivery.state() == ChatLineDelivery::State::failed;
+    }));
+    EXPECT_EQ(ada->line("grace", "not in the clear")->delivery.reason(), E2EClient::downgradeText);
+
+    ada->session->sendIM("Grace", "in the clear on purpose", {});
+    ASSERT_TRUE(eventually([&] { return grace->line("ada", "in the clear on purpose") != nullptr; }));
+    EXPECT_FALSE(grace->line("ada", "in the clear on purpose")->encrypted);
+    ASSERT_EQ(server.receivedOf<client::Im>().size(), 1U);
+    EXPECT_EQ(server.receivedOf<client::Im>()[0].text, "in the clear on purpose");
+}
+
+TEST_F(TwoSessionsTest, TheHistoryKeyIsAskedForApprovedRestoredAndASyncedCopyReplacesAFailureNote) {
+    auto ada = device("Ada", "lovelace");
+    EXPECT_EQ(ada->encryption().historyState(), E2EHistoryState::ready);
+    ada->encryption().setSyncsHistory(true);
+    ASSERT_TRUE(eventually([&] { return ada->encryption().syncsHistory(); }));
+    auto grace = device("Grace", "hopper");
+
+    // A second device waits, asks, and is offered to the first for approval.
+    auto ada2 = device("Ada", "lovelace");
+    const std::string second = newestDevice("Ada");
+    EXPECT_EQ(ada2->encryption().historyState(), E2EHistoryState::waiting);
+    ASSERT_TRUE(eventually([&] { return ada->encryption().devicesToApprove().contains(second); }));
+    EXPECT_EQ(ada->encryption().devicesToApprove().at(second), E2EPublish::ownDeviceName);
+    ada->encryption().approveDevice(second);
+    EXPECT_TRUE(ada->encryption().devicesToApprove().empty());
+    ASSERT_TRUE(eventually([&] { return ada2->encryption().historyState() == E2EHistoryState::ready; }));
+
+    // A copy spoilt on its way to the second device leaves a note there; the first device's history,
+    // synced up and down, puts the message in its place.
+    server.e2e().tamperDeliveryTo = [&](const std::string& device, E2EMessage& copy) {
+        if (device == second) {
+            copy.body = copy.body.substr(0, copy.body.size() / 2);
+        }
+    };
+    grace->session->sendIM("Ada", "spoilt on the way", {});
+    ASSERT_TRUE(eventually([&] { return ada->line("grace", "spoilt on the way") != nullptr; }));
+    ASSERT_TRUE(eventually([&] {
+        return ada2->line("grace", "A message from Grace couldn't be decrypted on this device.") != nullptr;
+    }));
+    server.e2e().tamperDeliveryTo = {};
+    bool uploaded = false;
+    ada->encryption().syncHistoryNow([&] { uploaded = true; });
+    ASSERT_TRUE(eventually([&] { return uploaded; }));
+    // The next pass of the second device (the periodic timing is the scripted tests').
+    ada2->encryption().syncHistoryNow();
+    ASSERT_TRUE(eventually([&] { return ada2->line("grace", "spoilt on the way") != nullptr; }));
+    EXPECT_EQ(ada2->line("grace", "A message from Grace couldn't be decrypted on this device."), nullptr);
+    EXPECT_TRUE(ada2->line("grace", "spoilt on the way")->encrypted);
+
+    // A phrase made on the first device restores the key on a fresh one.
+    ada->encryption().makeBackupPhrase();
+    ASSERT_TRUE(eventually([&] { return ada->encryption().backupPhrase().has_value(); }));
+    const std::string phrase = *ada->encryption().backupPhrase();
+    auto ada3 = device("Ada", "lovelace");
+    EXPECT_EQ(ada3->encryption().historyState(), E2EHistoryState::waiting);
+    std::optional<bool> restored;
+    ada3->encryption().restoreHistory(phrase, [&](bool ok) { restored = ok; });
+    ASSERT_TRUE(eventually([&] { return restored.has_value(); }));
+    EXPECT_TRUE(*restored);
+    EXPECT_EQ(ada3->encryption().historyState(), E2EHistoryState::ready);
+
+    const std::string everything = wire();
+    EXPECT_EQ(everything.find("spoilt on the way"), std::string::npos);
+    std::istringstream words(phrase);
+    const std::vector<std::string> list{std::istream_iterator<std::string>(words), {}};
+    ASSERT_EQ(list.size(), 15U);
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        EXPECT_EQ(everything.find(list[i] + " " + list[i + 1]), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace velmorin::testing
