@@ -11,7 +11,7 @@
 
 namespace velmorin {
 
-E2EDetails::E2EDetails(EncryptionPort& port, std::string name, LockStatus status, QWidget* parent)
+E2EDetails::E2EDetails(EncryptionPort& port, std::string name, E2EStatus status, QWidget* parent)
     : QFrame(parent), port_(port), name_(std::move(name)), status_(status), column_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("e2eDetails"));
     column_->setContentsMargins(0, 0, 0, 0);
@@ -44,7 +44,7 @@ void E2EDetails::rebuild() {
     column_->addWidget(paragraph);
 
     const std::optional<std::string> number =
-        status_ == LockStatus::encrypted ? port_.safetyNumber(name_) : std::nullopt;
+        status_ == E2EStatus::encrypted ? port_.safetyNumber(name_) : std::nullopt;
     if (number && texts.comparison) {
         auto* divider = new QFrame(this);
         divider->setObjectName(QStringLiteral("safetyDivider"));

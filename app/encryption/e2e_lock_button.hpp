@@ -24,14 +24,14 @@ class E2EDetails : public QFrame {
 public:
     static constexpr int fixedWidth = 300;
 
-    E2EDetails(EncryptionPort& port, std::string name, LockStatus status, QWidget* parent = nullptr);
+    E2EDetails(EncryptionPort& port, std::string name, E2EStatus status, QWidget* parent = nullptr);
 
 private:
     void rebuild();
 
     EncryptionPort& port_;
     std::string name_;
-    LockStatus status_;
+    E2EStatus status_;
     QVBoxLayout* column_;
 };
 

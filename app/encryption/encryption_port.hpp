@@ -14,7 +14,6 @@
 namespace velmorin {
 
 class ChatClient;
-enum class E2EHistoryState;
 
 class EncryptionPort : public QObject {
     Q_OBJECT
@@ -25,7 +24,7 @@ public:
     // One adapter per owner; it lives as long as the owner.
     static EncryptionPort& forSession(ChatClient& client, QObject* owner);
 
-    virtual LockStatus status(const std::string& name) const = 0;
+    virtual E2EStatus status(const std::string& name) const = 0;
     virtual std::optional<std::string> safetyNumber(const std::string& name) const = 0;
     // Starts settling a conversation's status; the answer comes as a change.
     virtual void checkE2E(const std::string& name) = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The history section's content, the approval prompt's wording and order, and the backup phrase's
 // grid, hint and restore button, as plain functions.
-#include "clientkit/session/session_state.hpp"
+#include "clientkit/e2e/client/e2e_states.hpp"
 
 #include <QString>
 

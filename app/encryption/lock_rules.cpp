@@ -2,17 +2,17 @@
 
 namespace velmorin::LockRules {
 
-std::optional<LockLook> look(LockStatus status) {
+std::optional<LockLook> look(E2EStatus status) {
     switch (status) {
-    case LockStatus::unknown: return std::nullopt;
-    case LockStatus::encrypted: return LockLook{"lock.fill", 1.0, QStringLiteral("Encrypted end to end")};
-    case LockStatus::plain: return LockLook{"lock.open", 0.7, QStringLiteral("Not encrypted")};
+    case E2EStatus::unknown: return std::nullopt;
+    case E2EStatus::encrypted: return LockLook{"lock.fill", 1.0, QStringLiteral("Encrypted end to end")};
+    case E2EStatus::plain: return LockLook{"lock.open", 0.7, QStringLiteral("Not encrypted")};
     }
     return std::nullopt;
 }
 
-Details details(LockStatus status, const QString& name) {
-    if (status == LockStatus::encrypted) {
+Details details(E2EStatus status, const QString& name) {
+    if (status == E2EStatus::encrypted) {
         return {.symbol = "lock.fill",
                 .heading = QStringLiteral("Encrypted end to end"),
                 .paragraph = QStringLiteral("Only you and ") + name +

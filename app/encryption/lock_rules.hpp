@@ -1,14 +1,13 @@
 #pragma once
 // How the encryption lock and its details read for a conversation's status, without a widget.
+#include "clientkit/e2e/client/e2e_states.hpp"
+
 #include <QString>
 
 #include <optional>
 #include <string_view>
 
 namespace velmorin {
-
-// A conversation's encryption as the session reports it.
-enum class LockStatus { unknown, encrypted, plain };
 
 struct LockLook {
     std::string_view symbol;
@@ -22,7 +21,7 @@ struct LockLook {
 namespace LockRules {
 
 // Nothing for a status the session can't tell yet: no button and no space.
-std::optional<LockLook> look(LockStatus status);
+std::optional<LockLook> look(E2EStatus status);
 
 struct Details {
     std::string_view symbol;
@@ -32,7 +31,7 @@ struct Details {
     std::optional<QString> comparison;
 };
 // The texts of the details for a buddy's name as the window shows it.
-Details details(LockStatus status, const QString& name);
+Details details(E2EStatus status, const QString& name);
 
 } // namespace LockRules
 } // namespace velmorin

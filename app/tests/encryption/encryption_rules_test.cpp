@@ -68,20 +68,20 @@ TEST(DevicesRules, TheDetailLineJoinsSinceCountryAndState) {
 }
 
 TEST(LockRules, EachStatusHasItsLookAndUnknownHasNone) {
-    EXPECT_EQ(LockRules::look(LockStatus::unknown), std::nullopt);
-    EXPECT_EQ(LockRules::look(LockStatus::encrypted), (LockLook{"lock.fill", 1.0, "Encrypted end to end"}));
-    EXPECT_EQ(LockRules::look(LockStatus::plain), (LockLook{"lock.open", 0.7, "Not encrypted"}));
+    EXPECT_EQ(LockRules::look(E2EStatus::unknown), std::nullopt);
+    EXPECT_EQ(LockRules::look(E2EStatus::encrypted), (LockLook{"lock.fill", 1.0, "Encrypted end to end"}));
+    EXPECT_EQ(LockRules::look(E2EStatus::plain), (LockLook{"lock.open", 0.7, "Not encrypted"}));
 }
 
 TEST(LockRules, TheNameStandsTwiceInTheParagraphAndOnceInTheComparison) {
     const auto count = [](const QString& text) { return text.count(QStringLiteral("Zed<b>")); };
-    const LockRules::Details encrypted = LockRules::details(LockStatus::encrypted, QStringLiteral("Zed<b>"));
+    const LockRules::Details encrypted = LockRules::details(E2EStatus::encrypted, QStringLiteral("Zed<b>"));
     EXPECT_EQ(encrypted.heading, "Encrypted end to end");
     EXPECT_EQ(count(encrypted.paragraph), 2);
     ASSERT_TRUE(encrypted.comparison);
     EXPECT_EQ(count(*encrypted.comparison), 1);
     EXPECT_TRUE(encrypted.paragraph.startsWith("Only you and Zed<b> can read these IMs"));
-    for (const LockStatus other : {LockStatus::plain, LockStatus::unknown}) {
+    for (const E2EStatus other : {E2EStatus::plain, E2EStatus::unknown}) {
         const LockRules::Details plain = LockRules::details(other, QStringLiteral("Zed<b>"));
         EXPECT_EQ(plain.heading, "Not encrypted");
         EXPECT_EQ(plain.symbol, "lock.open");

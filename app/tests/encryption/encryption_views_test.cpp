@@ -74,12 +74,12 @@ TEST(E2ELock, UnknownShowsNoLockButStillAsksAndAppearsWhenTheStatusSettles) {
     EXPECT_TRUE(host.lock->button().isHidden());
     EXPECT_EQ(host.lock->sizeHint().width(), 0);
 
-    port.set([&] { port.statuses["Zed"] = LockStatus::encrypted; });
+    port.set([&] { port.statuses["Zed"] = E2EStatus::encrypted; });
     EXPECT_FALSE(host.lock->button().isHidden());
     EXPECT_EQ(host.lock->button().toolTip(), "Encrypted end to end");
     EXPECT_FALSE(host.lock->button().accessibleName().isEmpty());
 
-    port.set([&] { port.statuses["Zed"] = LockStatus::plain; });
+    port.set([&] { port.statuses["Zed"] = E2EStatus::plain; });
     EXPECT_EQ(host.lock->button().toolTip(), "Not encrypted");
     // The open lock is white at 0.7.
     const QImage open = host.lock->button().icon().pixmap(32).toImage();
@@ -95,7 +95,7 @@ TEST(E2ELock, UnknownShowsNoLockButStillAsksAndAppearsWhenTheStatusSettles) {
 
 TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
     RecordingPort port;
-    port.statuses[longName] = LockStatus::encrypted;
+    port.statuses[longName] = E2EStatus::encrypted;
     LockHost host(port, longName);
     host.strip.show();
     QTest::mouseClick(&host.lock->button(), Qt::LeftButton);
@@ -142,9 +142,9 @@ TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
 
 TEST(E2ELock, Pictures) {
     RecordingPort port;
-    port.statuses[longName] = LockStatus::encrypted;
+    port.statuses[longName] = E2EStatus::encrypted;
     port.safetyNumbers[longName] = safety;
-    port.statuses["Plainly"] = LockStatus::plain;
+    port.statuses["Plainly"] = E2EStatus::plain;
     for (const auto& [name, file] : {std::pair{longName, QStringLiteral("e2e-details-encrypted")},
                                      std::pair{std::string("Plainly"), QStringLiteral("e2e-details-plain")}}) {
         QFrame frame;

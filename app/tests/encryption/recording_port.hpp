@@ -2,7 +2,7 @@
 // A stand-in for the session's encryption side: holds the state the views read, records what they
 // ask for, and takes approved and declined devices off the list as the session does.
 #include "app/encryption/encryption_port.hpp"
-#include "clientkit/session/session_state.hpp"
+#include "clientkit/e2e/client/e2e_states.hpp"
 
 #include <functional>
 #include <map>
@@ -14,7 +14,7 @@ namespace velmorin::testing {
 
 class RecordingPort final : public EncryptionPort {
 public:
-    std::map<std::string, LockStatus> statuses;
+    std::map<std::string, E2EStatus> statuses;
     std::map<std::string, std::string> safetyNumbers;
     E2EHistoryState history = E2EHistoryState::unavailable;
     bool online = false;
@@ -35,9 +35,9 @@ public:
         emit changed();
     }
 
-    LockStatus status(const std::string& name) const override {
+    E2EStatus status(const std::string& name) const override {
         const auto found = statuses.find(name);
-        return found != statuses.end() ? found->second : LockStatus::unknown;
+        return found != statuses.end() ? found->second : E2EStatus::unknown;
     }
     std::optional<std::string> safetyNumber(const std::string& name) const override {
         const auto found = safetyNumbers.find(name);
