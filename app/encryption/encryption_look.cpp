@@ -10,6 +10,7 @@ namespace velmorin {
 WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void WrappingLabel::resizeEvent(QResizeEvent* event) {

@@ -83,6 +83,7 @@ void HistorySettingsSection::refresh() {
         break;
     }
     }
+    column_->addStretch(1);
 }
 
 void HistorySettingsSection::startRestore() {

@@ -122,8 +122,12 @@ void RestoreHistorySheet::edited() {
 
 void RestoreHistorySheet::fitField() {
     // Three lines at least, five at most; the plain-text layout counts its height in lines.
-    const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 3, 5);
-    const int frame = 2 * (field_->frameWidth() + static_cast<int>(field_->document()->documentMargin()));
+    const int needed = static_cast<int>(field_->document()->size().height());
+    const int lines = std::clamp(needed, 3, 5);
+    // Only a text longer than five lines scrolls.
+    field_->setVerticalScrollBarPolicy(needed > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const QMargins margins = field_->contentsMargins();
+    const int frame = margins.top() + margins.bottom() + 2 * static_cast<int>(field_->document()->documentMargin()) + 2;
     field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + frame);
 }
 

@@ -11,6 +11,7 @@
 #include "app/encryption/history_settings_section.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
+#include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/window_registry.hpp"
 #include "app/widgets/secret_clipboard.hpp"
@@ -79,6 +80,36 @@ protected:
     std::unique_ptr<WindowRegistry> registry;
     std::unique_ptr<MainWindow> mainWindow;
 };
+
+TEST_F(OnTheMainWindow, TheIMWindowCarriesTheLockExceptWithTheHost) {
+    link().fetchedNumber = 7;
+    link().statuses[7] = E2EStatus::encrypted;
+    link().safetyNumbers[7] = "05139 88271 40562 91730 66218 30457 72094 18563 49201 63378 20915 84736";
+    QWidget* window = registry->open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* lock = window->findChild<E2ELockButton*>();
+    ASSERT_NE(lock, nullptr);
+    ASSERT_TRUE(eventually([&] { return !lock->button().isHidden(); }));
+    EXPECT_EQ(link().checked, std::vector<std::string>{"grace"});
+    window->resize(455, 360);
+    QTest::qWait(50);
+    for (const int ratio : {1, 2}) {
+        QImage picture(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        window->render(&picture);
+        ASSERT_TRUE(picture.save(QStringLiteral(VELMORIN_SCREENSHOT_DIR "/im-window-encrypted") +
+                                 (ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"))));
+    }
+
+    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+    QWidget* hostWindow = registry->open("im", "velmorin");
+    ASSERT_NE(hostWindow, nullptr);
+    auto* slot = hostWindow->findChild<QWidget*>("lockSlot");
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->isHidden());
+    EXPECT_EQ(link().checked, std::vector<std::string>{"grace"});
+}
 
 TEST_F(OnTheMainWindow, TwoDevicesAreAskedAboutInKeyOrder) {
     encryption().offerDevice("k2", "Work laptop");
