@@ -160,7 +160,10 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         return;
     }
     const std::string key = unicode::lowercased(received.with);
-    buddyList_->remember(received.with, received.withNumber);
+    // A message the member sent before the number was known carries none.
+    if (received.withNumber > 0) {
+        buddyList_->remember(received.with, received.withNumber);
+    }
     noteIM(received.at);
     const Date time = ChatLine::date(received.at);
 

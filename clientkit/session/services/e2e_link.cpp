@@ -1,6 +1,7 @@
 #include "clientkit/session/services/e2e_link.hpp"
 
 #include "clientkit/e2e/client/e2e_client.hpp"
+#include "clientkit/keychain/keychain.hpp"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -9,6 +10,12 @@ namespace velmorin {
 
 E2ELinkFactory::E2ELinkFactory(E2EVault vault, E2EStore::Clock clock)
     : vault_(std::move(vault)), clock_(std::move(clock)) {}
+
+std::shared_ptr<E2ELinkFactory> E2ELinkFactory::standard() {
+    // For the whole process: a client's work in flight may outlive the session that made it.
+    static const std::unique_ptr<KeychainBackend> keyring = makeSecretServiceKeychain();
+    return std::make_shared<E2ELinkFactory>(E2EVault::standard(*keyring));
+}
 
 void E2ELinkFactory::make(EncryptionStart start, std::function<void(Made)> done) {
     E2EClient::Setup setup{.account = start.account,

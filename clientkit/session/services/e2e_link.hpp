@@ -15,6 +15,8 @@ class E2ELinkFactory final : public EncryptionFactory {
 public:
     // `clock`: tests fix it; absent, the system clock.
     explicit E2ELinkFactory(E2EVault vault, E2EStore::Clock clock = {});
+    // The desktop's: the standard vault, its keys in the Secret Service.
+    static std::shared_ptr<E2ELinkFactory> standard();
     void make(EncryptionStart start, std::function<void(Made)> done) override;
 
 private:

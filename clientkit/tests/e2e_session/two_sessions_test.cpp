@@ -3,11 +3,13 @@
 // history key asked for, approved and restored from a phrase, and the session-side mends against the
 // relay's hostile hooks.
 #include "clientkit/e2e/client/e2e_client.hpp"
+#include "clientkit/e2e/client/e2e_notification.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
+#include "protocol/records/coding/json_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -58,10 +60,12 @@ struct Device {
     std::unique_ptr<KeychainBackend> keyring = makeMemoryKeychain();
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
-    std::shared_ptr<WatchedFactory> factory = std::make_shared<WatchedFactory>(
-        E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin E2E test", *keyring));
+    std::shared_ptr<WatchedFactory> factory = std::make_shared<WatchedFactory>(vault());
     std::unique_ptr<ChatClient> session;
 
+    E2EVault vault() const {
+        return E2EVault(std::filesystem::path(folder.path().toStdString()) / "E2E", "Velmorin E2E test", *keyring);
+    }
     Encryption& encryption() { return session->encryption(); }
     const std::vector<ChatLine>& lines(const std::string& key) const {
         static const std::vector<ChatLine> none;
@@ -268,6 +272,98 @@ TEST_F(TwoSessionsTest, TheHistoryKeyIsAskedForApprovedRestoredAndASyncedCopyRep
     for (std::size_t i = 0; i + 1 < list.size(); ++i) {
         EXPECT_EQ(everything.find(list[i] + " " + list[i + 1]), std::string::npos);
     }
+}
+
+TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDevicesToken) {
+    auto ada = device("Ada", "lovelace");
+    auto grace = device("Grace", "hopper");
+    const std::string adaDevice = newestDevice("Ada");
+    const std::string token = server.e2e().device(number("Ada"), adaDevice)->fetchToken;
+    ada->session->signOff();
+    grace->session->sendIM("Ada", "read from a notification", {});
+    ASSERT_TRUE(eventually([&] {
+        return std::any_of(server.e2e().kept.begin(), server.e2e().kept.end(),
+                           [&](const LoopbackE2E::Kept& kept) { return kept.device == adaDevice; });
+    }));
+    const auto kept = std::find_if(server.e2e().kept.begin(), server.e2e().kept.end(),
+                                   [&](const LoopbackE2E::Kept& one) { return one.device == adaDevice; });
+    const E2EMessage message = kept->message;
+
+    const auto notification = [&](const QString& url, const QVariant& account, const std::string& device) {
+        return QVariantMap{{"e2e", QVariantMap{{"url", url},
+                                               {"account", account},
+                                               {"device", QString::fromStdString(device)},
+                                               {"id", QString::fromStdString(message.id)},
+                                               {"extra", 1}}}};
+    };
+    struct Fetched {
+        std::string url;
+        std::string type;
+        std::string body;
+    };
+    std::vector<Fetched> fetched;
+    std::string reply = encodeRecord(message).dump();
+    const E2ENotification::Fetch fetch = [&](const QNetworkRequest& request, const QByteArray& body,
+                                             std::function<void(std::optional<QByteArray>)> done) {
+        fetched.push_back({request.url().toString().toStdString(),
+                           request.header(QNetworkRequest::ContentTypeHeader).toString().toStdString(),
+                           body.toStdString()});
+        done(QByteArray::fromStdString(reply));
+    };
+    const auto opened = [&](const QVariantMap& userInfo) {
+        std::optional<std::optional<E2EReceived>> result;
+        E2ENotification::open(userInfo, ada->vault(), [&](std::optional<E2EReceived> got) { result = got; }, fetch);
+        EXPECT_TRUE(eventually([&] { return result.has_value(); }));
+        return result.value_or(std::nullopt);
+    };
+    const QVariant account = QVariant::fromValue<qlonglong>(number("Ada"));
+
+    // Refused before anything is fetched: the token goes only to the account's own server.
+    struct Refusal {
+        const char* what;
+        QVariantMap userInfo;
+    };
+    const Refusal refusals[] = {
+        {"http to another host", notification("http://chat.example.com/fetch", account, adaDevice)},
+        {"https to a host other than the account's", notification("https://elsewhere.example/fetch", account, adaDevice)},
+        {"the account as text", notification("https://127.0.0.1/fetch", QString::number(number("Ada")), adaDevice)},
+        {"an account never recorded", notification("https://127.0.0.1/fetch", QVariant(99999), adaDevice)},
+        {"another device", notification("https://127.0.0.1/fetch", account, "SOME-OTHER-DEVICE")},
+        {"no e2e entry", QVariantMap{{"aps", 1}}},
+    };
+    for (const Refusal& row : refusals) {
+        EXPECT_FALSE(opened(row.userInfo)) << row.what;
+    }
+    EXPECT_TRUE(fetched.empty());
+
+    // A reply for another message opens nothing.
+    reply = encodeRecord(E2EMessage{.id = "someone-else"}).dump();
+    EXPECT_FALSE(opened(notification("http://localhost:8443/fetch", account, adaDevice)));
+    reply = encodeRecord(message).dump();
+
+    const auto received = opened(notification("http://127.0.0.1:8443/fetch", QVariant(double(number("Ada"))), adaDevice));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->text, "read from a notification");
+    ASSERT_EQ(fetched.size(), 2U);
+    EXPECT_EQ(fetched[1].url, "http://127.0.0.1:8443/fetch");
+    EXPECT_EQ(fetched[1].type, "application/x-www-form-urlencoded");
+    EXPECT_EQ(fetched[1].body, "account=" + std::to_string(number("Ada")) + "&device=" + adaDevice +
+                                   "&id=" + E2ENotification::formBody({{"v", message.id}}).substr(2) +
+                                   "&token=" + E2ENotification::formBody({{"v", token}}).substr(2));
+
+    // Opened once, it is kept: the next notification for it fetches nothing, and the session shows it.
+    EXPECT_TRUE(opened(notification("https://127.0.0.1/fetch", account, adaDevice)));
+    EXPECT_EQ(fetched.size(), 2U);
+    signOn(*ada);
+    ASSERT_TRUE(eventually([&] { return ada->line("grace", "read from a notification") != nullptr; }));
+}
+
+TEST(E2ENotificationForm, FieldsGoInNameOrderAndOnlyUnreservedCharactersStayRaw) {
+    EXPECT_EQ(E2ENotification::formBody({{"token", "a b/c+d=e"}, {"id", "x-y.z_w~"}, {"device", "Ünïcødé9"},
+                                         {"account", "12"}}),
+              "account=12&device=Ünïcødé9&id=x-y.z_w~&token=a%20b%2Fc%2Bd%3De");
+    EXPECT_EQ(E2ENotification::formBody({{"id", "\xF0\x9F\x98\x80&?"}}), "id=%F0%9F%98%80%26%3F");
+    EXPECT_EQ(E2ENotification::formBody({{"id", "\xFF\xFE"}, {"token", "t"}}), "id=&token=t");
 }
 
 } // namespace
