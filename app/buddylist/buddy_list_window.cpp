@@ -11,6 +11,8 @@
 #include "app/buddylist/my_header.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
+#include "app/encryption/devices_sheet.hpp"
+#include "app/encryption/new_device_banner.hpp"
 #include "app/shell/live_banner.hpp"
 #include "app/shell/reconnecting_banner.hpp"
 #include "app/shell/tour_card.hpp"
@@ -98,7 +100,7 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     : QWidget(parent), client_(client), networks_(networks), defaults_(defaults), windows_(windows),
       source_(new BuddyListSource(client, networks, this)), model_(new BuddyListModel(this)),
       header_(new MyHeader(client, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
-      errorStrip_(new QWidget), errorText_(new QLabel), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
+      errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(*this)) {
     setObjectName("buddyList");
     auto* column = new QVBoxLayout(this);
@@ -130,7 +132,8 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     connect(closeError, &QToolButton::clicked, this, [this] { client_.setLastError(std::nullopt); });
     strip->addWidget(closeError, 0, Qt::AlignTop);
     column->addWidget(errorStrip_);
-    // The new-device banner and the recovery nudge come with the encryption and account work.
+    column->addLayout(deviceBannerSlot_);
+    // The recovery nudge comes with the account work.
     column->addLayout(alertsSlot_);
 
     buildList();
@@ -160,6 +163,7 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     connect(&client_, &ChatClient::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
     connect(&client_, &ChatClient::stateChanged, this, &BuddyListWindow::showReconnecting);
     connect(&client_, &ChatClient::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
+    connect(&client_, &ChatClient::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
     connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
     connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
     for (auto signal : {&ChatClient::appsChanged, &ChatClient::isOperatorChanged, &ChatClient::adminWaitingChanged,
@@ -185,6 +189,7 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     showErrorStrip();
     showReconnecting();
     showLiveAlerts();
+    showDeviceBanner();
     showStats();
     showToolbar();
     showTour();
@@ -334,6 +339,22 @@ void BuddyListWindow::showLiveAlerts() {
         alertsSlot_->addWidget(banner);
         banner->show();
     }
+}
+
+void BuddyListWindow::showDeviceBanner() {
+    const auto& notice = client_.newDeviceNotice();
+    if (notice && deviceBanner_ != nullptr) {
+        deviceBanner_->setText(QString::fromStdString(*notice));
+        return;
+    }
+    if (!notice) {
+        clear(deviceBannerSlot_);
+        deviceBanner_ = nullptr;
+        return;
+    }
+    deviceBanner_ = new NewDeviceBanner(client_, QString::fromStdString(*notice));
+    deviceBannerSlot_->addWidget(deviceBanner_);
+    deviceBanner_->show();
 }
 
 void BuddyListWindow::showStats() {
@@ -543,7 +564,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
         return dialog;
     }
     case Kind::visibleTo: return slotSheet(QStringLiteral("visibleToSheet"), QStringLiteral("Visible To"), host);
-    case Kind::devices: return slotSheet(QStringLiteral("devicesSheet"), QStringLiteral("Signed On"), host);
+    case Kind::devices: return new DevicesSheet(client_, host);
     }
     return nullptr;
 }

@@ -24,6 +24,7 @@ class BuddyListSource;
 class BuddyListToolbar;
 class ChatClient;
 class MyHeader;
+class NewDeviceBanner;
 class Networks;
 class UserDefaults;
 class WindowRegistry;
@@ -87,6 +88,7 @@ private:
     void showErrorStrip();
     void showReconnecting();
     void showLiveAlerts();
+    void showDeviceBanner();
     void showStats();
     void showTour();
     void showToolbar();
@@ -110,12 +112,14 @@ private:
     QVBoxLayout* reconnectingSlot_;
     QWidget* errorStrip_;
     QLabel* errorText_;
+    QVBoxLayout* deviceBannerSlot_;
     QVBoxLayout* alertsSlot_;
     QTreeView* tree_;
     QLabel* stats_;
     QVBoxLayout* tourSlot_;
     BuddyListToolbar* toolbar_;
     QWidget* reconnecting_ = nullptr;
+    NewDeviceBanner* deviceBanner_ = nullptr;
 
     // Presentation flags.
     bool showAddBuddy_ = false;

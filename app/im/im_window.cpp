@@ -1,6 +1,8 @@
 #include "app/im/im_window.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/encryption/e2e_lock_button.hpp"
+#include "app/encryption/encryption_port.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window_rules.hpp"
@@ -53,10 +55,16 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     auto* trailingRow = new QWidget(top);
     auto* trailing = new QHBoxLayout(trailingRow);
     trailing->setContentsMargins(0, 0, 10, 0);
-    trailing->setSpacing(8);
+    // The lock keeps its own gap, so that no lock leaves no space.
+    trailing->setSpacing(0);
     stack->addWidget(trailingRow, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     lockSlot_ = new QWidget(trailingRow);
     lockSlot_->setObjectName(QStringLiteral("lockSlot"));
+    auto* lockRow = new QHBoxLayout(lockSlot_);
+    lockRow->setContentsMargins(0, 0, 0, 0);
+    lock_ = new E2ELockButton(EncryptionPort::forSession(client_, this), std::string(), lockSlot_);
+    lock_->setTrailingGap(8);
+    lockRow->addWidget(lock_);
     trailing->addWidget(lockSlot_);
     info_ = new QToolButton(trailingRow);
     info_->setObjectName(QStringLiteral("infoButton"));
@@ -171,6 +179,7 @@ void IMWindow::refresh() {
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
+    lock_->setName(name);
     lockSlot_->setVisible(!client_.isHost(name));
     log_->setMe(client_.screenName());
     const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);

@@ -26,6 +26,7 @@ namespace velmorin {
 class ChatClient;
 class ChatLog;
 class ComposeField;
+class E2ELockButton;
 class HeaderStrip;
 class LinkWarning;
 class UserDefaults;
@@ -88,6 +89,7 @@ private:
 
     HeaderStrip* header_;
     QWidget* lockSlot_;
+    E2ELockButton* lock_;
     QToolButton* info_;
     QMenu* menu_;
     QWidget* blockedSlot_;

@@ -1,5 +1,8 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 
+#include "app/encryption/encryption_port.hpp"
+#include "app/encryption/history_rules.hpp"
+#include "app/encryption/history_settings_section.hpp"
 #include "app/shell/file_manager.hpp"
 #include "app/shell/settings_form.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -83,8 +86,8 @@ void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void MiddleElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
 
-ChatLogSettingsPane::ChatLogSettingsPane(UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
-                                         QWidget* parent)
+ChatLogSettingsPane::ChatLogSettingsPane(ChatClient& client, UserDefaults& defaults,
+                                         std::function<void(const std::string&)> openWindow, QWidget* parent)
     : QWidget(parent), defaults_(defaults) {
     SettingsForm form(this);
     auto* footer = new SettingsFooter(QString());
@@ -134,7 +137,9 @@ ChatLogSettingsPane::ChatLogSettingsPane(UserDefaults& defaults, std::function<v
     readRow->addWidget(read);
     readRow->addStretch(1);
     rows->addRow(readRow);
-    // The encrypted-history section belongs to the history work; its slot stays empty until then.
+    QFormLayout* history = form.section(QString::fromUtf8(HistoryRules::header.data(), static_cast<qsizetype>(HistoryRules::header.size())),
+                                        new SettingsFooter(HistoryRules::footer()));
+    history->addRow(new HistorySettingsSection(EncryptionPort::forSession(client, this)));
     form.addStretch();
 
     const auto followSaves = [ims, rooms, groups, timestamps, recent, format] {

@@ -12,6 +12,7 @@ class QFileDialog;
 
 namespace velmorin {
 
+class ChatClient;
 class UserDefaults;
 
 struct ChatLogSettings {
@@ -59,8 +60,9 @@ class ChatLogSettingsPane : public QWidget {
     Q_OBJECT
 
 public:
-    // `openWindow` opens a window by its scene id ("chatlogs").
-    ChatLogSettingsPane(UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
+    // `openWindow` opens a window by its scene id ("chatlogs"). The session feeds the encrypted-history
+    // section after the chat-log one.
+    ChatLogSettingsPane(ChatClient& client, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
                         QWidget* parent = nullptr);
 
 private:

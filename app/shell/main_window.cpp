@@ -1,6 +1,8 @@
 #include "app/shell/main_window.hpp"
 
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/encryption/encryption_port.hpp"
+#include "app/encryption/history_prompts.hpp"
 #include "app/shell/account_sheets.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/package_installers.hpp"
@@ -8,6 +10,7 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/shell/window_registry.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QTimer>
@@ -27,6 +30,8 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, this, &MainWindow::updateSheet);
     connect(&client_, &ChatClient::operatorNoticeChanged, this, &MainWindow::updateSheet);
     showContent();
+    // Device approvals and a new backup phrase come up here, whichever window started them.
+    new HistoryPrompts(EncryptionPort::forSession(client_, this), SecretClipboard::shared(), *this);
     // An address an app offered that the session would not open by itself waits for the member here.
     LinkWarning::watchPendingLink(this, client_);
     // Sheets hang off a window, which exists once the registry has placed this content.

@@ -28,7 +28,7 @@ const std::vector<SettingsPane>& SettingsPane::all() {
         {"Appearance", "paintpalette", emptyPane},
         {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
         {"Chat Logs", "doc.text",
-         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.defaults, c.openWindow); }},
+         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client, c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised", emptyPane},
         {"Accounts", "person.2.badge.gearshape", emptyPane},
         {"Advanced", "gearshape.2",

@@ -83,7 +83,8 @@ TEST(ChatLogSettings, EnabledRulesFootersAndShownFolders) {
 
 TEST_F(SettingsFile, ChatLogRowsFollowTheSaveSwitchesAndTheFooterTheFormat) {
     std::vector<std::string> opened;
-    ChatLogSettingsPane pane(*defaults, [&opened](const std::string& id) { opened.push_back(id); });
+    const auto client = makeClient();
+    ChatLogSettingsPane pane(*client, *defaults, [&opened](const std::string& id) { opened.push_back(id); });
     auto* timestamps = child<QCheckBox>(pane, QStringLiteral("transcripts.timestamps"));
     auto* recent = child<QCheckBox>(pane, QStringLiteral("transcripts.showRecent"));
     auto* format = child<QComboBox>(pane, QStringLiteral("transcripts.format"));
@@ -254,7 +255,7 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
     const std::vector<std::pair<QString, std::function<QWidget*()>>> panes{
         {"settings-general", [&] { return new GeneralSettingsPane(*defaults); }},
         {"settings-sounds", [&] { return new SoundSettingsPane(*defaults); }},
-        {"settings-chatlogs", [&] { return new ChatLogSettingsPane(*defaults, [](const std::string&) {}); }},
+        {"settings-chatlogs", [&] { return new ChatLogSettingsPane(*client, *defaults, [](const std::string&) {}); }},
         {"settings-advanced", [&] { return new AdvancedSettingsPane(*client, updater); }},
     };
     for (const auto& [name, make] : panes) {

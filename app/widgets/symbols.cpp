@@ -43,6 +43,14 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"note.text", "note"},
     {"minus.circle.fill", "minus-circle"},
     {"chevron.down", "chevron-down"},
+    {"iphone", "phone"},
+    {"ipad", "tablet"},
+    {"globe", "globe"},
+    {"desktopcomputer", "desktop"},
+    {"laptopcomputer.and.iphone", "laptop-phone"},
+    {"lock.open", "lock-open-outline"},
+    {"checkmark.circle.fill", "checkmark-circle"},
+    {"exclamationmark.triangle", "triangle-alert"},
 };
 
 void ensureResources() {

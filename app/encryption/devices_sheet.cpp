@@ -1,0 +1,98 @@
+#include "app/encryption/devices_sheet.hpp"
+
+#include "app/encryption/devices_rules.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QWidget* deviceRow(ChatClient& client, const Device& device, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("device:") + QString::fromStdString(device.id));
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(6, 4, 6, 4);
+    line->setSpacing(8);
+    auto* icon = new QLabel(row);
+    icon->setObjectName(QStringLiteral("deviceIcon"));
+    icon->setFixedWidth(20);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Symbols::pixmap(DevicesRules::icon(device), 16, row->palette().color(QPalette::WindowText),
+                                    row->devicePixelRatioF()));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    QLabel* name = EncryptionLook::wrappingLabel(QString::fromStdString(DevicesRules::name(device)),
+                                                 TextStyles::font(TextRole::body), row);
+    name->setObjectName(QStringLiteral("deviceName"));
+    QLabel* details = EncryptionLook::wrappingLabel(QString::fromStdString(DevicesRules::details(device)),
+                                                    TextStyles::font(TextRole::caption), row);
+    details->setObjectName(QStringLiteral("deviceDetails"));
+    EncryptionLook::makeSecondary(*details);
+    texts->addWidget(name);
+    texts->addWidget(details);
+    line->addLayout(texts, 1);
+    if (!device.current.value_or(false)) {
+        auto* signOff = new QPushButton(QStringLiteral("Sign Off"), row);
+        signOff->setObjectName(QStringLiteral("signOff"));
+        signOff->setAutoDefault(false);
+        // The list changes when the server next sends it; nothing else happens here.
+        QObject::connect(signOff, &QPushButton::clicked, row, [&client, device] { client.signOffDevice(device); });
+        line->addWidget(signOff, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+} // namespace
+
+DevicesSheet::DevicesSheet(ChatClient& client, QWidget* parent) : QDialog(parent), client_(client) {
+    QVBoxLayout* column = EncryptionLook::sheetColumn(
+        *this, {"devicesSheet", QStringLiteral("Where You're Signed On"), fixedWidth, 12, TextStyles::font(TextRole::headline)});
+    QLabel* explanation = EncryptionLook::wrappingLabel(
+        QStringLiteral("Your buddies see you once, wherever you are. IMs and your away message reach every one of "
+                       "these. If you don't recognize one, sign it off and change your password."),
+        TextStyles::font(TextRole::callout), this);
+    EncryptionLook::makeSecondary(*explanation);
+    column->addWidget(explanation);
+
+    auto* list = new QScrollArea(this);
+    list->setObjectName(QStringLiteral("deviceList"));
+    list->setMinimumHeight(160);
+    list->setWidgetResizable(true);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setBackgroundRole(QPalette::Base);
+    auto* content = new QWidget(list);
+    rows_ = new QVBoxLayout(content);
+    rows_->setContentsMargins(0, 4, 0, 4);
+    rows_->setSpacing(2);
+    list->setWidget(content);
+    column->addWidget(list, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* done = new QPushButton(QStringLiteral("Done"), this);
+    done->setObjectName(QStringLiteral("done"));
+    done->setDefault(true);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(done);
+    column->addLayout(buttons);
+
+    connect(&client_, &ChatClient::devicesChanged, this, &DevicesSheet::showDevices);
+    showDevices();
+}
+
+void DevicesSheet::showDevices() {
+    EncryptionLook::clear(*rows_);
+    for (const Device& device : client_.devices()) {
+        rows_->addWidget(deviceRow(client_, device, rows_->parentWidget()));
+    }
+    rows_->addStretch(1);
+}
+
+} // namespace velmorin

@@ -1,0 +1,27 @@
+#pragma once
+// "Where You're Signed On": every device of the account signed on now, each with a "Sign Off" button
+// but this one. A window-modal sheet; the rows follow the session's device list while it is open.
+#include <QDialog>
+
+class QVBoxLayout;
+
+namespace velmorin {
+
+class ChatClient;
+
+class DevicesSheet : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int fixedWidth = 420;
+
+    explicit DevicesSheet(ChatClient& client, QWidget* parent = nullptr);
+
+private:
+    void showDevices();
+
+    ChatClient& client_;
+    QVBoxLayout* rows_;
+};
+
+} // namespace velmorin

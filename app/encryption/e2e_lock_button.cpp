@@ -1,0 +1,144 @@
+#include "app/encryption/e2e_lock_button.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/encryption/encryption_port.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+E2EDetails::E2EDetails(EncryptionPort& port, std::string name, E2EStatus status, QWidget* parent)
+    : QFrame(parent), port_(port), name_(std::move(name)), status_(status), column_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("e2eDetails"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(10);
+    setFixedWidth(fixedWidth);
+    // A safety number that comes while the details are open shows up in them.
+    connect(&port_, &EncryptionPort::changed, this, &E2EDetails::rebuild);
+    rebuild();
+}
+
+void E2EDetails::rebuild() {
+    EncryptionLook::clear(*column_);
+    const QString name = QString::fromStdString(name_);
+    const LockRules::Details texts = LockRules::details(status_, name);
+
+    auto* heading = new QWidget(this);
+    auto* headingRow = new QHBoxLayout(heading);
+    headingRow->setContentsMargins(0, 0, 0, 0);
+    headingRow->setSpacing(6);
+    auto* symbol = new QLabel(heading);
+    symbol->setPixmap(Symbols::pixmap(texts.symbol, 14, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    headingRow->addWidget(symbol);
+    QLabel* headingText = EncryptionLook::wrappingLabel(texts.heading, TextStyles::font(TextRole::headline), heading);
+    headingText->setObjectName(QStringLiteral("detailsHeading"));
+    headingRow->addWidget(headingText, 1);
+    column_->addWidget(heading);
+
+    QLabel* paragraph = EncryptionLook::wrappingLabel(texts.paragraph, TextStyles::font(TextRole::body), this);
+    paragraph->setObjectName(QStringLiteral("detailsParagraph"));
+    column_->addWidget(paragraph);
+
+    const std::optional<std::string> number =
+        status_ == E2EStatus::encrypted ? port_.safetyNumber(name_) : std::nullopt;
+    if (number && texts.comparison) {
+        auto* divider = new QFrame(this);
+        divider->setObjectName(QStringLiteral("safetyDivider"));
+        divider->setFrameShape(QFrame::HLine);
+        divider->setFrameShadow(QFrame::Sunken);
+        column_->addWidget(divider);
+        column_->addWidget(EncryptionLook::wrappingLabel(QStringLiteral("Safety number"), EncryptionLook::subheadline(), this));
+        // Groups of five digits break at their spaces; the text stays exactly as the session gave it.
+        auto* digits = new WrappingLabel(QString::fromStdString(*number), this);
+        digits->setObjectName(QStringLiteral("safetyNumber"));
+        digits->setFont(EncryptionLook::monospacedBody());
+        digits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        column_->addWidget(digits);
+        QLabel* comparison = EncryptionLook::wrappingLabel(*texts.comparison, TextStyles::font(TextRole::caption), this);
+        comparison->setObjectName(QStringLiteral("comparison"));
+        EncryptionLook::makeSecondary(*comparison);
+        column_->addWidget(comparison);
+    }
+    column_->activate();
+    adjustSize();
+    if (parentWidget() != nullptr) {
+        parentWidget()->adjustSize();
+    }
+}
+
+E2ELockButton::E2ELockButton(EncryptionPort& port, std::string name, QWidget* parent)
+    : QWidget(parent), port_(port), name_(std::move(name)), button_(new QToolButton(this)) {
+    setObjectName(QStringLiteral("e2eLock"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(button_);
+    button_->setObjectName(QStringLiteral("lockButton"));
+    button_->setAutoRaise(true);
+    const int body = TextStyles::font(TextRole::body).pixelSize();
+    button_->setIconSize(QSize(body, body));
+    connect(button_, &QToolButton::clicked, this, &E2ELockButton::openDetails);
+    connect(&port_, &EncryptionPort::changed, this, &E2ELockButton::refresh);
+    refresh();
+}
+
+void E2ELockButton::setName(std::string name) {
+    if (name == name_) {
+        return;
+    }
+    name_ = std::move(name);
+    refresh();
+    if (isVisible()) {
+        port_.checkE2E(name_);
+    }
+}
+
+void E2ELockButton::setTrailingGap(int gap) {
+    gap_ = gap;
+    refresh();
+}
+
+void E2ELockButton::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Whatever the status, also while nothing shows.
+    port_.checkE2E(name_);
+}
+
+void E2ELockButton::refresh() {
+    const std::optional<LockLook> look = LockRules::look(port_.status(name_));
+    button_->setVisible(look.has_value());
+    layout()->setContentsMargins(0, 0, look ? gap_ : 0, 0);
+    if (!look) {
+        return;
+    }
+    QColor ink(Qt::white);
+    ink.setAlphaF(static_cast<float>(look->opacity));
+    button_->setIcon(Symbols::icon(look->symbol, ink));
+    button_->setToolTip(look->tooltip);
+    button_->setAccessibleName(look->tooltip);
+}
+
+void E2ELockButton::openDetails() {
+    if (popover_) {
+        return;
+    }
+    popover_ = new QFrame(this, Qt::Popup);
+    popover_->setObjectName(QStringLiteral("lockPopover"));
+    popover_->setAttribute(Qt::WA_DeleteOnClose);
+    popover_->setFrameShape(QFrame::StyledPanel);
+    auto* padding = new QVBoxLayout(popover_);
+    const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+    padding->setContentsMargins(margin, margin, margin, margin);
+    padding->setSizeConstraint(QLayout::SetFixedSize);
+    padding->addWidget(new E2EDetails(port_, name_, port_.status(name_), popover_));
+    popover_->adjustSize();
+    // It hangs below the lock, centred on it where the screen allows.
+    const QPoint below = button_->mapToGlobal(QPoint(button_->width() / 2, button_->height()));
+    popover_->move(below.x() - popover_->width() / 2, below.y());
+    popover_->show();
+}
+
+} // namespace velmorin

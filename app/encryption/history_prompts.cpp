@@ -1,0 +1,95 @@
+#include "app/encryption/history_prompts.hpp"
+
+#include "app/encryption/backup_phrase_sheet.hpp"
+#include "app/encryption/encryption_port.hpp"
+#include "app/encryption/history_rules.hpp"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace velmorin {
+
+HistoryPrompts::HistoryPrompts(EncryptionPort& port, SecretClipboard& clipboard, QWidget& host)
+    : QObject(&host), port_(port), clipboard_(clipboard), host_(host) {
+    connect(&port_, &EncryptionPort::changed, this, &HistoryPrompts::refresh);
+    // Sheets hang off a window, which exists once the host has been placed.
+    QTimer::singleShot(0, this, &HistoryPrompts::refresh);
+}
+
+QMessageBox* HistoryPrompts::approval() const { return approval_; }
+
+BackupPhraseSheet* HistoryPrompts::phraseSheet() const { return phraseSheet_; }
+
+void HistoryPrompts::refresh() {
+    askNext();
+    showPhrase();
+}
+
+void HistoryPrompts::askNext() {
+    const auto first = HistoryRules::firstToApprove(port_.devicesToApprove());
+    if (approval_) {
+        if (!first) {
+            // Nobody is left to ask about: the alert goes, and its closing declines what it showed.
+            approval_->reject();
+            return;
+        }
+        // A device whose key sorts first takes the alert over.
+        asking_ = first->first;
+        approval_->setText(HistoryRules::approvalTitle(first->second));
+        return;
+    }
+    if (!first) {
+        return;
+    }
+    asking_ = first->first;
+    auto* alert = new QMessageBox(QMessageBox::Question, HistoryRules::approvalTitle(first->second),
+                                  HistoryRules::approvalTitle(first->second), QMessageBox::NoButton, host_.window());
+    alert->setObjectName(QStringLiteral("approveDevice"));
+    // The name is what the other device called itself: shown as typed, never as markup.
+    alert->setTextFormat(Qt::PlainText);
+    alert->setInformativeText(HistoryRules::approvalMessage());
+    QPushButton* approve = alert->addButton(QStringLiteral("Approve"), QMessageBox::AcceptRole);
+    approve->setObjectName(QStringLiteral("approve"));
+    QPushButton* notNow = alert->addButton(QStringLiteral("Not Now"), QMessageBox::RejectRole);
+    notNow->setObjectName(QStringLiteral("notNow"));
+    alert->setDefaultButton(approve);
+    alert->setEscapeButton(notNow);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    approval_ = alert;
+    connect(alert, &QMessageBox::finished, this, [this, alert, approve] {
+        const std::string key = asking_;
+        approval_ = nullptr;
+        asking_.clear();
+        if (alert->clickedButton() == approve) {
+            port_.approveDevice(key);
+        }
+        // Whatever closed it; after an approval the entry is already gone and this changes nothing.
+        port_.declineDevice(key);
+        QTimer::singleShot(0, this, &HistoryPrompts::askNext);
+    });
+    alert->open();
+}
+
+void HistoryPrompts::showPhrase() {
+    const std::optional<std::string> phrase = port_.backupPhrase();
+    if (phraseSheet_) {
+        phraseSheet_->setPhrase(QString::fromStdString(phrase.value_or("")));
+        return;
+    }
+    if (!phrase) {
+        return;
+    }
+    phraseSheet_ = new BackupPhraseSheet(QString::fromStdString(*phrase), clipboard_, host_.window());
+    phraseSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    phraseSheet_->setWindowModality(Qt::WindowModal);
+    // Shown once: however the sheet closes, the session lets go of the phrase.
+    connect(phraseSheet_, &QDialog::finished, this, [this] {
+        phraseSheet_ = nullptr;
+        port_.clearBackupPhrase();
+    });
+    phraseSheet_->open();
+}
+
+} // namespace velmorin

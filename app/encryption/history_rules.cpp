@@ -1,0 +1,89 @@
+#include "app/encryption/history_rules.hpp"
+
+#include "clientkit/e2e/history/e2e_history_crypto.hpp"
+#include "clientkit/e2e/history/letters.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QStringList>
+
+namespace velmorin {
+
+QString HistoryRules::footer() {
+    return QStringLiteral("Sealed on this computer with a key only your devices have: Velmorin can keep it, but can't "
+                          "read it. A new device gets the key when you approve it on one you already have.");
+}
+
+HistoryRules::Content HistoryRules::content(E2EHistoryState stage, bool signedOn) {
+    switch (stage) {
+    case E2EHistoryState::unavailable: return signedOn ? Content::notKept : Content::signOnFirst;
+    case E2EHistoryState::ready: return Content::keeping;
+    case E2EHistoryState::waiting: return Content::waiting;
+    }
+    return Content::signOnFirst;
+}
+
+QString HistoryRules::unavailableText(Content content) {
+    return content == Content::notKept ? QStringLiteral("This server doesn't keep history.")
+                                       : QStringLiteral("Sign on to set up history on Velmorin.");
+}
+
+std::optional<std::pair<std::string, std::string>> HistoryRules::firstToApprove(
+    const std::map<std::string, std::string>& waiting) {
+    // The map's order is the plain byte order of the keys.
+    if (waiting.empty()) {
+        return std::nullopt;
+    }
+    return *waiting.begin();
+}
+
+QString HistoryRules::approvalTitle(const std::optional<std::string>& name) {
+    return QStringLiteral("Approve ") + QString::fromStdString(name.value_or("a new device")) + u'?';
+}
+
+QString HistoryRules::approvalMessage() {
+    return QStringLiteral("A new device signed on to your account. Approving it lets it read your history on Velmorin. "
+                          "If it wasn't you, don't approve it, and change your password.");
+}
+
+std::vector<QString> PhraseRules::gridWords(const QString& phrase) {
+    std::vector<QString> words;
+    for (const QString& word : phrase.split(u' ', Qt::SkipEmptyParts)) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+int PhraseRules::gridRows(int words) { return (words + 2) / 3; }
+
+PhraseRules::Cell PhraseRules::cell(int position) { return {position / 3, position % 3}; }
+
+int PhraseRules::countWords(std::string_view typed) {
+    int count = 0;
+    bool inWord = false;
+    for (const char32_t scalar : unicode::scalars(typed)) {
+        const bool letter = E2EHistoryCrypto::isLetter(scalar);
+        if (letter && !inWord) {
+            ++count;
+        }
+        inWord = letter;
+    }
+    return count;
+}
+
+PhraseRules::Hint PhraseRules::hint(std::string_view typed) {
+    if (E2EHistoryCrypto::entropy(typed)) {
+        return {Hint::Kind::whole, QStringLiteral("That's a whole phrase.")};
+    }
+    const int words = countWords(typed);
+    if (words < static_cast<int>(E2EHistoryCrypto::phraseWords)) {
+        return {Hint::Kind::counting, QString::number(words) + QStringLiteral(" of 15 words")};
+    }
+    return {Hint::Kind::wrongWord,
+            QStringLiteral("One of these words isn't right: check each against what you wrote down.")};
+}
+
+bool PhraseRules::canRestore(std::string_view typed, bool working) {
+    return !working && E2EHistoryCrypto::entropy(typed).has_value();
+}
+
+} // namespace velmorin

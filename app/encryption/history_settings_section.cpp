@@ -1,0 +1,100 @@
+#include "app/encryption/history_settings_section.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/encryption/encryption_port.hpp"
+#include "app/encryption/history_rules.hpp"
+#include "app/encryption/restore_history_sheet.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QPushButton* button(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* made = new QPushButton(text, parent);
+    made->setObjectName(objectName);
+    made->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return made;
+}
+
+} // namespace
+
+HistorySettingsSection::HistorySettingsSection(EncryptionPort& port, QWidget* parent)
+    : QWidget(parent), port_(port), column_(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("historySection"));
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(8);
+    connect(&port_, &EncryptionPort::changed, this, &HistorySettingsSection::refresh);
+    refresh();
+}
+
+void HistorySettingsSection::refresh() {
+    using Content = HistoryRules::Content;
+    const Content content = HistoryRules::content(port_.historyState(), port_.signedOn());
+    if (static_cast<int>(content) == shown_) {
+        // Only the toggle follows the session within one content.
+        if (auto* keep = findChild<QCheckBox*>(QStringLiteral("keepHistory"))) {
+            const QSignalBlocker quiet(keep);
+            keep->setChecked(port_.syncsHistory());
+        }
+        return;
+    }
+    shown_ = static_cast<int>(content);
+    EncryptionLook::clear(*column_);
+    switch (content) {
+    case Content::signOnFirst:
+    case Content::notKept: {
+        QLabel* text = EncryptionLook::wrappingLabel(HistoryRules::unavailableText(content),
+                                                     TextStyles::font(TextRole::body), this);
+        text->setObjectName(QStringLiteral("historyUnavailable"));
+        EncryptionLook::makeSecondary(*text);
+        column_->addWidget(text);
+        break;
+    }
+    case Content::keeping: {
+        auto* keep = new QCheckBox(QStringLiteral("Keep my encrypted IMs on Velmorin for my other devices"), this);
+        keep->setObjectName(QStringLiteral("keepHistory"));
+        keep->setChecked(port_.syncsHistory());
+        connect(keep, &QCheckBox::toggled, this, [this](bool on) { port_.setSyncsHistory(on); });
+        column_->addWidget(keep);
+        QPushButton* setUp = button(QStringLiteral("Set Up a Backup Phrase\u2026"), QStringLiteral("setUpPhrase"), this);
+        setUp->setToolTip(QStringLiteral("A phrase that brings your history back if you lose every device"));
+        // The phrase reaches the member on the main window, whichever window asked for it.
+        connect(setUp, &QPushButton::clicked, this, [this] { port_.makeBackupPhrase(); });
+        column_->addWidget(setUp);
+        break;
+    }
+    case Content::waiting: {
+        column_->addWidget(EncryptionLook::wrappingLabel(
+            QStringLiteral("Your history is on another of your devices. Approve this computer there (it asks each time "
+                           "you sign on), or enter your backup phrase."),
+            TextStyles::font(TextRole::body), this));
+        QPushButton* ask = button(QStringLiteral("Ask My Other Devices Again"), QStringLiteral("askAgain"), this);
+        ask->setToolTip(QStringLiteral("Your devices that have the key offer to approve this computer, now or when "
+                                       "they next sign on"));
+        connect(ask, &QPushButton::clicked, this, [this] { port_.askForHistoryKey(); });
+        column_->addWidget(ask);
+        QPushButton* enter = button(QStringLiteral("Enter Backup Phrase\u2026"), QStringLiteral("enterPhrase"), this);
+        connect(enter, &QPushButton::clicked, this, &HistorySettingsSection::startRestore);
+        column_->addWidget(enter);
+        break;
+    }
+    }
+    column_->addStretch(1);
+}
+
+void HistorySettingsSection::startRestore() {
+    if (restoring_) {
+        return;
+    }
+    // Each presentation starts afresh: an empty field, nothing wrong, nothing running.
+    restoring_ = new RestoreHistorySheet(port_, window());
+    restoring_->setAttribute(Qt::WA_DeleteOnClose);
+    restoring_->setWindowModality(Qt::WindowModal);
+    restoring_->open();
+}
+
+} // namespace velmorin

@@ -1,0 +1,35 @@
+#pragma once
+// The content of the "History on Velmorin" section of the Chat Logs pane: what fits where history
+// sharing stands (keep history on, make a backup phrase, ask the other devices again, or restore with
+// a phrase). The section's header and footer come from the settings form.
+#include "app/encryption/restore_history_sheet.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace velmorin {
+
+class EncryptionPort;
+
+class HistorySettingsSection : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit HistorySettingsSection(EncryptionPort& port, QWidget* parent = nullptr);
+
+    RestoreHistorySheet* restoreSheet() const { return restoring_; }
+
+private:
+    void refresh();
+    void startRestore();
+
+    EncryptionPort& port_;
+    QVBoxLayout* column_;
+    // The content on screen, so a change that keeps it rebuilds nothing.
+    int shown_ = -1;
+    QPointer<RestoreHistorySheet> restoring_;
+};
+
+} // namespace velmorin

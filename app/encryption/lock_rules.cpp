@@ -1,0 +1,33 @@
+#include "app/encryption/lock_rules.hpp"
+
+namespace velmorin::LockRules {
+
+std::optional<LockLook> look(E2EStatus status) {
+    switch (status) {
+    case E2EStatus::unknown: return std::nullopt;
+    case E2EStatus::encrypted: return LockLook{"lock.fill", 1.0, QStringLiteral("Encrypted end to end")};
+    case E2EStatus::plain: return LockLook{"lock.open", 0.7, QStringLiteral("Not encrypted")};
+    }
+    return std::nullopt;
+}
+
+Details details(E2EStatus status, const QString& name) {
+    if (status == E2EStatus::encrypted) {
+        return {.symbol = "lock.fill",
+                .heading = QStringLiteral("Encrypted end to end"),
+                .paragraph = QStringLiteral("Only you and ") + name +
+                             QStringLiteral(" can read these IMs, on the devices you're signed on with. "
+                                            "Not even the server's operators can. If you report ") +
+                             name + QStringLiteral(", the lines you include can be checked."),
+                .comparison = QStringLiteral("Compare it with ") + name +
+                              QStringLiteral(" in person or on a call. If it matches, nobody is in the middle. "
+                                             "It changes when either of you adds a device.")};
+    }
+    return {.symbol = "lock.open",
+            .heading = QStringLiteral("Not encrypted"),
+            .paragraph = name + QStringLiteral(" isn't using an app that can decrypt, such as a classic AIM client or "
+                                               "an older Velmorin, so IMs go as they are, and the server can read them."),
+            .comparison = std::nullopt};
+}
+
+} // namespace velmorin::LockRules

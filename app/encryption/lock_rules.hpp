@@ -1,0 +1,37 @@
+#pragma once
+// How the encryption lock and its details read for a conversation's status, without a widget.
+#include "clientkit/e2e/client/e2e_states.hpp"
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+namespace velmorin {
+
+struct LockLook {
+    std::string_view symbol;
+    // Of the white the lock is drawn in.
+    double opacity;
+    QString tooltip;
+
+    bool operator==(const LockLook&) const = default;
+};
+
+namespace LockRules {
+
+// Nothing for a status the session can't tell yet: no button and no space.
+std::optional<LockLook> look(E2EStatus status);
+
+struct Details {
+    std::string_view symbol;
+    QString heading;
+    QString paragraph;
+    // The comparison under a safety number; encrypted conversations only.
+    std::optional<QString> comparison;
+};
+// The texts of the details for a buddy's name as the window shows it.
+Details details(E2EStatus status, const QString& name);
+
+} // namespace LockRules
+} // namespace velmorin

@@ -1,0 +1,71 @@
+#include "app/encryption/new_device_banner.hpp"
+
+#include "app/encryption/devices_sheet.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velmorin {
+namespace {
+
+const QColor systemBlue(0x0a, 0x84, 0xff);
+
+} // namespace
+
+NewDeviceBanner::NewDeviceBanner(ChatClient& client, const QString& text, QWidget* parent)
+    : QWidget(parent), client_(client) {
+    setObjectName(QStringLiteral("newDeviceBanner"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto* symbol = new QLabel(this);
+    symbol->setPixmap(Symbols::pixmap("laptopcomputer.and.iphone", 16, systemBlue, devicePixelRatioF()));
+    row->addWidget(symbol, 0, Qt::AlignTop);
+    text_ = EncryptionLook::wrappingLabel(text, TextStyles::font(TextRole::caption), this);
+    text_->setObjectName(QStringLiteral("newDeviceText"));
+    row->addWidget(text_, 1, Qt::AlignTop);
+    auto* review = new QPushButton(QStringLiteral("Review\u2026"), this);
+    review->setObjectName(QStringLiteral("review"));
+    review->setFont(TextStyles::font(TextRole::caption));
+    connect(review, &QPushButton::clicked, this, &NewDeviceBanner::review);
+    row->addWidget(review, 0, Qt::AlignTop);
+    auto* close = new QToolButton(this);
+    close->setObjectName(QStringLiteral("closeBanner"));
+    close->setAutoRaise(true);
+    close->setAccessibleName(QStringLiteral("Close"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    close->setIconSize(QSize(10, 10));
+    connect(close, &QToolButton::clicked, this, [this] { client_.setNewDeviceNotice(std::nullopt); });
+    row->addWidget(close, 0, Qt::AlignTop);
+}
+
+void NewDeviceBanner::setText(const QString& text) { text_->setText(EncryptionLook::breakable(text)); }
+
+DevicesSheet* NewDeviceBanner::sheet() const { return sheet_; }
+
+void NewDeviceBanner::review() {
+    if (sheet_) {
+        return;
+    }
+    sheet_ = new DevicesSheet(client_, window());
+    sheet_->setAttribute(Qt::WA_DeleteOnClose);
+    sheet_->setWindowModality(Qt::WindowModal);
+    // The sheet, not the banner, carries the clearing: the banner may be gone by the time it closes.
+    ChatClient& client = client_;
+    connect(sheet_, &QDialog::finished, sheet_, [&client] { client.setNewDeviceNotice(std::nullopt); });
+    sheet_->open();
+}
+
+void NewDeviceBanner::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    QColor tint = systemBlue;
+    tint.setAlphaF(0.1F);
+    painter.fillRect(rect(), tint);
+}
+
+} // namespace velmorin

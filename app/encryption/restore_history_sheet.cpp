@@ -1,0 +1,163 @@
+#include "app/encryption/restore_history_sheet.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/encryption/encryption_port.hpp"
+#include "app/encryption/history_rules.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+const QColor green(0x28, 0xa7, 0x45);
+const QColor orange(0xff, 0x95, 0x00);
+const QColor red(0xff, 0x3b, 0x30);
+
+} // namespace
+
+PhraseHint::PhraseHint(QWidget* parent) : QWidget(parent), symbol_(new QLabel(this)), text_(new QLabel(this)) {
+    setObjectName(QStringLiteral("phraseHint"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(symbol_);
+    text_->setObjectName(QStringLiteral("hintText"));
+    text_->setFont(TextStyles::font(TextRole::caption));
+    text_->setWordWrap(true);
+    row->addWidget(text_, 1);
+    setTyped({});
+}
+
+QString PhraseHint::text() const { return text_->text(); }
+
+void PhraseHint::setTyped(const std::string& typed) {
+    const PhraseRules::Hint hint = PhraseRules::hint(typed);
+    text_->setText(hint.text);
+    text_->setPalette(palette());
+    switch (hint.kind) {
+    case PhraseRules::Hint::Kind::whole:
+        symbol_->setPixmap(Symbols::pixmap("checkmark.circle.fill", 11, green, devicePixelRatioF()));
+        EncryptionLook::setInk(*text_, green);
+        break;
+    case PhraseRules::Hint::Kind::counting: EncryptionLook::makeSecondary(*text_); break;
+    case PhraseRules::Hint::Kind::wrongWord:
+        symbol_->setPixmap(Symbols::pixmap("exclamationmark.triangle", 11, orange, devicePixelRatioF()));
+        EncryptionLook::setInk(*text_, orange);
+        break;
+    }
+    symbol_->setVisible(hint.kind != PhraseRules::Hint::Kind::counting);
+}
+
+RestoreHistorySheet::RestoreHistorySheet(EncryptionPort& port, QWidget* parent) : QDialog(parent), port_(port) {
+    QVBoxLayout* column = EncryptionLook::sheetColumn(
+        *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, EncryptionLook::title2()});
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    QLabel* explanation = EncryptionLook::wrappingLabel(
+        QStringLiteral("The 15 words, in order. The first four letters of each are enough."),
+        TextStyles::font(TextRole::body), this);
+    EncryptionLook::makeSecondary(*explanation);
+    column->addWidget(explanation);
+
+    field_ = new QPlainTextEdit(this);
+    field_->setObjectName(QStringLiteral("phraseField"));
+    field_->setPlaceholderText(QStringLiteral("Your 15 words"));
+    field_->setFont(EncryptionLook::monospacedBody());
+    field_->setTabChangesFocus(true);
+    field_->setFixedWidth(fixedWidth - 40);
+    column->addWidget(field_);
+    hint_ = new PhraseHint(this);
+    column->addWidget(hint_);
+    wrongLine_ = EncryptionLook::wrappingLabel(QStringLiteral("That phrase doesn't open your history."),
+                                               TextStyles::font(TextRole::body), this);
+    wrongLine_->setObjectName(QStringLiteral("wrongPhrase"));
+    EncryptionLook::setInk(*wrongLine_, red);
+    column->addWidget(wrongLine_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    restore_ = new QPushButton(QStringLiteral("Restore"), this);
+    restore_->setObjectName(QStringLiteral("restore"));
+    restore_->setDefault(true);
+    connect(restore_, &QPushButton::clicked, this, &RestoreHistorySheet::restore);
+    buttons->addWidget(cancel);
+    buttons->addWidget(restore_);
+    column->addLayout(buttons);
+
+    connect(field_, &QPlainTextEdit::textChanged, this, &RestoreHistorySheet::edited);
+    field_->installEventFilter(this);
+    fitField();
+    refresh();
+}
+
+bool RestoreHistorySheet::eventFilter(QObject* watched, QEvent* event) {
+    // Return restores, as the default button would outside the field; Shift-Return breaks the line.
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            restore();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RestoreHistorySheet::edited() {
+    wrong_ = false;
+    fitField();
+    refresh();
+}
+
+void RestoreHistorySheet::fitField() {
+    // Three lines at least, five at most; the plain-text layout counts its height in lines.
+    const int needed = static_cast<int>(field_->document()->size().height());
+    const int lines = std::clamp(needed, 3, 5);
+    // Only a text longer than five lines scrolls.
+    field_->setVerticalScrollBarPolicy(needed > 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const QMargins margins = field_->contentsMargins();
+    const int frame = margins.top() + margins.bottom() + 2 * static_cast<int>(field_->document()->documentMargin()) + 2;
+    field_->setFixedHeight(lines * field_->fontMetrics().lineSpacing() + frame);
+}
+
+void RestoreHistorySheet::refresh() {
+    const std::string typed = field_->toPlainText().toStdString();
+    hint_->setTyped(typed);
+    wrongLine_->setVisible(wrong_);
+    restore_->setEnabled(PhraseRules::canRestore(typed, working_));
+}
+
+void RestoreHistorySheet::restore() {
+    if (!PhraseRules::canRestore(field_->toPlainText().toStdString(), working_)) {
+        return;
+    }
+    working_ = true;
+    refresh();
+    // The restore goes on in the session if the sheet is closed meanwhile; then nothing here changes.
+    QPointer<RestoreHistorySheet> self(this);
+    port_.restoreHistory(field_->toPlainText().toStdString(), [self](bool restored) {
+        if (!self) {
+            return;
+        }
+        self->working_ = false;
+        if (restored) {
+            self->accept();
+            return;
+        }
+        self->wrong_ = true;
+        self->refresh();
+    });
+}
+
+} // namespace velmorin

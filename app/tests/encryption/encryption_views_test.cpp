@@ -1,0 +1,415 @@
+// The lock, the history section, the prompts and the phrase sheets against a recording port: what they
+// show for the session's state, and what they ask of it.
+#include "app/encryption/backup_phrase_sheet.hpp"
+#include "app/encryption/e2e_lock_button.hpp"
+#include "app/encryption/history_prompts.hpp"
+#include "app/encryption/history_settings_section.hpp"
+#include "app/encryption/restore_history_sheet.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "app/tests/encryption/recording_port.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "clientkit/e2e/history/e2e_history_crypto.hpp"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::eventually;
+using testing::RecordingPort;
+
+const std::string longName = "Bartholomew_Featherstonehaugh_the_Third_of_Many";
+const std::string safety = "12345 67890 12345 67890 12345 67890 12345 67890 12345 67890 12345 67890";
+
+int count(const std::vector<std::string>& calls, const std::string& call) {
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+}
+
+QStringList shownTexts(const QWidget& widget) {
+    QStringList texts;
+    for (const QLabel* label : widget.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&widget) && !label->text().isEmpty()) {
+            texts << label->text().remove(QChar(0x200B));
+        }
+    }
+    return texts;
+}
+
+// A header strip stand-in the lock sits on.
+struct LockHost {
+    explicit LockHost(RecordingPort& port, const std::string& name) {
+        strip.setAutoFillBackground(true);
+        QPalette blue = strip.palette();
+        blue.setColor(QPalette::Window, QColor(0x1f, 0x5f, 0xbf));
+        strip.setPalette(blue);
+        auto* row = new QHBoxLayout(&strip);
+        lock = new E2ELockButton(port, name, &strip);
+        row->addWidget(lock);
+        row->addStretch(1);
+        strip.resize(200, 40);
+    }
+    QWidget strip;
+    E2ELockButton* lock;
+};
+
+TEST(E2ELock, UnknownShowsNoLockButStillAsksAndAppearsWhenTheStatusSettles) {
+    RecordingPort port;
+    LockHost host(port, "Zed");
+    host.strip.show();
+    EXPECT_EQ(count(port.calls, "checkE2E Zed"), 1);
+    EXPECT_TRUE(host.lock->button().isHidden());
+    EXPECT_EQ(host.lock->sizeHint().width(), 0);
+
+    port.set([&] { port.statuses["Zed"] = E2EStatus::encrypted; });
+    EXPECT_FALSE(host.lock->button().isHidden());
+    EXPECT_EQ(host.lock->button().toolTip(), "Encrypted end to end");
+    EXPECT_FALSE(host.lock->button().accessibleName().isEmpty());
+
+    port.set([&] { port.statuses["Zed"] = E2EStatus::plain; });
+    EXPECT_EQ(host.lock->button().toolTip(), "Not encrypted");
+    // The open lock is white at 0.7.
+    const QImage open = host.lock->button().icon().pixmap(32).toImage();
+    int alpha = 0;
+    for (int y = 0; y < open.height(); ++y) {
+        for (int x = 0; x < open.width(); ++x) {
+            alpha = std::max(alpha, qAlpha(open.pixel(x, y)));
+        }
+    }
+    EXPECT_NEAR(alpha, 178, 3);
+    EXPECT_EQ(count(port.calls, "checkE2E Zed"), 1);
+}
+
+TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
+    RecordingPort port;
+    port.statuses[longName] = E2EStatus::encrypted;
+    LockHost host(port, longName);
+    host.strip.show();
+    QTest::mouseClick(&host.lock->button(), Qt::LeftButton);
+    ASSERT_NE(host.lock->popover(), nullptr);
+    QWidget& popover = *host.lock->popover();
+    EXPECT_EQ(popover.findChild<QFrame*>(QStringLiteral("safetyDivider")), nullptr);
+    const QStringList withoutNumber = shownTexts(popover);
+    EXPECT_TRUE(withoutNumber.contains("Encrypted end to end"));
+    EXPECT_EQ(withoutNumber.filter(QString::fromStdString(longName)).size(), 1);
+
+    // A number that comes while the popover is open shows up in it.
+    port.set([&] { port.safetyNumbers[longName] = safety; });
+    ASSERT_TRUE(eventually([&] { return popover.findChild<QLabel*>(QStringLiteral("safetyNumber")) != nullptr; }));
+    auto* number = popover.findChild<QLabel*>(QStringLiteral("safetyNumber"));
+    EXPECT_EQ(number->text().toStdString(), safety);
+    EXPECT_TRUE(number->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_NE(popover.findChild<QFrame*>(QStringLiteral("safetyDivider")), nullptr);
+    const QString comparison = child<QLabel>(popover, QStringLiteral("comparison"))->text().remove(QChar(0x200B));
+    EXPECT_EQ(comparison.count(QString::fromStdString(longName)), 1);
+    const QString paragraph = child<QLabel>(popover, QStringLiteral("detailsParagraph"))->text().remove(QChar(0x200B));
+    EXPECT_EQ(paragraph.count(QString::fromStdString(longName)), 2);
+    auto* details = popover.findChild<E2EDetails*>();
+    ASSERT_TRUE(eventually([&] { return details->height() > 100; }));
+    EXPECT_EQ(details->width(), E2EDetails::fixedWidth);
+    // Wrapped, never cut: every label gets the height its text needs at its width.
+    const auto uncut = [&] {
+        for (const QLabel* label : details->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->height() < label->heightForWidth(label->width())) {
+                return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(eventually(uncut, 2'000));
+    for (const QLabel* label : details->findChildren<QLabel*>()) {
+        EXPECT_LE(label->geometry().right(), E2EDetails::fixedWidth) << label->text().toStdString();
+    }
+    // Selecting and copying the number.
+    number->setFocus();
+    number->setSelection(0, static_cast<int>(safety.size()));
+    EXPECT_EQ(number->selectedText().toStdString(), safety);
+    popover.close();
+}
+
+TEST(E2ELock, Pictures) {
+    RecordingPort port;
+    port.statuses[longName] = E2EStatus::encrypted;
+    port.safetyNumbers[longName] = safety;
+    port.statuses["Plainly"] = E2EStatus::plain;
+    for (const auto& [name, file] : {std::pair{longName, QStringLiteral("e2e-details-encrypted")},
+                                     std::pair{std::string("Plainly"), QStringLiteral("e2e-details-plain")}}) {
+        QFrame frame;
+        auto* padding = new QVBoxLayout(&frame);
+        padding->addWidget(new E2EDetails(port, name, port.status(name), &frame));
+        frame.adjustSize();
+        frame.show();
+        testing::saveScreenshots(frame, file);
+        LockHost host(port, name);
+        host.strip.show();
+        testing::saveScreenshots(host.strip, file + QStringLiteral("-lock"));
+    }
+}
+
+TEST(HistorySection, TheContentFollowsTheStateAndTheControlsCallTheSession) {
+    RecordingPort port;
+    QWidget settings;
+    auto* section = new HistorySettingsSection(port, &settings);
+    settings.resize(460, 200);
+    settings.show();
+    const auto buttons = [&] { return section->findChildren<QPushButton*>().size() + section->findChildren<QCheckBox*>().size(); };
+    EXPECT_EQ(child<QLabel>(*section, "historyUnavailable")->text(), "Sign on to set up history on Velmorin.");
+    EXPECT_EQ(buttons(), 0);
+    port.set([&] { port.online = true; });
+    ASSERT_TRUE(eventually([&] { return section->findChildren<QLabel*>().size() == 1; }));
+    EXPECT_EQ(child<QLabel>(*section, "historyUnavailable")->text(), "This server doesn't keep history.");
+    EXPECT_EQ(buttons(), 0);
+
+    port.set([&] { port.history = E2EHistoryState::waiting; });
+    auto* ask = child<QPushButton>(*section, "askAgain");
+    QTest::mouseClick(ask, Qt::LeftButton);
+    EXPECT_EQ(count(port.calls, "askForHistoryKey"), 1);
+    QTest::mouseClick(child<QPushButton>(*section, "enterPhrase"), Qt::LeftButton);
+    ASSERT_NE(section->restoreSheet(), nullptr);
+    EXPECT_TRUE(section->restoreSheet()->isVisible());
+    section->restoreSheet()->reject();
+
+    // Waiting turning to ready swaps the explanation and its buttons for the toggle.
+    port.set([&] { port.history = E2EHistoryState::ready; });
+    ASSERT_TRUE(eventually([&] { return section->findChild<QPushButton*>("askAgain") == nullptr; }));
+    auto* keep = child<QCheckBox>(*section, "keepHistory");
+    EXPECT_FALSE(keep->isChecked());
+    keep->click();
+    EXPECT_EQ(port.calls.back(), "setSyncsHistory on");
+    port.set([&] { port.syncs = false; });
+    EXPECT_FALSE(keep->isChecked());
+    EXPECT_FALSE(child<QPushButton>(*section, "setUpPhrase")->toolTip().isEmpty());
+}
+
+// The main window's prompts on one host, the settings on another, both on one session.
+class Prompts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mainWindow.resize(320, 480);
+        mainWindow.show();
+        prompts = new HistoryPrompts(port, clipboard, mainWindow);
+        QTest::qWait(0);
+    }
+
+    QMessageBox* alert() {
+        EXPECT_TRUE(eventually([&] { return prompts->approval() != nullptr && prompts->approval()->isVisible(); }));
+        return prompts->approval();
+    }
+
+    RecordingPort port;
+    std::vector<std::function<void()>> timers;
+    SecretClipboard clipboard{[this](std::chrono::milliseconds delay, QObject*, std::function<void()> then) {
+        EXPECT_EQ(delay, std::chrono::milliseconds(60'000));
+        timers.push_back(std::move(then));
+    }};
+    QWidget mainWindow;
+    HistoryPrompts* prompts = nullptr;
+};
+
+TEST_F(Prompts, DevicesAreAskedAboutInKeyOrderAndEveryClosingDeclines) {
+    port.set([&] { port.waiting = {{"k2", "Work <b>laptop</b>"}, {"k1", "Phone"}}; });
+    QMessageBox* first = alert();
+    EXPECT_EQ(first->text(), "Approve Phone?");
+    EXPECT_EQ(first->textFormat(), Qt::PlainText);
+    EXPECT_EQ(first->parentWidget(), &mainWindow);
+    QTest::keyClick(first, Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return port.waiting.size() == 1; }));
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"decline k1"}));
+
+    QMessageBox* second = alert();
+    EXPECT_EQ(second->text(), "Approve Work <b>laptop</b>?");
+    child<QPushButton>(*second, "approve")->click();
+    ASSERT_TRUE(eventually([&] { return port.waiting.empty(); }));
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"decline k1", "approve k2", "decline k2"}));
+    QTest::qWait(20);
+    EXPECT_EQ(prompts->approval(), nullptr);
+}
+
+TEST_F(Prompts, AlertPicture) {
+    port.set([&] { port.waiting = {{"k1", "Bartholomew's very long-named <i>workstation</i> in the upstairs study"}}; });
+    QMessageBox* shown = alert();
+    testing::saveScreenshots(*shown, QStringLiteral("approve-device-alert"));
+    shown->reject();
+}
+
+TEST_F(Prompts, NotNowDeclinesAndANewEntryBringsTheAlertBack) {
+    port.set([&] { port.waiting = {{"k1", "Phone"}}; });
+    child<QPushButton>(*alert(), "notNow")->click();
+    ASSERT_TRUE(eventually([&] { return port.waiting.empty(); }));
+    EXPECT_EQ(port.calls, (std::vector<std::string>{"decline k1"}));
+    port.set([&] { port.waiting = {{"k3", "Tablet"}}; });
+    EXPECT_EQ(alert()->text(), "Approve Tablet?");
+}
+
+TEST_F(Prompts, SetUpInTheSettingsBringsThePhraseOverTheMainWindowOnce) {
+    port.history = E2EHistoryState::ready;
+    port.nextPhrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x11));
+    QWidget settings;
+    new HistorySettingsSection(port, &settings);
+    settings.show();
+    child<QPushButton>(settings, "setUpPhrase")->click();
+    ASSERT_TRUE(eventually([&] { return prompts->phraseSheet() != nullptr && prompts->phraseSheet()->isVisible(); }));
+    BackupPhraseSheet& sheet = *prompts->phraseSheet();
+    EXPECT_EQ(sheet.parentWidget(), &mainWindow);
+    EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
+    // Numbered across rows of three.
+    auto* grid = child<PhraseGrid>(sheet, "phraseGrid");
+    const QStringList words = QString::fromStdString(port.nextPhrase).split(u' ');
+    const QWidget* first = child<QWidget>(*grid, "word1");
+    const QWidget* second = child<QWidget>(*grid, "word2");
+    const QWidget* fourth = child<QWidget>(*grid, "word4");
+    EXPECT_EQ(first->y(), second->y());
+    EXPECT_LT(first->x(), second->x());
+    EXPECT_EQ(first->x(), fourth->x());
+    EXPECT_GT(fourth->y(), first->y());
+    EXPECT_EQ(child<QLabel>(*child<QWidget>(*grid, "word15"), "word")->text(), words[14]);
+
+    QTest::keyClick(&sheet, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !port.phrase.has_value(); }));
+    QTest::qWait(20);
+    EXPECT_EQ(prompts->phraseSheet(), nullptr);
+    EXPECT_EQ(count(port.calls, "clearBackupPhrase"), 1);
+}
+
+TEST_F(Prompts, CopyOffersThePhraseAsASecretThatTheClockTakesAway) {
+    QClipboard& board = *QGuiApplication::clipboard();
+    board.setText(QStringLiteral("something older"));
+    const std::string phrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x22));
+    port.set([&] { port.phrase = phrase; });
+    ASSERT_TRUE(eventually([&] { return prompts->phraseSheet() != nullptr; }));
+    child<QPushButton>(*prompts->phraseSheet(), "copy")->click();
+    EXPECT_EQ(board.text().toStdString(), phrase);
+    EXPECT_EQ(board.mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+    EXPECT_TRUE(prompts->phraseSheet()->isVisible());
+    ASSERT_EQ(timers.size(), 1U);
+    timers[0]();
+    EXPECT_TRUE(board.text().isEmpty());
+
+    // A second copy, then something the member copied: the timer leaves that alone.
+    child<QPushButton>(*prompts->phraseSheet(), "copy")->click();
+    board.setText(QStringLiteral("the member's own"));
+    timers.back()();
+    EXPECT_EQ(board.text(), "the member's own");
+    // An outdated timer does nothing to a newer offer.
+    child<QPushButton>(*prompts->phraseSheet(), "copy")->click();
+    timers[1]();
+    EXPECT_EQ(board.text().toStdString(), phrase);
+    clipboard.clearIfUnchanged();
+    EXPECT_TRUE(board.text().isEmpty());
+}
+
+// The restore sheet presented as the section presents it; the session's answers wait for the test.
+class RestoreSheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        port.holdRestores = true;
+        host.show();
+        sheet = new RestoreHistorySheet(port, &host);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    }
+
+    RecordingPort port;
+    QWidget host;
+    QPointer<RestoreHistorySheet> sheet;
+};
+
+TEST_F(RestoreSheet, AWrongThenARightPhrase) {
+    const std::string right = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x33));
+    const std::string wrong = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x44));
+    port.unlocks = [&](const std::string& typed) { return E2EHistoryCrypto::normalized(typed) == right; };
+    auto* field = child<QPlainTextEdit>(*sheet, "phraseField");
+    auto* restore = child<QPushButton>(*sheet, "restore");
+    auto* red = child<QLabel>(*sheet, "wrongPhrase");
+    auto* hint = child<PhraseHint>(*sheet, "phraseHint");
+    EXPECT_EQ(hint->text(), "0 of 15 words");
+    EXPECT_FALSE(restore->isEnabled());
+    EXPECT_TRUE(restore->isDefault());
+    const int threeLines = field->height();
+
+    field->setPlainText(QString::fromStdString(wrong));
+    EXPECT_EQ(hint->text(), "That's a whole phrase.");
+    ASSERT_TRUE(restore->isEnabled());
+    restore->click();
+    // Working: disabled until the answer comes.
+    EXPECT_FALSE(restore->isEnabled());
+    ASSERT_EQ(port.heldRestores.size(), 1U);
+    port.heldRestores[0]();
+    EXPECT_TRUE(red->isVisibleTo(sheet));
+    EXPECT_TRUE(restore->isEnabled());
+    EXPECT_EQ(field->toPlainText().toStdString(), wrong);
+    QTest::keyClick(field, Qt::Key_X);
+    EXPECT_FALSE(red->isVisibleTo(sheet));
+    EXPECT_FALSE(restore->isEnabled());
+
+    // Line by line grows the field up to five lines.
+    field->setPlainText(QString::fromStdString(right).replace(u' ', u'\n'));
+    EXPECT_GT(field->height(), threeLines);
+    EXPECT_LE(field->height(), threeLines * 5 / 3 + 2);
+    // Return restores.
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_EQ(port.heldRestores.size(), 2U);
+    EXPECT_EQ(port.calls.back(), "restoreHistory " + QString::fromStdString(right).replace(u' ', u'\n').toStdString());
+    port.heldRestores[1]();
+    EXPECT_TRUE(eventually([&] { return sheet.isNull(); }));
+}
+
+TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {
+    child<QPlainTextEdit>(*sheet, "phraseField")->setPlainText(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 1))));
+    child<QPushButton>(*sheet, "restore")->click();
+    auto* cancel = child<QPushButton>(*sheet, "cancel");
+    EXPECT_TRUE(cancel->isEnabled());
+    cancel->click();
+    ASSERT_TRUE(eventually([&] { return sheet.isNull(); }));
+    port.heldRestores[0]();
+}
+
+TEST(EncryptionSheets, Pictures) {
+    RecordingPort port;
+    SecretClipboard clipboard;
+    BackupPhraseSheet phrase(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x77))), clipboard);
+    phrase.adjustSize();
+    phrase.show();
+    testing::saveScreenshots(phrase, "backup-phrase-sheet");
+
+    RestoreHistorySheet restore(port);
+    restore.show();
+    testing::saveScreenshots(restore, "restore-history-sheet");
+    auto* field = child<QPlainTextEdit>(restore, "phraseField");
+    field->setPlainText(QStringLiteral("abandon ability able about above absent absorb abstract absurd abuse access "
+                                       "accident account accuse achieve acid"));
+    restore.adjustSize();
+    testing::saveScreenshots(restore, "restore-history-sheet-wrong-word");
+
+    for (const auto& [state, online, name] :
+         {std::tuple{E2EHistoryState::unavailable, false, QStringLiteral("history-section-signed-off")},
+          std::tuple{E2EHistoryState::ready, true, QStringLiteral("history-section-ready")},
+          std::tuple{E2EHistoryState::waiting, true, QStringLiteral("history-section-waiting")}}) {
+        port.history = state;
+        port.online = online;
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->addWidget(new HistorySettingsSection(port, &page));
+        page.setFixedWidth(460);
+        page.adjustSize();
+        page.show();
+        testing::saveScreenshots(page, name);
+    }
+}
+
+} // namespace
+} // namespace velmorin
