@@ -15,6 +15,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/services/e2e_link.hpp"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -45,6 +46,8 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     // 6. The one session of the process; its event sounds go through the sound board.
     ChatClient::Environment environment{.defaults = &defaults_};
     environment.services.sounds = std::make_shared<BoardSoundPlayer>();
+    // Encryption runs for each account whose server offers it, its keys in the desktop's keyring.
+    environment.services.encryptionFactory = E2ELinkFactory::standard();
     client_ = std::make_unique<ChatClient>(std::move(environment));
     // 7. The launch guard, after the session exists and before the road is chosen.
     Installation::relaunchWithoutLibraryOverrides(original);
