@@ -67,7 +67,12 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     auto* column = new QVBoxLayout(&sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(frame.spacing);
-    column->addWidget(wrappingLabel(frame.title, frame.titleFont, &sheet));
+    // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    // The title spans the column, which holds the sheet at its width.
+    QLabel* title = wrappingLabel(frame.title, frame.titleFont, &sheet);
+    title->setFixedWidth(frame.width - 40);
+    column->addWidget(title);
     return column;
 }
 
