@@ -15,10 +15,11 @@ WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text
 
 void WrappingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    // A label's height for a width never comes out below its minimum, so the minimum is let go first.
+    const int held = minimumHeight();
+    setMinimumHeight(0);
     const int needed = heightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) {
-        setMinimumHeight(needed);
-    }
+    setMinimumHeight(needed > 0 ? needed : held);
 }
 
 } // namespace velmorin
