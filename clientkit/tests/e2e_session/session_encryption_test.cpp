@@ -170,6 +170,12 @@ TEST_F(SessionEncryptionTest, ThePeriodicPassRunsAtOnceThenTenMinutesAfterEachEn
     EXPECT_FALSE(encryption().keepsSyncingHistory());
     timers.advance(seconds(3600));
     EXPECT_EQ(link().passesRun, 5);
+
+    // The next start, with the same client, begins a loop of its own.
+    signOn();
+    EXPECT_EQ(factory->made, 1);
+    EXPECT_TRUE(encryption().keepsSyncingHistory());
+    EXPECT_EQ(link().passesRun, 6);
 }
 
 TEST_F(SessionEncryptionTest, ServersWithoutHistoryAndDevicesWithoutTheKeyRunNoPass) {
