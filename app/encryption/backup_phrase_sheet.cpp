@@ -4,12 +4,15 @@
 #include "app/encryption/history_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmorin {
 
@@ -31,6 +34,7 @@ void PhraseGrid::setPhrase(const QString& phrase) {
     QFont digits = TextStyles::font(TextRole::body);
     digits.setStyleHint(QFont::Monospace);
     digits.setFamilies({EncryptionLook::monospacedBody().family()});
+    const int numberWidth = QFontMetrics(digits).horizontalAdvance(QString::number(words.size()) + u'.');
     for (int position = 0; position < static_cast<int>(words.size()); ++position) {
         auto* cell = new QWidget(this);
         cell->setObjectName(QStringLiteral("word%1").arg(position + 1));
@@ -39,7 +43,8 @@ void PhraseGrid::setPhrase(const QString& phrase) {
         row->setSpacing(6);
         auto* number = new QLabel(QString::number(position + 1) + u'.', cell);
         number->setFont(digits);
-        number->setMinimumWidth(22);
+        // At least 22 wide, and as wide as the longest number, so that the numbers line up on the right.
+        number->setFixedWidth(std::max(22, numberWidth));
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         number->setTextInteractionFlags(Qt::TextSelectableByMouse);
         EncryptionLook::makeSecondary(*number);

@@ -64,6 +64,8 @@ DevicesSheet::DevicesSheet(ChatClient& client, QWidget* parent) : QDialog(parent
     auto* list = new QScrollArea(this);
     list->setObjectName(QStringLiteral("deviceList"));
     list->setMinimumHeight(160);
+    // Long device names wrap inside the list rather than widen the sheet.
+    list->setFixedWidth(fixedWidth - 40);
     list->setWidgetResizable(true);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setBackgroundRole(QPalette::Base);

@@ -15,10 +15,11 @@ WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text
 
 void WrappingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    // A label's height for a width never comes out below its minimum, so the minimum is let go first.
+    const int held = minimumHeight();
+    setMinimumHeight(0);
     const int needed = heightForWidth(width());
-    if (needed > 0 && needed != minimumHeight()) {
-        setMinimumHeight(needed);
-    }
+    setMinimumHeight(needed > 0 ? needed : held);
 }
 
 } // namespace velmorin
@@ -67,7 +68,12 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     auto* column = new QVBoxLayout(&sheet);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(frame.spacing);
-    column->addWidget(wrappingLabel(frame.title, frame.titleFont, &sheet));
+    // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    // The title spans the column, which holds the sheet at its width.
+    QLabel* title = wrappingLabel(frame.title, frame.titleFont, &sheet);
+    title->setFixedWidth(frame.width - 40);
+    column->addWidget(title);
     return column;
 }
 

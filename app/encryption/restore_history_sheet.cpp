@@ -60,7 +60,6 @@ void PhraseHint::setTyped(const std::string& typed) {
 RestoreHistorySheet::RestoreHistorySheet(EncryptionPort& port, QWidget* parent) : QDialog(parent), port_(port) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, EncryptionLook::title2()});
-    column->setSizeConstraint(QLayout::SetFixedSize);
     QLabel* explanation = EncryptionLook::wrappingLabel(
         QStringLiteral("The 15 words, in order. The first four letters of each are enough."),
         TextStyles::font(TextRole::body), this);

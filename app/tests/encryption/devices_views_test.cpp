@@ -147,6 +147,7 @@ TEST_F(BannerOnTheList, Pictures) {
     sheet->adjustSize();
     testing::saveScreenshots(*sheet, QStringLiteral("devices-sheet"));
     EXPECT_EQ(sheet->findChildren<QPushButton*>(QStringLiteral("signOff")).size(), 2);
+    EXPECT_EQ(sheet->width(), DevicesSheet::fixedWidth);
 }
 
 } // namespace

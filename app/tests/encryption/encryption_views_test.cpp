@@ -394,6 +394,10 @@ TEST(EncryptionSheets, Pictures) {
                                        "accident account accuse achieve acid"));
     restore.adjustSize();
     testing::saveScreenshots(restore, "restore-history-sheet-wrong-word");
+    field->setPlainText(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x66))));
+    child<QPushButton>(restore, "restore")->click();
+    EXPECT_TRUE(child<QLabel>(restore, "wrongPhrase")->isVisibleTo(&restore));
+    testing::saveScreenshots(restore, "restore-history-sheet-failed");
 
     for (const auto& [state, online, name] :
          {std::tuple{E2EHistoryState::unavailable, false, QStringLiteral("history-section-signed-off")},
