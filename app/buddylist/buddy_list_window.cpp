@@ -162,8 +162,9 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     connect(&client_, &ChatClient::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
     connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
     connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
-    for (auto signal : {&ChatClient::appsChanged, &ChatClient::isOperatorChanged, &ChatClient::adminWaitingChanged,
-                        &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
+    connect(&client_.operators(), &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
+    connect(&client_.operators(), &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
+    for (auto signal : {&ChatClient::appsChanged, &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
                         &ChatClient::screenNameChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::showToolbar);
     }
@@ -213,7 +214,7 @@ void BuddyListWindow::buildList() {
     auto* icons = new AvatarIconPainter(*tree_->viewport());
     icons->setParent(tree_);
     tree_->setItemDelegate(new BuddyRowDelegate(
-        *model_, [this](const std::string& name) { return client_.isHost(name); },
+        *model_, [this](const std::string& name) { return client_.operators().isHost(name); },
         [this](const std::optional<std::string>& app, const std::optional<std::string>& url) { client_.openApp(app, url); },
         icons, tree_));
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
@@ -283,7 +284,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
     const MenuFacts facts{
         .groups = source_->groups(),
         .onlineNetworks = online,
-        .isHost = [this](const std::string& name) { return client_.isHost(name); },
+        .isHost = [this](const std::string& name) { return client_.operators().isHost(name); },
         .isBlocked = [this](const std::string& name) { return client_.buddyList().isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return client_.isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
@@ -359,8 +360,8 @@ void BuddyListWindow::showTour() {
 
 ToolbarFacts BuddyListWindow::toolbarFacts() const {
     return {.apps = client_.apps(),
-            .isOperator = client_.isOperator(),
-            .adminWaiting = client_.adminWaiting(),
+            .isOperator = client_.operators().isOperator(),
+            .adminWaiting = client_.operators().adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
             .screenName = client_.screenName(),
             .hasGroups = !client_.buddyList().groups().empty(),

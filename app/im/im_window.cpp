@@ -171,7 +171,7 @@ void IMWindow::refresh() {
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
-    lockSlot_->setVisible(!client_.isHost(name));
+    lockSlot_->setVisible(!client_.operators().isHost(name));
     log_->setMe(client_.screenName());
     const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);
     setWindowTitle(title);
@@ -189,7 +189,7 @@ void IMWindow::refreshHeader() {
         }
     }
     header_->setTitle(QString::fromStdString(IMWindowRules::title(name, number)));
-    if (client_.isHost(name)) {
+    if (client_.operators().isHost(name)) {
         header_->setSubtitle(fromView(IMWindowRules::hostSubtitle));
     } else if (buddy) {
         header_->setSubtitle(QString::fromStdString(IMWindowRules::statusText(*buddy)));

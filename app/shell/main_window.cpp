@@ -25,7 +25,7 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
     connect(&client_, &ChatClient::trustPromptChanged, this, &MainWindow::updateSheet);
     connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, this, &MainWindow::updateSheet);
-    connect(&client_, &ChatClient::operatorNoticeChanged, this, &MainWindow::updateSheet);
+    connect(&client_.operators(), &Operators::operatorNoticeChanged, this, &MainWindow::updateSheet);
     showContent();
     // An address an app offered that the session would not open by itself waits for the member here.
     LinkWarning::watchPendingLink(this, client_);
@@ -90,7 +90,7 @@ void MainWindow::openURL(const QUrl& url) {
 
 void MainWindow::updateSheet() {
     const auto wanted =
-        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operatorNotice());
+        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operators().operatorNotice());
     if (wanted == sheetShown_ && (sheet_ || wanted.kind == MainWindowRules::Sheet::Kind::none)) {
         return;
     }
@@ -138,7 +138,7 @@ void MainWindow::dismissed(MainWindowRules::Sheet sheet) {
         }
         break;
     case MainWindowRules::Sheet::Kind::notice:
-        client_.setOperatorNotice(std::nullopt);
+        client_.operators().setOperatorNotice(std::nullopt);
         break;
     case MainWindowRules::Sheet::Kind::buddyRequest:
     case MainWindowRules::Sheet::Kind::none:

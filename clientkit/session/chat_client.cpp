@@ -34,6 +34,9 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
       buddyList_(std::make_unique<BuddyList>(defaults_, environment_.services.sounds)),
+      operators_(std::make_unique<Operators>(*this)),
+      groupChats_(std::make_unique<GroupChats>(*this, defaults_, environment_.services.sounds,
+                                               environment_.services.transcripts)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();
@@ -131,10 +134,6 @@ void ChatClient::setMyIcon(const std::optional<MediaInfo>& value) {
         }
     }
     environment_.services.networks->setVelmorinIcon(address);
-}
-
-bool ChatClient::isHost(std::string_view name) const {
-    return values_.host && unicode::caseInsensitiveEqual(name, values_.host->name);
 }
 
 bool ChatClient::needsCode() const { return values_.twoFactor && values_.twoFactor->on; }

@@ -19,6 +19,8 @@
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -80,7 +82,6 @@ class ClientMessage;
 class ServerMessage;
 class FrameError;
 namespace server {
-struct AdminWaiting;
 struct AppActivity;
 struct AppearanceMessage;
 struct AvatarChanged;
@@ -103,15 +104,6 @@ struct Entered;
 struct Error;
 struct FirstSignOn;
 struct GalleryShares;
-struct GroupChatHistory;
-struct GroupChatInvite;
-struct GroupChatLeft;
-struct GroupChatMessageMessage;
-struct GroupChatState;
-struct GroupChatTyping;
-struct GroupChats;
-struct Host;
-struct HostMessageMessage;
 struct Icon;
 struct Im;
 struct ImHistory;
@@ -340,30 +332,8 @@ public:
     void forgetDevice(const std::string& id);
     void signOffDevice(const Device& device);
 
-    // Group chats, reports, evidence and operators (chat_client_group_chat_requests.cpp, chat_client_operator_requests.cpp).
+    // Reports (the request is the operators' model's).
 
-    // The chat as the server now has it, or the server's refusal.
-    using GroupChatDone =
-        std::function<void(const std::optional<GroupChat>& chat, const std::optional<std::string>& error)>;
-
-    void createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done = {});
-    void inviteToGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
-    void renameGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
-    void answerGroupChatInvite(const std::string& chat, bool accept);
-    void muteGroupChat(const std::string& chat, bool muted);
-    void leaveGroupChat(const std::string& chat);
-    void sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans);
-    // A chat's window came on screen: its lines are kept from now on, starting with its history
-    // (chat_client_group_chat_lines.cpp).
-    void loadGroupChatHistory(const std::string& id);
-    // Tells the server how far the member has read, while the chat's window is on screen.
-    void markGroupChatRead(const std::string& id);
-
-    using AdminDataDone =
-        std::function<void(const std::optional<AdminData>& data, const std::optional<std::string>& error)>;
-    using AdminActionDone = std::function<void(const std::optional<std::string>& result,
-                                               const std::vector<std::string>& codes,
-                                               const std::optional<std::string>& error)>;
     // The lines the report windows attach.
     static constexpr int64_t evidenceLines = 20;
 
@@ -371,11 +341,6 @@ public:
     std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
     std::vector<ReportedLine> roomEvidence(const std::string& room, int64_t limit) const;
     std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
-    void report(const std::string& name, ReportReason reason, const std::string& note,
-                const std::vector<ReportedLine>& evidence, const std::optional<std::string>& room,
-                const std::optional<std::string>& share, RefusalDone done);
-    void admin(const AdminQuery& query, AdminDataDone done);
-    void admin(const AdminAction& action, AdminActionDone done);
 
     // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp,
     // chat_client_room_requests.cpp).
@@ -505,6 +470,10 @@ public:
     // The models of the session's state, by concern.
     BuddyList& buddyList() { return *buddyList_; }
     const BuddyList& buddyList() const { return *buddyList_; }
+    Operators& operators() { return *operators_; }
+    const Operators& operators() const { return *operators_; }
+    GroupChats& groupChats() { return *groupChats_; }
+    const GroupChats& groupChats() const { return *groupChats_; }
 
     // The values not yet in a model of their own, and how long each lives.
     const SessionValues& values() const { return values_; }
@@ -527,7 +496,6 @@ public:
     const std::optional<Activity>& myActivity() const { return values_.myActivity; }
     bool invisible() const { return values_.invisible; }
     void setInvisible(bool invisible);
-    bool isOperator() const { return values_.isOperator; }
     const std::vector<AppInfo>& apps() const { return values_.apps; }
     void setApps(const std::vector<AppInfo>& value) { assign(values_.apps, value, &ChatClient::appsChanged); }
     const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
@@ -552,18 +520,12 @@ public:
     void setLoadsRecentIMs(const bool& value) { assign(values_.loadsRecentIMs, value, &ChatClient::loadsRecentIMsChanged); }
     const bool& inBackground() const { return values_.inBackground; }
     void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
-    const std::optional<std::string>& operatorNotice() const { return values_.operatorNotice; }
-    void setOperatorNotice(const std::optional<std::string>& value) { assign(values_.operatorNotice, value, &ChatClient::operatorNoticeChanged); }
     const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
     void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
     const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
     void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
     const int64_t& myWarning() const { return values_.myWarning; }
     void setMyWarning(const int64_t& value) { assign(values_.myWarning, value, &ChatClient::myWarningChanged); }
-    const AdminWaiting& adminWaiting() const { return values_.adminWaiting; }
-    void setAdminWaiting(AdminWaiting value) { values_.adminWaiting = std::move(value); emit adminWaitingChanged(); }
-    const std::optional<HostAccount>& host() const { return values_.host; }
-    void setHost(std::optional<HostAccount> value) { values_.host = std::move(value); emit hostChanged(); }
     const std::optional<Interests>& firstSignOnInterests() const { return values_.firstSignOnInterests; }
     void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(values_.firstSignOnInterests, value, &ChatClient::firstSignOnInterestsChanged); }
     const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
@@ -584,8 +546,6 @@ public:
     void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(values_.liveAlerts, value, &ChatClient::liveAlertsChanged); }
     const ChallengeGames& challengeGames() const { return values_.challengeGames; }
     void setChallengeGames(ChallengeGames value) { values_.challengeGames = std::move(value); emit challengeGamesChanged(); }
-    const HostChats& hostChats() const { return values_.hostChats; }
-    void setHostChats(const HostChats& value) { assign(values_.hostChats, value, &ChatClient::hostChatsChanged); }
     const std::optional<std::string>& warningNotice() const { return values_.warningNotice; }
     void setWarningNotice(const std::optional<std::string>& value) { assign(values_.warningNotice, value, &ChatClient::warningNoticeChanged); }
     const KeyedNumber& buzzes() const { return values_.buzzes; }
@@ -594,16 +554,6 @@ public:
     void setIsIdle(const bool& value) { assign(values_.isIdle, value, &ChatClient::isIdleChanged); }
     const KeyedText& renamedKeys() const { return values_.renamedKeys; }
     void setRenamedKeys(const KeyedText& value) { assign(values_.renamedKeys, value, &ChatClient::renamedKeysChanged); }
-    const GroupChats& groupChats() const { return values_.groupChats; }
-    void setGroupChats(const GroupChats& value) { assign(values_.groupChats, value, &ChatClient::groupChatsChanged); }
-    const std::vector<GroupChatInvite>& groupChatInvites() const { return values_.groupChatInvites; }
-    void setGroupChatInvites(const std::vector<GroupChatInvite>& value) { assign(values_.groupChatInvites, value, &ChatClient::groupChatInvitesChanged); }
-    const Conversations& groupChatLines() const { return values_.groupChatLines; }
-    void setGroupChatLines(const Conversations& value) { assign(values_.groupChatLines, value, &ChatClient::groupChatLinesChanged); }
-    const GroupChatTypers& groupChatTypers() const { return values_.groupChatTypers; }
-    void setGroupChatTypers(const GroupChatTypers& value) { assign(values_.groupChatTypers, value, &ChatClient::groupChatTypersChanged); }
-    const KeySet& visibleGroupChats() const { return values_.visibleGroupChats; }
-    void setVisibleGroupChats(const KeySet& value) { assign(values_.visibleGroupChats, value, &ChatClient::visibleGroupChatsChanged); }
     const KeySet& typing() const { return values_.typing; }
     void setTyping(const KeySet& value) { assign(values_.typing, value, &ChatClient::typingChanged); }
     const std::vector<RoomInfo>& directory() const { return values_.directory; }
@@ -659,7 +609,6 @@ public:
     std::optional<std::string> connectedServer() const;
     int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
     int64_t reconnectAttempt() const { return reconnectAttempt_; }
-    bool isHost(std::string_view name) const;
     bool needsCode() const;
     std::optional<std::string> myIconURL() const;
     std::string currentRoomKey(std::string_view key) const;
@@ -701,7 +650,6 @@ signals:
     void myStatusChanged();
     void myActivityChanged();
     void invisibleChanged();
-    void isOperatorChanged();
     void appsChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
@@ -714,12 +662,9 @@ signals:
     void markedReadChanged();
     void loadsRecentIMsChanged();
     void inBackgroundChanged();
-    void operatorNoticeChanged();
     void pendingAddChanged();
     void pendingGalleryShareChanged();
     void myWarningChanged();
-    void adminWaitingChanged();
-    void hostChanged();
     void firstSignOnInterestsChanged();
     void tourStepChanged();
     void challengeInvitesChanged();
@@ -730,16 +675,10 @@ signals:
     void codeRequestChanged();
     void liveAlertsChanged();
     void challengeGamesChanged();
-    void hostChatsChanged();
     void warningNoticeChanged();
     void buzzesChanged();
     void isIdleChanged();
     void renamedKeysChanged();
-    void groupChatsChanged();
-    void groupChatInvitesChanged();
-    void groupChatLinesChanged();
-    void groupChatTypersChanged();
-    void visibleGroupChatsChanged();
     void typingChanged();
     void directoryChanged();
     void topicCategoriesChanged();
@@ -849,8 +788,6 @@ private:
     // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
     void apply(const server::MyInvites& message);
     void apply(const server::Icon& message);
-    void apply(const server::AdminWaiting& message);
-    void apply(const server::Host& message);
     void apply(const server::FirstSignOn& message);
     void apply(const server::TwoFactor& message);
     void apply(const server::ClassicPassword& message);
@@ -859,7 +796,6 @@ private:
     void apply(const server::AppearanceMessage& message);
     void apply(const server::LockerMessage& message);
     void apply(const server::GalleryShares& message);
-    void apply(const server::HostMessageMessage& message);
     void apply(const server::CustomStatusMessage& message);
     void apply(const server::Devices& message);
     void apply(const server::MyPresence& message);
@@ -919,22 +855,10 @@ private:
     void mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change);
     void appendToRoom(std::string_view name, ChatLine line);
 
-    // Group chats, challenges and live alerts (chat_client_group_chat_messages.cpp,
-    // chat_client_group_chat_lines.cpp, chat_client_challenges.cpp).
-    void apply(const server::GroupChats& message);
-    void apply(const server::GroupChatState& message);
-    void apply(const server::GroupChatMessageMessage& message);
-    void apply(const server::GroupChatInvite& message);
-    void apply(const server::GroupChatLeft& message);
-    void apply(const server::GroupChatHistory& message);
-    void apply(const server::GroupChatTyping& message);
+    // Challenges and live alerts (chat_client_challenges.cpp, chat_client_live_alerts.cpp).
     void apply(const server::Challenged& message);
     void apply(const server::ChallengeUpdate& message);
     void apply(const server::BuddyLive& message);
-    void receivedGroupChatLine(const GroupChatMessage& record);
-    void logGroupChat(const std::string& id, const std::vector<GroupChatMessage>& records);
-    void mergeGroupChatLines(const std::string& id, const std::vector<GroupChatMessage>& records);
-    static ChatLine chatLine(const GroupChatMessage& record);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
     void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
     void challengeUpdated(const std::string& id, const ChallengeState& state, const std::optional<std::string>& url,
@@ -945,13 +869,12 @@ private:
     // The fifteen-minute expiry of each live alert, by the alert's id.
     std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
 
-    // Helpers of the requests of instant messages, status, group chats and operators
-    // (chat_client_im_requests.cpp, chat_client_status_requests.cpp, chat_client_group_chat_requests.cpp).
+    // Helpers of the requests of instant messages and status (chat_client_im_requests.cpp,
+    // chat_client_status_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
     // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
     bool encryptsTo(const std::string& to) const;
-    void groupChatRequest(const ClientMessage& message, GroupChatDone done);
     IdleSource& idleSource();
 
 
@@ -1006,6 +929,8 @@ private:
     UserDefaults& defaults_;
     Timers& timers_;
     std::unique_ptr<BuddyList> buddyList_;
+    std::unique_ptr<Operators> operators_;
+    std::unique_ptr<GroupChats> groupChats_;
     SessionValues values_;
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.

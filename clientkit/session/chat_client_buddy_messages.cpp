@@ -90,34 +90,6 @@ void ChatClient::apply(const server::LockerMessage& message) {
 
 void ChatClient::apply(const server::GalleryShares& message) { environment_.services.locker->setShares(message.items); }
 
-void ChatClient::apply(const server::HostMessageMessage& message) {
-    const std::string key = unicode::lowercased(message.member);
-    const auto chat = values_.hostChats.find(key);
-    // Only an inbox conversation the operators have open grows.
-    if (chat == values_.hostChats.end()) {
-        return;
-    }
-    const bool seen = std::any_of(chat->second.begin(), chat->second.end(),
-                                  [&](const HostMessage& held) { return held.id == message.message.id; });
-    if (seen) {
-        return;
-    }
-    HostChats chats = values_.hostChats;
-    chats[key].push_back(message.message);
-    setHostChats(chats);
-}
-
-void ChatClient::apply(const server::Host& message) {
-    setHost(HostAccount{.name = message.name, .number = message.number});
-}
-
-void ChatClient::apply(const server::AdminWaiting& message) {
-    setAdminWaiting(AdminWaiting{.reports = message.reports,
-                                 .pictures = message.pictures,
-                                 .inbox = message.inbox.value_or(0),
-                                 .gallery = message.gallery.value_or(0)});
-}
-
 void ChatClient::apply(const server::FirstSignOn& message) {
     if (openRoomWindow_) {
         join(std::string(lobby));

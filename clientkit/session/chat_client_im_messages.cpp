@@ -139,7 +139,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
 
 void ChatClient::checkE2E(const std::string& name) {
     EncryptionLink& encryption = *environment_.services.encryption;
-    if (!encryption.running() || (values_.host && unicode::caseInsensitiveEqual(values_.host->name, name))) {
+    if (!encryption.running() || (operators_->isHost(name))) {
         return;
     }
     encryption.checkKeys(name, [self = QPointer<ChatClient>(this), name](std::optional<int64_t> number) {

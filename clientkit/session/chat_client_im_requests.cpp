@@ -106,7 +106,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
 bool ChatClient::encryptsTo(const std::string& to) const {
     // Never to the service's own account, whose messages it must be able to read.
     return environment_.services.encryption->running() &&
-           (!values_.host || !unicode::caseInsensitiveEqual(to, values_.host->name));
+           !operators_->isHost(to);
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,

@@ -19,7 +19,6 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::myStatus>(Lifetime::signOn, &ChatClient::myStatusChanged),
         lived<&SessionValues::myActivity>(Lifetime::installation, &ChatClient::myActivityChanged),
         lived<&SessionValues::invisible>(Lifetime::signOn, &ChatClient::announceInvisible),
-        lived<&SessionValues::isOperator>(Lifetime::signOn, &ChatClient::isOperatorChanged),
         lived<&SessionValues::apps>(Lifetime::signOn, &ChatClient::appsChanged),
         lived<&SessionValues::serverCapabilities>(Lifetime::signOn, &ChatClient::serverCapabilitiesChanged),
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
@@ -32,12 +31,9 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::markedRead>(Lifetime::signOn, &ChatClient::markedReadChanged),
         lived<&SessionValues::loadsRecentIMs>(Lifetime::installation, &ChatClient::loadsRecentIMsChanged),
         lived<&SessionValues::inBackground>(Lifetime::installation, &ChatClient::inBackgroundChanged),
-        lived<&SessionValues::operatorNotice>(Lifetime::account, &ChatClient::operatorNoticeChanged),
         lived<&SessionValues::pendingAdd>(Lifetime::installation, &ChatClient::pendingAddChanged),
         lived<&SessionValues::pendingGalleryShare>(Lifetime::installation, &ChatClient::pendingGalleryShareChanged),
         lived<&SessionValues::myWarning>(Lifetime::signOn, &ChatClient::myWarningChanged),
-        lived<&SessionValues::adminWaiting>(Lifetime::signOn, &ChatClient::adminWaitingChanged),
-        lived<&SessionValues::host>(Lifetime::signOn, &ChatClient::hostChanged),
         lived<&SessionValues::firstSignOnInterests>(Lifetime::account, &ChatClient::firstSignOnInterestsChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),
         lived<&SessionValues::challengeInvites>(Lifetime::account, &ChatClient::challengeInvitesChanged),
@@ -48,16 +44,10 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::codeRequest>(Lifetime::installation, &ChatClient::codeRequestChanged),
         lived<&SessionValues::liveAlerts>(Lifetime::account, &ChatClient::announceLiveAlertsEnded),
         lived<&SessionValues::challengeGames>(Lifetime::account, &ChatClient::challengeGamesChanged),
-        lived<&SessionValues::hostChats>(Lifetime::account, &ChatClient::hostChatsChanged),
         lived<&SessionValues::warningNotice>(Lifetime::account, &ChatClient::warningNoticeChanged),
         lived<&SessionValues::buzzes>(Lifetime::account, &ChatClient::buzzesChanged),
         lived<&SessionValues::isIdle>(Lifetime::signOn, &ChatClient::isIdleChanged),
         lived<&SessionValues::renamedKeys>(Lifetime::account, &ChatClient::renamedKeysChanged),
-        lived<&SessionValues::groupChats>(Lifetime::signOn, &ChatClient::groupChatsChanged),
-        lived<&SessionValues::groupChatInvites>(Lifetime::signOn, &ChatClient::groupChatInvitesChanged),
-        lived<&SessionValues::groupChatLines>(Lifetime::account, &ChatClient::groupChatLinesChanged),
-        lived<&SessionValues::groupChatTypers>(Lifetime::signOn, &ChatClient::groupChatTypersChanged),
-        lived<&SessionValues::visibleGroupChats>(Lifetime::account, &ChatClient::visibleGroupChatsChanged),
         lived<&SessionValues::typing>(Lifetime::connection, &ChatClient::typingChanged),
         lived<&SessionValues::directory>(Lifetime::signOn, &ChatClient::directoryChanged),
         lived<&SessionValues::topicCategories>(Lifetime::signOn, &ChatClient::topicCategoriesChanged),
@@ -89,6 +79,8 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
 
 void ChatClient::endLifetime(Lifetime lifetime) {
     buddyList_->end(lifetime);
+    operators_->end(lifetime);
+    groupChats_->end(lifetime);
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
 }
 

@@ -15,8 +15,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
     assign(values_.apps, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
     setMyWarning(0);
     setMyIcon(std::nullopt);
-    assign(values_.isOperator, welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities),
-           &ChatClient::isOperatorChanged);
+    operators_->setIsOperator(welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities));
     assign(values_.serverCapabilities, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
     if (serverSupports(Capability::media)) {
         send(client::GetWardrobe{});
@@ -106,7 +105,7 @@ void ChatClient::apply(const server::Error& error) {
         return;
     }
     if (error.code && (*error.code == ErrorCode::operatorNotice || *error.code == ErrorCode::announcement)) {
-        setOperatorNotice(error.message);
+        operators_->setOperatorNotice(error.message);
         environment_.services.sounds->play(SoundEvent::alert);
         return;
     }

@@ -125,12 +125,12 @@ TEST_F(BuddyMessagesTest, OnlyALaterDeviceListAnnouncesANewDevice) {
 TEST_F(BuddyMessagesTest, HostMessagesGrowOnlyALoadedInboxConversation) {
     LoopbackServer server;
     auto client = signedOnClient(server);
-    client->setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
+    client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
     deliver(server, *client, server::HostMessageMessage{.member = "Cy", .message = HostMessage{.id = 2}});
     deliver(server, *client, server::HostMessageMessage{.member = "BOB", .message = HostMessage{.id = 1, .text = "again"}});
     deliver(server, *client, server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 3, .text = "ok"}});
-    ASSERT_EQ(client->hostChats().size(), 1U);
-    const auto& chat = client->hostChats().at("bob");
+    ASSERT_EQ(client->operators().hostChats().size(), 1U);
+    const auto& chat = client->operators().hostChats().at("bob");
     ASSERT_EQ(chat.size(), 2U);
     EXPECT_EQ(chat[0].text, "help");
     EXPECT_EQ(chat[1].text, "ok");
@@ -140,10 +140,10 @@ TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     LoopbackServer server;
     auto client = signedOnClient(server);
     deliver(server, *client, server::AdminWaiting{.reports = 3, .pictures = 2});
-    EXPECT_EQ(client->adminWaiting().reports, 3);
-    EXPECT_EQ(client->adminWaiting().pictures, 2);
-    EXPECT_EQ(client->adminWaiting().inbox, 0);
-    EXPECT_EQ(client->adminWaiting().gallery, 0);
+    EXPECT_EQ(client->operators().adminWaiting().reports, 3);
+    EXPECT_EQ(client->operators().adminWaiting().pictures, 2);
+    EXPECT_EQ(client->operators().adminWaiting().inbox, 0);
+    EXPECT_EQ(client->operators().adminWaiting().gallery, 0);
 
     deliver(server, *client, server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
     ASSERT_TRUE(client->classicPassword());
@@ -157,7 +157,7 @@ TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     EXPECT_EQ(client->visibleTo().size(), 1U);
 
     deliver(server, *client, server::Host{.name = "Velmorin", .number = 1});
-    EXPECT_TRUE(client->isHost("velmorin"));
+    EXPECT_TRUE(client->operators().isHost("velmorin"));
 
     deliver(server, *client, server::LockerMessage{.items = {LockerItem{}}, .used = 10, .quota = 100});
     deliver(server, *client, server::GalleryShares{.items = {GalleryItem{}, GalleryItem{}}});

@@ -84,8 +84,8 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     // An answer the send does not know is applied as any other server message; the line waits on.
     client->sendIM("Zed", "two", {});
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
-    ASSERT_TRUE(client->host());
-    EXPECT_EQ(client->host()->name, "Velmorin");
+    ASSERT_TRUE(client->operators().host());
+    EXPECT_EQ(client->operators().host()->name, "Velmorin");
     EXPECT_EQ(lines("zed").back().delivery.state(), State::sending);
 }
 
@@ -274,7 +274,7 @@ TEST_F(EncryptedIMTest, OnlyTheEncryptionClientSendsAMessageInTheClear) {
 
 TEST_F(EncryptedIMTest, TheServicesOwnAccountIsNeverSentSealed) {
     server.send(member, server::Host{.name = "Velmorin", .number = 1});
-    ASSERT_TRUE(testing::eventually([&] { return client->host().has_value(); }));
+    ASSERT_TRUE(testing::eventually([&] { return client->operators().host().has_value(); }));
     client->sendIM("VELMORIN", "help", {});
     EXPECT_EQ(sent<client::Im>().first.to, "VELMORIN");
     EXPECT_TRUE(fake->sends.empty());

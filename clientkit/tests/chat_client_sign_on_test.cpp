@@ -57,7 +57,7 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     EXPECT_EQ(server.receivedOf<client::SetBackground>()[0].background, true);
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
     EXPECT_EQ(client->screenName(), "Ada");
-    EXPECT_TRUE(client->isOperator());
+    EXPECT_TRUE(client->operators().isOperator());
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::signOn});
     EXPECT_EQ(networks->signedOn, 1);
     EXPECT_EQ(hookCalls, 1);
@@ -94,7 +94,7 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
     EXPECT_EQ(sentAfterSignOn(server, 1), (std::vector<std::string>{"listRooms", "getStats"}));
     EXPECT_EQ(client->serverProtocolVersion(), 1);
-    EXPECT_FALSE(client->isOperator());
+    EXPECT_FALSE(client->operators().isOperator());
     EXPECT_FALSE(client->twoFactor());
     EXPECT_TRUE(client->apps().empty());
     EXPECT_FALSE(appearance->send);
@@ -215,7 +215,7 @@ TEST_F(SignOnTest, ServerErrors) {
         deliver(server, *client, server::Error{.message = "Bye.", .code = test.code});
         EXPECT_EQ(client->state(), test.state);
         EXPECT_EQ(client->lastError(), test.lastError);
-        EXPECT_EQ(client->operatorNotice(), test.operatorNotice);
+        EXPECT_EQ(client->operators().operatorNotice(), test.operatorNotice);
         EXPECT_EQ(sounds->played, test.sounds);
     }
 }

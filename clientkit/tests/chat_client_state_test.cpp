@@ -63,17 +63,17 @@ protected:
 TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) {
     auto client = makeClient();
     QSignalSpy warning(client.get(), &ChatClient::myWarningChanged);
-    QSignalSpy host(client.get(), &ChatClient::hostChanged);
+    QSignalSpy host(&client->operators(), &Operators::hostChanged);
     QSignalSpy conversations(client.get(), &ChatClient::conversationsChanged);
     client->setMyWarning(5);
     client->setMyWarning(5);
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
     client->startConversation("ada");
     client->startConversation("ada");
     client->setConversations(client->conversations());
     EXPECT_EQ(warning.count(), 1);
-    EXPECT_EQ(host.count(), 2);
+    EXPECT_EQ(host.count(), 1);
     EXPECT_EQ(conversations.count(), 1);
 
     client->setInvisible(true);
@@ -99,10 +99,10 @@ TEST_F(ChatClientStateTest, Queries) {
     EXPECT_EQ(client->currentKey("p"), "p");
     EXPECT_EQ(client->currentKey("s"), "s");
 
-    EXPECT_FALSE(client->isHost("Velmorin"));
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
-    EXPECT_TRUE(client->isHost("VELMORIN"));
-    EXPECT_FALSE(client->isHost("Velmorina"));
+    EXPECT_FALSE(client->operators().isHost("Velmorin"));
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
+    EXPECT_TRUE(client->operators().isHost("VELMORIN"));
+    EXPECT_FALSE(client->operators().isHost("Velmorina"));
 
     EXPECT_FALSE(client->needsCode());
     client->setTwoFactor(TwoFactorInfo{.on = false});
@@ -125,7 +125,7 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     signOn(*client, server, "Ada", "lovelace");
     const Conversations talks{{"bob", {line("bob", "hi")}}};
     client->setConversations(talks);
-    client->setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
+    client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
     client->setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
     client->setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
     client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
@@ -153,7 +153,7 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
 
     signOn(*client, server, "Grace", "hopper");
     EXPECT_TRUE(client->conversations().empty());
-    EXPECT_TRUE(client->hostChats().empty());
+    EXPECT_TRUE(client->operators().hostChats().empty());
     EXPECT_TRUE(client->challengeInvites().empty());
     EXPECT_TRUE(client->liveAlerts().empty());
 }

@@ -129,7 +129,7 @@ TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     client->setVisibleTo("Zed", false, collect);
     const int64_t third = tagOf<client::SetVisibleTo>(3);
     answer(server::Host{.name = "Velmorin", .number = 1}, third);
-    EXPECT_TRUE(client->host());
+    EXPECT_TRUE(client->operators().host());
     EXPECT_EQ(answers.size(), 2U);
 
     client->setVisibleTo("Zed", false, collect);

@@ -59,9 +59,13 @@ std::vector<std::size_t> differing(const State& a, const State& b, const std::ve
 // What one session of an account leaves in the models.
 struct Snapshot {
     BuddyList::State buddyList;
+    Operators::State operators;
+    GroupChats::State groupChats;
     SessionValues values;
 
-    static Snapshot of(const ChatClient& client) { return {client.buddyList().state(), client.values()}; }
+    static Snapshot of(const ChatClient& client) {
+        return {client.buddyList().state(), client.operators().state(), client.groupChats().state(), client.values()};
+    }
 };
 
 // The entries are reported by their place in each model's lifetime table.
@@ -69,6 +73,11 @@ void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes&
     EXPECT_EQ(differing(seen.buddyList, expected.buddyList, BuddyList::lifetimes(), compared),
               std::vector<std::size_t>{})
         << "BuddyList::lifetimes() entries";
+    EXPECT_EQ(differing(seen.operators, expected.operators, Operators::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Operators::lifetimes() entries";
+    EXPECT_EQ(differing(seen.groupChats, expected.groupChats, GroupChats::lifetimes(), compared),
+              std::vector<std::size_t>{})
+        << "GroupChats::lifetimes() entries";
     EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared), std::vector<std::size_t>{})
         << "ChatClient::lifetimes() entries";
 }
@@ -133,6 +142,8 @@ protected:
 
 TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
     EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
+    EXPECT_EQ(fieldCount<Operators::State>(), Operators::lifetimes().size());
+    EXPECT_EQ(fieldCount<GroupChats::State>(), GroupChats::lifetimes().size());
     EXPECT_EQ(fieldCount<SessionValues>(), ChatClient::lifetimes().size());
 }
 
@@ -142,8 +153,8 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     const Snapshot expected = bobOnAFreshClient(server);
 
     auto client = signedOnClient(server);
-    client->setVisibleGroupChats({"g1"});
-    client->loadGroupChatHistory("g1");
+    client->groupChats().windowShown("g1", true);
+    client->groupChats().loadGroupChatHistory("g1");
     for (const ServerMessage& message : adasSession()) {
         server.send("Ada", message);
     }
@@ -153,10 +164,10 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     // Every family above left something behind.
     EXPECT_FALSE(client->buddyList().blocked().empty());
     EXPECT_FALSE(client->conversations().empty());
-    EXPECT_FALSE(client->groupChatLines().empty());
-    EXPECT_FALSE(client->groupChatInvites().empty());
-    EXPECT_TRUE(client->host().has_value());
-    EXPECT_EQ(client->adminWaiting().reports, 3);
+    EXPECT_FALSE(client->groupChats().groupChatLines().empty());
+    EXPECT_FALSE(client->groupChats().groupChatInvites().empty());
+    EXPECT_TRUE(client->operators().host().has_value());
+    EXPECT_EQ(client->operators().adminWaiting().reports, 3);
     EXPECT_TRUE(client->myInvites().has_value());
     EXPECT_TRUE(client->recoveryCodeToShow().has_value());
     EXPECT_FALSE(client->liveAlerts().empty());

@@ -66,8 +66,8 @@ bool saysInRoom(const ChatClient& client, const std::string& room, const std::st
 }
 
 bool saysInGroupChat(const ChatClient& client, const std::string& chat, const std::string& text) {
-    const auto lines = client.groupChatLines().find(chat);
-    return lines != client.groupChatLines().end() &&
+    const auto lines = client.groupChats().groupChatLines().find(chat);
+    return lines != client.groupChats().groupChatLines().end() &&
            std::any_of(lines->second.begin(), lines->second.end(), [&](const ChatLine& line) { return line.text == text; });
 }
 
@@ -142,23 +142,25 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
 
     // A group chat: Ada starts it, Grace accepts the invitation, a line reaches her.
     std::optional<GroupChat> started;
-    ada->createGroupChat(" Plans ", {"Grace"}, [&](const std::optional<GroupChat>& chat, const std::optional<std::string>&) {
-        started = chat;
+    ada->groupChats().createGroupChat(" Plans ", {"Grace"}, [&](const Answer<std::optional<GroupChat>>& answer) {
+        if (const auto* chat = std::get_if<std::optional<GroupChat>>(&answer)) {
+            started = *chat;
+        }
     });
     ASSERT_TRUE(eventually([&] { return started.has_value(); }));
     EXPECT_EQ(started->name, "Plans");
-    ASSERT_TRUE(eventually([&] { return grace->groupChatInvites().size() == 1; }));
-    EXPECT_EQ(grace->groupChatInvites()[0].id(), started->id);
-    grace->answerGroupChatInvite(started->id, true);
-    ASSERT_TRUE(eventually([&] { return grace->groupChats().contains(started->id); }));
-    EXPECT_TRUE(grace->groupChatInvites().empty());
+    ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChatInvites().size() == 1; }));
+    EXPECT_EQ(grace->groupChats().groupChatInvites()[0].id(), started->id);
+    grace->groupChats().answerGroupChatInvite(started->id, true);
+    ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChats().contains(started->id); }));
+    EXPECT_TRUE(grace->groupChats().groupChatInvites().empty());
     // Her window opens: the history so far, then the lines as they come.
-    grace->loadGroupChatHistory(started->id);
-    ASSERT_TRUE(eventually([&] { return !grace->groupChatLines().at(started->id).empty(); }));
-    ada->sendToGroupChat(started->id, "Friday?", {});
+    grace->groupChats().loadGroupChatHistory(started->id);
+    ASSERT_TRUE(eventually([&] { return !grace->groupChats().groupChatLines().at(started->id).empty(); }));
+    ada->groupChats().sendToGroupChat(started->id, "Friday?", {});
     ASSERT_TRUE(eventually([&] { return saysInGroupChat(*grace.client, started->id, "Friday?"); }));
     ASSERT_TRUE(eventually([&] {
-        const auto& own = ada->groupChatLines();
+        const auto& own = ada->groupChats().groupChatLines();
         return own.contains(started->id) && own.at(started->id).back().delivery == ChatLineDelivery::delivered();
     }));
 

@@ -40,7 +40,6 @@ struct SessionValues {
     Status myStatus = Status::online;
     std::optional<Activity> myActivity{};
     bool invisible = false;
-    bool isOperator = false;
     std::vector<AppInfo> apps{};
     std::vector<std::string> serverCapabilities{};
     std::optional<PublicStats> stats{};
@@ -53,12 +52,9 @@ struct SessionValues {
     KeyedNumber markedRead{};
     bool loadsRecentIMs{};
     bool inBackground{};
-    std::optional<std::string> operatorNotice{};
     std::optional<std::string> pendingAdd{};
     std::optional<std::string> pendingGalleryShare{};
     int64_t myWarning{};
-    AdminWaiting adminWaiting{};
-    std::optional<HostAccount> host{};
     std::optional<Interests> firstSignOnInterests{};
     std::optional<int64_t> tourStep{};
     std::vector<ChallengeInvite> challengeInvites{};
@@ -69,16 +65,10 @@ struct SessionValues {
     std::optional<CodeRequest> codeRequest{};
     std::vector<LiveAlert> liveAlerts{};
     ChallengeGames challengeGames{};
-    HostChats hostChats{};
     std::optional<std::string> warningNotice{};
     KeyedNumber buzzes{};
     bool isIdle{};
     KeyedText renamedKeys{};
-    GroupChats groupChats{};
-    std::vector<GroupChatInvite> groupChatInvites{};
-    Conversations groupChatLines{};
-    GroupChatTypers groupChatTypers{};
-    KeySet visibleGroupChats{};
     KeySet typing{};
     std::vector<RoomInfo> directory{};
     std::vector<std::string> topicCategories{};
