@@ -159,23 +159,24 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     });
     connect(&client_, &ChatClient::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
     connect(&client_, &ChatClient::stateChanged, this, &BuddyListWindow::showReconnecting);
-    connect(&client_, &ChatClient::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
+    connect(&client_.apps(), &Apps::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
     connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
     connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
     connect(&client_.operators(), &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_.operators(), &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
-    for (auto signal : {&ChatClient::appsChanged, &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
+    connect(&client_.apps(), &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
+    for (auto signal : {&ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
                         &ChatClient::screenNameChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::showToolbar);
     }
     connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
-    for (auto signal : {&ChatClient::warningNoticeChanged, &ChatClient::challengeInvitesChanged,
-                        &ChatClient::recoveryCodeToShowChanged, &ChatClient::firstSignOnInterestsChanged,
-                        &ChatClient::pendingGalleryShareChanged}) {
+    for (auto signal : {&ChatClient::warningNoticeChanged, &ChatClient::recoveryCodeToShowChanged,
+                        &ChatClient::firstSignOnInterestsChanged, &ChatClient::pendingGalleryShareChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::updateSheets);
     }
+    connect(&client_.apps(), &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     // The idle times move on by the minute.
     auto* idleClock = new QTimer(this);
     idleClock->setInterval(60'000);
@@ -330,7 +331,7 @@ void BuddyListWindow::showReconnecting() {
 
 void BuddyListWindow::showLiveAlerts() {
     clear(alertsSlot_);
-    for (const LiveAlert& alert : client_.liveAlerts()) {
+    for (const LiveAlert& alert : client_.apps().liveAlerts()) {
         auto* banner = new LiveBanner(client_, alert);
         alertsSlot_->addWidget(banner);
         banner->show();
@@ -359,7 +360,7 @@ void BuddyListWindow::showTour() {
 }
 
 ToolbarFacts BuddyListWindow::toolbarFacts() const {
-    return {.apps = client_.apps(),
+    return {.apps = client_.apps().apps(),
             .isOperator = client_.operators().isOperator(),
             .adminWaiting = client_.operators().adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
@@ -416,8 +417,8 @@ std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
     if (showNewGroupChat_) {
         return Sheet{Kind::newGroupChat, {}};
     }
-    if (!client_.challengeInvites().empty()) {
-        return Sheet{Kind::challenge, client_.challengeInvites().front().id};
+    if (!client_.apps().challengeInvites().empty()) {
+        return Sheet{Kind::challenge, client_.apps().challengeInvites().front().id};
     }
     switch (BuddyListRules::newcomerSheet(client_.recoveryCodeToShow().has_value(),
                                           client_.firstSignOnInterests().has_value())) {

@@ -377,8 +377,8 @@ TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
 TEST_F(ChatLogTest, TheSessionsPendingLinkIsAskedAboutAndCleared) {
     QWidget main;
     LinkWarning::watchPendingLink(&main, *ada);
-    ada->setPendingLink("https://app.example/elsewhere");
-    EXPECT_FALSE(ada->pendingLink());
+    ada->apps().setPendingLink("https://app.example/elsewhere");
+    EXPECT_FALSE(ada->apps().pendingLink());
     auto* alert = main.findChild<QMessageBox*>(QStringLiteral("linkWarning"));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Open app.example?"));

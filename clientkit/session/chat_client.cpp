@@ -37,6 +37,8 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
       operators_(std::make_unique<Operators>(*this)),
       groupChats_(std::make_unique<GroupChats>(*this, defaults_, environment_.services.sounds,
                                                environment_.services.transcripts)),
+      apps_(std::make_unique<Apps>(*this, defaults_, timers_, environment_.services.sounds)),
+      rooms_(std::make_unique<Rooms>(*this, environment_.services.sounds, environment_.services.transcripts)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();
@@ -143,18 +145,6 @@ std::optional<std::string> ChatClient::myIconURL() const {
         return std::nullopt;
     }
     return values_.myIcon->url ? values_.myIcon->url : values_.myIcon->previewURL;
-}
-
-std::string ChatClient::currentRoomKey(std::string_view key) const {
-    std::string current(key);
-    for (int moves = 0; moves < 20; ++moves) {
-        const auto next = values_.walkedTo.find(current);
-        if (next == values_.walkedTo.end() || next->second == current) {
-            break;
-        }
-        current = next->second;
-    }
-    return current;
 }
 
 std::optional<std::string> ChatClient::serverHost() const {

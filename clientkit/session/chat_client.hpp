@@ -18,9 +18,11 @@
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -84,11 +86,9 @@ class FrameError;
 namespace server {
 struct AppActivity;
 struct AppearanceMessage;
-struct AvatarChanged;
 struct Blocked;
 struct Buddies;
 struct BuddyGroups;
-struct BuddyLive;
 struct BuddyRequestAnswered;
 struct BuddyRequests;
 struct Buzz;
@@ -100,7 +100,6 @@ struct Devices;
 struct E2eDevicesChanged;
 struct EncryptedIM;
 struct EncryptedIMs;
-struct Entered;
 struct Error;
 struct FirstSignOn;
 struct GalleryShares;
@@ -108,34 +107,22 @@ struct Icon;
 struct Im;
 struct ImHistory;
 struct Invisibility;
-struct Left;
 struct LockerMessage;
-struct Moved;
 struct MyInvites;
 struct MyPresence;
 struct OfflineMessages;
 struct PresenceMessage;
 struct ProfileMessage;
-struct PropOffered;
-struct PropsChanged;
 struct Read;
 struct RecoveryCode;
 struct RecoveryNeeded;
 struct RememberedDeviceMessage;
 struct Renamed;
-struct RoomChanged;
-struct RoomClosed;
-struct RoomPeopleMessage;
-struct RoomRenamed;
-struct RoomState;
-struct Rooms;
-struct Said;
 struct SentIM;
 struct SignOnFailed;
 struct Stats;
 struct TwoFactor;
 struct Typing;
-struct Wardrobe;
 struct Warned;
 struct WarningLevel;
 struct Welcome;
@@ -339,11 +326,8 @@ public:
 
     // The newest `limit` lines that may back a report, oldest first.
     std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
-    std::vector<ReportedLine> roomEvidence(const std::string& room, int64_t limit) const;
-    std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
 
-    // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp,
-    // chat_client_room_requests.cpp).
+    // Search and buddy groups (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp).
 
     using SearchDone = std::function<void(const std::vector<MemberSummary>& results, bool more,
                                           const std::optional<std::string>& error)>;
@@ -367,44 +351,17 @@ public:
     // Drops the buddy's presence at once; the server's next group list updates the groups.
     void removeBuddy(const std::string& name);
 
-    // Names the member types are sent without the blanks around them.
-    void createRoom(const std::string& name, const std::string& topic, const std::string& scene,
-                    const std::optional<std::string>& category, RefusalDone done);
-    void updateRoom(const std::string& room, const std::optional<std::string>& topic,
-                    const std::optional<std::string>& scene, std::optional<bool> locked,
-                    const std::optional<std::string>& category, RefusalDone done = {});
-    void renameRoom(const std::string& room, const std::string& to, RefusalDone done);
-    // The room's whole door list.
-    void setDoors(const std::vector<Door>& doors, const std::string& room, RefusalDone done = {});
-    // An uploaded picture's id; none goes back to the built-in scene.
-    void setBackdrop(const std::optional<std::string>& media, const std::string& room, RefusalDone done = {});
-    void roomAccess(const std::string& room, const std::string& name, const std::string& change,
-                    RefusalDone done = {});
-    void loadRoomPeople(const std::string& room);
-    void deleteRoom(const std::string& room, RefusalDone done);
-    // A refused walk shows as a line in the room the member is still in.
-    void walk(const std::string& room, const Door& door);
-    // Forgets the room at once.
-    void leave(const std::string& room);
-    // The member went from one room key to another: windows showing the first follow to the second.
-    void noteWalk(const std::string& from, const std::string& to);
+    // Links, challenges, uploads and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
+    // chat_client_invite_requests.cpp).
 
-    // Apps, links, challenges, uploads, props and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
-    // chat_client_prop_requests.cpp, chat_client_invite_requests.cpp).
-
-    // Entering a room; `done` receives the server's error text, or nothing once in (chat_client_session_start.cpp).
-    using JoinDone = std::function<void(const std::optional<std::string>&)>;
-    void join(const std::string& room, JoinDone done = {});
     // Applies the member's own presence as the server reports it.
     void applyMyPresence(const Presence& presence);
 
-    using RecordsDone = std::function<void(const std::vector<AppRecords>& records)>;
     using UploadResult = std::variant<MediaInfo, UploadFailure>;
     using UploadDone = std::function<void(const UploadResult& result)>;
     // A fraction from 0 to 1 of the pieces the server has taken.
     using UploadProgress = std::function<void(double fraction)>;
     using WarnDone = std::function<void(const std::string& result)>;
-    using GamesOffered = std::vector<std::pair<AppInfo, std::vector<AppGame>>>;
 
     static constexpr std::string_view imageNotTakenText = "The server didn't take the image.";
     static constexpr std::string_view emptyImageText = "That image is empty.";
@@ -418,12 +375,8 @@ public:
     void openVelmorinLink(std::string_view link);
     // A gallery link or an add-buddy link from outside; anything else does nothing.
     void openAddLink(std::string_view link);
-    GamesOffered challengeGamesOffered() const;
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
     void answerChallenge(const ChallengeInvite& invite, bool accept);
-    // An empty list when the server refuses, lacks challenges, or the session is not signed on.
-    void appRecords(const std::string& name, RecordsDone done);
-    std::optional<std::string> gameEmoji(std::string_view app, std::string_view game) const;
 
     // Sends a prepared picture in pieces, one at a time; `progress` runs after each piece the server
     // takes. Ends with the stored picture or a failure, also when the connection is lost.
@@ -436,14 +389,6 @@ public:
     // Tells the operators that a picture ("Icon", "Prop", "Backdrop") could not be prepared.
     void notePictureProblem(const std::string& problem, const std::string& what);
 
-    // Worn at once in every room, before the server hears of it.
-    void setProps(const std::vector<Prop>& props);
-    void offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
-                   const std::string& room);
-    void acceptProp(const QUuid& offer);
-    void declineProp(const QUuid& offer);
-    void saveProp(const std::string& media, const std::string& emoji, const std::string& name, RefusalDone done);
-    void removeProp(const std::string& media);
 
     void loadInvites();
     void createInvite(RefusalDone done);
@@ -453,8 +398,6 @@ public:
 
     // An http or https address an app offered that is not the app's own: the window confirms it with
     // the member through the link warning, then clears it.
-    const std::optional<std::string>& pendingLink() const { return values_.pendingLink; }
-    void setPendingLink(const std::optional<std::string>& value) { assign(values_.pendingLink, value, &ChatClient::pendingLinkChanged); }
 
 
     // The system woke from sleep: overdue deadlines fire, then the connection is checked.
@@ -474,6 +417,10 @@ public:
     const Operators& operators() const { return *operators_; }
     GroupChats& groupChats() { return *groupChats_; }
     const GroupChats& groupChats() const { return *groupChats_; }
+    Apps& apps() { return *apps_; }
+    const Apps& apps() const { return *apps_; }
+    Rooms& rooms() { return *rooms_; }
+    const Rooms& rooms() const { return *rooms_; }
 
     // The values not yet in a model of their own, and how long each lives.
     const SessionValues& values() const { return values_; }
@@ -496,8 +443,6 @@ public:
     const std::optional<Activity>& myActivity() const { return values_.myActivity; }
     bool invisible() const { return values_.invisible; }
     void setInvisible(bool invisible);
-    const std::vector<AppInfo>& apps() const { return values_.apps; }
-    void setApps(const std::vector<AppInfo>& value) { assign(values_.apps, value, &ChatClient::appsChanged); }
     const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
     const std::optional<PublicStats>& stats() const { return values_.stats; }
 
@@ -530,8 +475,6 @@ public:
     void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(values_.firstSignOnInterests, value, &ChatClient::firstSignOnInterestsChanged); }
     const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
     void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
-    const std::vector<ChallengeInvite>& challengeInvites() const { return values_.challengeInvites; }
-    void setChallengeInvites(const std::vector<ChallengeInvite>& value) { assign(values_.challengeInvites, value, &ChatClient::challengeInvitesChanged); }
     const std::optional<std::string>& recoveryCodeToShow() const { return values_.recoveryCodeToShow; }
     void setRecoveryCodeToShow(const std::optional<std::string>& value) { assign(values_.recoveryCodeToShow, value, &ChatClient::recoveryCodeToShowChanged); }
     const bool& recoveryNeeded() const { return values_.recoveryNeeded; }
@@ -542,10 +485,6 @@ public:
     void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(values_.twoFactor, value, &ChatClient::twoFactorChanged); }
     const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
     void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
-    const std::vector<LiveAlert>& liveAlerts() const { return values_.liveAlerts; }
-    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(values_.liveAlerts, value, &ChatClient::liveAlertsChanged); }
-    const ChallengeGames& challengeGames() const { return values_.challengeGames; }
-    void setChallengeGames(ChallengeGames value) { values_.challengeGames = std::move(value); emit challengeGamesChanged(); }
     const std::optional<std::string>& warningNotice() const { return values_.warningNotice; }
     void setWarningNotice(const std::optional<std::string>& value) { assign(values_.warningNotice, value, &ChatClient::warningNoticeChanged); }
     const KeyedNumber& buzzes() const { return values_.buzzes; }
@@ -556,26 +495,8 @@ public:
     void setRenamedKeys(const KeyedText& value) { assign(values_.renamedKeys, value, &ChatClient::renamedKeysChanged); }
     const KeySet& typing() const { return values_.typing; }
     void setTyping(const KeySet& value) { assign(values_.typing, value, &ChatClient::typingChanged); }
-    const std::vector<RoomInfo>& directory() const { return values_.directory; }
-    void setDirectory(const std::vector<RoomInfo>& value) { assign(values_.directory, value, &ChatClient::directoryChanged); }
-    const std::vector<std::string>& topicCategories() const { return values_.topicCategories; }
-    void setTopicCategories(const std::vector<std::string>& value) { assign(values_.topicCategories, value, &ChatClient::topicCategoriesChanged); }
     const std::optional<MyInvites>& myInvites() const { return values_.myInvites; }
     void setMyInvites(const std::optional<MyInvites>& value) { assign(values_.myInvites, value, &ChatClient::myInvitesChanged); }
-    const JoinedRooms& rooms() const { return values_.rooms; }
-    void setRooms(JoinedRooms value) { values_.rooms = std::move(value); emit roomsChanged(); }
-    const KeyedText& walkedTo() const { return values_.walkedTo; }
-    void setWalkedTo(const KeyedText& value) { assign(values_.walkedTo, value, &ChatClient::walkedToChanged); }
-    const KeyedText& roomClosed() const { return values_.roomClosed; }
-    void setRoomClosed(const KeyedText& value) { assign(values_.roomClosed, value, &ChatClient::roomClosedChanged); }
-    const RoomPeopleLists& roomPeople() const { return values_.roomPeople; }
-    void setRoomPeople(const RoomPeopleLists& value) { assign(values_.roomPeople, value, &ChatClient::roomPeopleChanged); }
-    const std::vector<Prop>& myProps() const { return values_.myProps; }
-    void setMyProps(const std::vector<Prop>& value) { assign(values_.myProps, value, &ChatClient::myPropsChanged); }
-    const std::vector<PropOffer>& propOffers() const { return values_.propOffers; }
-    void setPropOffers(std::vector<PropOffer> value) { values_.propOffers = std::move(value); emit propOffersChanged(); }
-    const std::vector<WardrobeItem>& wardrobe() const { return values_.wardrobe; }
-    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(values_.wardrobe, value, &ChatClient::wardrobeChanged); }
     const WindowOpener& openIMWindow() const { return openIMWindow_; }
     void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
     const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
@@ -611,12 +532,10 @@ public:
     int64_t reconnectAttempt() const { return reconnectAttempt_; }
     bool needsCode() const;
     std::optional<std::string> myIconURL() const;
-    std::string currentRoomKey(std::string_view key) const;
 
     // Defaults keys the settings window binds to.
     static constexpr std::string_view tourDoneKey = "tour.done";
     static constexpr std::string_view idleMinutesKey = "idle.minutes";
-    static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
 
     // The first-run tour.
     std::vector<TourStep> tourSteps() const;
@@ -650,7 +569,6 @@ signals:
     void myStatusChanged();
     void myActivityChanged();
     void invisibleChanged();
-    void appsChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
     void myCustomStatusChanged();
@@ -667,29 +585,17 @@ signals:
     void myWarningChanged();
     void firstSignOnInterestsChanged();
     void tourStepChanged();
-    void challengeInvitesChanged();
     void recoveryCodeToShowChanged();
     void recoveryNeededChanged();
     void classicPasswordChanged();
     void twoFactorChanged();
     void codeRequestChanged();
-    void liveAlertsChanged();
-    void challengeGamesChanged();
     void warningNoticeChanged();
     void buzzesChanged();
     void isIdleChanged();
     void renamedKeysChanged();
     void typingChanged();
-    void directoryChanged();
-    void topicCategoriesChanged();
     void myInvitesChanged();
-    void roomsChanged();
-    void walkedToChanged();
-    void roomClosedChanged();
-    void roomPeopleChanged();
-    void myPropsChanged();
-    void propOffersChanged();
-    void wardrobeChanged();
     void openIMWindowChanged();
     void openNamedWindowChanged();
     void openRoomWindowChanged();
@@ -702,7 +608,6 @@ signals:
     void apnsTokenChanged();
     void myIconChanged();
     void conversationsChanged();
-    void pendingLinkChanged();
 
 private:
     struct Credentials {
@@ -835,30 +740,9 @@ private:
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
 
-    // Rooms and their state (chat_client_room_messages.cpp, chat_client_room_state.cpp).
-    void apply(const server::Rooms& message);
-    void apply(const server::RoomState& message);
-    void apply(const server::Entered& message);
-    void apply(const server::Left& message);
-    void apply(const server::Said& message);
-    void apply(const server::Moved& message);
-    void apply(const server::RoomChanged& message);
-    void apply(const server::RoomPeopleMessage& message);
-    void apply(const server::RoomRenamed& message);
-    void apply(const server::RoomClosed& message);
-    void apply(const server::PropsChanged& message);
-    void apply(const server::AvatarChanged& message);
-    void apply(const server::PropOffered& message);
-    void apply(const server::Wardrobe& message);
-    // Every change of a joined room and every room line pass here; a room the member is not in is
-    // left alone. A change is one notification of `rooms`.
-    void mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change);
-    void appendToRoom(std::string_view name, ChatLine line);
-
     // Challenges and live alerts (chat_client_challenges.cpp, chat_client_live_alerts.cpp).
     void apply(const server::Challenged& message);
     void apply(const server::ChallengeUpdate& message);
-    void apply(const server::BuddyLive& message);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
     void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
     void challengeUpdated(const std::string& id, const ChallengeState& state, const std::optional<std::string>& url,
@@ -866,8 +750,6 @@ private:
     // Opens a ready game table with the member's ticket, and only at an https address that the app
     // offering the game owns: the ticket identifies the member to whatever page receives it.
     void openGameTable(const std::string& app, const std::string& url);
-    // The fifteen-minute expiry of each live alert, by the alert's id.
-    std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
 
     // Helpers of the requests of instant messages and status (chat_client_im_requests.cpp,
     // chat_client_status_requests.cpp).
@@ -881,17 +763,10 @@ private:
     // Helpers of the member's requests (chat_client_*_requests.cpp).
     struct PictureUpload;
     void groupRequest(const ClientMessage& message);
-    void roomRequest(const ClientMessage& message, RefusalDone done);
-    // The reply handler of joining a room asked for under `requestedKey`: a room of another name
-    // counts as a walk there.
-    ReplyHandler joinReply(std::string requestedKey, RefusalDone done);
-    // Wears one more prop at the first free spot.
-    void putOn(Prop prop);
     void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
-    // A system line in a joined room (and its chat log), or in a conversation.
-    void noteInRoom(const std::string& room, const std::string& text);
+    // A system line in a conversation.
     void noteInConversation(const std::string& name, const std::string& text);
 
     // Stores the value; notifies only when it differs from the current one.
@@ -922,7 +797,6 @@ private:
     // Every model, and this session's own values, drop what lived only as long as `lifetime`.
     void endLifetime(Lifetime lifetime);
     void announceInvisible();
-    void announceLiveAlertsEnded();
     void announceConversationsEnded();
 
     Environment environment_;
@@ -931,6 +805,8 @@ private:
     std::unique_ptr<BuddyList> buddyList_;
     std::unique_ptr<Operators> operators_;
     std::unique_ptr<GroupChats> groupChats_;
+    std::unique_ptr<Apps> apps_;
+    std::unique_ptr<Rooms> rooms_;
     SessionValues values_;
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.

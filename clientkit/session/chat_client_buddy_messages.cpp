@@ -92,7 +92,7 @@ void ChatClient::apply(const server::GalleryShares& message) { environment_.serv
 
 void ChatClient::apply(const server::FirstSignOn& message) {
     if (openRoomWindow_) {
-        join(std::string(lobby));
+        rooms_->join(std::string(lobby));
         const WindowOpener open = openRoomWindow_;
         open(std::string(lobby));
     }

@@ -14,7 +14,8 @@ constexpr bool modelApplies = requires(Model& model, const Payload& payload) { m
 // Whether a model of the session applies the case.
 template <class Payload>
 constexpr bool aModelApplies =
-    modelApplies<BuddyList, Payload> || modelApplies<Operators, Payload> || modelApplies<GroupChats, Payload>;
+    modelApplies<BuddyList, Payload> || modelApplies<Operators, Payload> || modelApplies<GroupChats, Payload> ||
+    modelApplies<Apps, Payload> || modelApplies<Rooms, Payload>;
 
 } // namespace
 
@@ -28,6 +29,10 @@ void ChatClient::handle(const ServerMessage& message) {
                 operators_->apply(payload);
             } else if constexpr (modelApplies<GroupChats, Payload>) {
                 groupChats_->apply(payload);
+            } else if constexpr (modelApplies<Apps, Payload>) {
+                apps_->apply(payload);
+            } else if constexpr (modelApplies<Rooms, Payload>) {
+                rooms_->apply(payload);
             } else if constexpr (requires { this->apply(payload); }) {
                 apply(payload);
             }

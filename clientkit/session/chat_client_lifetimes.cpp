@@ -19,7 +19,6 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::myStatus>(Lifetime::signOn, &ChatClient::myStatusChanged),
         lived<&SessionValues::myActivity>(Lifetime::installation, &ChatClient::myActivityChanged),
         lived<&SessionValues::invisible>(Lifetime::signOn, &ChatClient::announceInvisible),
-        lived<&SessionValues::apps>(Lifetime::signOn, &ChatClient::appsChanged),
         lived<&SessionValues::serverCapabilities>(Lifetime::signOn, &ChatClient::serverCapabilitiesChanged),
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
         lived<&SessionValues::myCustomStatus>(Lifetime::signOn, &ChatClient::myCustomStatusChanged),
@@ -36,29 +35,17 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::myWarning>(Lifetime::signOn, &ChatClient::myWarningChanged),
         lived<&SessionValues::firstSignOnInterests>(Lifetime::account, &ChatClient::firstSignOnInterestsChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),
-        lived<&SessionValues::challengeInvites>(Lifetime::account, &ChatClient::challengeInvitesChanged),
         lived<&SessionValues::recoveryCodeToShow>(Lifetime::signOn, &ChatClient::recoveryCodeToShowChanged),
         lived<&SessionValues::recoveryNeeded>(Lifetime::signOn, &ChatClient::recoveryNeededChanged),
         lived<&SessionValues::classicPassword>(Lifetime::signOn, &ChatClient::classicPasswordChanged),
         lived<&SessionValues::twoFactor>(Lifetime::signOn, &ChatClient::twoFactorChanged),
         lived<&SessionValues::codeRequest>(Lifetime::installation, &ChatClient::codeRequestChanged),
-        lived<&SessionValues::liveAlerts>(Lifetime::account, &ChatClient::announceLiveAlertsEnded),
-        lived<&SessionValues::challengeGames>(Lifetime::account, &ChatClient::challengeGamesChanged),
         lived<&SessionValues::warningNotice>(Lifetime::account, &ChatClient::warningNoticeChanged),
         lived<&SessionValues::buzzes>(Lifetime::account, &ChatClient::buzzesChanged),
         lived<&SessionValues::isIdle>(Lifetime::signOn, &ChatClient::isIdleChanged),
         lived<&SessionValues::renamedKeys>(Lifetime::account, &ChatClient::renamedKeysChanged),
         lived<&SessionValues::typing>(Lifetime::connection, &ChatClient::typingChanged),
-        lived<&SessionValues::directory>(Lifetime::signOn, &ChatClient::directoryChanged),
-        lived<&SessionValues::topicCategories>(Lifetime::signOn, &ChatClient::topicCategoriesChanged),
         lived<&SessionValues::myInvites>(Lifetime::signOn, &ChatClient::myInvitesChanged),
-        lived<&SessionValues::rooms>(Lifetime::signOn, &ChatClient::roomsChanged),
-        lived<&SessionValues::walkedTo>(Lifetime::signOn, &ChatClient::walkedToChanged),
-        lived<&SessionValues::roomClosed>(Lifetime::signOn, &ChatClient::roomClosedChanged),
-        lived<&SessionValues::roomPeople>(Lifetime::signOn, &ChatClient::roomPeopleChanged),
-        lived<&SessionValues::myProps>(Lifetime::signOn, &ChatClient::myPropsChanged),
-        lived<&SessionValues::propOffers>(Lifetime::signOn, &ChatClient::propOffersChanged),
-        lived<&SessionValues::wardrobe>(Lifetime::signOn, &ChatClient::wardrobeChanged),
         lived<&SessionValues::e2eGeneration>(Lifetime::installation, &ChatClient::e2eGenerationChanged),
         lived<&SessionValues::historyState>(Lifetime::signOn, &ChatClient::historyStateChanged),
         lived<&SessionValues::devicesToApprove>(Lifetime::signOn, &ChatClient::devicesToApproveChanged),
@@ -66,7 +53,6 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::apnsToken>(Lifetime::installation, &ChatClient::apnsTokenChanged),
         lived<&SessionValues::myIcon>(Lifetime::signOn, &ChatClient::myIconChanged),
         lived<&SessionValues::conversations>(Lifetime::account, &ChatClient::announceConversationsEnded),
-        lived<&SessionValues::pendingLink>(Lifetime::account, &ChatClient::pendingLinkChanged),
         lived<&SessionValues::newestIMAt, ChatClient>(Lifetime::signOn, nullptr),
         lived<&SessionValues::recentLinesAdded, ChatClient>(Lifetime::account, nullptr),
         lived<&SessionValues::openIMs, ChatClient>(Lifetime::installation, nullptr),
@@ -81,17 +67,14 @@ void ChatClient::endLifetime(Lifetime lifetime) {
     buddyList_->end(lifetime);
     operators_->end(lifetime);
     groupChats_->end(lifetime);
+    apps_->end(lifetime);
+    rooms_->end(lifetime);
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
 }
 
 void ChatClient::announceInvisible() {
     emit invisibleChanged();
     environment_.services.networks->setVelmorinInvisible(values_.invisible);
-}
-
-void ChatClient::announceLiveAlertsEnded() {
-    liveAlertExpiries_.clear();
-    emit liveAlertsChanged();
 }
 
 void ChatClient::announceConversationsEnded() {

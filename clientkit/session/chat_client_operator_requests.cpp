@@ -20,14 +20,4 @@ std::vector<ReportedLine> ChatClient::evidence(const std::string& with, int64_t 
     });
 }
 
-std::vector<ReportedLine> ChatClient::roomEvidence(const std::string& room, int64_t limit) const {
-    const auto joined = values_.rooms.find(unicode::lowercased(room));
-    if (joined == values_.rooms.end()) {
-        return {};
-    }
-    return reportedLines(joined->second.log, limit, false, [this](const ChatLine& line) {
-        return line.kind == ChatLine::Kind::message && !operators_->isHost(line.from);
-    });
-}
-
 } // namespace velmorin

@@ -87,8 +87,9 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         setTyping(typing);
     }
 
+    rooms_->changeRooms([&](JoinedRooms& rooms) {
     bool movedInRooms = false;
-    for (auto& [roomKey, room] : values_.rooms) {
+    for (auto& [roomKey, room] : rooms) {
         if (!renameOccupant(room, oldKey, newKey, to)) {
             continue;
         }
@@ -103,9 +104,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         movedInRooms = true;
     }
-    if (movedInRooms) {
-        emit roomsChanged();
-    }
+    return movedInRooms;
+    });
 
 }
 
@@ -135,16 +135,16 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         defaults_.set(signOnNameKey, to);
     }
 
+    rooms_->changeRooms([&](JoinedRooms& rooms) {
     bool movedInRooms = false;
-    for (auto& [roomKey, room] : values_.rooms) {
+    for (auto& [roomKey, room] : rooms) {
         if (!renameOccupant(room, oldKey, newKey, to)) {
             continue;
         }
         movedInRooms = true;
     }
-    if (movedInRooms) {
-        emit roomsChanged();
-    }
+    return movedInRooms;
+    });
 
     buddyList_->forgetProfile(oldKey);
 

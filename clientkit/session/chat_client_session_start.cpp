@@ -101,9 +101,7 @@ void ChatClient::resumeAfterReconnect() {
     } else if (values_.isIdle) {
         send(client::SetStatus{.status = Status::idle});
     }
-    for (const auto& [key, room] : values_.rooms) {
-        send(client::Join{.room = room.info.name});
-    }
+    rooms_->rejoin();
 }
 
 void ChatClient::loadRecentIMs() {
@@ -138,10 +136,6 @@ void ChatClient::startE2E(bool addingRecent) {
     }
     // TODO: create and start the end-to-end encryption client for the account once it exists; until
     // then the session runs without one and encrypted IMs are dropped.
-}
-
-void ChatClient::join(const std::string& room, JoinDone done) {
-    request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
 }
 
 void ChatClient::applyMyPresence(const Presence& presence) {

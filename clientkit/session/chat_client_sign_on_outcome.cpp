@@ -12,7 +12,7 @@
 namespace velmorin {
 void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
-    assign(values_.apps, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
+    apps_->setApps(welcome.apps.value_or(std::vector<AppInfo>{}));
     setMyWarning(0);
     setMyIcon(std::nullopt);
     operators_->setIsOperator(welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities));

@@ -79,15 +79,16 @@ void ChatClient::setAvatar(const std::string& avatar) {
     defaults_.set("avatar", avatar);
     // The member's own figure changes at once in every room, without waiting for the server.
     const std::string me = unicode::lowercased(values_.screenName);
-    if (std::any_of(values_.rooms.begin(), values_.rooms.end(), [&](const auto& room) { return room.second.occupants.contains(me); })) {
-        JoinedRooms rooms = values_.rooms;
+    rooms_->changeRooms([&](JoinedRooms& rooms) {
+        bool changed = false;
         for (auto& [key, room] : rooms) {
             if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
                 occupant->second.avatar = avatar;
+                changed = true;
             }
         }
-        setRooms(std::move(rooms));
-    }
+        return changed;
+    });
     send(client::SetAvatar{.avatar = avatar});
 }
 

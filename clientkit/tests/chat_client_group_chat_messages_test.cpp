@@ -171,7 +171,7 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
 }
 
 TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
-    client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
     client->setConversations({{"bob", {pending("i1", "hello")}}});
     deliver(std::vector<ServerMessage>{
         server::Challenged{.id = "c1", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
@@ -179,9 +179,9 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
         server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 2002, .app = "chess", .game = "blitz",
                            .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
     });
-    ASSERT_EQ(client->challengeInvites().size(), 2U);
-    EXPECT_EQ(client->challengeInvites()[0].gameName, "rated Blitz");
-    EXPECT_EQ(client->challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
+    ASSERT_EQ(client->apps().challengeInvites().size(), 2U);
+    EXPECT_EQ(client->apps().challengeInvites()[0].gameName, "rated Blitz");
+    EXPECT_EQ(client->apps().challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
 
     // The ticket is scripted here, not answered by the server.
@@ -203,8 +203,8 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
     ASSERT_TRUE(lines[4].action.has_value());
     EXPECT_EQ(*lines[4].action, (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old",
                                           .app = "chess"}));
-    EXPECT_TRUE(client->challengeInvites().empty());
-    EXPECT_TRUE(client->challengeGames().empty());
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+    EXPECT_TRUE(client->apps().challengeGames().empty());
 
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
     server.send("Ada", server::Ticket{.app = "chess", .token = "tok", .expiresAt = 1}, tagOf<client::GetTicket>());
@@ -215,8 +215,8 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
 }
 
 TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
-    client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
+    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->apps().setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
                                {"c2", {.with = "Bob", .game = "Go", .sent = true}}});
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
@@ -250,7 +250,7 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     };
     const auto names = [&] {
         std::vector<std::string> found;
-        for (const LiveAlert& alert : client.liveAlerts()) {
+        for (const LiveAlert& alert : client.apps().liveAlerts()) {
             found.push_back(alert.name);
         }
         return found;
@@ -274,7 +274,7 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     timers.advance(600s);
     EXPECT_TRUE(names().empty());
 
-    defaults->set(ChatClient::liveAlertsKey, false);
+    defaults->set(Apps::liveAlertsKey, false);
     goLive("Bob");
     EXPECT_TRUE(names().empty());
     EXPECT_EQ(platform->attention, 5);

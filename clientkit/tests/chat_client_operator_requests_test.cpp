@@ -94,7 +94,7 @@ TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {
     };
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {})).first->second.log = lines;
-    client->setRooms(std::move(rooms));
+    client->rooms().setRooms(std::move(rooms));
     client->groupChats().setGroupChatLines({{"GC-1", lines}});
 
     struct Case {
@@ -102,7 +102,7 @@ TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {
         std::function<std::vector<ReportedLine>(int64_t)> evidence;
     };
     const Case cases[] = {
-        {"room", [&](int64_t limit) { return client->roomEvidence("TEA ROOM", limit); }},
+        {"room", [&](int64_t limit) { return client->rooms().roomEvidence("TEA ROOM", limit); }},
         {"group chat", [&](int64_t limit) { return client->groupChats().groupChatEvidence("GC-1", limit); }},
     };
     for (const Case& test : cases) {
@@ -119,7 +119,7 @@ TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {
     }
     // Group chats are found by their id exactly as the server gave it.
     EXPECT_TRUE(client->groupChats().groupChatEvidence("gc-1", 20).empty());
-    EXPECT_TRUE(client->roomEvidence("Lobby", 20).empty());
+    EXPECT_TRUE(client->rooms().roomEvidence("Lobby", 20).empty());
 }
 
 TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTake) {

@@ -96,7 +96,7 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
     EXPECT_EQ(client->serverProtocolVersion(), 1);
     EXPECT_FALSE(client->operators().isOperator());
     EXPECT_FALSE(client->twoFactor());
-    EXPECT_TRUE(client->apps().empty());
+    EXPECT_TRUE(client->apps().apps().empty());
     EXPECT_FALSE(appearance->send);
     EXPECT_FALSE(locker->request);
     EXPECT_FALSE(locker->gallery);
@@ -108,7 +108,7 @@ TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     client->applyMyPresence(Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {}));
-    client->setRooms(std::move(rooms));
+    client->rooms().setRooms(std::move(rooms));
     client->setLoadsRecentIMs(true);
     // Tokens a reconnect must not touch, though the password is not saved.
     Keychain::saveDeviceToken("token", "ada@127.0.0.1");
@@ -285,8 +285,8 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     server.setStalled(true);
     std::vector<std::optional<std::string>> results;
     const auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
-    client->join("Closed", done);
-    client->join("Lobby", done);
+    client->rooms().join("Closed", done);
+    client->rooms().join("Lobby", done);
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 2; }));
     const auto tagOf = [&](std::size_t index) {
         std::vector<int64_t> tags;
@@ -304,7 +304,7 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     EXPECT_EQ(results[1], std::nullopt);
     // The error was the join's alone; the room it led to is noted.
     EXPECT_FALSE(client->lastError());
-    EXPECT_EQ(client->walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
+    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
 }
 
 TEST_F(SignOnTest, OutsideNetworkMissesGoOutOnlyToASignedOnServerThatCollectsThem) {

@@ -89,10 +89,10 @@ TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) 
 
 TEST_F(ChatClientStateTest, Queries) {
     auto client = makeClient();
-    client->setWalkedTo({{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "e"}, {"e", "f"}});
+    client->rooms().setWalkedTo({{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "e"}, {"e", "f"}});
     const std::pair<const char*, const char*> rooms[] = {{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "f"}, {"x", "x"}};
     for (const auto& [from, to] : rooms) {
-        EXPECT_EQ(client->currentRoomKey(from), to) << from;
+        EXPECT_EQ(client->rooms().currentRoomKey(from), to) << from;
     }
     client->setRenamedKeys({{"a", "b"}, {"b", "c"}, {"p", "q"}, {"q", "p"}, {"s", "s"}});
     EXPECT_EQ(client->currentKey("a"), "c");
@@ -126,8 +126,8 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     const Conversations talks{{"bob", {line("bob", "hi")}}};
     client->setConversations(talks);
     client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
-    client->setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
-    client->setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
+    client->apps().setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
+    client->apps().setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
     client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
     client->setBackupPhrase("seven words");
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
@@ -154,8 +154,8 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     signOn(*client, server, "Grace", "hopper");
     EXPECT_TRUE(client->conversations().empty());
     EXPECT_TRUE(client->operators().hostChats().empty());
-    EXPECT_TRUE(client->challengeInvites().empty());
-    EXPECT_TRUE(client->liveAlerts().empty());
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+    EXPECT_TRUE(client->apps().liveAlerts().empty());
 }
 
 TEST_F(ChatClientStateTest, RefusalsAskingForACodeBecomeACodeRequest) {

@@ -79,12 +79,12 @@ TEST_F(StatusRequestTest, CustomStatusAvatarAndInvisibilityGoUntagged) {
     JoinedRooms rooms;
     rooms.emplace("den", withMe);
     rooms.emplace("hall", withoutMe);
-    client->setRooms(rooms);
+    client->rooms().setRooms(rooms);
     client->setAvatar("🦊");
     // The member's own figure changes at once, without waiting for the server.
-    EXPECT_EQ(client->rooms().at("den").occupants.at("ada").avatar, "🦊");
-    EXPECT_EQ(client->rooms().at("den").occupants.at("bob").avatar, "🐶");
-    EXPECT_FALSE(client->rooms().at("hall").occupants.contains("ada"));
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("ada").avatar, "🦊");
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("bob").avatar, "🐶");
+    EXPECT_FALSE(client->rooms().rooms().at("hall").occupants.contains("ada"));
     EXPECT_EQ(client->myAvatar(), "🦊");
     EXPECT_EQ(defaults->string("avatar"), "🦊");
     EXPECT_EQ(sent<client::SetAvatar>().first.avatar, "🦊");

@@ -61,10 +61,13 @@ struct Snapshot {
     BuddyList::State buddyList;
     Operators::State operators;
     GroupChats::State groupChats;
+    Apps::State apps;
+    Rooms::State rooms;
     SessionValues values;
 
     static Snapshot of(const ChatClient& client) {
-        return {client.buddyList().state(), client.operators().state(), client.groupChats().state(), client.values()};
+        return {client.buddyList().state(), client.operators().state(), client.groupChats().state(),
+                client.apps().state(),      client.rooms().state(),     client.values()};
     }
 };
 
@@ -78,6 +81,10 @@ void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes&
     EXPECT_EQ(differing(seen.groupChats, expected.groupChats, GroupChats::lifetimes(), compared),
               std::vector<std::size_t>{})
         << "GroupChats::lifetimes() entries";
+    EXPECT_EQ(differing(seen.apps, expected.apps, Apps::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Apps::lifetimes() entries";
+    EXPECT_EQ(differing(seen.rooms, expected.rooms, Rooms::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Rooms::lifetimes() entries";
     EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared), std::vector<std::size_t>{})
         << "ChatClient::lifetimes() entries";
 }
@@ -144,6 +151,8 @@ TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
     EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
     EXPECT_EQ(fieldCount<Operators::State>(), Operators::lifetimes().size());
     EXPECT_EQ(fieldCount<GroupChats::State>(), GroupChats::lifetimes().size());
+    EXPECT_EQ(fieldCount<Apps::State>(), Apps::lifetimes().size());
+    EXPECT_EQ(fieldCount<Rooms::State>(), Rooms::lifetimes().size());
     EXPECT_EQ(fieldCount<SessionValues>(), ChatClient::lifetimes().size());
 }
 
@@ -170,7 +179,7 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     EXPECT_EQ(client->operators().adminWaiting().reports, 3);
     EXPECT_TRUE(client->myInvites().has_value());
     EXPECT_TRUE(client->recoveryCodeToShow().has_value());
-    EXPECT_FALSE(client->liveAlerts().empty());
+    EXPECT_FALSE(client->apps().liveAlerts().empty());
 
     // A sign-off leaves what lives for this connection or sign-on as a new client has it; the
     // account's talks wait for its return.

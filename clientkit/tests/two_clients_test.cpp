@@ -59,8 +59,8 @@ struct Member {
 };
 
 bool saysInRoom(const ChatClient& client, const std::string& room, const std::string& text) {
-    const auto joined = client.rooms().find(room);
-    return joined != client.rooms().end() &&
+    const auto joined = client.rooms().rooms().find(room);
+    return joined != client.rooms().rooms().end() &&
            std::any_of(joined->second.log.begin(), joined->second.log.end(),
                        [&](const ChatLine& line) { return line.text == text; });
 }
@@ -132,11 +132,11 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     // A room: both enter, one talks, the other hears.
     std::optional<std::string> adaJoined = "unanswered";
     std::optional<std::string> graceJoined = "unanswered";
-    ada->join("Tea Room", [&](const std::optional<std::string>& error) { adaJoined = error; });
+    ada->rooms().join("Tea Room", [&](const std::optional<std::string>& error) { adaJoined = error; });
     ASSERT_TRUE(eventually([&] { return !adaJoined; }));
-    grace->join("Tea Room", [&](const std::optional<std::string>& error) { graceJoined = error; });
+    grace->rooms().join("Tea Room", [&](const std::optional<std::string>& error) { graceJoined = error; });
     ASSERT_TRUE(eventually([&] { return !graceJoined; }));
-    ASSERT_TRUE(eventually([&] { return ada->rooms().at("tea room").occupants.contains("grace"); }));
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("tea room").occupants.contains("grace"); }));
     ada->send(client::Say{.room = "Tea Room", .text = "Tea, anyone?"});
     ASSERT_TRUE(eventually([&] { return saysInRoom(*grace.client, "tea room", "Tea, anyone?"); }));
 

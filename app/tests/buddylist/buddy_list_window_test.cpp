@@ -307,7 +307,7 @@ TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
 TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     const ChallengeInvite first{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz"};
     const ChallengeInvite second{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz"};
-    client->setChallengeInvites({first, second});
+    client->apps().setChallengeInvites({first, second});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
     QPointer<QWidget> shown = list->sheet();
     qobject_cast<QDialog*>(list->sheet())->reject();
@@ -315,10 +315,10 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
     EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
     shown = list->sheet();
-    client->setChallengeInvites({second});
+    client->apps().setChallengeInvites({second});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
     EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
-    client->setChallengeInvites({});
+    client->apps().setChallengeInvites({});
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 }
 
@@ -341,7 +341,7 @@ TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
     EXPECT_FALSE(client->lastError());
     EXPECT_FALSE(strip->isVisible());
 
-    client->setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"},
+    client->apps().setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"},
                      {.id = "cards", .name = "Cards"}, {.id = "dice", .name = "Dice"}});
     list->resize(600, 560);
     ASSERT_TRUE(eventually([&] { return list->toolbar().variant() == 0; }));
