@@ -165,17 +165,18 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     connect(&client_.operators(), &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_.operators(), &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_.apps(), &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
-    for (auto signal : {&ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
-                        &ChatClient::screenNameChanged}) {
+    for (auto signal : {&ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::showToolbar);
     }
+    connect(&client_.account(), &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
-    for (auto signal : {&ChatClient::warningNoticeChanged, &ChatClient::recoveryCodeToShowChanged,
-                        &ChatClient::firstSignOnInterestsChanged, &ChatClient::pendingGalleryShareChanged}) {
-        connect(&client_, signal, this, &BuddyListWindow::updateSheets);
+    for (auto signal : {&Account::warningNoticeChanged, &Account::recoveryCodeToShowChanged,
+                        &Account::firstSignOnInterestsChanged}) {
+        connect(&client_.account(), signal, this, &BuddyListWindow::updateSheets);
     }
+    connect(&client_, &ChatClient::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
     connect(&client_.apps(), &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     // The idle times move on by the minute.
     auto* idleClock = new QTimer(this);
@@ -364,7 +365,7 @@ ToolbarFacts BuddyListWindow::toolbarFacts() const {
             .isOperator = client_.operators().isOperator(),
             .adminWaiting = client_.operators().adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
-            .screenName = client_.screenName(),
+            .screenName = client_.account().screenName(),
             .hasGroups = !client_.buddyList().groups().empty(),
             .supportsInvites = client_.serverSupports(Capability::invites),
             .supportsGroupChats = client_.serverSupports(Capability::groupChats),
@@ -380,16 +381,16 @@ std::string BuddyListWindow::awayMessage() const {
 }
 
 MyStatusFacts BuddyListWindow::statusFacts() const {
-    return {.screenName = client_.screenName(),
-            .accountNumber = client_.accountNumber(),
-            .myStatus = client_.myStatus(),
-            .awayMessage = client_.myAwayMessage().value_or(awayMessage()),
-            .myCustomStatus = client_.myCustomStatus(),
-            .myActivity = client_.myActivity(),
-            .myAppActivity = client_.myAppActivity(),
-            .invisible = client_.invisible(),
-            .myWarning = client_.myWarning(),
-            .devices = client_.devices().size(),
+    return {.screenName = client_.account().screenName(),
+            .accountNumber = client_.account().accountNumber(),
+            .myStatus = client_.account().myStatus(),
+            .awayMessage = client_.account().myAwayMessage().value_or(awayMessage()),
+            .myCustomStatus = client_.account().myCustomStatus(),
+            .myActivity = client_.account().myActivity(),
+            .myAppActivity = client_.account().myAppActivity(),
+            .invisible = client_.account().invisible(),
+            .myWarning = client_.account().myWarning(),
+            .devices = client_.account().devices().size(),
             .supportsInvisible = client_.serverSupports(Capability::invisible)};
 }
 
@@ -399,7 +400,7 @@ void BuddyListWindow::handlePendingAdd() {
         return;
     }
     client_.setPendingAdd(std::nullopt);
-    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.screenName())) {
+    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.account().screenName())) {
         addPrefill_ = *prefill;
         showAddBuddy_ = true;
         updateSheets();
@@ -408,8 +409,8 @@ void BuddyListWindow::handlePendingAdd() {
 
 std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
     using Kind = Sheet::Kind;
-    if (client_.warningNotice()) {
-        return Sheet{Kind::warning, *client_.warningNotice()};
+    if (client_.account().warningNotice()) {
+        return Sheet{Kind::warning, *client_.account().warningNotice()};
     }
     if (showInvites_) {
         return Sheet{Kind::invites, {}};
@@ -420,8 +421,8 @@ std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
     if (!client_.apps().challengeInvites().empty()) {
         return Sheet{Kind::challenge, client_.apps().challengeInvites().front().id};
     }
-    switch (BuddyListRules::newcomerSheet(client_.recoveryCodeToShow().has_value(),
-                                          client_.firstSignOnInterests().has_value())) {
+    switch (BuddyListRules::newcomerSheet(client_.account().recoveryCodeToShow().has_value(),
+                                          client_.account().firstSignOnInterests().has_value())) {
     case BuddyListRules::NewcomerSheet::recoveryCode: return Sheet{Kind::recoveryCode, {}};
     case BuddyListRules::NewcomerSheet::interests: return Sheet{Kind::interests, {}};
     case BuddyListRules::NewcomerSheet::none: break;
@@ -563,13 +564,13 @@ void BuddyListWindow::renameConfirmed(const std::string& old, const std::string&
 void BuddyListWindow::closed(const Sheet& sheet) {
     using Kind = Sheet::Kind;
     switch (sheet.kind) {
-    case Kind::warning: client_.setWarningNotice(std::nullopt); break;
+    case Kind::warning: client_.account().setWarningNotice(std::nullopt); break;
     case Kind::invites: showInvites_ = false; break;
     case Kind::newGroupChat: showNewGroupChat_ = false; break;
     case Kind::challenge: break;  // it stays for as long as its invite is first
-    case Kind::recoveryCode: client_.setRecoveryCodeToShow(std::nullopt); break;
+    case Kind::recoveryCode: client_.account().setRecoveryCodeToShow(std::nullopt); break;
     case Kind::interests:
-        client_.setFirstSignOnInterests(std::nullopt);
+        client_.account().setFirstSignOnInterests(std::nullopt);
         client_.startTourIfNew();
         break;
     case Kind::addBuddy:

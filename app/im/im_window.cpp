@@ -125,9 +125,10 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
         connect(&client_.buddyList(), signal, this, &IMWindow::refresh);
     }
     for (const auto signal : {&ChatClient::typingChanged, &ChatClient::renamedKeysChanged,
-                              &ChatClient::screenNameChanged, &ChatClient::serverCapabilitiesChanged}) {
+                              &ChatClient::serverCapabilitiesChanged}) {
         connect(&client_, signal, this, &IMWindow::refresh);
     }
+    connect(&client_.account(), &Account::screenNameChanged, this, &IMWindow::refresh);
     connect(&client_, &ChatClient::conversationsChanged, this, &IMWindow::linesChanged);
     connect(&client_, &ChatClient::buzzesChanged, this, &IMWindow::buzzesChanged);
     // Idle durations in the strip stay current.
@@ -172,7 +173,7 @@ void IMWindow::refresh() {
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
     lockSlot_->setVisible(!client_.operators().isHost(name));
-    log_->setMe(client_.screenName());
+    log_->setMe(client_.account().screenName());
     const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);
     setWindowTitle(title);
     hostWindow()->setWindowTitle(title);

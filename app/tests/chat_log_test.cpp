@@ -217,7 +217,7 @@ protected:
         gate = LinkWarning::forSession(&window, *ada);
         log = new ChatLog(*ada.defaults, *gate, &window);
         log->resize(window.size());
-        log->setMe(ada->screenName());
+        log->setMe(ada->account().screenName());
         connect();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

@@ -18,6 +18,7 @@
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
@@ -84,7 +85,6 @@ class ClientMessage;
 class ServerMessage;
 class FrameError;
 namespace server {
-struct AppActivity;
 struct AppearanceMessage;
 struct Blocked;
 struct Buddies;
@@ -94,37 +94,27 @@ struct BuddyRequests;
 struct Buzz;
 struct ChallengeUpdate;
 struct Challenged;
-struct ClassicPassword;
-struct CustomStatusMessage;
-struct Devices;
 struct E2eDevicesChanged;
 struct EncryptedIM;
 struct EncryptedIMs;
 struct Error;
 struct FirstSignOn;
 struct GalleryShares;
-struct Icon;
 struct Im;
 struct ImHistory;
-struct Invisibility;
 struct LockerMessage;
-struct MyInvites;
 struct MyPresence;
 struct OfflineMessages;
 struct PresenceMessage;
 struct ProfileMessage;
 struct Read;
-struct RecoveryCode;
 struct RecoveryNeeded;
 struct RememberedDeviceMessage;
 struct Renamed;
 struct SentIM;
 struct SignOnFailed;
 struct Stats;
-struct TwoFactor;
 struct Typing;
-struct Warned;
-struct WarningLevel;
 struct Welcome;
 } // namespace server
 
@@ -255,7 +245,7 @@ public:
     // Absent: back to available.
     void setAway(const std::optional<std::string>& message);
     void setCustomStatus(const std::optional<CustomStatus>& status);
-    // The member's choice of invisibility, sent to a server that offers it; setInvisible() only
+    // The member's choice of invisibility, sent to a server that offers it; account_->setInvisible() only
     // stores what the server reported.
     void requestInvisible(bool invisible);
     bool isVisibleTo(const std::string& name) const;
@@ -411,6 +401,8 @@ public:
     static bool applies(std::string_view caseName);
 
     // The models of the session's state, by concern.
+    Account& account() { return *account_; }
+    const Account& account() const { return *account_; }
     BuddyList& buddyList() { return *buddyList_; }
     const BuddyList& buddyList() const { return *buddyList_; }
     Operators& operators() { return *operators_; }
@@ -428,9 +420,6 @@ public:
 
     // Observed values.
     State state() const { return state_; }
-    const std::string& screenName() const { return values_.screenName; }
-    std::optional<int64_t> accountNumber() const { return values_.accountNumber; }
-    const std::string& myAvatar() const { return values_.myAvatar; }
     const std::optional<std::string>& lastError() const { return values_.lastError; }
     void setLastError(const std::optional<std::string>& text);
     const std::string& motd() const { return values_.motd; }
@@ -439,26 +428,10 @@ public:
     const std::optional<QDateTime>& nextReconnectAt() const { return values_.nextReconnectAt; }
     bool isEncrypted() const { return values_.isEncrypted; }
     const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
-    Status myStatus() const { return values_.myStatus; }
-    const std::optional<Activity>& myActivity() const { return values_.myActivity; }
-    bool invisible() const { return values_.invisible; }
-    void setInvisible(bool invisible);
     const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
     const std::optional<PublicStats>& stats() const { return values_.stats; }
 
     // Written by windows (and the screenshot mode); filled by the handling of server messages.
-    const std::optional<CustomStatus>& myCustomStatus() const { return values_.myCustomStatus; }
-    void setMyCustomStatus(const std::optional<CustomStatus>& value) { assign(values_.myCustomStatus, value, &ChatClient::myCustomStatusChanged); }
-    const std::optional<Activity>& myAppActivity() const { return values_.myAppActivity; }
-    void setMyAppActivity(const std::optional<Activity>& value) { assign(values_.myAppActivity, value, &ChatClient::myAppActivityChanged); }
-    const std::vector<BuddySummary>& visibleTo() const { return values_.visibleTo; }
-    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(values_.visibleTo, value, &ChatClient::visibleToChanged); }
-    const std::optional<std::string>& myAwayMessage() const { return values_.myAwayMessage; }
-    void setMyAwayMessage(const std::optional<std::string>& value) { assign(values_.myAwayMessage, value, &ChatClient::myAwayMessageChanged); }
-    const std::vector<Device>& devices() const { return values_.devices; }
-    void setDevices(const std::vector<Device>& value) { assign(values_.devices, value, &ChatClient::devicesChanged); }
-    const std::optional<std::string>& newDeviceNotice() const { return values_.newDeviceNotice; }
-    void setNewDeviceNotice(const std::optional<std::string>& value) { assign(values_.newDeviceNotice, value, &ChatClient::newDeviceNoticeChanged); }
     const KeyedNumber& markedRead() const { return values_.markedRead; }
     void setMarkedRead(const KeyedNumber& value) { assign(values_.markedRead, value, &ChatClient::markedReadChanged); }
     const bool& loadsRecentIMs() const { return values_.loadsRecentIMs; }
@@ -469,34 +442,16 @@ public:
     void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
     const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
     void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
-    const int64_t& myWarning() const { return values_.myWarning; }
-    void setMyWarning(const int64_t& value) { assign(values_.myWarning, value, &ChatClient::myWarningChanged); }
-    const std::optional<Interests>& firstSignOnInterests() const { return values_.firstSignOnInterests; }
-    void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(values_.firstSignOnInterests, value, &ChatClient::firstSignOnInterestsChanged); }
     const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
     void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
-    const std::optional<std::string>& recoveryCodeToShow() const { return values_.recoveryCodeToShow; }
-    void setRecoveryCodeToShow(const std::optional<std::string>& value) { assign(values_.recoveryCodeToShow, value, &ChatClient::recoveryCodeToShowChanged); }
-    const bool& recoveryNeeded() const { return values_.recoveryNeeded; }
-    void setRecoveryNeeded(const bool& value) { assign(values_.recoveryNeeded, value, &ChatClient::recoveryNeededChanged); }
-    const std::optional<ClassicPasswordInfo>& classicPassword() const { return values_.classicPassword; }
-    void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) { assign(values_.classicPassword, value, &ChatClient::classicPasswordChanged); }
-    const std::optional<TwoFactorInfo>& twoFactor() const { return values_.twoFactor; }
-    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(values_.twoFactor, value, &ChatClient::twoFactorChanged); }
     const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
     void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
-    const std::optional<std::string>& warningNotice() const { return values_.warningNotice; }
-    void setWarningNotice(const std::optional<std::string>& value) { assign(values_.warningNotice, value, &ChatClient::warningNoticeChanged); }
     const KeyedNumber& buzzes() const { return values_.buzzes; }
     void setBuzzes(const KeyedNumber& value) { assign(values_.buzzes, value, &ChatClient::buzzesChanged); }
-    const bool& isIdle() const { return values_.isIdle; }
-    void setIsIdle(const bool& value) { assign(values_.isIdle, value, &ChatClient::isIdleChanged); }
     const KeyedText& renamedKeys() const { return values_.renamedKeys; }
     void setRenamedKeys(const KeyedText& value) { assign(values_.renamedKeys, value, &ChatClient::renamedKeysChanged); }
     const KeySet& typing() const { return values_.typing; }
     void setTyping(const KeySet& value) { assign(values_.typing, value, &ChatClient::typingChanged); }
-    const std::optional<MyInvites>& myInvites() const { return values_.myInvites; }
-    void setMyInvites(const std::optional<MyInvites>& value) { assign(values_.myInvites, value, &ChatClient::myInvitesChanged); }
     const WindowOpener& openIMWindow() const { return openIMWindow_; }
     void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
     const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
@@ -517,8 +472,6 @@ public:
     void setBackupPhrase(const std::optional<std::string>& value) { assign(values_.backupPhrase, value, &ChatClient::backupPhraseChanged); }
     const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
     void setApnsToken(const std::optional<APNsToken>& value);
-    const std::optional<MediaInfo>& myIcon() const { return values_.myIcon; }
-    void setMyIcon(const std::optional<MediaInfo>& value);
     const Conversations& conversations() const { return values_.conversations; }
     void setConversations(const Conversations& value);
     static bool isQuitting;
@@ -530,8 +483,6 @@ public:
     std::optional<std::string> connectedServer() const;
     int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
     int64_t reconnectAttempt() const { return reconnectAttempt_; }
-    bool needsCode() const;
-    std::optional<std::string> myIconURL() const;
 
     // Defaults keys the settings window binds to.
     static constexpr std::string_view tourDoneKey = "tour.done";
@@ -556,9 +507,6 @@ public:
 
 signals:
     void stateChanged();
-    void screenNameChanged();
-    void accountNumberChanged();
-    void myAvatarChanged();
     void lastErrorChanged();
     void motdChanged();
     void serverVersionChanged();
@@ -566,36 +514,18 @@ signals:
     void nextReconnectAtChanged();
     void isEncryptedChanged();
     void trustPromptChanged();
-    void myStatusChanged();
-    void myActivityChanged();
-    void invisibleChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
-    void myCustomStatusChanged();
-    void myAppActivityChanged();
-    void visibleToChanged();
-    void myAwayMessageChanged();
-    void devicesChanged();
-    void newDeviceNoticeChanged();
     void markedReadChanged();
     void loadsRecentIMsChanged();
     void inBackgroundChanged();
     void pendingAddChanged();
     void pendingGalleryShareChanged();
-    void myWarningChanged();
-    void firstSignOnInterestsChanged();
     void tourStepChanged();
-    void recoveryCodeToShowChanged();
-    void recoveryNeededChanged();
-    void classicPasswordChanged();
-    void twoFactorChanged();
     void codeRequestChanged();
-    void warningNoticeChanged();
     void buzzesChanged();
-    void isIdleChanged();
     void renamedKeysChanged();
     void typingChanged();
-    void myInvitesChanged();
     void openIMWindowChanged();
     void openNamedWindowChanged();
     void openRoomWindowChanged();
@@ -606,7 +536,6 @@ signals:
     void devicesToApproveChanged();
     void backupPhraseChanged();
     void apnsTokenChanged();
-    void myIconChanged();
     void conversationsChanged();
 
 private:
@@ -676,7 +605,6 @@ private:
     void apply(const server::SignOnFailed& failed);
     void apply(const server::Error& error);
     void apply(const server::RememberedDeviceMessage& message);
-    void apply(const server::RecoveryCode& message);
     void apply(const server::RecoveryNeeded& message);
 
     // Session start and resume (chat_client_session_start.cpp).
@@ -691,18 +619,10 @@ private:
     void idleCheck();
 
     // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
-    void apply(const server::MyInvites& message);
-    void apply(const server::Icon& message);
     void apply(const server::FirstSignOn& message);
-    void apply(const server::TwoFactor& message);
-    void apply(const server::ClassicPassword& message);
-    void apply(const server::AppActivity& message);
-    void apply(const server::Invisibility& message);
     void apply(const server::AppearanceMessage& message);
     void apply(const server::LockerMessage& message);
     void apply(const server::GalleryShares& message);
-    void apply(const server::CustomStatusMessage& message);
-    void apply(const server::Devices& message);
     void apply(const server::MyPresence& message);
     void apply(const server::Stats& message);
     void apply(const server::BuddyRequestAnswered& message);
@@ -713,8 +633,6 @@ private:
     void apply(const server::Buzz& buzz);
     void apply(const server::Typing& typing);
     void apply(const server::Read& read);
-    void apply(const server::Warned& warned);
-    void apply(const server::WarningLevel& warning);
     void apply(const server::Renamed& renamed);
     void apply(const server::OfflineMessages& offline);
     void apply(const server::ImHistory& history);
@@ -796,12 +714,12 @@ private:
 
     // Every model, and this session's own values, drop what lived only as long as `lifetime`.
     void endLifetime(Lifetime lifetime);
-    void announceInvisible();
     void announceConversationsEnded();
 
     Environment environment_;
     UserDefaults& defaults_;
     Timers& timers_;
+    std::unique_ptr<Account> account_;
     std::unique_ptr<BuddyList> buddyList_;
     std::unique_ptr<Operators> operators_;
     std::unique_ptr<GroupChats> groupChats_;

@@ -93,7 +93,7 @@ void ChatClient::startConversation(const std::string& key) {
 }
 
 void ChatClient::addRecentLines() {
-    if (values_.screenName.empty()) {
+    if (account_->state().screenName.empty()) {
         return;
     }
     std::vector<std::string> fresh;
@@ -126,7 +126,7 @@ void ChatClient::addRecentLines() {
             }
         }
         std::vector<ChatLine> recent =
-            logs.recent(values_.screenName, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc());
+            logs.recent(account_->state().screenName, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc());
         if (recent.empty()) {
             continue;
         }

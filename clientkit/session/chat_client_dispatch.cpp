@@ -14,7 +14,7 @@ constexpr bool modelApplies = requires(Model& model, const Payload& payload) { m
 // Whether a model of the session applies the case.
 template <class Payload>
 constexpr bool aModelApplies =
-    modelApplies<BuddyList, Payload> || modelApplies<Operators, Payload> || modelApplies<GroupChats, Payload> ||
+    modelApplies<Account, Payload> || modelApplies<BuddyList, Payload> || modelApplies<Operators, Payload> || modelApplies<GroupChats, Payload> ||
     modelApplies<Apps, Payload> || modelApplies<Rooms, Payload>;
 
 } // namespace
@@ -23,7 +23,9 @@ void ChatClient::handle(const ServerMessage& message) {
     std::visit(
         [this](const auto& payload) {
             using Payload = std::decay_t<decltype(payload)>;
-            if constexpr (modelApplies<BuddyList, Payload>) {
+            if constexpr (modelApplies<Account, Payload>) {
+                account_->apply(payload);
+            } else if constexpr (modelApplies<BuddyList, Payload>) {
                 buddyList_->apply(payload);
             } else if constexpr (modelApplies<Operators, Payload>) {
                 operators_->apply(payload);

@@ -11,7 +11,7 @@
 namespace velmorin {
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
     appendLine(key, line);
-    environment_.services.transcripts->record(line, Transcripts::IM{.me = values_.screenName, .buddy = buddy});
+    environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = buddy});
 }
 
 void ChatClient::apply(const server::Im& im) {
@@ -56,7 +56,7 @@ void ChatClient::apply(const server::SentIM& sent) {
         return;
     }
     const ChatLine line = ChatLine::make(
-        values_.screenName, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
+        account_->state().screenName, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
         sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(), false, sent.style,
         sent.action);
     addIMLine(key, line, buddyList_->shownName(key).value_or(sent.to));
@@ -95,16 +95,8 @@ void ChatClient::apply(const server::Read& read) {
     }
 }
 
-void ChatClient::apply(const server::Warned& warned) {
-    setMyWarning(warned.level);
-    setWarningNotice(IMRules::warningNotice(warned.by, warned.level));
-    environment_.services.sounds->play(SoundEvent::alert);
-}
-
-void ChatClient::apply(const server::WarningLevel& warning) { setMyWarning(warning.level); }
-
 void ChatClient::apply(const server::Renamed& renamed) {
-    if (values_.accountNumber && *values_.accountNumber == renamed.number) {
+    if (account_->state().accountNumber && *account_->state().accountNumber == renamed.number) {
         applyMyRename(renamed.from, renamed.to);
     } else {
         applyRename(renamed.number, renamed.from, renamed.to);
@@ -125,7 +117,7 @@ void ChatClient::apply(const server::E2eDevicesChanged& changed) {
         encryption.devicesChanged(changed.number);
     }
     setE2eGeneration(values_.e2eGeneration + 1);
-    if (values_.accountNumber && *values_.accountNumber == changed.number) {
+    if (account_->state().accountNumber && *account_->state().accountNumber == changed.number) {
         checkE2E(changed.name);
     }
 }

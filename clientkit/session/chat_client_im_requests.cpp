@@ -33,13 +33,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const Transcripts::Conversation log =
-        Transcripts::IM{.me = values_.screenName, .buddy = buddyList_->shownName(key).value_or(to)};
+        Transcripts::IM{.me = account_->state().screenName, .buddy = buddyList_->shownName(key).value_or(to)};
     const auto append = [&](const ChatLine& line) {
         changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
     };
 
     if (state_ != State::signedOn) {
-        append(lineNow(values_.screenName, text, ChatLine::Kind::message,
+        append(lineNow(account_->state().screenName, text, ChatLine::Kind::message,
                        ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
         return;
     }
@@ -48,13 +48,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     if (serverProtocolVersion_ < 2) {
         // An old server neither tags nor answers: the line counts as delivered once written.
         send(client::Im{.to = to, .text = text});
-        const ChatLine line = lineNow(values_.screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
+        const ChatLine line = lineNow(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
         append(line);
         environment_.services.transcripts->record(line, log);
         return;
     }
 
-    const ChatLine line = lineNow(values_.screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
+    const ChatLine line = lineNow(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
     append(line);
     environment_.services.transcripts->record(line, log);
 
@@ -74,7 +74,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     // Sealed for the recipient's devices; the encryption client alone decides to send it in the clear.
     const auto number = [this, key] { return buddyList_->number(key); };
     const E2EPayload payload{.text = text, .style = style};
-    const std::string myName = values_.screenName;
+    const std::string myName = account_->state().screenName;
     environment_.services.encryption->send(
         payload, to, number(), myName,
         [guard = QPointer<ChatClient>(this), payload, to, key, myName, id, log, sendPlain,
@@ -164,9 +164,9 @@ void ChatClient::buzz(const std::string& name) {
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const ChatLine line =
-                    lineNow(values_.screenName, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
+                    lineNow(account_->state().screenName, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
                 append(line);
-                environment_.services.transcripts->record(line, Transcripts::IM{.me = values_.screenName, .buddy = name});
+                environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = name});
                 environment_.services.sounds->play(SoundEvent::buzz);
                 return true;
             }
@@ -193,7 +193,7 @@ void ChatClient::markRead(const std::string& key) {
     }
     // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
     const bool toServer = state_ == State::signedOn && serverSupports(Capability::devices) &&
-                          (values_.devices.size() > 1 || values_.loadsRecentIMs);
+                          (account_->state().devices.size() > 1 || values_.loadsRecentIMs);
     if (!toServer && !values_.loadsRecentIMs) {
         return;
     }
@@ -223,7 +223,7 @@ int64_t ChatClient::unreadCount(const std::string& key) const {
     const int64_t readThrough = mark != values_.markedRead.end() ? mark->second : 0;
     int64_t unread = 0;
     for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
-        if (unicode::caseInsensitiveEqual(line->from, values_.screenName)) {
+        if (unicode::caseInsensitiveEqual(line->from, account_->state().screenName)) {
             break;
         }
         if (line->kind != ChatLine::Kind::message || !line->serverID) {

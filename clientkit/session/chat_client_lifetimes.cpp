@@ -7,51 +7,29 @@ namespace velmorin {
 const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
     static const std::vector<Lived<ChatClient, SessionValues>> table{
         lived<&SessionValues::historySince, ChatClient>(Lifetime::signOn, nullptr),
-        lived<&SessionValues::screenName>(Lifetime::account, &ChatClient::screenNameChanged),
-        lived<&SessionValues::accountNumber>(Lifetime::signOn, &ChatClient::accountNumberChanged),
-        lived<&SessionValues::myAvatar>(Lifetime::account, &ChatClient::myAvatarChanged),
         lived<&SessionValues::lastError>(Lifetime::installation, &ChatClient::lastErrorChanged),
         lived<&SessionValues::motd>(Lifetime::account, &ChatClient::motdChanged),
         lived<&SessionValues::serverVersion>(Lifetime::account, &ChatClient::serverVersionChanged),
         lived<&SessionValues::reconnectReason>(Lifetime::signOn, &ChatClient::reconnectReasonChanged),
         lived<&SessionValues::nextReconnectAt>(Lifetime::signOn, &ChatClient::nextReconnectAtChanged),
         lived<&SessionValues::isEncrypted>(Lifetime::signOn, &ChatClient::isEncryptedChanged),
-        lived<&SessionValues::myStatus>(Lifetime::signOn, &ChatClient::myStatusChanged),
-        lived<&SessionValues::myActivity>(Lifetime::installation, &ChatClient::myActivityChanged),
-        lived<&SessionValues::invisible>(Lifetime::signOn, &ChatClient::announceInvisible),
         lived<&SessionValues::serverCapabilities>(Lifetime::signOn, &ChatClient::serverCapabilitiesChanged),
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
-        lived<&SessionValues::myCustomStatus>(Lifetime::signOn, &ChatClient::myCustomStatusChanged),
-        lived<&SessionValues::myAppActivity>(Lifetime::signOn, &ChatClient::myAppActivityChanged),
-        lived<&SessionValues::visibleTo>(Lifetime::signOn, &ChatClient::visibleToChanged),
-        lived<&SessionValues::myAwayMessage>(Lifetime::signOn, &ChatClient::myAwayMessageChanged),
-        lived<&SessionValues::devices>(Lifetime::signOn, &ChatClient::devicesChanged),
-        lived<&SessionValues::newDeviceNotice>(Lifetime::signOn, &ChatClient::newDeviceNoticeChanged),
         lived<&SessionValues::markedRead>(Lifetime::signOn, &ChatClient::markedReadChanged),
         lived<&SessionValues::loadsRecentIMs>(Lifetime::installation, &ChatClient::loadsRecentIMsChanged),
         lived<&SessionValues::inBackground>(Lifetime::installation, &ChatClient::inBackgroundChanged),
         lived<&SessionValues::pendingAdd>(Lifetime::installation, &ChatClient::pendingAddChanged),
         lived<&SessionValues::pendingGalleryShare>(Lifetime::installation, &ChatClient::pendingGalleryShareChanged),
-        lived<&SessionValues::myWarning>(Lifetime::signOn, &ChatClient::myWarningChanged),
-        lived<&SessionValues::firstSignOnInterests>(Lifetime::account, &ChatClient::firstSignOnInterestsChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),
-        lived<&SessionValues::recoveryCodeToShow>(Lifetime::signOn, &ChatClient::recoveryCodeToShowChanged),
-        lived<&SessionValues::recoveryNeeded>(Lifetime::signOn, &ChatClient::recoveryNeededChanged),
-        lived<&SessionValues::classicPassword>(Lifetime::signOn, &ChatClient::classicPasswordChanged),
-        lived<&SessionValues::twoFactor>(Lifetime::signOn, &ChatClient::twoFactorChanged),
         lived<&SessionValues::codeRequest>(Lifetime::installation, &ChatClient::codeRequestChanged),
-        lived<&SessionValues::warningNotice>(Lifetime::account, &ChatClient::warningNoticeChanged),
         lived<&SessionValues::buzzes>(Lifetime::account, &ChatClient::buzzesChanged),
-        lived<&SessionValues::isIdle>(Lifetime::signOn, &ChatClient::isIdleChanged),
         lived<&SessionValues::renamedKeys>(Lifetime::account, &ChatClient::renamedKeysChanged),
         lived<&SessionValues::typing>(Lifetime::connection, &ChatClient::typingChanged),
-        lived<&SessionValues::myInvites>(Lifetime::signOn, &ChatClient::myInvitesChanged),
         lived<&SessionValues::e2eGeneration>(Lifetime::installation, &ChatClient::e2eGenerationChanged),
         lived<&SessionValues::historyState>(Lifetime::signOn, &ChatClient::historyStateChanged),
         lived<&SessionValues::devicesToApprove>(Lifetime::signOn, &ChatClient::devicesToApproveChanged),
         lived<&SessionValues::backupPhrase>(Lifetime::signOn, &ChatClient::backupPhraseChanged),
         lived<&SessionValues::apnsToken>(Lifetime::installation, &ChatClient::apnsTokenChanged),
-        lived<&SessionValues::myIcon>(Lifetime::signOn, &ChatClient::myIconChanged),
         lived<&SessionValues::conversations>(Lifetime::account, &ChatClient::announceConversationsEnded),
         lived<&SessionValues::newestIMAt, ChatClient>(Lifetime::signOn, nullptr),
         lived<&SessionValues::recentLinesAdded, ChatClient>(Lifetime::account, nullptr),
@@ -64,17 +42,13 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
 }
 
 void ChatClient::endLifetime(Lifetime lifetime) {
+    account_->end(lifetime);
     buddyList_->end(lifetime);
     operators_->end(lifetime);
     groupChats_->end(lifetime);
     apps_->end(lifetime);
     rooms_->end(lifetime);
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
-}
-
-void ChatClient::announceInvisible() {
-    emit invisibleChanged();
-    environment_.services.networks->setVelmorinInvisible(values_.invisible);
 }
 
 void ChatClient::announceConversationsEnded() {

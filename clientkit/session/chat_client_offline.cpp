@@ -58,7 +58,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     KeySet touched;
     for (const HistoryIM& message : messages) {
         noteIM(message.at);
-        const bool mine = values_.accountNumber && *values_.accountNumber == message.fromNumber;
+        const bool mine = account_->state().accountNumber && *account_->state().accountNumber == message.fromNumber;
         const std::string& peer = mine ? message.to : message.from;
         const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
         const std::string key = unicode::lowercased(peer);
@@ -77,7 +77,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
             continue;
         }
         appendLine(key, line);
-        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = values_.screenName, .buddy = peer});
+        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = account_->state().screenName, .buddy = peer});
         touched.insert(key);
     }
     if (!touched.empty()) {

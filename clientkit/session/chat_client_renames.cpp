@@ -75,8 +75,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
             changeConversations([&](Conversations& conversations) { conversations[newKey].push_back(line); });
             Transcripts& logs = *environment_.services.transcripts;
-            logs.renameConversation(values_.screenName, from, to);
-            logs.record(line, Transcripts::IM{.me = values_.screenName, .buddy = to});
+            logs.renameConversation(account_->state().screenName, from, to);
+            logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
         }
     }
 
@@ -113,7 +113,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
 
-    assign(values_.screenName, to, &ChatClient::screenNameChanged);
+    account_->setScreenName(to);
     if (credentials_) {
         credentials_->name = to;
     }

@@ -53,17 +53,17 @@ void ChatClient::startSession(State previous) {
     if (serverSupports(Capability::twoFactor)) {
         send(client::GetTwoFactor{});
     } else {
-        setTwoFactor(std::nullopt);
+        account_->setTwoFactor(std::nullopt);
     }
     sendAPNsToken();
     startE2E(!reconnected);
     // What this computer is playing now wins over the activity last set.
     auto activity = playingHere(environment_);
     if (!activity) {
-        activity = values_.myActivity;
+        activity = account_->state().myActivity;
     }
     if (activity && serverSupports(Capability::activity)) {
-        assign(values_.myActivity, activity, &ChatClient::myActivityChanged);
+        account_->setMyActivity(activity);
         send(client::SetActivity{.activity = activity});
     }
     startLoops();
@@ -96,9 +96,9 @@ void ChatClient::connectStores() {
 }
 
 void ChatClient::resumeAfterReconnect() {
-    if (values_.myStatus == Status::away) {
-        send(client::SetStatus{.status = Status::away, .message = values_.myAwayMessage});
-    } else if (values_.isIdle) {
+    if (account_->state().myStatus == Status::away) {
+        send(client::SetStatus{.status = Status::away, .message = account_->state().myAwayMessage});
+    } else if (account_->state().isIdle) {
         send(client::SetStatus{.status = Status::idle});
     }
     rooms_->rejoin();
@@ -131,7 +131,7 @@ void ChatClient::reportBackground() {
 
 void ChatClient::startE2E(bool addingRecent) {
     (void)addingRecent;
-    if (!serverSupports(Capability::e2e) || !values_.accountNumber || !credentials_) {
+    if (!serverSupports(Capability::e2e) || !account_->state().accountNumber || !credentials_) {
         return;
     }
     // TODO: create and start the end-to-end encryption client for the account once it exists; until
@@ -140,19 +140,19 @@ void ChatClient::startE2E(bool addingRecent) {
 
 void ChatClient::applyMyPresence(const Presence& presence) {
     if (presence.status == Status::away) {
-        if (values_.myStatus == Status::away && values_.myAwayMessage == presence.awayMessage) {
+        if (account_->state().myStatus == Status::away && account_->state().myAwayMessage == presence.awayMessage) {
             return;
         }
-        assign(values_.myStatus, Status::away, &ChatClient::myStatusChanged);
-        setMyAwayMessage(presence.awayMessage);
+        account_->setMyStatus(Status::away);
+        account_->setMyAwayMessage(presence.awayMessage);
         environment_.services.networks->setAway(presence.awayMessage);
         return;
     }
-    if (values_.myStatus != Status::away) {
+    if (account_->state().myStatus != Status::away) {
         return;
     }
-    assign(values_.myStatus, Status::online, &ChatClient::myStatusChanged);
-    setMyAwayMessage(std::nullopt);
+    account_->setMyStatus(Status::online);
+    account_->setMyAwayMessage(std::nullopt);
     environment_.services.networks->setAway(std::nullopt);
 }
 

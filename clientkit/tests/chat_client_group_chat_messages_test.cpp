@@ -47,7 +47,7 @@ std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
 
 class GroupChatMessagesTest : public SignedOnSession {
 protected:
-    int64_t ada() const { return *client->accountNumber(); }
+    int64_t ada() const { return *client->account().accountNumber(); }
 
     // The tag of the last request of this case that the server received.
     template <class T>

@@ -81,7 +81,7 @@ protected:
         client->setOpenIMWindow([this](const std::string& name) { opened.push_back(name); });
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
-        ada = *client->accountNumber();
+        ada = *client->account().accountNumber();
         // The welcome's own sound and requests are done before a test starts.
         deliver(server::WarningLevel{.level = 0});
         sounds->played.clear();
@@ -187,13 +187,13 @@ TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
 
     deliver(server::Warned{.level = 25});
-    EXPECT_EQ(client->warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
-    EXPECT_EQ(client->myWarning(), 25);
+    EXPECT_EQ(client->account().warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
+    EXPECT_EQ(client->account().myWarning(), 25);
     deliver(server::Warned{.by = "Bob", .level = 50});
-    EXPECT_EQ(client->warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
     deliver(server::WarningLevel{.level = 10});
-    EXPECT_EQ(client->myWarning(), 10);
-    EXPECT_EQ(client->warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().myWarning(), 10);
+    EXPECT_EQ(client->account().warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
     EXPECT_EQ(sounds->played,
               (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert, SoundEvent::alert}));
 }
@@ -347,7 +347,7 @@ TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDevi
     defaults->set("screenName", "ada");
 
     deliver(server::Renamed{.number = ada, .from = "Ada", .to = "Adele"});
-    EXPECT_EQ(client->screenName(), "Adele");
+    EXPECT_EQ(client->account().screenName(), "Adele");
     const std::string newAccount = Keychain::account("Adele", "127.0.0.1");
     EXPECT_EQ(Keychain::password(newAccount), "lovelace");
     EXPECT_EQ(Keychain::deviceToken(newAccount), "token");
@@ -358,7 +358,7 @@ TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDevi
 
     // Own letters: still the member's own rename, and chat logs stay where they are.
     deliver(server::Renamed{.number = ada, .from = "Adele", .to = "ADELE"});
-    EXPECT_EQ(client->screenName(), "ADELE");
+    EXPECT_EQ(client->account().screenName(), "ADELE");
     EXPECT_EQ(Keychain::password(newAccount), "lovelace");
     EXPECT_EQ(logs->renames.size(), 1U);
     EXPECT_TRUE(client->conversations().empty());

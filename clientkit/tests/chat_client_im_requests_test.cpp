@@ -174,7 +174,7 @@ TEST_F(ReadMarkTest, MarksReachTheServerOnlyWhereAnotherDeviceOrKeptHistoryNeeds
     EXPECT_EQ(count<client::MarkRead>(), 0U);
 
     server.send(member, server::Devices{.list = {Device{.id = "one"}, Device{.id = "two"}}});
-    ASSERT_TRUE(testing::eventually([&] { return client->devices().size() == 2; }));
+    ASSERT_TRUE(testing::eventually([&] { return client->account().devices().size() == 2; }));
     client->markRead("bob");
     const auto [mark, tag] = sent<client::MarkRead>();
     EXPECT_FALSE(tag);

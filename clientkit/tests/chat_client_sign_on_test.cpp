@@ -56,14 +56,14 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     EXPECT_FALSE(history.with || history.since || history.before || history.limit);
     EXPECT_EQ(server.receivedOf<client::SetBackground>()[0].background, true);
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
-    EXPECT_EQ(client->screenName(), "Ada");
+    EXPECT_EQ(client->account().screenName(), "Ada");
     EXPECT_TRUE(client->operators().isOperator());
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::signOn});
     EXPECT_EQ(networks->signedOn, 1);
     EXPECT_EQ(hookCalls, 1);
     EXPECT_FALSE(client->onFirstSignOn());
     EXPECT_EQ(Keychain::password("ada@127.0.0.1"), "lovelace");
-    EXPECT_EQ(defaults->string("avatar"), client->myAvatar());
+    EXPECT_EQ(defaults->string("avatar"), client->account().myAvatar());
 
     // The stores' hooks reach the server while the session lasts.
     ASSERT_TRUE(appearance->send);
@@ -88,14 +88,14 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
     auto client = makeClient();
     client->setLoadsRecentIMs(true);
     client->setInBackground(true);
-    client->setTwoFactor(TwoFactorInfo{.on = true});
+    client->account().setTwoFactor(TwoFactorInfo{.on = true});
     server.addAccount("Ada", "lovelace");
     client->signOn(details(server));
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
     EXPECT_EQ(sentAfterSignOn(server, 1), (std::vector<std::string>{"listRooms", "getStats"}));
     EXPECT_EQ(client->serverProtocolVersion(), 1);
     EXPECT_FALSE(client->operators().isOperator());
-    EXPECT_FALSE(client->twoFactor());
+    EXPECT_FALSE(client->account().twoFactor());
     EXPECT_TRUE(client->apps().apps().empty());
     EXPECT_FALSE(appearance->send);
     EXPECT_FALSE(locker->request);
@@ -270,13 +270,13 @@ TEST_F(SignOnTest, RecoveryCodesAndTheNudge) {
         if (test.dismissed) {
             defaults->set("recovery.nudgeDismissed.4207", *test.dismissed);
         }
-        client->setRecoveryNeeded(!test.needed);
+        client->account().setRecoveryNeeded(!test.needed);
         deliver(server, *client, server::RecoveryNeeded{});
-        EXPECT_EQ(client->recoveryNeeded(), test.needed);
+        EXPECT_EQ(client->account().recoveryNeeded(), test.needed);
     }
     deliver(server, *client, server::RecoveryCode{.code = "ABCD-EFGH"});
-    EXPECT_EQ(client->recoveryCodeToShow(), "ABCD-EFGH");
-    EXPECT_FALSE(client->recoveryNeeded());
+    EXPECT_EQ(client->account().recoveryCodeToShow(), "ABCD-EFGH");
+    EXPECT_FALSE(client->account().recoveryNeeded());
 }
 
 TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {

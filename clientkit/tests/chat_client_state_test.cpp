@@ -62,11 +62,11 @@ protected:
 
 TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) {
     auto client = makeClient();
-    QSignalSpy warning(client.get(), &ChatClient::myWarningChanged);
+    QSignalSpy warning(&client->account(), &Account::myWarningChanged);
     QSignalSpy host(&client->operators(), &Operators::hostChanged);
     QSignalSpy conversations(client.get(), &ChatClient::conversationsChanged);
-    client->setMyWarning(5);
-    client->setMyWarning(5);
+    client->account().setMyWarning(5);
+    client->account().setMyWarning(5);
     client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
     client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
     client->startConversation("ada");
@@ -76,14 +76,14 @@ TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) 
     EXPECT_EQ(host.count(), 1);
     EXPECT_EQ(conversations.count(), 1);
 
-    client->setInvisible(true);
-    client->setInvisible(true);
+    client->account().setInvisible(true);
+    client->account().setInvisible(true);
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
     // The icon is passed on every write, with its address only when that is a valid one.
     const MediaInfo icon{.url = "https://example.org/icon.png"};
-    client->setMyIcon(icon);
-    client->setMyIcon(icon);
-    client->setMyIcon(MediaInfo{.url = "not an address"});
+    client->account().setMyIcon(icon);
+    client->account().setMyIcon(icon);
+    client->account().setMyIcon(MediaInfo{.url = "not an address"});
     EXPECT_EQ(networks->icons, (std::vector<std::optional<std::string>>{icon.url, icon.url, std::nullopt}));
 }
 
@@ -104,17 +104,17 @@ TEST_F(ChatClientStateTest, Queries) {
     EXPECT_TRUE(client->operators().isHost("VELMORIN"));
     EXPECT_FALSE(client->operators().isHost("Velmorina"));
 
-    EXPECT_FALSE(client->needsCode());
-    client->setTwoFactor(TwoFactorInfo{.on = false});
-    EXPECT_FALSE(client->needsCode());
-    client->setTwoFactor(TwoFactorInfo{.on = true});
-    EXPECT_TRUE(client->needsCode());
+    EXPECT_FALSE(client->account().needsCode());
+    client->account().setTwoFactor(TwoFactorInfo{.on = false});
+    EXPECT_FALSE(client->account().needsCode());
+    client->account().setTwoFactor(TwoFactorInfo{.on = true});
+    EXPECT_TRUE(client->account().needsCode());
 
-    EXPECT_FALSE(client->myIconURL());
-    client->setMyIcon(MediaInfo{.previewURL = "https://example.org/p.png"});
-    EXPECT_EQ(client->myIconURL(), "https://example.org/p.png");
-    client->setMyIcon(MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
-    EXPECT_EQ(client->myIconURL(), "https://example.org/i.png");
+    EXPECT_FALSE(client->account().myIconURL());
+    client->account().setMyIcon(MediaInfo{.previewURL = "https://example.org/p.png"});
+    EXPECT_EQ(client->account().myIconURL(), "https://example.org/p.png");
+    client->account().setMyIcon(MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
+    EXPECT_EQ(client->account().myIconURL(), "https://example.org/i.png");
 }
 
 TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTheLast) {
@@ -128,7 +128,7 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
     client->apps().setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
     client->apps().setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
-    client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
+    client->account().setClassicPassword(ClassicPasswordInfo{.password = "secret"});
     client->setBackupPhrase("seven words");
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
     client->setTyping({"bob"});
@@ -140,11 +140,11 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     EXPECT_EQ(client->buddyList().buddies().size(), 1U);
 
     client->signOff();
-    EXPECT_FALSE(client->classicPassword());
+    EXPECT_FALSE(client->account().classicPassword());
     EXPECT_FALSE(client->backupPhrase());
     EXPECT_TRUE(client->buddyList().buddies().empty());
     EXPECT_EQ(client->conversations().at("bob").back().text, "hi");
-    EXPECT_EQ(client->screenName(), "Ada");
+    EXPECT_EQ(client->account().screenName(), "Ada");
 
     // The same account again finds its conversations.
     signOn(*client, server, "ada", "lovelace");

@@ -58,6 +58,7 @@ std::vector<std::size_t> differing(const State& a, const State& b, const std::ve
 
 // What one session of an account leaves in the models.
 struct Snapshot {
+    Account::State account;
     BuddyList::State buddyList;
     Operators::State operators;
     GroupChats::State groupChats;
@@ -66,13 +67,15 @@ struct Snapshot {
     SessionValues values;
 
     static Snapshot of(const ChatClient& client) {
-        return {client.buddyList().state(), client.operators().state(), client.groupChats().state(),
+        return {client.account().state(),   client.buddyList().state(), client.operators().state(), client.groupChats().state(),
                 client.apps().state(),      client.rooms().state(),     client.values()};
     }
 };
 
 // The entries are reported by their place in each model's lifetime table.
 void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes& compared) {
+    EXPECT_EQ(differing(seen.account, expected.account, Account::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Account::lifetimes() entries";
     EXPECT_EQ(differing(seen.buddyList, expected.buddyList, BuddyList::lifetimes(), compared),
               std::vector<std::size_t>{})
         << "BuddyList::lifetimes() entries";
@@ -148,6 +151,7 @@ protected:
 };
 
 TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
+    EXPECT_EQ(fieldCount<Account::State>(), Account::lifetimes().size());
     EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
     EXPECT_EQ(fieldCount<Operators::State>(), Operators::lifetimes().size());
     EXPECT_EQ(fieldCount<GroupChats::State>(), GroupChats::lifetimes().size());
@@ -177,8 +181,8 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     EXPECT_FALSE(client->groupChats().groupChatInvites().empty());
     EXPECT_TRUE(client->operators().host().has_value());
     EXPECT_EQ(client->operators().adminWaiting().reports, 3);
-    EXPECT_TRUE(client->myInvites().has_value());
-    EXPECT_TRUE(client->recoveryCodeToShow().has_value());
+    EXPECT_TRUE(client->account().myInvites().has_value());
+    EXPECT_TRUE(client->account().recoveryCodeToShow().has_value());
     EXPECT_FALSE(client->apps().liveAlerts().empty());
 
     // A sign-off leaves what lives for this connection or sign-on as a new client has it; the

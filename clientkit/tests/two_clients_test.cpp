@@ -97,7 +97,7 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     grace->setAway("At lunch");
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace")->status == Status::away; }));
     EXPECT_EQ(ada.buddy("grace")->awayMessage, "At lunch");
-    EXPECT_EQ(grace->myStatus(), Status::away);
+    EXPECT_EQ(grace->account().myStatus(), Status::away);
     grace->setAway(std::nullopt);
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace")->status == Status::online; }));
     EXPECT_FALSE(ada.buddy("grace")->awayMessage.has_value());

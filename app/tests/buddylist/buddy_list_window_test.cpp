@@ -257,7 +257,7 @@ protected:
 
 TEST_F(WithoutInvisibleTest, AvailableSendsNoInvisibilityToAServerWithoutIt) {
     // The server reported invisibility, but does not take the member's choice of it.
-    client->setInvisible(true);
+    client->account().setInvisible(true);
     auto* status = child<QToolButton>(*list->findChild<MyHeader*>(), "statusMenu");
     status->click();
     auto* menu = list->findChild<QMenu*>("statusMenuItems");
@@ -289,18 +289,18 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
     const auto custom = sent<client::SetCustomStatus>();
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->first.status, (CustomStatus{.text = "Working late", .emoji = "\u26D4\uFE0F", .busy = true}));
-    EXPECT_EQ(client->myCustomStatus(), custom->first.status);
+    EXPECT_EQ(client->account().myCustomStatus(), custom->first.status);
 }
 
 TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
-    client->setFirstSignOnInterests(Interests{"chess"});
-    client->setRecoveryCodeToShow("ABCD-EFGH");
+    client->account().setFirstSignOnInterests(Interests{"chess"});
+    client->account().setRecoveryCodeToShow("ABCD-EFGH");
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "recoveryCodeSheet"; }));
     qobject_cast<QDialog*>(list->sheet())->reject();
-    EXPECT_FALSE(client->recoveryCodeToShow());
+    EXPECT_FALSE(client->account().recoveryCodeToShow());
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet"; }));
     qobject_cast<QDialog*>(list->sheet())->reject();
-    EXPECT_FALSE(client->firstSignOnInterests());
+    EXPECT_FALSE(client->account().firstSignOnInterests());
     EXPECT_TRUE(client->currentTourStep().has_value());
 }
 
@@ -323,14 +323,14 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
 }
 
 TEST_F(BuddyListWindowTest, TheWarningAlertClearsItsNoticeWhenClosed) {
-    client->setWarningNotice(std::string("You were warned by Cy."));
+    client->account().setWarningNotice(std::string("You were warned by Cy."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
     auto* alert = qobject_cast<QMessageBox*>(list->sheet());
     EXPECT_EQ(alert->text(), "You were warned by Cy.");
     EXPECT_EQ(alert->informativeText(),
               "A higher warning level slows how fast you can send messages. It comes down over time.");
     alert->button(QMessageBox::Ok)->click();
-    EXPECT_FALSE(client->warningNotice());
+    EXPECT_FALSE(client->account().warningNotice());
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {

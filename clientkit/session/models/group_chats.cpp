@@ -79,7 +79,7 @@ void GroupChats::apply(const server::GroupChats& message) {
 void GroupChats::apply(const server::GroupChatState& message) {
     const GroupChat& chat = message.chat;
     if (const auto known = state_.groupChats.find(chat.id); known != state_.groupChats.end() && known->second.name != chat.name) {
-        transcripts_->renameGroupChat(session_.screenName(), chat.id, known->second.name, chat.name);
+        transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name, chat.name);
     }
     GroupChatsByID chats = state_.groupChats;
     chats.insert_or_assign(chat.id, chat);
@@ -154,7 +154,7 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
     for (const GroupChatMessage& record : records) {
         lines.push_back(GroupChatLines::line(record));
     }
-    const std::string& me = session_.screenName();
+    const std::string& me = session_.account().screenName();
     transcripts_->recordGroupChat(lines, me, id, chat->second.title(me));
 }
 
@@ -168,7 +168,7 @@ void GroupChats::received(const GroupChatMessage& record) {
     const std::string& id = record.chat;
     log(id, {record});
     // Both numbers absent counts as the member's own line.
-    const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.accountNumber();
+    const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
     if (news) {
         if (const auto typers = state_.groupChatTypers.find(id); typers != state_.groupChatTypers.end()) {
             GroupChatTypers changed = state_.groupChatTypers;
@@ -312,7 +312,7 @@ void GroupChats::leaveGroupChat(const std::string& chat) {
 void GroupChats::sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans) {
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const auto lineNow = [&](ChatLineDelivery delivery) {
-        return ChatLine::make(session_.screenName(), text, ChatLine::Kind::message, ChatLine::date(std::nullopt),
+        return ChatLine::make(session_.account().screenName(), text, ChatLine::Kind::message, ChatLine::date(std::nullopt),
                               std::nullopt, std::move(delivery), false, style, std::nullopt);
     };
     const auto append = [&](const ChatLine& line) {

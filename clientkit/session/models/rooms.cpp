@@ -70,7 +70,7 @@ void Rooms::apply(const server::RoomState& message) {
         setWalkedTo(walked);
         appendToRoom(message.room.name, systemLine("You are in " + message.room.name + ". " + message.room.topic));
     }
-    if (const auto me = occupants.find(lowercased(session_.screenName())); me != occupants.end() && me->second.props) {
+    if (const auto me = occupants.find(lowercased(session_.account().screenName())); me != occupants.end() && me->second.props) {
         setMyProps(*me->second.props);
     }
 }
@@ -104,7 +104,7 @@ void Rooms::apply(const server::Said& message) {
                                                    .style = style,
                                                    .kind = balloon.kind});
     });
-    if (!unicode::caseInsensitiveEqual(message.from, session_.screenName())) {
+    if (!unicode::caseInsensitiveEqual(message.from, session_.account().screenName())) {
         sounds_->play(SoundEvent::roomMessage);
     }
 }
@@ -194,7 +194,7 @@ void Rooms::apply(const server::PropsChanged& message) {
             occupant->second.props = message.props;
         }
     });
-    if (unicode::caseInsensitiveEqual(message.name, session_.screenName())) {
+    if (unicode::caseInsensitiveEqual(message.name, session_.account().screenName())) {
         setMyProps(message.props);
     }
 }
@@ -237,7 +237,7 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
     if (room == state_.rooms.end()) {
         return;
     }
-    const Transcripts::Room where{.me = session_.screenName(), .room = room->second.info.name};
+    const Transcripts::Room where{.me = session_.account().screenName(), .room = room->second.info.name};
     room->second.log.push_back(line);
     emit roomsChanged();
     transcripts_->record(line, where);
@@ -350,7 +350,7 @@ void Rooms::noteWalk(const std::string& from, const std::string& to) {
 
 void Rooms::setProps(const std::vector<Prop>& props) {
     setMyProps(props);
-    const std::string me = unicode::lowercased(session_.screenName());
+    const std::string me = unicode::lowercased(session_.account().screenName());
     bool changed = false;
     for (auto& [key, room] : state_.rooms) {
         if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
@@ -476,7 +476,7 @@ void Rooms::noteInRoom(const std::string& room, const std::string& text) {
     joined->second.log.push_back(line);
     const std::string name = joined->second.info.name;
     emit roomsChanged();
-    transcripts_->record(line, Transcripts::Room{.me = session_.screenName(), .room = name});
+    transcripts_->record(line, Transcripts::Room{.me = session_.account().screenName(), .room = name});
 }
 
 void Rooms::join(const std::string& room, JoinDone done) {
