@@ -12,6 +12,7 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
+#include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
@@ -285,8 +286,7 @@ public:
         std::string text;
     };
     using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
-    using TwoFactorSetupDone =
-        std::function<void(const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error)>;
+    using TwoFactorSetupDone = std::function<void(const Answer<TwoFactorSetup>& setup)>;
     static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
     // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
     static std::string recoveryNudgeKey(int64_t accountNumber);
@@ -319,10 +319,15 @@ public:
 
     // Search and buddy groups (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp).
 
-    using SearchDone = std::function<void(const std::vector<MemberSummary>& results, bool more,
-                                          const std::optional<std::string>& error)>;
-    using PartnerDone =
-        std::function<void(const std::optional<MemberSummary>& partner, const std::optional<std::string>& error)>;
+    // One page of search results; `more` when the server holds further matches.
+    struct SearchPage {
+        std::vector<MemberSummary> members;
+        bool more = false;
+
+        bool operator==(const SearchPage&) const = default;
+    };
+    using SearchDone = std::function<void(const Answer<SearchPage>& page)>;
+    using PartnerDone = std::function<void(const Answer<MemberSummary>& partner)>;
 
     // Text and interest travel exactly as given.
     void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,

@@ -145,11 +145,11 @@ void ChatClient::loadTwoFactor() {
 
 void ChatClient::startTwoFactor(const std::string& password, TwoFactorSetupDone done) {
     request(client::StartTwoFactor{.password = password},
-            valueOrRefusal<server::TwoFactorSetup>(
+            answerOrRefusal<server::TwoFactorSetup, TwoFactorSetup>(
                 done, [](const server::TwoFactorSetup& setup) {
                     return TwoFactorSetup{.secret = setup.secret, .link = setup.link};
                 }),
-            lostValue(done));
+            lostAnswer(done));
 }
 
 void ChatClient::confirmTwoFactor(const std::string& code, RefusalDone done) {

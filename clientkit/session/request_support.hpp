@@ -21,29 +21,8 @@ std::optional<std::string> typedCode(const std::optional<std::string>& typed);
 // Tells the completion, if there is one, that the connection went before the answer came.
 ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done);
 
-// A request answered by one case that carries a value, or refused: `done` gets (value, nothing) or
-// (nothing, the server's sentence); a lost connection reports itself the same way.
-template <class Answer, class Done, class Take>
-ChatClient::ReplyHandler valueOrRefusal(Done done, Take take) {
-    return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(std::nullopt, error->message);
-            return true;
-        }
-        if (const auto* answer = std::get_if<Answer>(&reply)) {
-            done(take(*answer), std::nullopt);
-            return true;
-        }
-        return false;
-    };
-}
-
-template <class Done>
-ChatClient::LostHandler lostValue(Done done) {
-    return [done = std::move(done)] { done(std::nullopt, std::string(ChatClient::lostConnectionReason)); };
-}
-
-// The same for a completion that takes one Answer: the value, or the refusal.
+// A request answered by one case that carries a value, or refused: `done` gets the value, or the
+// server's sentence; a lost connection reports itself the same way.
 template <class Reply, class Value, class Done, class Take>
 ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {

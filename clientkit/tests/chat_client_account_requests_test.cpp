@@ -81,7 +81,7 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
         EXPECT_EQ(sent<client::TurnOffTwoFactor>(n).first,
                   (client::TurnOffTwoFactor{.password = "pw", .code = test.requiredCode}));
         // Passwords travel exactly as typed.
-        client->startTwoFactor(" pw ", [](const auto&, const auto&) {});
+        client->startTwoFactor(" pw ", [](const auto&) {});
         EXPECT_EQ(sent<client::StartTwoFactor>(n).first.password, " pw ");
     }
     // Every one of them is a request.
@@ -263,23 +263,19 @@ TEST_F(AccountRequestTest, ADeletedAccountLeavesTheRememberedNameOfAnotherMember
 }
 
 TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeepsTheState) {
-    std::vector<std::pair<std::optional<TwoFactorSetup>, std::optional<std::string>>> setups;
-    const auto onSetup = [&](const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error) {
-        setups.emplace_back(setup, error);
-    };
+    std::vector<Answer<TwoFactorSetup>> setups;
+    const auto onSetup = [&](const Answer<TwoFactorSetup>& setup) { setups.push_back(setup); };
     client->startTwoFactor("lovelace", onSetup);
     answer(server::Ok{}, tagOf<client::StartTwoFactor>());
     EXPECT_TRUE(setups.empty());
     client->startTwoFactor("lovelace", onSetup);
     answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}, tagOf<client::StartTwoFactor>(2));
     ASSERT_EQ(setups.size(), 1U);
-    EXPECT_EQ(setups[0].first, (TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
-    EXPECT_FALSE(setups[0].second);
+    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
     client->startTwoFactor("wrong", onSetup);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::StartTwoFactor>(3));
     ASSERT_EQ(setups.size(), 2U);
-    EXPECT_FALSE(setups[1].first);
-    EXPECT_EQ(setups[1].second, "Wrong password.");
+    EXPECT_EQ(setups[1], Answer<TwoFactorSetup>(Refusal{"Wrong password."}));
 
     auto answers = RequestTest::answers();
     client->confirmTwoFactor("000000", recorder(answers));
@@ -353,8 +349,8 @@ TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
                                  });
         client->makeClassicPassword("a", std::nullopt, refusal("classic"));
         client->deleteAccount("a", std::nullopt, refusal("delete"));
-        client->startTwoFactor("a", [&](const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error) {
-            heard.push_back(std::string(setup ? "setup!" : "setup") + ": " + error.value_or("(none)"));
+        client->startTwoFactor("a", [&](const Answer<TwoFactorSetup>& setup) {
+            heard.push_back(std::string("setup: ") + (refusalOf(setup) ? *refusalOf(setup) : "(none)"));
         });
         client->confirmTwoFactor("1", refusal("confirm"));
         client->turnOffTwoFactor("a", "1", refusal("off"));
