@@ -224,7 +224,7 @@ protected:
     }
 
     void connect() {
-        QObject::connect(ada.client.get(), &ChatClient::conversationsChanged, log,
+        QObject::connect(&ada.client->conversations(), &Conversations::conversationsChanged, log,
                          [this] { log->setLines(ada.linesWith("grace")); });
     }
 

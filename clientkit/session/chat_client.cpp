@@ -35,6 +35,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
       account_(std::make_unique<Account>(environment_.services.sounds, environment_.services.networks)),
       buddyList_(std::make_unique<BuddyList>(defaults_, environment_.services.sounds)),
+      conversations_(std::make_unique<Conversations>(*this, defaults_, environment_.services.transcripts)),
       operators_(std::make_unique<Operators>(*this)),
       groupChats_(std::make_unique<GroupChats>(*this, defaults_, environment_.services.sounds,
                                                environment_.services.transcripts)),

@@ -22,6 +22,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -410,6 +411,8 @@ public:
     const Account& account() const { return *account_; }
     BuddyList& buddyList() { return *buddyList_; }
     const BuddyList& buddyList() const { return *buddyList_; }
+    Conversations& conversations() { return *conversations_; }
+    const Conversations& conversations() const { return *conversations_; }
     Operators& operators() { return *operators_; }
     const Operators& operators() const { return *operators_; }
     GroupChats& groupChats() { return *groupChats_; }
@@ -437,10 +440,6 @@ public:
     const std::optional<PublicStats>& stats() const { return values_.stats; }
 
     // Written by windows (and the screenshot mode); filled by the handling of server messages.
-    const KeyedNumber& markedRead() const { return values_.markedRead; }
-    void setMarkedRead(const KeyedNumber& value) { assign(values_.markedRead, value, &ChatClient::markedReadChanged); }
-    const bool& loadsRecentIMs() const { return values_.loadsRecentIMs; }
-    void setLoadsRecentIMs(const bool& value) { assign(values_.loadsRecentIMs, value, &ChatClient::loadsRecentIMsChanged); }
     const bool& inBackground() const { return values_.inBackground; }
     void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
     const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
@@ -451,12 +450,6 @@ public:
     void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
     const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
     void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
-    const KeyedNumber& buzzes() const { return values_.buzzes; }
-    void setBuzzes(const KeyedNumber& value) { assign(values_.buzzes, value, &ChatClient::buzzesChanged); }
-    const KeyedText& renamedKeys() const { return values_.renamedKeys; }
-    void setRenamedKeys(const KeyedText& value) { assign(values_.renamedKeys, value, &ChatClient::renamedKeysChanged); }
-    const KeySet& typing() const { return values_.typing; }
-    void setTyping(const KeySet& value) { assign(values_.typing, value, &ChatClient::typingChanged); }
     const WindowOpener& openIMWindow() const { return openIMWindow_; }
     void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
     const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
@@ -477,8 +470,6 @@ public:
     void setBackupPhrase(const std::optional<std::string>& value) { assign(values_.backupPhrase, value, &ChatClient::backupPhraseChanged); }
     const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
     void setApnsToken(const std::optional<APNsToken>& value);
-    const Conversations& conversations() const { return values_.conversations; }
-    void setConversations(const Conversations& value);
     static bool isQuitting;
     static void setQuitting(bool quitting) { isQuitting = quitting; }
 
@@ -501,14 +492,6 @@ public:
     void nextTourStep();
     void endTour();
 
-    // Conversations, keyed by the other member's name in lower case.
-    std::string currentKey(std::string_view key) const;
-    void startConversation(const std::string& key);
-    // The IM window reports that it was shown or closed.
-    void imWindowOpened(const std::string& name);
-    void imWindowClosed(const std::string& name);
-    // Forgets the saved IM windows of every account (at a quit that does not keep windows).
-    static void forgetOpenIMs(UserDefaults& defaults);
 
 signals:
     void stateChanged();
@@ -521,16 +504,11 @@ signals:
     void trustPromptChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
-    void markedReadChanged();
-    void loadsRecentIMsChanged();
     void inBackgroundChanged();
     void pendingAddChanged();
     void pendingGalleryShareChanged();
     void tourStepChanged();
     void codeRequestChanged();
-    void buzzesChanged();
-    void renamedKeysChanged();
-    void typingChanged();
     void openIMWindowChanged();
     void openNamedWindowChanged();
     void openRoomWindowChanged();
@@ -541,7 +519,6 @@ signals:
     void devicesToApproveChanged();
     void backupPhraseChanged();
     void apnsTokenChanged();
-    void conversationsChanged();
 
 private:
     struct Credentials {
@@ -703,37 +680,35 @@ private:
     }
     void setState(State state);
 
-    // Changes the conversations in place: always notifies, then prefills new ones from the chat logs.
-    void changeConversations(const std::function<void(Conversations&)>& change);
-    // Adds one line at the end of one conversation, at a cost that does not grow with its length.
-    void appendLine(const std::string& key, const ChatLine& line);
-    const std::vector<ChatLine>& linesOf(const std::string& key) const;
-    // Whether a line of the conversation carries the server's identifier.
-    bool holdsServerID(const std::string& key, const std::string& id);
-    void addRecentLines();
-    void saveOpenIMs();
-    void reopenIMs();
+    // The conversations' own steps, under the names the IM flows use.
+    void changeConversations(const std::function<void(LinesByKey&)>& change) {
+        conversations_->changeConversations(change);
+    }
+    void appendLine(const std::string& key, const ChatLine& line) { conversations_->appendLine(key, line); }
+    const std::vector<ChatLine>& linesOf(const std::string& key) const { return conversations_->linesOf(key); }
+    bool holdsServerID(const std::string& key, const std::string& id) { return conversations_->holdsServerID(key, id); }
+    void addRecentLines() { conversations_->addRecentLines(); }
+    void saveOpenIMs() { conversations_->saveOpenIMs(); }
+    void reopenIMs() { conversations_->reopenIMs(); }
+    std::string currentKey(std::string_view key) const { return conversations_->currentKey(key); }
     void sendAPNsToken();
     // A welcome for another account than the last one must not show that account's private state.
     void forgetPreviousAccount(const std::string& account);
 
     // Every model, and this session's own values, drop what lived only as long as `lifetime`.
     void endLifetime(Lifetime lifetime);
-    void announceConversationsEnded();
 
     Environment environment_;
     UserDefaults& defaults_;
     Timers& timers_;
     std::unique_ptr<Account> account_;
     std::unique_ptr<BuddyList> buddyList_;
+    std::unique_ptr<Conversations> conversations_;
     std::unique_ptr<Operators> operators_;
     std::unique_ptr<GroupChats> groupChats_;
     std::unique_ptr<Apps> apps_;
     std::unique_ptr<Rooms> rooms_;
     SessionValues values_;
-    // The server identifiers in each conversation, by key: built on first use, kept up by
-    // appendLine() and dropped by any other change of the conversations.
-    std::map<std::string, KeySet> serverIDs_;
 
     State state_ = State::signedOff;
     std::optional<TrustPrompt> trustPrompt_;

@@ -38,7 +38,7 @@ void ChatClient::apply(const server::ChallengeUpdate& message) {
 void ChatClient::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
     ChatLine line = ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt),
                                    std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::move(action));
-    changeConversations([&](Conversations& conversations) {
+    changeConversations([&](LinesByKey& conversations) {
         conversations[unicode::lowercased(with)].push_back(std::move(line));
     });
 }

@@ -36,9 +36,7 @@ void ChatClient::apply(const server::Im& im) {
     // Chosen before the line joins, so an identity warning just added counts as the last line.
     const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
     addIMLine(key, line, im.from);
-    if (values_.typing.erase(key) > 0) {
-        emit typingChanged();
-    }
+    conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
         openIMWindow_(im.from);
@@ -60,9 +58,7 @@ void ChatClient::apply(const server::SentIM& sent) {
         sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(), false, sent.style,
         sent.action);
     addIMLine(key, line, buddyList_->shownName(key).value_or(sent.to));
-    if (IMRules::raiseMark(values_.markedRead, key, sent.at)) {
-        emit markedReadChanged();
-    }
+    conversations_->raiseMark(key, sent.at);
 }
 
 void ChatClient::apply(const server::Buzz& buzz) {
@@ -77,22 +73,16 @@ void ChatClient::apply(const server::Buzz& buzz) {
     if (openIMWindow_) {
         openIMWindow_(buzz.from);
     }
-    ++values_.buzzes[key];
-    emit buzzesChanged();
+    conversations_->addBuzz(key);
 }
 
 void ChatClient::apply(const server::Typing& typing) {
     const std::string key = unicode::lowercased(typing.from);
-    const bool changed = typing.isTyping ? values_.typing.insert(key).second : values_.typing.erase(key) > 0;
-    if (changed) {
-        emit typingChanged();
-    }
+    conversations_->setTypingOf(key, typing.isTyping);
 }
 
 void ChatClient::apply(const server::Read& read) {
-    if (IMRules::raiseMark(values_.markedRead, unicode::lowercased(read.with), read.through)) {
-        emit markedReadChanged();
-    }
+    conversations_->raiseMark(unicode::lowercased(read.with), read.through);
 }
 
 void ChatClient::apply(const server::Renamed& renamed) {

@@ -6,7 +6,6 @@ namespace velmorin {
 
 const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
     static const std::vector<Lived<ChatClient, SessionValues>> table{
-        lived<&SessionValues::historySince, ChatClient>(Lifetime::signOn, nullptr),
         lived<&SessionValues::lastError>(Lifetime::installation, &ChatClient::lastErrorChanged),
         lived<&SessionValues::motd>(Lifetime::account, &ChatClient::motdChanged),
         lived<&SessionValues::serverVersion>(Lifetime::account, &ChatClient::serverVersionChanged),
@@ -15,27 +14,16 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::isEncrypted>(Lifetime::signOn, &ChatClient::isEncryptedChanged),
         lived<&SessionValues::serverCapabilities>(Lifetime::signOn, &ChatClient::serverCapabilitiesChanged),
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
-        lived<&SessionValues::markedRead>(Lifetime::signOn, &ChatClient::markedReadChanged),
-        lived<&SessionValues::loadsRecentIMs>(Lifetime::installation, &ChatClient::loadsRecentIMsChanged),
         lived<&SessionValues::inBackground>(Lifetime::installation, &ChatClient::inBackgroundChanged),
         lived<&SessionValues::pendingAdd>(Lifetime::installation, &ChatClient::pendingAddChanged),
         lived<&SessionValues::pendingGalleryShare>(Lifetime::installation, &ChatClient::pendingGalleryShareChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),
         lived<&SessionValues::codeRequest>(Lifetime::installation, &ChatClient::codeRequestChanged),
-        lived<&SessionValues::buzzes>(Lifetime::account, &ChatClient::buzzesChanged),
-        lived<&SessionValues::renamedKeys>(Lifetime::account, &ChatClient::renamedKeysChanged),
-        lived<&SessionValues::typing>(Lifetime::connection, &ChatClient::typingChanged),
         lived<&SessionValues::e2eGeneration>(Lifetime::installation, &ChatClient::e2eGenerationChanged),
         lived<&SessionValues::historyState>(Lifetime::signOn, &ChatClient::historyStateChanged),
         lived<&SessionValues::devicesToApprove>(Lifetime::signOn, &ChatClient::devicesToApproveChanged),
         lived<&SessionValues::backupPhrase>(Lifetime::signOn, &ChatClient::backupPhraseChanged),
         lived<&SessionValues::apnsToken>(Lifetime::installation, &ChatClient::apnsTokenChanged),
-        lived<&SessionValues::conversations>(Lifetime::account, &ChatClient::announceConversationsEnded),
-        lived<&SessionValues::newestIMAt, ChatClient>(Lifetime::signOn, nullptr),
-        lived<&SessionValues::recentLinesAdded, ChatClient>(Lifetime::account, nullptr),
-        lived<&SessionValues::openIMs, ChatClient>(Lifetime::installation, nullptr),
-        lived<&SessionValues::reopenedIMs, ChatClient>(Lifetime::installation, nullptr),
-        lived<&SessionValues::imAccount, ChatClient>(Lifetime::account, nullptr),
         lived<&SessionValues::lastAccount, ChatClient>(Lifetime::installation, nullptr),
         lived<&SessionValues::reportedBackground, ChatClient>(Lifetime::connection, nullptr),    };
     return table;
@@ -44,16 +32,12 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
 void ChatClient::endLifetime(Lifetime lifetime) {
     account_->end(lifetime);
     buddyList_->end(lifetime);
+    conversations_->end(lifetime);
     operators_->end(lifetime);
     groupChats_->end(lifetime);
     apps_->end(lifetime);
     rooms_->end(lifetime);
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
-}
-
-void ChatClient::announceConversationsEnded() {
-    serverIDs_.clear();
-    emit conversationsChanged();
 }
 
 } // namespace velmorin

@@ -10,8 +10,8 @@
 namespace velmorin {
 
 std::vector<ReportedLine> ChatClient::evidence(const std::string& with, int64_t limit) const {
-    const auto conversation = values_.conversations.find(currentKey(unicode::lowercased(with)));
-    if (conversation == values_.conversations.end()) {
+    const auto conversation = conversations_->state().conversations.find(currentKey(unicode::lowercased(with)));
+    if (conversation == conversations_->state().conversations.end()) {
         return {};
     }
     // The franking proof travels with each line that has one, so the operators can check it.

@@ -58,33 +58,33 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     buddyList_->rename(number, from, to);
 
     if (oldKey != newKey) {
-        if (const auto moved = values_.conversations.find(oldKey); moved != values_.conversations.end()) {
-            values_.recentLinesAdded.insert(newKey);
-            changeConversations([&](Conversations& conversations) {
+        if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
+            conversations_->markPrefilled(newKey);
+            changeConversations([&](LinesByKey& conversations) {
                 std::vector<ChatLine> lines = std::move(conversations[oldKey]);
                 conversations.erase(oldKey);
                 std::vector<ChatLine>& target = conversations[newKey];
                 lines.insert(lines.end(), target.begin(), target.end());
                 target = std::move(lines);
             });
-            KeyedText renamed = values_.renamedKeys;
+            KeyedText renamed = conversations_->state().renamedKeys;
             renamed[oldKey] = newKey;
-            setRenamedKeys(renamed);
+            conversations_->setRenamedKeys(renamed);
         }
-        if (values_.conversations.contains(newKey)) {
+        if (conversations_->state().conversations.contains(newKey)) {
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
-            changeConversations([&](Conversations& conversations) { conversations[newKey].push_back(line); });
+            changeConversations([&](LinesByKey& conversations) { conversations[newKey].push_back(line); });
             Transcripts& logs = *environment_.services.transcripts;
             logs.renameConversation(account_->state().screenName, from, to);
             logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
         }
     }
 
-    if (values_.typing.contains(oldKey)) {
-        KeySet typing = values_.typing;
+    if (conversations_->state().typing.contains(oldKey)) {
+        KeySet typing = conversations_->state().typing;
         typing.erase(oldKey);
         typing.insert(newKey);
-        setTyping(typing);
+        conversations_->setTyping(typing);
     }
 
     rooms_->changeRooms([&](JoinedRooms& rooms) {
@@ -118,10 +118,10 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         credentials_->name = to;
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
-        saved->erase(values_.imAccount);
+        saved->erase(conversations_->state().imAccount);
         defaults_.set(openIMsKey, *saved);
     }
-    values_.imAccount = newKey + "@" + (credentials_ ? credentials_->host : std::string());
+    conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
     saveOpenIMs();
 
     if (oldKey != newKey && credentials_) {
@@ -160,8 +160,8 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
     const std::optional<std::string> note = IMRules::identityNote(name, number, formerly, knownNumber);
     if (note) {
-        const auto existing = values_.conversations.find(key);
-        const bool shown = existing != values_.conversations.end() &&
+        const auto existing = conversations_->state().conversations.find(key);
+        const bool shown = existing != conversations_->state().conversations.end() &&
                            std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {
                                return line.kind == ChatLine::Kind::warning && line.text == *note;
                            });

@@ -14,7 +14,7 @@ ChatLine systemLine(const std::string& text) {
 
 void ChatClient::noteInConversation(const std::string& name, const std::string& text) {
     const std::string key = unicode::lowercased(name);
-    changeConversations([&](Conversations& conversations) { conversations[key].push_back(systemLine(text)); });
+    changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(systemLine(text)); });
 }
 
 } // namespace velmorin

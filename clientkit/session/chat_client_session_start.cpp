@@ -41,9 +41,9 @@ void ChatClient::startSession(State previous) {
     }
     send(client::ListRooms{});
     if (serverSupports(Capability::imHistory)) {
-        if (values_.newestIMAt) {
+        if (conversations_->state().newestIMAt) {
             startIMHistoryCatchUp();
-        } else if (!reconnected && values_.loadsRecentIMs) {
+        } else if (!reconnected && conversations_->state().loadsRecentIMs) {
             loadRecentIMs();
         }
     }

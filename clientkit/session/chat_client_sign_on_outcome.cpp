@@ -24,7 +24,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
     forgetPreviousAccount(std::to_string(welcome.number) + "@" +
                           (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
     account_->setScreenName(welcome.name);
-    values_.imAccount = unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string());
+    conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string()));
     addRecentLines();
     account_->setAccountNumber(std::optional<int64_t>(welcome.number));
     account_->setMyAvatar(welcome.avatar);

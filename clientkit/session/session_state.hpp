@@ -88,7 +88,7 @@ struct UploadFailure {
     std::string message;
 };
 
-using Conversations = std::map<std::string, std::vector<ChatLine>>;
+using LinesByKey = std::map<std::string, std::vector<ChatLine>>;
 using KeySet = std::set<std::string>;
 using KeyedText = std::map<std::string, std::string>;
 using KeyedNumber = std::map<std::string, int64_t>;

@@ -202,7 +202,7 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     answer(server::Error{.message = "Moss is busy."}, tagOf<client::Challenge>(2));
 
     std::vector<std::string> lines;
-    for (const ChatLine& line : client->conversations().at("moss")) {
+    for (const ChatLine& line : client->conversations().conversations().at("moss")) {
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
         lines.push_back(line.text);
     }
@@ -217,10 +217,10 @@ TEST_F(AppRequestTest, AnsweringAChallengeDropsItAndADeclineIsNoted) {
     client->apps().setChallengeInvites({blitz, go, blitz});
     client->answerChallenge(blitz, false);
     EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{go});
-    EXPECT_EQ(client->conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
+    EXPECT_EQ(client->conversations().conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
     client->answerChallenge(go, true);
     EXPECT_TRUE(client->apps().challengeInvites().empty());
-    EXPECT_FALSE(client->conversations().contains("fern"));
+    EXPECT_FALSE(client->conversations().conversations().contains("fern"));
 
     const auto [declined, tag] = sent<client::AnswerChallenge>();
     EXPECT_EQ(declined.id, "c1");

@@ -172,7 +172,7 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
 
 TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->setConversations({{"bob", {pending("i1", "hello")}}});
+    client->conversations().setConversations({{"bob", {pending("i1", "hello")}}});
     deliver(std::vector<ServerMessage>{
         server::Challenged{.id = "c1", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
                            .gameName = "Blitz", .expiresAt = 1'700'000'060'000, .rated = true},
@@ -194,7 +194,7 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
         server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://evil.example/t/8",
                                 .app = "chess"},
     });
-    const auto& lines = client->conversations().at("bob");
+    const auto& lines = client->conversations().conversations().at("bob");
     EXPECT_EQ(texts(lines), (std::vector<std::string>{"hello", "BOB challenged you to rated Blitz.",
                                                       "Bob challenged you to Blitz.",
                                                       "It's on: setting up the rated Blitz table\u2026",
@@ -231,7 +231,7 @@ TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothin
     EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is offline.");
     settle();
     EXPECT_TRUE(platform->opened.empty());
-    EXPECT_EQ(client->conversations().at("bob").size(), 2U);
+    EXPECT_EQ(client->conversations().conversations().at("bob").size(), 2U);
 }
 
 // Applied directly, without a connection, so that fifteen minutes can pass without heartbeats.

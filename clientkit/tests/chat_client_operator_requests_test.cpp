@@ -50,9 +50,9 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
         line("", "You were warned", ChatLine::Kind::warning, at(2'100us)),
         line("Ada", "hi", ChatLine::Kind::message, at(-1'500us)),
     };
-    client->setConversations({{"moss-now", lines}});
+    client->conversations().setConversations({{"moss-now", lines}});
     // Renamed twice: moss, then moss-mid, then moss-now.
-    client->setRenamedKeys({{"moss", "moss-mid"}, {"moss-mid", "moss-now"}});
+    client->conversations().setRenamedKeys({{"moss", "moss-mid"}, {"moss-mid", "moss-now"}});
 
     const std::vector<ReportedLine> all = client->evidence("MOSS", ChatClient::evidenceLines);
     EXPECT_EQ(all, (std::vector<ReportedLine>{
@@ -72,9 +72,9 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
 }
 
 TEST_F(OperatorRequestTest, ARenameChainThatLoopsStillEnds) {
-    client->setConversations({{"b", {line("B", "from b", ChatLine::Kind::message, at(1ms))}},
+    client->conversations().setConversations({{"b", {line("B", "from b", ChatLine::Kind::message, at(1ms))}},
                               {"c", {line("C", "from c", ChatLine::Kind::message, at(1ms))}}});
-    client->setRenamedKeys({{"a", "b"}, {"b", "a"}, {"c", "c"}});
+    client->conversations().setRenamedKeys({{"a", "b"}, {"b", "a"}, {"c", "c"}});
     // The walk gives up after ten steps: from a it ends back at a, from b at b.
     EXPECT_TRUE(client->evidence("a", 20).empty());
     EXPECT_EQ(texts(client->evidence("b", 20)), std::vector<std::string>{"from b"});

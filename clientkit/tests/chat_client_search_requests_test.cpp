@@ -101,7 +101,7 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
         {"Fern", {}, "Random Chat matched you with Fern. Say hi!"},
     };
     // A conversation kept under the lower-cased name takes the greeting whatever the partner's spelling.
-    client->startConversation("moss");
+    client->conversations().startConversation("moss");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& test = cases[i];
         SCOPED_TRACE(test.name);
@@ -113,7 +113,7 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
                                       if (const auto* member = std::get_if<MemberSummary>(&partner)) {
                                           matched = *member;
                                       }
-                                      for (const ChatLine& line : client->conversations().at(unicode::lowercased(test.name))) {
+                                      for (const ChatLine& line : client->conversations().conversations().at(unicode::lowercased(test.name))) {
                                           seenAtCompletion.push_back(line.text);
                                       }
                                   });
@@ -123,11 +123,11 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
         ASSERT_TRUE(matched);
         EXPECT_EQ(matched->name, test.name);
         EXPECT_EQ(seenAtCompletion, std::vector<std::string>{test.greeting});
-        const ChatLine& line = client->conversations().at(unicode::lowercased(test.name)).back();
+        const ChatLine& line = client->conversations().conversations().at(unicode::lowercased(test.name)).back();
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
         EXPECT_EQ(line.from, "");
     }
-    EXPECT_EQ(client->conversations().size(), 2U);
+    EXPECT_EQ(client->conversations().conversations().size(), 2U);
 }
 
 TEST_F(SearchRequestTest, ARefusedOrLostPartnerRequestEndsWithItsReason) {
@@ -148,7 +148,7 @@ TEST_F(SearchRequestTest, ARefusedOrLostPartnerRequestEndsWithItsReason) {
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return errors.size() == 2; }));
     EXPECT_EQ(errors.back(), "Not connected.");
-    EXPECT_TRUE(client->conversations().empty());
+    EXPECT_TRUE(client->conversations().conversations().empty());
 }
 
 } // namespace

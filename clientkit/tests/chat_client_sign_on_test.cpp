@@ -39,7 +39,7 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     LoopbackServer server(everything());
     server.addAccount("Ada", "lovelace").number = 4207;
     auto client = makeClient();
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     client->setInBackground(true);
     client->setActivity(Activity{.kind = "music", .title = "Bach"});
     int hookCalls = 0;
@@ -86,7 +86,7 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
     options.protocolVersion = std::nullopt;
     LoopbackServer server(options);
     auto client = makeClient();
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     client->setInBackground(true);
     client->account().setTwoFactor(TwoFactorInfo{.on = true});
     server.addAccount("Ada", "lovelace");
@@ -109,7 +109,7 @@ TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {}));
     client->rooms().setRooms(std::move(rooms));
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     // Tokens a reconnect must not touch, though the password is not saved.
     Keychain::saveDeviceToken("token", "ada@127.0.0.1");
     Keychain::saveDeviceToken("token", "1001@127.0.0.1");

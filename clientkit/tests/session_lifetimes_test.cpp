@@ -60,6 +60,7 @@ std::vector<std::size_t> differing(const State& a, const State& b, const std::ve
 struct Snapshot {
     Account::State account;
     BuddyList::State buddyList;
+    Conversations::State conversations;
     Operators::State operators;
     GroupChats::State groupChats;
     Apps::State apps;
@@ -67,8 +68,9 @@ struct Snapshot {
     SessionValues values;
 
     static Snapshot of(const ChatClient& client) {
-        return {client.account().state(),   client.buddyList().state(), client.operators().state(), client.groupChats().state(),
-                client.apps().state(),      client.rooms().state(),     client.values()};
+        return {client.account().state(), client.buddyList().state(), client.conversations().state(),
+                client.operators().state(), client.groupChats().state(), client.apps().state(),
+                client.rooms().state(), client.values()};
     }
 };
 
@@ -79,6 +81,9 @@ void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes&
     EXPECT_EQ(differing(seen.buddyList, expected.buddyList, BuddyList::lifetimes(), compared),
               std::vector<std::size_t>{})
         << "BuddyList::lifetimes() entries";
+    EXPECT_EQ(differing(seen.conversations, expected.conversations, Conversations::lifetimes(), compared),
+              std::vector<std::size_t>{})
+        << "Conversations::lifetimes() entries";
     EXPECT_EQ(differing(seen.operators, expected.operators, Operators::lifetimes(), compared), std::vector<std::size_t>{})
         << "Operators::lifetimes() entries";
     EXPECT_EQ(differing(seen.groupChats, expected.groupChats, GroupChats::lifetimes(), compared),
@@ -153,6 +158,7 @@ protected:
 TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
     EXPECT_EQ(fieldCount<Account::State>(), Account::lifetimes().size());
     EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
+    EXPECT_EQ(fieldCount<Conversations::State>(), Conversations::lifetimes().size());
     EXPECT_EQ(fieldCount<Operators::State>(), Operators::lifetimes().size());
     EXPECT_EQ(fieldCount<GroupChats::State>(), GroupChats::lifetimes().size());
     EXPECT_EQ(fieldCount<Apps::State>(), Apps::lifetimes().size());
@@ -176,7 +182,7 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     deliver(server, *client, server::GroupChatInvite{.chat = chat("g4"), .from = "Grace"});
     // Every family above left something behind.
     EXPECT_FALSE(client->buddyList().blocked().empty());
-    EXPECT_FALSE(client->conversations().empty());
+    EXPECT_FALSE(client->conversations().conversations().empty());
     EXPECT_FALSE(client->groupChats().groupChatLines().empty());
     EXPECT_FALSE(client->groupChats().groupChatInvites().empty());
     EXPECT_TRUE(client->operators().host().has_value());
@@ -189,7 +195,7 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     // account's talks wait for its return.
     client->signOff();
     expectSame(Snapshot::of(*client), Snapshot::of(*makeClient()), {Lifetime::connection, Lifetime::signOn});
-    EXPECT_FALSE(client->conversations().empty());
+    EXPECT_FALSE(client->conversations().conversations().empty());
 
     client->signOn(details(server, "Bob", "builder"));
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
@@ -198,7 +204,7 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     // The two records this computer keeps across accounts, and shows none of: the numbers behind
     // names (for the impersonation check) and which accounts' IM windows this run reopened.
     seen.buddyList.knownNumbers = expected.buddyList.knownNumbers;
-    seen.values.reopenedIMs = expected.values.reopenedIMs;
+    seen.conversations.reopenedIMs = expected.conversations.reopenedIMs;
     expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
 }
 

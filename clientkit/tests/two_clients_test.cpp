@@ -42,12 +42,12 @@ struct Member {
     }
 
     std::vector<ChatLine> linesWith(const std::string& key) const {
-        const auto found = client->conversations().find(key);
-        return found != client->conversations().end() ? found->second : std::vector<ChatLine>{};
+        const auto found = client->conversations().conversations().find(key);
+        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
     }
 
     const ChatLine* lineSaying(const std::string& key, const std::string& text) const {
-        const auto& conversations = client->conversations();
+        const auto& conversations = client->conversations().conversations();
         const auto found = conversations.find(key);
         if (found == conversations.end()) {
             return nullptr;

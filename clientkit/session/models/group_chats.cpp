@@ -61,7 +61,7 @@ void GroupChats::apply(const server::GroupChats& message) {
         if (state_.groupChats.contains(id)) {
             loadGroupChatHistory(id);
         } else {
-            Conversations lines = state_.groupChatLines;
+            LinesByKey lines = state_.groupChatLines;
             lines.erase(id);
             setGroupChatLines(lines);
         }
@@ -100,7 +100,7 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
     GroupChatsByID chats = state_.groupChats;
     chats.erase(message.chat);
     setGroupChats(chats);
-    Conversations lines = state_.groupChatLines;
+    LinesByKey lines = state_.groupChatLines;
     lines.erase(message.chat);
     setGroupChatLines(lines);
     setGroupChatInvites(withoutChat(state_.groupChatInvites, message.chat));
@@ -129,7 +129,7 @@ void GroupChats::apply(const server::GroupChatTyping& message) {
 
 void GroupChats::loadGroupChatHistory(const std::string& id) {
     if (!state_.groupChatLines.contains(id)) {
-        Conversations lines = state_.groupChatLines;
+        LinesByKey lines = state_.groupChatLines;
         lines[id];
         setGroupChatLines(lines);
     }
@@ -159,7 +159,7 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
 }
 
 void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {
-    Conversations lines = state_.groupChatLines;
+    LinesByKey lines = state_.groupChatLines;
     lines[id] = GroupChatLines::merged(std::move(lines[id]), records);
     setGroupChatLines(lines);
 }
@@ -316,7 +316,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
                               std::nullopt, std::move(delivery), false, style, std::nullopt);
     };
     const auto append = [&](const ChatLine& line) {
-        Conversations lines = state_.groupChatLines;
+        LinesByKey lines = state_.groupChatLines;
         lines[chat].push_back(line);
         setGroupChatLines(lines);
     };
@@ -342,7 +342,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         return static_cast<std::size_t>(found - lines->second.begin());
     };
     const auto change = [this, chat](std::size_t index, const std::function<void(ChatLine&)>& edit) {
-        Conversations lines = state_.groupChatLines;
+        LinesByKey lines = state_.groupChatLines;
         edit(lines[chat][index]);
         setGroupChatLines(lines);
     };

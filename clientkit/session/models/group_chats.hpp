@@ -39,7 +39,7 @@ struct GroupChatsState {
     GroupChatsByID groupChats{};
     std::vector<GroupChatInvite> groupChatInvites{};
     // By chat id: only the chats whose window asked for their history keep lines.
-    Conversations groupChatLines{};
+    LinesByKey groupChatLines{};
     GroupChatTypers groupChatTypers{};
     // The chats whose window is on screen: their news counts as read at once.
     KeySet visibleGroupChats{};
@@ -51,7 +51,7 @@ class GroupChats : public QObject, public StateHolder<GroupChats, GroupChatsStat
     Q_OBJECT
     Q_PROPERTY(GroupChatsByID groupChats READ groupChats NOTIFY groupChatsChanged)
     Q_PROPERTY(std::vector<GroupChatInvite> groupChatInvites READ groupChatInvites NOTIFY groupChatInvitesChanged)
-    Q_PROPERTY(Conversations groupChatLines READ groupChatLines NOTIFY groupChatLinesChanged)
+    Q_PROPERTY(LinesByKey groupChatLines READ groupChatLines NOTIFY groupChatLinesChanged)
     Q_PROPERTY(GroupChatTypers groupChatTypers READ groupChatTypers NOTIFY groupChatTypersChanged)
 
 public:
@@ -62,7 +62,7 @@ public:
 
     const GroupChatsByID& groupChats() const { return state_.groupChats; }
     const std::vector<GroupChatInvite>& groupChatInvites() const { return state_.groupChatInvites; }
-    const Conversations& groupChatLines() const { return state_.groupChatLines; }
+    const LinesByKey& groupChatLines() const { return state_.groupChatLines; }
     const GroupChatTypers& groupChatTypers() const { return state_.groupChatTypers; }
 
     void apply(const server::GroupChats& message);
@@ -94,7 +94,7 @@ public:
     std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
 
     // Filled without a server: by the screenshot mode and tests.
-    void setGroupChatLines(const Conversations& value) { assign(&State::groupChatLines, value, &GroupChats::groupChatLinesChanged); }
+    void setGroupChatLines(const LinesByKey& value) { assign(&State::groupChatLines, value, &GroupChats::groupChatLinesChanged); }
     void setGroupChatInvites(const std::vector<GroupChatInvite>& value) {
         assign(&State::groupChatInvites, value, &GroupChats::groupChatInvitesChanged);
     }

@@ -27,7 +27,6 @@ namespace velmorin {
 
 struct SessionValues {
     // The `since` of the last history page asked for, so that a page that gets no further ends paging.
-    std::optional<int64_t> historySince{};
     std::optional<std::string> lastError{};
     std::string motd{};
     std::string serverVersion{};
@@ -36,27 +35,16 @@ struct SessionValues {
     bool isEncrypted = false;
     std::vector<std::string> serverCapabilities{};
     std::optional<PublicStats> stats{};
-    KeyedNumber markedRead{};
-    bool loadsRecentIMs{};
     bool inBackground{};
     std::optional<std::string> pendingAdd{};
     std::optional<std::string> pendingGalleryShare{};
     std::optional<int64_t> tourStep{};
     std::optional<CodeRequest> codeRequest{};
-    KeyedNumber buzzes{};
-    KeyedText renamedKeys{};
-    KeySet typing{};
     int64_t e2eGeneration{};
     E2EHistoryState historyState{};
     KeyedText devicesToApprove{};
     std::optional<std::string> backupPhrase{};
     std::optional<APNsToken> apnsToken{};
-    Conversations conversations{};
-    std::optional<int64_t> newestIMAt{};
-    KeySet recentLinesAdded{};
-    KeySet openIMs{};
-    KeySet reopenedIMs{};
-    std::string imAccount{};
     // Whose private state is in memory: the account key of the last welcome.
     std::string lastAccount{};
     bool reportedBackground = false;
