@@ -61,7 +61,7 @@ void imFlood(benchmark::State& state) {
                                        .fromNumber = 1906});
         }
         QCoreApplication::processEvents();
-        benchmark::DoNotOptimize(session->conversations().size());
+        benchmark::DoNotOptimize(session->conversations().conversations().size());
     }
     state.SetItemsProcessed(state.iterations() * messages);
 }

@@ -45,8 +45,8 @@ AvatarPicker::AvatarPicker(ChatClient& client, QWidget* parent)
     setFrameShape(QFrame::StyledPanel);
     faces_->addWidget(makeChoiceFace());
     faces_->addWidget(makeCropFace());
-    connect(&client_, &ChatClient::myAvatarChanged, this, &AvatarPicker::refresh);
-    connect(&client_, &ChatClient::myIconChanged, this, &AvatarPicker::refresh);
+    connect(&client_.account(), &Account::myAvatarChanged, this, &AvatarPicker::refresh);
+    connect(&client_.account(), &Account::myIconChanged, this, &AvatarPicker::refresh);
     connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &AvatarPicker::refresh);
     refresh();
 }
@@ -180,18 +180,18 @@ void AvatarPicker::refresh() {
     }
     const QColor accent = palette().color(QPalette::Highlight);
     for (QPushButton* cell : cells_) {
-        const bool current = cell->text().toStdString() == client_.myAvatar();
+        const bool current = cell->text().toStdString() == client_.account().myAvatar();
         cell->setStyleSheet(current ? QStringLiteral("QPushButton { border-radius: 6px; background: rgba(%1,%2,%3,64); }")
                                           .arg(accent.red()).arg(accent.green()).arg(accent.blue())
                                     : QStringLiteral("QPushButton { border: none; background: transparent; }"));
         cell->setProperty("current", current);
     }
     iconSection_->setVisible(client_.serverSupports(Capability::icons));
-    const auto& icon = client_.myIcon();
-    currentIcon_->setVisible(client_.myIconURL().has_value());
+    const auto& icon = client_.account().myIcon();
+    currentIcon_->setVisible(client_.account().myIconURL().has_value());
     QFont emoji = font();
     emoji.setPixelSize(30);
-    currentIcon_->setAvatar(Avatar{client_.myAvatar(), client_.myIconURL(), 40, emoji});
+    currentIcon_->setAvatar(Avatar{client_.account().myAvatar(), client_.account().myIconURL(), 40, emoji});
     pictureButton_->setText(QString::fromStdString(AvatarChoices::pictureButtonTitle(icon)));
     pictureButton_->setEnabled(!uploading_);
     remove_->setVisible(icon.has_value());

@@ -162,23 +162,26 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     });
     connect(&client_, &ChatClient::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
     connect(&client_, &ChatClient::stateChanged, this, &BuddyListWindow::showReconnecting);
-    connect(&client_, &ChatClient::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
-    connect(&client_, &ChatClient::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
+    connect(&client_.apps(), &Apps::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
     connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
     connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
-    for (auto signal : {&ChatClient::appsChanged, &ChatClient::isOperatorChanged, &ChatClient::adminWaitingChanged,
-                        &ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged,
-                        &ChatClient::screenNameChanged}) {
+    connect(&client_.operators(), &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
+    connect(&client_.operators(), &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
+    connect(&client_.account(), &Account::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
+    connect(&client_.apps(), &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
+    for (auto signal : {&ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::showToolbar);
     }
+    connect(&client_.account(), &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
-    for (auto signal : {&ChatClient::warningNoticeChanged, &ChatClient::challengeInvitesChanged,
-                        &ChatClient::recoveryCodeToShowChanged, &ChatClient::firstSignOnInterestsChanged,
-                        &ChatClient::pendingGalleryShareChanged}) {
-        connect(&client_, signal, this, &BuddyListWindow::updateSheets);
+    for (auto signal : {&Account::warningNoticeChanged, &Account::recoveryCodeToShowChanged,
+                        &Account::firstSignOnInterestsChanged}) {
+        connect(&client_.account(), signal, this, &BuddyListWindow::updateSheets);
     }
+    connect(&client_, &ChatClient::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
+    connect(&client_.apps(), &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     // The idle times move on by the minute.
     auto* idleClock = new QTimer(this);
     idleClock->setInterval(60'000);
@@ -218,7 +221,7 @@ void BuddyListWindow::buildList() {
     auto* icons = new AvatarIconPainter(*tree_->viewport());
     icons->setParent(tree_);
     tree_->setItemDelegate(new BuddyRowDelegate(
-        *model_, [this](const std::string& name) { return client_.isHost(name); },
+        *model_, [this](const std::string& name) { return client_.operators().isHost(name); },
         [this](const std::optional<std::string>& app, const std::optional<std::string>& url) { client_.openApp(app, url); },
         icons, tree_));
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
@@ -288,7 +291,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
     const MenuFacts facts{
         .groups = source_->groups(),
         .onlineNetworks = online,
-        .isHost = [this](const std::string& name) { return client_.isHost(name); },
+        .isHost = [this](const std::string& name) { return client_.operators().isHost(name); },
         .isBlocked = [this](const std::string& name) { return client_.buddyList().isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return client_.isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
@@ -334,7 +337,7 @@ void BuddyListWindow::showReconnecting() {
 
 void BuddyListWindow::showLiveAlerts() {
     clear(alertsSlot_);
-    for (const LiveAlert& alert : client_.liveAlerts()) {
+    for (const LiveAlert& alert : client_.apps().liveAlerts()) {
         auto* banner = new LiveBanner(client_, alert);
         alertsSlot_->addWidget(banner);
         banner->show();
@@ -379,11 +382,11 @@ void BuddyListWindow::showTour() {
 }
 
 ToolbarFacts BuddyListWindow::toolbarFacts() const {
-    return {.apps = client_.apps(),
-            .isOperator = client_.isOperator(),
-            .adminWaiting = client_.adminWaiting(),
+    return {.apps = client_.apps().apps(),
+            .isOperator = client_.operators().isOperator(),
+            .adminWaiting = client_.operators().adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
-            .screenName = client_.screenName(),
+            .screenName = client_.account().screenName(),
             .hasGroups = !client_.buddyList().groups().empty(),
             .supportsInvites = client_.serverSupports(Capability::invites),
             .supportsGroupChats = client_.serverSupports(Capability::groupChats),
@@ -399,16 +402,16 @@ std::string BuddyListWindow::awayMessage() const {
 }
 
 MyStatusFacts BuddyListWindow::statusFacts() const {
-    return {.screenName = client_.screenName(),
-            .accountNumber = client_.accountNumber(),
-            .myStatus = client_.myStatus(),
-            .awayMessage = client_.myAwayMessage().value_or(awayMessage()),
-            .myCustomStatus = client_.myCustomStatus(),
-            .myActivity = client_.myActivity(),
-            .myAppActivity = client_.myAppActivity(),
-            .invisible = client_.invisible(),
-            .myWarning = client_.myWarning(),
-            .devices = client_.devices().size(),
+    return {.screenName = client_.account().screenName(),
+            .accountNumber = client_.account().accountNumber(),
+            .myStatus = client_.account().myStatus(),
+            .awayMessage = client_.account().myAwayMessage().value_or(awayMessage()),
+            .myCustomStatus = client_.account().myCustomStatus(),
+            .myActivity = client_.account().myActivity(),
+            .myAppActivity = client_.account().myAppActivity(),
+            .invisible = client_.account().invisible(),
+            .myWarning = client_.account().myWarning(),
+            .devices = client_.account().devices().size(),
             .supportsInvisible = client_.serverSupports(Capability::invisible)};
 }
 
@@ -418,7 +421,7 @@ void BuddyListWindow::handlePendingAdd() {
         return;
     }
     client_.setPendingAdd(std::nullopt);
-    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.screenName())) {
+    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.account().screenName())) {
         addPrefill_ = *prefill;
         showAddBuddy_ = true;
         updateSheets();
@@ -427,8 +430,8 @@ void BuddyListWindow::handlePendingAdd() {
 
 std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
     using Kind = Sheet::Kind;
-    if (client_.warningNotice()) {
-        return Sheet{Kind::warning, *client_.warningNotice()};
+    if (client_.account().warningNotice()) {
+        return Sheet{Kind::warning, *client_.account().warningNotice()};
     }
     if (showInvites_) {
         return Sheet{Kind::invites, {}};
@@ -436,11 +439,11 @@ std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
     if (showNewGroupChat_) {
         return Sheet{Kind::newGroupChat, {}};
     }
-    if (!client_.challengeInvites().empty()) {
-        return Sheet{Kind::challenge, client_.challengeInvites().front().id};
+    if (!client_.apps().challengeInvites().empty()) {
+        return Sheet{Kind::challenge, client_.apps().challengeInvites().front().id};
     }
-    switch (BuddyListRules::newcomerSheet(client_.recoveryCodeToShow().has_value(),
-                                          client_.firstSignOnInterests().has_value())) {
+    switch (BuddyListRules::newcomerSheet(client_.account().recoveryCodeToShow().has_value(),
+                                          client_.account().firstSignOnInterests().has_value())) {
     case BuddyListRules::NewcomerSheet::recoveryCode: return Sheet{Kind::recoveryCode, {}};
     case BuddyListRules::NewcomerSheet::interests: return Sheet{Kind::interests, {}};
     case BuddyListRules::NewcomerSheet::none: break;
@@ -582,13 +585,13 @@ void BuddyListWindow::renameConfirmed(const std::string& old, const std::string&
 void BuddyListWindow::closed(const Sheet& sheet) {
     using Kind = Sheet::Kind;
     switch (sheet.kind) {
-    case Kind::warning: client_.setWarningNotice(std::nullopt); break;
+    case Kind::warning: client_.account().setWarningNotice(std::nullopt); break;
     case Kind::invites: showInvites_ = false; break;
     case Kind::newGroupChat: showNewGroupChat_ = false; break;
     case Kind::challenge: break;  // it stays for as long as its invite is first
-    case Kind::recoveryCode: client_.setRecoveryCodeToShow(std::nullopt); break;
+    case Kind::recoveryCode: client_.account().setRecoveryCodeToShow(std::nullopt); break;
     case Kind::interests:
-        client_.setFirstSignOnInterests(std::nullopt);
+        client_.account().setFirstSignOnInterests(std::nullopt);
         client_.startTourIfNew();
         break;
     case Kind::addBuddy:

@@ -107,7 +107,7 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
     column->addLayout(clearRow);
 
     auto* buttons = new QHBoxLayout;
-    if (client_.myCustomStatus()) {
+    if (client_.account().myCustomStatus()) {
         auto* clear = new QPushButton(QStringLiteral("Clear Status"));
         clear->setObjectName("clearStatus");
         connect(clear, &QPushButton::clicked, this, [this] {
@@ -129,7 +129,7 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
 
     const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(text_->text().toStdString())); };
     connect(text_, &QLineEdit::textChanged, this, update);
-    if (const auto& current = client_.myCustomStatus()) {
+    if (const auto& current = client_.account().myCustomStatus()) {
         text_->setText(QString::fromStdString(current->text));
         emoji_->setText(QString::fromStdString(current->emoji.value_or("")));
         busy_->setChecked(current->busy == true);

@@ -75,11 +75,11 @@ MyHeader::MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource fa
     addShadow(name_);
     addShadow(status_);
 
-    for (auto signal : {&ChatClient::screenNameChanged, &ChatClient::accountNumberChanged, &ChatClient::myAvatarChanged,
-                        &ChatClient::myStatusChanged, &ChatClient::myAwayMessageChanged, &ChatClient::myCustomStatusChanged,
-                        &ChatClient::myActivityChanged, &ChatClient::myAppActivityChanged, &ChatClient::invisibleChanged,
-                        &ChatClient::myWarningChanged, &ChatClient::devicesChanged, &ChatClient::myIconChanged}) {
-        connect(&client_, signal, this, &MyHeader::refresh);
+    for (auto signal : {&Account::screenNameChanged, &Account::accountNumberChanged, &Account::myAvatarChanged,
+                        &Account::myStatusChanged, &Account::myAwayMessageChanged, &Account::myCustomStatusChanged,
+                        &Account::myActivityChanged, &Account::myAppActivityChanged, &Account::invisibleChanged,
+                        &Account::myWarningChanged, &Account::devicesChanged, &Account::myIconChanged}) {
+        connect(&client_.account(), signal, this, &MyHeader::refresh);
     }
     refresh();
 }
@@ -88,7 +88,7 @@ void MyHeader::refresh() {
     const MyStatusFacts facts = facts_();
     QFont emoji = font();
     emoji.setPixelSize(26);
-    avatarIcon_->setAvatar(Avatar{client_.myAvatar(), client_.myIconURL(), 32, emoji});
+    avatarIcon_->setAvatar(Avatar{client_.account().myAvatar(), client_.account().myIconURL(), 32, emoji});
     name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
     status_->setText(QString::fromStdString(MyHeaderRules::statusLine(facts)));
     status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));

@@ -132,27 +132,28 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged, &BuddyList::blockedChanged}) {
         connect(&client_.buddyList(), signal, this, &IMWindow::refresh);
     }
-    for (const auto signal : {&ChatClient::typingChanged, &ChatClient::renamedKeysChanged,
-                              &ChatClient::screenNameChanged, &ChatClient::serverCapabilitiesChanged}) {
-        connect(&client_, signal, this, &IMWindow::refresh);
+    connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &IMWindow::refresh);
+    for (const auto signal : {&Conversations::typingChanged, &Conversations::renamedKeysChanged}) {
+        connect(&client_.conversations(), signal, this, &IMWindow::refresh);
     }
-    connect(&client_, &ChatClient::conversationsChanged, this, &IMWindow::linesChanged);
-    connect(&client_, &ChatClient::buzzesChanged, this, &IMWindow::buzzesChanged);
+    connect(&client_.account(), &Account::screenNameChanged, this, &IMWindow::refresh);
+    connect(&client_.conversations(), &Conversations::conversationsChanged, this, &IMWindow::linesChanged);
+    connect(&client_.conversations(), &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
     // Idle durations in the strip stay current.
     minute_ = new QTimer(this);
     minute_->setInterval(60'000);
     connect(minute_, &QTimer::timeout, this, &IMWindow::refreshHeader);
     minute_->start();
 
-    const auto buzzes = client_.buzzes().find(key());
-    buzzCount_ = buzzes != client_.buzzes().end() ? buzzes->second : 0;
+    const auto buzzes = client_.conversations().buzzes().find(key());
+    buzzCount_ = buzzes != client_.conversations().buzzes().end() ? buzzes->second : 0;
     linesChanged();
     refresh();
 }
 
 IMWindow::~IMWindow() { closing(); }
 
-std::string IMWindow::key() const { return client_.currentKey(buddy_); }
+std::string IMWindow::key() const { return client_.conversations().currentKey(buddy_); }
 
 std::optional<Presence> IMWindow::presence() const {
     const auto found = client_.buddyList().buddies().find(key());
@@ -160,9 +161,9 @@ std::optional<Presence> IMWindow::presence() const {
 }
 
 std::string IMWindow::displayName() const {
-    const auto lines = client_.conversations().find(key());
+    const auto lines = client_.conversations().conversations().find(key());
     return IMWindowRules::displayName(key(), presence(),
-                                      lines != client_.conversations().end() ? lines->second : std::vector<ChatLine>{});
+                                      lines != client_.conversations().conversations().end() ? lines->second : std::vector<ChatLine>{});
 }
 
 QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }
@@ -173,15 +174,15 @@ void IMWindow::refresh() {
     const bool blocked = client_.buddyList().isBlocked(name);
     blockedSlot_->setVisible(blocked);
     compose_->parentWidget()->setEnabled(!blocked);
-    const bool typing = client_.typing().contains(key());
+    const bool typing = client_.conversations().typing().contains(key());
     typing_->setVisible(typing);
     typing_->setText(QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
     lock_->setName(name);
-    lockSlot_->setVisible(!client_.isHost(name));
-    log_->setMe(client_.screenName());
+    lockSlot_->setVisible(!client_.operators().isHost(name));
+    log_->setMe(client_.account().screenName());
     const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);
     setWindowTitle(title);
     hostWindow()->setWindowTitle(title);
@@ -198,7 +199,7 @@ void IMWindow::refreshHeader() {
         }
     }
     header_->setTitle(QString::fromStdString(IMWindowRules::title(name, number)));
-    if (client_.isHost(name)) {
+    if (client_.operators().isHost(name)) {
         header_->setSubtitle(fromView(IMWindowRules::hostSubtitle));
     } else if (buddy) {
         header_->setSubtitle(QString::fromStdString(IMWindowRules::statusText(*buddy)));
@@ -291,8 +292,8 @@ void IMWindow::draftChanged() {
 
 void IMWindow::linesChanged() {
     static const std::vector<ChatLine> none;
-    const auto found = client_.conversations().find(key());
-    const std::vector<ChatLine>& lines = found != client_.conversations().end() ? found->second : none;
+    const auto found = client_.conversations().conversations().find(key());
+    const std::vector<ChatLine>& lines = found != client_.conversations().conversations().end() ? found->second : none;
     log_->setLines(lines);
     if (lines.size() != lineCount_) {
         lineCount_ = lines.size();
@@ -304,8 +305,8 @@ void IMWindow::linesChanged() {
 }
 
 void IMWindow::buzzesChanged() {
-    const auto found = client_.buzzes().find(key());
-    const int64_t count = found != client_.buzzes().end() ? found->second : 0;
+    const auto found = client_.conversations().buzzes().find(key());
+    const int64_t count = found != client_.conversations().buzzes().end() ? found->second : 0;
     if (count != buzzCount_) {
         buzzCount_ = count;
         if (appeared_) {
@@ -345,8 +346,8 @@ void IMWindow::showEvent(QShowEvent* event) {
     }
     appeared_ = true;
     hostWindow()->installEventFilter(this);
-    client_.startConversation(key());
-    client_.imWindowOpened(buddy_);
+    client_.conversations().startConversation(key());
+    client_.conversations().imWindowOpened(buddy_);
     client_.markRead(key());
     refresh();
 }
@@ -371,7 +372,7 @@ void IMWindow::closing() {
     if (!compose_->draft().empty()) {
         client_.send(client::Typing{.to = displayName(), .isTyping = false});
     }
-    client_.imWindowClosed(buddy_);
+    client_.conversations().imWindowClosed(buddy_);
 }
 
 } // namespace velmorin

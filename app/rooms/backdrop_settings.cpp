@@ -68,7 +68,7 @@ BackdropSettings::BackdropSettings(ChatClient& client, RoomInfo room, std::strin
     form.addRow(pickerLabel_, picker_);
     form.addRow(text(BackdropSettingsTexts::pictureLabel), pictureRow(cache));
 
-    connect(&client_, &ChatClient::roomsChanged, this, &BackdropSettings::refresh);
+    connect(&client_.rooms(), &Rooms::roomsChanged, this, &BackdropSettings::refresh);
     refresh();
 }
 
@@ -79,7 +79,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    preview_ = new RoomBackdrop(liveRoom(client_.rooms(), room_), nullptr, cache);
+    preview_ = new RoomBackdrop(liveRoom(client_.rooms().rooms(), room_), nullptr, cache);
     preview_->setObjectName("backdropPreview");
     preview_->setFixedSize(previewSize);
     QPainterPath corners;
@@ -120,7 +120,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
 }
 
 void BackdropSettings::refresh() {
-    const RoomInfo& live = liveRoom(client_.rooms(), room_);
+    const RoomInfo& live = liveRoom(client_.rooms().rooms(), room_);
     const BackdropSettingsRows rows = BackdropSettingsRows::of(live, progress_, problem_);
     pickerLabel_->setText(text(rows.pickerLabel));
     picker_->setToolTip(text(rows.pickerHelp));
@@ -177,7 +177,7 @@ void BackdropSettings::useBuiltIn() {
     problem_.reset();
     refresh();
     QPointer<BackdropSettings> guard(this);
-    client_.setBackdrop(std::nullopt, room_.name, [guard](const std::optional<std::string>& refusal) {
+    client_.rooms().setBackdrop(std::nullopt, room_.name, [guard](const std::optional<std::string>& refusal) {
         if (guard) {
             guard->problem_ = refusal;
             guard->refresh();

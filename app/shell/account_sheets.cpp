@@ -67,7 +67,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(ChatClient& client, QWidget* parent) : 
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
     layout->addWidget(textLabel(QStringLiteral("From the Velmorin operators"), TextRole::headline, "noticeTitle"));
-    layout->addWidget(textLabel(QString::fromStdString(client.operatorNotice().value_or("")), TextRole::body,
+    layout->addWidget(textLabel(QString::fromStdString(client.operators().operatorNotice().value_or("")), TextRole::body,
                                 "noticeText"));
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName("ok");

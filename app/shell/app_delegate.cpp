@@ -31,7 +31,7 @@ void AppDelegate::willTerminate() {
         return;
     }
     if (!defaults_.flag(keepWindowsKey).value_or(false)) {
-        ChatClient::forgetOpenIMs(defaults_);
+        Conversations::forgetOpenIMs(defaults_);
     }
 }
 

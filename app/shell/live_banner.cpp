@@ -89,7 +89,7 @@ LiveBanner::LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent)
                                                     : QString::fromStdString(alert_.name + " is live: " + alert_.activity.title));
 }
 
-void LiveBanner::dismiss() { client_.setLiveAlerts(without(client_.liveAlerts(), alert_.id)); }
+void LiveBanner::dismiss() { client_.apps().dismissLiveAlert(alert_.id); }
 
 void LiveBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -28,7 +28,7 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
     connect(&client_, &ChatClient::trustPromptChanged, this, &MainWindow::updateSheet);
     connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, this, &MainWindow::updateSheet);
-    connect(&client_, &ChatClient::operatorNoticeChanged, this, &MainWindow::updateSheet);
+    connect(&client_.operators(), &Operators::operatorNoticeChanged, this, &MainWindow::updateSheet);
     showContent();
     // Device approvals and a new backup phrase come up here, whichever window started them.
     new HistoryPrompts(EncryptionPort::forSession(client_, this), SecretClipboard::shared(), *this);
@@ -95,7 +95,7 @@ void MainWindow::openURL(const QUrl& url) {
 
 void MainWindow::updateSheet() {
     const auto wanted =
-        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operatorNotice());
+        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operators().operatorNotice());
     if (wanted == sheetShown_ && (sheet_ || wanted.kind == MainWindowRules::Sheet::Kind::none)) {
         return;
     }
@@ -143,7 +143,7 @@ void MainWindow::dismissed(MainWindowRules::Sheet sheet) {
         }
         break;
     case MainWindowRules::Sheet::Kind::notice:
-        client_.setOperatorNotice(std::nullopt);
+        client_.operators().setOperatorNotice(std::nullopt);
         break;
     case MainWindowRules::Sheet::Kind::buddyRequest:
     case MainWindowRules::Sheet::Kind::none:

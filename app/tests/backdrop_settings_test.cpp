@@ -95,7 +95,7 @@ protected:
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.setStalled(true);
-        client->setRooms(JoinedRooms{{"den", JoinedRoom(den, {})}});
+        client->rooms().setRooms(JoinedRooms{{"den", JoinedRoom(den, {})}});
         sheet = std::make_unique<QDialog>();
         auto* form = new QFormLayout(sheet.get());
         settings = new BackdropSettings(*client, den, den.scene, *form, cache);
@@ -214,7 +214,7 @@ TEST_F(BackdropSettingsTest, RefusalsShowTheirSentence) {
     // Going back to the built-in scene clears the sentence and asks with no media.
     RoomInfo pictured = den;
     pictured.backdrop = "b6";
-    client->setRooms(JoinedRooms{{"den", JoinedRoom(pictured, {})}});
+    client->rooms().setRooms(JoinedRooms{{"den", JoinedRoom(pictured, {})}});
     child<QPushButton>(*sheet, "backdropUseBuiltIn")->click();
     EXPECT_FALSE(shows("backdropProblem"));
     const auto [removal, tag] = sent<client::SetBackdrop>(2);
@@ -234,7 +234,7 @@ TEST_F(BackdropSettingsTest, AnUnreadableFileShowsItsProblemAndIsReportedOnceWit
     const auto note = sent<client::NoteProblem>().first;
     EXPECT_EQ(note.text.find("holiday"), std::string::npos);
     // Waited both ways: a later message proves nothing else went before it.
-    client->setBackdrop(std::nullopt, "Den");
+    client->rooms().setBackdrop(std::nullopt, "Den");
     sent<client::SetBackdrop>();
     EXPECT_EQ(server.receivedOf<client::NoteProblem>().size(), 1u);
     EXPECT_TRUE(server.receivedOf<client::UploadPart>().empty());

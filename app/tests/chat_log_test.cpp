@@ -217,14 +217,14 @@ protected:
         gate = LinkWarning::forSession(&window, *ada);
         log = new ChatLog(*ada.defaults, *gate, &window);
         log->resize(window.size());
-        log->setMe(ada->screenName());
+        log->setMe(ada->account().screenName());
         connect();
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
     void connect() {
-        QObject::connect(ada.client.get(), &ChatClient::conversationsChanged, log,
+        QObject::connect(&ada.client->conversations(), &Conversations::conversationsChanged, log,
                          [this] { log->setLines(ada.linesWith("grace")); });
     }
 
@@ -377,8 +377,8 @@ TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
 TEST_F(ChatLogTest, TheSessionsPendingLinkIsAskedAboutAndCleared) {
     QWidget main;
     LinkWarning::watchPendingLink(&main, *ada);
-    ada->setPendingLink("https://app.example/elsewhere");
-    EXPECT_FALSE(ada->pendingLink());
+    ada->apps().setPendingLink("https://app.example/elsewhere");
+    EXPECT_FALSE(ada->apps().pendingLink());
     auto* alert = main.findChild<QMessageBox*>(QStringLiteral("linkWarning"));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Open app.example?"));

@@ -32,8 +32,8 @@ struct Member {
     ChatClient* operator->() const { return client.get(); }
 
     std::vector<ChatLine> linesWith(const std::string& key) const {
-        const auto found = client->conversations().find(key);
-        return found != client->conversations().end() ? found->second : std::vector<ChatLine>{};
+        const auto found = client->conversations().conversations().find(key);
+        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
     }
 };
 

@@ -144,7 +144,7 @@ TEST_F(IMWindowTest, TypingNoticesFollowTheDraftsEmptiness) {
     }
     EXPECT_EQ(states, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(im->compose().draft(), "");
-    ASSERT_TRUE(testing::eventually([&] { return grace->typing().empty(); }));
+    ASSERT_TRUE(testing::eventually([&] { return grace->conversations().typing().empty(); }));
 
     // Closing with a draft ends the notice too.
     QTest::keyClicks(text, "unsent");
@@ -269,12 +269,12 @@ TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
 }
 
 TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
-    ada->setRenamedKeys({{"bob", "robert"}});
+    ada->conversations().setRenamedKeys({{"bob", "robert"}});
     IMWindow* im = open("bob");
     ASSERT_NE(im, nullptr);
     EXPECT_EQ(im->key(), "robert");
     EXPECT_EQ(im->displayName(), "robert");
-    EXPECT_TRUE(ada->conversations().contains("robert")) << "the conversation starts under the new key";
+    EXPECT_TRUE(ada->conversations().conversations().contains("robert")) << "the conversation starts under the new key";
     grace->sendIM("Ada", "hello", {});
     ASSERT_TRUE(testing::eventually([&] { return !ada.linesWith("grace").empty(); }));
     EXPECT_EQ(im->log().model().rowCount(), 0) << "another conversation";
@@ -286,7 +286,7 @@ TEST_F(IMWindowTest, Picture) {
     grace->sendIM("Ada", "hi! did you see www.example.com :-)", {});
     ASSERT_TRUE(testing::eventually([&] { return im->log().model().rowCount() == 1; }));
     im->compose().setDraft("on my *way*", {TextStyle::Span{.from = 0, .to = 2, .color = "#cc0000"}});
-    ada->setTyping({"grace"});
+    ada->conversations().setTyping({"grace"});
     QTest::qWait(300);
     testing::saveScreenshots(*im->window(), QStringLiteral("im-window"));
 }

@@ -257,10 +257,10 @@ TEST_F(SignOnTest, AnAnnouncedRestartCountsDownFromTwoSeconds) {
 TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
     LoopbackServer server;
     signOnPlain(server);
-    client->setApps({AppInfo{.id = "chess", .name = "Chess", .url = "https://chess.example/"}});
+    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess", .url = "https://chess.example/"}});
     const auto middle = LiveAlert::make("Bob", Activity{.kind = "live", .title = "Blitz", .url = "https://evil.example/watch",
                                                         .app = "chess"});
-    client->setLiveAlerts({LiveAlert::make("Cy", Activity{.title = "a"}), middle, LiveAlert::make("Di", Activity{.title = "b"})});
+    client->apps().setLiveAlerts({LiveAlert::make("Cy", Activity{.title = "a"}), middle, LiveAlert::make("Di", Activity{.title = "b"})});
     const auto banners = main->findChildren<QWidget*>("liveBanner");
     ASSERT_EQ(banners.size(), 3);
     child<QPushButton>(*banners[1], "watch")->click();
@@ -272,10 +272,10 @@ TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
     auto* warning = main->findChild<QMessageBox*>("linkWarning");
     ASSERT_NE(warning, nullptr);
     EXPECT_EQ(warning->text(), "Open evil.example?");
-    EXPECT_FALSE(client->pendingLink());
-    ASSERT_EQ(client->liveAlerts().size(), 2U);
-    EXPECT_EQ(client->liveAlerts()[0].name, "Cy");
-    EXPECT_EQ(client->liveAlerts()[1].name, "Di");
+    EXPECT_FALSE(client->apps().pendingLink());
+    ASSERT_EQ(client->apps().liveAlerts().size(), 2U);
+    EXPECT_EQ(client->apps().liveAlerts()[0].name, "Cy");
+    EXPECT_EQ(client->apps().liveAlerts()[1].name, "Di");
 }
 
 TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {

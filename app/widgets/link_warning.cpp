@@ -102,13 +102,11 @@ void LinkWarning::answered(QMessageBox* box, int role) {
 void LinkWarning::watchPendingLink(QWidget* window, ChatClient& client) {
     LinkWarning* gate = forSession(window, client);
     const auto show = [gate, &client] {
-        if (const std::optional<std::string> link = client.pendingLink()) {
-            const std::string shown = *link;
-            client.setPendingLink(std::nullopt);
-            gate->ask(shown);
+        if (const std::optional<std::string> link = client.apps().takePendingLink()) {
+            gate->ask(*link);
         }
     };
-    connect(&client, &ChatClient::pendingLinkChanged, gate, show);
+    connect(&client.apps(), &Apps::pendingLinkChanged, gate, show);
     show();
 }
 

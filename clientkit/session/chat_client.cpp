@@ -33,8 +33,15 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)),
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
+      account_(std::make_unique<Account>(environment_.services.sounds, environment_.services.networks)),
       buddyList_(std::make_unique<BuddyList>(defaults_, environment_.services.sounds)),
       encryption_(std::make_unique<Encryption>(*this)),
+      conversations_(std::make_unique<Conversations>(*this, defaults_, environment_.services.transcripts)),
+      operators_(std::make_unique<Operators>(*this)),
+      groupChats_(std::make_unique<GroupChats>(*this, defaults_, environment_.services.sounds,
+                                               environment_.services.transcripts)),
+      apps_(std::make_unique<Apps>(*this, defaults_, timers_, environment_.services.sounds)),
+      rooms_(std::make_unique<Rooms>(*this, environment_.services.sounds, environment_.services.transcripts)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();
@@ -89,17 +96,8 @@ void ChatClient::setLastError(const std::optional<std::string>& text) {
     assign(values_.lastError, text, &ChatClient::lastErrorChanged);
 }
 
-void ChatClient::setInvisible(bool invisible) {
-    if (values_.invisible == invisible) {
-        return;
-    }
-    values_.invisible = invisible;
-    emit invisibleChanged();
-    environment_.services.networks->setVelmorinInvisible(invisible);
-}
-
 void ChatClient::setActivity(const std::optional<Activity>& activity) {
-    assign(values_.myActivity, activity, &ChatClient::myActivityChanged);
+    account_->setMyActivity(activity);
     if (state_ == State::signedOn && serverSupports(Capability::activity)) {
         send(client::SetActivity{.activity = activity});
     }
@@ -116,47 +114,6 @@ void ChatClient::setApnsToken(const std::optional<APNsToken>& value) {
     values_.apnsToken = value;
     emit apnsTokenChanged();
     sendAPNsToken();
-}
-
-void ChatClient::setMyIcon(const std::optional<MediaInfo>& value) {
-    if (values_.myIcon != value) {
-        values_.myIcon = value;
-        emit myIconChanged();
-    }
-    // Told every time: the outside networks may have missed an earlier one.
-    std::optional<std::string> address;
-    if (values_.myIcon && values_.myIcon->url) {
-        const QUrl url(QString::fromStdString(*values_.myIcon->url), QUrl::StrictMode);
-        if (url.isValid() && !url.scheme().isEmpty()) {
-            address = *values_.myIcon->url;
-        }
-    }
-    environment_.services.networks->setVelmorinIcon(address);
-}
-
-bool ChatClient::isHost(std::string_view name) const {
-    return values_.host && unicode::caseInsensitiveEqual(name, values_.host->name);
-}
-
-bool ChatClient::needsCode() const { return values_.twoFactor && values_.twoFactor->on; }
-
-std::optional<std::string> ChatClient::myIconURL() const {
-    if (!values_.myIcon) {
-        return std::nullopt;
-    }
-    return values_.myIcon->url ? values_.myIcon->url : values_.myIcon->previewURL;
-}
-
-std::string ChatClient::currentRoomKey(std::string_view key) const {
-    std::string current(key);
-    for (int moves = 0; moves < 20; ++moves) {
-        const auto next = values_.walkedTo.find(current);
-        if (next == values_.walkedTo.end() || next->second == current) {
-            break;
-        }
-        current = next->second;
-    }
-    return current;
 }
 
 std::optional<std::string> ChatClient::serverHost() const {

@@ -12,14 +12,21 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
+#include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -81,72 +88,36 @@ class ClientMessage;
 class ServerMessage;
 class FrameError;
 namespace server {
-struct AdminWaiting;
-struct AppActivity;
 struct AppearanceMessage;
-struct AvatarChanged;
 struct Blocked;
 struct Buddies;
 struct BuddyGroups;
-struct BuddyLive;
 struct BuddyRequestAnswered;
 struct BuddyRequests;
 struct Buzz;
 struct ChallengeUpdate;
 struct Challenged;
-struct ClassicPassword;
-struct CustomStatusMessage;
-struct Devices;
 struct E2eDevicesChanged;
 struct EncryptedIM;
 struct EncryptedIMs;
-struct Entered;
 struct Error;
 struct FirstSignOn;
 struct GalleryShares;
-struct GroupChatHistory;
-struct GroupChatInvite;
-struct GroupChatLeft;
-struct GroupChatMessageMessage;
-struct GroupChatState;
-struct GroupChatTyping;
-struct GroupChats;
-struct Host;
-struct HostMessageMessage;
-struct Icon;
 struct Im;
 struct ImHistory;
-struct Invisibility;
-struct Left;
 struct LockerMessage;
-struct Moved;
-struct MyInvites;
 struct MyPresence;
 struct OfflineMessages;
 struct PresenceMessage;
 struct ProfileMessage;
-struct PropOffered;
-struct PropsChanged;
 struct Read;
-struct RecoveryCode;
 struct RecoveryNeeded;
 struct RememberedDeviceMessage;
 struct Renamed;
-struct RoomChanged;
-struct RoomClosed;
-struct RoomPeopleMessage;
-struct RoomRenamed;
-struct RoomState;
-struct Rooms;
-struct Said;
 struct SentIM;
 struct SignOnFailed;
 struct Stats;
-struct TwoFactor;
 struct Typing;
-struct Wardrobe;
-struct Warned;
-struct WarningLevel;
 struct Welcome;
 } // namespace server
 
@@ -281,7 +252,7 @@ public:
     // Absent: back to available.
     void setAway(const std::optional<std::string>& message);
     void setCustomStatus(const std::optional<CustomStatus>& status);
-    // The member's choice of invisibility, sent to a server that offers it; setInvisible() only
+    // The member's choice of invisibility, sent to a server that offers it; account_->setInvisible() only
     // stores what the server reported.
     void requestInvisible(bool invisible);
     bool isVisibleTo(const std::string& name) const;
@@ -321,8 +292,7 @@ public:
         std::string text;
     };
     using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
-    using TwoFactorSetupDone =
-        std::function<void(const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error)>;
+    using TwoFactorSetupDone = std::function<void(const Answer<TwoFactorSetup>& setup)>;
     static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
     // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
     static std::string recoveryNudgeKey(int64_t accountNumber);
@@ -345,50 +315,25 @@ public:
     void forgetDevice(const std::string& id);
     void signOffDevice(const Device& device);
 
-    // Group chats, reports, evidence and operators (chat_client_group_chat_requests.cpp, chat_client_operator_requests.cpp).
+    // Reports (the request is the operators' model's).
 
-    // The chat as the server now has it, or the server's refusal.
-    using GroupChatDone =
-        std::function<void(const std::optional<GroupChat>& chat, const std::optional<std::string>& error)>;
-
-    void createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done = {});
-    void inviteToGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
-    void renameGroupChat(const std::string& chat, const std::string& name, GroupChatDone done = {});
-    void answerGroupChatInvite(const std::string& chat, bool accept);
-    void muteGroupChat(const std::string& chat, bool muted);
-    void leaveGroupChat(const std::string& chat);
-    void sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans);
-    // A chat's window came on screen: its lines are kept from now on, starting with its history
-    // (chat_client_group_chat_lines.cpp).
-    void loadGroupChatHistory(const std::string& id);
-    // Tells the server how far the member has read, while the chat's window is on screen.
-    void markGroupChatRead(const std::string& id);
-
-    using AdminDataDone =
-        std::function<void(const std::optional<AdminData>& data, const std::optional<std::string>& error)>;
-    using AdminActionDone = std::function<void(const std::optional<std::string>& result,
-                                               const std::vector<std::string>& codes,
-                                               const std::optional<std::string>& error)>;
     // The lines the report windows attach.
     static constexpr int64_t evidenceLines = 20;
 
     // The newest `limit` lines that may back a report, oldest first.
     std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
-    std::vector<ReportedLine> roomEvidence(const std::string& room, int64_t limit) const;
-    std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
-    void report(const std::string& name, ReportReason reason, const std::string& note,
-                const std::vector<ReportedLine>& evidence, const std::optional<std::string>& room,
-                const std::optional<std::string>& share, RefusalDone done);
-    void admin(const AdminQuery& query, AdminDataDone done);
-    void admin(const AdminAction& action, AdminActionDone done);
 
-    // Search, buddy groups and rooms (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp,
-    // chat_client_room_requests.cpp).
+    // Search and buddy groups (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp).
 
-    using SearchDone = std::function<void(const std::vector<MemberSummary>& results, bool more,
-                                          const std::optional<std::string>& error)>;
-    using PartnerDone =
-        std::function<void(const std::optional<MemberSummary>& partner, const std::optional<std::string>& error)>;
+    // One page of search results; `more` when the server holds further matches.
+    struct SearchPage {
+        std::vector<MemberSummary> members;
+        bool more = false;
+
+        bool operator==(const SearchPage&) const = default;
+    };
+    using SearchDone = std::function<void(const Answer<SearchPage>& page)>;
+    using PartnerDone = std::function<void(const Answer<MemberSummary>& partner)>;
 
     // Text and interest travel exactly as given.
     void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
@@ -407,44 +352,17 @@ public:
     // Drops the buddy's presence at once; the server's next group list updates the groups.
     void removeBuddy(const std::string& name);
 
-    // Names the member types are sent without the blanks around them.
-    void createRoom(const std::string& name, const std::string& topic, const std::string& scene,
-                    const std::optional<std::string>& category, RefusalDone done);
-    void updateRoom(const std::string& room, const std::optional<std::string>& topic,
-                    const std::optional<std::string>& scene, std::optional<bool> locked,
-                    const std::optional<std::string>& category, RefusalDone done = {});
-    void renameRoom(const std::string& room, const std::string& to, RefusalDone done);
-    // The room's whole door list.
-    void setDoors(const std::vector<Door>& doors, const std::string& room, RefusalDone done = {});
-    // An uploaded picture's id; none goes back to the built-in scene.
-    void setBackdrop(const std::optional<std::string>& media, const std::string& room, RefusalDone done = {});
-    void roomAccess(const std::string& room, const std::string& name, const std::string& change,
-                    RefusalDone done = {});
-    void loadRoomPeople(const std::string& room);
-    void deleteRoom(const std::string& room, RefusalDone done);
-    // A refused walk shows as a line in the room the member is still in.
-    void walk(const std::string& room, const Door& door);
-    // Forgets the room at once.
-    void leave(const std::string& room);
-    // The member went from one room key to another: windows showing the first follow to the second.
-    void noteWalk(const std::string& from, const std::string& to);
+    // Links, challenges, uploads and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
+    // chat_client_invite_requests.cpp).
 
-    // Apps, links, challenges, uploads, props and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
-    // chat_client_prop_requests.cpp, chat_client_invite_requests.cpp).
-
-    // Entering a room; `done` receives the server's error text, or nothing once in (chat_client_session_start.cpp).
-    using JoinDone = std::function<void(const std::optional<std::string>&)>;
-    void join(const std::string& room, JoinDone done = {});
     // Applies the member's own presence as the server reports it.
     void applyMyPresence(const Presence& presence);
 
-    using RecordsDone = std::function<void(const std::vector<AppRecords>& records)>;
     using UploadResult = std::variant<MediaInfo, UploadFailure>;
     using UploadDone = std::function<void(const UploadResult& result)>;
     // A fraction from 0 to 1 of the pieces the server has taken.
     using UploadProgress = std::function<void(double fraction)>;
     using WarnDone = std::function<void(const std::string& result)>;
-    using GamesOffered = std::vector<std::pair<AppInfo, std::vector<AppGame>>>;
 
     static constexpr std::string_view imageNotTakenText = "The server didn't take the image.";
     static constexpr std::string_view emptyImageText = "That image is empty.";
@@ -458,12 +376,8 @@ public:
     void openVelmorinLink(std::string_view link);
     // A gallery link or an add-buddy link from outside; anything else does nothing.
     void openAddLink(std::string_view link);
-    GamesOffered challengeGamesOffered() const;
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
     void answerChallenge(const ChallengeInvite& invite, bool accept);
-    // An empty list when the server refuses, lacks challenges, or the session is not signed on.
-    void appRecords(const std::string& name, RecordsDone done);
-    std::optional<std::string> gameEmoji(std::string_view app, std::string_view game) const;
 
     // Sends a prepared picture in pieces, one at a time; `progress` runs after each piece the server
     // takes. Ends with the stored picture or a failure, also when the connection is lost.
@@ -476,14 +390,6 @@ public:
     // Tells the operators that a picture ("Icon", "Prop", "Backdrop") could not be prepared.
     void notePictureProblem(const std::string& problem, const std::string& what);
 
-    // Worn at once in every room, before the server hears of it.
-    void setProps(const std::vector<Prop>& props);
-    void offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
-                   const std::string& room);
-    void acceptProp(const QUuid& offer);
-    void declineProp(const QUuid& offer);
-    void saveProp(const std::string& media, const std::string& emoji, const std::string& name, RefusalDone done);
-    void removeProp(const std::string& media);
 
     void loadInvites();
     void createInvite(RefusalDone done);
@@ -493,8 +399,6 @@ public:
 
     // An http or https address an app offered that is not the app's own: the window confirms it with
     // the member through the link warning, then clears it.
-    const std::optional<std::string>& pendingLink() const { return values_.pendingLink; }
-    void setPendingLink(const std::optional<std::string>& value) { assign(values_.pendingLink, value, &ChatClient::pendingLinkChanged); }
 
 
     // The system woke from sleep: overdue deadlines fire, then the connection is checked.
@@ -508,10 +412,22 @@ public:
     static bool applies(std::string_view caseName);
 
     // The models of the session's state, by concern.
+    Account& account() { return *account_; }
+    const Account& account() const { return *account_; }
     BuddyList& buddyList() { return *buddyList_; }
     const BuddyList& buddyList() const { return *buddyList_; }
     Encryption& encryption() { return *encryption_; }
     const Encryption& encryption() const { return *encryption_; }
+    Conversations& conversations() { return *conversations_; }
+    const Conversations& conversations() const { return *conversations_; }
+    Operators& operators() { return *operators_; }
+    const Operators& operators() const { return *operators_; }
+    GroupChats& groupChats() { return *groupChats_; }
+    const GroupChats& groupChats() const { return *groupChats_; }
+    Apps& apps() { return *apps_; }
+    const Apps& apps() const { return *apps_; }
+    Rooms& rooms() { return *rooms_; }
+    const Rooms& rooms() const { return *rooms_; }
 
     // The values not yet in a model of their own, and how long each lives.
     const SessionValues& values() const { return values_; }
@@ -519,9 +435,6 @@ public:
 
     // Observed values.
     State state() const { return state_; }
-    const std::string& screenName() const { return values_.screenName; }
-    std::optional<int64_t> accountNumber() const { return values_.accountNumber; }
-    const std::string& myAvatar() const { return values_.myAvatar; }
     const std::optional<std::string>& lastError() const { return values_.lastError; }
     void setLastError(const std::optional<std::string>& text);
     const std::string& motd() const { return values_.motd; }
@@ -530,109 +443,20 @@ public:
     const std::optional<QDateTime>& nextReconnectAt() const { return values_.nextReconnectAt; }
     bool isEncrypted() const { return values_.isEncrypted; }
     const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
-    Status myStatus() const { return values_.myStatus; }
-    const std::optional<Activity>& myActivity() const { return values_.myActivity; }
-    bool invisible() const { return values_.invisible; }
-    void setInvisible(bool invisible);
-    bool isOperator() const { return values_.isOperator; }
-    const std::vector<AppInfo>& apps() const { return values_.apps; }
-    void setApps(const std::vector<AppInfo>& value) { assign(values_.apps, value, &ChatClient::appsChanged); }
     const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
     const std::optional<PublicStats>& stats() const { return values_.stats; }
 
     // Written by windows (and the screenshot mode); filled by the handling of server messages.
-    const std::optional<CustomStatus>& myCustomStatus() const { return values_.myCustomStatus; }
-    void setMyCustomStatus(const std::optional<CustomStatus>& value) { assign(values_.myCustomStatus, value, &ChatClient::myCustomStatusChanged); }
-    const std::optional<Activity>& myAppActivity() const { return values_.myAppActivity; }
-    void setMyAppActivity(const std::optional<Activity>& value) { assign(values_.myAppActivity, value, &ChatClient::myAppActivityChanged); }
-    const std::vector<BuddySummary>& visibleTo() const { return values_.visibleTo; }
-    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(values_.visibleTo, value, &ChatClient::visibleToChanged); }
-    const std::optional<std::string>& myAwayMessage() const { return values_.myAwayMessage; }
-    void setMyAwayMessage(const std::optional<std::string>& value) { assign(values_.myAwayMessage, value, &ChatClient::myAwayMessageChanged); }
-    const std::vector<Device>& devices() const { return values_.devices; }
-    void setDevices(const std::vector<Device>& value) { assign(values_.devices, value, &ChatClient::devicesChanged); }
-    const std::optional<std::string>& newDeviceNotice() const { return values_.newDeviceNotice; }
-    void setNewDeviceNotice(const std::optional<std::string>& value) { assign(values_.newDeviceNotice, value, &ChatClient::newDeviceNoticeChanged); }
-    const KeyedNumber& markedRead() const { return values_.markedRead; }
-    void setMarkedRead(const KeyedNumber& value) { assign(values_.markedRead, value, &ChatClient::markedReadChanged); }
-    const bool& loadsRecentIMs() const { return values_.loadsRecentIMs; }
-    void setLoadsRecentIMs(const bool& value) { assign(values_.loadsRecentIMs, value, &ChatClient::loadsRecentIMsChanged); }
     const bool& inBackground() const { return values_.inBackground; }
     void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
-    const std::optional<std::string>& operatorNotice() const { return values_.operatorNotice; }
-    void setOperatorNotice(const std::optional<std::string>& value) { assign(values_.operatorNotice, value, &ChatClient::operatorNoticeChanged); }
     const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
     void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
     const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
     void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
-    const int64_t& myWarning() const { return values_.myWarning; }
-    void setMyWarning(const int64_t& value) { assign(values_.myWarning, value, &ChatClient::myWarningChanged); }
-    const AdminWaiting& adminWaiting() const { return values_.adminWaiting; }
-    void setAdminWaiting(AdminWaiting value) { values_.adminWaiting = std::move(value); emit adminWaitingChanged(); }
-    const std::optional<HostAccount>& host() const { return values_.host; }
-    void setHost(std::optional<HostAccount> value) { values_.host = std::move(value); emit hostChanged(); }
-    const std::optional<Interests>& firstSignOnInterests() const { return values_.firstSignOnInterests; }
-    void setFirstSignOnInterests(const std::optional<Interests>& value) { assign(values_.firstSignOnInterests, value, &ChatClient::firstSignOnInterestsChanged); }
     const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
     void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
-    const std::vector<ChallengeInvite>& challengeInvites() const { return values_.challengeInvites; }
-    void setChallengeInvites(const std::vector<ChallengeInvite>& value) { assign(values_.challengeInvites, value, &ChatClient::challengeInvitesChanged); }
-    const std::optional<std::string>& recoveryCodeToShow() const { return values_.recoveryCodeToShow; }
-    void setRecoveryCodeToShow(const std::optional<std::string>& value) { assign(values_.recoveryCodeToShow, value, &ChatClient::recoveryCodeToShowChanged); }
-    const bool& recoveryNeeded() const { return values_.recoveryNeeded; }
-    void setRecoveryNeeded(const bool& value) { assign(values_.recoveryNeeded, value, &ChatClient::recoveryNeededChanged); }
-    const std::optional<ClassicPasswordInfo>& classicPassword() const { return values_.classicPassword; }
-    void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) { assign(values_.classicPassword, value, &ChatClient::classicPasswordChanged); }
-    const std::optional<TwoFactorInfo>& twoFactor() const { return values_.twoFactor; }
-    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(values_.twoFactor, value, &ChatClient::twoFactorChanged); }
     const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
     void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
-    const std::vector<LiveAlert>& liveAlerts() const { return values_.liveAlerts; }
-    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(values_.liveAlerts, value, &ChatClient::liveAlertsChanged); }
-    const ChallengeGames& challengeGames() const { return values_.challengeGames; }
-    void setChallengeGames(ChallengeGames value) { values_.challengeGames = std::move(value); emit challengeGamesChanged(); }
-    const HostChats& hostChats() const { return values_.hostChats; }
-    void setHostChats(const HostChats& value) { assign(values_.hostChats, value, &ChatClient::hostChatsChanged); }
-    const std::optional<std::string>& warningNotice() const { return values_.warningNotice; }
-    void setWarningNotice(const std::optional<std::string>& value) { assign(values_.warningNotice, value, &ChatClient::warningNoticeChanged); }
-    const KeyedNumber& buzzes() const { return values_.buzzes; }
-    void setBuzzes(const KeyedNumber& value) { assign(values_.buzzes, value, &ChatClient::buzzesChanged); }
-    const bool& isIdle() const { return values_.isIdle; }
-    void setIsIdle(const bool& value) { assign(values_.isIdle, value, &ChatClient::isIdleChanged); }
-    const KeyedText& renamedKeys() const { return values_.renamedKeys; }
-    void setRenamedKeys(const KeyedText& value) { assign(values_.renamedKeys, value, &ChatClient::renamedKeysChanged); }
-    const GroupChats& groupChats() const { return values_.groupChats; }
-    void setGroupChats(const GroupChats& value) { assign(values_.groupChats, value, &ChatClient::groupChatsChanged); }
-    const std::vector<GroupChatInvite>& groupChatInvites() const { return values_.groupChatInvites; }
-    void setGroupChatInvites(const std::vector<GroupChatInvite>& value) { assign(values_.groupChatInvites, value, &ChatClient::groupChatInvitesChanged); }
-    const Conversations& groupChatLines() const { return values_.groupChatLines; }
-    void setGroupChatLines(const Conversations& value) { assign(values_.groupChatLines, value, &ChatClient::groupChatLinesChanged); }
-    const GroupChatTypers& groupChatTypers() const { return values_.groupChatTypers; }
-    void setGroupChatTypers(const GroupChatTypers& value) { assign(values_.groupChatTypers, value, &ChatClient::groupChatTypersChanged); }
-    const KeySet& visibleGroupChats() const { return values_.visibleGroupChats; }
-    void setVisibleGroupChats(const KeySet& value) { assign(values_.visibleGroupChats, value, &ChatClient::visibleGroupChatsChanged); }
-    const KeySet& typing() const { return values_.typing; }
-    void setTyping(const KeySet& value) { assign(values_.typing, value, &ChatClient::typingChanged); }
-    const std::vector<RoomInfo>& directory() const { return values_.directory; }
-    void setDirectory(const std::vector<RoomInfo>& value) { assign(values_.directory, value, &ChatClient::directoryChanged); }
-    const std::vector<std::string>& topicCategories() const { return values_.topicCategories; }
-    void setTopicCategories(const std::vector<std::string>& value) { assign(values_.topicCategories, value, &ChatClient::topicCategoriesChanged); }
-    const std::optional<MyInvites>& myInvites() const { return values_.myInvites; }
-    void setMyInvites(const std::optional<MyInvites>& value) { assign(values_.myInvites, value, &ChatClient::myInvitesChanged); }
-    const JoinedRooms& rooms() const { return values_.rooms; }
-    void setRooms(JoinedRooms value) { values_.rooms = std::move(value); emit roomsChanged(); }
-    const KeyedText& walkedTo() const { return values_.walkedTo; }
-    void setWalkedTo(const KeyedText& value) { assign(values_.walkedTo, value, &ChatClient::walkedToChanged); }
-    const KeyedText& roomClosed() const { return values_.roomClosed; }
-    void setRoomClosed(const KeyedText& value) { assign(values_.roomClosed, value, &ChatClient::roomClosedChanged); }
-    const RoomPeopleLists& roomPeople() const { return values_.roomPeople; }
-    void setRoomPeople(const RoomPeopleLists& value) { assign(values_.roomPeople, value, &ChatClient::roomPeopleChanged); }
-    const std::vector<Prop>& myProps() const { return values_.myProps; }
-    void setMyProps(const std::vector<Prop>& value) { assign(values_.myProps, value, &ChatClient::myPropsChanged); }
-    const std::vector<PropOffer>& propOffers() const { return values_.propOffers; }
-    void setPropOffers(std::vector<PropOffer> value) { values_.propOffers = std::move(value); emit propOffersChanged(); }
-    const std::vector<WardrobeItem>& wardrobe() const { return values_.wardrobe; }
-    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(values_.wardrobe, value, &ChatClient::wardrobeChanged); }
     const WindowOpener& openIMWindow() const { return openIMWindow_; }
     void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
     const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
@@ -645,10 +469,6 @@ public:
     void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); emit onFirstSignOnChanged(); }
     const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
     void setApnsToken(const std::optional<APNsToken>& value);
-    const std::optional<MediaInfo>& myIcon() const { return values_.myIcon; }
-    void setMyIcon(const std::optional<MediaInfo>& value);
-    const Conversations& conversations() const { return values_.conversations; }
-    void setConversations(const Conversations& value);
     static bool isQuitting;
     static void setQuitting(bool quitting) { isQuitting = quitting; }
 
@@ -658,15 +478,10 @@ public:
     std::optional<std::string> connectedServer() const;
     int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
     int64_t reconnectAttempt() const { return reconnectAttempt_; }
-    bool isHost(std::string_view name) const;
-    bool needsCode() const;
-    std::optional<std::string> myIconURL() const;
-    std::string currentRoomKey(std::string_view key) const;
 
     // Defaults keys the settings window binds to.
     static constexpr std::string_view tourDoneKey = "tour.done";
     static constexpr std::string_view idleMinutesKey = "idle.minutes";
-    static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
 
     // The first-run tour.
     std::vector<TourStep> tourSteps() const;
@@ -676,20 +491,9 @@ public:
     void nextTourStep();
     void endTour();
 
-    // Conversations, keyed by the other member's name in lower case.
-    std::string currentKey(std::string_view key) const;
-    void startConversation(const std::string& key);
-    // The IM window reports that it was shown or closed.
-    void imWindowOpened(const std::string& name);
-    void imWindowClosed(const std::string& name);
-    // Forgets the saved IM windows of every account (at a quit that does not keep windows).
-    static void forgetOpenIMs(UserDefaults& defaults);
 
 signals:
     void stateChanged();
-    void screenNameChanged();
-    void accountNumberChanged();
-    void myAvatarChanged();
     void lastErrorChanged();
     void motdChanged();
     void serverVersionChanged();
@@ -697,68 +501,19 @@ signals:
     void nextReconnectAtChanged();
     void isEncryptedChanged();
     void trustPromptChanged();
-    void myStatusChanged();
-    void myActivityChanged();
-    void invisibleChanged();
-    void isOperatorChanged();
-    void appsChanged();
     void serverCapabilitiesChanged();
     void statsChanged();
-    void myCustomStatusChanged();
-    void myAppActivityChanged();
-    void visibleToChanged();
-    void myAwayMessageChanged();
-    void devicesChanged();
-    void newDeviceNoticeChanged();
-    void markedReadChanged();
-    void loadsRecentIMsChanged();
     void inBackgroundChanged();
-    void operatorNoticeChanged();
     void pendingAddChanged();
     void pendingGalleryShareChanged();
-    void myWarningChanged();
-    void adminWaitingChanged();
-    void hostChanged();
-    void firstSignOnInterestsChanged();
     void tourStepChanged();
-    void challengeInvitesChanged();
-    void recoveryCodeToShowChanged();
-    void recoveryNeededChanged();
-    void classicPasswordChanged();
-    void twoFactorChanged();
     void codeRequestChanged();
-    void liveAlertsChanged();
-    void challengeGamesChanged();
-    void hostChatsChanged();
-    void warningNoticeChanged();
-    void buzzesChanged();
-    void isIdleChanged();
-    void renamedKeysChanged();
-    void groupChatsChanged();
-    void groupChatInvitesChanged();
-    void groupChatLinesChanged();
-    void groupChatTypersChanged();
-    void visibleGroupChatsChanged();
-    void typingChanged();
-    void directoryChanged();
-    void topicCategoriesChanged();
-    void myInvitesChanged();
-    void roomsChanged();
-    void walkedToChanged();
-    void roomClosedChanged();
-    void roomPeopleChanged();
-    void myPropsChanged();
-    void propOffersChanged();
-    void wardrobeChanged();
     void openIMWindowChanged();
     void openNamedWindowChanged();
     void openRoomWindowChanged();
     void openGroupChatWindowChanged();
     void onFirstSignOnChanged();
     void apnsTokenChanged();
-    void myIconChanged();
-    void conversationsChanged();
-    void pendingLinkChanged();
 
 private:
     struct Credentials {
@@ -827,7 +582,6 @@ private:
     void apply(const server::SignOnFailed& failed);
     void apply(const server::Error& error);
     void apply(const server::RememberedDeviceMessage& message);
-    void apply(const server::RecoveryCode& message);
     void apply(const server::RecoveryNeeded& message);
 
     // Session start and resume (chat_client_session_start.cpp).
@@ -855,21 +609,10 @@ private:
     void idleCheck();
 
     // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
-    void apply(const server::MyInvites& message);
-    void apply(const server::Icon& message);
-    void apply(const server::AdminWaiting& message);
-    void apply(const server::Host& message);
     void apply(const server::FirstSignOn& message);
-    void apply(const server::TwoFactor& message);
-    void apply(const server::ClassicPassword& message);
-    void apply(const server::AppActivity& message);
-    void apply(const server::Invisibility& message);
     void apply(const server::AppearanceMessage& message);
     void apply(const server::LockerMessage& message);
     void apply(const server::GalleryShares& message);
-    void apply(const server::HostMessageMessage& message);
-    void apply(const server::CustomStatusMessage& message);
-    void apply(const server::Devices& message);
     void apply(const server::MyPresence& message);
     void apply(const server::Stats& message);
     void apply(const server::BuddyRequestAnswered& message);
@@ -880,8 +623,6 @@ private:
     void apply(const server::Buzz& buzz);
     void apply(const server::Typing& typing);
     void apply(const server::Read& read);
-    void apply(const server::Warned& warned);
-    void apply(const server::WarningLevel& warning);
     void apply(const server::Renamed& renamed);
     void apply(const server::OfflineMessages& offline);
     void apply(const server::ImHistory& history);
@@ -907,42 +648,9 @@ private:
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
 
-    // Rooms and their state (chat_client_room_messages.cpp, chat_client_room_state.cpp).
-    void apply(const server::Rooms& message);
-    void apply(const server::RoomState& message);
-    void apply(const server::Entered& message);
-    void apply(const server::Left& message);
-    void apply(const server::Said& message);
-    void apply(const server::Moved& message);
-    void apply(const server::RoomChanged& message);
-    void apply(const server::RoomPeopleMessage& message);
-    void apply(const server::RoomRenamed& message);
-    void apply(const server::RoomClosed& message);
-    void apply(const server::PropsChanged& message);
-    void apply(const server::AvatarChanged& message);
-    void apply(const server::PropOffered& message);
-    void apply(const server::Wardrobe& message);
-    // Every change of a joined room and every room line pass here; a room the member is not in is
-    // left alone. A change is one notification of `rooms`.
-    void mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change);
-    void appendToRoom(std::string_view name, ChatLine line);
-
-    // Group chats, challenges and live alerts (chat_client_group_chat_messages.cpp,
-    // chat_client_group_chat_lines.cpp, chat_client_challenges.cpp).
-    void apply(const server::GroupChats& message);
-    void apply(const server::GroupChatState& message);
-    void apply(const server::GroupChatMessageMessage& message);
-    void apply(const server::GroupChatInvite& message);
-    void apply(const server::GroupChatLeft& message);
-    void apply(const server::GroupChatHistory& message);
-    void apply(const server::GroupChatTyping& message);
+    // Challenges and live alerts (chat_client_challenges.cpp, chat_client_live_alerts.cpp).
     void apply(const server::Challenged& message);
     void apply(const server::ChallengeUpdate& message);
-    void apply(const server::BuddyLive& message);
-    void receivedGroupChatLine(const GroupChatMessage& record);
-    void logGroupChat(const std::string& id, const std::vector<GroupChatMessage>& records);
-    void mergeGroupChatLines(const std::string& id, const std::vector<GroupChatMessage>& records);
-    static ChatLine chatLine(const GroupChatMessage& record);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
     void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
     void challengeUpdated(const std::string& id, const ChallengeState& state, const std::optional<std::string>& url,
@@ -950,33 +658,23 @@ private:
     // Opens a ready game table with the member's ticket, and only at an https address that the app
     // offering the game owns: the ticket identifies the member to whatever page receives it.
     void openGameTable(const std::string& app, const std::string& url);
-    // The fifteen-minute expiry of each live alert, by the alert's id.
-    std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
 
-    // Helpers of the requests of instant messages, status, group chats and operators
-    // (chat_client_im_requests.cpp, chat_client_status_requests.cpp, chat_client_group_chat_requests.cpp).
+    // Helpers of the requests of instant messages and status (chat_client_im_requests.cpp,
+    // chat_client_status_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
     // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
     bool encryptsTo(const std::string& to) const;
-    void groupChatRequest(const ClientMessage& message, GroupChatDone done);
     IdleSource& idleSource();
 
 
     // Helpers of the member's requests (chat_client_*_requests.cpp).
     struct PictureUpload;
     void groupRequest(const ClientMessage& message);
-    void roomRequest(const ClientMessage& message, RefusalDone done);
-    // The reply handler of joining a room asked for under `requestedKey`: a room of another name
-    // counts as a walk there.
-    ReplyHandler joinReply(std::string requestedKey, RefusalDone done);
-    // Wears one more prop at the first free spot.
-    void putOn(Prop prop);
     void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
-    // A system line in a joined room (and its chat log), or in a conversation.
-    void noteInRoom(const std::string& room, const std::string& text);
+    // A system line in a conversation.
     void noteInConversation(const std::string& name, const std::string& text);
 
     // Stores the value; notifies only when it differs from the current one.
@@ -990,35 +688,36 @@ private:
     }
     void setState(State state);
 
-    // Changes the conversations in place: always notifies, then prefills new ones from the chat logs.
-    void changeConversations(const std::function<void(Conversations&)>& change);
-    // Adds one line at the end of one conversation, at a cost that does not grow with its length.
-    void appendLine(const std::string& key, const ChatLine& line);
-    const std::vector<ChatLine>& linesOf(const std::string& key) const;
-    // Whether a line of the conversation carries the server's identifier.
-    bool holdsServerID(const std::string& key, const std::string& id);
-    void addRecentLines();
-    void saveOpenIMs();
-    void reopenIMs();
+    // The conversations' own steps, under the names the IM flows use.
+    void changeConversations(const std::function<void(LinesByKey&)>& change) {
+        conversations_->changeConversations(change);
+    }
+    void appendLine(const std::string& key, const ChatLine& line) { conversations_->appendLine(key, line); }
+    const std::vector<ChatLine>& linesOf(const std::string& key) const { return conversations_->linesOf(key); }
+    bool holdsServerID(const std::string& key, const std::string& id) { return conversations_->holdsServerID(key, id); }
+    void addRecentLines() { conversations_->addRecentLines(); }
+    void saveOpenIMs() { conversations_->saveOpenIMs(); }
+    void reopenIMs() { conversations_->reopenIMs(); }
+    std::string currentKey(std::string_view key) const { return conversations_->currentKey(key); }
     void sendAPNsToken();
     // A welcome for another account than the last one must not show that account's private state.
     void forgetPreviousAccount(const std::string& account);
 
     // Every model, and this session's own values, drop what lived only as long as `lifetime`.
     void endLifetime(Lifetime lifetime);
-    void announceInvisible();
-    void announceLiveAlertsEnded();
-    void announceConversationsEnded();
 
     Environment environment_;
     UserDefaults& defaults_;
     Timers& timers_;
+    std::unique_ptr<Account> account_;
     std::unique_ptr<BuddyList> buddyList_;
     std::unique_ptr<Encryption> encryption_;
+    std::unique_ptr<Conversations> conversations_;
+    std::unique_ptr<Operators> operators_;
+    std::unique_ptr<GroupChats> groupChats_;
+    std::unique_ptr<Apps> apps_;
+    std::unique_ptr<Rooms> rooms_;
     SessionValues values_;
-    // The server identifiers in each conversation, by key: built on first use, kept up by
-    // appendLine() and dropped by any other change of the conversations.
-    std::map<std::string, KeySet> serverIDs_;
 
     State state_ = State::signedOff;
     std::optional<TrustPrompt> trustPrompt_;

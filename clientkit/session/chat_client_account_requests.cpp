@@ -58,7 +58,7 @@ void ChatClient::changePassword(const std::string& current, const std::string& r
                                        // Reconnects sign on with the new password from now on.
                                        credentials_->password = replacement;
                                        if (credentials_->savePassword) {
-                                           const std::string account = Keychain::account(values_.screenName, credentials_->host);
+                                           const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
                                            Keychain::attempt([&] { Keychain::save(replacement, account); });
                                        }
                                        Log::session().info("password changed");
@@ -89,9 +89,9 @@ void ChatClient::makeRecoveryCode(const std::string& password, const std::option
 }
 
 void ChatClient::dismissRecoveryNudge() {
-    setRecoveryNeeded(false);
-    if (values_.accountNumber) {
-        defaults_.set(recoveryNudgeKey(*values_.accountNumber),
+    account_->setRecoveryNeeded(false);
+    if (account_->state().accountNumber) {
+        defaults_.set(recoveryNudgeKey(*account_->state().accountNumber),
                       static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     }
 }
@@ -116,18 +116,18 @@ void ChatClient::deleteAccount(const std::string& password, const std::optional<
             completing<server::Ok>(done, false,
                                    [this] {
                                        if (credentials_) {
-                                           const std::string account = Keychain::account(values_.screenName, credentials_->host);
+                                           const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
                                            Keychain::attempt([&] {
                                                Keychain::remove(account);
                                                Keychain::deleteDeviceToken(account);
-                                               if (values_.accountNumber) {
+                                               if (account_->state().accountNumber) {
                                                    Keychain::deleteDeviceToken(Keychain::account(
-                                                       std::to_string(*values_.accountNumber), credentials_->host));
+                                                       std::to_string(*account_->state().accountNumber), credentials_->host));
                                                }
                                            });
                                        }
                                        if (const auto remembered = defaults_.string(rememberedNameKey);
-                                           remembered && unicode::caseInsensitiveEqual(*remembered, values_.screenName)) {
+                                           remembered && unicode::caseInsensitiveEqual(*remembered, account_->state().screenName)) {
                                            defaults_.remove(rememberedNameKey);
                                        }
                                        Log::session().info("account deleted");
@@ -145,11 +145,11 @@ void ChatClient::loadTwoFactor() {
 
 void ChatClient::startTwoFactor(const std::string& password, TwoFactorSetupDone done) {
     request(client::StartTwoFactor{.password = password},
-            valueOrRefusal<server::TwoFactorSetup>(
+            answerOrRefusal<server::TwoFactorSetup, TwoFactorSetup>(
                 done, [](const server::TwoFactorSetup& setup) {
                     return TwoFactorSetup{.secret = setup.secret, .link = setup.link};
                 }),
-            lostValue(done));
+            lostAnswer(done));
 }
 
 void ChatClient::confirmTwoFactor(const std::string& code, RefusalDone done) {
@@ -170,10 +170,10 @@ void ChatClient::turnOffTwoFactor(const std::string& password, const std::string
                                               credentials_->deviceToken.reset();
                                               const std::string host = credentials_->host;
                                               Keychain::attempt([&] {
-                                                  Keychain::deleteDeviceToken(Keychain::account(values_.screenName, host));
-                                                  if (values_.accountNumber) {
+                                                  Keychain::deleteDeviceToken(Keychain::account(account_->state().screenName, host));
+                                                  if (account_->state().accountNumber) {
                                                       Keychain::deleteDeviceToken(
-                                                          Keychain::account(std::to_string(*values_.accountNumber), host));
+                                                          Keychain::account(std::to_string(*account_->state().accountNumber), host));
                                                   }
                                               });
                                           }),

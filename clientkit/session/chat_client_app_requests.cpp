@@ -60,8 +60,7 @@ void ChatClient::openApp(const std::optional<std::string>& app, const std::optio
         return;
     }
     if (app) {
-        const auto offered = std::find_if(values_.apps.begin(), values_.apps.end(), [&](const AppInfo& info) { return info.id == *app; });
-        if (offered != values_.apps.end()) {
+        if (const AppInfo* offered = apps_->app(*app)) {
             openWithTicket(*offered, link.value_or(offered->url));
             return;
         }
@@ -80,7 +79,7 @@ void ChatClient::openWithTicket(const AppInfo& app, const std::string& target) {
         const QUrl url = parsed(target);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (scheme == u"https" || scheme == u"http")) {
-            setPendingLink(target);
+            apps_->setPendingLink(target);
         }
         return;
     }
@@ -157,16 +156,6 @@ void ChatClient::openAddLink(std::string_view link) {
     setPendingAdd(name);
 }
 
-ChatClient::GamesOffered ChatClient::challengeGamesOffered() const {
-    GamesOffered offered;
-    for (const AppInfo& app : values_.apps) {
-        if (app.games && !app.games->empty()) {
-            offered.emplace_back(app, *app.games);
-        }
-    }
-    return offered;
-}
-
 void ChatClient::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
     const std::string label = rated ? "rated " + game.name : game.name;
     request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](const ServerMessage& reply) {
@@ -175,9 +164,9 @@ void ChatClient::challenge(const std::string& name, const AppInfo& app, const Ap
             return true;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            ChallengeGames games = values_.challengeGames;
+            ChallengeGames games = apps_->state().challengeGames;
             games[sent->id] = ChallengeGame{.with = name, .game = label, .sent = true};
-            setChallengeGames(std::move(games));
+            apps_->setChallengeGames(std::move(games));
             noteInConversation(name, "You challenged " + name + " to " + label + ". Waiting for an answer\u2026");
             return true;
         }
@@ -189,41 +178,13 @@ void ChatClient::challenge(const std::string& name, const AppInfo& app, const Ap
 }
 
 void ChatClient::answerChallenge(const ChallengeInvite& invite, bool accept) {
-    std::vector<ChallengeInvite> invites = values_.challengeInvites;
+    std::vector<ChallengeInvite> invites = apps_->state().challengeInvites;
     std::erase_if(invites, [&](const ChallengeInvite& pending) { return pending.id == invite.id; });
-    setChallengeInvites(invites);
+    apps_->setChallengeInvites(invites);
     send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
         noteInConversation(invite.from, "You turned down " + invite.from + "'s " + invite.gameName + " challenge.");
     }
-}
-
-void ChatClient::appRecords(const std::string& name, RecordsDone done) {
-    if (state_ != State::signedOn || !serverSupports(Capability::challenges)) {
-        done({});
-        return;
-    }
-    request(
-        client::GetAppRecords{.name = name},
-        [done](const ServerMessage& reply) {
-            const auto* records = std::get_if<server::AppRecordsMessage>(&reply);
-            done(records != nullptr ? records->apps : std::vector<AppRecords>{});
-            return true;
-        },
-        [done] { done({}); });
-}
-
-std::optional<std::string> ChatClient::gameEmoji(std::string_view app, std::string_view game) const {
-    const auto offered = std::find_if(values_.apps.begin(), values_.apps.end(), [&](const AppInfo& info) { return info.id == app; });
-    if (offered == values_.apps.end() || !offered->games) {
-        return std::nullopt;
-    }
-    const auto& games = *offered->games;
-    const auto found = std::find_if(games.begin(), games.end(), [&](const AppGame& candidate) { return candidate.id == game; });
-    if (found == games.end()) {
-        return std::nullopt;
-    }
-    return found->emoji;
 }
 
 } // namespace velmorin

@@ -16,17 +16,17 @@ namespace velmorin {
 void ChatClient::apply(const server::Challenged& message) {
     buddyList_->remember(message.from, message.fromNumber);
     const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
-    ChallengeGames games = values_.challengeGames;
+    ChallengeGames games = apps_->state().challengeGames;
     games.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});
-    setChallengeGames(std::move(games));
-    std::vector<ChallengeInvite> invites = values_.challengeInvites;
+    apps_->setChallengeGames(std::move(games));
+    std::vector<ChallengeInvite> invites = apps_->state().challengeInvites;
     invites.push_back(ChallengeInvite{.id = message.id,
                                       .from = message.from,
                                       .app = message.app,
                                       .game = message.game,
                                       .gameName = label,
                                       .expiresAt = dateFromMilliseconds(message.expiresAt)});
-    setChallengeInvites(invites);
+    apps_->setChallengeInvites(invites);
     addChallengeLine(message.from, message.from + " challenged you to " + label + ".", std::nullopt);
     environment_.services.sounds->play(SoundEvent::buzz);
 }
@@ -38,7 +38,7 @@ void ChatClient::apply(const server::ChallengeUpdate& message) {
 void ChatClient::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
     ChatLine line = ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt),
                                    std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::move(action));
-    changeConversations([&](Conversations& conversations) {
+    changeConversations([&](LinesByKey& conversations) {
         conversations[unicode::lowercased(with)].push_back(std::move(line));
     });
 }
@@ -46,20 +46,20 @@ void ChatClient::addChallengeLine(const std::string& with, std::string text, std
 void ChatClient::challengeUpdated(const std::string& id, const ChallengeState& state,
                                   const std::optional<std::string>& url, const std::optional<std::string>& app,
                                   const std::optional<std::string>& message) {
-    std::vector<ChallengeInvite> invites = values_.challengeInvites;
+    std::vector<ChallengeInvite> invites = apps_->state().challengeInvites;
     std::erase_if(invites, [&](const ChallengeInvite& invite) { return invite.id == id; });
-    setChallengeInvites(invites);
+    apps_->setChallengeInvites(invites);
 
-    const auto found = values_.challengeGames.find(id);
-    if (found == values_.challengeGames.end()) {
+    const auto found = apps_->state().challengeGames.find(id);
+    if (found == apps_->state().challengeGames.end()) {
         return;
     }
     const ChallengeGame game = found->second;
     const ChallengeStep step = ChallengeStep::of(state, game, url, app, message);
     if (!step.keepsChallenge) {
-        ChallengeGames games = values_.challengeGames;
+        ChallengeGames games = apps_->state().challengeGames;
         games.erase(id);
-        setChallengeGames(std::move(games));
+        apps_->setChallengeGames(std::move(games));
     }
     if (step.line) {
         addChallengeLine(game.with, *step.line, step.table);
@@ -70,11 +70,10 @@ void ChatClient::challengeUpdated(const std::string& id, const ChallengeState& s
 }
 
 void ChatClient::openGameTable(const std::string& app, const std::string& url) {
-    const auto offered =
-        std::find_if(values_.apps.begin(), values_.apps.end(), [&](const AppInfo& info) { return info.id == app; });
+    const AppInfo* offered = apps_->app(app);
     // Checked before the ticket is asked for: a table elsewhere is not opened at all. The button on
     // the line stays for the member to follow knowingly.
-    if (offered == values_.apps.end() || !offered->link(url, "")) {
+    if (offered == nullptr || !offered->link(url, "")) {
         Log::session().info("game table of " + app + " not opened: not an address of that app");
         return;
     }

@@ -8,8 +8,14 @@
 namespace velmorin {
 namespace {
 
+template <class Model, class Payload>
+constexpr bool modelApplies = requires(Model& model, const Payload& payload) { model.apply(payload); };
+
+// Whether a model of the session applies the case.
 template <class Payload>
-constexpr bool buddyListApplies = requires(BuddyList& model, const Payload& payload) { model.apply(payload); };
+constexpr bool aModelApplies =
+    modelApplies<Account, Payload> || modelApplies<BuddyList, Payload> || modelApplies<Operators, Payload> || modelApplies<GroupChats, Payload> ||
+    modelApplies<Apps, Payload> || modelApplies<Rooms, Payload>;
 
 } // namespace
 
@@ -17,8 +23,18 @@ void ChatClient::handle(const ServerMessage& message) {
     std::visit(
         [this](const auto& payload) {
             using Payload = std::decay_t<decltype(payload)>;
-            if constexpr (buddyListApplies<Payload>) {
+            if constexpr (modelApplies<Account, Payload>) {
+                account_->apply(payload);
+            } else if constexpr (modelApplies<BuddyList, Payload>) {
                 buddyList_->apply(payload);
+            } else if constexpr (modelApplies<Operators, Payload>) {
+                operators_->apply(payload);
+            } else if constexpr (modelApplies<GroupChats, Payload>) {
+                groupChats_->apply(payload);
+            } else if constexpr (modelApplies<Apps, Payload>) {
+                apps_->apply(payload);
+            } else if constexpr (modelApplies<Rooms, Payload>) {
+                rooms_->apply(payload);
             } else if constexpr (requires { this->apply(payload); }) {
                 apply(payload);
             }
@@ -33,7 +49,7 @@ bool ChatClient::applies(std::string_view caseName) {
             [&] {
                 using Payload = std::variant_alternative_t<I, ServerMessage::Variant>;
                 if (ServerCases::names[I] == caseName) {
-                    found = buddyListApplies<Payload> || requires(ChatClient& client, const Payload& payload) {
+                    found = aModelApplies<Payload> || requires(ChatClient& client, const Payload& payload) {
                         client.apply(payload);
                     };
                 }

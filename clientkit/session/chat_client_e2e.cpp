@@ -46,11 +46,11 @@ void ChatClient::startE2E(bool addingRecent) {
     if (!services.encryptionFactory) {
         return;
     }
-    if (!serverSupports(Capability::e2e) || !values_.accountNumber || !credentials_) {
+    if (!serverSupports(Capability::e2e) || !account_->state().accountNumber || !credentials_) {
         dropEncryption();
         return;
     }
-    const int64_t account = *values_.accountNumber;
+    const int64_t account = *account_->state().accountNumber;
     const std::string host = unicode::lowercased(credentials_->host);
     const std::shared_ptr<EncryptionLink> held = services.encryption;
     if (held->running() && held->account() == account && held->host() == host) {
@@ -130,7 +130,7 @@ EncryptionHooks ChatClient::encryptionHooks() {
 void ChatClient::startE2ETask(bool addingRecent) {
     const std::shared_ptr<EncryptionLink> link = environment_.services.encryption;
     QPointer<ChatClient> self(this);
-    const std::string myName = values_.screenName;
+    const std::string myName = account_->screenName();
     const auto publish = [self, link, myName] {
         link->publish(std::string(E2EPublish::ownDeviceName), std::string(E2EPublish::ownPlatform),
                       [self, link, myName](bool) {
@@ -139,7 +139,7 @@ void ChatClient::startE2ETask(bool addingRecent) {
                           }
                       });
     };
-    if (!addingRecent || !values_.loadsRecentIMs) {
+    if (!addingRecent || !conversations_->loadsRecentIMs()) {
         publish();
         return;
     }
@@ -169,7 +169,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
 
     // The plain copy's placeholder, and a note that it could not be decrypted here, give way to it.
     bool replaced = false;
-    if (const auto found = values_.conversations.find(key); found != values_.conversations.end()) {
+    if (const auto found = conversations_->conversations().find(key); found != conversations_->conversations().end()) {
         const auto standsIn = [&](const ChatLine& line) {
             return line.standsIn(received.id, received.from, time) ||
                    (line.kind == ChatLine::Kind::system && line.serverID == received.id);
@@ -177,7 +177,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         if (std::any_of(found->second.begin(), found->second.end(), standsIn)) {
             replaced = std::any_of(found->second.begin(), found->second.end(),
                                    [&](const ChatLine& line) { return line.standsIn(received.id, received.from, time); });
-            changeConversations([&](Conversations& conversations) { std::erase_if(conversations[key], standsIn); });
+            changeConversations([&](LinesByKey& conversations) { std::erase_if(conversations[key], standsIn); });
         }
     }
     if (hasMessageWithID(linesOf(key), received.id)) {
@@ -201,27 +201,23 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
     appendLine(key, line);
     if (!live || replaced) {
-        changeConversations([&](Conversations& conversations) {
+        changeConversations([&](LinesByKey& conversations) {
             std::stable_sort(conversations[key].begin(), conversations[key].end(),
                              [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
         });
     }
     const Transcripts::Conversation log =
-        Transcripts::IM{.me = values_.screenName, .buddy = buddyList_->shownName(key).value_or(received.with)};
+        Transcripts::IM{.me = account_->screenName(), .buddy = buddyList_->shownName(key).value_or(received.with)};
     if (live) {
         environment_.services.transcripts->record(line, log);
     } else {
         environment_.services.transcripts->recordUnlessLogged(line, log);
     }
     if (received.mine || quietly || replaced) {
-        if (IMRules::raiseMark(values_.markedRead, key, received.at)) {
-            emit markedReadChanged();
-        }
+        conversations_->raiseMark(key, received.at);
         return;
     }
-    if (values_.typing.erase(key) > 0) {
-        emit typingChanged();
-    }
+    conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
         openIMWindow_(received.with);

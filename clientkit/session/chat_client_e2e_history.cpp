@@ -69,8 +69,8 @@ void ChatClient::showHistory(const std::vector<E2EReceived>& entries) {
             .count() -
         Encryption::shownHistoryMilliseconds;
     for (const E2EReceived& entry : entries) {
-        const bool open = values_.conversations.contains(unicode::lowercased(entry.with));
-        if ((values_.loadsRecentIMs || open) && entry.at > cutoff) {
+        const bool open = conversations_->conversations().contains(unicode::lowercased(entry.with));
+        if ((conversations_->loadsRecentIMs() || open) && entry.at > cutoff) {
             showEncrypted(entry, false, true);
             continue;
         }
@@ -78,7 +78,7 @@ void ChatClient::showHistory(const std::vector<E2EReceived>& entries) {
                                              std::nullopt, ChatLineDelivery::delivered(), false, entry.style,
                                              std::nullopt);
         environment_.services.transcripts->recordUnlessLogged(
-            line, Transcripts::IM{.me = values_.screenName, .buddy = entry.with});
+            line, Transcripts::IM{.me = account_->screenName(), .buddy = entry.with});
     }
 }
 

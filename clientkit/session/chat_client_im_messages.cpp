@@ -11,7 +11,7 @@
 namespace velmorin {
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
     appendLine(key, line);
-    environment_.services.transcripts->record(line, Transcripts::IM{.me = values_.screenName, .buddy = buddy});
+    environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = buddy});
 }
 
 void ChatClient::apply(const server::Im& im) {
@@ -36,9 +36,7 @@ void ChatClient::apply(const server::Im& im) {
     // Chosen before the line joins, so an identity warning just added counts as the last line.
     const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
     addIMLine(key, line, im.from);
-    if (values_.typing.erase(key) > 0) {
-        emit typingChanged();
-    }
+    conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
         openIMWindow_(im.from);
@@ -56,13 +54,11 @@ void ChatClient::apply(const server::SentIM& sent) {
         return;
     }
     const ChatLine line = ChatLine::make(
-        values_.screenName, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
+        account_->state().screenName, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
         sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(), false, sent.style,
         sent.action);
     addIMLine(key, line, buddyList_->shownName(key).value_or(sent.to));
-    if (IMRules::raiseMark(values_.markedRead, key, sent.at)) {
-        emit markedReadChanged();
-    }
+    conversations_->raiseMark(key, sent.at);
 }
 
 void ChatClient::apply(const server::Buzz& buzz) {
@@ -77,34 +73,20 @@ void ChatClient::apply(const server::Buzz& buzz) {
     if (openIMWindow_) {
         openIMWindow_(buzz.from);
     }
-    ++values_.buzzes[key];
-    emit buzzesChanged();
+    conversations_->addBuzz(key);
 }
 
 void ChatClient::apply(const server::Typing& typing) {
     const std::string key = unicode::lowercased(typing.from);
-    const bool changed = typing.isTyping ? values_.typing.insert(key).second : values_.typing.erase(key) > 0;
-    if (changed) {
-        emit typingChanged();
-    }
+    conversations_->setTypingOf(key, typing.isTyping);
 }
 
 void ChatClient::apply(const server::Read& read) {
-    if (IMRules::raiseMark(values_.markedRead, unicode::lowercased(read.with), read.through)) {
-        emit markedReadChanged();
-    }
+    conversations_->raiseMark(unicode::lowercased(read.with), read.through);
 }
-
-void ChatClient::apply(const server::Warned& warned) {
-    setMyWarning(warned.level);
-    setWarningNotice(IMRules::warningNotice(warned.by, warned.level));
-    environment_.services.sounds->play(SoundEvent::alert);
-}
-
-void ChatClient::apply(const server::WarningLevel& warning) { setMyWarning(warning.level); }
 
 void ChatClient::apply(const server::Renamed& renamed) {
-    if (values_.accountNumber && *values_.accountNumber == renamed.number) {
+    if (account_->state().accountNumber && *account_->state().accountNumber == renamed.number) {
         applyMyRename(renamed.from, renamed.to);
     } else {
         applyRename(renamed.number, renamed.from, renamed.to);
@@ -125,7 +107,7 @@ void ChatClient::apply(const server::E2eDevicesChanged& changed) {
         encryption.devicesChanged(changed.number);
     }
     encryption_->raiseGeneration();
-    if (values_.accountNumber && *values_.accountNumber == changed.number) {
+    if (account_->state().accountNumber && *account_->state().accountNumber == changed.number) {
         checkE2E(changed.name);
     }
 }
@@ -139,7 +121,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
 
 void ChatClient::checkE2E(const std::string& name) {
     EncryptionLink& encryption = *environment_.services.encryption;
-    if (!encryption.running() || (values_.host && unicode::caseInsensitiveEqual(values_.host->name, name))) {
+    if (!encryption.running() || (operators_->isHost(name))) {
         return;
     }
     encryption.checkKeys(name, [self = QPointer<ChatClient>(this), name](std::optional<int64_t> number) {

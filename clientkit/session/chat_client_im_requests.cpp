@@ -22,7 +22,8 @@ ChatLine systemLine(std::string text) {
     return lineNow({}, std::move(text), ChatLine::Kind::system, ChatLineDelivery::delivered());
 }
 
-ChatLine* lineWithID(std::vector<ChatLine>& lines, const QUuid& id) {
+template <class Lines>
+auto* lineWithID(Lines& lines, const QUuid& id) {
     const auto found = std::find_if(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.id == id; });
     return found != lines.end() ? &*found : nullptr;
 }
@@ -33,13 +34,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     const std::string key = unicode::lowercased(to);
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const Transcripts::Conversation log =
-        Transcripts::IM{.me = values_.screenName, .buddy = buddyList_->shownName(key).value_or(to)};
+        Transcripts::IM{.me = account_->state().screenName, .buddy = buddyList_->shownName(key).value_or(to)};
     const auto append = [&](const ChatLine& line) {
-        changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
+        changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
     };
 
     if (state_ != State::signedOn) {
-        append(lineNow(values_.screenName, text, ChatLine::Kind::message,
+        append(lineNow(account_->state().screenName, text, ChatLine::Kind::message,
                        ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
         return;
     }
@@ -48,13 +49,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     if (serverProtocolVersion_ < 2) {
         // An old server neither tags nor answers: the line counts as delivered once written.
         send(client::Im{.to = to, .text = text});
-        const ChatLine line = lineNow(values_.screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
+        const ChatLine line = lineNow(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
         append(line);
         environment_.services.transcripts->record(line, log);
         return;
     }
 
-    const ChatLine line = lineNow(values_.screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
+    const ChatLine line = lineNow(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
     append(line);
     environment_.services.transcripts->record(line, log);
 
@@ -74,7 +75,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     // Sealed for the recipient's devices; the encryption client alone decides to send it in the clear.
     const auto number = [this, key] { return buddyList_->number(key); };
     const E2EPayload payload{.text = text, .style = style};
-    const std::string myName = values_.screenName;
+    const std::string myName = account_->state().screenName;
     environment_.services.encryption->send(
         payload, to, number(), myName,
         [guard = QPointer<ChatClient>(this), payload, to, key, myName, id, log, sendPlain,
@@ -88,10 +89,10 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
                 if (const auto* sent = std::get_if<server::Sent>(reply)) {
                     self.environment_.services.encryption->remember(payload, sent->id, sent->at, to,
                                                                     number().value_or(0), myName);
-                    if (const auto lines = self.values_.conversations.find(key);
-                        lines != self.values_.conversations.end() && lineWithID(lines->second, id) != nullptr) {
+                    if (const auto lines = self.conversations_->state().conversations.find(key);
+                        lines != self.conversations_->state().conversations.end() && lineWithID(lines->second, id) != nullptr) {
                         self.changeConversations(
-                            [&](Conversations& conversations) { lineWithID(conversations[key], id)->encrypted = true; });
+                            [&](LinesByKey& conversations) { lineWithID(conversations[key], id)->encrypted = true; });
                     }
                 }
                 self.applySendReply(*reply, id, key, log);
@@ -106,13 +107,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
 bool ChatClient::encryptsTo(const std::string& to) const {
     // Never to the service's own account, whose messages it must be able to read.
     return environment_.services.encryption->running() &&
-           (!values_.host || !unicode::caseInsensitiveEqual(to, values_.host->name));
+           !operators_->isHost(to);
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                                 const Transcripts::Conversation& conversation) {
-    const auto lines = values_.conversations.find(key);
-    if (lines == values_.conversations.end()) {
+    const auto lines = conversations_->state().conversations.find(key);
+    if (lines == conversations_->state().conversations.end()) {
         return true;
     }
     if (lineWithID(lines->second, line) == nullptr) {
@@ -120,7 +121,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     Transcripts& logs = *environment_.services.transcripts;
     if (const auto* error = std::get_if<server::Error>(&reply)) {
-        changeConversations([&](Conversations& conversations) {
+        changeConversations([&](LinesByKey& conversations) {
             lineWithID(conversations[key], line)->delivery = ChatLineDelivery::failed(error->message);
         });
         logs.record(systemLine("not delivered: " + error->message), conversation);
@@ -128,12 +129,12 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     if (const auto* sent = std::get_if<server::Sent>(&reply)) {
         noteIM(sent->at);
-        KeyedNumber marks = values_.markedRead;
+        KeyedNumber marks = conversations_->state().markedRead;
         const auto mark = marks.find(key);
         marks[key] = std::max(mark != marks.end() ? mark->second : 0, sent->at);
-        setMarkedRead(marks);
+        conversations_->setMarkedRead(marks);
         const bool stored = sent->stored.value_or(false);
-        changeConversations([&](Conversations& conversations) {
+        changeConversations([&](LinesByKey& conversations) {
             ChatLine* own = lineWithID(conversations[key], line);
             own->serverID = sent->id;
             own->time = ChatLine::date(sent->at);
@@ -153,7 +154,7 @@ void ChatClient::buzz(const std::string& name) {
     }
     const std::string key = unicode::lowercased(name);
     const auto append = [this, key](const ChatLine& line) {
-        changeConversations([&](Conversations& conversations) { conversations[key].push_back(line); });
+        changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
     };
     request(
         client::Buzz{.to = name},
@@ -164,9 +165,9 @@ void ChatClient::buzz(const std::string& name) {
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const ChatLine line =
-                    lineNow(values_.screenName, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
+                    lineNow(account_->state().screenName, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
                 append(line);
-                environment_.services.transcripts->record(line, Transcripts::IM{.me = values_.screenName, .buddy = name});
+                environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = name});
                 environment_.services.sounds->play(SoundEvent::buzz);
                 return true;
             }
@@ -176,8 +177,8 @@ void ChatClient::buzz(const std::string& name) {
 }
 
 void ChatClient::markRead(const std::string& key) {
-    const auto conversation = values_.conversations.find(key);
-    if (conversation == values_.conversations.end()) {
+    const auto conversation = conversations_->state().conversations.find(key);
+    if (conversation == conversations_->state().conversations.end()) {
         return;
     }
     const std::vector<ChatLine>& lines = conversation->second;
@@ -187,19 +188,19 @@ void ChatClient::markRead(const std::string& key) {
         return;
     }
     const int64_t through = roundedMilliseconds(newest->time);
-    const auto mark = values_.markedRead.find(key);
-    if (through <= (mark != values_.markedRead.end() ? mark->second : 0)) {
+    const auto mark = conversations_->state().markedRead.find(key);
+    if (through <= (mark != conversations_->state().markedRead.end() ? mark->second : 0)) {
         return;
     }
     // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
     const bool toServer = state_ == State::signedOn && serverSupports(Capability::devices) &&
-                          (values_.devices.size() > 1 || values_.loadsRecentIMs);
-    if (!toServer && !values_.loadsRecentIMs) {
+                          (account_->state().devices.size() > 1 || conversations_->state().loadsRecentIMs);
+    if (!toServer && !conversations_->state().loadsRecentIMs) {
         return;
     }
-    KeyedNumber marks = values_.markedRead;
+    KeyedNumber marks = conversations_->state().markedRead;
     marks[key] = through;
-    setMarkedRead(marks);
+    conversations_->setMarkedRead(marks);
     if (!toServer) {
         return;
     }
@@ -215,15 +216,15 @@ void ChatClient::markRead(const std::string& key) {
 }
 
 int64_t ChatClient::unreadCount(const std::string& key) const {
-    const auto conversation = values_.conversations.find(key);
-    if (conversation == values_.conversations.end()) {
+    const auto conversation = conversations_->state().conversations.find(key);
+    if (conversation == conversations_->state().conversations.end()) {
         return 0;
     }
-    const auto mark = values_.markedRead.find(key);
-    const int64_t readThrough = mark != values_.markedRead.end() ? mark->second : 0;
+    const auto mark = conversations_->state().markedRead.find(key);
+    const int64_t readThrough = mark != conversations_->state().markedRead.end() ? mark->second : 0;
     int64_t unread = 0;
     for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
-        if (unicode::caseInsensitiveEqual(line->from, values_.screenName)) {
+        if (unicode::caseInsensitiveEqual(line->from, account_->state().screenName)) {
             break;
         }
         if (line->kind != ChatLine::Kind::message || !line->serverID) {

@@ -6,102 +6,35 @@ namespace velmorin {
 
 const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
     static const std::vector<Lived<ChatClient, SessionValues>> table{
-        lived<&SessionValues::historySince, ChatClient>(Lifetime::signOn, nullptr),
-        lived<&SessionValues::screenName>(Lifetime::account, &ChatClient::screenNameChanged),
-        lived<&SessionValues::accountNumber>(Lifetime::signOn, &ChatClient::accountNumberChanged),
-        lived<&SessionValues::myAvatar>(Lifetime::account, &ChatClient::myAvatarChanged),
         lived<&SessionValues::lastError>(Lifetime::installation, &ChatClient::lastErrorChanged),
         lived<&SessionValues::motd>(Lifetime::account, &ChatClient::motdChanged),
         lived<&SessionValues::serverVersion>(Lifetime::account, &ChatClient::serverVersionChanged),
         lived<&SessionValues::reconnectReason>(Lifetime::signOn, &ChatClient::reconnectReasonChanged),
         lived<&SessionValues::nextReconnectAt>(Lifetime::signOn, &ChatClient::nextReconnectAtChanged),
         lived<&SessionValues::isEncrypted>(Lifetime::signOn, &ChatClient::isEncryptedChanged),
-        lived<&SessionValues::myStatus>(Lifetime::signOn, &ChatClient::myStatusChanged),
-        lived<&SessionValues::myActivity>(Lifetime::installation, &ChatClient::myActivityChanged),
-        lived<&SessionValues::invisible>(Lifetime::signOn, &ChatClient::announceInvisible),
-        lived<&SessionValues::isOperator>(Lifetime::signOn, &ChatClient::isOperatorChanged),
-        lived<&SessionValues::apps>(Lifetime::signOn, &ChatClient::appsChanged),
         lived<&SessionValues::serverCapabilities>(Lifetime::signOn, &ChatClient::serverCapabilitiesChanged),
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
-        lived<&SessionValues::myCustomStatus>(Lifetime::signOn, &ChatClient::myCustomStatusChanged),
-        lived<&SessionValues::myAppActivity>(Lifetime::signOn, &ChatClient::myAppActivityChanged),
-        lived<&SessionValues::visibleTo>(Lifetime::signOn, &ChatClient::visibleToChanged),
-        lived<&SessionValues::myAwayMessage>(Lifetime::signOn, &ChatClient::myAwayMessageChanged),
-        lived<&SessionValues::devices>(Lifetime::signOn, &ChatClient::devicesChanged),
-        lived<&SessionValues::newDeviceNotice>(Lifetime::signOn, &ChatClient::newDeviceNoticeChanged),
-        lived<&SessionValues::markedRead>(Lifetime::signOn, &ChatClient::markedReadChanged),
-        lived<&SessionValues::loadsRecentIMs>(Lifetime::installation, &ChatClient::loadsRecentIMsChanged),
         lived<&SessionValues::inBackground>(Lifetime::installation, &ChatClient::inBackgroundChanged),
-        lived<&SessionValues::operatorNotice>(Lifetime::account, &ChatClient::operatorNoticeChanged),
         lived<&SessionValues::pendingAdd>(Lifetime::installation, &ChatClient::pendingAddChanged),
         lived<&SessionValues::pendingGalleryShare>(Lifetime::installation, &ChatClient::pendingGalleryShareChanged),
-        lived<&SessionValues::myWarning>(Lifetime::signOn, &ChatClient::myWarningChanged),
-        lived<&SessionValues::adminWaiting>(Lifetime::signOn, &ChatClient::adminWaitingChanged),
-        lived<&SessionValues::host>(Lifetime::signOn, &ChatClient::hostChanged),
-        lived<&SessionValues::firstSignOnInterests>(Lifetime::account, &ChatClient::firstSignOnInterestsChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),
-        lived<&SessionValues::challengeInvites>(Lifetime::account, &ChatClient::challengeInvitesChanged),
-        lived<&SessionValues::recoveryCodeToShow>(Lifetime::signOn, &ChatClient::recoveryCodeToShowChanged),
-        lived<&SessionValues::recoveryNeeded>(Lifetime::signOn, &ChatClient::recoveryNeededChanged),
-        lived<&SessionValues::classicPassword>(Lifetime::signOn, &ChatClient::classicPasswordChanged),
-        lived<&SessionValues::twoFactor>(Lifetime::signOn, &ChatClient::twoFactorChanged),
         lived<&SessionValues::codeRequest>(Lifetime::installation, &ChatClient::codeRequestChanged),
-        lived<&SessionValues::liveAlerts>(Lifetime::account, &ChatClient::announceLiveAlertsEnded),
-        lived<&SessionValues::challengeGames>(Lifetime::account, &ChatClient::challengeGamesChanged),
-        lived<&SessionValues::hostChats>(Lifetime::account, &ChatClient::hostChatsChanged),
-        lived<&SessionValues::warningNotice>(Lifetime::account, &ChatClient::warningNoticeChanged),
-        lived<&SessionValues::buzzes>(Lifetime::account, &ChatClient::buzzesChanged),
-        lived<&SessionValues::isIdle>(Lifetime::signOn, &ChatClient::isIdleChanged),
-        lived<&SessionValues::renamedKeys>(Lifetime::account, &ChatClient::renamedKeysChanged),
-        lived<&SessionValues::groupChats>(Lifetime::signOn, &ChatClient::groupChatsChanged),
-        lived<&SessionValues::groupChatInvites>(Lifetime::signOn, &ChatClient::groupChatInvitesChanged),
-        lived<&SessionValues::groupChatLines>(Lifetime::account, &ChatClient::groupChatLinesChanged),
-        lived<&SessionValues::groupChatTypers>(Lifetime::signOn, &ChatClient::groupChatTypersChanged),
-        lived<&SessionValues::visibleGroupChats>(Lifetime::account, &ChatClient::visibleGroupChatsChanged),
-        lived<&SessionValues::typing>(Lifetime::connection, &ChatClient::typingChanged),
-        lived<&SessionValues::directory>(Lifetime::signOn, &ChatClient::directoryChanged),
-        lived<&SessionValues::topicCategories>(Lifetime::signOn, &ChatClient::topicCategoriesChanged),
-        lived<&SessionValues::myInvites>(Lifetime::signOn, &ChatClient::myInvitesChanged),
-        lived<&SessionValues::rooms>(Lifetime::signOn, &ChatClient::roomsChanged),
-        lived<&SessionValues::walkedTo>(Lifetime::signOn, &ChatClient::walkedToChanged),
-        lived<&SessionValues::roomClosed>(Lifetime::signOn, &ChatClient::roomClosedChanged),
-        lived<&SessionValues::roomPeople>(Lifetime::signOn, &ChatClient::roomPeopleChanged),
-        lived<&SessionValues::myProps>(Lifetime::signOn, &ChatClient::myPropsChanged),
-        lived<&SessionValues::propOffers>(Lifetime::signOn, &ChatClient::propOffersChanged),
-        lived<&SessionValues::wardrobe>(Lifetime::signOn, &ChatClient::wardrobeChanged),
         lived<&SessionValues::apnsToken>(Lifetime::installation, &ChatClient::apnsTokenChanged),
-        lived<&SessionValues::myIcon>(Lifetime::signOn, &ChatClient::myIconChanged),
-        lived<&SessionValues::conversations>(Lifetime::account, &ChatClient::announceConversationsEnded),
-        lived<&SessionValues::pendingLink>(Lifetime::account, &ChatClient::pendingLinkChanged),
-        lived<&SessionValues::newestIMAt, ChatClient>(Lifetime::signOn, nullptr),
-        lived<&SessionValues::recentLinesAdded, ChatClient>(Lifetime::account, nullptr),
-        lived<&SessionValues::openIMs, ChatClient>(Lifetime::installation, nullptr),
-        lived<&SessionValues::reopenedIMs, ChatClient>(Lifetime::installation, nullptr),
-        lived<&SessionValues::imAccount, ChatClient>(Lifetime::account, nullptr),
         lived<&SessionValues::lastAccount, ChatClient>(Lifetime::installation, nullptr),
         lived<&SessionValues::reportedBackground, ChatClient>(Lifetime::connection, nullptr),    };
     return table;
 }
 
 void ChatClient::endLifetime(Lifetime lifetime) {
+    account_->end(lifetime);
     buddyList_->end(lifetime);
     encryption_->endLifetime(lifetime);
+    conversations_->end(lifetime);
+    operators_->end(lifetime);
+    groupChats_->end(lifetime);
+    apps_->end(lifetime);
+    rooms_->end(lifetime);
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
-}
-
-void ChatClient::announceInvisible() {
-    emit invisibleChanged();
-    environment_.services.networks->setVelmorinInvisible(values_.invisible);
-}
-
-void ChatClient::announceLiveAlertsEnded() {
-    liveAlertExpiries_.clear();
-    emit liveAlertsChanged();
-}
-
-void ChatClient::announceConversationsEnded() {
-    serverIDs_.clear();
-    emit conversationsChanged();
 }
 
 } // namespace velmorin

@@ -12,7 +12,7 @@
 namespace velmorin {
 void ChatClient::noteIM(std::optional<int64_t> at) {
     if (at) {
-        values_.newestIMAt = std::max(values_.newestIMAt.value_or(0), *at);
+        conversations_->noteIMAt(*at);
     }
 }
 
@@ -49,16 +49,16 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
 }
 
 void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
-    KeyedNumber marks = values_.markedRead;
+    KeyedNumber marks = conversations_->state().markedRead;
     for (const IMRead& read : reads) {
         IMRules::raiseMark(marks, unicode::lowercased(read.with), read.through);
     }
-    setMarkedRead(marks);
+    conversations_->setMarkedRead(marks);
 
     KeySet touched;
     for (const HistoryIM& message : messages) {
         noteIM(message.at);
-        const bool mine = values_.accountNumber && *values_.accountNumber == message.fromNumber;
+        const bool mine = account_->state().accountNumber && *account_->state().accountNumber == message.fromNumber;
         const std::string& peer = mine ? message.to : message.from;
         const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
         const std::string key = unicode::lowercased(peer);
@@ -70,18 +70,18 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
             ChatLine::make(message.from, message.text, ChatLine::Kind::message, ChatLine::date(message.at), message.id,
                            ChatLineDelivery::delivered(), false, message.style, message.action);
         // A line this device showed before the server had given it an identifier.
-        const auto held = values_.conversations.find(key);
-        if (held != values_.conversations.end() &&
+        const auto held = conversations_->state().conversations.find(key);
+        if (held != conversations_->state().conversations.end() &&
             std::any_of(held->second.begin(), held->second.end(),
                         [&](const ChatLine& shown) { return shown.repeats(line); })) {
             continue;
         }
         appendLine(key, line);
-        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = values_.screenName, .buddy = peer});
+        environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = account_->state().screenName, .buddy = peer});
         touched.insert(key);
     }
     if (!touched.empty()) {
-        changeConversations([&](Conversations& conversations) {
+        changeConversations([&](LinesByKey& conversations) {
             for (const std::string& key : touched) {
                 std::vector<ChatLine>& lines = conversations[key];
                 std::stable_sort(lines.begin(), lines.end(),
@@ -92,26 +92,26 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     Log::session().info("caught up on " + std::to_string(messages.size()) + " IM(s) from other devices");
 
     if (!more || messages.empty()) {
-        values_.historySince.reset();
+        conversations_->setHistorySince(std::nullopt);
         return;
     }
-    const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, values_.historySince);
+    const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, conversations_->state().historySince);
     if (!next) {
         Log::session().error("IM history went back before the time asked for; stopped catching up");
-        values_.historySince.reset();
+        conversations_->setHistorySince(std::nullopt);
         return;
     }
     sendHistoryRequest(*next);
 }
 
 void ChatClient::startIMHistoryCatchUp() {
-    if (values_.newestIMAt) {
-        sendHistoryRequest(*values_.newestIMAt);
+    if (conversations_->state().newestIMAt) {
+        sendHistoryRequest(*conversations_->state().newestIMAt);
     }
 }
 
 void ChatClient::sendHistoryRequest(int64_t since) {
-    values_.historySince = since;
+    conversations_->setHistorySince(since);
     send(client::GetIMHistory{.since = since});
 }
 

@@ -58,37 +58,38 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     buddyList_->rename(number, from, to);
 
     if (oldKey != newKey) {
-        if (const auto moved = values_.conversations.find(oldKey); moved != values_.conversations.end()) {
-            values_.recentLinesAdded.insert(newKey);
-            changeConversations([&](Conversations& conversations) {
+        if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
+            conversations_->markPrefilled(newKey);
+            changeConversations([&](LinesByKey& conversations) {
                 std::vector<ChatLine> lines = std::move(conversations[oldKey]);
                 conversations.erase(oldKey);
                 std::vector<ChatLine>& target = conversations[newKey];
                 lines.insert(lines.end(), target.begin(), target.end());
                 target = std::move(lines);
             });
-            KeyedText renamed = values_.renamedKeys;
+            KeyedText renamed = conversations_->state().renamedKeys;
             renamed[oldKey] = newKey;
-            setRenamedKeys(renamed);
+            conversations_->setRenamedKeys(renamed);
         }
-        if (values_.conversations.contains(newKey)) {
+        if (conversations_->state().conversations.contains(newKey)) {
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
-            changeConversations([&](Conversations& conversations) { conversations[newKey].push_back(line); });
+            changeConversations([&](LinesByKey& conversations) { conversations[newKey].push_back(line); });
             Transcripts& logs = *environment_.services.transcripts;
-            logs.renameConversation(values_.screenName, from, to);
-            logs.record(line, Transcripts::IM{.me = values_.screenName, .buddy = to});
+            logs.renameConversation(account_->state().screenName, from, to);
+            logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
         }
     }
 
-    if (values_.typing.contains(oldKey)) {
-        KeySet typing = values_.typing;
+    if (conversations_->state().typing.contains(oldKey)) {
+        KeySet typing = conversations_->state().typing;
         typing.erase(oldKey);
         typing.insert(newKey);
-        setTyping(typing);
+        conversations_->setTyping(typing);
     }
 
+    rooms_->changeRooms([&](JoinedRooms& rooms) {
     bool movedInRooms = false;
-    for (auto& [roomKey, room] : values_.rooms) {
+    for (auto& [roomKey, room] : rooms) {
         if (!renameOccupant(room, oldKey, newKey, to)) {
             continue;
         }
@@ -103,9 +104,8 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         movedInRooms = true;
     }
-    if (movedInRooms) {
-        emit roomsChanged();
-    }
+    return movedInRooms;
+    });
 
 }
 
@@ -113,15 +113,15 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
     const std::string oldKey = unicode::lowercased(from);
     const std::string newKey = unicode::lowercased(to);
 
-    assign(values_.screenName, to, &ChatClient::screenNameChanged);
+    account_->setScreenName(to);
     if (credentials_) {
         credentials_->name = to;
     }
     if (auto saved = defaults_.stringListMap(openIMsKey)) {
-        saved->erase(values_.imAccount);
+        saved->erase(conversations_->state().imAccount);
         defaults_.set(openIMsKey, *saved);
     }
-    values_.imAccount = newKey + "@" + (credentials_ ? credentials_->host : std::string());
+    conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
     saveOpenIMs();
 
     if (oldKey != newKey && credentials_) {
@@ -135,16 +135,16 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         defaults_.set(signOnNameKey, to);
     }
 
+    rooms_->changeRooms([&](JoinedRooms& rooms) {
     bool movedInRooms = false;
-    for (auto& [roomKey, room] : values_.rooms) {
+    for (auto& [roomKey, room] : rooms) {
         if (!renameOccupant(room, oldKey, newKey, to)) {
             continue;
         }
         movedInRooms = true;
     }
-    if (movedInRooms) {
-        emit roomsChanged();
-    }
+    return movedInRooms;
+    });
 
     buddyList_->forgetProfile(oldKey);
 
@@ -160,8 +160,8 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
     const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
     const std::optional<std::string> note = IMRules::identityNote(name, number, formerly, knownNumber);
     if (note) {
-        const auto existing = values_.conversations.find(key);
-        const bool shown = existing != values_.conversations.end() &&
+        const auto existing = conversations_->state().conversations.find(key);
+        const bool shown = existing != conversations_->state().conversations.end() &&
                            std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {
                                return line.kind == ChatLine::Kind::warning && line.text == *note;
                            });

@@ -23,46 +23,46 @@ std::string partnerGreeting(const MemberSummary& member) {
 void ChatClient::searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
                                SearchDone done) {
     if (state_ != State::signedOn) {
-        done({}, false, std::string(notConnectedAnswer));
+        done(Refusal{std::string(notConnectedAnswer)});
         return;
     }
     request(
         client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done({}, false, error->message);
+                done(Refusal{error->message});
                 return true;
             }
             if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
-                done(results->list, results->more, std::nullopt);
+                done(SearchPage{.members = results->list, .more = results->more});
                 return true;
             }
             return false;
         },
         // The connection went while the search was out: the window is not left waiting.
-        [done] { done({}, false, std::string(notConnectedAnswer)); });
+        [done] { done(Refusal{std::string(notConnectedAnswer)}); });
 }
 
 void ChatClient::findRandomPartner(const std::optional<std::string>& interest, PartnerDone done) {
     if (state_ != State::signedOn) {
-        done(std::nullopt, std::string(notConnectedAnswer));
+        done(Refusal{std::string(notConnectedAnswer)});
         return;
     }
     request(
         client::RandomPartner{.interest = interest},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                done(std::nullopt, error->message);
+                done(Refusal{error->message});
                 return true;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {
                 noteInConversation(partner->member.name, partnerGreeting(partner->member));
-                done(partner->member, std::nullopt);
+                done(partner->member);
                 return true;
             }
             return false;
         },
-        [done] { done(std::nullopt, std::string(notConnectedAnswer)); });
+        [done] { done(Refusal{std::string(notConnectedAnswer)}); });
 }
 
 } // namespace velmorin

@@ -41,9 +41,9 @@ void ChatClient::startSession(State previous) {
     }
     send(client::ListRooms{});
     if (serverSupports(Capability::imHistory)) {
-        if (values_.newestIMAt) {
+        if (conversations_->state().newestIMAt) {
             startIMHistoryCatchUp();
-        } else if (!reconnected && values_.loadsRecentIMs) {
+        } else if (!reconnected && conversations_->state().loadsRecentIMs) {
             loadRecentIMs();
         }
     }
@@ -53,17 +53,17 @@ void ChatClient::startSession(State previous) {
     if (serverSupports(Capability::twoFactor)) {
         send(client::GetTwoFactor{});
     } else {
-        setTwoFactor(std::nullopt);
+        account_->setTwoFactor(std::nullopt);
     }
     sendAPNsToken();
     startE2E(!reconnected);
     // What this computer is playing now wins over the activity last set.
     auto activity = playingHere(environment_);
     if (!activity) {
-        activity = values_.myActivity;
+        activity = account_->state().myActivity;
     }
     if (activity && serverSupports(Capability::activity)) {
-        assign(values_.myActivity, activity, &ChatClient::myActivityChanged);
+        account_->setMyActivity(activity);
         send(client::SetActivity{.activity = activity});
     }
     startLoops();
@@ -96,14 +96,12 @@ void ChatClient::connectStores() {
 }
 
 void ChatClient::resumeAfterReconnect() {
-    if (values_.myStatus == Status::away) {
-        send(client::SetStatus{.status = Status::away, .message = values_.myAwayMessage});
-    } else if (values_.isIdle) {
+    if (account_->state().myStatus == Status::away) {
+        send(client::SetStatus{.status = Status::away, .message = account_->state().myAwayMessage});
+    } else if (account_->state().isIdle) {
         send(client::SetStatus{.status = Status::idle});
     }
-    for (const auto& [key, room] : values_.rooms) {
-        send(client::Join{.room = room.info.name});
-    }
+    rooms_->rejoin();
 }
 
 void ChatClient::loadRecentIMs() {
@@ -131,25 +129,21 @@ void ChatClient::reportBackground() {
     }
 }
 
-void ChatClient::join(const std::string& room, JoinDone done) {
-    request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
-}
-
 void ChatClient::applyMyPresence(const Presence& presence) {
     if (presence.status == Status::away) {
-        if (values_.myStatus == Status::away && values_.myAwayMessage == presence.awayMessage) {
+        if (account_->state().myStatus == Status::away && account_->state().myAwayMessage == presence.awayMessage) {
             return;
         }
-        assign(values_.myStatus, Status::away, &ChatClient::myStatusChanged);
-        setMyAwayMessage(presence.awayMessage);
+        account_->setMyStatus(Status::away);
+        account_->setMyAwayMessage(presence.awayMessage);
         environment_.services.networks->setAway(presence.awayMessage);
         return;
     }
-    if (values_.myStatus != Status::away) {
+    if (account_->state().myStatus != Status::away) {
         return;
     }
-    assign(values_.myStatus, Status::online, &ChatClient::myStatusChanged);
-    setMyAwayMessage(std::nullopt);
+    account_->setMyStatus(Status::online);
+    account_->setMyAwayMessage(std::nullopt);
     environment_.services.networks->setAway(std::nullopt);
 }
 

@@ -12,11 +12,10 @@
 namespace velmorin {
 void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
-    assign(values_.apps, welcome.apps.value_or(std::vector<AppInfo>{}), &ChatClient::appsChanged);
-    setMyWarning(0);
-    setMyIcon(std::nullopt);
-    assign(values_.isOperator, welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities),
-           &ChatClient::isOperatorChanged);
+    apps_->setApps(welcome.apps.value_or(std::vector<AppInfo>{}));
+    account_->setMyWarning(0);
+    account_->setMyIcon(std::nullopt);
+    operators_->setIsOperator(welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities));
     assign(values_.serverCapabilities, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
     if (serverSupports(Capability::media)) {
         send(client::GetWardrobe{});
@@ -24,11 +23,11 @@ void ChatClient::apply(const server::Welcome& welcome) {
     connectStores();
     forgetPreviousAccount(std::to_string(welcome.number) + "@" +
                           (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
-    assign(values_.screenName, welcome.name, &ChatClient::screenNameChanged);
-    values_.imAccount = unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string());
+    account_->setScreenName(welcome.name);
+    conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string()));
     addRecentLines();
-    assign(values_.accountNumber, std::optional<int64_t>(welcome.number), &ChatClient::accountNumberChanged);
-    assign(values_.myAvatar, welcome.avatar, &ChatClient::myAvatarChanged);
+    account_->setAccountNumber(std::optional<int64_t>(welcome.number));
+    account_->setMyAvatar(welcome.avatar);
     assign(values_.motd, welcome.motd, &ChatClient::motdChanged);
     assign(values_.serverVersion, welcome.server, &ChatClient::serverVersionChanged);
 
@@ -106,7 +105,7 @@ void ChatClient::apply(const server::Error& error) {
         return;
     }
     if (error.code && (*error.code == ErrorCode::operatorNotice || *error.code == ErrorCode::announcement)) {
-        setOperatorNotice(error.message);
+        operators_->setOperatorNotice(error.message);
         environment_.services.sounds->play(SoundEvent::alert);
         return;
     }
@@ -134,28 +133,23 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
         // Without a saved password the token lives only as long as this run.
         return;
     }
-    const std::string name = values_.screenName.empty() ? credentials_->name : values_.screenName;
+    const std::string name = account_->state().screenName.empty() ? credentials_->name : account_->state().screenName;
     const std::string host = credentials_->host;
     Keychain::attempt([&] {
         Keychain::saveDeviceToken(message.token, Keychain::account(name, host));
-        if (values_.accountNumber) {
-            Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*values_.accountNumber), host));
+        if (account_->state().accountNumber) {
+            Keychain::saveDeviceToken(message.token, Keychain::account(std::to_string(*account_->state().accountNumber), host));
         }
     });
 }
 
-void ChatClient::apply(const server::RecoveryCode& message) {
-    setRecoveryCodeToShow(message.code);
-    setRecoveryNeeded(false);
-}
-
 void ChatClient::apply(const server::RecoveryNeeded&) {
     std::optional<double> dismissed;
-    if (values_.accountNumber) {
-        dismissed = defaults_.number(recoveryNudgeKey(*values_.accountNumber));
+    if (account_->state().accountNumber) {
+        dismissed = defaults_.number(recoveryNudgeKey(*account_->state().accountNumber));
     }
     const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
-    setRecoveryNeeded(!dismissed || now - *dismissed > recoveryNudgeSeconds);
+    account_->setRecoveryNeeded(!dismissed || now - *dismissed > recoveryNudgeSeconds);
 }
 
 } // namespace velmorin

@@ -25,16 +25,16 @@ void ChatClient::setAway(const std::optional<std::string>& message) {
     if (message) {
         text = unicode::graphemePrefix(*message, awayMessageLimit);
     }
-    setIsIdle(false);
-    assign(values_.myStatus, message ? Status::away : Status::online, &ChatClient::myStatusChanged);
-    setMyAwayMessage(text);
-    send(client::SetStatus{.status = values_.myStatus, .message = text});
+    account_->setIsIdle(false);
+    account_->setMyStatus(message ? Status::away : Status::online);
+    account_->setMyAwayMessage(text);
+    send(client::SetStatus{.status = account_->state().myStatus, .message = text});
     environment_.services.networks->setAway(text);
     environment_.services.networks->setIdle(std::nullopt);
 }
 
 void ChatClient::setCustomStatus(const std::optional<CustomStatus>& status) {
-    setMyCustomStatus(status);
+    account_->setMyCustomStatus(status);
     send(client::SetCustomStatus{.status = status});
 }
 
@@ -42,12 +42,12 @@ void ChatClient::requestInvisible(bool invisible) {
     if (!serverSupports(Capability::invisible)) {
         return;
     }
-    setInvisible(invisible);
+    account_->setInvisible(invisible);
     send(client::SetInvisible{.invisible = invisible});
 }
 
 bool ChatClient::isVisibleTo(const std::string& name) const {
-    return std::any_of(values_.visibleTo.begin(), values_.visibleTo.end(),
+    return std::any_of(account_->state().visibleTo.begin(), account_->state().visibleTo.end(),
                        [&](const BuddySummary& entry) { return unicode::caseInsensitiveEqual(entry.name, name); });
 }
 
@@ -62,8 +62,8 @@ void ChatClient::setVisibleTo(const std::string& name, bool visible, RefusalDone
                 return true;
             }
             if (const auto* invisibility = std::get_if<server::Invisibility>(&reply)) {
-                setInvisible(invisibility->invisible);
-                setVisibleTo(invisibility->visibleTo);
+                account_->setInvisible(invisibility->invisible);
+                account_->setVisibleTo(invisibility->visibleTo);
                 if (done) {
                     done(std::nullopt);
                 }
@@ -75,19 +75,20 @@ void ChatClient::setVisibleTo(const std::string& name, bool visible, RefusalDone
 }
 
 void ChatClient::setAvatar(const std::string& avatar) {
-    assign(values_.myAvatar, avatar, &ChatClient::myAvatarChanged);
+    account_->setMyAvatar(avatar);
     defaults_.set("avatar", avatar);
     // The member's own figure changes at once in every room, without waiting for the server.
-    const std::string me = unicode::lowercased(values_.screenName);
-    if (std::any_of(values_.rooms.begin(), values_.rooms.end(), [&](const auto& room) { return room.second.occupants.contains(me); })) {
-        JoinedRooms rooms = values_.rooms;
+    const std::string me = unicode::lowercased(account_->state().screenName);
+    rooms_->changeRooms([&](JoinedRooms& rooms) {
+        bool changed = false;
         for (auto& [key, room] : rooms) {
             if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
                 occupant->second.avatar = avatar;
+                changed = true;
             }
         }
-        setRooms(std::move(rooms));
-    }
+        return changed;
+    });
     send(client::SetAvatar{.avatar = avatar});
 }
 
@@ -138,16 +139,16 @@ void ChatClient::idleCheck() {
     const auto sinceInput = idleSource().sinceLastInput().value_or(std::chrono::milliseconds(0));
     const int64_t seconds = std::chrono::duration_cast<std::chrono::seconds>(sinceInput).count();
 
-    if (values_.myStatus == Status::online && minutes > 0 && !values_.isIdle && seconds >= minutes * 60) {
-        setIsIdle(true);
+    if (account_->state().myStatus == Status::online && minutes > 0 && !account_->state().isIdle && seconds >= minutes * 60) {
+        account_->setIsIdle(true);
         Log::session().info("idle after " + std::to_string(seconds / 60) + " minutes");
         send(client::SetStatus{.status = Status::idle});
         environment_.services.networks->setIdle(QDateTime::currentDateTimeUtc().addMSecs(-sinceInput.count()));
         return;
     }
-    if (values_.isIdle && (seconds < backFromIdleSeconds || values_.myStatus != Status::online || minutes == 0)) {
-        setIsIdle(false);
-        if (values_.myStatus == Status::online) {
+    if (account_->state().isIdle && (seconds < backFromIdleSeconds || account_->state().myStatus != Status::online || minutes == 0)) {
+        account_->setIsIdle(false);
+        if (account_->state().myStatus == Status::online) {
             send(client::SetStatus{.status = Status::online});
         }
         environment_.services.networks->setIdle(std::nullopt);

@@ -4,7 +4,7 @@
 
 namespace velmorin {
 
-std::vector<TourStep> ChatClient::tourSteps() const { return TourStep::steps(values_.apps); }
+std::vector<TourStep> ChatClient::tourSteps() const { return TourStep::steps(apps_->state().apps); }
 
 std::optional<TourStep> ChatClient::currentTourStep() const {
     if (!values_.tourStep) {

@@ -102,7 +102,7 @@ void ChatClient::setIcon(const std::optional<std::string>& media, RefusalDone do
             return true;
         }
         if (const auto* icon = std::get_if<server::Icon>(&reply)) {
-            setMyIcon(icon->media);
+            account_->setMyIcon(icon->media);
             if (done) {
                 done(std::nullopt);
             }

@@ -1,11 +1,16 @@
 #pragma once
 // Small pieces shared by the session's request methods: what the member typed, cleaned the one way
 // the server expects, and the report of a request whose answer can no longer come.
+#include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/records/date.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/blanks.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velmorin {
 
@@ -16,17 +21,17 @@ std::optional<std::string> typedCode(const std::optional<std::string>& typed);
 // Tells the completion, if there is one, that the connection went before the answer came.
 ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done);
 
-// A request answered by one case that carries a value, or refused: `done` gets (value, nothing) or
-// (nothing, the server's sentence); a lost connection reports itself the same way.
-template <class Answer, class Done, class Take>
-ChatClient::ReplyHandler valueOrRefusal(Done done, Take take) {
+// A request answered by one case that carries a value, or refused: `done` gets the value, or the
+// server's sentence; a lost connection reports itself the same way.
+template <class Reply, class Value, class Done, class Take>
+ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(std::nullopt, error->message);
+            done(Answer<Value>(Refusal{error->message}));
             return true;
         }
-        if (const auto* answer = std::get_if<Answer>(&reply)) {
-            done(take(*answer), std::nullopt);
+        if (const auto* answer = std::get_if<Reply>(&reply)) {
+            done(Answer<Value>(take(*answer)));
             return true;
         }
         return false;
@@ -34,8 +39,27 @@ ChatClient::ReplyHandler valueOrRefusal(Done done, Take take) {
 }
 
 template <class Done>
-ChatClient::LostHandler lostValue(Done done) {
-    return [done = std::move(done)] { done(std::nullopt, std::string(ChatClient::lostConnectionReason)); };
+ChatClient::LostHandler lostAnswer(Done done) {
+    return [done = std::move(done)] { done(Refusal{std::string(ChatClient::lostConnectionReason)}); };
+}
+
+// The newest `limit` lines that pass, oldest first.
+template <class Keep>
+std::vector<ReportedLine> reportedLines(const std::vector<ChatLine>& lines, int64_t limit, bool withProof, Keep keep) {
+    std::vector<ReportedLine> found;
+    for (const ChatLine& line : lines) {
+        if (keep(line)) {
+            found.push_back(ReportedLine{.from = line.from,
+                                         .text = line.text,
+                                         .at = roundedMilliseconds(line.time),
+                                         .proof = withProof ? line.proof : std::nullopt});
+        }
+    }
+    const auto wanted = static_cast<std::size_t>(std::max<int64_t>(limit, 0));
+    if (found.size() > wanted) {
+        found.erase(found.begin(), found.end() - static_cast<std::ptrdiff_t>(wanted));
+    }
+    return found;
 }
 
 } // namespace velmorin

@@ -85,7 +85,7 @@ struct UploadFailure {
     std::string message;
 };
 
-using Conversations = std::map<std::string, std::vector<ChatLine>>;
+using LinesByKey = std::map<std::string, std::vector<ChatLine>>;
 using KeySet = std::set<std::string>;
 using KeyedText = std::map<std::string, std::string>;
 using KeyedNumber = std::map<std::string, int64_t>;
@@ -93,7 +93,7 @@ using Buddies = std::map<std::string, Presence>;
 using Profiles = std::map<std::string, Profile>;
 using HostChats = std::map<std::string, std::vector<HostMessage>>;
 using ChallengeGames = std::map<std::string, ChallengeGame>;
-using GroupChats = std::map<std::string, GroupChat>;
+using GroupChatsByID = std::map<std::string, GroupChat>;
 using GroupChatTypers = std::map<std::string, std::set<std::string>>;
 using JoinedRooms = std::map<std::string, JoinedRoom>;
 using RoomPeopleLists = std::map<std::string, RoomPeople>;

@@ -29,7 +29,7 @@ protected:
                         .savePassword = true});
         ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         server.setStalled(true);
-        ASSERT_EQ(client->accountNumber(), 1001);
+        ASSERT_EQ(client->account().accountNumber(), 1001);
         ASSERT_EQ(Keychain::password(nameAccount), password);
         ASSERT_EQ(server.receivedOf<client::SignOn>().back().deviceToken, "token");
     }
@@ -81,7 +81,7 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
         EXPECT_EQ(sent<client::TurnOffTwoFactor>(n).first,
                   (client::TurnOffTwoFactor{.password = "pw", .code = test.requiredCode}));
         // Passwords travel exactly as typed.
-        client->startTwoFactor(" pw ", [](const auto&, const auto&) {});
+        client->startTwoFactor(" pw ", [](const auto&) {});
         EXPECT_EQ(sent<client::StartTwoFactor>(n).first.password, " pw ");
     }
     // Every one of them is a request.
@@ -106,7 +106,7 @@ TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
     client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     answer(server::TwoFactor{.on = true}, tagOf<client::ChangePassword>(2));
     EXPECT_EQ(answers->size(), 1U);
-    EXPECT_TRUE(client->twoFactor());
+    EXPECT_TRUE(client->account().twoFactor());
     client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     answer(server::Ok{}, tagOf<client::ChangePassword>(3));
     EXPECT_EQ(answers->back(), std::nullopt);
@@ -149,7 +149,7 @@ TEST_F(AccountRequestTest, ARenameEndsOnTheServersRenameWhichTheDispatcherStillA
     client->changeScreenName("Ada Byron", recorder(answers));
     answer(server::Renamed{.number = 1001, .from = "Ada", .to = "Ada Byron"}, tagOf<client::Rename>(3));
     EXPECT_EQ(answers->back(), std::nullopt);
-    EXPECT_EQ(client->screenName(), "Ada Byron");
+    EXPECT_EQ(client->account().screenName(), "Ada Byron");
 }
 
 TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
@@ -165,7 +165,7 @@ TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
     ASSERT_EQ(answers.size(), 1U);
     EXPECT_EQ(std::get<std::string>(answers[0]), "ABCD-EFGH");
     // Taken by the request: the dispatcher's own showing of a code never happened.
-    EXPECT_FALSE(client->recoveryCodeToShow());
+    EXPECT_FALSE(client->account().recoveryCodeToShow());
 
     client->makeRecoveryCode("pw", std::nullopt, done);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeRecoveryCode>(3));
@@ -177,10 +177,10 @@ TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
 TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumberIsKnown) {
     const std::string key = ChatClient::recoveryNudgeKey(1001);
     EXPECT_EQ(key, "recovery.nudgeDismissed.1001");
-    client->setRecoveryNeeded(true);
+    client->account().setRecoveryNeeded(true);
     const double before = static_cast<double>(QDateTime::currentSecsSinceEpoch());
     client->dismissRecoveryNudge();
-    EXPECT_FALSE(client->recoveryNeeded());
+    EXPECT_FALSE(client->account().recoveryNeeded());
     const auto stored = defaults->number(key);
     ASSERT_TRUE(stored);
     EXPECT_GE(*stored, before - 1);
@@ -188,14 +188,14 @@ TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumber
     // The server's next reminder within the month is not shown: the date reads back as it was meant.
     server.send(member, server::RecoveryNeeded{});
     roundTrip();
-    EXPECT_FALSE(client->recoveryNeeded());
+    EXPECT_FALSE(client->account().recoveryNeeded());
 
     // Before any welcome there is no number to file it under: the reminder hides, nothing is stored.
     auto fresh = UserDefaults::inMemory();
     ChatClient unwelcomed(ChatClient::Environment{.defaults = fresh.get(), .timers = &timers, .random = [] { return 0.5; }});
-    unwelcomed.setRecoveryNeeded(true);
+    unwelcomed.account().setRecoveryNeeded(true);
     unwelcomed.dismissRecoveryNudge();
-    EXPECT_FALSE(unwelcomed.recoveryNeeded());
+    EXPECT_FALSE(unwelcomed.account().recoveryNeeded());
     EXPECT_FALSE(fresh->contains(ChatClient::recoveryNudgeKey(0)));
     EXPECT_FALSE(fresh->contains(key));
 }
@@ -203,8 +203,8 @@ TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumber
 TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
     client->getClassicPassword();
     answer(server::ClassicPassword{.made = 5000, .oscarPort = 5190}, tagOf<client::GetClassicPassword>());
-    ASSERT_TRUE(client->classicPassword());
-    EXPECT_EQ(client->classicPassword()->oscarPort, 5190);
+    ASSERT_TRUE(client->account().classicPassword());
+    EXPECT_EQ(client->account().classicPassword()->oscarPort, 5190);
 
     // Even a refusal is the dispatcher's to show.
     client->revokeClassicPassword();
@@ -220,7 +220,7 @@ TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
     client->makeClassicPassword("lovelace", std::nullopt, recorder(answers));
     answer(server::ClassicPassword{.made = 6000, .password = "classic-1"}, tagOf<client::MakeClassicPassword>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
-    EXPECT_EQ(client->classicPassword()->password, "classic-1");
+    EXPECT_EQ(client->account().classicPassword()->password, "classic-1");
     EXPECT_EQ(answers->size(), 2U);
 }
 
@@ -263,34 +263,30 @@ TEST_F(AccountRequestTest, ADeletedAccountLeavesTheRememberedNameOfAnotherMember
 }
 
 TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeepsTheState) {
-    std::vector<std::pair<std::optional<TwoFactorSetup>, std::optional<std::string>>> setups;
-    const auto onSetup = [&](const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error) {
-        setups.emplace_back(setup, error);
-    };
+    std::vector<Answer<TwoFactorSetup>> setups;
+    const auto onSetup = [&](const Answer<TwoFactorSetup>& setup) { setups.push_back(setup); };
     client->startTwoFactor("lovelace", onSetup);
     answer(server::Ok{}, tagOf<client::StartTwoFactor>());
     EXPECT_TRUE(setups.empty());
     client->startTwoFactor("lovelace", onSetup);
     answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}, tagOf<client::StartTwoFactor>(2));
     ASSERT_EQ(setups.size(), 1U);
-    EXPECT_EQ(setups[0].first, (TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
-    EXPECT_FALSE(setups[0].second);
+    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
     client->startTwoFactor("wrong", onSetup);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::StartTwoFactor>(3));
     ASSERT_EQ(setups.size(), 2U);
-    EXPECT_FALSE(setups[1].first);
-    EXPECT_EQ(setups[1].second, "Wrong password.");
+    EXPECT_EQ(setups[1], Answer<TwoFactorSetup>(Refusal{"Wrong password."}));
 
     auto answers = RequestTest::answers();
     client->confirmTwoFactor("000000", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::ConfirmTwoFactor>());
     EXPECT_EQ(answers->back(), "Wrong code.");
-    EXPECT_FALSE(client->twoFactor());
+    EXPECT_FALSE(client->account().twoFactor());
     client->confirmTwoFactor("123456", recorder(answers));
     answer(server::TwoFactor{.on = true}, tagOf<client::ConfirmTwoFactor>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
-    ASSERT_TRUE(client->twoFactor());
-    EXPECT_TRUE(client->twoFactor()->on);
+    ASSERT_TRUE(client->account().twoFactor());
+    EXPECT_TRUE(client->account().twoFactor()->on);
     EXPECT_FALSE(client->lastError());
 }
 
@@ -305,7 +301,7 @@ TEST_F(AccountRequestTest, TurningSignInCodesOffForgetsThisDevicesToken) {
     client->turnOffTwoFactor("lovelace", "123456", recorder(answers));
     answer(server::TwoFactor{.on = false}, tagOf<client::TurnOffTwoFactor>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
-    EXPECT_EQ(client->twoFactor(), (TwoFactorInfo{.on = false}));
+    EXPECT_EQ(client->account().twoFactor(), (TwoFactorInfo{.on = false}));
     EXPECT_FALSE(Keychain::deviceToken(nameAccount));
     EXPECT_FALSE(Keychain::deviceToken(numberAccount));
     // The saved password stays, and the next sign-on presents no token.
@@ -353,8 +349,8 @@ TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
                                  });
         client->makeClassicPassword("a", std::nullopt, refusal("classic"));
         client->deleteAccount("a", std::nullopt, refusal("delete"));
-        client->startTwoFactor("a", [&](const std::optional<TwoFactorSetup>& setup, const std::optional<std::string>& error) {
-            heard.push_back(std::string(setup ? "setup!" : "setup") + ": " + error.value_or("(none)"));
+        client->startTwoFactor("a", [&](const Answer<TwoFactorSetup>& setup) {
+            heard.push_back(std::string("setup: ") + (refusalOf(setup) ? *refusalOf(setup) : "(none)"));
         });
         client->confirmTwoFactor("1", refusal("confirm"));
         client->turnOffTwoFactor("a", "1", refusal("off"));

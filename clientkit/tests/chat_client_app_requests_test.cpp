@@ -21,7 +21,7 @@ protected:
 
     void SetUp() override {
         RequestTest::SetUp();
-        client->setApps({chess, tv});
+        client->apps().setApps({chess, tv});
         client->setOpenIMWindow([this](const std::string& name) { windows.push_back("im:" + name); });
         client->setOpenNamedWindow([this](const std::string& name) { windows.push_back("named:" + name); });
         client->setOpenRoomWindow([this](const std::string& name) { windows.push_back("room:" + name); });
@@ -61,9 +61,9 @@ TEST_F(AppRequestTest, AnAddressTheAppDoesNotOwnGetsNoTicketAndWaitsForTheMember
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.link);
-        client->setPendingLink(std::nullopt);
+        client->apps().setPendingLink(std::nullopt);
         client->openApp("chess", std::string(test.link));
-        EXPECT_EQ(client->pendingLink(), test.pending);
+        EXPECT_EQ(client->apps().pendingLink(), test.pending);
     }
     EXPECT_EQ(count<client::GetTicket>(), 0U);
     EXPECT_EQ(count<client::Join>(), 0U);
@@ -93,7 +93,7 @@ TEST_F(AppRequestTest, WithoutAnOfferedAppOnlyHttpsOpensAndOwnLinksAreFollowed) 
         EXPECT_EQ(platform->opened.size(), test.opens ? 1U : 0U);
     }
     EXPECT_EQ(count<client::GetTicket>(), 0U);
-    EXPECT_FALSE(client->pendingLink());
+    EXPECT_FALSE(client->apps().pendingLink());
 
     client->openApp("velmorin", "velmorin://find");
     EXPECT_EQ(windows, std::vector<std::string>{"named:find"});
@@ -191,8 +191,8 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     EXPECT_EQ(rated.game, "blitz");
     EXPECT_EQ(rated.rated, std::optional<bool>(true));
     answer(server::ChallengeSent{.id = "c9", .expiresAt = 5}, tagOf<client::Challenge>());
-    ASSERT_TRUE(client->challengeGames().contains("c9"));
-    const ChallengeGame& game = client->challengeGames().at("c9");
+    ASSERT_TRUE(client->apps().challengeGames().contains("c9"));
+    const ChallengeGame& game = client->apps().challengeGames().at("c9");
     EXPECT_EQ(game.with, "Moss");
     EXPECT_EQ(game.game, "rated Blitz");
     EXPECT_TRUE(game.sent);
@@ -202,7 +202,7 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     answer(server::Error{.message = "Moss is busy."}, tagOf<client::Challenge>(2));
 
     std::vector<std::string> lines;
-    for (const ChatLine& line : client->conversations().at("moss")) {
+    for (const ChatLine& line : client->conversations().conversations().at("moss")) {
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
         lines.push_back(line.text);
     }
@@ -214,13 +214,13 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
 TEST_F(AppRequestTest, AnsweringAChallengeDropsItAndADeclineIsNoted) {
     const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
     const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go"};
-    client->setChallengeInvites({blitz, go, blitz});
+    client->apps().setChallengeInvites({blitz, go, blitz});
     client->answerChallenge(blitz, false);
-    EXPECT_EQ(client->challengeInvites(), std::vector<ChallengeInvite>{go});
-    EXPECT_EQ(client->conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
+    EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{go});
+    EXPECT_EQ(client->conversations().conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
     client->answerChallenge(go, true);
-    EXPECT_TRUE(client->challengeInvites().empty());
-    EXPECT_FALSE(client->conversations().contains("fern"));
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+    EXPECT_FALSE(client->conversations().conversations().contains("fern"));
 
     const auto [declined, tag] = sent<client::AnswerChallenge>();
     EXPECT_EQ(declined.id, "c1");
@@ -230,7 +230,7 @@ TEST_F(AppRequestTest, AnsweringAChallengeDropsItAndADeclineIsNoted) {
 }
 
 TEST_F(AppRequestTest, GamesOfferedAndTheirEmoji) {
-    const auto offered = client->challengeGamesOffered();
+    const auto offered = client->apps().challengeGamesOffered();
     ASSERT_EQ(offered.size(), 1U);
     EXPECT_EQ(offered[0].first.id, "chess");
     EXPECT_EQ(offered[0].second.size(), 2U);
@@ -245,13 +245,13 @@ TEST_F(AppRequestTest, GamesOfferedAndTheirEmoji) {
         {"tv", "blitz", std::nullopt}, {"CHESS", "blitz", std::nullopt},
     };
     for (const Case& test : cases) {
-        EXPECT_EQ(client->gameEmoji(test.app, test.game), test.emoji) << test.app << "/" << test.game;
+        EXPECT_EQ(client->apps().gameEmoji(test.app, test.game), test.emoji) << test.app << "/" << test.game;
     }
 }
 
 TEST_F(AppRequestTest, RecordsNeedAServerWithChallenges) {
     std::vector<std::vector<AppRecords>> answers;
-    client->appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
+    client->apps().appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
     EXPECT_EQ(answers.size(), 1U);
     EXPECT_TRUE(answers[0].empty());
     EXPECT_EQ(count<client::GetAppRecords>(), 0U);
@@ -265,7 +265,7 @@ protected:
 TEST_F(ChallengeServerTest, RecordsComeFromTheirAnswerAndAnythingElseIsAnEmptyList) {
     std::vector<std::vector<AppRecords>> answers;
     auto ask = [&] {
-        client->appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
+        client->apps().appRecords("Moss", [&](const std::vector<AppRecords>& records) { answers.push_back(records); });
     };
     ask();
     EXPECT_EQ(sent<client::GetAppRecords>().first.name, "Moss");

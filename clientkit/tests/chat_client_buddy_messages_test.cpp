@@ -103,7 +103,7 @@ TEST_F(BuddyMessagesTest, OnlyALaterDeviceListAnnouncesANewDevice) {
     const Device here{.id = "a", .client = "Velmorin", .platform = "linux", .current = true};
     const Device phone{.id = "b", .client = "Velmorin", .platform = "ios"};
     deliver(server, *client, server::Devices{.list = {here, phone}});
-    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_FALSE(client->account().newDeviceNotice());
     EXPECT_TRUE(sounds->played.empty());
 
     // Two new ones: the one nearer the end is named; one marked current never is.
@@ -111,26 +111,26 @@ TEST_F(BuddyMessagesTest, OnlyALaterDeviceListAnnouncesANewDevice) {
     const Device laptop{.id = "d", .client = "Velmorin", .platform = "mac"};
     const Device reconnected{.id = "e", .client = "Velmorin", .platform = "linux", .current = true};
     deliver(server, *client, server::Devices{.list = {here, tablet, laptop, reconnected}});
-    EXPECT_EQ(client->newDeviceNotice(), "Also signed on from " + shown(laptop) +
+    EXPECT_EQ(client->account().newDeviceNotice(), "Also signed on from " + shown(laptop) +
                                              " just now. If that wasn't you, sign it off and change your password.");
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::alert});
-    EXPECT_EQ(client->devices().size(), 4U);
+    EXPECT_EQ(client->account().devices().size(), 4U);
 
-    client->setNewDeviceNotice(std::nullopt);
+    client->account().setNewDeviceNotice(std::nullopt);
     deliver(server, *client, server::Devices{.list = {here, laptop, Device{.id = "f", .current = true}}});
-    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_FALSE(client->account().newDeviceNotice());
     EXPECT_EQ(sounds->played.size(), 1U);
 }
 
 TEST_F(BuddyMessagesTest, HostMessagesGrowOnlyALoadedInboxConversation) {
     LoopbackServer server;
     auto client = signedOnClient(server);
-    client->setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
+    client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
     deliver(server, *client, server::HostMessageMessage{.member = "Cy", .message = HostMessage{.id = 2}});
     deliver(server, *client, server::HostMessageMessage{.member = "BOB", .message = HostMessage{.id = 1, .text = "again"}});
     deliver(server, *client, server::HostMessageMessage{.member = "Bob", .message = HostMessage{.id = 3, .text = "ok"}});
-    ASSERT_EQ(client->hostChats().size(), 1U);
-    const auto& chat = client->hostChats().at("bob");
+    ASSERT_EQ(client->operators().hostChats().size(), 1U);
+    const auto& chat = client->operators().hostChats().at("bob");
     ASSERT_EQ(chat.size(), 2U);
     EXPECT_EQ(chat[0].text, "help");
     EXPECT_EQ(chat[1].text, "ok");
@@ -140,24 +140,24 @@ TEST_F(BuddyMessagesTest, AccountValuesAreTakenAsSent) {
     LoopbackServer server;
     auto client = signedOnClient(server);
     deliver(server, *client, server::AdminWaiting{.reports = 3, .pictures = 2});
-    EXPECT_EQ(client->adminWaiting().reports, 3);
-    EXPECT_EQ(client->adminWaiting().pictures, 2);
-    EXPECT_EQ(client->adminWaiting().inbox, 0);
-    EXPECT_EQ(client->adminWaiting().gallery, 0);
+    EXPECT_EQ(client->operators().adminWaiting().reports, 3);
+    EXPECT_EQ(client->operators().adminWaiting().pictures, 2);
+    EXPECT_EQ(client->operators().adminWaiting().inbox, 0);
+    EXPECT_EQ(client->operators().adminWaiting().gallery, 0);
 
     deliver(server, *client, server::ClassicPassword{.made = 1'700'000'000'123, .password = "pw", .tocPort = 5190});
-    ASSERT_TRUE(client->classicPassword());
-    EXPECT_EQ(client->classicPassword()->made, dateFromMilliseconds(1'700'000'000'123));
-    EXPECT_EQ(client->classicPassword()->tocPort, 5190);
+    ASSERT_TRUE(client->account().classicPassword());
+    EXPECT_EQ(client->account().classicPassword()->made, dateFromMilliseconds(1'700'000'000'123));
+    EXPECT_EQ(client->account().classicPassword()->tocPort, 5190);
     deliver(server, *client, server::ClassicPassword{});
-    EXPECT_FALSE(client->classicPassword()->made);
+    EXPECT_FALSE(client->account().classicPassword()->made);
 
     deliver(server, *client, server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.name = "Bob"}}});
-    EXPECT_TRUE(client->invisible());
-    EXPECT_EQ(client->visibleTo().size(), 1U);
+    EXPECT_TRUE(client->account().invisible());
+    EXPECT_EQ(client->account().visibleTo().size(), 1U);
 
     deliver(server, *client, server::Host{.name = "Velmorin", .number = 1});
-    EXPECT_TRUE(client->isHost("velmorin"));
+    EXPECT_TRUE(client->operators().isHost("velmorin"));
 
     deliver(server, *client, server::LockerMessage{.items = {LockerItem{}}, .used = 10, .quota = 100});
     deliver(server, *client, server::GalleryShares{.items = {GalleryItem{}, GalleryItem{}}});
@@ -186,8 +186,8 @@ TEST_F(BuddyMessagesTest, TheServersReportOfTheMembersOwnPresence) {
     for (const Step& step : steps) {
         deliver(server, *client,
                 server::MyPresence{.presence = Presence{.name = "Ada", .status = step.status, .awayMessage = step.message}});
-        EXPECT_EQ(client->myStatus(), step.expected);
-        EXPECT_EQ(client->myAwayMessage(), step.expectedMessage);
+        EXPECT_EQ(client->account().myStatus(), step.expected);
+        EXPECT_EQ(client->account().myAwayMessage(), step.expectedMessage);
         EXPECT_EQ(networks->away.size(), step.told);
     }
     EXPECT_EQ(networks->away.back(), std::nullopt);
@@ -197,7 +197,7 @@ TEST_F(BuddyMessagesTest, ANewcomerIsTakenToTheLobbyWhenARoomWindowCanOpen) {
     LoopbackServer server;
     auto client = signedOnClient(server);
     deliver(server, *client, server::FirstSignOn{.interests = {"chess"}});
-    EXPECT_EQ(client->firstSignOnInterests(), Interests{"chess"});
+    EXPECT_EQ(client->account().firstSignOnInterests(), Interests{"chess"});
     EXPECT_TRUE(server.receivedOf<client::Join>().empty());
 
     std::vector<std::string> opened;
@@ -206,7 +206,7 @@ TEST_F(BuddyMessagesTest, ANewcomerIsTakenToTheLobbyWhenARoomWindowCanOpen) {
     EXPECT_EQ(opened, std::vector<std::string>{"The Lobby"});
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::Join>()[0].room, "The Lobby");
-    EXPECT_EQ(client->firstSignOnInterests(), Interests{"go"});
+    EXPECT_EQ(client->account().firstSignOnInterests(), Interests{"go"});
 }
 
 } // namespace

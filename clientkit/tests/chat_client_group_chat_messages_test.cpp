@@ -47,7 +47,7 @@ std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
 
 class GroupChatMessagesTest : public SignedOnSession {
 protected:
-    int64_t ada() const { return *client->accountNumber(); }
+    int64_t ada() const { return *client->account().accountNumber(); }
 
     // The tag of the last request of this case that the server received.
     template <class T>
@@ -63,9 +63,9 @@ protected:
 
 TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) {
     // The window showed the chat earlier, with the member's line still waiting for its number.
-    client->setGroupChatLines({{"g1", {pending("m9", "mine")}}, {"gone", {}}});
+    client->groupChats().setGroupChatLines({{"g1", {pending("m9", "mine")}}, {"gone", {}}});
     deliver(server::GroupChats{.list = {chat("g1", "Friends")}});
-    EXPECT_FALSE(client->groupChatLines().contains("gone"));
+    EXPECT_FALSE(client->groupChats().groupChatLines().contains("gone"));
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetGroupChatHistory>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::GetGroupChatHistory>()[0].chat, "g1");
 
@@ -76,14 +76,14 @@ TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) 
         // Another id under a number already shown is the same line again.
         server::GroupChatMessageMessage{.message = record("m1-again", 1)},
     });
-    const auto& lines = client->groupChatLines().at("g1");
+    const auto& lines = client->groupChats().groupChatLines().at("g1");
     EXPECT_EQ(seqs(lines), (std::vector<std::optional<int64_t>>{1, 2, 3, std::nullopt}));
     EXPECT_EQ(lines.back().text, "mine");
 
     // The member's line comes back numbered and moves into place.
     deliver(server::GroupChatHistory{.chat = "g1", .messages = {record("m9", 4, "Ada", ada())}});
-    EXPECT_EQ(seqs(client->groupChatLines().at("g1")), (std::vector<std::optional<int64_t>>{1, 2, 3, 4}));
-    EXPECT_EQ(client->groupChatLines().at("g1").back().text, "mine");
+    EXPECT_EQ(seqs(client->groupChats().groupChatLines().at("g1")), (std::vector<std::optional<int64_t>>{1, 2, 3, 4}));
+    EXPECT_EQ(client->groupChats().groupChatLines().at("g1").back().text, "mine");
     // Every record went to the group-chat log under the chat's title, which skips what it holds.
     ASSERT_FALSE(logs->groupChats.empty());
     EXPECT_EQ(logs->groupChats[0].id, "g1");
@@ -108,29 +108,29 @@ TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
         server::GroupChatMessageMessage{.message = record("m3", 3, "Carol", 3003, "joined")},
         server::GroupChatMessageMessage{.message = muted},
     });
-    EXPECT_EQ(client->groupChats().at("g1").unread, 1);
-    EXPECT_EQ(client->groupChats().at("g1").lastAt, 1'700'000'000'003);
-    EXPECT_EQ(client->groupChats().at("g2").unread, 1);
-    EXPECT_TRUE(client->groupChatTypers().at("g1").empty());
+    EXPECT_EQ(client->groupChats().groupChats().at("g1").unread, 1);
+    EXPECT_EQ(client->groupChats().groupChats().at("g1").lastAt, 1'700'000'000'003);
+    EXPECT_EQ(client->groupChats().groupChats().at("g2").unread, 1);
+    EXPECT_TRUE(client->groupChats().groupChatTypers().at("g1").empty());
     EXPECT_EQ(opened, std::vector<std::string>{"g1"});
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::groupMessage));
     // Not loaded: nothing kept, but logged.
-    EXPECT_FALSE(client->groupChatLines().contains("g1"));
+    EXPECT_FALSE(client->groupChats().groupChatLines().contains("g1"));
     EXPECT_EQ(logs->groupChats.size(), 4U);
 
     // While the window shows the chat, news is marked read up to the newest number.
-    client->setVisibleGroupChats({"g1"});
-    client->setGroupChatLines({{"g1", {}}});
+    client->groupChats().windowShown("g1", true);
+    client->groupChats().setGroupChatLines({{"g1", {}}});
     deliver(server::GroupChatMessageMessage{.message = record("m4", 4)});
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::MarkGroupChatRead>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::MarkGroupChatRead>()[0].through, 4);
-    EXPECT_EQ(client->groupChats().at("g1").unread, 0);
+    EXPECT_EQ(client->groupChats().groupChats().at("g1").unread, 0);
     EXPECT_EQ(opened.size(), 1U);
 }
 
 TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
     defaults->set("transcripts.groupChats", true);
-    client->setGroupChatLines({{"g3", {}}});
+    client->groupChats().setGroupChatLines({{"g3", {}}});
     deliver(server::GroupChats{.list = {chat("g1", "Friends", 2), chat("g2", "", 0), chat("g3", "Open", 5)},
                                .invitations = {chat("g4", "Party")}});
     // Only a chat with unread lines and none loaded is fetched for the log; the loaded one reloads.
@@ -138,15 +138,15 @@ TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
     const auto asked = server.receivedOf<client::GetGroupChatHistory>();
     EXPECT_EQ(asked[0].chat, "g3");
     EXPECT_EQ(asked[1].chat, "g1");
-    ASSERT_EQ(client->groupChatInvites().size(), 1U);
-    EXPECT_EQ(client->groupChatInvites()[0].from, std::nullopt);
+    ASSERT_EQ(client->groupChats().groupChatInvites().size(), 1U);
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].from, std::nullopt);
 
     deliver(std::vector<ServerMessage>{server::GroupChatInvite{.chat = chat("g4", "Party"), .from = "Bob"},
                                        server::GroupChatInvite{.chat = chat("g4", "Party!"), .from = "Carol"},
                                        server::GroupChatInvite{.chat = chat("g5", "Later"), .from = "Dan"}});
-    ASSERT_EQ(client->groupChatInvites().size(), 2U);
-    EXPECT_EQ(client->groupChatInvites()[0].from, "Carol");
-    EXPECT_EQ(client->groupChatInvites()[0].chat.name, "Party!");
+    ASSERT_EQ(client->groupChats().groupChatInvites().size(), 2U);
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].from, "Carol");
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].chat.name, "Party!");
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(3, SoundEvent::imReceived));
 
     GroupChat moreMembers = chat("g1", "Friends");
@@ -156,10 +156,10 @@ TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
                                        server::GroupChatState{.chat = chat("g4", "Party!")},
                                        server::GroupChatLeft{.chat = "g3"}, server::GroupChatLeft{.chat = "g5"}});
     EXPECT_EQ(logs->renamedGroupChats, std::vector<std::string>{"Ada/g1/Friends/Best friends"});
-    EXPECT_TRUE(client->groupChats().contains("g4"));
-    EXPECT_TRUE(client->groupChatInvites().empty());
-    EXPECT_FALSE(client->groupChats().contains("g3"));
-    EXPECT_FALSE(client->groupChatLines().contains("g3"));
+    EXPECT_TRUE(client->groupChats().groupChats().contains("g4"));
+    EXPECT_TRUE(client->groupChats().groupChatInvites().empty());
+    EXPECT_FALSE(client->groupChats().groupChats().contains("g3"));
+    EXPECT_FALSE(client->groupChats().groupChatLines().contains("g3"));
 }
 
 TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
@@ -167,21 +167,21 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
                                        server::GroupChatTyping{.chat = "g1", .from = "bob", .isTyping = true},
                                        server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = false},
                                        server::GroupChatTyping{.chat = "g2", .from = "Bob", .isTyping = false}});
-    EXPECT_EQ(client->groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
+    EXPECT_EQ(client->groupChats().groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
 }
 
 TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
-    client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->setConversations({{"bob", {pending("i1", "hello")}}});
+    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->conversations().setConversations({{"bob", {pending("i1", "hello")}}});
     deliver(std::vector<ServerMessage>{
         server::Challenged{.id = "c1", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
                            .gameName = "Blitz", .expiresAt = 1'700'000'060'000, .rated = true},
         server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 2002, .app = "chess", .game = "blitz",
                            .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
     });
-    ASSERT_EQ(client->challengeInvites().size(), 2U);
-    EXPECT_EQ(client->challengeInvites()[0].gameName, "rated Blitz");
-    EXPECT_EQ(client->challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
+    ASSERT_EQ(client->apps().challengeInvites().size(), 2U);
+    EXPECT_EQ(client->apps().challengeInvites()[0].gameName, "rated Blitz");
+    EXPECT_EQ(client->apps().challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
 
     // The ticket is scripted here, not answered by the server.
@@ -194,7 +194,7 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
         server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://evil.example/t/8",
                                 .app = "chess"},
     });
-    const auto& lines = client->conversations().at("bob");
+    const auto& lines = client->conversations().conversations().at("bob");
     EXPECT_EQ(texts(lines), (std::vector<std::string>{"hello", "BOB challenged you to rated Blitz.",
                                                       "Bob challenged you to Blitz.",
                                                       "It's on: setting up the rated Blitz table\u2026",
@@ -203,8 +203,8 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
     ASSERT_TRUE(lines[4].action.has_value());
     EXPECT_EQ(*lines[4].action, (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old",
                                           .app = "chess"}));
-    EXPECT_TRUE(client->challengeInvites().empty());
-    EXPECT_TRUE(client->challengeGames().empty());
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+    EXPECT_TRUE(client->apps().challengeGames().empty());
 
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
     server.send("Ada", server::Ticket{.app = "chess", .token = "tok", .expiresAt = 1}, tagOf<client::GetTicket>());
@@ -215,8 +215,8 @@ TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp)
 }
 
 TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
-    client->setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
+    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
+    client->apps().setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
                                {"c2", {.with = "Bob", .game = "Go", .sent = true}}});
     server.setStalled(true);
     deliver(std::vector<ServerMessage>{
@@ -231,7 +231,7 @@ TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothin
     EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is offline.");
     settle();
     EXPECT_TRUE(platform->opened.empty());
-    EXPECT_EQ(client->conversations().at("bob").size(), 2U);
+    EXPECT_EQ(client->conversations().conversations().at("bob").size(), 2U);
 }
 
 // Applied directly, without a connection, so that fifteen minutes can pass without heartbeats.
@@ -250,7 +250,7 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     };
     const auto names = [&] {
         std::vector<std::string> found;
-        for (const LiveAlert& alert : client.liveAlerts()) {
+        for (const LiveAlert& alert : client.apps().liveAlerts()) {
             found.push_back(alert.name);
         }
         return found;
@@ -274,7 +274,7 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     timers.advance(600s);
     EXPECT_TRUE(names().empty());
 
-    defaults->set(ChatClient::liveAlertsKey, false);
+    defaults->set(Apps::liveAlertsKey, false);
     goLive("Bob");
     EXPECT_TRUE(names().empty());
     EXPECT_EQ(platform->attention, 5);

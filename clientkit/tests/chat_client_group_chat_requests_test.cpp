@@ -17,15 +17,20 @@ struct Heard {
 
 class GroupChatRequestTest : public RequestTest {
 protected:
-    ChatClient::GroupChatDone collect() {
-        return [this](const std::optional<GroupChat>& chat, const std::optional<std::string>& error) {
-            heard.push_back({chat ? std::optional(chat->id) : std::nullopt, error});
+    GroupChats::GroupChatDone collect() {
+        return [this](const Answer<std::optional<GroupChat>>& answer) {
+            if (const std::string* refusal = refusalOf(answer)) {
+                heard.push_back({std::nullopt, *refusal});
+                return;
+            }
+            const auto& chat = std::get<std::optional<GroupChat>>(answer);
+            heard.push_back({chat ? std::optional(chat->id) : std::nullopt, std::nullopt});
         };
     }
     const std::vector<ChatLine>& lines(const std::string& chat) {
         static const std::vector<ChatLine> none;
-        const auto found = client->groupChatLines().find(chat);
-        return found != client->groupChatLines().end() ? found->second : none;
+        const auto found = client->groupChats().groupChatLines().find(chat);
+        return found != client->groupChats().groupChatLines().end() ? found->second : none;
     }
     static GroupChat chat(std::string id) { return GroupChat{.id = std::move(id), .name = "Book club"}; }
     std::vector<Heard> heard;
@@ -40,24 +45,24 @@ TEST_F(GroupChatRequestTest, ABlankNameGoesAsNoNameAndOtherNamesAsTyped) {
                           {"Two\nLines\n", "Two\nLines\n"}};
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].typed);
-        client->createGroupChat(cases[i].typed, {"Bob", " Cy "}, collect());
+        client->groupChats().createGroupChat(cases[i].typed, {"Bob", " Cy "}, collect());
         const auto [create, tag] = sent<client::CreateGroupChat>(i + 1);
         EXPECT_TRUE(tag);
         EXPECT_EQ(create.name, cases[i].sent);
         EXPECT_EQ(create.members, (std::vector<std::string>{"Bob", " Cy "}));
     }
-    client->inviteToGroupChat("g1", " Dee ", collect());
-    client->renameGroupChat("g1", " New name ", collect());
+    client->groupChats().inviteToGroupChat("g1", " Dee ", collect());
+    client->groupChats().renameGroupChat("g1", " New name ", collect());
     EXPECT_EQ(sent<client::InviteToGroupChat>().first.name, " Dee ");
     EXPECT_EQ(sent<client::RenameGroupChat>().first.name, " New name ");
     EXPECT_EQ(sent<client::RenameGroupChat>().first.chat, "g1");
 }
 
 TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt) {
-    client->createGroupChat("Book club", {"Bob"}, collect());
-    client->inviteToGroupChat("g1", "Dee", collect());
-    client->renameGroupChat("g1", "Club", collect());
-    client->muteGroupChat("g1", true);
+    client->groupChats().createGroupChat("Book club", {"Bob"}, collect());
+    client->groupChats().inviteToGroupChat("g1", "Dee", collect());
+    client->groupChats().renameGroupChat("g1", "Club", collect());
+    client->groupChats().muteGroupChat("g1", true);
     answer(server::GroupChatState{.chat = chat("g1")}, tagOf<client::CreateGroupChat>());
     answer(server::Error{.message = "Dee is not taking invitations."}, tagOf<client::InviteToGroupChat>());
     // Another kind of answer: the caller hears neither, and the dispatcher gets it.
@@ -69,13 +74,13 @@ TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt
 
     EXPECT_EQ(heard, (std::vector<Heard>{{"g1", std::nullopt}, {std::nullopt, "Dee is not taking invitations."},
                                          {std::nullopt, std::nullopt}}));
-    EXPECT_TRUE(client->groupChats().contains("g1"));
-    EXPECT_EQ(client->groupChats().at("g2").muted, true);
-    EXPECT_TRUE(client->host());
+    EXPECT_TRUE(client->groupChats().groupChats().contains("g1"));
+    EXPECT_EQ(client->groupChats().groupChats().at("g2").muted, true);
+    EXPECT_TRUE(client->operators().host());
     // A refusal is the caller's to show.
     EXPECT_FALSE(client->lastError());
 
-    client->createGroupChat("Later", {}, collect());
+    client->groupChats().createGroupChat("Later", {}, collect());
     sent<client::CreateGroupChat>(2);
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return heard.size() == 4; }));
@@ -85,13 +90,13 @@ TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt
 TEST_F(GroupChatRequestTest, AnsweringAnInvitationRemovesItAtOnceAndOpensOnlyAReturnedChat) {
     std::vector<std::string> opened;
     client->setOpenGroupChatWindow([&](const std::string& id) { opened.push_back(id); });
-    client->setGroupChatInvites({{.chat = chat("g1"), .from = "Bob"}, {.chat = chat("g2")}, {.chat = chat("g1")},
+    client->groupChats().setGroupChatInvites({{.chat = chat("g1"), .from = "Bob"}, {.chat = chat("g2")}, {.chat = chat("g1")},
                                  {.chat = chat("G1")}});
 
-    client->answerGroupChatInvite("g1", false);
-    ASSERT_EQ(client->groupChatInvites().size(), 2U);
-    EXPECT_EQ(client->groupChatInvites()[0].chat.id, "g2");
-    EXPECT_EQ(client->groupChatInvites()[1].chat.id, "G1");
+    client->groupChats().answerGroupChatInvite("g1", false);
+    ASSERT_EQ(client->groupChats().groupChatInvites().size(), 2U);
+    EXPECT_EQ(client->groupChats().groupChatInvites()[0].chat.id, "g2");
+    EXPECT_EQ(client->groupChats().groupChatInvites()[1].chat.id, "G1");
     const auto [declined, tag] = sent<client::AnswerGroupChatInvite>();
     EXPECT_FALSE(declined.accept);
     ASSERT_TRUE(tag);
@@ -99,22 +104,22 @@ TEST_F(GroupChatRequestTest, AnsweringAnInvitationRemovesItAtOnceAndOpensOnlyARe
     EXPECT_EQ(client->lastError(), "That invitation has expired.");
 
     // A declined invitation opens nothing even when the chat comes back.
-    client->answerGroupChatInvite("g2", false);
+    client->groupChats().answerGroupChatInvite("g2", false);
     answer(server::GroupChatState{.chat = chat("g2")}, tagOf<client::AnswerGroupChatInvite>(2));
-    client->answerGroupChatInvite("G1", true);
+    client->groupChats().answerGroupChatInvite("G1", true);
     answer(server::Ok{}, tagOf<client::AnswerGroupChatInvite>(3));
     EXPECT_TRUE(opened.empty());
 
-    client->answerGroupChatInvite("g3", true);
+    client->groupChats().answerGroupChatInvite("g3", true);
     answer(server::GroupChatState{.chat = chat("g3")}, tagOf<client::AnswerGroupChatInvite>(4));
     EXPECT_EQ(opened, std::vector<std::string>{"g3"});
-    EXPECT_TRUE(client->groupChats().contains("g3"));
+    EXPECT_TRUE(client->groupChats().groupChats().contains("g3"));
 
-    client->leaveGroupChat("g3");
+    client->groupChats().leaveGroupChat("g3");
     const auto [leave, leaveTag] = sent<client::LeaveGroupChat>();
     EXPECT_EQ(leave.chat, "g3");
     EXPECT_FALSE(leaveTag);
-    EXPECT_TRUE(client->groupChats().contains("g3"));
+    EXPECT_TRUE(client->groupChats().groupChats().contains("g3"));
 }
 
 TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
@@ -133,7 +138,7 @@ TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
-        client->sendToGroupChat("Gx", "hi", red);
+        client->groupChats().sendToGroupChat("Gx", "hi", red);
         ASSERT_EQ(lines("Gx").size(), i + 1);
         EXPECT_EQ(lines("Gx").back().delivery.state(), State::sending);
         EXPECT_EQ(lines("Gx").back().from, "Ada");
@@ -154,14 +159,14 @@ TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
     EXPECT_TRUE(transcripts->imLines.empty());
 
     // A reply that finds its line gone is consumed and changes nothing.
-    client->sendToGroupChat("Gx", "gone", {});
-    client->setGroupChatLines({});
+    client->groupChats().sendToGroupChat("Gx", "gone", {});
+    client->groupChats().setGroupChatLines({});
     answer(server::GroupChatState{.chat = chat("Gx")}, tagOf<client::SendToGroupChat>(4));
-    EXPECT_FALSE(client->groupChats().contains("Gx"));
+    EXPECT_FALSE(client->groupChats().groupChats().contains("Gx"));
     EXPECT_TRUE(lines("Gx").empty());
 
     // A waiting line fails when the connection goes.
-    client->sendToGroupChat("Gx", "last", {});
+    client->groupChats().sendToGroupChat("Gx", "last", {});
     sent<client::SendToGroupChat>(5);
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return lines("Gx").size() == 1 && lines("Gx")[0].delivery.state() == State::failed; }));
@@ -169,7 +174,7 @@ TEST_F(GroupChatRequestTest, TheMembersLineFollowsTheServersAnswer) {
 
     // Without a connection the line fails at once, keeping the member's style, and nothing is sent or played.
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-    client->sendToGroupChat("Gx", "offline", red);
+    client->groupChats().sendToGroupChat("Gx", "offline", red);
     ASSERT_EQ(lines("Gx").size(), 2U);
     EXPECT_EQ(lines("Gx")[1].delivery, ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
     EXPECT_TRUE(lines("Gx")[1].style);

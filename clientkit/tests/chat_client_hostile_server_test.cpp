@@ -248,7 +248,7 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     EXPECT_EQ(std::get<server::Error>(*asked).message, unreadable);
     // The stand-in failures are the requests' alone: the IM was not applied, no error shown.
     EXPECT_FALSE(client->lastError().has_value());
-    EXPECT_FALSE(client->conversations().contains("eve"));
+    EXPECT_FALSE(client->conversations().conversations().contains("eve"));
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
 
     const std::string log = diagnosticLog();

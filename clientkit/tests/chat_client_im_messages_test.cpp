@@ -81,7 +81,7 @@ protected:
         client->setOpenIMWindow([this](const std::string& name) { opened.push_back(name); });
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
-        ada = *client->accountNumber();
+        ada = *client->account().accountNumber();
         // The welcome's own sound and requests are done before a test starts.
         deliver(server::WarningLevel{.level = 0});
         sounds->played.clear();
@@ -94,8 +94,8 @@ protected:
     }
 
     std::vector<ChatLine> lines(const std::string& key) const {
-        const auto found = client->conversations().find(key);
-        return found != client->conversations().end() ? found->second : std::vector<ChatLine>{};
+        const auto found = client->conversations().conversations().find(key);
+        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
     }
 
     std::vector<std::string> texts(const std::string& key) const {
@@ -119,7 +119,7 @@ protected:
 };
 
 TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWindow) {
-    client->setTyping({"bob"});
+    client->conversations().setTyping({"bob"});
     const int64_t long_ago = nowMilliseconds() - 1'000'000;
     deliver(server::Im{.from = "Bob", .text = "hello", .id = "m1", .at = long_ago, .fromNumber = bob});
     // The resend after a reconnect carries the same identifier.
@@ -143,15 +143,15 @@ TEST_F(ChatClientIMMessagesTest, LiveIMsAreShownOnceWithTheirSoundLogLineAndWind
     EXPECT_EQ(logs->recorded, (std::vector<std::string>{"Ada/Bob: hello", "Ada/BOB: still there?",
                                                         "Ada/Bob: away now", "Ada/Bob: no id", "Ada/Bob: no id"}));
     EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "BOB", "Bob", "Bob", "Bob"}));
-    EXPECT_TRUE(client->typing().empty());
+    EXPECT_TRUE(client->conversations().typing().empty());
     EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), bob);
     // Not told that the app is in the background: nothing is acknowledged one by one.
     EXPECT_TRUE(server.receivedOf<client::AckOffline>().empty());
 
     deliver(server::Typing{.from = "Cy", .isTyping = true});
-    EXPECT_EQ(client->typing(), KeySet{"cy"});
+    EXPECT_EQ(client->conversations().typing(), KeySet{"cy"});
     deliver(server::Typing{.from = "CY", .isTyping = false});
-    EXPECT_TRUE(client->typing().empty());
+    EXPECT_TRUE(client->conversations().typing().empty());
 }
 
 TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce) {
@@ -181,19 +181,19 @@ TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
     EXPECT_EQ(texts("bob"), (std::vector<std::string>{"BUZZ!!!", "BUZZ!!!"}));
     EXPECT_EQ(lines("bob")[0].kind, ChatLine::Kind::buzz);
     EXPECT_FALSE(lines("bob")[0].serverID);
-    EXPECT_EQ(client->buzzes().at("bob"), 2);
+    EXPECT_EQ(client->conversations().buzzes().at("bob"), 2);
     EXPECT_EQ(opened, (std::vector<std::string>{"Bob", "bob"}));
     EXPECT_EQ(logs->recorded, (std::vector<std::string>{"Ada/Bob: BUZZ!!!", "Ada/bob: BUZZ!!!"}));
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
 
     deliver(server::Warned{.level = 25});
-    EXPECT_EQ(client->warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
-    EXPECT_EQ(client->myWarning(), 25);
+    EXPECT_EQ(client->account().warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
+    EXPECT_EQ(client->account().myWarning(), 25);
     deliver(server::Warned{.by = "Bob", .level = 50});
-    EXPECT_EQ(client->warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
     deliver(server::WarningLevel{.level = 10});
-    EXPECT_EQ(client->myWarning(), 10);
-    EXPECT_EQ(client->warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().myWarning(), 10);
+    EXPECT_EQ(client->account().warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
     EXPECT_EQ(sounds->played,
               (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert, SoundEvent::alert}));
 }
@@ -236,7 +236,7 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
     // The pages are scripted here; the server's own history answers stay out of the way.
     server.setStalled(true);
     // A line shown before the server gave it an identifier, at the same second as a history IM.
-    client->setConversations({{"bob", {ChatLine::make("Bob", "shown already", ChatLine::Kind::message,
+    client->conversations().setConversations({{"bob", {ChatLine::make("Bob", "shown already", ChatLine::Kind::message,
                                                        ChatLine::date(1'500), std::nullopt,
                                                        ChatLineDelivery::delivered(), false, std::nullopt,
                                                        std::nullopt)}}});
@@ -275,7 +275,7 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
     EXPECT_EQ(sinces, (std::vector<int64_t>{2000, 3000, 3001}));
     EXPECT_EQ(texts("bob"), (std::vector<std::string>{"h1", "shown already", "h2", "h3", "h4", "h5", "h6"}));
     EXPECT_EQ(lines("bob")[5].from, "Ada");
-    EXPECT_EQ(client->markedRead().at("bob"), 1200);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), 1200);
     EXPECT_EQ(logs->recorded.front(), "unless logged Ada/Bob: h1");
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(opened.empty());
@@ -291,18 +291,18 @@ TEST_F(ChatClientIMMessagesTest, IMsFromAnotherDeviceAndReadMarks) {
     EXPECT_EQ(lines("bob")[0].from, "Ada");
     EXPECT_EQ(lines("bob")[0].delivery, ChatLineDelivery::stored());
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada/Bob: sent elsewhere"});
-    EXPECT_EQ(client->markedRead().at("bob"), at);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
     EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), bob);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(opened.empty());
 
     deliver(server::SentIM{.to = "Bob", .text = "older", .id = "s0", .at = at - 10});
-    EXPECT_EQ(client->markedRead().at("bob"), at);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
     EXPECT_EQ(lines("bob")[1].delivery, ChatLineDelivery::delivered());
     deliver(server::Read{.with = "BOB", .through = at - 5});
-    EXPECT_EQ(client->markedRead().at("bob"), at);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), at);
     deliver(server::Read{.with = "BOB", .through = at + 5});
-    EXPECT_EQ(client->markedRead().at("bob"), at + 5);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), at + 5);
 }
 
 TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups) {
@@ -315,16 +315,16 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     logs->recorded.clear();
 
     deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Robert"});
-    EXPECT_FALSE(client->conversations().contains("bob"));
+    EXPECT_FALSE(client->conversations().conversations().contains("bob"));
     EXPECT_EQ(texts("robert"),
               (std::vector<std::string>{"old name", "already here", "Bob is now known as Robert."}));
     EXPECT_EQ(lines("robert").back().kind, ChatLine::Kind::system);
-    EXPECT_EQ(client->renamedKeys(), (KeyedText{{"bob", "robert"}}));
-    EXPECT_EQ(client->currentKey("bob"), "robert");
+    EXPECT_EQ(client->conversations().renamedKeys(), (KeyedText{{"bob", "robert"}}));
+    EXPECT_EQ(client->conversations().currentKey("bob"), "robert");
     EXPECT_EQ(client->buddyList().buddies().at("robert").name, "Robert");
     EXPECT_FALSE(client->buddyList().buddies().contains("bob"));
     EXPECT_EQ(client->buddyList().groups()[0].members, (std::vector<std::string>{"Cy", "Robert"}));
-    EXPECT_EQ(client->typing(), KeySet{"robert"});
+    EXPECT_EQ(client->conversations().typing(), KeySet{"robert"});
     EXPECT_EQ(client->buddyList().profiles().size(), 1U);
     EXPECT_EQ(client->buddyList().knownNumbers().at("robert"), bob);
     EXPECT_EQ(logs->renames, std::vector<std::string>{"Ada: Bob -> Robert"});
@@ -336,7 +336,7 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     EXPECT_EQ(client->buddyList().buddies().at("robert").name, "ROBERT");
     // Someone without a conversation: no line, no folder moved.
     deliver(server::Renamed{.number = 55, .from = "Zed", .to = "Zee"});
-    EXPECT_FALSE(client->conversations().contains("zee"));
+    EXPECT_FALSE(client->conversations().conversations().contains("zee"));
     EXPECT_EQ(logs->renames.size(), 1U);
 }
 
@@ -347,7 +347,7 @@ TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDevi
     defaults->set("screenName", "ada");
 
     deliver(server::Renamed{.number = ada, .from = "Ada", .to = "Adele"});
-    EXPECT_EQ(client->screenName(), "Adele");
+    EXPECT_EQ(client->account().screenName(), "Adele");
     const std::string newAccount = Keychain::account("Adele", "127.0.0.1");
     EXPECT_EQ(Keychain::password(newAccount), "lovelace");
     EXPECT_EQ(Keychain::deviceToken(newAccount), "token");
@@ -358,10 +358,10 @@ TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDevi
 
     // Own letters: still the member's own rename, and chat logs stay where they are.
     deliver(server::Renamed{.number = ada, .from = "Adele", .to = "ADELE"});
-    EXPECT_EQ(client->screenName(), "ADELE");
+    EXPECT_EQ(client->account().screenName(), "ADELE");
     EXPECT_EQ(Keychain::password(newAccount), "lovelace");
     EXPECT_EQ(logs->renames.size(), 1U);
-    EXPECT_TRUE(client->conversations().empty());
+    EXPECT_TRUE(client->conversations().conversations().empty());
 }
 
 TEST_F(ChatClientIMMessagesTest, EncryptedIMsAndDeviceChangesGoToTheEncryptionClient) {

@@ -14,8 +14,8 @@ protected:
 
     const std::vector<ChatLine>& lines(const std::string& key) {
         static const std::vector<ChatLine> none;
-        const auto found = client->conversations().find(key);
-        return found != client->conversations().end() ? found->second : none;
+        const auto found = client->conversations().conversations().find(key);
+        return found != client->conversations().conversations().end() ? found->second : none;
     }
     void befriend(const std::string& name, int64_t number) {
         server.send(member, server::Buddies{.list = {Presence{.name = name, .number = number}}});
@@ -65,7 +65,7 @@ TEST_F(IMRequestTest, TheServersAnswerMovesTheLineAndTheChatLog) {
         EXPECT_EQ(roundedMilliseconds(line.time), at);
         EXPECT_FALSE(line.encrypted);
         // The member's own message never counts as unread.
-        EXPECT_EQ(client->markedRead().at("bob smith"), at);
+        EXPECT_EQ(client->conversations().markedRead().at("bob smith"), at);
         EXPECT_EQ(client->unreadCount("bob smith"), 0);
         EXPECT_EQ(transcripts->imLines, cases[i].logged);
     }
@@ -84,8 +84,8 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
     // An answer the send does not know is applied as any other server message; the line waits on.
     client->sendIM("Zed", "two", {});
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
-    ASSERT_TRUE(client->host());
-    EXPECT_EQ(client->host()->name, "Velmorin");
+    ASSERT_TRUE(client->operators().host());
+    EXPECT_EQ(client->operators().host()->name, "Velmorin");
     EXPECT_EQ(lines("zed").back().delivery.state(), State::sending);
 }
 
@@ -148,12 +148,12 @@ protected:
 };
 
 TEST_F(ReadMarkTest, UnreadCountsTheirMessagesSinceTheMarkUntilTheMembersOwn) {
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     receive("a", 1000);
     receive("b", 2000);
     EXPECT_EQ(client->unreadCount("bob"), 2);
     client->markRead("bob");
-    EXPECT_EQ(client->markedRead().at("bob"), 2000);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), 2000);
     EXPECT_EQ(client->unreadCount("bob"), 0);
     receive("c", 3000);
     EXPECT_EQ(client->unreadCount("bob"), 1);
@@ -170,18 +170,18 @@ TEST_F(ReadMarkTest, MarksReachTheServerOnlyWhereAnotherDeviceOrKeptHistoryNeeds
     receive("a", 1500, "BOB");
     // One device and no kept history: nothing at all is recorded.
     client->markRead("bob");
-    EXPECT_FALSE(client->markedRead().contains("bob"));
+    EXPECT_FALSE(client->conversations().markedRead().contains("bob"));
     EXPECT_EQ(count<client::MarkRead>(), 0U);
 
     server.send(member, server::Devices{.list = {Device{.id = "one"}, Device{.id = "two"}}});
-    ASSERT_TRUE(testing::eventually([&] { return client->devices().size() == 2; }));
+    ASSERT_TRUE(testing::eventually([&] { return client->account().devices().size() == 2; }));
     client->markRead("bob");
     const auto [mark, tag] = sent<client::MarkRead>();
     EXPECT_FALSE(tag);
     // Not a buddy: named as the newest line from them writes it.
     EXPECT_EQ(mark.with, "BOB");
     EXPECT_EQ(mark.through, 1500);
-    EXPECT_EQ(client->markedRead().at("bob"), 1500);
+    EXPECT_EQ(client->conversations().markedRead().at("bob"), 1500);
     // Nothing newer: no second mark.
     client->markRead("bob");
     EXPECT_EQ(count<client::MarkRead>(), 1U);
@@ -274,7 +274,7 @@ TEST_F(EncryptedIMTest, OnlyTheEncryptionClientSendsAMessageInTheClear) {
 
 TEST_F(EncryptedIMTest, TheServicesOwnAccountIsNeverSentSealed) {
     server.send(member, server::Host{.name = "Velmorin", .number = 1});
-    ASSERT_TRUE(testing::eventually([&] { return client->host().has_value(); }));
+    ASSERT_TRUE(testing::eventually([&] { return client->operators().host().has_value(); }));
     client->sendIM("VELMORIN", "help", {});
     EXPECT_EQ(sent<client::Im>().first.to, "VELMORIN");
     EXPECT_TRUE(fake->sends.empty());
@@ -295,7 +295,7 @@ TEST_F(OldServerIMTest, AnOldServerGetsTheBareMessageUntaggedAndTheLineCountsAsD
     const auto [im, tag] = sent<client::Im>();
     EXPECT_FALSE(tag);
     EXPECT_FALSE(im.style);
-    const auto& line = client->conversations().at("bob").back();
+    const auto& line = client->conversations().conversations().at("bob").back();
     EXPECT_EQ(line.delivery.state(), State::delivered);
     EXPECT_FALSE(line.style);
     EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: hi"});

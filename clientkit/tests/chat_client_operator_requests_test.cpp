@@ -50,9 +50,9 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
         line("", "You were warned", ChatLine::Kind::warning, at(2'100us)),
         line("Ada", "hi", ChatLine::Kind::message, at(-1'500us)),
     };
-    client->setConversations({{"moss-now", lines}});
+    client->conversations().setConversations({{"moss-now", lines}});
     // Renamed twice: moss, then moss-mid, then moss-now.
-    client->setRenamedKeys({{"moss", "moss-mid"}, {"moss-mid", "moss-now"}});
+    client->conversations().setRenamedKeys({{"moss", "moss-mid"}, {"moss-mid", "moss-now"}});
 
     const std::vector<ReportedLine> all = client->evidence("MOSS", ChatClient::evidenceLines);
     EXPECT_EQ(all, (std::vector<ReportedLine>{
@@ -72,9 +72,9 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
 }
 
 TEST_F(OperatorRequestTest, ARenameChainThatLoopsStillEnds) {
-    client->setConversations({{"b", {line("B", "from b", ChatLine::Kind::message, at(1ms))}},
+    client->conversations().setConversations({{"b", {line("B", "from b", ChatLine::Kind::message, at(1ms))}},
                               {"c", {line("C", "from c", ChatLine::Kind::message, at(1ms))}}});
-    client->setRenamedKeys({{"a", "b"}, {"b", "a"}, {"c", "c"}});
+    client->conversations().setRenamedKeys({{"a", "b"}, {"b", "a"}, {"c", "c"}});
     // The walk gives up after ten steps: from a it ends back at a, from b at b.
     EXPECT_TRUE(client->evidence("a", 20).empty());
     EXPECT_EQ(texts(client->evidence("b", 20)), std::vector<std::string>{"from b"});
@@ -94,23 +94,23 @@ TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {
     };
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {})).first->second.log = lines;
-    client->setRooms(std::move(rooms));
-    client->setGroupChatLines({{"GC-1", lines}});
+    client->rooms().setRooms(std::move(rooms));
+    client->groupChats().setGroupChatLines({{"GC-1", lines}});
 
     struct Case {
         const char* what;
         std::function<std::vector<ReportedLine>(int64_t)> evidence;
     };
     const Case cases[] = {
-        {"room", [&](int64_t limit) { return client->roomEvidence("TEA ROOM", limit); }},
-        {"group chat", [&](int64_t limit) { return client->groupChatEvidence("GC-1", limit); }},
+        {"room", [&](int64_t limit) { return client->rooms().roomEvidence("TEA ROOM", limit); }},
+        {"group chat", [&](int64_t limit) { return client->groupChats().groupChatEvidence("GC-1", limit); }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        client->setHost(std::nullopt);
+        client->operators().setHost(std::nullopt);
         EXPECT_EQ(texts(test.evidence(20)), (std::vector<std::string>{"one", "rules", "proved", "two"}));
         // The service's own account is never evidence, whatever the case of its name.
-        client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+        client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
         const auto found = test.evidence(20);
         EXPECT_EQ(found, (std::vector<ReportedLine>{{.from = "Moss", .text = "one", .at = 1},
                                                     {.from = "Moss", .text = "proved", .at = 3},
@@ -118,14 +118,14 @@ TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {
         EXPECT_EQ(texts(test.evidence(2)), (std::vector<std::string>{"proved", "two"}));
     }
     // Group chats are found by their id exactly as the server gave it.
-    EXPECT_TRUE(client->groupChatEvidence("gc-1", 20).empty());
-    EXPECT_TRUE(client->roomEvidence("Lobby", 20).empty());
+    EXPECT_TRUE(client->groupChats().groupChatEvidence("gc-1", 20).empty());
+    EXPECT_TRUE(client->rooms().roomEvidence("Lobby", 20).empty());
 }
 
 TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTake) {
     std::vector<std::optional<std::string>> answers;
     const auto done = [&](const std::optional<std::string>& error) { answers.push_back(error); };
-    client->report("Moss", ReportReason::harassment, "", {}, "Tea Room", "share-1", done);
+    client->operators().report("Moss", ReportReason::harassment, "", {}, "Tea Room", "share-1", done);
     const auto [bare, tag] = sent<client::Report>();
     EXPECT_EQ(bare, (client::Report{.name = "Moss", .reason = ReportReason::harassment}));
     ASSERT_TRUE(tag);
@@ -133,14 +133,14 @@ TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTak
     // Another answer is not the report's; a refusal is, and goes to the caller alone.
     answer(server::Pong{}, *tag);
     EXPECT_TRUE(answers.empty());
-    client->report("Moss", ReportReason::harassment, "", {}, std::nullopt, std::nullopt, done);
+    client->operators().report("Moss", ReportReason::harassment, "", {}, std::nullopt, std::nullopt, done);
     answer(server::Error{.message = "You reported Moss already.", .code = ErrorCode::slowDown},
            tagOf<client::Report>(2));
     EXPECT_EQ(answers, std::vector<std::optional<std::string>>{"You reported Moss already."});
     EXPECT_FALSE(client->lastError());
 
     const std::vector<ReportedLine> evidence{{.from = "Moss", .text = "go away", .at = 5}};
-    client->report("Moss", ReportReason::spam, "buy now", evidence, std::nullopt, std::nullopt, done);
+    client->operators().report("Moss", ReportReason::spam, "buy now", evidence, std::nullopt, std::nullopt, done);
     EXPECT_EQ(sent<client::Report>(3).first,
               (client::Report{.name = "Moss", .reason = ReportReason::spam, .note = "buy now", .evidence = evidence}));
     answer(server::Ok{}, tagOf<client::Report>(3));
@@ -149,13 +149,13 @@ TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTak
 }
 
 TEST_F(ReportToAFullServerTest, AServerWithRoomsAndAGalleryGetsTheRoomAndTheShare) {
-    client->report("Moss", ReportReason::other, " ", {}, "Tea Room", "share-1", {});
+    client->operators().report("Moss", ReportReason::other, " ", {}, "Tea Room", "share-1", {});
     EXPECT_EQ(sent<client::Report>().first, (client::Report{.name = "Moss",
                                                             .reason = ReportReason::other,
                                                             .note = " ",
                                                             .room = "Tea Room",
                                                             .share = "share-1"}));
-    client->report("", ReportReason::inappropriate, "", {}, std::nullopt, "share-2", {});
+    client->operators().report("", ReportReason::inappropriate, "", {}, std::nullopt, "share-2", {});
     EXPECT_EQ(sent<client::Report>(2).first,
               (client::Report{.name = "", .reason = ReportReason::inappropriate, .share = "share-2"}));
 }
@@ -166,18 +166,16 @@ TEST_F(OperatorRequestTest, AdminRequestsNeedASignedOnSession) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "reconnecting" : "signed off");
         std::vector<std::string> heard;
-        client->admin(AdminQuery{.kind = "reports"}, [&](const std::optional<AdminData>& data,
-                                                         const std::optional<std::string>& error) {
-            heard.push_back(std::string(data ? "data" : "no data") + ", " + error.value_or("no error"));
+        client->operators().admin(AdminQuery{.kind = "reports"}, [&](const Answer<AdminData>& answer) {
+            heard.push_back(std::string("query: ") + (refusalOf(answer) ? *refusalOf(answer) : "data"));
         });
-        client->admin(AdminAction{.kind = "ban", .target = "Moss", .password = "secret"},
-                      [&](const std::optional<std::string>& result, const std::vector<std::string>& codes,
-                          const std::optional<std::string>& error) {
-                          heard.push_back(result.value_or("no result") + ", " + std::to_string(codes.size()) + ", " +
-                                          error.value_or("no error"));
-                      });
+        client->operators().admin(AdminAction{.kind = "ban", .target = "Moss", .password = "secret"},
+                                  [&](const Answer<AdminActionResult>& answer) {
+                                      heard.push_back(std::string("action: ") +
+                                                      (refusalOf(answer) ? *refusalOf(answer) : "result"));
+                                  });
         // At once, not later.
-        EXPECT_EQ(heard, (std::vector<std::string>{"no data, Not connected.", "no result, 0, Not connected."}));
+        EXPECT_EQ(heard, (std::vector<std::string>{"query: Not connected.", "action: Not connected."}));
         client->signOff();
     }
     EXPECT_TRUE(server.receivedOf<client::AdminQueryMessage>().empty());
@@ -185,38 +183,29 @@ TEST_F(OperatorRequestTest, AdminRequestsNeedASignedOnSession) {
 }
 
 TEST_F(OperatorRequestTest, AnAdminQueryHandsBackTheDataOrTheRefusal) {
-    std::vector<std::pair<std::optional<AdminData>, std::optional<std::string>>> answers;
-    const auto done = [&](const std::optional<AdminData>& data, const std::optional<std::string>& error) {
-        answers.emplace_back(data, error);
-    };
+    std::vector<Answer<AdminData>> answers;
+    const auto done = [&](const Answer<AdminData>& answer) { answers.push_back(answer); };
     const AdminQuery query{.kind = "members", .text = "mo", .limit = 500};
-    client->admin(query, done);
+    client->operators().admin(query, done);
     const auto [message, tag] = sent<client::AdminQueryMessage>();
     EXPECT_EQ(message.query, query);
     ASSERT_TRUE(tag);
     answer(server::Ok{}, *tag);
     EXPECT_TRUE(answers.empty());
-    client->admin(query, done);
+    client->operators().admin(query, done);
     const AdminData data{.categories = std::vector<std::string>{"Chat", "Games"}};
     answer(server::AdminDataMessage{.data = data}, tagOf<client::AdminQueryMessage>(2));
     ASSERT_EQ(answers.size(), 1U);
-    EXPECT_EQ(answers[0].first, data);
-    EXPECT_FALSE(answers[0].second);
+    EXPECT_EQ(answers[0], Answer<AdminData>(data));
 
-    client->admin(query, done);
+    client->operators().admin(query, done);
     answer(server::Error{.message = "Operators only."}, tagOf<client::AdminQueryMessage>(3));
     ASSERT_EQ(answers.size(), 2U);
-    EXPECT_FALSE(answers[1].first);
-    EXPECT_EQ(answers[1].second, "Operators only.");
+    EXPECT_EQ(answers[1], Answer<AdminData>(Refusal{"Operators only."}));
     EXPECT_FALSE(client->lastError());
 }
 
-struct ActionAnswer {
-    std::optional<std::string> result;
-    std::vector<std::string> codes;
-    std::optional<std::string> error;
-    bool operator==(const ActionAnswer&) const = default;
-};
+using ActionAnswer = Answer<AdminActionResult>;
 
 TEST_F(OperatorRequestTest, ARefusedOperatorPasswordSaysWhatToType) {
     const std::string wrong = "That isn't your password. Enter the one you sign on with";
@@ -242,50 +231,42 @@ TEST_F(OperatorRequestTest, ARefusedOperatorPasswordSaysWhatToType) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.action.kind + " " + test.action.target.value_or("(no target)"));
         std::vector<ActionAnswer> answers;
-        client->admin(test.action, [&](const std::optional<std::string>& result, const std::vector<std::string>& codes,
-                                       const std::optional<std::string>& error) {
-            answers.push_back({result, codes, error});
-        });
+        client->operators().admin(test.action, [&](const ActionAnswer& answer) { answers.push_back(answer); });
         const auto [message, tag] = sent<client::AdminActionMessage>(++n);
         // The password goes with the action.
         EXPECT_EQ(message.action, test.action);
         ASSERT_TRUE(tag);
         answer(server::Error{.message = "Bad credentials.", .code = test.code}, *tag);
-        EXPECT_EQ(answers, (std::vector<ActionAnswer>{{std::nullopt, {}, test.expected}}));
+        EXPECT_EQ(answers, (std::vector<ActionAnswer>{Refusal{test.expected}}));
     }
     EXPECT_FALSE(client->lastError());
 }
 
 TEST_F(OperatorRequestTest, AnActionHandsBackTheResultAndItsCodes) {
     std::vector<ActionAnswer> answers;
-    const auto done = [&](const std::optional<std::string>& result, const std::vector<std::string>& codes,
-                          const std::optional<std::string>& error) { answers.push_back({result, codes, error}); };
-    client->admin(AdminAction{.kind = "createInvites", .count = 2}, done);
+    const auto done = [&](const ActionAnswer& answer) { answers.push_back(answer); };
+    client->operators().admin(AdminAction{.kind = "createInvites", .count = 2}, done);
     answer(server::Ok{}, tagOf<client::AdminActionMessage>());
     EXPECT_TRUE(answers.empty());
-    client->admin(AdminAction{.kind = "createInvites", .count = 2}, done);
+    client->operators().admin(AdminAction{.kind = "createInvites", .count = 2}, done);
     answer(server::AdminDone{.message = "Made 2 codes.", .codes = std::vector<std::string>{"AB", "CD"}},
            tagOf<client::AdminActionMessage>(2));
-    client->admin(AdminAction{.kind = "kick", .target = "Moss"}, done);
+    client->operators().admin(AdminAction{.kind = "kick", .target = "Moss"}, done);
     answer(server::AdminDone{.message = "Kicked Moss."}, tagOf<client::AdminActionMessage>(3));
-    EXPECT_EQ(answers, (std::vector<ActionAnswer>{{"Made 2 codes.", {"AB", "CD"}, std::nullopt},
-                                                  {"Kicked Moss.", {}, std::nullopt}}));
+    EXPECT_EQ(answers, (std::vector<ActionAnswer>{AdminActionResult{"Made 2 codes.", {"AB", "CD"}},
+                                                  AdminActionResult{"Kicked Moss.", {}}}));
 }
 
 TEST_F(OperatorRequestTest, RequestsWhoseAnswerCanNoLongerComeEndOnce) {
     std::vector<std::string> heard;
-    client->report("Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
+    client->operators().report("Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
                    [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
-    client->admin(AdminQuery{.kind = "reports"}, [&](const std::optional<AdminData>& data,
-                                                     const std::optional<std::string>& error) {
-        heard.push_back(std::string(data ? "data!" : "query") + ": " + error.value_or("-"));
+    client->operators().admin(AdminQuery{.kind = "reports"}, [&](const Answer<AdminData>& answer) {
+        heard.push_back(std::string("query: ") + (refusalOf(answer) ? *refusalOf(answer) : "data!"));
     });
-    client->admin(AdminAction{.kind = "kick", .target = "Moss"},
-                  [&](const std::optional<std::string>& result, const std::vector<std::string>& codes,
-                      const std::optional<std::string>& error) {
-                      heard.push_back(std::string(result || !codes.empty() ? "result!" : "action") + ": " +
-                                      error.value_or("-"));
-                  });
+    client->operators().admin(AdminAction{.kind = "kick", .target = "Moss"}, [&](const ActionAnswer& answer) {
+        heard.push_back(std::string("action: ") + (refusalOf(answer) ? *refusalOf(answer) : "result!"));
+    });
     sent<client::AdminActionMessage>();
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return heard.size() == 3; }));
@@ -297,7 +278,7 @@ TEST_F(OperatorRequestTest, RequestsWhoseAnswerCanNoLongerComeEndOnce) {
     // A report asked without a connection is not sent, and its caller still hears why.
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
     heard.clear();
-    client->report("Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
+    client->operators().report("Moss", ReportReason::spam, "", {}, std::nullopt, std::nullopt,
                    [&](const std::optional<std::string>& error) { heard.push_back("report: " + error.value_or("-")); });
     ASSERT_TRUE(testing::eventually([&] { return heard.size() == 1; }));
     EXPECT_EQ(heard.front(), std::string("report: ") + lost);

@@ -156,7 +156,7 @@ TEST_F(ChatClientPlatformTest, WhatIsPlayingHereIsTheActivityAtSignOnAndAfterEac
     auto client = signedOnClient(server);
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetActivity>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::SetActivity>()[0].activity->title, "Song One");
-    EXPECT_EQ(client->myActivity()->title, "Song One");
+    EXPECT_EQ(client->account().myActivity()->title, "Song One");
 
     hear("Song Two", "Playing");
     timers.advance(NowPlaying::settleTime);
@@ -168,7 +168,7 @@ TEST_F(ChatClientPlatformTest, WhatIsPlayingHereIsTheActivityAtSignOnAndAfterEac
     timers.advance(NowPlaying::settleTime);
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetActivity>().size() == 3; }));
     EXPECT_FALSE(server.receivedOf<client::SetActivity>()[2].activity.has_value());
-    EXPECT_FALSE(client->myActivity().has_value());
+    EXPECT_FALSE(client->account().myActivity().has_value());
 }
 
 } // namespace

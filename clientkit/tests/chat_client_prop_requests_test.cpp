@@ -30,20 +30,20 @@ JoinedRoom roomWith(const std::string& name, const std::vector<std::string>& peo
 }
 
 TEST_F(RequestTest, WornPropsShowOnTheMembersAvatarInEveryRoomAtOnce) {
-    client->setRooms({{"lobby", roomWith("Lobby", {"Ada", "Moss"})}, {"den", roomWith("Den", {"Moss"})}});
+    client->rooms().setRooms({{"lobby", roomWith("Lobby", {"Ada", "Moss"})}, {"den", roomWith("Den", {"Moss"})}});
     const std::vector<Prop> props{at("\U0001F3A9", PropSpot::head)};
-    client->setProps(props);
-    EXPECT_EQ(client->myProps(), props);
-    EXPECT_EQ(client->rooms().at("lobby").occupants.at("ada").props, props);
-    EXPECT_FALSE(client->rooms().at("lobby").occupants.at("moss").props);
-    EXPECT_FALSE(client->rooms().at("den").occupants.at("moss").props);
+    client->rooms().setProps(props);
+    EXPECT_EQ(client->rooms().myProps(), props);
+    EXPECT_EQ(client->rooms().rooms().at("lobby").occupants.at("ada").props, props);
+    EXPECT_FALSE(client->rooms().rooms().at("lobby").occupants.at("moss").props);
+    EXPECT_FALSE(client->rooms().rooms().at("den").occupants.at("moss").props);
     const auto [message, tag] = sent<client::SetProps>();
     EXPECT_EQ(message.props, props);
     EXPECT_FALSE(tag);
 
-    client->setProps({});
+    client->rooms().setProps({});
     EXPECT_TRUE(sent<client::SetProps>(2).first.props.empty());
-    EXPECT_EQ(client->rooms().at("lobby").occupants.at("ada").props, std::vector<Prop>{});
+    EXPECT_EQ(client->rooms().rooms().at("lobby").occupants.at("ada").props, std::vector<Prop>{});
 }
 
 TEST_F(RequestTest, AKeptEmojiOfferIsWornAtTheFirstFreeSpot) {
@@ -71,62 +71,62 @@ TEST_F(RequestTest, AKeptEmojiOfferIsWornAtTheFirstFreeSpot) {
     std::size_t sets = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        client->setMyProps(test.worn);
+        client->rooms().setMyProps(test.worn);
         const PropOffer kept = offer("*");
         const PropOffer other = offer("+");
-        client->setPropOffers({kept, other, kept});
-        client->acceptProp(kept.id);
-        EXPECT_EQ(client->myProps(), test.after);
-        ASSERT_EQ(client->propOffers().size(), 1U);
-        EXPECT_EQ(client->propOffers()[0].id, other.id);
+        client->rooms().setPropOffers({kept, other, kept});
+        client->rooms().acceptProp(kept.id);
+        EXPECT_EQ(client->rooms().myProps(), test.after);
+        ASSERT_EQ(client->rooms().propOffers().size(), 1U);
+        EXPECT_EQ(client->rooms().propOffers()[0].id, other.id);
         EXPECT_EQ(sent<client::SetProps>(++sets).first.props, test.after);
     }
     EXPECT_EQ(count<client::AcceptProp>(), 0U);
 }
 
 TEST_F(RequestTest, AKeptPictureOfferGoesThroughTheServerFirst) {
-    client->setRooms({{"lobby", roomWith("Lobby", {"Ada"})}});
+    client->rooms().setRooms({{"lobby", roomWith("Lobby", {"Ada"})}});
     const PropOffer hat = offer("\U0001F3A9", item("m1", "\U0001F3A9"));
-    client->setPropOffers({hat});
-    client->acceptProp(hat.id);
-    EXPECT_TRUE(client->propOffers().empty());
+    client->rooms().setPropOffers({hat});
+    client->rooms().acceptProp(hat.id);
+    EXPECT_TRUE(client->rooms().propOffers().empty());
     const auto [accept, tag] = sent<client::AcceptProp>();
     EXPECT_EQ(accept.from, "Moss");
     EXPECT_EQ(accept.media, "m1");
-    EXPECT_TRUE(client->myProps().empty());
+    EXPECT_TRUE(client->rooms().myProps().empty());
 
     const std::vector<WardrobeItem> wardrobe{item("m1", "\U0001F3A9")};
     answer(server::Wardrobe{.items = wardrobe}, *tag);
-    EXPECT_EQ(client->wardrobe(), wardrobe);
-    EXPECT_EQ(client->myProps(),
+    EXPECT_EQ(client->rooms().wardrobe(), wardrobe);
+    EXPECT_EQ(client->rooms().myProps(),
               (std::vector<Prop>{Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85, .media = "m1",
                                       .url = "https://media.example/p.png"}}));
 
     // A refusal is a line in the room of the offer; the offer stays gone.
     const PropOffer cape = offer("\U0001F9E3", item("m2", "\U0001F9E3"));
-    client->setPropOffers({cape});
-    client->acceptProp(cape.id);
+    client->rooms().setPropOffers({cape});
+    client->rooms().acceptProp(cape.id);
     answer(server::Error{.message = "That prop is gone."}, tagOf<client::AcceptProp>(2));
-    EXPECT_EQ(client->rooms().at("lobby").log.back().text, "That prop is gone.");
-    EXPECT_TRUE(client->propOffers().empty());
-    EXPECT_EQ(client->myProps().size(), 1U);
+    EXPECT_EQ(client->rooms().rooms().at("lobby").log.back().text, "That prop is gone.");
+    EXPECT_TRUE(client->rooms().propOffers().empty());
+    EXPECT_EQ(client->rooms().myProps().size(), 1U);
     EXPECT_FALSE(client->lastError());
 }
 
 TEST_F(RequestTest, DecliningOrAnUnknownOfferSendsNothing) {
     const PropOffer first = offer("a");
     const PropOffer second = offer("b");
-    client->setPropOffers({first, second, first});
-    client->declineProp(first.id);
-    ASSERT_EQ(client->propOffers().size(), 1U);
-    EXPECT_EQ(client->propOffers()[0].id, second.id);
-    client->acceptProp(QUuid::createUuid());
-    EXPECT_EQ(client->propOffers().size(), 1U);
-    EXPECT_TRUE(client->myProps().empty());
+    client->rooms().setPropOffers({first, second, first});
+    client->rooms().declineProp(first.id);
+    ASSERT_EQ(client->rooms().propOffers().size(), 1U);
+    EXPECT_EQ(client->rooms().propOffers()[0].id, second.id);
+    client->rooms().acceptProp(QUuid::createUuid());
+    EXPECT_EQ(client->rooms().propOffers().size(), 1U);
+    EXPECT_TRUE(client->rooms().myProps().empty());
     EXPECT_EQ(count<client::SetProps>(), 0U);
     EXPECT_EQ(count<client::AcceptProp>(), 0U);
 
-    client->offerProp("\U0001F338", std::nullopt, "Moss", "Lobby");
+    client->rooms().offerProp("\U0001F338", std::nullopt, "Moss", "Lobby");
     const auto [offered, tag] = sent<client::OfferProp>();
     EXPECT_EQ(offered.room, "Lobby");
     EXPECT_EQ(offered.to, "Moss");
@@ -138,7 +138,7 @@ TEST_F(RequestTest, DecliningOrAnUnknownOfferSendsNothing) {
 TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     std::vector<std::optional<std::string>> saves;
     auto save = [&] {
-        client->saveProp("m1", "\u2B50", "Star", [&](const std::optional<std::string>& error) { saves.push_back(error); });
+        client->rooms().saveProp("m1", "\u2B50", "Star", [&](const std::optional<std::string>& error) { saves.push_back(error); });
     };
     save();
     const auto message = sent<client::SaveProp>().first;
@@ -147,7 +147,7 @@ TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     EXPECT_EQ(message.name, "Star");
     const std::vector<WardrobeItem> one{item("m1", "\u2B50")};
     answer(server::Wardrobe{.items = one}, tagOf<client::SaveProp>());
-    EXPECT_EQ(client->wardrobe(), one);
+    EXPECT_EQ(client->rooms().wardrobe(), one);
     save();
     answer(server::Error{.message = "Your wardrobe is full."}, tagOf<client::SaveProp>(2));
     save();
@@ -155,12 +155,12 @@ TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     EXPECT_EQ(saves, (std::vector<std::optional<std::string>>{std::nullopt, "Your wardrobe is full."}));
     EXPECT_FALSE(client->lastError());
 
-    client->removeProp("m1");
+    client->rooms().removeProp("m1");
     EXPECT_EQ(sent<client::RemoveProp>().first.media, "m1");
     answer(server::Wardrobe{}, tagOf<client::RemoveProp>());
-    EXPECT_TRUE(client->wardrobe().empty());
+    EXPECT_TRUE(client->rooms().wardrobe().empty());
     // Removal answers go on to the session's own handling as well.
-    client->removeProp("m2");
+    client->rooms().removeProp("m2");
     answer(server::Error{.message = "No such item."}, tagOf<client::RemoveProp>(2));
     EXPECT_EQ(client->lastError(), "No such item.");
 }

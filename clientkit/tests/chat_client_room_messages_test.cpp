@@ -31,7 +31,7 @@ TextStyle spanned(int64_t from, int64_t to) {
 
 class RoomMessagesTest : public SignedOnSession {
 protected:
-    const JoinedRoom& room(const std::string& key) { return client->rooms().at(key); }
+    const JoinedRoom& room(const std::string& key) { return client->rooms().rooms().at(key); }
 };
 
 TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
@@ -39,11 +39,11 @@ TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
     me.props = std::vector<Prop>{{.emoji = "\U0001F3A9"}};
     deliver(std::vector<ServerMessage>{server::RoomClosed{.room = "the lobby", .reason = "You were removed."},
                                        server::RoomState{.room = lobby(), .occupants = {me, occupant("Bob")}}});
-    ASSERT_TRUE(client->rooms().contains("the lobby"));
-    EXPECT_FALSE(client->roomClosed().contains("the lobby"));
+    ASSERT_TRUE(client->rooms().rooms().contains("the lobby"));
+    EXPECT_FALSE(client->rooms().roomClosed().contains("the lobby"));
     EXPECT_EQ(texts(room("the lobby").log), std::vector<std::string>{"You are in The Lobby. Say hi"});
     EXPECT_EQ(room("the lobby").log[0].kind, ChatLine::Kind::system);
-    EXPECT_EQ(client->myProps(), *me.props);
+    EXPECT_EQ(client->rooms().myProps(), *me.props);
     ASSERT_EQ(logs->recorded.size(), 1U);
     const auto* where = std::get_if<Transcripts::Room>(&logs->recorded[0].second);
     ASSERT_NE(where, nullptr);
@@ -55,7 +55,7 @@ TEST_F(RoomMessagesTest, EnteringTalkingAndLeavingFollowTheRoom) {
     EXPECT_EQ(room("the lobby").log.size(), 1U);
     EXPECT_EQ(room("the lobby").info.topic, "Quiet now");
     EXPECT_FALSE(room("the lobby").occupants.contains("bob"));
-    EXPECT_EQ(client->myProps(), *me.props);
+    EXPECT_EQ(client->rooms().myProps(), *me.props);
 
     deliver(std::vector<ServerMessage>{
         server::Entered{.room = "THE LOBBY", .occupant = occupant("Bob", 0.1)},
@@ -113,18 +113,18 @@ TEST_F(RoomMessagesTest, EventsOfRoomsTheMemberIsNotInChangeNothingButStillSound
         server::Left{.room = "Elsewhere", .name = "Bob"},
         server::RoomClosed{.room = "Elsewhere", .reason = "This room was closed."},
     });
-    EXPECT_TRUE(client->rooms().empty());
+    EXPECT_TRUE(client->rooms().rooms().empty());
     EXPECT_TRUE(logs->recorded.empty());
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::roomMessage});
-    EXPECT_EQ(client->roomClosed().at("elsewhere"), "This room was closed.");
+    EXPECT_EQ(client->rooms().roomClosed().at("elsewhere"), "This room was closed.");
 }
 
 TEST_F(RoomMessagesTest, ClosingARoomForgetsItAndKeepsTheReason) {
     deliver(std::vector<ServerMessage>{server::RoomState{.room = lobby(), .occupants = {occupant("Ada")}},
                                        server::RoomClosed{.room = "THE LOBBY", .reason = "The owner closed it."},
                                        server::Said{.room = "The Lobby", .from = "Bob", .text = "anyone?"}});
-    EXPECT_TRUE(client->rooms().empty());
-    EXPECT_EQ(client->roomClosed().at("the lobby"), "The owner closed it.");
+    EXPECT_TRUE(client->rooms().rooms().empty());
+    EXPECT_EQ(client->rooms().roomClosed().at("the lobby"), "The owner closed it.");
     // Only the entry line reached the chat log; the line after closing was dropped.
     EXPECT_EQ(logs->recorded.size(), 1U);
 }
@@ -142,18 +142,18 @@ TEST_F(RoomMessagesTest, RenamesMoveTheRoomItsPeopleAndItsDirectoryEntry) {
         server::RoomRenamed{.from = "garden", .to = "Back Garden"},
         server::Rooms{.list = {lobby("Main Hall"), lobby("Back Garden")}},
     });
-    ASSERT_FALSE(client->rooms().contains("the lobby"));
+    ASSERT_FALSE(client->rooms().rooms().contains("the lobby"));
     const JoinedRoom& hall = room("main hall");
     EXPECT_EQ(hall.info.name, "Main Hall");
     EXPECT_EQ(texts(hall.log), (std::vector<std::string>{"You are in The Lobby. Say hi",
                                                          "This room is now called the LOBBY.",
                                                          "This room is now called Main Hall."}));
-    EXPECT_EQ(client->walkedTo(), (KeyedText{{"the lobby", "main hall"}}));
-    EXPECT_EQ(client->roomPeople().at("main hall").coOwners, std::vector<std::string>{"Bob"});
-    EXPECT_EQ(client->roomPeople().at("back garden").allowed, std::vector<std::string>{"Carol"});
-    EXPECT_FALSE(client->roomPeople().contains("garden"));
+    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"the lobby", "main hall"}}));
+    EXPECT_EQ(client->rooms().roomPeople().at("main hall").coOwners, std::vector<std::string>{"Bob"});
+    EXPECT_EQ(client->rooms().roomPeople().at("back garden").allowed, std::vector<std::string>{"Carol"});
+    EXPECT_FALSE(client->rooms().roomPeople().contains("garden"));
     // A list without categories keeps the known ones.
-    EXPECT_EQ(client->topicCategories(), std::vector<std::string>{"Chat"});
+    EXPECT_EQ(client->rooms().topicCategories(), std::vector<std::string>{"Chat"});
     // The renamed room's log lines went to the log under its new name.
     const auto* where = std::get_if<Transcripts::Room>(&logs->recorded.back().second);
     ASSERT_NE(where, nullptr);
@@ -167,14 +167,14 @@ TEST_F(RoomMessagesTest, RenamingBeforeTheDirectoryRenamesTheFirstMatchingEntry)
         server::RoomChanged{.room = RoomInfo{.name = "ORCHARD", .category = "Other", .topic = "Apples",
                                              .scene = "orchard", .locked = true}},
     });
-    ASSERT_EQ(client->directory().size(), 2U);
-    const RoomInfo& first = client->directory()[0];
+    ASSERT_EQ(client->rooms().directory().size(), 2U);
+    const RoomInfo& first = client->rooms().directory()[0];
     EXPECT_EQ(first.name, "Orchard");
     EXPECT_EQ(first.topic, "Apples");
     EXPECT_EQ(first.scene, "orchard");
     EXPECT_EQ(first.locked, true);
     EXPECT_EQ(first.category, "Chat");  // not taken from the change
-    EXPECT_EQ(client->directory()[1].name, "garden");
+    EXPECT_EQ(client->rooms().directory()[1].name, "garden");
 }
 
 TEST_F(RoomMessagesTest, PropsAvatarsOffersAndTheWardrobe) {
@@ -191,14 +191,14 @@ TEST_F(RoomMessagesTest, PropsAvatarsOffersAndTheWardrobe) {
     });
     const JoinedRoom& joined = room("the lobby");
     EXPECT_EQ(joined.info.topic, "New topic");
-    EXPECT_EQ(client->myProps(), (std::vector<Prop>{{.emoji = "\U0001F451"}}));
+    EXPECT_EQ(client->rooms().myProps(), (std::vector<Prop>{{.emoji = "\U0001F451"}}));
     EXPECT_EQ(joined.occupants.at("bob").props, (std::vector<Prop>{{.emoji = "\U0001F3A9"}}));
     EXPECT_EQ(joined.occupants.at("bob").avatar, "\U0001F916");
     EXPECT_EQ(joined.occupants.at("bob").icon, std::nullopt);
-    ASSERT_EQ(client->propOffers().size(), 1U);
-    EXPECT_EQ(client->propOffers()[0].from, "Bob");
-    EXPECT_FALSE(client->propOffers()[0].id.isNull());
-    EXPECT_EQ(client->wardrobe().size(), 1U);
+    ASSERT_EQ(client->rooms().propOffers().size(), 1U);
+    EXPECT_EQ(client->rooms().propOffers()[0].from, "Bob");
+    EXPECT_FALSE(client->rooms().propOffers()[0].id.isNull());
+    EXPECT_EQ(client->rooms().wardrobe().size(), 1U);
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::imReceived});
 }
 

@@ -30,8 +30,8 @@ TEST_F(RoomRequestTest, NamesTheMemberTypesLoseOnlyTheBlanksAroundThem) {
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].typed);
-        client->createRoom(cases[i].typed, "", "lobby", std::nullopt, collect());
-        client->renameRoom(" Old ", cases[i].typed, collect());
+        client->rooms().createRoom(cases[i].typed, "", "lobby", std::nullopt, collect());
+        client->rooms().renameRoom(" Old ", cases[i].typed, collect());
         EXPECT_EQ(sent<client::CreateRoom>(i + 1).first.name, cases[i].sent);
         EXPECT_EQ(sent<client::RenameRoom>(i + 1).first.to, cases[i].sent);
         // The room being renamed is named as it is.
@@ -45,11 +45,11 @@ TEST_F(RoomRequestTest, NamesTheMemberTypesLoseOnlyTheBlanksAroundThem) {
 }
 
 TEST_F(RoomRequestTest, EveryRoomChangeReportsARefusalOrItsAbsence) {
-    client->updateRoom("Den", "Cards", std::nullopt, true, std::nullopt, collect());
-    client->setDoors({}, "Den", collect());
-    client->setBackdrop(std::nullopt, "Den", collect());
-    client->roomAccess("Den", "Moss", "allow", collect());
-    client->deleteRoom("Den", collect());
+    client->rooms().updateRoom("Den", "Cards", std::nullopt, true, std::nullopt, collect());
+    client->rooms().setDoors({}, "Den", collect());
+    client->rooms().setBackdrop(std::nullopt, "Den", collect());
+    client->rooms().roomAccess("Den", "Moss", "allow", collect());
+    client->rooms().deleteRoom("Den", collect());
 
     const auto update = sent<client::UpdateRoom>().first;
     EXPECT_EQ(update.topic, "Cards");
@@ -71,50 +71,50 @@ TEST_F(RoomRequestTest, EveryRoomChangeReportsARefusalOrItsAbsence) {
     EXPECT_FALSE(client->lastError());
 
     // Loading the people swallows a refusal.
-    client->loadRoomPeople("Den");
+    client->rooms().loadRoomPeople("Den");
     EXPECT_EQ(sent<client::GetRoomPeople>().first.room, "Den");
     answer(server::Error{.message = "Not yours."}, tagOf<client::GetRoomPeople>());
     EXPECT_FALSE(client->lastError());
 }
 
 TEST_F(RoomRequestTest, WalkingThroughADoorFollowsTheMemberIntoTheDestination) {
-    client->setRooms({{"lobby", room("Lobby")}, {"roof", room("Roof")}});
-    client->setWalkedTo({{"roof", "somewhere"}});
-    client->walk("Lobby", Door{.id = "d1", .target = "Roof"});
+    client->rooms().setRooms({{"lobby", room("Lobby")}, {"roof", room("Roof")}});
+    client->rooms().setWalkedTo({{"roof", "somewhere"}});
+    client->rooms().walk("Lobby", Door{.id = "d1", .target = "Roof"});
     const auto [walk, tag] = sent<client::Walk>();
     EXPECT_EQ(walk.room, "Lobby");
     EXPECT_EQ(walk.door, "d1");
     answer(server::RoomState{.room = RoomInfo{.name = "Roof"}}, *tag);
-    EXPECT_FALSE(client->rooms().contains("lobby"));
-    EXPECT_EQ(client->walkedTo(), (KeyedText{{"lobby", "roof"}}));
-    EXPECT_EQ(client->currentRoomKey("lobby"), "roof");
+    EXPECT_FALSE(client->rooms().rooms().contains("lobby"));
+    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "roof"}}));
+    EXPECT_EQ(client->rooms().currentRoomKey("lobby"), "roof");
 
     // A walk that ends where it began, letter case aside, records nothing.
-    client->walk("Roof", Door{.id = "d2"});
+    client->rooms().walk("Roof", Door{.id = "d2"});
     answer(server::RoomState{.room = RoomInfo{.name = "ROOF"}}, tagOf<client::Walk>(2));
-    EXPECT_TRUE(client->rooms().contains("roof"));
-    EXPECT_EQ(client->walkedTo(), (KeyedText{{"lobby", "roof"}}));
+    EXPECT_TRUE(client->rooms().rooms().contains("roof"));
+    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "roof"}}));
 }
 
 TEST_F(RoomRequestTest, ARefusedWalkIsALineInTheRoomTheMemberStaysIn) {
-    client->setRooms({{"lobby", room("Lobby")}});
-    client->walk("LOBBY", Door{.id = "d1"});
+    client->rooms().setRooms({{"lobby", room("Lobby")}});
+    client->rooms().walk("LOBBY", Door{.id = "d1"});
     answer(server::Error{.message = "That room is full.", .code = ErrorCode::roomFull}, tagOf<client::Walk>());
-    const JoinedRoom& lobby = client->rooms().at("lobby");
+    const JoinedRoom& lobby = client->rooms().rooms().at("lobby");
     ASSERT_EQ(lobby.log.size(), 1U);
     EXPECT_EQ(lobby.log[0].text, "That room is full.");
     EXPECT_EQ(lobby.log[0].kind, ChatLine::Kind::system);
     EXPECT_EQ(lobby.log[0].from, "");
     EXPECT_EQ(transcripts->roomLines, std::vector<std::string>{"Lobby: That room is full."});
-    EXPECT_TRUE(client->walkedTo().empty());
+    EXPECT_TRUE(client->rooms().walkedTo().empty());
     EXPECT_FALSE(client->lastError());
 }
 
 TEST_F(RoomRequestTest, LeavingForgetsTheRoomBeforeTheServerAnswers) {
-    client->setRooms({{"lobby", room("Lobby")}, {"den", room("Den")}});
-    client->leave("LOBBY");
-    EXPECT_FALSE(client->rooms().contains("lobby"));
-    EXPECT_TRUE(client->rooms().contains("den"));
+    client->rooms().setRooms({{"lobby", room("Lobby")}, {"den", room("Den")}});
+    client->rooms().leave("LOBBY");
+    EXPECT_FALSE(client->rooms().rooms().contains("lobby"));
+    EXPECT_TRUE(client->rooms().rooms().contains("den"));
     const auto [message, tag] = sent<client::Leave>();
     EXPECT_EQ(message.room, "LOBBY");
     EXPECT_FALSE(tag);

@@ -24,9 +24,13 @@ protected:
                                                        std::optional<std::string> country = std::nullopt) {
         auto answers = std::make_shared<std::vector<SearchAnswer>>();
         client->searchMembers(text, onlineOnly, country,
-                              [answers](const std::vector<MemberSummary>& results, bool more,
-                                        const std::optional<std::string>& error) {
-                                  answers->push_back({results, more, error});
+                              [answers](const Answer<ChatClient::SearchPage>& answer) {
+                                  if (const std::string* refusal = refusalOf(answer)) {
+                                      answers->push_back({{}, false, *refusal});
+                                      return;
+                                  }
+                                  const auto& page = std::get<ChatClient::SearchPage>(answer);
+                                  answers->push_back({page.members, page.more, std::nullopt});
                               });
         return answers;
     }
@@ -45,10 +49,9 @@ TEST_F(SearchRequestTest, WithoutASignedOnSessionBothAnswerNotConnectedAtOnceAnd
 
         std::optional<std::string> partnerError;
         bool partnerCalled = false;
-        client->findRandomPartner(std::nullopt, [&](const std::optional<MemberSummary>& partner,
-                                                    const std::optional<std::string>& error) {
-            partnerCalled = !partner;
-            partnerError = error;
+        client->findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
+            partnerCalled = std::holds_alternative<Refusal>(partner);
+            partnerError = *refusalOf(partner);
         });
         EXPECT_TRUE(partnerCalled);
         EXPECT_EQ(partnerError, "Not connected.");
@@ -98,17 +101,19 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
         {"Fern", {}, "Random Chat matched you with Fern. Say hi!"},
     };
     // A conversation kept under the lower-cased name takes the greeting whatever the partner's spelling.
-    client->startConversation("moss");
+    client->conversations().startConversation("moss");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& test = cases[i];
         SCOPED_TRACE(test.name);
         std::vector<std::string> seenAtCompletion;
         std::optional<MemberSummary> matched;
         client->findRandomPartner(i == 0 ? std::optional<std::string>("chess") : std::nullopt,
-                                  [&](const std::optional<MemberSummary>& partner, const std::optional<std::string>& error) {
-                                      EXPECT_FALSE(error);
-                                      matched = partner;
-                                      for (const ChatLine& line : client->conversations().at(unicode::lowercased(test.name))) {
+                                  [&](const Answer<MemberSummary>& partner) {
+                                      EXPECT_FALSE(refusalOf(partner));
+                                      if (const auto* member = std::get_if<MemberSummary>(&partner)) {
+                                          matched = *member;
+                                      }
+                                      for (const ChatLine& line : client->conversations().conversations().at(unicode::lowercased(test.name))) {
                                           seenAtCompletion.push_back(line.text);
                                       }
                                   });
@@ -118,20 +123,19 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
         ASSERT_TRUE(matched);
         EXPECT_EQ(matched->name, test.name);
         EXPECT_EQ(seenAtCompletion, std::vector<std::string>{test.greeting});
-        const ChatLine& line = client->conversations().at(unicode::lowercased(test.name)).back();
+        const ChatLine& line = client->conversations().conversations().at(unicode::lowercased(test.name)).back();
         EXPECT_EQ(line.kind, ChatLine::Kind::system);
         EXPECT_EQ(line.from, "");
     }
-    EXPECT_EQ(client->conversations().size(), 2U);
+    EXPECT_EQ(client->conversations().conversations().size(), 2U);
 }
 
 TEST_F(SearchRequestTest, ARefusedOrLostPartnerRequestEndsWithItsReason) {
     std::vector<std::optional<std::string>> errors;
     auto find = [&] {
-        client->findRandomPartner(std::nullopt, [&](const std::optional<MemberSummary>& partner,
-                                                    const std::optional<std::string>& error) {
-            EXPECT_FALSE(partner);
-            errors.push_back(error);
+        client->findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
+            EXPECT_TRUE(refusalOf(partner));
+            errors.push_back(refusalOf(partner) ? std::optional(*refusalOf(partner)) : std::nullopt);
         });
     };
     find();
@@ -144,7 +148,7 @@ TEST_F(SearchRequestTest, ARefusedOrLostPartnerRequestEndsWithItsReason) {
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return errors.size() == 2; }));
     EXPECT_EQ(errors.back(), "Not connected.");
-    EXPECT_TRUE(client->conversations().empty());
+    EXPECT_TRUE(client->conversations().conversations().empty());
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     LoopbackServer server(everything());
     server.addAccount("Ada", "lovelace").number = 4207;
     auto client = makeClient();
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     client->setInBackground(true);
     client->setActivity(Activity{.kind = "music", .title = "Bach"});
     int hookCalls = 0;
@@ -56,14 +56,14 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     EXPECT_FALSE(history.with || history.since || history.before || history.limit);
     EXPECT_EQ(server.receivedOf<client::SetBackground>()[0].background, true);
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
-    EXPECT_EQ(client->screenName(), "Ada");
-    EXPECT_TRUE(client->isOperator());
+    EXPECT_EQ(client->account().screenName(), "Ada");
+    EXPECT_TRUE(client->operators().isOperator());
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::signOn});
     EXPECT_EQ(networks->signedOn, 1);
     EXPECT_EQ(hookCalls, 1);
     EXPECT_FALSE(client->onFirstSignOn());
     EXPECT_EQ(Keychain::password("ada@127.0.0.1"), "lovelace");
-    EXPECT_EQ(defaults->string("avatar"), client->myAvatar());
+    EXPECT_EQ(defaults->string("avatar"), client->account().myAvatar());
 
     // The stores' hooks reach the server while the session lasts.
     ASSERT_TRUE(appearance->send);
@@ -86,17 +86,17 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
     options.protocolVersion = std::nullopt;
     LoopbackServer server(options);
     auto client = makeClient();
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     client->setInBackground(true);
-    client->setTwoFactor(TwoFactorInfo{.on = true});
+    client->account().setTwoFactor(TwoFactorInfo{.on = true});
     server.addAccount("Ada", "lovelace");
     client->signOn(details(server));
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
     EXPECT_EQ(sentAfterSignOn(server, 1), (std::vector<std::string>{"listRooms", "getStats"}));
     EXPECT_EQ(client->serverProtocolVersion(), 1);
-    EXPECT_FALSE(client->isOperator());
-    EXPECT_FALSE(client->twoFactor());
-    EXPECT_TRUE(client->apps().empty());
+    EXPECT_FALSE(client->operators().isOperator());
+    EXPECT_FALSE(client->account().twoFactor());
+    EXPECT_TRUE(client->apps().apps().empty());
     EXPECT_FALSE(appearance->send);
     EXPECT_FALSE(locker->request);
     EXPECT_FALSE(locker->gallery);
@@ -108,8 +108,8 @@ TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     client->applyMyPresence(Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {}));
-    client->setRooms(std::move(rooms));
-    client->setLoadsRecentIMs(true);
+    client->rooms().setRooms(std::move(rooms));
+    client->conversations().setLoadsRecentIMs(true);
     // Tokens a reconnect must not touch, though the password is not saved.
     Keychain::saveDeviceToken("token", "ada@127.0.0.1");
     Keychain::saveDeviceToken("token", "1001@127.0.0.1");
@@ -215,7 +215,7 @@ TEST_F(SignOnTest, ServerErrors) {
         deliver(server, *client, server::Error{.message = "Bye.", .code = test.code});
         EXPECT_EQ(client->state(), test.state);
         EXPECT_EQ(client->lastError(), test.lastError);
-        EXPECT_EQ(client->operatorNotice(), test.operatorNotice);
+        EXPECT_EQ(client->operators().operatorNotice(), test.operatorNotice);
         EXPECT_EQ(sounds->played, test.sounds);
     }
 }
@@ -270,13 +270,13 @@ TEST_F(SignOnTest, RecoveryCodesAndTheNudge) {
         if (test.dismissed) {
             defaults->set("recovery.nudgeDismissed.4207", *test.dismissed);
         }
-        client->setRecoveryNeeded(!test.needed);
+        client->account().setRecoveryNeeded(!test.needed);
         deliver(server, *client, server::RecoveryNeeded{});
-        EXPECT_EQ(client->recoveryNeeded(), test.needed);
+        EXPECT_EQ(client->account().recoveryNeeded(), test.needed);
     }
     deliver(server, *client, server::RecoveryCode{.code = "ABCD-EFGH"});
-    EXPECT_EQ(client->recoveryCodeToShow(), "ABCD-EFGH");
-    EXPECT_FALSE(client->recoveryNeeded());
+    EXPECT_EQ(client->account().recoveryCodeToShow(), "ABCD-EFGH");
+    EXPECT_FALSE(client->account().recoveryNeeded());
 }
 
 TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
@@ -285,8 +285,8 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     server.setStalled(true);
     std::vector<std::optional<std::string>> results;
     const auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
-    client->join("Closed", done);
-    client->join("Lobby", done);
+    client->rooms().join("Closed", done);
+    client->rooms().join("Lobby", done);
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 2; }));
     const auto tagOf = [&](std::size_t index) {
         std::vector<int64_t> tags;
@@ -304,7 +304,7 @@ TEST_F(SignOnTest, JoiningARoomReportsErrorsAndNotesWhereTheNameLed) {
     EXPECT_EQ(results[1], std::nullopt);
     // The error was the join's alone; the room it led to is noted.
     EXPECT_FALSE(client->lastError());
-    EXPECT_EQ(client->walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
+    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "the lobby"}}));
 }
 
 TEST_F(SignOnTest, OutsideNetworkMissesGoOutOnlyToASignedOnServerThatCollectsThem) {

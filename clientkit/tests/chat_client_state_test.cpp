@@ -62,59 +62,59 @@ protected:
 
 TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) {
     auto client = makeClient();
-    QSignalSpy warning(client.get(), &ChatClient::myWarningChanged);
-    QSignalSpy host(client.get(), &ChatClient::hostChanged);
-    QSignalSpy conversations(client.get(), &ChatClient::conversationsChanged);
-    client->setMyWarning(5);
-    client->setMyWarning(5);
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
-    client->startConversation("ada");
-    client->startConversation("ada");
-    client->setConversations(client->conversations());
+    QSignalSpy warning(&client->account(), &Account::myWarningChanged);
+    QSignalSpy host(&client->operators(), &Operators::hostChanged);
+    QSignalSpy conversations(&client->conversations(), &Conversations::conversationsChanged);
+    client->account().setMyWarning(5);
+    client->account().setMyWarning(5);
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->conversations().startConversation("ada");
+    client->conversations().startConversation("ada");
+    client->conversations().setConversations(client->conversations().conversations());
     EXPECT_EQ(warning.count(), 1);
-    EXPECT_EQ(host.count(), 2);
+    EXPECT_EQ(host.count(), 1);
     EXPECT_EQ(conversations.count(), 1);
 
-    client->setInvisible(true);
-    client->setInvisible(true);
+    client->account().setInvisible(true);
+    client->account().setInvisible(true);
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
     // The icon is passed on every write, with its address only when that is a valid one.
     const MediaInfo icon{.url = "https://example.org/icon.png"};
-    client->setMyIcon(icon);
-    client->setMyIcon(icon);
-    client->setMyIcon(MediaInfo{.url = "not an address"});
+    client->account().setMyIcon(icon);
+    client->account().setMyIcon(icon);
+    client->account().setMyIcon(MediaInfo{.url = "not an address"});
     EXPECT_EQ(networks->icons, (std::vector<std::optional<std::string>>{icon.url, icon.url, std::nullopt}));
 }
 
 TEST_F(ChatClientStateTest, Queries) {
     auto client = makeClient();
-    client->setWalkedTo({{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "e"}, {"e", "f"}});
+    client->rooms().setWalkedTo({{"a", "b"}, {"b", "a"}, {"c", "c"}, {"d", "e"}, {"e", "f"}});
     const std::pair<const char*, const char*> rooms[] = {{"a", "a"}, {"b", "b"}, {"c", "c"}, {"d", "f"}, {"x", "x"}};
     for (const auto& [from, to] : rooms) {
-        EXPECT_EQ(client->currentRoomKey(from), to) << from;
+        EXPECT_EQ(client->rooms().currentRoomKey(from), to) << from;
     }
-    client->setRenamedKeys({{"a", "b"}, {"b", "c"}, {"p", "q"}, {"q", "p"}, {"s", "s"}});
-    EXPECT_EQ(client->currentKey("a"), "c");
-    EXPECT_EQ(client->currentKey("p"), "p");
-    EXPECT_EQ(client->currentKey("s"), "s");
+    client->conversations().setRenamedKeys({{"a", "b"}, {"b", "c"}, {"p", "q"}, {"q", "p"}, {"s", "s"}});
+    EXPECT_EQ(client->conversations().currentKey("a"), "c");
+    EXPECT_EQ(client->conversations().currentKey("p"), "p");
+    EXPECT_EQ(client->conversations().currentKey("s"), "s");
 
-    EXPECT_FALSE(client->isHost("Velmorin"));
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
-    EXPECT_TRUE(client->isHost("VELMORIN"));
-    EXPECT_FALSE(client->isHost("Velmorina"));
+    EXPECT_FALSE(client->operators().isHost("Velmorin"));
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
+    EXPECT_TRUE(client->operators().isHost("VELMORIN"));
+    EXPECT_FALSE(client->operators().isHost("Velmorina"));
 
-    EXPECT_FALSE(client->needsCode());
-    client->setTwoFactor(TwoFactorInfo{.on = false});
-    EXPECT_FALSE(client->needsCode());
-    client->setTwoFactor(TwoFactorInfo{.on = true});
-    EXPECT_TRUE(client->needsCode());
+    EXPECT_FALSE(client->account().needsCode());
+    client->account().setTwoFactor(TwoFactorInfo{.on = false});
+    EXPECT_FALSE(client->account().needsCode());
+    client->account().setTwoFactor(TwoFactorInfo{.on = true});
+    EXPECT_TRUE(client->account().needsCode());
 
-    EXPECT_FALSE(client->myIconURL());
-    client->setMyIcon(MediaInfo{.previewURL = "https://example.org/p.png"});
-    EXPECT_EQ(client->myIconURL(), "https://example.org/p.png");
-    client->setMyIcon(MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
-    EXPECT_EQ(client->myIconURL(), "https://example.org/i.png");
+    EXPECT_FALSE(client->account().myIconURL());
+    client->account().setMyIcon(MediaInfo{.previewURL = "https://example.org/p.png"});
+    EXPECT_EQ(client->account().myIconURL(), "https://example.org/p.png");
+    client->account().setMyIcon(MediaInfo{.url = "https://example.org/i.png", .previewURL = "https://example.org/p.png"});
+    EXPECT_EQ(client->account().myIconURL(), "https://example.org/i.png");
 }
 
 TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTheLast) {
@@ -123,39 +123,39 @@ TEST_F(ChatClientStateTest, SignOffClearsSecretsAndAnotherAccountSeesNothingOfTh
     server.addAccount("Grace", "hopper");
     auto client = makeClient();
     signOn(*client, server, "Ada", "lovelace");
-    const Conversations talks{{"bob", {line("bob", "hi")}}};
-    client->setConversations(talks);
-    client->setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
-    client->setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
-    client->setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
-    client->setClassicPassword(ClassicPasswordInfo{.password = "secret"});
+    const LinesByKey talks{{"bob", {line("bob", "hi")}}};
+    client->conversations().setConversations(talks);
+    client->operators().setHostChats({{"bob", {HostMessage{.id = 1, .text = "help"}}}});
+    client->apps().setChallengeInvites({ChallengeInvite{.id = "c1", .from = "bob"}});
+    client->apps().setLiveAlerts({LiveAlert::make("bob", Activity{.kind = "game", .title = "Chess"})});
+    client->account().setClassicPassword(ClassicPasswordInfo{.password = "secret"});
     client->encryption().setBackupPhrase("seven words");
     client->buddyList().setBuddies({{"bob", Presence{.name = "Bob"}}});
-    client->setTyping({"bob"});
+    client->conversations().setTyping({"bob"});
 
     // A lost connection empties only who is typing.
     server.dropConnections();
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-    EXPECT_TRUE(client->typing().empty());
+    EXPECT_TRUE(client->conversations().typing().empty());
     EXPECT_EQ(client->buddyList().buddies().size(), 1U);
 
     client->signOff();
-    EXPECT_FALSE(client->classicPassword());
+    EXPECT_FALSE(client->account().classicPassword());
     EXPECT_FALSE(client->encryption().backupPhrase());
     EXPECT_TRUE(client->buddyList().buddies().empty());
-    EXPECT_EQ(client->conversations().at("bob").back().text, "hi");
-    EXPECT_EQ(client->screenName(), "Ada");
+    EXPECT_EQ(client->conversations().conversations().at("bob").back().text, "hi");
+    EXPECT_EQ(client->account().screenName(), "Ada");
 
     // The same account again finds its conversations.
     signOn(*client, server, "ada", "lovelace");
-    EXPECT_TRUE(client->conversations().contains("bob"));
+    EXPECT_TRUE(client->conversations().conversations().contains("bob"));
     client->signOff();
 
     signOn(*client, server, "Grace", "hopper");
-    EXPECT_TRUE(client->conversations().empty());
-    EXPECT_TRUE(client->hostChats().empty());
-    EXPECT_TRUE(client->challengeInvites().empty());
-    EXPECT_TRUE(client->liveAlerts().empty());
+    EXPECT_TRUE(client->conversations().conversations().empty());
+    EXPECT_TRUE(client->operators().hostChats().empty());
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+    EXPECT_TRUE(client->apps().liveAlerts().empty());
 }
 
 TEST_F(ChatClientStateTest, RefusalsAskingForACodeBecomeACodeRequest) {
@@ -239,27 +239,27 @@ TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelc
     server.addAccount("Ada", "lovelace");
     auto client = makeClient();
     // Before the first welcome there is no member to read logs for.
-    client->startConversation("bob");
+    client->conversations().startConversation("bob");
     EXPECT_TRUE(logs->asked.empty());
     signOn(*client, server, "Ada", "lovelace");
     ASSERT_EQ(logs->asked, std::vector<std::string>{"Ada/bob/20/2"});
-    ASSERT_EQ(client->conversations().at("bob").size(), 1U);
-    EXPECT_TRUE(client->conversations().at("bob")[0].fromLog);
+    ASSERT_EQ(client->conversations().conversations().at("bob").size(), 1U);
+    EXPECT_TRUE(client->conversations().conversations().at("bob")[0].fromLog);
 
     // A buddy's own spelling is asked for, and each key only once.
     client->buddyList().setBuddies({{"carol", Presence{.name = "Carol"}}});
-    client->startConversation("carol");
-    client->startConversation("carol");
-    client->setConversations(client->conversations());
+    client->conversations().startConversation("carol");
+    client->conversations().startConversation("carol");
+    client->conversations().setConversations(client->conversations().conversations());
     EXPECT_EQ(logs->asked.back(), "Ada/Carol/20/2");
     EXPECT_EQ(logs->asked.size(), 2U);
 
     // Seen while recent lines are off: never filled later in this process.
     logs->shows = false;
-    client->startConversation("dave");
+    client->conversations().startConversation("dave");
     logs->shows = true;
-    client->setConversations(client->conversations());
-    EXPECT_TRUE(client->conversations().at("dave").empty());
+    client->conversations().setConversations(client->conversations().conversations());
+    EXPECT_TRUE(client->conversations().conversations().at("dave").empty());
 }
 
 TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerProcess) {
@@ -269,10 +269,10 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
     auto client = makeClient();
     signOn(*client, server, "Ada", "lovelace");
     const std::string account = "ada@127.0.0.1";
-    client->setRenamedKeys({{"robert", "bob"}});
-    client->imWindowOpened("robert");
-    client->imWindowOpened("bob");
-    client->imWindowOpened("carol");
+    client->conversations().setRenamedKeys({{"robert", "bob"}});
+    client->conversations().imWindowOpened("robert");
+    client->conversations().imWindowOpened("bob");
+    client->conversations().imWindowOpened("carol");
     auto saved = defaults->stringListMap("openIMs");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->at(account), (std::vector<std::string>{"bob", "carol"}));
@@ -280,7 +280,7 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
 
     // Windows closed while quitting stay saved.
     ChatClient::setQuitting(true);
-    client->imWindowClosed("carol");
+    client->conversations().imWindowClosed("carol");
     ChatClient::setQuitting(false);
     EXPECT_EQ(defaults->stringListMap("openIMs")->at(account).size(), 2U);
 
@@ -294,11 +294,11 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
     EXPECT_EQ(opened.size(), 2U);
 
     for (const char* name : {"robert", "bob", "carol"}) {
-        client->imWindowClosed(name);
+        client->conversations().imWindowClosed(name);
     }
     EXPECT_FALSE(defaults->stringListMap("openIMs")->contains(account));
     EXPECT_TRUE(defaults->stringListMap("openIMs")->contains("other@host"));
-    ChatClient::forgetOpenIMs(*defaults);
+    Conversations::forgetOpenIMs(*defaults);
     EXPECT_FALSE(defaults->contains("openIMs"));
 }
 

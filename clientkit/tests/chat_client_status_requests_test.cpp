@@ -32,8 +32,8 @@ protected:
 
 TEST_F(StatusRequestTest, AwayIsCutToItsLimitAndClearedByNoMessage) {
     client->setAway(std::string(1500, 'z'));
-    EXPECT_EQ(client->myStatus(), Status::away);
-    EXPECT_EQ(client->myAwayMessage(), std::string(1000, 'z'));
+    EXPECT_EQ(client->account().myStatus(), Status::away);
+    EXPECT_EQ(client->account().myAwayMessage(), std::string(1000, 'z'));
     // A character is a grapheme: an accented letter written in two scalars counts once.
     const std::string accented = "e\u0301";
     std::string long_;
@@ -41,10 +41,10 @@ TEST_F(StatusRequestTest, AwayIsCutToItsLimitAndClearedByNoMessage) {
         long_ += accented;
     }
     client->setAway(long_);
-    EXPECT_EQ(client->myAwayMessage()->size(), 1000 * accented.size());
+    EXPECT_EQ(client->account().myAwayMessage()->size(), 1000 * accented.size());
     client->setAway(std::nullopt);
-    EXPECT_EQ(client->myStatus(), Status::online);
-    EXPECT_FALSE(client->myAwayMessage());
+    EXPECT_EQ(client->account().myStatus(), Status::online);
+    EXPECT_FALSE(client->account().myAwayMessage());
 
     const Statuses went = statuses();
     ASSERT_EQ(went.size(), 3U);
@@ -61,13 +61,13 @@ TEST_F(StatusRequestTest, AwayIsCutToItsLimitAndClearedByNoMessage) {
 TEST_F(StatusRequestTest, CustomStatusAvatarAndInvisibilityGoUntagged) {
     client->setCustomStatus(CustomStatus{.text = "Reading", .emoji = "📚"});
     client->setCustomStatus(std::nullopt);
-    EXPECT_FALSE(client->myCustomStatus());
+    EXPECT_FALSE(client->account().myCustomStatus());
     EXPECT_EQ(sent<client::SetCustomStatus>(1).first.status->text, "Reading");
     EXPECT_FALSE(sent<client::SetCustomStatus>(2).first.status);
     EXPECT_FALSE(sent<client::SetCustomStatus>(2).second);
 
     client->requestInvisible(true);
-    EXPECT_TRUE(client->invisible());
+    EXPECT_TRUE(client->account().invisible());
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
     const auto [invisible, tag] = sent<client::SetInvisible>();
     EXPECT_TRUE(invisible.invisible);
@@ -79,13 +79,13 @@ TEST_F(StatusRequestTest, CustomStatusAvatarAndInvisibilityGoUntagged) {
     JoinedRooms rooms;
     rooms.emplace("den", withMe);
     rooms.emplace("hall", withoutMe);
-    client->setRooms(rooms);
+    client->rooms().setRooms(rooms);
     client->setAvatar("🦊");
     // The member's own figure changes at once, without waiting for the server.
-    EXPECT_EQ(client->rooms().at("den").occupants.at("ada").avatar, "🦊");
-    EXPECT_EQ(client->rooms().at("den").occupants.at("bob").avatar, "🐶");
-    EXPECT_FALSE(client->rooms().at("hall").occupants.contains("ada"));
-    EXPECT_EQ(client->myAvatar(), "🦊");
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("ada").avatar, "🦊");
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("bob").avatar, "🐶");
+    EXPECT_FALSE(client->rooms().rooms().at("hall").occupants.contains("ada"));
+    EXPECT_EQ(client->account().myAvatar(), "🦊");
     EXPECT_EQ(defaults->string("avatar"), "🦊");
     EXPECT_EQ(sent<client::SetAvatar>().first.avatar, "🦊");
 }
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(NoInvisibleStatusTest, AServerWithoutInvisibilityChangesNothing) {
     client->requestInvisible(true);
-    EXPECT_FALSE(client->invisible());
+    EXPECT_FALSE(client->account().invisible());
     EXPECT_TRUE(networks->invisibility.empty());
     EXPECT_EQ(count<client::SetInvisible>(), 0U);
 }
@@ -115,7 +115,7 @@ TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     EXPECT_FALSE(client->isVisibleTo("bob"));
     answer(server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.number = 2, .name = "Bob"}}}, *tag);
     EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::nullopt}));
-    EXPECT_TRUE(client->invisible());
+    EXPECT_TRUE(client->account().invisible());
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
     EXPECT_TRUE(client->isVisibleTo("BOB"));
     EXPECT_FALSE(client->isVisibleTo("Bo"));
@@ -123,13 +123,13 @@ TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     client->setVisibleTo("Zed", true, collect);
     answer(server::Error{.message = "No such member."}, tagOf<client::SetVisibleTo>(2));
     EXPECT_EQ(answers.back(), "No such member.");
-    EXPECT_EQ(client->visibleTo().size(), 1U);
+    EXPECT_EQ(client->account().visibleTo().size(), 1U);
 
     // An answer of another kind goes on to the dispatcher, and the caller hears nothing yet.
     client->setVisibleTo("Zed", false, collect);
     const int64_t third = tagOf<client::SetVisibleTo>(3);
     answer(server::Host{.name = "Velmorin", .number = 1}, third);
-    EXPECT_TRUE(client->host());
+    EXPECT_TRUE(client->operators().host());
     EXPECT_EQ(answers.size(), 2U);
 
     client->setVisibleTo("Zed", false, collect);
@@ -196,13 +196,13 @@ protected:
 TEST_F(IdleWatchTest, TheMemberGoesIdleAfterTheSetMinutesAndComesBackOnInput) {
     idleFor(9min + 59s);
     tick();
-    EXPECT_FALSE(client->isIdle());
+    EXPECT_FALSE(client->account().isIdle());
 
     idleFor(15min);
     tick();
-    EXPECT_TRUE(client->isIdle());
+    EXPECT_TRUE(client->account().isIdle());
     // The chosen status stays online; the server hears idle.
-    EXPECT_EQ(client->myStatus(), Status::online);
+    EXPECT_EQ(client->account().myStatus(), Status::online);
     ASSERT_EQ(networks->idle.size(), 1U);
     ASSERT_TRUE(networks->idle[0]);
     const auto since = networks->idle[0]->secsTo(QDateTime::currentDateTimeUtc());
@@ -213,7 +213,7 @@ TEST_F(IdleWatchTest, TheMemberGoesIdleAfterTheSetMinutesAndComesBackOnInput) {
     tick();
     idleFor(29s);
     tick();
-    EXPECT_FALSE(client->isIdle());
+    EXPECT_FALSE(client->account().isIdle());
     tick();
     EXPECT_EQ(statuses(), (Statuses{{Status::idle, std::nullopt}, {Status::online, std::nullopt}}));
     EXPECT_EQ(networks->idle.back(), std::nullopt);
@@ -223,25 +223,25 @@ TEST_F(IdleWatchTest, ZeroMinutesNeverIdlesAndEndsAnIdleSpell) {
     defaults->set("idle.minutes", int64_t{2});
     idleFor(2min);
     tick();
-    EXPECT_TRUE(client->isIdle());
+    EXPECT_TRUE(client->account().isIdle());
     defaults->set("idle.minutes", int64_t{0});
     tick();
-    EXPECT_FALSE(client->isIdle());
+    EXPECT_FALSE(client->account().isIdle());
     idleFor(5h);
     tick();
-    EXPECT_FALSE(client->isIdle());
+    EXPECT_FALSE(client->account().isIdle());
     EXPECT_EQ(statuses(), (Statuses{{Status::idle, std::nullopt}, {Status::online, std::nullopt}}));
 }
 
 TEST_F(IdleWatchTest, AwayKeepsTheMemberFromGoingIdleAndEndsIdleAtOnce) {
     idleFor(15min);
     tick();
-    ASSERT_TRUE(client->isIdle());
+    ASSERT_TRUE(client->account().isIdle());
     client->setAway("Lunch");
-    EXPECT_FALSE(client->isIdle());
+    EXPECT_FALSE(client->account().isIdle());
     tick();
     tick();
-    EXPECT_FALSE(client->isIdle());
+    EXPECT_FALSE(client->account().isIdle());
     // Idle, then away; the checks while away send nothing.
     EXPECT_EQ(statuses(), (Statuses{{Status::idle, std::nullopt}, {Status::away, "Lunch"}}));
 }

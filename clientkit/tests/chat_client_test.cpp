@@ -72,7 +72,7 @@ TEST_F(ChatClientTest, SignsOnWithTheFirstMessageAndTheWelcome) {
     EXPECT_EQ(QString::fromStdString(*deviceID), QString::fromStdString(*deviceID).toLower());
     EXPECT_EQ(deviceID->size(), 36U);
 
-    EXPECT_EQ(client->screenName(), "Ada");
+    EXPECT_EQ(client->account().screenName(), "Ada");
     EXPECT_EQ(client->serverProtocolVersion(), 2);
     EXPECT_TRUE(client->serverSupports("im"));
     EXPECT_FALSE(client->serverSupports("IM"));
@@ -301,8 +301,8 @@ TEST_F(ChatClientTest, SignOffSaysGoodbyeAndResets) {
     client->signOff();
     EXPECT_EQ(client->state(), ChatClient::State::signedOff);
     EXPECT_FALSE(client->connectedServer().has_value());
-    EXPECT_FALSE(client->accountNumber().has_value());
-    EXPECT_EQ(client->screenName(), "Ada");
+    EXPECT_FALSE(client->account().accountNumber().has_value());
+    EXPECT_EQ(client->account().screenName(), "Ada");
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SignOff>().size() == 1; }));
     EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
 }

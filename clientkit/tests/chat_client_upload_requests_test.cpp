@@ -175,13 +175,13 @@ TEST_F(UploadTest, TheBuddyIconIsPreparedUploadedAndSet) {
     EXPECT_TRUE(results.empty());
     answer(server::Icon{.media = stored("m3")}, tagOf<client::SetIcon>());
     EXPECT_EQ(results, std::vector<std::optional<std::string>>{std::nullopt});
-    EXPECT_EQ(client->myIcon()->id, "m3");
+    EXPECT_EQ(client->account().myIcon()->id, "m3");
 
     // Clearing it: no media key, and the answer without media clears the icon.
     client->setIcon(std::nullopt);
     EXPECT_FALSE(sent<client::SetIcon>(2).first.media);
     answer(server::Icon{}, tagOf<client::SetIcon>(2));
-    EXPECT_FALSE(client->myIcon());
+    EXPECT_FALSE(client->account().myIcon());
 
     client->setIcon("m9", done);
     answer(server::Error{.message = "That picture isn't approved."}, tagOf<client::SetIcon>(3));

@@ -58,17 +58,41 @@ std::vector<std::size_t> differing(const State& a, const State& b, const std::ve
 
 // What one session of an account leaves in the models.
 struct Snapshot {
+    Account::State account;
     BuddyList::State buddyList;
+    Conversations::State conversations;
+    Operators::State operators;
+    GroupChats::State groupChats;
+    Apps::State apps;
+    Rooms::State rooms;
     SessionValues values;
 
-    static Snapshot of(const ChatClient& client) { return {client.buddyList().state(), client.values()}; }
+    static Snapshot of(const ChatClient& client) {
+        return {client.account().state(), client.buddyList().state(), client.conversations().state(),
+                client.operators().state(), client.groupChats().state(), client.apps().state(),
+                client.rooms().state(), client.values()};
+    }
 };
 
 // The entries are reported by their place in each model's lifetime table.
 void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes& compared) {
+    EXPECT_EQ(differing(seen.account, expected.account, Account::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Account::lifetimes() entries";
     EXPECT_EQ(differing(seen.buddyList, expected.buddyList, BuddyList::lifetimes(), compared),
               std::vector<std::size_t>{})
         << "BuddyList::lifetimes() entries";
+    EXPECT_EQ(differing(seen.conversations, expected.conversations, Conversations::lifetimes(), compared),
+              std::vector<std::size_t>{})
+        << "Conversations::lifetimes() entries";
+    EXPECT_EQ(differing(seen.operators, expected.operators, Operators::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Operators::lifetimes() entries";
+    EXPECT_EQ(differing(seen.groupChats, expected.groupChats, GroupChats::lifetimes(), compared),
+              std::vector<std::size_t>{})
+        << "GroupChats::lifetimes() entries";
+    EXPECT_EQ(differing(seen.apps, expected.apps, Apps::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Apps::lifetimes() entries";
+    EXPECT_EQ(differing(seen.rooms, expected.rooms, Rooms::lifetimes(), compared), std::vector<std::size_t>{})
+        << "Rooms::lifetimes() entries";
     EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared), std::vector<std::size_t>{})
         << "ChatClient::lifetimes() entries";
 }
@@ -132,7 +156,13 @@ protected:
 };
 
 TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
+    EXPECT_EQ(fieldCount<Account::State>(), Account::lifetimes().size());
     EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
+    EXPECT_EQ(fieldCount<Conversations::State>(), Conversations::lifetimes().size());
+    EXPECT_EQ(fieldCount<Operators::State>(), Operators::lifetimes().size());
+    EXPECT_EQ(fieldCount<GroupChats::State>(), GroupChats::lifetimes().size());
+    EXPECT_EQ(fieldCount<Apps::State>(), Apps::lifetimes().size());
+    EXPECT_EQ(fieldCount<Rooms::State>(), Rooms::lifetimes().size());
     EXPECT_EQ(fieldCount<SessionValues>(), ChatClient::lifetimes().size());
 }
 
@@ -142,8 +172,8 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     const Snapshot expected = bobOnAFreshClient(server);
 
     auto client = signedOnClient(server);
-    client->setVisibleGroupChats({"g1"});
-    client->loadGroupChatHistory("g1");
+    client->groupChats().windowShown("g1", true);
+    client->groupChats().loadGroupChatHistory("g1");
     for (const ServerMessage& message : adasSession()) {
         server.send("Ada", message);
     }
@@ -152,20 +182,20 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     deliver(server, *client, server::GroupChatInvite{.chat = chat("g4"), .from = "Grace"});
     // Every family above left something behind.
     EXPECT_FALSE(client->buddyList().blocked().empty());
-    EXPECT_FALSE(client->conversations().empty());
-    EXPECT_FALSE(client->groupChatLines().empty());
-    EXPECT_FALSE(client->groupChatInvites().empty());
-    EXPECT_TRUE(client->host().has_value());
-    EXPECT_EQ(client->adminWaiting().reports, 3);
-    EXPECT_TRUE(client->myInvites().has_value());
-    EXPECT_TRUE(client->recoveryCodeToShow().has_value());
-    EXPECT_FALSE(client->liveAlerts().empty());
+    EXPECT_FALSE(client->conversations().conversations().empty());
+    EXPECT_FALSE(client->groupChats().groupChatLines().empty());
+    EXPECT_FALSE(client->groupChats().groupChatInvites().empty());
+    EXPECT_TRUE(client->operators().host().has_value());
+    EXPECT_EQ(client->operators().adminWaiting().reports, 3);
+    EXPECT_TRUE(client->account().myInvites().has_value());
+    EXPECT_TRUE(client->account().recoveryCodeToShow().has_value());
+    EXPECT_FALSE(client->apps().liveAlerts().empty());
 
     // A sign-off leaves what lives for this connection or sign-on as a new client has it; the
     // account's talks wait for its return.
     client->signOff();
     expectSame(Snapshot::of(*client), Snapshot::of(*makeClient()), {Lifetime::connection, Lifetime::signOn});
-    EXPECT_FALSE(client->conversations().empty());
+    EXPECT_FALSE(client->conversations().conversations().empty());
 
     client->signOn(details(server, "Bob", "builder"));
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
@@ -174,7 +204,7 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     // The two records this computer keeps across accounts, and shows none of: the numbers behind
     // names (for the impersonation check) and which accounts' IM windows this run reopened.
     seen.buddyList.knownNumbers = expected.buddyList.knownNumbers;
-    seen.values.reopenedIMs = expected.values.reopenedIMs;
+    seen.conversations.reopenedIMs = expected.conversations.reopenedIMs;
     expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
 }
 

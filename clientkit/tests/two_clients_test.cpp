@@ -42,12 +42,12 @@ struct Member {
     }
 
     std::vector<ChatLine> linesWith(const std::string& key) const {
-        const auto found = client->conversations().find(key);
-        return found != client->conversations().end() ? found->second : std::vector<ChatLine>{};
+        const auto found = client->conversations().conversations().find(key);
+        return found != client->conversations().conversations().end() ? found->second : std::vector<ChatLine>{};
     }
 
     const ChatLine* lineSaying(const std::string& key, const std::string& text) const {
-        const auto& conversations = client->conversations();
+        const auto& conversations = client->conversations().conversations();
         const auto found = conversations.find(key);
         if (found == conversations.end()) {
             return nullptr;
@@ -59,15 +59,15 @@ struct Member {
 };
 
 bool saysInRoom(const ChatClient& client, const std::string& room, const std::string& text) {
-    const auto joined = client.rooms().find(room);
-    return joined != client.rooms().end() &&
+    const auto joined = client.rooms().rooms().find(room);
+    return joined != client.rooms().rooms().end() &&
            std::any_of(joined->second.log.begin(), joined->second.log.end(),
                        [&](const ChatLine& line) { return line.text == text; });
 }
 
 bool saysInGroupChat(const ChatClient& client, const std::string& chat, const std::string& text) {
-    const auto lines = client.groupChatLines().find(chat);
-    return lines != client.groupChatLines().end() &&
+    const auto lines = client.groupChats().groupChatLines().find(chat);
+    return lines != client.groupChats().groupChatLines().end() &&
            std::any_of(lines->second.begin(), lines->second.end(), [&](const ChatLine& line) { return line.text == text; });
 }
 
@@ -97,7 +97,7 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     grace->setAway("At lunch");
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace")->status == Status::away; }));
     EXPECT_EQ(ada.buddy("grace")->awayMessage, "At lunch");
-    EXPECT_EQ(grace->myStatus(), Status::away);
+    EXPECT_EQ(grace->account().myStatus(), Status::away);
     grace->setAway(std::nullopt);
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace")->status == Status::online; }));
     EXPECT_FALSE(ada.buddy("grace")->awayMessage.has_value());
@@ -132,33 +132,35 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     // A room: both enter, one talks, the other hears.
     std::optional<std::string> adaJoined = "unanswered";
     std::optional<std::string> graceJoined = "unanswered";
-    ada->join("Tea Room", [&](const std::optional<std::string>& error) { adaJoined = error; });
+    ada->rooms().join("Tea Room", [&](const std::optional<std::string>& error) { adaJoined = error; });
     ASSERT_TRUE(eventually([&] { return !adaJoined; }));
-    grace->join("Tea Room", [&](const std::optional<std::string>& error) { graceJoined = error; });
+    grace->rooms().join("Tea Room", [&](const std::optional<std::string>& error) { graceJoined = error; });
     ASSERT_TRUE(eventually([&] { return !graceJoined; }));
-    ASSERT_TRUE(eventually([&] { return ada->rooms().at("tea room").occupants.contains("grace"); }));
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("tea room").occupants.contains("grace"); }));
     ada->send(client::Say{.room = "Tea Room", .text = "Tea, anyone?"});
     ASSERT_TRUE(eventually([&] { return saysInRoom(*grace.client, "tea room", "Tea, anyone?"); }));
 
     // A group chat: Ada starts it, Grace accepts the invitation, a line reaches her.
     std::optional<GroupChat> started;
-    ada->createGroupChat(" Plans ", {"Grace"}, [&](const std::optional<GroupChat>& chat, const std::optional<std::string>&) {
-        started = chat;
+    ada->groupChats().createGroupChat(" Plans ", {"Grace"}, [&](const Answer<std::optional<GroupChat>>& answer) {
+        if (const auto* chat = std::get_if<std::optional<GroupChat>>(&answer)) {
+            started = *chat;
+        }
     });
     ASSERT_TRUE(eventually([&] { return started.has_value(); }));
     EXPECT_EQ(started->name, "Plans");
-    ASSERT_TRUE(eventually([&] { return grace->groupChatInvites().size() == 1; }));
-    EXPECT_EQ(grace->groupChatInvites()[0].id(), started->id);
-    grace->answerGroupChatInvite(started->id, true);
-    ASSERT_TRUE(eventually([&] { return grace->groupChats().contains(started->id); }));
-    EXPECT_TRUE(grace->groupChatInvites().empty());
+    ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChatInvites().size() == 1; }));
+    EXPECT_EQ(grace->groupChats().groupChatInvites()[0].id(), started->id);
+    grace->groupChats().answerGroupChatInvite(started->id, true);
+    ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChats().contains(started->id); }));
+    EXPECT_TRUE(grace->groupChats().groupChatInvites().empty());
     // Her window opens: the history so far, then the lines as they come.
-    grace->loadGroupChatHistory(started->id);
-    ASSERT_TRUE(eventually([&] { return !grace->groupChatLines().at(started->id).empty(); }));
-    ada->sendToGroupChat(started->id, "Friday?", {});
+    grace->groupChats().loadGroupChatHistory(started->id);
+    ASSERT_TRUE(eventually([&] { return !grace->groupChats().groupChatLines().at(started->id).empty(); }));
+    ada->groupChats().sendToGroupChat(started->id, "Friday?", {});
     ASSERT_TRUE(eventually([&] { return saysInGroupChat(*grace.client, started->id, "Friday?"); }));
     ASSERT_TRUE(eventually([&] {
-        const auto& own = ada->groupChatLines();
+        const auto& own = ada->groupChats().groupChatLines();
         return own.contains(started->id) && own.at(started->id).back().delivery == ChatLineDelivery::delivered();
     }));
 

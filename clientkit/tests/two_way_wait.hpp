@@ -34,7 +34,7 @@ inline void settle(ChatClient& client, LoopbackServer& server) {
             },
             15'000));
         if (tag) {
-            server.send(client.screenName(), server::Pong{}, tag);
+            server.send(client.account().screenName(), server::Pong{}, tag);
         }
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 15'000));

@@ -74,7 +74,7 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
                 guard->end(failure->message);
                 return;
             }
-            guard->client_.setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
+            guard->client_.rooms().setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
                                        [guard](const std::optional<std::string>& refusal) {
                                            if (guard) {
                                                guard->end(refusal);

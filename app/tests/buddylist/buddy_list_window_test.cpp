@@ -257,7 +257,7 @@ protected:
 
 TEST_F(WithoutInvisibleTest, AvailableSendsNoInvisibilityToAServerWithoutIt) {
     // The server reported invisibility, but does not take the member's choice of it.
-    client->setInvisible(true);
+    client->account().setInvisible(true);
     auto* status = child<QToolButton>(*list->findChild<MyHeader*>(), "statusMenu");
     status->click();
     auto* menu = list->findChild<QMenu*>("statusMenuItems");
@@ -289,25 +289,25 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
     const auto custom = sent<client::SetCustomStatus>();
     ASSERT_TRUE(custom);
     EXPECT_EQ(custom->first.status, (CustomStatus{.text = "Working late", .emoji = "\u26D4\uFE0F", .busy = true}));
-    EXPECT_EQ(client->myCustomStatus(), custom->first.status);
+    EXPECT_EQ(client->account().myCustomStatus(), custom->first.status);
 }
 
 TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
-    client->setFirstSignOnInterests(Interests{"chess"});
-    client->setRecoveryCodeToShow("ABCD-EFGH");
+    client->account().setFirstSignOnInterests(Interests{"chess"});
+    client->account().setRecoveryCodeToShow("ABCD-EFGH");
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "recoveryCodeSheet"; }));
     qobject_cast<QDialog*>(list->sheet())->reject();
-    EXPECT_FALSE(client->recoveryCodeToShow());
+    EXPECT_FALSE(client->account().recoveryCodeToShow());
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "interestsSheet"; }));
     qobject_cast<QDialog*>(list->sheet())->reject();
-    EXPECT_FALSE(client->firstSignOnInterests());
+    EXPECT_FALSE(client->account().firstSignOnInterests());
     EXPECT_TRUE(client->currentTourStep().has_value());
 }
 
 TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     const ChallengeInvite first{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz"};
     const ChallengeInvite second{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz"};
-    client->setChallengeInvites({first, second});
+    client->apps().setChallengeInvites({first, second});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
     QPointer<QWidget> shown = list->sheet();
     qobject_cast<QDialog*>(list->sheet())->reject();
@@ -315,22 +315,22 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
     EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
     shown = list->sheet();
-    client->setChallengeInvites({second});
+    client->apps().setChallengeInvites({second});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
     EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
-    client->setChallengeInvites({});
+    client->apps().setChallengeInvites({});
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 }
 
 TEST_F(BuddyListWindowTest, TheWarningAlertClearsItsNoticeWhenClosed) {
-    client->setWarningNotice(std::string("You were warned by Cy."));
+    client->account().setWarningNotice(std::string("You were warned by Cy."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
     auto* alert = qobject_cast<QMessageBox*>(list->sheet());
     EXPECT_EQ(alert->text(), "You were warned by Cy.");
     EXPECT_EQ(alert->informativeText(),
               "A higher warning level slows how fast you can send messages. It comes down over time.");
     alert->button(QMessageBox::Ok)->click();
-    EXPECT_FALSE(client->warningNotice());
+    EXPECT_FALSE(client->account().warningNotice());
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
@@ -341,7 +341,7 @@ TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
     EXPECT_FALSE(client->lastError());
     EXPECT_FALSE(strip->isVisible());
 
-    client->setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"},
+    client->apps().setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"},
                      {.id = "cards", .name = "Cards"}, {.id = "dice", .name = "Dice"}});
     list->resize(600, 560);
     ASSERT_TRUE(eventually([&] { return list->toolbar().variant() == 0; }));

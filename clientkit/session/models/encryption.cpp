@@ -33,7 +33,7 @@ E2EStatus Encryption::e2eStatus(const std::string& name) const {
         return E2EStatus::unknown;
     }
     // The service's own account must be able to read what it is sent.
-    if (session_.host() && unicode::caseInsensitiveEqual(session_.host()->name, name)) {
+    if (session_.operators().host() && unicode::caseInsensitiveEqual(session_.operators().host()->name, name)) {
         return E2EStatus::plain;
     }
     return session_.environment_.services.encryption->status(*number);
@@ -70,7 +70,7 @@ void Encryption::askForHistoryKey() {
         return;
     }
     session_.environment_.services.encryption->askForHistoryKey(
-        session_.screenName(), std::string(E2EPublish::ownDeviceName), [](bool) {});
+        session_.account().screenName(), std::string(E2EPublish::ownDeviceName), [](bool) {});
 }
 
 void Encryption::approveDevice(const std::string& device) {
@@ -78,7 +78,7 @@ void Encryption::approveDevice(const std::string& device) {
     devices.erase(device);
     setDevicesToApprove(std::move(devices));
     if (running()) {
-        session_.environment_.services.encryption->approve(device, session_.screenName(), [](bool) {});
+        session_.environment_.services.encryption->approve(device, session_.account().screenName(), [](bool) {});
     }
 }
 

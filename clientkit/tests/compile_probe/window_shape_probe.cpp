@@ -26,7 +26,7 @@ public:
             session_.buzz("buddy");
             session_.setAway(std::string("out"));
             session_.addBuddy("friend");
-            session_.createGroupChat("chat", {"buddy"}, [](const auto&, const auto&) {});
+            session_.groupChats().createGroupChat("chat", {"buddy"}, [](const auto&) {});
             session_.moveBuddy("friend", "Buddies");
         });
     }

@@ -1,0 +1,219 @@
+#pragma once
+// The member's own account as this session knows it: the screen name and number, the member's own
+// status, figure, icon and activity, who may see an invisible member, the devices signed on and the
+// notice of a new one, the account's security (two-factor, recovery code, classic password), the
+// invite codes, the warning level, and the interests asked on the first sign-on. Applies the
+// server's pushes of these.
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/classic_password_info.hpp"
+#include "clientkit/session/records/two_factor.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/devices/device.hpp"
+#include "protocol/records/media/media_info.hpp"
+#include "protocol/records/members/buddy_summary.hpp"
+#include "protocol/records/presence.hpp"
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+class OutsideNetworksLink;
+class SoundPlayer;
+namespace server {
+struct AppActivity;
+struct ClassicPassword;
+struct CustomStatusMessage;
+struct Devices;
+struct Icon;
+struct Invisibility;
+struct MyInvites;
+struct RecoveryCode;
+struct TwoFactor;
+struct Warned;
+struct WarningLevel;
+} // namespace server
+
+struct AccountState {
+    std::string screenName{};
+    std::optional<int64_t> accountNumber{};
+    std::string myAvatar = "\U0001F642";
+    Status myStatus = Status::online;
+    std::optional<std::string> myAwayMessage{};
+    // What this computer reports the member doing, kept across sessions.
+    std::optional<Activity> myActivity{};
+    // What an app reports the member doing.
+    std::optional<Activity> myAppActivity{};
+    std::optional<CustomStatus> myCustomStatus{};
+    bool invisible = false;
+    std::vector<BuddySummary> visibleTo{};
+    bool isIdle{};
+    std::optional<MediaInfo> myIcon{};
+    std::vector<Device> devices{};
+    std::optional<std::string> newDeviceNotice{};
+    std::optional<TwoFactorInfo> twoFactor{};
+    std::optional<std::string> recoveryCodeToShow{};
+    bool recoveryNeeded{};
+    std::optional<ClassicPasswordInfo> classicPassword{};
+    std::optional<MyInvites> myInvites{};
+    int64_t myWarning{};
+    std::optional<std::string> warningNotice{};
+    std::optional<Interests> firstSignOnInterests{};
+
+    bool operator==(const AccountState&) const = default;
+};
+
+class Account : public QObject, public StateHolder<Account, AccountState> {
+    Q_OBJECT
+    Q_PROPERTY(std::string screenName READ screenName NOTIFY screenNameChanged)
+    Q_PROPERTY(std::optional<int64_t> accountNumber READ accountNumber NOTIFY accountNumberChanged)
+    Q_PROPERTY(std::string myAvatar READ myAvatar NOTIFY myAvatarChanged)
+    Q_PROPERTY(Status myStatus READ myStatus NOTIFY myStatusChanged)
+    Q_PROPERTY(std::optional<std::string> myAwayMessage READ myAwayMessage NOTIFY myAwayMessageChanged)
+    Q_PROPERTY(std::optional<Activity> myActivity READ myActivity NOTIFY myActivityChanged)
+    Q_PROPERTY(std::optional<Activity> myAppActivity READ myAppActivity NOTIFY myAppActivityChanged)
+    Q_PROPERTY(std::optional<CustomStatus> myCustomStatus READ myCustomStatus NOTIFY myCustomStatusChanged)
+    Q_PROPERTY(bool invisible READ invisible NOTIFY invisibleChanged)
+    Q_PROPERTY(std::vector<BuddySummary> visibleTo READ visibleTo NOTIFY visibleToChanged)
+    Q_PROPERTY(bool isIdle READ isIdle NOTIFY isIdleChanged)
+    Q_PROPERTY(std::optional<MediaInfo> myIcon READ myIcon NOTIFY myIconChanged)
+    Q_PROPERTY(std::vector<Device> devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(std::optional<std::string> newDeviceNotice READ newDeviceNotice NOTIFY newDeviceNoticeChanged)
+    Q_PROPERTY(std::optional<TwoFactorInfo> twoFactor READ twoFactor NOTIFY twoFactorChanged)
+    Q_PROPERTY(std::optional<std::string> recoveryCodeToShow READ recoveryCodeToShow NOTIFY recoveryCodeToShowChanged)
+    Q_PROPERTY(bool recoveryNeeded READ recoveryNeeded NOTIFY recoveryNeededChanged)
+    Q_PROPERTY(std::optional<ClassicPasswordInfo> classicPassword READ classicPassword NOTIFY classicPasswordChanged)
+    Q_PROPERTY(std::optional<MyInvites> myInvites READ myInvites NOTIFY myInvitesChanged)
+    Q_PROPERTY(int64_t myWarning READ myWarning NOTIFY myWarningChanged)
+    Q_PROPERTY(std::optional<std::string> warningNotice READ warningNotice NOTIFY warningNoticeChanged)
+    Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY firstSignOnInterestsChanged)
+
+public:
+    Account(std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
+            QObject* parent = nullptr);
+
+    static const std::vector<Lived<Account>>& lifetimes();
+
+    const std::string& screenName() const { return state_.screenName; }
+    std::optional<int64_t> accountNumber() const { return state_.accountNumber; }
+    const std::string& myAvatar() const { return state_.myAvatar; }
+    Status myStatus() const { return state_.myStatus; }
+    const std::optional<std::string>& myAwayMessage() const { return state_.myAwayMessage; }
+    const std::optional<Activity>& myActivity() const { return state_.myActivity; }
+    const std::optional<Activity>& myAppActivity() const { return state_.myAppActivity; }
+    const std::optional<CustomStatus>& myCustomStatus() const { return state_.myCustomStatus; }
+    bool invisible() const { return state_.invisible; }
+    const std::vector<BuddySummary>& visibleTo() const { return state_.visibleTo; }
+    bool isIdle() const { return state_.isIdle; }
+    const std::optional<MediaInfo>& myIcon() const { return state_.myIcon; }
+    const std::vector<Device>& devices() const { return state_.devices; }
+    const std::optional<std::string>& newDeviceNotice() const { return state_.newDeviceNotice; }
+    const std::optional<TwoFactorInfo>& twoFactor() const { return state_.twoFactor; }
+    const std::optional<std::string>& recoveryCodeToShow() const { return state_.recoveryCodeToShow; }
+    bool recoveryNeeded() const { return state_.recoveryNeeded; }
+    const std::optional<ClassicPasswordInfo>& classicPassword() const { return state_.classicPassword; }
+    const std::optional<MyInvites>& myInvites() const { return state_.myInvites; }
+    int64_t myWarning() const { return state_.myWarning; }
+    const std::optional<std::string>& warningNotice() const { return state_.warningNotice; }
+    const std::optional<Interests>& firstSignOnInterests() const { return state_.firstSignOnInterests; }
+
+    // Whether signing in to the account needs a code from a second factor.
+    bool needsCode() const;
+    // The icon's address, or its preview's when it has none.
+    std::optional<std::string> myIconURL() const;
+
+    void apply(const server::Devices& message);
+    void apply(const server::TwoFactor& message);
+    void apply(const server::ClassicPassword& message);
+    void apply(const server::Invisibility& message);
+    void apply(const server::MyInvites& message);
+    void apply(const server::CustomStatusMessage& message);
+    void apply(const server::AppActivity& message);
+    void apply(const server::Icon& message);
+    void apply(const server::RecoveryCode& message);
+    void apply(const server::Warned& message);
+    void apply(const server::WarningLevel& message);
+
+    // Changed by the session's sign-on, status and account flows; windows dismiss notices and codes
+    // they have shown; the screenshot mode and tests fill the rest without a server.
+    void setScreenName(const std::string& value) { assign(&State::screenName, value, &Account::screenNameChanged); }
+    void setAccountNumber(std::optional<int64_t> value) {
+        assign(&State::accountNumber, value, &Account::accountNumberChanged);
+    }
+    void setMyAvatar(const std::string& value) { assign(&State::myAvatar, value, &Account::myAvatarChanged); }
+    void setMyStatus(Status value) { assign(&State::myStatus, value, &Account::myStatusChanged); }
+    void setMyAwayMessage(const std::optional<std::string>& value) {
+        assign(&State::myAwayMessage, value, &Account::myAwayMessageChanged);
+    }
+    void setMyActivity(const std::optional<Activity>& value) { assign(&State::myActivity, value, &Account::myActivityChanged); }
+    void setMyAppActivity(const std::optional<Activity>& value) {
+        assign(&State::myAppActivity, value, &Account::myAppActivityChanged);
+    }
+    void setMyCustomStatus(const std::optional<CustomStatus>& value) {
+        assign(&State::myCustomStatus, value, &Account::myCustomStatusChanged);
+    }
+    // What the server reported; the outside networks follow.
+    void setInvisible(bool value);
+    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(&State::visibleTo, value, &Account::visibleToChanged); }
+    void setIsIdle(bool value) { assign(&State::isIdle, value, &Account::isIdleChanged); }
+    // The outside networks are told on every write: they may have missed an earlier one.
+    void setMyIcon(const std::optional<MediaInfo>& value);
+    void setDevices(const std::vector<Device>& value) { assign(&State::devices, value, &Account::devicesChanged); }
+    void setNewDeviceNotice(const std::optional<std::string>& value) {
+        assign(&State::newDeviceNotice, value, &Account::newDeviceNoticeChanged);
+    }
+    void setTwoFactor(const std::optional<TwoFactorInfo>& value) { assign(&State::twoFactor, value, &Account::twoFactorChanged); }
+    void setRecoveryCodeToShow(const std::optional<std::string>& value) {
+        assign(&State::recoveryCodeToShow, value, &Account::recoveryCodeToShowChanged);
+    }
+    void setRecoveryNeeded(bool value) { assign(&State::recoveryNeeded, value, &Account::recoveryNeededChanged); }
+    void setClassicPassword(const std::optional<ClassicPasswordInfo>& value) {
+        assign(&State::classicPassword, value, &Account::classicPasswordChanged);
+    }
+    void setMyInvites(const std::optional<MyInvites>& value) { assign(&State::myInvites, value, &Account::myInvitesChanged); }
+    void setMyWarning(int64_t value) { assign(&State::myWarning, value, &Account::myWarningChanged); }
+    void setWarningNotice(const std::optional<std::string>& value) {
+        assign(&State::warningNotice, value, &Account::warningNoticeChanged);
+    }
+    void setFirstSignOnInterests(const std::optional<Interests>& value) {
+        assign(&State::firstSignOnInterests, value, &Account::firstSignOnInterestsChanged);
+    }
+
+signals:
+    void screenNameChanged();
+    void accountNumberChanged();
+    void myAvatarChanged();
+    void myStatusChanged();
+    void myAwayMessageChanged();
+    void myActivityChanged();
+    void myAppActivityChanged();
+    void myCustomStatusChanged();
+    void invisibleChanged();
+    void visibleToChanged();
+    void isIdleChanged();
+    void myIconChanged();
+    void devicesChanged();
+    void newDeviceNoticeChanged();
+    void twoFactorChanged();
+    void recoveryCodeToShowChanged();
+    void recoveryNeededChanged();
+    void classicPasswordChanged();
+    void myInvitesChanged();
+    void myWarningChanged();
+    void warningNoticeChanged();
+    void firstSignOnInterestsChanged();
+
+private:
+    // The end of a sign-on makes the member visible again, on the outside networks too.
+    void invisibleEnded();
+
+    std::shared_ptr<SoundPlayer> sounds_;
+    std::shared_ptr<OutsideNetworksLink> networks_;
+};
+
+} // namespace velmorin

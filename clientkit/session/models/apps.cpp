@@ -1,0 +1,124 @@
+#include "clientkit/session/models/apps.hpp"
+
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/platform/timers.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace velmorin {
+namespace {
+
+constexpr std::chrono::seconds liveAlertLifetime{900};
+constexpr std::size_t liveAlertsShown = 3;
+
+} // namespace
+
+Apps::Apps(ChatClient& session, UserDefaults& defaults, Timers& timers, std::shared_ptr<SoundPlayer> sounds,
+           QObject* parent)
+    : QObject(parent), session_(session), defaults_(defaults), timers_(timers), sounds_(std::move(sounds)) {}
+
+Apps::~Apps() = default;
+
+const std::vector<Lived<Apps>>& Apps::lifetimes() {
+    static const std::vector<Lived<Apps>> table{
+        lived<&State::apps>(Lifetime::signOn, &Apps::appsChanged),
+        lived<&State::challengeGames>(Lifetime::account, &Apps::challengeGamesChanged),
+        lived<&State::challengeInvites>(Lifetime::account, &Apps::challengeInvitesChanged),
+        lived<&State::liveAlerts>(Lifetime::account, &Apps::liveAlertsEnded),
+        lived<&State::pendingLink>(Lifetime::account, &Apps::pendingLinkChanged),
+    };
+    return table;
+}
+
+void Apps::liveAlertsEnded() {
+    liveAlertExpiries_.clear();
+    emit liveAlertsChanged();
+}
+
+const AppInfo* Apps::app(std::string_view id) const {
+    const auto offered =
+        std::find_if(state_.apps.begin(), state_.apps.end(), [&](const AppInfo& info) { return info.id == id; });
+    return offered != state_.apps.end() ? &*offered : nullptr;
+}
+
+Apps::GamesOffered Apps::challengeGamesOffered() const {
+    GamesOffered offered;
+    for (const AppInfo& app : state_.apps) {
+        if (app.games && !app.games->empty()) {
+            offered.emplace_back(app, *app.games);
+        }
+    }
+    return offered;
+}
+
+std::optional<std::string> Apps::gameEmoji(std::string_view app, std::string_view game) const {
+    const AppInfo* offered = this->app(app);
+    if (offered == nullptr || !offered->games) {
+        return std::nullopt;
+    }
+    const auto& games = *offered->games;
+    const auto found = std::find_if(games.begin(), games.end(), [&](const AppGame& candidate) { return candidate.id == game; });
+    if (found == games.end()) {
+        return std::nullopt;
+    }
+    return found->emoji;
+}
+
+void Apps::apply(const server::BuddyLive& message) {
+    session_.buddyList().remember(message.name, message.number);
+    if (defaults_.flag(liveAlertsKey) == false) {
+        return;
+    }
+    std::vector<LiveAlert> alerts = state_.liveAlerts;
+    std::erase_if(alerts, [&](const LiveAlert& alert) { return unicode::caseInsensitiveEqual(alert.name, message.name); });
+    const LiveAlert alert = LiveAlert::make(message.name, message.activity);
+    alerts.push_back(alert);
+    if (alerts.size() > liveAlertsShown) {
+        alerts.erase(alerts.begin(), alerts.end() - liveAlertsShown);
+    }
+    setLiveAlerts(alerts);
+    sounds_->play(SoundEvent::doorOpen);
+    if (ClientPlatform* platform = Platform::current()) {
+        platform->requestAttention();
+    }
+
+    // Expiries that have run are dropped here rather than inside their own callback.
+    std::erase_if(liveAlertExpiries_, [](const auto& entry) { return !entry.second->isActive(); });
+    std::unique_ptr<Timer>& expiry = liveAlertExpiries_[alert.id];
+    expiry = timers_.make();
+    expiry->start(liveAlertLifetime, [this, id = alert.id] { dismissLiveAlert(id); });
+}
+
+void Apps::dismissLiveAlert(const QUuid& id) {
+    std::vector<LiveAlert> alerts = state_.liveAlerts;
+    std::erase_if(alerts, [&](const LiveAlert& shown) { return shown.id == id; });
+    setLiveAlerts(alerts);
+}
+
+std::optional<std::string> Apps::takePendingLink() {
+    std::optional<std::string> link = state_.pendingLink;
+    setPendingLink(std::nullopt);
+    return link;
+}
+
+void Apps::appRecords(const std::string& name, RecordsDone done) {
+    if (session_.state() != ChatClient::State::signedOn || !session_.serverSupports(Capability::challenges)) {
+        done({});
+        return;
+    }
+    session_.request(
+        client::GetAppRecords{.name = name},
+        [done](const ServerMessage& reply) {
+            const auto* records = std::get_if<server::AppRecordsMessage>(&reply);
+            done(records != nullptr ? records->apps : std::vector<AppRecords>{});
+            return true;
+        },
+        [done] { done({}); });
+}
+
+} // namespace velmorin

@@ -1,0 +1,121 @@
+#pragma once
+// The apps the server offers and what comes of them: the games to challenge buddies to, the
+// challenges in progress and those waiting for an answer, the alerts of buddies going live, and an
+// app's address waiting for the member's word. Applies a buddy going live; sends the requests for a
+// member's app records.
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/live_alert.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/apps/app_info.hpp"
+#include "protocol/records/apps/app_records.hpp"
+
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmorin {
+
+class ChatClient;
+class SoundPlayer;
+class Timer;
+class Timers;
+class UserDefaults;
+namespace server {
+struct BuddyLive;
+} // namespace server
+
+struct AppsState {
+    std::vector<AppInfo> apps{};
+    // The challenges in progress, by id.
+    ChallengeGames challengeGames{};
+    std::vector<ChallengeInvite> challengeInvites{};
+    // The newest three, each for fifteen minutes.
+    std::vector<LiveAlert> liveAlerts{};
+    // An http or https address an app offered that is not the app's own.
+    std::optional<std::string> pendingLink{};
+
+    bool operator==(const AppsState&) const = default;
+};
+
+class Apps : public QObject, public StateHolder<Apps, AppsState> {
+    Q_OBJECT
+    Q_PROPERTY(std::vector<AppInfo> apps READ apps NOTIFY appsChanged)
+    Q_PROPERTY(ChallengeGames challengeGames READ challengeGames NOTIFY challengeGamesChanged)
+    Q_PROPERTY(std::vector<ChallengeInvite> challengeInvites READ challengeInvites NOTIFY challengeInvitesChanged)
+    Q_PROPERTY(std::vector<LiveAlert> liveAlerts READ liveAlerts NOTIFY liveAlertsChanged)
+    Q_PROPERTY(std::optional<std::string> pendingLink READ pendingLink NOTIFY pendingLinkChanged)
+
+public:
+    // Defaults key of the settings window: whether buddies going live are shown.
+    static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
+
+    Apps(ChatClient& session, UserDefaults& defaults, Timers& timers, std::shared_ptr<SoundPlayer> sounds,
+         QObject* parent = nullptr);
+    ~Apps() override;
+
+    static const std::vector<Lived<Apps>>& lifetimes();
+
+    const std::vector<AppInfo>& apps() const { return state_.apps; }
+    const ChallengeGames& challengeGames() const { return state_.challengeGames; }
+    const std::vector<ChallengeInvite>& challengeInvites() const { return state_.challengeInvites; }
+    const std::vector<LiveAlert>& liveAlerts() const { return state_.liveAlerts; }
+    const std::optional<std::string>& pendingLink() const { return state_.pendingLink; }
+
+    using GamesOffered = std::vector<std::pair<AppInfo, std::vector<AppGame>>>;
+    GamesOffered challengeGamesOffered() const;
+    std::optional<std::string> gameEmoji(std::string_view app, std::string_view game) const;
+    const AppInfo* app(std::string_view id) const;
+
+    void apply(const server::BuddyLive& message);
+
+    // An empty list when the server refuses, lacks challenges, or the session is not signed on.
+    using RecordsDone = std::function<void(const std::vector<AppRecords>& records)>;
+    void appRecords(const std::string& name, RecordsDone done);
+
+    // The window asks the member about the pending link once: taking it clears it.
+    std::optional<std::string> takePendingLink();
+    // The member closed a live alert's banner.
+    void dismissLiveAlert(const QUuid& id);
+
+    // Changed by the session's sign-on, challenge and link flows; the screenshot mode and tests fill
+    // them without a server.
+    void setApps(const std::vector<AppInfo>& value) { assign(&State::apps, value, &Apps::appsChanged); }
+    void setChallengeGames(const ChallengeGames& value) {
+        assign(&State::challengeGames, value, &Apps::challengeGamesChanged);
+    }
+    void setChallengeInvites(const std::vector<ChallengeInvite>& value) {
+        assign(&State::challengeInvites, value, &Apps::challengeInvitesChanged);
+    }
+    void setLiveAlerts(const std::vector<LiveAlert>& value) { assign(&State::liveAlerts, value, &Apps::liveAlertsChanged); }
+    void setPendingLink(const std::optional<std::string>& value) {
+        assign(&State::pendingLink, value, &Apps::pendingLinkChanged);
+    }
+
+signals:
+    void appsChanged();
+    void challengeGamesChanged();
+    void challengeInvitesChanged();
+    void liveAlertsChanged();
+    void pendingLinkChanged();
+
+private:
+    // The alerts' end of lifetime also stops their expiries.
+    void liveAlertsEnded();
+
+    ChatClient& session_;
+    UserDefaults& defaults_;
+    Timers& timers_;
+    std::shared_ptr<SoundPlayer> sounds_;
+    // The fifteen-minute expiry of each live alert, by the alert's id.
+    std::map<QUuid, std::unique_ptr<Timer>> liveAlertExpiries_;
+};
+
+} // namespace velmorin

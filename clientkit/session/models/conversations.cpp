@@ -1,0 +1,234 @@
+#include "clientkit/session/models/conversations.hpp"
+
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view openIMsKey = "openIMs";
+// Renames followed at most, so that a cycle of renames ends.
+constexpr int renameBudget = 10;
+constexpr int64_t recentLineLimit = 20;
+constexpr int64_t recentLineDays = 2;
+
+using SavedIMs = std::map<std::string, std::vector<std::string>>;
+
+SavedIMs savedIMs(const UserDefaults& defaults) { return defaults.stringListMap(openIMsKey).value_or(SavedIMs{}); }
+
+} // namespace
+
+Conversations::Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
+                             QObject* parent)
+    : QObject(parent), session_(session), defaults_(defaults), transcripts_(std::move(transcripts)) {}
+
+const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
+    static const std::vector<Lived<Conversations>> table{
+        // The account's talks wait for its return across a sign-off, and go for another account.
+        lived<&State::conversations>(Lifetime::account, &Conversations::conversationsEnded),
+        lived<&State::typing>(Lifetime::connection, &Conversations::typingChanged),
+        lived<&State::markedRead>(Lifetime::signOn, &Conversations::markedReadChanged),
+        lived<&State::buzzes>(Lifetime::account, &Conversations::buzzesChanged),
+        lived<&State::renamedKeys>(Lifetime::account, &Conversations::renamedKeysChanged),
+        lived<&State::loadsRecentIMs>(Lifetime::installation, &Conversations::loadsRecentIMsChanged),
+        lived<&State::historySince, Conversations>(Lifetime::signOn, nullptr),
+        lived<&State::newestIMAt, Conversations>(Lifetime::signOn, nullptr),
+        lived<&State::recentLinesAdded, Conversations>(Lifetime::account, nullptr),
+        lived<&State::openIMs, Conversations>(Lifetime::installation, nullptr),
+        lived<&State::reopenedIMs, Conversations>(Lifetime::installation, nullptr),
+        lived<&State::imAccount, Conversations>(Lifetime::account, nullptr),
+    };
+    return table;
+}
+
+void Conversations::conversationsEnded() {
+    serverIDs_.clear();
+    emit conversationsChanged();
+}
+
+void Conversations::setTypingOf(const std::string& key, bool typing) {
+    const bool changed = typing ? state_.typing.insert(key).second : state_.typing.erase(key) > 0;
+    if (changed) {
+        emit typingChanged();
+    }
+}
+
+void Conversations::raiseMark(const std::string& key, int64_t at) {
+    if (IMRules::raiseMark(state_.markedRead, key, at)) {
+        emit markedReadChanged();
+    }
+}
+
+void Conversations::addBuzz(const std::string& key) {
+    ++state_.buzzes[key];
+    emit buzzesChanged();
+}
+
+void Conversations::setConversations(const LinesByKey& value) {
+    if (state_.conversations != value) {
+        state_.conversations = value;
+        serverIDs_.clear();
+        emit conversationsChanged();
+    }
+    addRecentLines();
+}
+
+void Conversations::changeConversations(const std::function<void(LinesByKey&)>& change) {
+    change(state_.conversations);
+    serverIDs_.clear();
+    emit conversationsChanged();
+    addRecentLines();
+}
+
+void Conversations::appendLine(const std::string& key, const ChatLine& line) {
+    state_.conversations[key].push_back(line);
+    if (line.serverID) {
+        if (const auto ids = serverIDs_.find(key); ids != serverIDs_.end()) {
+            ids->second.insert(*line.serverID);
+        }
+    }
+    emit conversationsChanged();
+    // Only a conversation met for the first time takes lines from the chat log.
+    if (!state_.recentLinesAdded.contains(key)) {
+        addRecentLines();
+    }
+}
+
+const std::vector<ChatLine>& Conversations::linesOf(const std::string& key) const {
+    static const std::vector<ChatLine> none;
+    const auto found = state_.conversations.find(key);
+    return found != state_.conversations.end() ? found->second : none;
+}
+
+bool Conversations::holdsServerID(const std::string& key, const std::string& id) {
+    auto ids = serverIDs_.find(key);
+    if (ids == serverIDs_.end()) {
+        // Indexed once per conversation and kept up by appendLine(), so that a repeat is found at the
+        // same cost however long the talk.
+        KeySet indexed;
+        for (const ChatLine& line : linesOf(key)) {
+            if (line.serverID) {
+                indexed.insert(*line.serverID);
+            }
+        }
+        ids = serverIDs_.emplace(key, std::move(indexed)).first;
+    }
+    return ids->second.contains(id);
+}
+
+std::string Conversations::currentKey(std::string_view key) const {
+    std::string current(key);
+    for (int moves = 0; moves < renameBudget; ++moves) {
+        const auto next = state_.renamedKeys.find(current);
+        if (next == state_.renamedKeys.end() || next->second == current) {
+            break;
+        }
+        current = next->second;
+    }
+    return current;
+}
+
+void Conversations::startConversation(const std::string& key) {
+    if (state_.conversations.contains(key)) {
+        return;
+    }
+    changeConversations([&](LinesByKey& conversations) { conversations[key]; });
+}
+
+void Conversations::addRecentLines() {
+    if (session_.account().screenName().empty()) {
+        return;
+    }
+    std::vector<std::string> fresh;
+    for (const auto& [key, lines] : state_.conversations) {
+        if (!state_.recentLinesAdded.contains(key)) {
+            fresh.push_back(key);
+        }
+    }
+    if (fresh.empty()) {
+        return;
+    }
+    // Marked before any is filled: the fill changes the conversations and runs this again.
+    state_.recentLinesAdded.insert(fresh.begin(), fresh.end());
+    const Transcripts& logs = *transcripts_;
+    if (!logs.showsRecent()) {
+        return;
+    }
+    for (const std::string& key : fresh) {
+        const auto existing = state_.conversations.find(key);
+        const std::vector<ChatLine> current = existing != state_.conversations.end() ? existing->second : std::vector<ChatLine>{};
+        std::string buddy = key;
+        if (const auto shown = session_.buddyList().shownName(key)) {
+            buddy = *shown;
+        } else {
+            const auto newest = std::find_if(current.rbegin(), current.rend(), [&](const ChatLine& line) {
+                return unicode::lowercased(line.from) == key;
+            });
+            if (newest != current.rend()) {
+                buddy = newest->from;
+            }
+        }
+        std::vector<ChatLine> recent =
+            logs.recent(session_.account().screenName(), buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc());
+        if (recent.empty()) {
+            continue;
+        }
+        recent.insert(recent.end(), current.begin(), current.end());
+        changeConversations([&](LinesByKey& conversations) { conversations[key] = std::move(recent); });
+    }
+}
+
+void Conversations::imWindowOpened(const std::string& name) {
+    state_.openIMs.insert(name);
+    saveOpenIMs();
+}
+
+void Conversations::imWindowClosed(const std::string& name) {
+    // The windows the system closes while quitting stay saved, to open again next time.
+    if (ChatClient::isQuitting) {
+        return;
+    }
+    state_.openIMs.erase(name);
+    saveOpenIMs();
+}
+
+void Conversations::saveOpenIMs() {
+    if (state_.imAccount.empty()) {
+        return;
+    }
+    SavedIMs saved = savedIMs(defaults_);
+    if (state_.openIMs.empty()) {
+        saved.erase(state_.imAccount);
+    } else {
+        KeySet keys;
+        for (const std::string& name : state_.openIMs) {
+            keys.insert(currentKey(name));
+        }
+        saved[state_.imAccount] = std::vector<std::string>(keys.begin(), keys.end());
+    }
+    defaults_.set(openIMsKey, saved);
+}
+
+void Conversations::reopenIMs() {
+    if (!state_.reopenedIMs.insert(state_.imAccount).second) {
+        return;
+    }
+    const SavedIMs saved = savedIMs(defaults_);
+    const auto names = saved.find(state_.imAccount);
+    if (names == saved.end()) {
+        return;
+    }
+    for (const std::string& name : names->second) {
+        if (const WindowOpener& open = session_.openIMWindow()) {
+            open(name);
+        }
+    }
+}
+
+void Conversations::forgetOpenIMs(UserDefaults& defaults) { defaults.remove(openIMsKey); }
+
+} // namespace velmorin

@@ -1,0 +1,130 @@
+#pragma once
+// The member's one-to-one conversations: their lines by the other member's key, who is typing, how
+// far each was read, the buzzes, where a renamed member's talk went, and the IM windows that are
+// open now and are reopened after the next sign-on. Lines reach it through the session's IM flows.
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/session_state.hpp"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+class ChatClient;
+class Transcripts;
+class UserDefaults;
+
+struct ConversationsState {
+    // By the other member's name in lower case.
+    LinesByKey conversations{};
+    KeySet typing{};
+    // How far each conversation was read, in milliseconds since 1970.
+    KeyedNumber markedRead{};
+    KeyedNumber buzzes{};
+    // Where a renamed member's conversation went, by the old key.
+    KeyedText renamedKeys{};
+    // Whether the newest IMs are asked of the server at sign-on.
+    bool loadsRecentIMs{};
+    // The `since` of the last history page asked for, so that a page that gets no further ends paging.
+    std::optional<int64_t> historySince{};
+    std::optional<int64_t> newestIMAt{};
+    // The conversations already prefilled from the chat logs.
+    KeySet recentLinesAdded{};
+    KeySet openIMs{};
+    // The accounts whose saved IM windows this run reopened.
+    KeySet reopenedIMs{};
+    // The account the saved IM windows are filed under: "name@host".
+    std::string imAccount{};
+
+    bool operator==(const ConversationsState&) const = default;
+};
+
+class Conversations : public QObject, public StateHolder<Conversations, ConversationsState> {
+    Q_OBJECT
+    Q_PROPERTY(LinesByKey conversations READ conversations NOTIFY conversationsChanged)
+    Q_PROPERTY(KeySet typing READ typing NOTIFY typingChanged)
+    Q_PROPERTY(KeyedNumber markedRead READ markedRead NOTIFY markedReadChanged)
+    Q_PROPERTY(KeyedNumber buzzes READ buzzes NOTIFY buzzesChanged)
+    Q_PROPERTY(KeyedText renamedKeys READ renamedKeys NOTIFY renamedKeysChanged)
+    Q_PROPERTY(bool loadsRecentIMs READ loadsRecentIMs NOTIFY loadsRecentIMsChanged)
+
+public:
+    Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
+                  QObject* parent = nullptr);
+
+    static const std::vector<Lived<Conversations>>& lifetimes();
+
+    const LinesByKey& conversations() const { return state_.conversations; }
+    const KeySet& typing() const { return state_.typing; }
+    const KeyedNumber& markedRead() const { return state_.markedRead; }
+    const KeyedNumber& buzzes() const { return state_.buzzes; }
+    const KeyedText& renamedKeys() const { return state_.renamedKeys; }
+    bool loadsRecentIMs() const { return state_.loadsRecentIMs; }
+
+    // The key a conversation is under now, following renames.
+    std::string currentKey(std::string_view key) const;
+    const std::vector<ChatLine>& linesOf(const std::string& key) const;
+    // Whether a line of the conversation carries the server's identifier.
+    bool holdsServerID(const std::string& key, const std::string& id);
+    void startConversation(const std::string& key);
+    // The IM window reports that it was shown or closed.
+    void imWindowOpened(const std::string& name);
+    void imWindowClosed(const std::string& name);
+    // Forgets the saved IM windows of every account (at a quit that does not keep windows).
+    static void forgetOpenIMs(UserDefaults& defaults);
+
+    // Replaced whole (windows, the screenshot mode, tests); new conversations are prefilled from the
+    // chat logs.
+    void setConversations(const LinesByKey& value);
+    // Changes the conversations in place: always notifies, then prefills new ones from the chat logs.
+    void changeConversations(const std::function<void(LinesByKey&)>& change);
+    // Adds one line at the end of one conversation, at a cost that does not grow with its length.
+    void appendLine(const std::string& key, const ChatLine& line);
+    void addRecentLines();
+    void saveOpenIMs();
+    void reopenIMs();
+
+    // Changed by the session's IM flows; windows and tests set them as well.
+    void setTyping(const KeySet& value) { assign(&State::typing, value, &Conversations::typingChanged); }
+    void setTypingOf(const std::string& key, bool typing);
+    void setMarkedRead(const KeyedNumber& value) { assign(&State::markedRead, value, &Conversations::markedReadChanged); }
+    // Moves the read mark of `key` forward to `at`; never back.
+    void raiseMark(const std::string& key, int64_t at);
+    void setBuzzes(const KeyedNumber& value) { assign(&State::buzzes, value, &Conversations::buzzesChanged); }
+    void addBuzz(const std::string& key);
+    void setRenamedKeys(const KeyedText& value) { assign(&State::renamedKeys, value, &Conversations::renamedKeysChanged); }
+    void setLoadsRecentIMs(bool value) { assign(&State::loadsRecentIMs, value, &Conversations::loadsRecentIMsChanged); }
+    void setHistorySince(std::optional<int64_t> since) { state_.historySince = since; }
+    void noteIMAt(int64_t at) { state_.newestIMAt = std::max(state_.newestIMAt.value_or(0), at); }
+    void setImAccount(const std::string& account) { state_.imAccount = account; }
+    void markPrefilled(const std::string& key) { state_.recentLinesAdded.insert(key); }
+
+signals:
+    void conversationsChanged();
+    void typingChanged();
+    void markedReadChanged();
+    void buzzesChanged();
+    void renamedKeysChanged();
+    void loadsRecentIMsChanged();
+
+private:
+    // The end of the account's talks also drops their index of server identifiers.
+    void conversationsEnded();
+
+    ChatClient& session_;
+    UserDefaults& defaults_;
+    std::shared_ptr<Transcripts> transcripts_;
+    // The server identifiers in each conversation, by key: built on first use, kept up by
+    // appendLine() and dropped by any other change of the conversations.
+    std::map<std::string, KeySet> serverIDs_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,381 @@
+#include "clientkit/session/models/group_chats.hpp"
+
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/records/group_chat_lines.hpp"
+#include "clientkit/session/request_support.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/text/formatting_settings.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/messages/server/group_chats.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view groupChatLogsKey = "transcripts.groupChats";
+
+std::vector<GroupChatInvite> withoutChat(std::vector<GroupChatInvite> invites, const std::string& id) {
+    std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.id() == id; });
+    return invites;
+}
+
+} // namespace
+
+GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
+                       std::shared_ptr<Transcripts> transcripts, QObject* parent)
+    : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)),
+      transcripts_(std::move(transcripts)) {}
+
+const std::vector<Lived<GroupChats>>& GroupChats::lifetimes() {
+    static const std::vector<Lived<GroupChats>> table{
+        lived<&State::groupChats>(Lifetime::signOn, &GroupChats::groupChatsChanged),
+        lived<&State::groupChatInvites>(Lifetime::signOn, &GroupChats::groupChatInvitesChanged),
+        // The lines of this account's chats: the same account coming back finds its open windows full.
+        lived<&State::groupChatLines>(Lifetime::account, &GroupChats::groupChatLinesChanged),
+        lived<&State::groupChatTypers>(Lifetime::signOn, &GroupChats::groupChatTypersChanged),
+        lived<&State::visibleGroupChats, GroupChats>(Lifetime::account, nullptr),
+    };
+    return table;
+}
+
+// What the server says.
+
+void GroupChats::apply(const server::GroupChats& message) {
+    GroupChatsByID chats;
+    for (const GroupChat& chat : message.list) {
+        chats.insert_or_assign(chat.id, chat);
+    }
+    setGroupChats(chats);
+    std::vector<GroupChatInvite> invites;
+    for (const GroupChat& chat : message.invitations) {
+        invites.push_back(GroupChatInvite{.chat = chat, .from = std::nullopt});
+    }
+    setGroupChatInvites(invites);
+
+    std::vector<std::string> loaded;
+    for (const auto& [id, lines] : state_.groupChatLines) {
+        loaded.push_back(id);
+    }
+    for (const std::string& id : loaded) {
+        if (state_.groupChats.contains(id)) {
+            loadGroupChatHistory(id);
+        } else {
+            LinesByKey lines = state_.groupChatLines;
+            lines.erase(id);
+            setGroupChatLines(lines);
+        }
+    }
+    // The unread lines of chats not open here still belong in the chat logs.
+    if (defaults_.flag(groupChatLogsKey).value_or(false)) {
+        for (const GroupChat& chat : message.list) {
+            if (chat.unread.value_or(0) > 0 && !state_.groupChatLines.contains(chat.id)) {
+                session_.send(client::GetGroupChatHistory{.chat = chat.id});
+            }
+        }
+    }
+}
+
+void GroupChats::apply(const server::GroupChatState& message) {
+    const GroupChat& chat = message.chat;
+    if (const auto known = state_.groupChats.find(chat.id); known != state_.groupChats.end() && known->second.name != chat.name) {
+        transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name, chat.name);
+    }
+    GroupChatsByID chats = state_.groupChats;
+    chats.insert_or_assign(chat.id, chat);
+    setGroupChats(chats);
+    setGroupChatInvites(withoutChat(state_.groupChatInvites, chat.id));
+}
+
+void GroupChats::apply(const server::GroupChatMessageMessage& message) { received(message.message); }
+
+void GroupChats::apply(const server::GroupChatInvite& message) {
+    std::vector<GroupChatInvite> invites = withoutChat(state_.groupChatInvites, message.chat.id);
+    invites.push_back(GroupChatInvite{.chat = message.chat, .from = message.from});
+    setGroupChatInvites(invites);
+    sounds_->play(SoundEvent::imReceived);
+}
+
+void GroupChats::apply(const server::GroupChatLeft& message) {
+    GroupChatsByID chats = state_.groupChats;
+    chats.erase(message.chat);
+    setGroupChats(chats);
+    LinesByKey lines = state_.groupChatLines;
+    lines.erase(message.chat);
+    setGroupChatLines(lines);
+    setGroupChatInvites(withoutChat(state_.groupChatInvites, message.chat));
+}
+
+void GroupChats::apply(const server::GroupChatHistory& message) {
+    log(message.chat, message.messages);
+    if (state_.groupChatLines.contains(message.chat)) {
+        merge(message.chat, message.messages);
+        markGroupChatRead(message.chat);
+    }
+}
+
+void GroupChats::apply(const server::GroupChatTyping& message) {
+    GroupChatTypers typers = state_.groupChatTypers;
+    if (message.isTyping) {
+        typers[message.chat].insert(message.from);
+    } else if (const auto typing = typers.find(message.chat); typing != typers.end()) {
+        typing->second.erase(message.from);
+    }
+    setGroupChatTypers(typers);
+}
+
+// The lines: merged by sequence number without repeats, offered to the chat logs, counted as unread
+// until seen, and marked read while the window shows.
+
+void GroupChats::loadGroupChatHistory(const std::string& id) {
+    if (!state_.groupChatLines.contains(id)) {
+        LinesByKey lines = state_.groupChatLines;
+        lines[id];
+        setGroupChatLines(lines);
+    }
+    session_.send(client::GetGroupChatHistory{.chat = id});
+}
+
+void GroupChats::windowShown(const std::string& id, bool shown) {
+    if (shown) {
+        state_.visibleGroupChats.insert(id);
+    } else {
+        state_.visibleGroupChats.erase(id);
+    }
+}
+
+void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>& records) {
+    const auto chat = state_.groupChats.find(id);
+    if (chat == state_.groupChats.end()) {
+        return;
+    }
+    std::vector<ChatLine> lines;
+    lines.reserve(records.size());
+    for (const GroupChatMessage& record : records) {
+        lines.push_back(GroupChatLines::line(record));
+    }
+    const std::string& me = session_.account().screenName();
+    transcripts_->recordGroupChat(lines, me, id, chat->second.title(me));
+}
+
+void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {
+    LinesByKey lines = state_.groupChatLines;
+    lines[id] = GroupChatLines::merged(std::move(lines[id]), records);
+    setGroupChatLines(lines);
+}
+
+void GroupChats::received(const GroupChatMessage& record) {
+    const std::string& id = record.chat;
+    log(id, {record});
+    // Both numbers absent counts as the member's own line.
+    const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
+    if (news) {
+        if (const auto typers = state_.groupChatTypers.find(id); typers != state_.groupChatTypers.end()) {
+            GroupChatTypers changed = state_.groupChatTypers;
+            changed[id].erase(record.from);
+            setGroupChatTypers(changed);
+        }
+    }
+    if (state_.groupChats.contains(id)) {
+        GroupChatsByID chats = state_.groupChats;
+        chats[id].lastAt = record.at;
+        setGroupChats(chats);
+    }
+    if (state_.groupChatLines.contains(id)) {
+        merge(id, {record});
+    }
+    if (!news) {
+        return;
+    }
+    sounds_->play(SoundEvent::groupMessage);
+    if (state_.visibleGroupChats.contains(id)) {
+        markGroupChatRead(id);
+        return;
+    }
+    if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end()) {
+        GroupChatsByID chats = state_.groupChats;
+        chats[id].unread = known->second.unread.value_or(0) + 1;
+        setGroupChats(chats);
+        if (chats[id].muted.value_or(false)) {
+            return;
+        }
+    }
+    if (const WindowOpener& open = session_.openGroupChatWindow()) {
+        open(id);
+    }
+}
+
+void GroupChats::markGroupChatRead(const std::string& id) {
+    const auto lines = state_.groupChatLines.find(id);
+    if (!state_.visibleGroupChats.contains(id) || lines == state_.groupChatLines.end()) {
+        return;
+    }
+    const std::optional<int64_t> newest = GroupChatLines::newestSeq(lines->second);
+    if (!newest) {
+        return;
+    }
+    if (const auto chat = state_.groupChats.find(id); chat != state_.groupChats.end() && chat->second.unread.value_or(0) > 0) {
+        GroupChatsByID chats = state_.groupChats;
+        chats[id].unread = 0;
+        setGroupChats(chats);
+    }
+    session_.send(client::MarkGroupChatRead{.chat = id, .through = *newest});
+}
+
+std::vector<ReportedLine> GroupChats::groupChatEvidence(const std::string& chat, int64_t limit) const {
+    const auto lines = state_.groupChatLines.find(chat);
+    if (lines == state_.groupChatLines.end()) {
+        return {};
+    }
+    return reportedLines(lines->second, limit, false, [this](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message && !session_.operators().isHost(line.from);
+    });
+}
+
+// The member's requests. Most answers are the changed chat, which the dispatcher applies; the
+// requests pass it and any refusal to the caller.
+
+void GroupChats::request(const ClientMessage& message, GroupChatDone done) {
+    session_.request(
+        message,
+        [done](const ServerMessage& reply) {
+            if (const auto* state = std::get_if<server::GroupChatState>(&reply)) {
+                if (done) {
+                    done(std::optional<GroupChat>(state->chat));
+                }
+                return false;
+            }
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                if (done) {
+                    done(Refusal{error->message});
+                }
+                return true;
+            }
+            if (done) {
+                done(std::optional<GroupChat>());
+            }
+            return false;
+        },
+        [done] {
+            if (done) {
+                done(Refusal{std::string(ChatClient::lostConnectionReason)});
+            }
+        });
+}
+
+void GroupChats::createGroupChat(const std::string& name, const std::vector<std::string>& members, GroupChatDone done) {
+    std::optional<std::string> trimmed = unicode::trimmedBlanks(name);
+    if (trimmed->empty()) {
+        trimmed.reset();
+    }
+    request(client::CreateGroupChat{.name = trimmed, .members = members}, std::move(done));
+}
+
+void GroupChats::inviteToGroupChat(const std::string& chat, const std::string& name, GroupChatDone done) {
+    request(client::InviteToGroupChat{.chat = chat, .name = name}, std::move(done));
+}
+
+void GroupChats::renameGroupChat(const std::string& chat, const std::string& name, GroupChatDone done) {
+    request(client::RenameGroupChat{.chat = chat, .name = name}, std::move(done));
+}
+
+void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
+    // The invitation goes at once, whatever the answer brings.
+    std::vector<GroupChatInvite> invites = state_.groupChatInvites;
+    std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.chat.id == chat; });
+    setGroupChatInvites(invites);
+    request(client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
+            [this, accept](const Answer<std::optional<GroupChat>>& answer) {
+                if (const std::string* refusal = refusalOf(answer)) {
+                    session_.setLastError(*refusal);
+                    return;
+                }
+                const auto& joined = std::get<std::optional<GroupChat>>(answer);
+                if (accept && joined) {
+                    if (const WindowOpener& open = session_.openGroupChatWindow()) {
+                        open(joined->id);
+                    }
+                }
+            });
+}
+
+void GroupChats::muteGroupChat(const std::string& chat, bool muted) {
+    // The returned chat carries the new mute flag; nothing changes here before it.
+    request(client::MuteGroupChat{.chat = chat, .muted = muted}, {});
+}
+
+void GroupChats::leaveGroupChat(const std::string& chat) {
+    // The server's groupChatLeft takes the chat away.
+    session_.send(client::LeaveGroupChat{.chat = chat});
+}
+
+void GroupChats::sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans) {
+    const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
+    const auto lineNow = [&](ChatLineDelivery delivery) {
+        return ChatLine::make(session_.account().screenName(), text, ChatLine::Kind::message, ChatLine::date(std::nullopt),
+                              std::nullopt, std::move(delivery), false, style, std::nullopt);
+    };
+    const auto append = [&](const ChatLine& line) {
+        LinesByKey lines = state_.groupChatLines;
+        lines[chat].push_back(line);
+        setGroupChatLines(lines);
+    };
+    if (session_.state() != ChatClient::State::signedOn) {
+        append(lineNow(ChatLineDelivery::failed(std::string(ChatClient::sendWhileOfflineText))));
+        return;
+    }
+    sounds_->play(SoundEvent::imSent);
+    const ChatLine line = lineNow(ChatLineDelivery::sending());
+    append(line);
+
+    // The member's line, by its place in the chat, while it is still there.
+    const auto place = [this, chat, id = line.id]() -> std::optional<std::size_t> {
+        const auto lines = state_.groupChatLines.find(chat);
+        if (lines == state_.groupChatLines.end()) {
+            return std::nullopt;
+        }
+        const auto found = std::find_if(lines->second.begin(), lines->second.end(),
+                                        [&](const ChatLine& candidate) { return candidate.id == id; });
+        if (found == lines->second.end()) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(found - lines->second.begin());
+    };
+    const auto change = [this, chat](std::size_t index, const std::function<void(ChatLine&)>& edit) {
+        LinesByKey lines = state_.groupChatLines;
+        edit(lines[chat][index]);
+        setGroupChatLines(lines);
+    };
+    session_.request(
+        client::SendToGroupChat{.chat = chat, .text = text, .style = style},
+        [place, change](const ServerMessage& reply) {
+            const std::optional<std::size_t> index = place();
+            if (!index) {
+                // A reply for a line that is gone is consumed and changes nothing.
+                return true;
+            }
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                change(*index, [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
+                return true;
+            }
+            if (const auto* sent = std::get_if<server::Sent>(&reply)) {
+                // A group chat keeps no line for later: even a stored answer means delivered.
+                change(*index, [&](ChatLine& own) {
+                    own.serverID = sent->id;
+                    own.time = ChatLine::date(sent->at);
+                    own.delivery = ChatLineDelivery::delivered();
+                });
+                return true;
+            }
+            return false;
+        },
+        [place, change] {
+            if (const std::optional<std::size_t> index = place()) {
+                change(*index, [](ChatLine& own) {
+                    own.delivery = ChatLineDelivery::failed(std::string(ChatClient::lostConnectionReason));
+                });
+            }
+        });
+}
+
+} // namespace velmorin

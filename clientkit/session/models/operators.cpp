@@ -1,0 +1,151 @@
+#include "clientkit/session/models/operators.hpp"
+
+#include "clientkit/logging/log.hpp"
+#include "clientkit/session/request_support.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+#include "protocol/wire/messages/server/operators.hpp"
+#include "protocol/wire/messages/server/session.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+// A refused operator password gets a sentence that says what to type; other refusals stand as sent.
+std::string adminRefusal(const server::Error& error, const AdminAction& action) {
+    if (!error.code || *error.code != ErrorCode::badCredentials || !action.needsPassword()) {
+        return error.message;
+    }
+    std::string text = "That isn't your password. Enter the one you sign on with";
+    if (action.kind == AdminActionKind::resetPassword) {
+        const std::string owner = action.target ? *action.target + "'s" : std::string("their");
+        return text + "; Velmorin makes " + owner + " new one.";
+    }
+    return text + ".";
+}
+
+} // namespace
+
+Operators::Operators(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {}
+
+const std::vector<Lived<Operators>>& Operators::lifetimes() {
+    static const std::vector<Lived<Operators>> table{
+        lived<&State::isOperator>(Lifetime::signOn, &Operators::isOperatorChanged),
+        lived<&State::adminWaiting>(Lifetime::signOn, &Operators::adminWaitingChanged),
+        lived<&State::host>(Lifetime::signOn, &Operators::hostChanged),
+        lived<&State::hostChats>(Lifetime::account, &Operators::hostChatsChanged),
+        lived<&State::operatorNotice>(Lifetime::account, &Operators::operatorNoticeChanged),
+    };
+    return table;
+}
+
+bool Operators::isHost(std::string_view name) const {
+    return state_.host && unicode::caseInsensitiveEqual(name, state_.host->name);
+}
+
+void Operators::apply(const server::AdminWaiting& message) {
+    assign(&State::adminWaiting,
+           AdminWaiting{.reports = message.reports,
+                        .pictures = message.pictures,
+                        .inbox = message.inbox.value_or(0),
+                        .gallery = message.gallery.value_or(0)},
+           &Operators::adminWaitingChanged);
+}
+
+void Operators::apply(const server::Host& message) {
+    setHost(HostAccount{.name = message.name, .number = message.number});
+}
+
+void Operators::apply(const server::HostMessageMessage& message) {
+    const std::string key = unicode::lowercased(message.member);
+    const auto chat = state_.hostChats.find(key);
+    // Only an inbox conversation the operators have open grows.
+    if (chat == state_.hostChats.end()) {
+        return;
+    }
+    const bool seen = std::any_of(chat->second.begin(), chat->second.end(),
+                                  [&](const HostMessage& held) { return held.id == message.message.id; });
+    if (seen) {
+        return;
+    }
+    HostChats chats = state_.hostChats;
+    chats[key].push_back(message.message);
+    setHostChats(chats);
+}
+
+void Operators::report(const std::string& name, ReportReason reason, const std::string& note,
+                       const std::vector<ReportedLine>& evidence, const std::optional<std::string>& room,
+                       const std::optional<std::string>& share, RefusalDone done) {
+    client::Report message{.name = name, .reason = reason};
+    if (!note.empty()) {
+        message.note = note;
+    }
+    if (!evidence.empty()) {
+        message.evidence = evidence;
+    }
+    if (session_.serverSupports(Capability::topicRooms)) {
+        message.room = room;
+    }
+    if (session_.serverSupports(Capability::gallery)) {
+        message.share = share;
+    }
+    session_.request(
+        message,
+        [name, reason, done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                if (done) {
+                    done(error->message);
+                }
+                return true;
+            }
+            if (std::holds_alternative<server::Ok>(reply)) {
+                Log::session().info("reported " + name + " for " + std::string(wordOf(reason)));
+                if (done) {
+                    done(std::nullopt);
+                }
+                return true;
+            }
+            return false;
+        },
+        lostHandler(done));
+}
+
+void Operators::admin(const AdminQuery& query, AdminDataDone done) {
+    if (session_.state() != ChatClient::State::signedOn) {
+        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
+        return;
+    }
+    session_.request(client::AdminQueryMessage{.query = query},
+                     answerOrRefusal<server::AdminDataMessage, AdminData>(
+                         done, [](const server::AdminDataMessage& answer) { return answer.data; }),
+                     lostAnswer(done));
+}
+
+void Operators::admin(const AdminAction& action, AdminActionDone done) {
+    if (session_.state() != ChatClient::State::signedOn) {
+        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
+        return;
+    }
+    Log::session().info("admin action: " + action.kind);
+    // The answer is judged by the action's kind and target; the password stays out of the handler.
+    AdminAction judged = action;
+    judged.password.reset();
+    session_.request(
+        client::AdminActionMessage{.action = action},
+        [judged = std::move(judged), done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                done(Refusal{adminRefusal(*error, judged)});
+                return true;
+            }
+            if (const auto* finished = std::get_if<server::AdminDone>(&reply)) {
+                done(AdminActionResult{.message = finished->message, .codes = finished->madeCodes()});
+                return true;
+            }
+            return false;
+        },
+        lostAnswer(done));
+}
+
+} // namespace velmorin

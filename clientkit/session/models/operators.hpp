@@ -1,0 +1,112 @@
+#pragma once
+// The service's operators as the member meets them: whether the member is one, what waits for the
+// operators, the service's own account and its inbox talks, and the notice the operators broadcast.
+// Sends the member's reports and the operators' admin queries and actions.
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/answer.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/admin/admin_action.hpp"
+#include "protocol/records/admin/admin_data.hpp"
+#include "protocol/records/admin/admin_query.hpp"
+#include "protocol/records/messages/report_reason.hpp"
+#include "protocol/records/messages/reported_line.hpp"
+
+#include <QObject>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+class ChatClient;
+namespace server {
+struct AdminWaiting;
+struct Host;
+struct HostMessageMessage;
+} // namespace server
+
+struct OperatorsState {
+    bool isOperator = false;
+    AdminWaiting adminWaiting{};
+    // The service's own account, from the server's `host` message.
+    std::optional<HostAccount> host{};
+    // The operators' inbox talks that are open, by the member's key.
+    HostChats hostChats{};
+    // The operators' latest broadcast, until the member dismisses it.
+    std::optional<std::string> operatorNotice{};
+
+    bool operator==(const OperatorsState&) const = default;
+};
+
+// What an admin action did: the server's sentence, and the codes it made (invites, resets).
+struct AdminActionResult {
+    std::string message;
+    std::vector<std::string> codes;
+
+    bool operator==(const AdminActionResult&) const = default;
+};
+
+class Operators : public QObject, public StateHolder<Operators, OperatorsState> {
+    Q_OBJECT
+    Q_PROPERTY(bool isOperator READ isOperator NOTIFY isOperatorChanged)
+    Q_PROPERTY(AdminWaiting adminWaiting READ adminWaiting NOTIFY adminWaitingChanged)
+    Q_PROPERTY(std::optional<HostAccount> host READ host NOTIFY hostChanged)
+    Q_PROPERTY(HostChats hostChats READ hostChats NOTIFY hostChatsChanged)
+    Q_PROPERTY(std::optional<std::string> operatorNotice READ operatorNotice NOTIFY operatorNoticeChanged)
+
+public:
+    explicit Operators(ChatClient& session, QObject* parent = nullptr);
+
+    static const std::vector<Lived<Operators>>& lifetimes();
+
+    bool isOperator() const { return state_.isOperator; }
+    const AdminWaiting& adminWaiting() const { return state_.adminWaiting; }
+    const std::optional<HostAccount>& host() const { return state_.host; }
+    const HostChats& hostChats() const { return state_.hostChats; }
+    const std::optional<std::string>& operatorNotice() const { return state_.operatorNotice; }
+
+    // Whether `name` is the service's own account.
+    bool isHost(std::string_view name) const;
+
+    void apply(const server::AdminWaiting& message);
+    void apply(const server::Host& message);
+    void apply(const server::HostMessageMessage& message);
+
+    // Set by the session's sign-on (the welcome's capabilities) and its error handling.
+    void setIsOperator(bool value) { assign(&State::isOperator, value, &Operators::isOperatorChanged); }
+    void setOperatorNotice(const std::optional<std::string>& value) {
+        assign(&State::operatorNotice, value, &Operators::operatorNoticeChanged);
+    }
+    // The operators' inbox window opens a talk here, so that the server's messages in it grow it.
+    void setHostChats(const HostChats& value) { assign(&State::hostChats, value, &Operators::hostChatsChanged); }
+    // The screenshot mode and tests name the service's account without a server.
+    void setHost(const std::optional<HostAccount>& value) { assign(&State::host, value, &Operators::hostChanged); }
+
+    // Completions: nothing on success or the sentence of the refusal; the admin requests end with
+    // their answer or a refusal.
+    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    using AdminDataDone = std::function<void(const Answer<AdminData>& answer)>;
+    using AdminActionDone = std::function<void(const Answer<AdminActionResult>& answer)>;
+
+    void report(const std::string& name, ReportReason reason, const std::string& note,
+                const std::vector<ReportedLine>& evidence, const std::optional<std::string>& room,
+                const std::optional<std::string>& share, RefusalDone done);
+    // Without a signed-on session these end at once with "Not connected.".
+    void admin(const AdminQuery& query, AdminDataDone done);
+    void admin(const AdminAction& action, AdminActionDone done);
+
+signals:
+    void isOperatorChanged();
+    void adminWaitingChanged();
+    void hostChanged();
+    void hostChatsChanged();
+    void operatorNoticeChanged();
+
+private:
+    ChatClient& session_;
+};
+
+} // namespace velmorin

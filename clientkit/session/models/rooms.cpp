@@ -1,0 +1,492 @@
+#include "clientkit/session/models/rooms.hpp"
+
+#include "clientkit/logging/log.hpp"
+#include "clientkit/session/records/prop_spot.hpp"
+#include "clientkit/session/request_support.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/text/balloon.hpp"
+#include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+#include <variant>
+
+namespace velmorin {
+namespace {
+
+using unicode::lowercased;
+
+ChatLine systemLine(std::string text) {
+    return ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt), std::nullopt,
+                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+}
+
+} // namespace
+
+Rooms::Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
+             QObject* parent)
+    : QObject(parent), session_(session), sounds_(std::move(sounds)), transcripts_(std::move(transcripts)) {}
+
+const std::vector<Lived<Rooms>>& Rooms::lifetimes() {
+    static const std::vector<Lived<Rooms>> table{
+        lived<&State::directory>(Lifetime::signOn, &Rooms::directoryChanged),
+        lived<&State::topicCategories>(Lifetime::signOn, &Rooms::topicCategoriesChanged),
+        lived<&State::rooms>(Lifetime::signOn, &Rooms::roomsChanged),
+        lived<&State::walkedTo>(Lifetime::signOn, &Rooms::walkedToChanged),
+        lived<&State::roomClosed>(Lifetime::signOn, &Rooms::roomClosedChanged),
+        lived<&State::roomPeople>(Lifetime::signOn, &Rooms::roomPeopleChanged),
+        lived<&State::myProps>(Lifetime::signOn, &Rooms::myPropsChanged),
+        lived<&State::propOffers>(Lifetime::signOn, &Rooms::propOffersChanged),
+        lived<&State::wardrobe>(Lifetime::signOn, &Rooms::wardrobeChanged),
+    };
+    return table;
+}
+
+void Rooms::apply(const server::Rooms& message) {
+    setDirectory(message.list);
+    if (message.categories) {
+        setTopicCategories(*message.categories);
+    }
+}
+
+void Rooms::apply(const server::RoomState& message) {
+    const std::string key = lowercased(message.room.name);
+    std::map<std::string, Occupant> occupants;
+    for (const Occupant& occupant : message.occupants) {
+        occupants.insert_or_assign(lowercased(occupant.name), occupant);
+    }
+    if (const auto joined = state_.rooms.find(key); joined != state_.rooms.end()) {
+        joined->second.info = message.room;
+        joined->second.occupants = occupants;
+        emit roomsChanged();
+    } else {
+        state_.rooms.emplace(key, JoinedRoom(message.room, occupants));
+        emit roomsChanged();
+        KeyedText closed = state_.roomClosed;
+        closed.erase(key);
+        setRoomClosed(closed);
+        KeyedText walked = state_.walkedTo;
+        walked.erase(key);
+        setWalkedTo(walked);
+        appendToRoom(message.room.name, systemLine("You are in " + message.room.name + ". " + message.room.topic));
+    }
+    if (const auto me = occupants.find(lowercased(session_.account().screenName())); me != occupants.end() && me->second.props) {
+        setMyProps(*me->second.props);
+    }
+}
+
+void Rooms::apply(const server::Entered& message) {
+    mutateRoom(message.room, [&](JoinedRoom& room) {
+        room.occupants.insert_or_assign(lowercased(message.occupant.name), message.occupant);
+    });
+    appendToRoom(message.room, systemLine(message.occupant.name + " has joined the room"));
+}
+
+void Rooms::apply(const server::Left& message) {
+    mutateRoom(message.room, [&](JoinedRoom& room) {
+        const std::string who = lowercased(message.name);
+        room.occupants.erase(who);
+        room.balloons.erase(who);
+    });
+    appendToRoom(message.room, systemLine(message.name + " has left the room"));
+}
+
+void Rooms::apply(const server::Said& message) {
+    const Balloon::Parsed balloon = Balloon::parse(message.text);
+    const std::optional<TextStyle> style = Balloon::shownStyle(message.text, balloon.text, message.style);
+    appendToRoom(message.room,
+                 ChatLine::make(message.from, balloon.text, ChatLine::Kind::message, ChatLine::date(message.at),
+                                message.id, ChatLineDelivery::delivered(), false, style, std::nullopt));
+    mutateRoom(message.room, [&](JoinedRoom& room) {
+        room.balloons.insert_or_assign(lowercased(message.from),
+                                       RoomBalloon{.text = balloon.text,
+                                                   .at = std::chrono::system_clock::now(),
+                                                   .style = style,
+                                                   .kind = balloon.kind});
+    });
+    if (!unicode::caseInsensitiveEqual(message.from, session_.account().screenName())) {
+        sounds_->play(SoundEvent::roomMessage);
+    }
+}
+
+void Rooms::apply(const server::Moved& message) {
+    mutateRoom(message.room, [&](JoinedRoom& room) {
+        const std::string who = lowercased(message.name);
+        if (const auto occupant = room.occupants.find(who); occupant != room.occupants.end()) {
+            occupant->second.x = message.x;
+            occupant->second.y = message.y;
+        }
+        // A sticky note stays where it was put; walking away takes it down.
+        if (const auto balloon = room.balloons.find(who);
+            balloon != room.balloons.end() && balloon->second.kind == Balloon::Kind::sticky) {
+            room.balloons.erase(balloon);
+        }
+    });
+}
+
+void Rooms::apply(const server::RoomChanged& message) {
+    mutateRoom(message.room.name, [&](JoinedRoom& room) { room.info = message.room; });
+    std::vector<RoomInfo> directory = state_.directory;
+    const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
+        return unicode::caseInsensitiveEqual(room.name, message.room.name);
+    });
+    if (listed != directory.end()) {
+        listed->topic = message.room.topic;
+        listed->scene = message.room.scene;
+        listed->locked = message.room.locked;
+        setDirectory(directory);
+    }
+}
+
+void Rooms::apply(const server::RoomPeopleMessage& message) {
+    RoomPeopleLists people = state_.roomPeople;
+    people.insert_or_assign(lowercased(message.room), message.people);
+    setRoomPeople(people);
+}
+
+void Rooms::apply(const server::RoomRenamed& message) {
+    const std::string before = lowercased(message.from);
+    const std::string after = lowercased(message.to);
+    if (before != after) {
+        if (auto joined = state_.rooms.extract(before)) {
+            joined.key() = after;
+            state_.rooms.insert_or_assign(after, std::move(joined.mapped()));
+            emit roomsChanged();
+            KeyedText walked = state_.walkedTo;
+            walked.insert_or_assign(before, after);
+            walked.erase(after);
+            setWalkedTo(walked);
+        }
+    }
+    mutateRoom(after, [&](JoinedRoom& room) { room.info.name = message.to; });
+    if (const auto people = state_.roomPeople.find(before); people != state_.roomPeople.end() && before != after) {
+        RoomPeopleLists lists = state_.roomPeople;
+        lists.insert_or_assign(after, lists.at(before));
+        lists.erase(before);
+        setRoomPeople(lists);
+    }
+    std::vector<RoomInfo> directory = state_.directory;
+    const auto listed = std::find_if(directory.begin(), directory.end(),
+                                     [&](const RoomInfo& room) { return lowercased(room.name) == before; });
+    if (listed != directory.end()) {
+        listed->name = message.to;
+        setDirectory(directory);
+    }
+    if (message.from != message.to) {
+        appendToRoom(message.to, systemLine("This room is now called " + message.to + "."));
+    }
+}
+
+void Rooms::apply(const server::RoomClosed& message) {
+    const std::string key = lowercased(message.room);
+    if (state_.rooms.erase(key) > 0) {
+        emit roomsChanged();
+    }
+    KeyedText closed = state_.roomClosed;
+    closed.insert_or_assign(key, message.reason);
+    setRoomClosed(closed);
+    Log::session().info("left " + message.room + ": " + message.reason);
+}
+
+void Rooms::apply(const server::PropsChanged& message) {
+    mutateRoom(message.room, [&](JoinedRoom& room) {
+        if (const auto occupant = room.occupants.find(lowercased(message.name)); occupant != room.occupants.end()) {
+            occupant->second.props = message.props;
+        }
+    });
+    if (unicode::caseInsensitiveEqual(message.name, session_.account().screenName())) {
+        setMyProps(message.props);
+    }
+}
+
+void Rooms::apply(const server::AvatarChanged& message) {
+    mutateRoom(message.room, [&](JoinedRoom& room) {
+        if (const auto occupant = room.occupants.find(lowercased(message.name)); occupant != room.occupants.end()) {
+            occupant->second.avatar = message.avatar;
+            occupant->second.icon = message.icon;
+        }
+    });
+}
+
+void Rooms::apply(const server::PropOffered& message) {
+    std::vector<PropOffer> offers = state_.propOffers;
+    offers.push_back(PropOffer{.id = QUuid::createUuid(),
+                               .room = message.room,
+                               .from = message.from,
+                               .emoji = message.emoji,
+                               .media = message.media});
+    setPropOffers(offers);
+    sounds_->play(SoundEvent::imReceived);
+}
+
+void Rooms::apply(const server::Wardrobe& message) { setWardrobe(message.items); }
+
+
+
+void Rooms::mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change) {
+    const auto room = state_.rooms.find(unicode::lowercased(name));
+    if (room == state_.rooms.end()) {
+        return;
+    }
+    change(room->second);
+    emit roomsChanged();
+}
+
+void Rooms::appendToRoom(std::string_view name, ChatLine line) {
+    const auto room = state_.rooms.find(unicode::lowercased(name));
+    if (room == state_.rooms.end()) {
+        return;
+    }
+    const Transcripts::Room where{.me = session_.account().screenName(), .room = room->second.info.name};
+    room->second.log.push_back(line);
+    emit roomsChanged();
+    transcripts_->record(line, where);
+}
+
+
+
+void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
+    session_.request(message, [done = std::move(done)](const ServerMessage& reply) {
+        const auto* error = std::get_if<server::Error>(&reply);
+        if (done) {
+            done(error != nullptr ? std::optional<std::string>(error->message) : std::nullopt);
+        }
+        return error != nullptr;
+    });
+}
+
+std::function<bool(const ServerMessage&)> Rooms::joinReply(std::string requestedKey, RefusalDone done) {
+    return [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            if (done) {
+                done(error->message);
+            }
+            return true;
+        }
+        if (const auto* state = std::get_if<server::RoomState>(&reply)) {
+            noteWalk(requestedKey, unicode::lowercased(state->room.name));
+        }
+        if (done) {
+            done(std::nullopt);
+        }
+        return false;
+    };
+}
+
+void Rooms::createRoom(const std::string& name, const std::string& topic, const std::string& scene,
+                            const std::optional<std::string>& category, RefusalDone done) {
+    roomRequest(client::CreateRoom{.name = unicode::trimmedBlanks(name), .topic = topic, .scene = scene,
+                                   .category = category},
+                std::move(done));
+}
+
+void Rooms::updateRoom(const std::string& room, const std::optional<std::string>& topic,
+                            const std::optional<std::string>& scene, std::optional<bool> locked,
+                            const std::optional<std::string>& category, RefusalDone done) {
+    roomRequest(client::UpdateRoom{.room = room, .topic = topic, .scene = scene, .locked = locked, .category = category},
+                std::move(done));
+}
+
+void Rooms::renameRoom(const std::string& room, const std::string& to, RefusalDone done) {
+    roomRequest(client::RenameRoom{.room = room, .to = unicode::trimmedBlanks(to)}, std::move(done));
+}
+
+void Rooms::setDoors(const std::vector<Door>& doors, const std::string& room, RefusalDone done) {
+    roomRequest(client::SetDoors{.room = room, .doors = doors}, std::move(done));
+}
+
+void Rooms::setBackdrop(const std::optional<std::string>& media, const std::string& room, RefusalDone done) {
+    roomRequest(client::SetBackdrop{.room = room, .media = media}, std::move(done));
+}
+
+void Rooms::roomAccess(const std::string& room, const std::string& name, const std::string& change,
+                            RefusalDone done) {
+    roomRequest(client::RoomAccess{.room = room, .name = name, .change = change}, std::move(done));
+}
+
+void Rooms::loadRoomPeople(const std::string& room) { roomRequest(client::GetRoomPeople{.room = room}, {}); }
+
+void Rooms::deleteRoom(const std::string& room, RefusalDone done) {
+    roomRequest(client::DeleteRoom{.room = room}, std::move(done));
+}
+
+void Rooms::walk(const std::string& room, const Door& door) {
+    session_.request(client::Walk{.room = room, .door = door.id}, [this, room](const ServerMessage& reply) {
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            noteInRoom(room, error->message);
+            return true;
+        }
+        if (const auto* state = std::get_if<server::RoomState>(&reply)) {
+            // Before the dispatcher sets up the destination from the same message.
+            noteWalk(unicode::lowercased(room), unicode::lowercased(state->room.name));
+        }
+        return false;
+    });
+}
+
+void Rooms::leave(const std::string& room) {
+    session_.send(client::Leave{.room = room});
+    if (state_.rooms.erase(unicode::lowercased(room)) > 0) {
+        emit roomsChanged();
+    }
+}
+
+void Rooms::noteWalk(const std::string& from, const std::string& to) {
+    if (from == to) {
+        return;
+    }
+    if (state_.rooms.erase(from) > 0) {
+        emit roomsChanged();
+    }
+    KeyedText walked = state_.walkedTo;
+    walked[from] = to;
+    setWalkedTo(walked);
+    // A window already showing the destination stays where it is.
+    walked.erase(to);
+    setWalkedTo(walked);
+}
+
+
+
+void Rooms::setProps(const std::vector<Prop>& props) {
+    setMyProps(props);
+    const std::string me = unicode::lowercased(session_.account().screenName());
+    bool changed = false;
+    for (auto& [key, room] : state_.rooms) {
+        if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
+            occupant->second.props = props;
+            changed = true;
+        }
+    }
+    if (changed) {
+        emit roomsChanged();
+    }
+    session_.send(client::SetProps{.props = props});
+}
+
+void Rooms::putOn(Prop prop) {
+    std::vector<Prop> worn = state_.myProps;
+    PropSpot spot = PropSpots::around.front();
+    if (!worn.empty()) {
+        const auto free = std::find_if(PropSpots::around.begin(), PropSpots::around.end(), [&](PropSpot candidate) {
+            return std::none_of(worn.begin(), worn.end(), [&](const Prop& other) {
+                return other.x == PropSpots::x(candidate) && other.y == PropSpots::y(candidate);
+            });
+        });
+        spot = free != PropSpots::around.end() ? *free : PropSpot::rightHand;
+        // Taken with every worn prop in place; only then does the last one come off to make room.
+        if (static_cast<int64_t>(worn.size()) >= Prop::maximumWorn) {
+            worn.pop_back();
+        }
+    }
+    prop.x = PropSpots::x(spot);
+    prop.y = PropSpots::y(spot);
+    worn.push_back(std::move(prop));
+    setProps(worn);
+}
+
+void Rooms::offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
+                           const std::string& room) {
+    session_.send(client::OfferProp{.room = room, .to = to, .emoji = emoji, .media = media});
+}
+
+void Rooms::acceptProp(const QUuid& offer) {
+    const auto found =
+        std::find_if(state_.propOffers.begin(), state_.propOffers.end(), [&](const PropOffer& pending) { return pending.id == offer; });
+    if (found == state_.propOffers.end()) {
+        return;
+    }
+    const PropOffer accepted = *found;
+    declineProp(offer);
+    if (!accepted.media) {
+        putOn(Prop{.emoji = accepted.emoji});
+        return;
+    }
+    const WardrobeItem item = *accepted.media;
+    session_.request(client::AcceptProp{.from = accepted.from, .media = item.media.id},
+            [this, room = accepted.room, item](const ServerMessage& reply) {
+                if (const auto* error = std::get_if<server::Error>(&reply)) {
+                    noteInRoom(room, error->message);
+                } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
+                    setWardrobe(wardrobe->items);
+                    putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
+                }
+                return true;
+            });
+}
+
+void Rooms::declineProp(const QUuid& offer) {
+    std::vector<PropOffer> offers = state_.propOffers;
+    std::erase_if(offers, [&](const PropOffer& pending) { return pending.id == offer; });
+    setPropOffers(offers);
+}
+
+void Rooms::saveProp(const std::string& media, const std::string& emoji, const std::string& name,
+                          RefusalDone done) {
+    session_.request(client::SaveProp{.media = media, .emoji = emoji, .name = name}, [this, done](const ServerMessage& reply) {
+        if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
+            setWardrobe(wardrobe->items);
+            done(std::nullopt);
+        } else if (const auto* error = std::get_if<server::Error>(&reply)) {
+            done(error->message);
+        }
+        return true;
+    });
+}
+
+void Rooms::removeProp(const std::string& media) {
+    session_.request(client::RemoveProp{.media = media}, [this](const ServerMessage& reply) {
+        if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
+            setWardrobe(wardrobe->items);
+        }
+        // The dispatcher applies the same answer as well.
+        return false;
+    });
+}
+
+
+std::string Rooms::currentRoomKey(std::string_view key) const {
+    std::string current(key);
+    for (int moves = 0; moves < 20; ++moves) {
+        const auto next = state_.walkedTo.find(current);
+        if (next == state_.walkedTo.end() || next->second == current) {
+            break;
+        }
+        current = next->second;
+    }
+    return current;
+}
+
+std::vector<ReportedLine> Rooms::roomEvidence(const std::string& room, int64_t limit) const {
+    const auto joined = state_.rooms.find(unicode::lowercased(room));
+    if (joined == state_.rooms.end()) {
+        return {};
+    }
+    return reportedLines(joined->second.log, limit, false, [this](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message && !session_.operators().isHost(line.from);
+    });
+}
+
+void Rooms::noteInRoom(const std::string& room, const std::string& text) {
+    const auto joined = state_.rooms.find(unicode::lowercased(room));
+    if (joined == state_.rooms.end()) {
+        return;
+    }
+    const ChatLine line = systemLine(text);
+    joined->second.log.push_back(line);
+    const std::string name = joined->second.info.name;
+    emit roomsChanged();
+    transcripts_->record(line, Transcripts::Room{.me = session_.account().screenName(), .room = name});
+}
+
+void Rooms::join(const std::string& room, JoinDone done) {
+    session_.request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
+}
+
+void Rooms::rejoin() {
+    for (const auto& [key, room] : state_.rooms) {
+        session_.send(client::Join{.room = room.info.name});
+    }
+}
+
+} // namespace velmorin

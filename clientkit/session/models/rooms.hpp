@@ -1,0 +1,205 @@
+#pragma once
+// The rooms: the directory and its topic categories, the rooms the member stands in with their
+// people, lines and balloons, where a room the member was in went (a walk, a rename) or why it
+// closed, the people lists of rooms, and the member's props, prop offers and wardrobe. Applies the
+// server's room messages and sends the member's room and prop requests.
+#include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/messages/reported_line.hpp"
+#include "protocol/records/rooms/door.hpp"
+#include "protocol/records/rooms/prop.hpp"
+#include "protocol/records/rooms/room_info.hpp"
+
+#include <QObject>
+#include <QUuid>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+class ChatClient;
+class ClientMessage;
+class ServerMessage;
+class SoundPlayer;
+class Transcripts;
+namespace server {
+struct AvatarChanged;
+struct Entered;
+struct Left;
+struct Moved;
+struct PropOffered;
+struct PropsChanged;
+struct RoomChanged;
+struct RoomClosed;
+struct RoomPeopleMessage;
+struct RoomRenamed;
+struct RoomState;
+struct Rooms;
+struct Said;
+struct Wardrobe;
+} // namespace server
+
+struct RoomsState {
+    std::vector<RoomInfo> directory{};
+    std::vector<std::string> topicCategories{};
+    // The rooms the member is in, by key.
+    JoinedRooms rooms{};
+    // Where the member went from a room key (a walk, a rename): windows follow.
+    KeyedText walkedTo{};
+    // Why a room the member was in closed, by key.
+    KeyedText roomClosed{};
+    RoomPeopleLists roomPeople{};
+    std::vector<Prop> myProps{};
+    std::vector<PropOffer> propOffers{};
+    std::vector<WardrobeItem> wardrobe{};
+
+    bool operator==(const RoomsState&) const = default;
+};
+
+class Rooms : public QObject, public StateHolder<Rooms, RoomsState> {
+    Q_OBJECT
+    Q_PROPERTY(std::vector<RoomInfo> directory READ directory NOTIFY directoryChanged)
+    Q_PROPERTY(std::vector<std::string> topicCategories READ topicCategories NOTIFY topicCategoriesChanged)
+    Q_PROPERTY(JoinedRooms rooms READ rooms NOTIFY roomsChanged)
+    Q_PROPERTY(KeyedText walkedTo READ walkedTo NOTIFY walkedToChanged)
+    Q_PROPERTY(KeyedText roomClosed READ roomClosed NOTIFY roomClosedChanged)
+    Q_PROPERTY(RoomPeopleLists roomPeople READ roomPeople NOTIFY roomPeopleChanged)
+    Q_PROPERTY(std::vector<Prop> myProps READ myProps NOTIFY myPropsChanged)
+    Q_PROPERTY(std::vector<PropOffer> propOffers READ propOffers NOTIFY propOffersChanged)
+    Q_PROPERTY(std::vector<WardrobeItem> wardrobe READ wardrobe NOTIFY wardrobeChanged)
+
+public:
+    Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
+          QObject* parent = nullptr);
+
+    static const std::vector<Lived<Rooms>>& lifetimes();
+
+    const std::vector<RoomInfo>& directory() const { return state_.directory; }
+    const std::vector<std::string>& topicCategories() const { return state_.topicCategories; }
+    const JoinedRooms& rooms() const { return state_.rooms; }
+    const KeyedText& walkedTo() const { return state_.walkedTo; }
+    const KeyedText& roomClosed() const { return state_.roomClosed; }
+    const RoomPeopleLists& roomPeople() const { return state_.roomPeople; }
+    const std::vector<Prop>& myProps() const { return state_.myProps; }
+    const std::vector<PropOffer>& propOffers() const { return state_.propOffers; }
+    const std::vector<WardrobeItem>& wardrobe() const { return state_.wardrobe; }
+
+    // The key a room is under now, following the member's walks and the rooms' renames.
+    std::string currentRoomKey(std::string_view key) const;
+    // The newest `limit` members' lines of a joined room that may back a report, oldest first.
+    std::vector<ReportedLine> roomEvidence(const std::string& room, int64_t limit) const;
+
+    void apply(const server::Rooms& message);
+    void apply(const server::RoomState& message);
+    void apply(const server::Entered& message);
+    void apply(const server::Left& message);
+    void apply(const server::Said& message);
+    void apply(const server::Moved& message);
+    void apply(const server::RoomChanged& message);
+    void apply(const server::RoomPeopleMessage& message);
+    void apply(const server::RoomRenamed& message);
+    void apply(const server::RoomClosed& message);
+    void apply(const server::PropsChanged& message);
+    void apply(const server::AvatarChanged& message);
+    void apply(const server::PropOffered& message);
+    void apply(const server::Wardrobe& message);
+
+    // Completions: the server's refusal, or nothing once done.
+    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    using JoinDone = RefusalDone;
+
+    void join(const std::string& room, JoinDone done = {});
+    // Names the member types are sent without the blanks around them.
+    void createRoom(const std::string& name, const std::string& topic, const std::string& scene,
+                    const std::optional<std::string>& category, RefusalDone done);
+    void updateRoom(const std::string& room, const std::optional<std::string>& topic,
+                    const std::optional<std::string>& scene, std::optional<bool> locked,
+                    const std::optional<std::string>& category, RefusalDone done = {});
+    void renameRoom(const std::string& room, const std::string& to, RefusalDone done);
+    // The room's whole door list.
+    void setDoors(const std::vector<Door>& doors, const std::string& room, RefusalDone done = {});
+    // An uploaded picture's id; none goes back to the built-in scene.
+    void setBackdrop(const std::optional<std::string>& media, const std::string& room, RefusalDone done = {});
+    void roomAccess(const std::string& room, const std::string& name, const std::string& change,
+                    RefusalDone done = {});
+    void loadRoomPeople(const std::string& room);
+    void deleteRoom(const std::string& room, RefusalDone done);
+    // A refused walk shows as a line in the room the member is still in.
+    void walk(const std::string& room, const Door& door);
+    // Forgets the room at once.
+    void leave(const std::string& room);
+    // The member went from one room key to another: windows showing the first follow to the second.
+    void noteWalk(const std::string& from, const std::string& to);
+    // A system line in a joined room (and its chat log).
+    void noteInRoom(const std::string& room, const std::string& text);
+    // Joins again every room the member was in, after a reconnect.
+    void rejoin();
+
+    // Worn at once in every room, before the server hears of it.
+    void setProps(const std::vector<Prop>& props);
+    void offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
+                   const std::string& room);
+    void acceptProp(const QUuid& offer);
+    void declineProp(const QUuid& offer);
+    void saveProp(const std::string& media, const std::string& emoji, const std::string& name, RefusalDone done);
+    void removeProp(const std::string& media);
+
+    // The session's flows that cross families (renames, the member's own figure) change the joined
+    // rooms in place; one notification when `change` says it changed something.
+    void changeRooms(const std::function<bool(JoinedRooms&)>& change) {
+        if (change(state_.rooms)) {
+            emit roomsChanged();
+        }
+    }
+
+    // Filled without a server: by the screenshot mode and tests.
+    void setRooms(JoinedRooms value) {
+        state_.rooms = std::move(value);
+        emit roomsChanged();
+    }
+    void setDirectory(const std::vector<RoomInfo>& value) { assign(&State::directory, value, &Rooms::directoryChanged); }
+    void setWalkedTo(const KeyedText& value) { assign(&State::walkedTo, value, &Rooms::walkedToChanged); }
+    void setRoomPeople(const RoomPeopleLists& value) { assign(&State::roomPeople, value, &Rooms::roomPeopleChanged); }
+    void setPropOffers(const std::vector<PropOffer>& value) { assign(&State::propOffers, value, &Rooms::propOffersChanged); }
+    void setWardrobe(const std::vector<WardrobeItem>& value) { assign(&State::wardrobe, value, &Rooms::wardrobeChanged); }
+    void setMyProps(const std::vector<Prop>& value) { assign(&State::myProps, value, &Rooms::myPropsChanged); }
+
+signals:
+    void directoryChanged();
+    void topicCategoriesChanged();
+    void roomsChanged();
+    void walkedToChanged();
+    void roomClosedChanged();
+    void roomPeopleChanged();
+    void myPropsChanged();
+    void propOffersChanged();
+    void wardrobeChanged();
+
+private:
+    void setTopicCategories(const std::vector<std::string>& value) {
+        assign(&State::topicCategories, value, &Rooms::topicCategoriesChanged);
+    }
+    void setRoomClosed(const KeyedText& value) { assign(&State::roomClosed, value, &Rooms::roomClosedChanged); }
+    // Every change of a joined room and every room line pass here; a room the member is not in is
+    // left alone. A change is one notification of `rooms`.
+    void mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change);
+    void appendToRoom(std::string_view name, ChatLine line);
+    void roomRequest(const ClientMessage& message, RefusalDone done);
+    // The reply handler of joining a room asked for under `requestedKey`: a room of another name
+    // counts as a walk there.
+    std::function<bool(const ServerMessage&)> joinReply(std::string requestedKey, RefusalDone done);
+    // Wears one more prop at the first free spot.
+    void putOn(Prop prop);
+
+    ChatClient& session_;
+    std::shared_ptr<SoundPlayer> sounds_;
+    std::shared_ptr<Transcripts> transcripts_;
+};
+
+} // namespace velmorin
