@@ -1,9 +1,7 @@
 # Test registration in batches: each GoogleTest program's tests run a batch to a process and are still
 # reported one by one, under their own names (cmake/test-batches/register.cmake tells how).
 
-# Small, since a program now starts in a tenth of a second: the slowest tests of one suite share a batch, and
-# a batch of forty of them (a minute) was the longest step of a whole test run.
-set(VELMORIN_TEST_BATCH_SIZE 8 CACHE STRING "Most tests of one GoogleTest program that run in one process")
+set(VELMORIN_TEST_BATCH_SIZE 40 CACHE STRING "Most tests of one GoogleTest program that run in one process")
 set(velmorin_test_batch_tools "${CMAKE_CURRENT_LIST_DIR}/test-batches")
 
 # velmorin_add_test_batches(PROGRAM LABEL ENVIRONMENT...) — registers PROGRAM's tests, found when ctest
