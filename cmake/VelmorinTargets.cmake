@@ -14,6 +14,10 @@ target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werr
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=array-bounds>)
 target_include_directories(velmorin_options INTERFACE ${PROJECT_SOURCE_DIR})
+# Debug sections, two thirds of a program, are stored compressed in every program, also those a module
+# builds without velmorin_test; stack traces still name the file and line.
+target_link_options(velmorin_options INTERFACE
+    $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--compress-debug-sections=zlib>)
 if(VELMORIN_SANITIZE)
     target_compile_options(velmorin_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                       -fno-sanitize-recover=undefined
@@ -46,8 +50,6 @@ function(velmorin_test name module)
     # global's description). As a position-independent program each of them is relocated at every
     # start, which took seconds per test process; linked at a fixed address they need none.
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    # Debug sections, two thirds of a test program, are stored compressed; stack traces still name
-    # the file and line.
-    target_link_options(${name} PRIVATE -no-pie -Wl,--compress-debug-sections=zlib)
+    target_link_options(${name} PRIVATE -no-pie)
     velmorin_add_test_batches(${name} ${module} QT_QPA_PLATFORM=offscreen)
 endfunction()

@@ -126,6 +126,15 @@ TEST(AccountMessages, PrintingHidesPasswordsCodesTokensAndSecrets) {
               R"(changePassword{"newPassword":"<redacted>","password":"<redacted>"})");
 }
 
+// A case without printing of its own shows as its JSON; printing it must not go round through the
+// whole set's printing again.
+TEST(AccountMessages, CasesWithoutPrintingOfTheirOwnPrintAsTheirJson) {
+    EXPECT_EQ(::testing::PrintToString(ClientMessage{client::Ping{}}), R"({"ping":{}})");
+    EXPECT_EQ(::testing::PrintToString(ClientMessage{client::Im{.to = "ada", .text = "hi"}}),
+              R"({"im":{"text":"hi","to":"ada"}})");
+    EXPECT_EQ(::testing::PrintToString(ServerMessage{server::Error{.message = "no"}}), R"({"error":{"message":"no"}})");
+}
+
 // The decoding failure of a whole line, as kind and path.
 std::pair<DecodeError::Kind, std::string> failure(const char* text) {
     try {

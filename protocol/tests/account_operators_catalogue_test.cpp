@@ -1,25 +1,16 @@
 // The cases of the account, encryption, locker, operator and app families: their key sets as the
-// catalogue gives them, every case through the line codec and back with exactly those keys, and the
-// rules that single cases add.
-#include "protocol/tests/message_samples.hpp"
-#include "protocol/wire/coding/message_coding.hpp"
-#include "protocol/wire/line_codec.hpp"
+// catalogue gives them. Every case's trip through the line codec with exactly those keys is in the files
+// made from account_operators_round_trip_test.cpp.in.
+#include "protocol/tests/account_operators_catalogue.hpp"
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <sstream>
-#include <utility>
+#include <stdexcept>
 
 namespace velmorin {
-namespace {
+namespace testing {
 
-using nlohmann::json;
-using testing::Filling;
-using testing::ForEachCase;
-using testing::SampleMaker;
-
-// Each group's cases in order with their key sets: labels in field order, "?" after an optional one.
-const std::vector<std::pair<std::string, std::string>> clientKeySets{
+const KeySets accountOperatorsClientKeySets{
     {"getPushKey", ""},
     {"addPushSubscription", "endpoint p256dh auth"},
     {"removePushSubscription", "endpoint"},
@@ -77,7 +68,7 @@ const std::vector<std::pair<std::string, std::string>> clientKeySets{
     {"getTicket", "app"},
 };
 
-const std::vector<std::pair<std::string, std::string>> serverKeySets{
+const KeySets accountOperatorsServerKeySets{
     {"myInvites", "list remaining refillsAt"},
     {"recoveryCode", "code"},
     {"twoFactor", "on devices"},
@@ -115,6 +106,48 @@ const std::vector<std::pair<std::string, std::string>> serverKeySets{
     {"ticket", "app token expiresAt"},
 };
 
+std::string keysOf(const nlohmann::json& object) {
+    std::string text;
+    for (const auto& [key, value] : object.items()) {
+        text += (text.empty() ? "" : " ") + key;
+    }
+    return text;
+}
+
+std::string labels(const std::string& keySet, bool withOptionals) {
+    std::istringstream in(keySet);
+    std::vector<std::string> labels;
+    for (std::string label; in >> label;) {
+        const bool optional = label.back() == '?';
+        if (optional) {
+            label.pop_back();
+        }
+        if (withOptionals || !optional) {
+            labels.push_back(label);
+        }
+    }
+    std::sort(labels.begin(), labels.end());
+    std::string text;
+    for (const auto& label : labels) {
+        text += (text.empty() ? "" : " ") + label;
+    }
+    return text;
+}
+
+const std::string& keySetOf(const KeySets& keySets, std::string_view name) {
+    const auto it = std::find_if(keySets.begin(), keySets.end(), [&](const auto& entry) { return entry.first == name; });
+    if (it == keySets.end()) {
+        throw std::out_of_range("no key set for " + std::string(name));
+    }
+    return it->second;
+}
+
+} // namespace testing
+
+namespace {
+
+using testing::ForEachCase;
+
 // Runs f.template operator()<Row>() over the rows of these families, in order.
 template <class F> void forEachClientCase(F&& f) {
     ForEachCase<client::AccountCases>::run(f);
@@ -150,74 +183,8 @@ template <class Each> std::vector<std::pair<std::string, std::string>> keySetsOf
 }
 
 TEST(AccountOperatorsCatalogue, KeySetsAreTheCataloguesLabelsAndOptionals) {
-    EXPECT_EQ(keySetsOf([](auto f) { forEachClientCase(f); }), clientKeySets);
-    EXPECT_EQ(keySetsOf([](auto f) { forEachServerCase(f); }), serverKeySets);
-}
-
-// The names of a JSON object's members, joined by blanks, sorted.
-std::string keysOf(const json& object) {
-    std::string text;
-    for (const auto& [key, value] : object.items()) {
-        text += (text.empty() ? "" : " ") + key;
-    }
-    return text;
-}
-
-// The labels of a key set, sorted as the wire writes them; the optional ones only when asked for.
-std::string labels(const std::string& keySet, bool withOptionals) {
-    std::istringstream in(keySet);
-    std::vector<std::string> labels;
-    for (std::string label; in >> label;) {
-        const bool optional = label.back() == '?';
-        if (optional) {
-            label.pop_back();
-        }
-        if (withOptionals || !optional) {
-            labels.push_back(label);
-        }
-    }
-    std::sort(labels.begin(), labels.end());
-    std::string text;
-    for (const auto& label : labels) {
-        text += (text.empty() ? "" : " ") + label;
-    }
-    return text;
-}
-
-// A sample of every case goes through the line codec and back unchanged; required fields are always
-// written and absent optionals leave no key.
-template <class Message, class Each, class Decode>
-void expectRoundTrips(Each each, const std::vector<std::pair<std::string, std::string>>& keySets,
-                      Decode decode) {
-    std::size_t position = 0;
-    each([&]<class Row>() {
-        const std::string& keySet = keySets.at(position++).second;
-        for (const Filling filling : {Filling::everything, Filling::requiredOnly}) {
-            const auto sample = SampleMaker(filling).make<typename Row::Type>();
-            // Built in place: converting to a set weighs each case type against all the set's cases.
-            const Message message(std::in_place_type<typename Row::Type>, sample);
-            const std::string line = LineCodec::encode(message, 41);
-            ASSERT_EQ(line.back(), '\n');
-            const json object = json::parse(line);
-            EXPECT_EQ(keysOf(object[std::string(Row::name)]), labels(keySet, filling == Filling::everything))
-                << line;
-            const auto frame = decode(std::string_view(line).substr(0, line.size() - 1));
-            EXPECT_EQ(frame.tag, 41);
-            ASSERT_TRUE(std::holds_alternative<typename Row::Type>(frame.message)) << Row::name;
-            EXPECT_TRUE(std::get<typename Row::Type>(frame.message) == sample) << line;
-        }
-    });
-    EXPECT_EQ(position, keySets.size());
-}
-
-TEST(AccountOperatorsCatalogue, EveryClientCaseRoundTrips) {
-    expectRoundTrips<ClientMessage>([](auto f) { forEachClientCase(f); }, clientKeySets,
-                                    [](std::string_view line) { return LineCodec::decodeClientFrame(line); });
-}
-
-TEST(AccountOperatorsCatalogue, EveryServerCaseRoundTrips) {
-    expectRoundTrips<ServerMessage>([](auto f) { forEachServerCase(f); }, serverKeySets,
-                                    [](std::string_view line) { return LineCodec::decodeServerFrame(line); });
+    EXPECT_EQ(keySetsOf([](auto f) { forEachClientCase(f); }), testing::accountOperatorsClientKeySets);
+    EXPECT_EQ(keySetsOf([](auto f) { forEachServerCase(f); }), testing::accountOperatorsServerKeySets);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The server's answers to the operators' queries.
-#include "protocol/records/admin/admin_data.hpp"
+#include "protocol/records/admin/admin_data_coding.hpp"
 #include "protocol/tests/admin_test_support.hpp"
 #include "protocol/tests/round_trip.hpp"
 

@@ -1,6 +1,5 @@
 // The client set's construction and assignment, in terms of its copy, move and destruction (each
-// compiled in a file of its own under sets/: one of them alone costs a variant of this many cases a
-// minute of compiling).
+// compiled in a file of its own under sets/: each instantiates code for every case of the set).
 #include "protocol/wire/client_message.hpp"
 
 #include <memory>

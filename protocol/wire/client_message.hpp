@@ -14,6 +14,10 @@
 #include "protocol/wire/messages/client/locker.hpp"
 #include "protocol/wire/messages/client/operators.hpp"
 
+#include <cstddef>
+#include <utility>
+#include <variant>
+
 namespace velmorin {
 
 // One group of cases per family, each declared beside its structs in messages/client/.
@@ -29,21 +33,38 @@ using ClientCases = JoinedCaseTable<Tagging::request,
     client::OperatorCases,
     client::AppCases>;
 
-// The set is a class over its variant rather than the variant itself: copying, moving and destroying a
-// variant of this many cases instantiates code for every case in every file that does it, so those
-// are defined once, in sets/client_message_*.cpp, and other headers can declare the class ahead. std::visit,
-// std::get_if, std::holds_alternative and index() work on it as on the variant.
+// The set is a class over its variant rather than the variant itself: copying, moving, destroying and
+// building a variant of this many cases instantiates code for every case (building case k alone takes k
+// nested constructors) in every file that does it, so those are defined once, in sets/client_message_*.cpp,
+// and other headers can declare the class ahead. std::visit, std::get_if, std::holds_alternative and
+// index() work on it as on the variant.
 class ClientMessage : public ClientCases::Message {
 public:
     using Variant = ClientCases::Message;
-    using Variant::Variant;
+    template <class Case> static constexpr bool isCase = ClientCases::positionOf<Case> < ClientCases::size;
 
     ClientMessage();
+    // From one of its cases, as the variant converts; the case is moved in by the set's own code.
+    template <class Case>
+        requires isCase<Case>
+    ClientMessage(Case value) : ClientMessage(ClientCases::positionOf<Case>, &value) {}
+    template <class Case, class... Args>
+        requires isCase<Case>
+    explicit ClientMessage(std::in_place_type_t<Case>, Args&&... args)
+        : ClientMessage(Case(std::forward<Args>(args)...)) {}
+    template <std::size_t I, class... Args>
+        requires(I < ClientCases::size)
+    explicit ClientMessage(std::in_place_index_t<I>, Args&&... args)
+        : ClientMessage(std::in_place_type<std::variant_alternative_t<I, Variant>>, std::forward<Args>(args)...) {}
     ClientMessage(const ClientMessage& other);
     ClientMessage(ClientMessage&& other) noexcept;
     ClientMessage& operator=(const ClientMessage& other);
     ClientMessage& operator=(ClientMessage&& other) noexcept;
     ~ClientMessage();
+
+private:
+    // Moves the case at `position`, which `value` points to, into a new message.
+    ClientMessage(std::size_t position, void* value);
 };
 
 template <> struct MessageSetOf<ClientMessage> { using Cases = ClientCases; };

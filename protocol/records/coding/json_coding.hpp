@@ -61,7 +61,7 @@ decltype(auto) within(Step step, F&& decode) {
     }
 }
 
-template <class T>
+template <class T, ValueKind = valueKindOf<T>()>
 struct JsonCoder;
 
 template <class T>
@@ -108,8 +108,7 @@ struct JsonCoder<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct JsonCoder<T> {
+struct JsonCoder<T, ValueKind::integer> {
     static nlohmann::json encode(T value) { return static_cast<int64_t>(value); }
     template <JsonInput In>
     static T decode(In in) {
@@ -164,8 +163,8 @@ struct JsonCoder<double> {
     }
 };
 
-template <Word E>
-struct JsonCoder<E> {
+template <class E>
+struct JsonCoder<E, ValueKind::word> {
     static nlohmann::json encode(E value) { return std::string(wordOf(value)); }
     template <JsonInput In>
     static E decode(In in) {
@@ -182,7 +181,7 @@ struct JsonCoder<E> {
 };
 
 template <class T>
-struct JsonCoder<std::optional<T>> {
+struct JsonCoder<std::optional<T>, ValueKind::plain> {
     static nlohmann::json encode(const std::optional<T>& value) {
         return value ? JsonCoder<T>::encode(*value) : nlohmann::json();
     }
@@ -196,7 +195,7 @@ struct JsonCoder<std::optional<T>> {
 };
 
 template <class T>
-struct JsonCoder<std::vector<T>> {
+struct JsonCoder<std::vector<T>, ValueKind::plain> {
     static nlohmann::json encode(const std::vector<T>& value) {
         nlohmann::json array = nlohmann::json::array();
         for (const T& element : value) {
@@ -219,7 +218,7 @@ struct JsonCoder<std::vector<T>> {
 };
 
 template <class T>
-struct JsonCoder<std::map<std::string, T>> {
+struct JsonCoder<std::map<std::string, T>, ValueKind::plain> {
     static nlohmann::json encode(const std::map<std::string, T>& value) {
         nlohmann::json object = nlohmann::json::object();
         for (const auto& [key, element] : value) {
@@ -251,8 +250,8 @@ struct JsonCoder<nlohmann::json> {
     static nlohmann::json decode(ParsedJson in) { return std::move(in.value); }
 };
 
-template <Record R>
-struct JsonCoder<R> {
+template <class R>
+struct JsonCoder<R, ValueKind::record> {
     static nlohmann::json encode(const R& value) {
         nlohmann::json object = nlohmann::json::object();
         forEachField<R>([&](const auto& f) {

@@ -119,11 +119,29 @@ constexpr void forEachField(F&& f) {
 
 namespace coding {
 
+// Which partial specialization of ValueTraits and JsonCoder takes a type. Each kind has a pattern of its
+// own rather than a constraint on one shared pattern: GCC gives the members of a second constrained
+// partial specialization of one pattern internal linkage, so every file kept its own copy of the code of
+// every record it used and none could be compiled once for all.
+enum class ValueKind { plain, integer, word, record };
+
+template <class T> constexpr ValueKind valueKindOf() {
+    if constexpr (Record<T>) {
+        return ValueKind::record;
+    } else if constexpr (Word<T>) {
+        return ValueKind::word;
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        return ValueKind::integer;
+    } else {
+        return ValueKind::plain;
+    }
+}
+
 inline void hashCombine(std::size_t& seed, std::size_t value) {
     seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
 }
 
-template <class T>
+template <class T, ValueKind = valueKindOf<T>()>
 struct ValueTraits {
     static bool equal(const T& a, const T& b) { return a == b; }
     static void hash(std::size_t& seed, const T& value) { hashCombine(seed, std::hash<T>{}(value)); }
@@ -144,14 +162,14 @@ struct ValueTraits<double> {
     }
 };
 
-template <Word E>
-struct ValueTraits<E> {
+template <class E>
+struct ValueTraits<E, ValueKind::word> {
     static bool equal(E a, E b) { return a == b; }
     static void hash(std::size_t& seed, E value) { hashCombine(seed, std::hash<std::string_view>{}(wordOf(value))); }
 };
 
 template <class T>
-struct ValueTraits<std::optional<T>> {
+struct ValueTraits<std::optional<T>, ValueKind::plain> {
     static bool equal(const std::optional<T>& a, const std::optional<T>& b) {
         if (a.has_value() != b.has_value()) {
             return false;
@@ -167,7 +185,7 @@ struct ValueTraits<std::optional<T>> {
 };
 
 template <class T>
-struct ValueTraits<std::vector<T>> {
+struct ValueTraits<std::vector<T>, ValueKind::plain> {
     static bool equal(const std::vector<T>& a, const std::vector<T>& b) {
         if (a.size() != b.size()) {
             return false;
@@ -188,7 +206,7 @@ struct ValueTraits<std::vector<T>> {
 };
 
 template <class T>
-struct ValueTraits<std::map<std::string, T>> {
+struct ValueTraits<std::map<std::string, T>, ValueKind::plain> {
     static bool equal(const std::map<std::string, T>& a, const std::map<std::string, T>& b) {
         if (a.size() != b.size()) {
             return false;
@@ -219,8 +237,8 @@ struct ValueTraits<std::map<std::string, T>> {
     }
 };
 
-template <Record R>
-struct ValueTraits<R> {
+template <class R>
+struct ValueTraits<R, ValueKind::record> {
     static bool equal(const R& a, const R& b) {
         bool same = true;
         forEachField<R>([&](const auto& f) {

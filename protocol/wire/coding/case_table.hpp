@@ -70,6 +70,16 @@ template <Tagging T, class... Rows> struct CaseTable {
 
     static constexpr std::string_view nameOf(const Message& message) { return names[message.index()]; }
 
+    // The position of the case whose struct is Struct, or `size` when it is no case of the set.
+    template <class Struct> static constexpr std::size_t positionOf = [] {
+        constexpr bool same[]{std::is_same_v<Struct, typename Rows::Type>...};
+        std::size_t i = 0;
+        while (i < size && !same[i]) {
+            ++i;
+        }
+        return i;
+    }();
+
 private:
     struct Entry {
         std::string_view name;

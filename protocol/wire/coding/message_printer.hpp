@@ -9,10 +9,15 @@
 
 namespace velmorin::coding {
 
+namespace detail {
+
+// Hides the sets' own PrintTo from the lookups below, leaving only a case's own (found through its
+// namespace): a case converts to its set, so the set's PrintTo would otherwise pass for the case's,
+// and printing the case would print the set again, without end.
+void PrintTo() = delete;
+
 template <class Case>
 concept PrintsItself = requires(const Case& value, std::ostream* out) { PrintTo(value, out); };
-
-namespace detail {
 
 template <class M> using Printer = void (*)(const M&, std::ostream*);
 

@@ -5,7 +5,7 @@
 
 namespace velmorin::coding {
 
-template <OpenWord T> struct JsonCoder<T> {
+template <OpenWord T> struct JsonCoder<T, ValueKind::plain> {
     static nlohmann::json encode(const T& value) { return JsonCoder<std::string>::encode(value.rawValue); }
     template <JsonInput In> static T decode(In in) { return T(JsonCoder<std::string>::decode(in)); }
 };
