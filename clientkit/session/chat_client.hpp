@@ -1,8 +1,14 @@
 #pragma once
 // The session: one long-lived connection to a chat server, the sign-on over it, liveness and
-// reconnecting, the trust decision for the server's certificate, and the state the windows observe.
-// Every observable value has a getter and a change signal; an equal write stays silent except for
-// the values that have no equality (they notify on every write).
+// reconnecting, the trust decision for the server's certificate, reply routing, and the flows that
+// cross the models (the welcome, renames, offline delivery, IMs, challenges, links).
+//
+// The session's state lives in its models, one by concern (models/): account(), buddyList(),
+// conversations(), groupChats(), rooms(), apps() and operators(). Each holds its values with their
+// lifetimes, notifies a change only when a value differs, applies the server's cases of its family
+// and sends its family's requests. A window includes the model it shows. Sign-off, a failed sign-on
+// and another account's welcome end every model's values by lifetime. What stays here are the
+// connection's own values.
 //
 // Requests: send() is fire-and-forget; request() tags the message and routes the reply with that tag
 // to its handler; ask() does the same for callers that want the reply as a value. A request whose
@@ -252,7 +258,7 @@ public:
     // Absent: back to available.
     void setAway(const std::optional<std::string>& message);
     void setCustomStatus(const std::optional<CustomStatus>& status);
-    // The member's choice of invisibility, sent to a server that offers it; account_->setInvisible() only
+    // The member's choice of invisibility, sent to a server that offers it; account().setInvisible() only
     // stores what the server reported.
     void requestInvisible(bool invisible);
     bool isVisibleTo(const std::string& name) const;

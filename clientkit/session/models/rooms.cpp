@@ -42,6 +42,9 @@ const std::vector<Lived<Rooms>>& Rooms::lifetimes() {
     return table;
 }
 
+// What the server says: the directory, the rooms the member is in with the people, lines and
+// balloons in them, renames and closures, and the member's props and wardrobe.
+
 void Rooms::apply(const server::Rooms& message) {
     setDirectory(message.list);
     if (message.categories) {
@@ -223,6 +226,9 @@ void Rooms::apply(const server::Wardrobe& message) { setWardrobe(message.items);
 
 
 
+// The two ways a joined room changes: its state in place, and a line added to its log (and offered
+// to the chat logs). Both leave a room the member is not in alone.
+
 void Rooms::mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change) {
     const auto room = state_.rooms.find(unicode::lowercased(name));
     if (room == state_.rooms.end()) {
@@ -244,6 +250,9 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
 }
 
 
+
+// The member's requests: rooms the member owns or stands in, walking through a door, leaving, and
+// following the member into the room a door or the server led to.
 
 void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
     session_.request(message, [done = std::move(done)](const ServerMessage& reply) {
@@ -274,15 +283,15 @@ std::function<bool(const ServerMessage&)> Rooms::joinReply(std::string requested
 }
 
 void Rooms::createRoom(const std::string& name, const std::string& topic, const std::string& scene,
-                            const std::optional<std::string>& category, RefusalDone done) {
+                       const std::optional<std::string>& category, RefusalDone done) {
     roomRequest(client::CreateRoom{.name = unicode::trimmedBlanks(name), .topic = topic, .scene = scene,
                                    .category = category},
                 std::move(done));
 }
 
 void Rooms::updateRoom(const std::string& room, const std::optional<std::string>& topic,
-                            const std::optional<std::string>& scene, std::optional<bool> locked,
-                            const std::optional<std::string>& category, RefusalDone done) {
+                       const std::optional<std::string>& scene, std::optional<bool> locked,
+                       const std::optional<std::string>& category, RefusalDone done) {
     roomRequest(client::UpdateRoom{.room = room, .topic = topic, .scene = scene, .locked = locked, .category = category},
                 std::move(done));
 }
@@ -300,7 +309,7 @@ void Rooms::setBackdrop(const std::optional<std::string>& media, const std::stri
 }
 
 void Rooms::roomAccess(const std::string& room, const std::string& name, const std::string& change,
-                            RefusalDone done) {
+                       RefusalDone done) {
     roomRequest(client::RoomAccess{.room = room, .name = name, .change = change}, std::move(done));
 }
 
@@ -348,6 +357,9 @@ void Rooms::noteWalk(const std::string& from, const std::string& to) {
 
 
 
+// Props: worn at once, before the server hears of it; offered to others; offers answered; and the
+// wardrobe of saved picture props.
+
 void Rooms::setProps(const std::vector<Prop>& props) {
     setMyProps(props);
     const std::string me = unicode::lowercased(session_.account().screenName());
@@ -386,7 +398,7 @@ void Rooms::putOn(Prop prop) {
 }
 
 void Rooms::offerProp(const std::string& emoji, const std::optional<std::string>& media, const std::string& to,
-                           const std::string& room) {
+                      const std::string& room) {
     session_.send(client::OfferProp{.room = room, .to = to, .emoji = emoji, .media = media});
 }
 
@@ -422,7 +434,7 @@ void Rooms::declineProp(const QUuid& offer) {
 }
 
 void Rooms::saveProp(const std::string& media, const std::string& emoji, const std::string& name,
-                          RefusalDone done) {
+                     RefusalDone done) {
     session_.request(client::SaveProp{.media = media, .emoji = emoji, .name = name}, [this, done](const ServerMessage& reply) {
         if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
             setWardrobe(wardrobe->items);

@@ -1,6 +1,7 @@
 #pragma once
-// The session's observed values that are not yet cut into models of their own, in one plain struct;
-// ChatClient's lifetime table (chat_client_lifetimes.cpp) gives each field its lifetime.
+// The session's own values: the connection and sign-on, what this computer tells the server, and the
+// links and codes waiting for a window; ChatClient's lifetime table (chat_client_lifetimes.cpp) gives
+// each field its lifetime.
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
@@ -26,7 +27,6 @@
 namespace velmorin {
 
 struct SessionValues {
-    // The `since` of the last history page asked for, so that a page that gets no further ends paging.
     std::optional<std::string> lastError{};
     std::string motd{};
     std::string serverVersion{};
