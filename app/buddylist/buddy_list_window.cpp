@@ -345,7 +345,7 @@ void BuddyListWindow::showLiveAlerts() {
 }
 
 void BuddyListWindow::showDeviceBanner() {
-    const auto& notice = client_.newDeviceNotice();
+    const auto& notice = client_.account().newDeviceNotice();
     if (notice && deviceBanner_ != nullptr) {
         deviceBanner_->setText(QString::fromStdString(*notice));
         return;

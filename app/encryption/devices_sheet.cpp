@@ -85,13 +85,13 @@ DevicesSheet::DevicesSheet(ChatClient& client, QWidget* parent) : QDialog(parent
     buttons->addWidget(done);
     column->addLayout(buttons);
 
-    connect(&client_, &ChatClient::devicesChanged, this, &DevicesSheet::showDevices);
+    connect(&client_.account(), &Account::devicesChanged, this, &DevicesSheet::showDevices);
     showDevices();
 }
 
 void DevicesSheet::showDevices() {
     EncryptionLook::clear(*rows_);
-    for (const Device& device : client_.devices()) {
+    for (const Device& device : client_.account().devices()) {
         rows_->addWidget(deviceRow(client_, device, rows_->parentWidget()));
     }
     rows_->addStretch(1);

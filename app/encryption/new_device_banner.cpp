@@ -40,7 +40,7 @@ NewDeviceBanner::NewDeviceBanner(ChatClient& client, const QString& text, QWidge
     close->setToolTip(QStringLiteral("Close"));
     close->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
     close->setIconSize(QSize(10, 10));
-    connect(close, &QToolButton::clicked, this, [this] { client_.setNewDeviceNotice(std::nullopt); });
+    connect(close, &QToolButton::clicked, this, [this] { client_.account().setNewDeviceNotice(std::nullopt); });
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
@@ -57,7 +57,7 @@ void NewDeviceBanner::review() {
     sheet_->setWindowModality(Qt::WindowModal);
     // The sheet, not the banner, carries the clearing: the banner may be gone by the time it closes.
     ChatClient& client = client_;
-    connect(sheet_, &QDialog::finished, sheet_, [&client] { client.setNewDeviceNotice(std::nullopt); });
+    connect(sheet_, &QDialog::finished, sheet_, [&client] { client.account().setNewDeviceNotice(std::nullopt); });
     sheet_->open();
 }
 

@@ -40,7 +40,7 @@ protected:
 
     void sendDevices(const std::vector<Device>& list) {
         server.send(member, server::Devices{.list = list});
-        ASSERT_TRUE(eventually([&] { return client->devices().size() == list.size(); }));
+        ASSERT_TRUE(eventually([&] { return client->account().devices().size() == list.size(); }));
     }
 
     static QStringList names(const QWidget& sheet) {
@@ -95,7 +95,7 @@ protected:
         list = std::make_unique<BuddyListWindow>(*client, networks, *defaults, *windows);
         list->resize(300, 520);
         list->show();
-        client->setNewDeviceNotice("Also signed on from Velmorin on iOS just now. If that wasn't you, sign it off and "
+        client->account().setNewDeviceNotice("Also signed on from Velmorin on iOS just now. If that wasn't you, sign it off and "
                                    "change your password.");
     }
 
@@ -115,7 +115,7 @@ TEST_F(BannerOnTheList, TheCloseButtonClearsTheNoticeWithoutTheSheet) {
     ASSERT_NE(banner(), nullptr);
     EXPECT_TRUE(child<QLabel>(*banner(), "newDeviceText")->text().startsWith("Also signed on"));
     child<QToolButton>(*banner(), "closeBanner")->click();
-    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_FALSE(client->account().newDeviceNotice());
     ASSERT_TRUE(eventually([&] { return banner() == nullptr; }));
     EXPECT_EQ(list->window()->findChild<DevicesSheet*>(), nullptr);
 }
@@ -127,16 +127,16 @@ TEST_F(BannerOnTheList, ReviewThenDoneClearsTheNotice) {
     DevicesSheet* sheet = banner()->sheet();
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->isVisible());
-    EXPECT_TRUE(client->newDeviceNotice().has_value());
+    EXPECT_TRUE(client->account().newDeviceNotice().has_value());
     child<QPushButton>(*sheet, "done")->click();
-    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_FALSE(client->account().newDeviceNotice());
     ASSERT_TRUE(eventually([&] { return banner() == nullptr; }));
 }
 
 TEST_F(BannerOnTheList, DismissingTheSheetAnyOtherWayClearsTheNoticeToo) {
     child<QPushButton>(*banner(), "review")->click();
     QTest::keyClick(banner()->sheet(), Qt::Key_Escape);
-    EXPECT_FALSE(client->newDeviceNotice());
+    EXPECT_FALSE(client->account().newDeviceNotice());
 }
 
 TEST_F(BannerOnTheList, Pictures) {

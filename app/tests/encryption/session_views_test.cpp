@@ -102,7 +102,7 @@ TEST_F(OnTheMainWindow, TheIMWindowCarriesTheLockExceptWithTheHost) {
                                  (ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"))));
     }
 
-    client->setHost(HostAccount{.name = "Velmorin", .number = 1});
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
     QWidget* hostWindow = registry->open("im", "velmorin");
     ASSERT_NE(hostWindow, nullptr);
     auto* slot = hostWindow->findChild<QWidget*>("lockSlot");

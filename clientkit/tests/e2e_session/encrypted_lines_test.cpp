@@ -11,7 +11,7 @@ using EncryptedLinesTest = ScriptedEncryptionTest;
 
 TEST_F(EncryptedLinesTest, APlaceholderWithTheSameServerIDGivesWayQuietly) {
     const int64_t at = nowMilliseconds() - 60'000;
-    client->setConversations({{"grace",
+    client->conversations().setConversations({{"grace",
                                {line("Grace", "later", at + 5'000, "m2"),
                                 line("Grace", std::string(E2ELimits::placeholder), at, "m1")}}});
     deliver(fromGrace("m1", "hello", at));
@@ -22,7 +22,7 @@ TEST_F(EncryptedLinesTest, APlaceholderWithTheSameServerIDGivesWayQuietly) {
     EXPECT_TRUE(shown[0].encrypted);
     EXPECT_EQ(shown[0].serverID, "m1");
     EXPECT_EQ(shown[1].text, "later");
-    EXPECT_EQ(client->markedRead().at("grace"), at);
+    EXPECT_EQ(client->conversations().markedRead().at("grace"), at);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
     EXPECT_EQ(logs->recorded, std::vector<std::string>{"Ada with Grace: hello"});
@@ -44,7 +44,7 @@ TEST_F(EncryptedLinesTest, APlaceholderWithoutAnIDGivesWayOnlyWithinTheSecondBef
     int n = 0;
     for (const Case& row : cases) {
         const std::string id = "p" + std::to_string(++n);
-        client->setConversations(
+        client->conversations().setConversations(
             {{"grace", {line("gRACE", std::string(E2ELimits::placeholder), row.placeholderAt)}}});
         deliver(fromGrace(id, "hi " + id, at));
         const auto& shown = lines("grace");
@@ -65,7 +65,7 @@ TEST_F(EncryptedLinesTest, NothingIsShownTwice) {
 
     // A line read back from the chat log in the same whole second counts as shown when not live...
     const int64_t second = (at / 1000) * 1000;
-    client->setConversations({{"grace", {line("grace", "from the log", second + 10)}}});
+    client->conversations().setConversations({{"grace", {line("grace", "from the log", second + 10)}}});
     deliver(fromGrace("m2", "from the log", second + 900), false);
     EXPECT_EQ(lines("grace").size(), 1U);
     // ...but a live message is added all the same.
@@ -75,23 +75,23 @@ TEST_F(EncryptedLinesTest, NothingIsShownTwice) {
 
 TEST_F(EncryptedLinesTest, TheMembersOwnMessageFromAnotherDeviceIsReadAlready) {
     const int64_t at = nowMilliseconds() - 60'000;
-    client->setTyping({"grace"});
+    client->conversations().setTyping({"grace"});
     E2EReceived mine{.id = "s1", .at = at, .from = "Ada", .fromNumber = 1, .with = "Grace", .withNumber = 7,
                      .mine = true, .text = "sent elsewhere"};
     deliver(mine, false);
     ASSERT_EQ(lines("grace").size(), 1U);
     EXPECT_FALSE(lines("grace")[0].arrivedOffline);
     EXPECT_EQ(lines("grace")[0].from, "Ada");
-    EXPECT_EQ(client->markedRead().at("grace"), at);
+    EXPECT_EQ(client->conversations().markedRead().at("grace"), at);
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
-    EXPECT_EQ(client->typing(), KeySet{"grace"});
+    EXPECT_EQ(client->conversations().typing(), KeySet{"grace"});
     EXPECT_EQ(logs->unlessLogged, std::vector<std::string>{"Ada with Grace: sent elsewhere"});
 }
 
 TEST_F(EncryptedLinesTest, AKeptMessageArrivedOfflineIsSortedLoggedUnlessLoggedAndAnnounced) {
     const int64_t at = nowMilliseconds() - 60'000;
-    client->setTyping({"grace"});
+    client->conversations().setTyping({"grace"});
     deliver(fromGrace("k2", "second", at + 1'000), false);
     deliver(fromGrace("k1", "first", at), false);
     const auto& shown = lines("grace");
@@ -102,8 +102,8 @@ TEST_F(EncryptedLinesTest, AKeptMessageArrivedOfflineIsSortedLoggedUnlessLoggedA
     EXPECT_TRUE(logs->recorded.empty());
     EXPECT_EQ(sounds->played.size(), 2U);
     EXPECT_EQ(windows, (std::vector<std::string>{"Grace", "Grace"}));
-    EXPECT_TRUE(client->typing().empty());
-    EXPECT_FALSE(client->markedRead().contains("grace"));
+    EXPECT_TRUE(client->conversations().typing().empty());
+    EXPECT_FALSE(client->conversations().markedRead().contains("grace"));
 }
 
 TEST_F(EncryptedLinesTest, AMessageAfterAQuietSpellIsAFirstMessage) {
@@ -120,11 +120,11 @@ TEST_F(EncryptedLinesTest, AMessageAfterAQuietSpellIsAFirstMessage) {
     };
     int n = 0;
     for (const Case& row : cases) {
-        Conversations talks;
+        LinesByKey talks;
         if (row.previousAgo) {
             talks["grace"] = {line("Grace", "before", now - *row.previousAgo)};
         }
-        client->setConversations(talks);
+        client->conversations().setConversations(talks);
         sounds->played.clear();
         deliver(fromGrace("q" + std::to_string(++n), "now", now));
         EXPECT_EQ(sounds->played, std::vector<SoundEvent>{row.sound}) << row.what;
@@ -135,10 +135,10 @@ TEST_F(EncryptedLinesTest, DeviceChangesLeaveNotesOnlyInConversationsThatHaveLin
     const int64_t before = encryption().e2eGeneration();
     link().hooks.devicesChanged("Grace", {.kind = EncryptionDeviceChange::Kind::added, .account = 7,
                                           .device = "G2", .name = "Grace's laptop"});
-    EXPECT_FALSE(client->conversations().contains("grace"));
+    EXPECT_FALSE(client->conversations().conversations().contains("grace"));
     EXPECT_EQ(encryption().e2eGeneration(), before + 1);
 
-    client->setConversations({{"grace", {line("Grace", "hi", nowMilliseconds())}}});
+    client->conversations().setConversations({{"grace", {line("Grace", "hi", nowMilliseconds())}}});
     const std::pair<EncryptionDeviceChange::Kind, std::string> notes[] = {
         {EncryptionDeviceChange::Kind::added, "GRACE added a device (Phone). Their safety number changed."},
         {EncryptionDeviceChange::Kind::changed, "GRACE's keys changed on Phone. Their safety number changed."},
@@ -173,7 +173,7 @@ TEST_F(EncryptedLinesTest, AFailureNoteIsShownOnceAndADecryptedCopyTakesItsPlace
 
 TEST_F(EncryptedLinesTest, KeptHistoryIsShownAtSignOnWhenRecentIMsLoad) {
     client->signOff();
-    client->setLoadsRecentIMs(true);
+    client->conversations().setLoadsRecentIMs(true);
     factory->next->recentEntries = {fromGrace("r1", "kept here", nowMilliseconds() - 3'600'000)};
     signOn("localhost");
     ASSERT_EQ(lines("grace").size(), 1U);

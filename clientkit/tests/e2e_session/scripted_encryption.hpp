@@ -171,8 +171,8 @@ protected:
     void deliver(const E2EReceived& received, bool live = true) { link().hooks.deliver(received, live); }
     const std::vector<ChatLine>& lines(const std::string& key) {
         static const std::vector<ChatLine> none;
-        const auto found = client->conversations().find(key);
-        return found != client->conversations().end() ? found->second : none;
+        const auto found = client->conversations().conversations().find(key);
+        return found != client->conversations().conversations().end() ? found->second : none;
     }
 
     static int64_t nowMilliseconds() {

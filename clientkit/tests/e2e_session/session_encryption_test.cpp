@@ -64,7 +64,7 @@ TEST_F(SessionEncryptionTest, StatusAndSafetyNumberNeedANumberAndTheServiceAccou
     EXPECT_EQ(encryption().safetyNumber("grace"), "12345");
 
     // The service's own account: plain once its number is known, and never checked.
-    client->setHost(HostAccount{.name = "Velmorin", .number = 9});
+    client->operators().setHost(HostAccount{.name = "Velmorin", .number = 9});
     EXPECT_EQ(encryption().e2eStatus("velmorin"), E2EStatus::unknown);
     client->buddyList().remember("Velmorin", 9);
     link().statuses[9] = E2EStatus::encrypted;
@@ -102,7 +102,7 @@ TEST_F(SessionEncryptionTest, KeyRequestsFromOtherOwnDevicesAreOfferedOnlyWhileT
     EXPECT_EQ(encryption().devicesToApprove(),
               (DevicesToApprove{{"OTHER", "Laptop"}, {"NAMELESS", "another device"}}));
     // Controls never become lines.
-    EXPECT_TRUE(client->conversations().empty());
+    EXPECT_TRUE(client->conversations().conversations().empty());
 
     encryption().declineDevice("NAMELESS");
     encryption().approveDevice("OTHER");
@@ -203,7 +203,7 @@ TEST_F(SessionEncryptionTest, ServersWithoutHistoryAndDevicesWithoutTheKeyRunNoP
 
 TEST_F(SessionEncryptionTest, SyncedEntriesAreShownQuietlyOnlyWhenRecentAndWanted) {
     const int64_t now = nowMilliseconds();
-    client->setConversations({{"open", {line("Open", "earlier", now - 3'600'000)}}});
+    client->conversations().setConversations({{"open", {line("Open", "earlier", now - 3'600'000)}}});
     auto entry = [](const std::string& with, const std::string& text, int64_t at) {
         return E2EReceived{.id = text, .at = at, .from = with, .fromNumber = 3, .with = with, .withNumber = 3,
                            .text = text};
@@ -215,10 +215,10 @@ TEST_F(SessionEncryptionTest, SyncedEntriesAreShownQuietlyOnlyWhenRecentAndWante
 
     ASSERT_EQ(lines("open").size(), 2U);
     EXPECT_EQ(lines("open")[1].text, "recent in open talk");
-    EXPECT_FALSE(client->conversations().contains("closed"));
+    EXPECT_FALSE(client->conversations().conversations().contains("closed"));
     EXPECT_TRUE(sounds->played.empty());
     EXPECT_TRUE(windows.empty());
-    EXPECT_EQ(client->markedRead().at("open"), now - 60'000);
+    EXPECT_EQ(client->conversations().markedRead().at("open"), now - 60'000);
     EXPECT_EQ(logs->unlessLogged, (std::vector<std::string>{"Ada with Open: recent in open talk",
                                                             "Ada with Open: too old",
                                                             "Ada with Closed: recent in closed talk"}));

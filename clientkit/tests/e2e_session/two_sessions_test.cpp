@@ -69,8 +69,8 @@ struct Device {
     Encryption& encryption() { return session->encryption(); }
     const std::vector<ChatLine>& lines(const std::string& key) const {
         static const std::vector<ChatLine> none;
-        const auto found = session->conversations().find(key);
-        return found != session->conversations().end() ? found->second : none;
+        const auto found = session->conversations().conversations().find(key);
+        return found != session->conversations().conversations().end() ? found->second : none;
     }
     const ChatLine* line(const std::string& key, const std::string& text) const {
         for (const ChatLine& one : lines(key)) {
