@@ -329,35 +329,6 @@ public:
     // The newest `limit` lines that may back a report, oldest first.
     std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
 
-    // Search and buddy groups (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp).
-
-    // One page of search results; `more` when the server holds further matches.
-    struct SearchPage {
-        std::vector<MemberSummary> members;
-        bool more = false;
-
-        bool operator==(const SearchPage&) const = default;
-    };
-    using SearchDone = std::function<void(const Answer<SearchPage>& page)>;
-    using PartnerDone = std::function<void(const Answer<MemberSummary>& partner)>;
-
-    // Text and interest travel exactly as given.
-    void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
-                       SearchDone done);
-    // On a match the greeting is in the partner's conversation before `done` runs.
-    void findRandomPartner(const std::optional<std::string>& interest, PartnerDone done);
-
-    // A refused group change shows as lastError, and the server is asked for its groups again.
-    void moveBuddy(const std::string& name, const std::string& group);
-    void addGroup(const std::string& name);
-    void renameGroup(const std::string& name, const std::string& to);
-    void removeGroup(const std::string& name);
-    // Swaps the group (found by its exact name) with the one `offset` places away, at once; nothing
-    // happens past either end.
-    void moveGroup(const std::string& name, int64_t offset);
-    // Drops the buddy's presence at once; the server's next group list updates the groups.
-    void removeBuddy(const std::string& name);
-
     // Links, challenges, uploads and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
     // chat_client_invite_requests.cpp).
 
@@ -676,12 +647,9 @@ private:
 
     // Helpers of the member's requests (chat_client_*_requests.cpp).
     struct PictureUpload;
-    void groupRequest(const ClientMessage& message);
     void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
-    // A system line in a conversation.
-    void noteInConversation(const std::string& name, const std::string& text);
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>

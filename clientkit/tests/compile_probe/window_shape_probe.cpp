@@ -27,7 +27,7 @@ public:
             session_.setAway(std::string("out"));
             session_.addBuddy("friend");
             session_.groupChats().createGroupChat("chat", {"buddy"}, [](const auto&) {});
-            session_.moveBuddy("friend", "Buddies");
+            session_.buddyList().moveBuddy("friend", "Buddies");
         });
     }
 
