@@ -20,8 +20,6 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
-#include "clientkit/session/records/classic_password_info.hpp"
-#include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -39,33 +37,10 @@
 #include "clientkit/session/undecodable_line_log.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
 #include "crypto/bytes.hpp"
-#include "protocol/records/devices/device.hpp"
 #include "protocol/records/media/media_info.hpp"
-#include "protocol/records/members/blocked_member.hpp"
-#include "protocol/records/members/buddy_group.hpp"
-#include "protocol/records/members/buddy_request.hpp"
-#include "protocol/records/members/buddy_summary.hpp"
-#include "protocol/records/rooms/prop.hpp"
-#include "protocol/records/rooms/room_info.hpp"
-#include "protocol/records/apps/app_info.hpp"
-#include "protocol/records/apps/app_records.hpp"
-#include "protocol/records/members/member_summary.hpp"
-#include "protocol/records/rooms/door.hpp"
 #include "protocol/records/presence.hpp"
-#include "protocol/records/admin/admin_action.hpp"
-#include "protocol/records/admin/admin_data.hpp"
-#include "protocol/records/admin/admin_query.hpp"
 #include "protocol/records/members/message_policy.hpp"
-#include "protocol/records/messages/report_reason.hpp"
-#include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
-#include "protocol/wire/challenge_state.hpp"
-#include "protocol/records/encryption/e2e_message.hpp"
-#include "protocol/records/members/former_name_hint.hpp"
-#include "protocol/records/chats/group_chat_message.hpp"
-#include "protocol/records/messages/history_im.hpp"
-#include "protocol/records/messages/im_read.hpp"
-#include "protocol/records/messages/offline_message.hpp"
 #include "protocol/wire/line_buffer.hpp"
 #include "protocol/wire/reconnect_policy.hpp"
 
@@ -126,6 +101,20 @@ struct Stats;
 struct Typing;
 struct Welcome;
 } // namespace server
+
+// Records the header only names; the files that use them include them.
+struct AppGame;
+struct AppInfo;
+struct BuddyRequest;
+struct ChallengeInvite;
+struct ChallengeState;
+struct Device;
+struct E2EMessage;
+struct FormerNameHint;
+struct HistoryIM;
+struct IMRead;
+struct OfflineMessage;
+struct ReportedLine;
 
 class NetworkPath;
 struct E2EControl;
