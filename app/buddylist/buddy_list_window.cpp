@@ -632,11 +632,11 @@ void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
 }
 
 void BuddyListWindow::block(const std::string& name) {
-    client_.block(name);
+    client_.buddyList().block(name);
 }
 
 void BuddyListWindow::unblock(const std::string& name) {
-    client_.unblock(name);
+    client_.buddyList().unblock(name);
 }
 
 void BuddyListWindow::report(const std::string& name) {

@@ -105,7 +105,6 @@ struct Welcome;
 // Records the header only names; the files that use them include them.
 struct AppGame;
 struct AppInfo;
-struct BuddyRequest;
 struct ChallengeInvite;
 struct ChallengeState;
 struct Device;
@@ -258,7 +257,8 @@ public:
     // and back when input returns. The connection's tear-down ends it.
     void watchForIdle();
 
-    // Buddies, profiles, privacy and account security (chat_client_buddy_requests.cpp, chat_client_account_requests.cpp).
+    // The member's profile, privacy and account security (chat_client_buddy_requests.cpp,
+    // chat_client_account_requests.cpp); adding, blocking and the profiles of others are buddyList()'s.
 
     // What the profile editor saves; the privacy settings travel apart (savePrivacy).
     struct ProfileDraft {
@@ -273,14 +273,8 @@ public:
         std::optional<int64_t> newBadgeDays;
     };
 
-    void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
-    // The profile arrives in buddyList().profiles(), a refusal in buddyList().profileErrors().
-    void loadProfile(const std::string& name);
     void saveProfile(const ProfileDraft& profile, RefusalDone done);
     void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
-    void block(const std::string& name);
-    void unblock(const std::string& name);
-    void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
 
     // Why a recovery code was not made: the sentence to show.
     struct RecoveryProblem {

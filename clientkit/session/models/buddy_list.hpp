@@ -102,7 +102,17 @@ public:
     // Writes what remember() left unsaved.
     void saveKnownNumbers();
 
-    // Requests on the groups (buddy_list_requests.cpp). A refused change shows as the session's
+    // Requests on the buddies (buddy_list_requests.cpp). A name is added with its blanks trimmed; an
+    // empty one sends nothing.
+    void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
+    // The profile arrives in profiles(), a refusal or a lost connection in profileErrors().
+    void loadProfile(const std::string& name);
+    void block(const std::string& name);
+    void unblock(const std::string& name);
+    // Leaves the list of requests at once; the server knows the requester by number.
+    void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
+
+    // Requests on the groups. A refused change shows as the session's
     // lastError, and the server is asked for its groups again.
     void moveBuddy(const std::string& name, const std::string& group);
     void addGroup(const std::string& name);

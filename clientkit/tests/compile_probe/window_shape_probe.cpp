@@ -25,7 +25,7 @@ public:
             session_.sendIM("buddy", "hello", {});
             session_.buzz("buddy");
             session_.setAway(std::string("out"));
-            session_.addBuddy("friend");
+            session_.buddyList().addBuddy("friend");
             session_.groupChats().createGroupChat("chat", {"buddy"}, [](const auto&) {});
             session_.buddyList().moveBuddy("friend", "Buddies");
         });
