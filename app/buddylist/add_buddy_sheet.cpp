@@ -59,7 +59,7 @@ AddBuddySheet::AddBuddySheet(ChatClient& client, const std::string& prefill, QWi
             group = group_->currentText().toStdString();
         }
         // The session trims the name; it is handed over as typed.
-        client_.addBuddy(name_->text().toStdString(), group);
+        client_.buddyList().addBuddy(name_->text().toStdString(), group);
         accept();
     });
 }

@@ -555,7 +555,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
         auto* dialog = prompt(QStringLiteral("newGroupPrompt"), QStringLiteral("New Group"), QStringLiteral("Group name"),
                               QStringLiteral("Add"), QString::fromStdString(newGroupName_), host);
         connect(dialog, &QInputDialog::textValueSelected, this,
-                [this](const QString& text) { client_.addGroup(text.toStdString()); });
+                [this](const QString& text) { client_.buddyList().addGroup(text.toStdString()); });
         return dialog;
     }
     case Kind::rename: {
@@ -577,7 +577,7 @@ void BuddyListWindow::renameConfirmed(const std::string& old, const std::string&
     // A section of outside groups only renames nothing on the service.
     const auto& groups = client_.buddyList().groups();
     if (std::any_of(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == old; })) {
-        client_.renameGroup(old, to);
+        client_.buddyList().renameGroup(old, to);
     }
     networks_.renameGroup(old, to);
 }
@@ -624,7 +624,7 @@ void BuddyListWindow::openApp(const std::optional<std::string>& app, const std::
 }
 
 void BuddyListWindow::moveBuddy(const std::string& name, const std::string& group) {
-    client_.moveBuddy(name, group);
+    client_.buddyList().moveBuddy(name, group);
 }
 
 void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
@@ -632,11 +632,11 @@ void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
 }
 
 void BuddyListWindow::block(const std::string& name) {
-    client_.block(name);
+    client_.buddyList().block(name);
 }
 
 void BuddyListWindow::unblock(const std::string& name) {
-    client_.unblock(name);
+    client_.buddyList().unblock(name);
 }
 
 void BuddyListWindow::report(const std::string& name) {
@@ -645,7 +645,7 @@ void BuddyListWindow::report(const std::string& name) {
 }
 
 void BuddyListWindow::removeBuddy(const std::string& name) {
-    client_.removeBuddy(name);
+    client_.buddyList().removeBuddy(name);
 }
 
 void BuddyListWindow::startRename(const std::string& group) {
@@ -655,7 +655,7 @@ void BuddyListWindow::startRename(const std::string& group) {
 }
 
 void BuddyListWindow::moveGroup(const std::string& group, int64_t by) {
-    client_.moveGroup(group, by);
+    client_.buddyList().moveGroup(group, by);
 }
 
 void BuddyListWindow::startNewGroup() {
@@ -665,7 +665,7 @@ void BuddyListWindow::startNewGroup() {
 }
 
 void BuddyListWindow::removeGroup(const std::string& group) {
-    client_.removeGroup(group);
+    client_.buddyList().removeGroup(group);
 }
 
 void BuddyListWindow::showAddBuddy() {

@@ -219,7 +219,7 @@ void IMWindow::fillMenu() {
         menu_->addAction(QStringLiteral("Unblock ") + shown, this,
                          [this] { client_.send(client::Unblock{.name = displayName()}); });
     } else {
-        menu_->addAction(QStringLiteral("Block ") + shown, this, [this] { client_.block(displayName()); });
+        menu_->addAction(QStringLiteral("Block ") + shown, this, [this] { client_.buddyList().block(displayName()); });
     }
     if (client_.serverSupports(Capability::warnings)) {
         menu_->addAction(QStringLiteral("Warn ") + shown + QStringLiteral("\u2026"), this, &IMWindow::confirmWarning);

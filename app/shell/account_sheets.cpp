@@ -52,7 +52,7 @@ BuddyRequestSheet::BuddyRequestSheet(ChatClient& client, QWidget* parent) : QDia
         button->setObjectName(choice.name);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, &client, request, choice] {
-            client.answerBuddyRequest(request, choice.accept, choice.addBack);
+            client.buddyList().answerBuddyRequest(request, choice.accept, choice.addBack);
             accept();
         });
         row->addWidget(button);

@@ -20,8 +20,6 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
-#include "clientkit/session/records/classic_password_info.hpp"
-#include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -39,33 +37,10 @@
 #include "clientkit/session/undecodable_line_log.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
 #include "crypto/bytes.hpp"
-#include "protocol/records/devices/device.hpp"
 #include "protocol/records/media/media_info.hpp"
-#include "protocol/records/members/blocked_member.hpp"
-#include "protocol/records/members/buddy_group.hpp"
-#include "protocol/records/members/buddy_request.hpp"
-#include "protocol/records/members/buddy_summary.hpp"
-#include "protocol/records/rooms/prop.hpp"
-#include "protocol/records/rooms/room_info.hpp"
-#include "protocol/records/apps/app_info.hpp"
-#include "protocol/records/apps/app_records.hpp"
-#include "protocol/records/members/member_summary.hpp"
-#include "protocol/records/rooms/door.hpp"
 #include "protocol/records/presence.hpp"
-#include "protocol/records/admin/admin_action.hpp"
-#include "protocol/records/admin/admin_data.hpp"
-#include "protocol/records/admin/admin_query.hpp"
 #include "protocol/records/members/message_policy.hpp"
-#include "protocol/records/messages/report_reason.hpp"
-#include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
-#include "protocol/wire/challenge_state.hpp"
-#include "protocol/records/encryption/e2e_message.hpp"
-#include "protocol/records/members/former_name_hint.hpp"
-#include "protocol/records/chats/group_chat_message.hpp"
-#include "protocol/records/messages/history_im.hpp"
-#include "protocol/records/messages/im_read.hpp"
-#include "protocol/records/messages/offline_message.hpp"
 #include "protocol/wire/line_buffer.hpp"
 #include "protocol/wire/reconnect_policy.hpp"
 
@@ -126,6 +101,19 @@ struct Stats;
 struct Typing;
 struct Welcome;
 } // namespace server
+
+// Records the header only names; the files that use them include them.
+struct AppGame;
+struct AppInfo;
+struct ChallengeInvite;
+struct ChallengeState;
+struct Device;
+struct E2EMessage;
+struct FormerNameHint;
+struct HistoryIM;
+struct IMRead;
+struct OfflineMessage;
+struct ReportedLine;
 
 class NetworkPath;
 struct E2EControl;
@@ -269,7 +257,8 @@ public:
     // and back when input returns. The connection's tear-down ends it.
     void watchForIdle();
 
-    // Buddies, profiles, privacy and account security (chat_client_buddy_requests.cpp, chat_client_account_requests.cpp).
+    // The member's profile, privacy and account security (chat_client_buddy_requests.cpp,
+    // chat_client_account_requests.cpp); adding, blocking and the profiles of others are buddyList()'s.
 
     // What the profile editor saves; the privacy settings travel apart (savePrivacy).
     struct ProfileDraft {
@@ -284,14 +273,8 @@ public:
         std::optional<int64_t> newBadgeDays;
     };
 
-    void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
-    // The profile arrives in buddyList().profiles(), a refusal in buddyList().profileErrors().
-    void loadProfile(const std::string& name);
     void saveProfile(const ProfileDraft& profile, RefusalDone done);
     void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
-    void block(const std::string& name);
-    void unblock(const std::string& name);
-    void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
 
     // Why a recovery code was not made: the sentence to show.
     struct RecoveryProblem {
@@ -328,35 +311,6 @@ public:
 
     // The newest `limit` lines that may back a report, oldest first.
     std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
-
-    // Search and buddy groups (chat_client_search_requests.cpp, chat_client_buddy_group_requests.cpp).
-
-    // One page of search results; `more` when the server holds further matches.
-    struct SearchPage {
-        std::vector<MemberSummary> members;
-        bool more = false;
-
-        bool operator==(const SearchPage&) const = default;
-    };
-    using SearchDone = std::function<void(const Answer<SearchPage>& page)>;
-    using PartnerDone = std::function<void(const Answer<MemberSummary>& partner)>;
-
-    // Text and interest travel exactly as given.
-    void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
-                       SearchDone done);
-    // On a match the greeting is in the partner's conversation before `done` runs.
-    void findRandomPartner(const std::optional<std::string>& interest, PartnerDone done);
-
-    // A refused group change shows as lastError, and the server is asked for its groups again.
-    void moveBuddy(const std::string& name, const std::string& group);
-    void addGroup(const std::string& name);
-    void renameGroup(const std::string& name, const std::string& to);
-    void removeGroup(const std::string& name);
-    // Swaps the group (found by its exact name) with the one `offset` places away, at once; nothing
-    // happens past either end.
-    void moveGroup(const std::string& name, int64_t offset);
-    // Drops the buddy's presence at once; the server's next group list updates the groups.
-    void removeBuddy(const std::string& name);
 
     // Links, challenges, uploads and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
     // chat_client_invite_requests.cpp).
@@ -676,12 +630,9 @@ private:
 
     // Helpers of the member's requests (chat_client_*_requests.cpp).
     struct PictureUpload;
-    void groupRequest(const ClientMessage& message);
     void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
-    // A system line in a conversation.
-    void noteInConversation(const std::string& name, const std::string& text);
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>

@@ -160,14 +160,14 @@ void ChatClient::challenge(const std::string& name, const AppInfo& app, const Ap
     const std::string label = rated ? "rated " + game.name : game.name;
     request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            noteInConversation(name, "Couldn't challenge " + name + ": " + error->message);
+            conversations_->note(name, "Couldn't challenge " + name + ": " + error->message);
             return true;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
             ChallengeGames games = apps_->state().challengeGames;
             games[sent->id] = ChallengeGame{.with = name, .game = label, .sent = true};
             apps_->setChallengeGames(std::move(games));
-            noteInConversation(name, "You challenged " + name + " to " + label + ". Waiting for an answer\u2026");
+            conversations_->note(name, "You challenged " + name + " to " + label + ". Waiting for an answer\u2026");
             return true;
         }
         return false;
@@ -183,7 +183,7 @@ void ChatClient::answerChallenge(const ChallengeInvite& invite, bool accept) {
     apps_->setChallengeInvites(invites);
     send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
-        noteInConversation(invite.from, "You turned down " + invite.from + "'s " + invite.gameName + " challenge.");
+        conversations_->note(invite.from, "You turned down " + invite.from + "'s " + invite.gameName + " challenge.");
     }
 }
 

@@ -29,7 +29,7 @@ TEST_F(BuddyRequestTest, AddBuddyTrimsBlanksButNotLineBreaksAndSendsNothingForAB
     };
     std::vector<std::string> expected;
     for (const Case& test : cases) {
-        client->addBuddy(test.typed, std::string(" Friends "));
+        client->buddyList().addBuddy(test.typed, std::string(" Friends "));
         if (test.sent) {
             expected.push_back(*test.sent);
         }
@@ -42,14 +42,14 @@ TEST_F(BuddyRequestTest, AddBuddyTrimsBlanksButNotLineBreaksAndSendsNothingForAB
         EXPECT_EQ(message.group, " Friends ");
         EXPECT_FALSE(tag);
     }
-    client->addBuddy("Fern");
+    client->buddyList().addBuddy("Fern");
     EXPECT_FALSE(sent<client::AddBuddy>(expected.size() + 1).first.group);
 }
 
 TEST_F(BuddyRequestTest, AProfileIsKeptUnderTheAskedNameAndStillReachesTheDispatcher) {
     // Asked by a former name: the window that asked finds it under that name; the dispatcher files it
     // under the member's present name and number.
-    client->loadProfile("OldMoss");
+    client->buddyList().loadProfile("OldMoss");
     const auto [message, tag] = sent<client::GetProfile>();
     EXPECT_EQ(message.name, "OldMoss");
     ASSERT_TRUE(tag);
@@ -63,7 +63,7 @@ TEST_F(BuddyRequestTest, AProfileIsKeptUnderTheAskedNameAndStillReachesTheDispat
 }
 
 TEST_F(BuddyRequestTest, ARefusedProfileLoadLeavesItsTextUntilTheNextLoadOfThatName) {
-    client->loadProfile("Ghost");
+    client->buddyList().loadProfile("Ghost");
     answer(server::Error{.message = "No such member."}, tagOf<client::GetProfile>());
     EXPECT_EQ(client->buddyList().profileErrors(), (KeyedText{{"ghost", "No such member."}}));
     // Taken by the request: the session's own error handling never saw it.
@@ -71,10 +71,10 @@ TEST_F(BuddyRequestTest, ARefusedProfileLoadLeavesItsTextUntilTheNextLoadOfThatN
     EXPECT_TRUE(client->buddyList().profiles().empty());
 
     // Another name leaves it; the same name in any case clears it before the answer comes.
-    client->loadProfile("Moss");
+    client->buddyList().loadProfile("Moss");
     sent<client::GetProfile>(2);
     EXPECT_TRUE(client->buddyList().profileErrors().contains("ghost"));
-    client->loadProfile("GHOST");
+    client->buddyList().loadProfile("GHOST");
     sent<client::GetProfile>(3);
     EXPECT_TRUE(client->buddyList().profileErrors().empty());
 
@@ -84,7 +84,7 @@ TEST_F(BuddyRequestTest, ARefusedProfileLoadLeavesItsTextUntilTheNextLoadOfThatN
 }
 
 TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {
-    client->loadProfile("Moss");
+    client->buddyList().loadProfile("Moss");
     sent<client::GetProfile>();
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return client->buddyList().profileErrors().contains("moss"); }));
@@ -92,7 +92,7 @@ TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {
 
     // Without a connection the same holds, and nothing goes out.
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-    client->loadProfile("Fern");
+    client->buddyList().loadProfile("Fern");
     ASSERT_TRUE(testing::eventually([&] { return client->buddyList().profileErrors().contains("fern"); }));
     EXPECT_EQ(client->buddyList().profileErrors().at("fern"), "Lost the connection to the server.");
     EXPECT_EQ(server.receivedOf<client::GetProfile>().size(), 1U);
@@ -169,8 +169,8 @@ TEST_F(BuddyRequestTest, ASaveWhoseAnswerCanNoLongerComeEndsOnce) {
 }
 
 TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
-    client->block("Moss");
-    client->unblock("Fern");
+    client->buddyList().block("Moss");
+    client->buddyList().unblock("Fern");
     const auto [block, blockTag] = sent<client::Block>();
     EXPECT_EQ(block.name, "Moss");
     EXPECT_FALSE(blockTag);
@@ -201,20 +201,20 @@ TEST_F(BuddyRequestTest, AnsweringARequestSendsTheNumberAndDropsEveryRequestOfTh
     roundTrip();
     ASSERT_EQ(client->buddyList().buddyRequests().size(), 4U);
 
-    client->answerBuddyRequest(pending[0], false, false);
+    client->buddyList().answerBuddyRequest(pending[0], false, false);
     EXPECT_EQ(client->buddyList().buddyRequests(), (std::vector<BuddyRequest>{pending[1], pending[3]}));
     const auto [declined, tag] = sent<client::AnswerBuddyRequest>();
     EXPECT_EQ(declined, (client::AnswerBuddyRequest{.name = "4242", .accept = false, .addBack = false}));
     EXPECT_FALSE(tag);
 
-    client->answerBuddyRequest(pending[1], true, true);
+    client->buddyList().answerBuddyRequest(pending[1], true, true);
     EXPECT_EQ(sent<client::AnswerBuddyRequest>(2).first,
               (client::AnswerBuddyRequest{.name = "7", .accept = true, .addBack = true}));
 
     // Without a connection the request still leaves the list, though nothing can go out.
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-    client->answerBuddyRequest(pending[3], true, false);
+    client->buddyList().answerBuddyRequest(pending[3], true, false);
     EXPECT_TRUE(client->buddyList().buddyRequests().empty());
     EXPECT_EQ(server.receivedOf<client::AnswerBuddyRequest>().size(), 2U);
 }

@@ -89,8 +89,8 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     EXPECT_FALSE(ada->trustPrompt().has_value());
 
     // Buddies and presence.
-    ada->addBuddy(" Grace ");
-    grace->addBuddy("Ada");
+    ada->buddyList().addBuddy(" Grace ");
+    grace->buddyList().addBuddy("Ada");
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace") && grace.buddy("ada"); }));
     EXPECT_EQ(ada.buddy("grace")->status, Status::online);
 

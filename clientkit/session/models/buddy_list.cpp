@@ -18,8 +18,8 @@ constexpr std::string_view knownNumbersKey = "knownNumbers";
 
 } // namespace
 
-BuddyList::BuddyList(UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent)
-    : QObject(parent), defaults_(defaults), sounds_(std::move(sounds)) {
+BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent)
+    : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)) {
     state_.knownNumbers = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
 }
 
@@ -175,7 +175,7 @@ void BuddyList::dropBuddyRequest(int64_t number) {
     }
 }
 
-std::optional<std::vector<std::string>> BuddyList::moveGroup(const std::string& name, int64_t offset) {
+std::optional<std::vector<std::string>> BuddyList::swapGroup(const std::string& name, int64_t offset) {
     auto& groups = state_.groups;
     const auto found =
         std::find_if(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == name; });

@@ -1,15 +1,18 @@
 #pragma once
 // The member's buddy list: who is on it and how each is doing, the groups, the block list, buddy
 // requests, the profiles looked at, and the member numbers behind names. Applies the server's pushes
-// of these; the requests that change them are the session's (ChatClient).
+// of these, and sends the requests that change the groups.
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/members/buddy_group.hpp"
 #include "protocol/records/members/buddy_request.hpp"
+#include "protocol/records/members/member_summary.hpp"
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@
 namespace velmorin {
 
 class SoundPlayer;
+class ChatClient;
 class UserDefaults;
 namespace server {
 struct Blocked;
@@ -56,7 +60,8 @@ class BuddyList : public QObject, public StateHolder<BuddyList, BuddyListState> 
     Q_PROPERTY(KeyedNumber knownNumbers READ knownNumbers NOTIFY knownNumbersChanged)
 
 public:
-    BuddyList(UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent = nullptr);
+    BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
+              QObject* parent = nullptr);
     ~BuddyList() override;
 
     static const std::vector<Lived<BuddyList>>& lifetimes();
@@ -97,13 +102,52 @@ public:
     // Writes what remember() left unsaved.
     void saveKnownNumbers();
 
+    // Requests on the buddies (buddy_list_requests.cpp). A name is added with its blanks trimmed; an
+    // empty one sends nothing.
+    void addBuddy(const std::string& name, const std::optional<std::string>& group = std::nullopt);
+    // The profile arrives in profiles(), a refusal or a lost connection in profileErrors().
+    void loadProfile(const std::string& name);
+    void block(const std::string& name);
+    void unblock(const std::string& name);
+    // Leaves the list of requests at once; the server knows the requester by number.
+    void answerBuddyRequest(const BuddyRequest& request, bool accept, bool addBack);
+
+    // Requests on the groups. A refused change shows as the session's
+    // lastError, and the server is asked for its groups again.
+    void moveBuddy(const std::string& name, const std::string& group);
+    void addGroup(const std::string& name);
+    void renameGroup(const std::string& name, const std::string& to);
+    void removeGroup(const std::string& name);
+    // Swaps the group (found by its exact name) with the one `offset` places away, at once; nothing
+    // happens past either end.
+    void moveGroup(const std::string& name, int64_t offset);
+    // Drops the buddy's presence at once; the server's next group list updates the groups.
+    void removeBuddy(const std::string& name);
+
+    // Finding other members: by search, or a stranger for Random Chat (buddy_list_search.cpp). Both
+    // answer "Not connected." at once without a signed-on session, and when the connection goes.
+
+    // One page of search results; `more` when the server holds further matches.
+    struct SearchPage {
+        std::vector<MemberSummary> members;
+        bool more = false;
+
+        bool operator==(const SearchPage&) const = default;
+    };
+    using SearchDone = std::function<void(const Answer<SearchPage>& page)>;
+    using PartnerDone = std::function<void(const Answer<MemberSummary>& partner)>;
+
+    // Text and interest travel exactly as given.
+    void searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
+                       SearchDone done);
+    // On a match the greeting is in the partner's conversation before `done` runs.
+    void findRandomPartner(const std::optional<std::string>& interest, PartnerDone done);
+
     // Changes made by the session's requests and flows.
     void storeProfile(const std::string& key, const Profile& profile);
     void setProfileError(const std::string& key, std::optional<std::string> error);
     void dropBuddy(const std::string& name);
     void dropBuddyRequest(int64_t number);
-    // Swaps a group with the one `offset` places away; the new order of names, or nothing past either end.
-    std::optional<std::vector<std::string>> moveGroup(const std::string& name, int64_t offset);
     // A buddy's request was declined: the buddy leaves the list and its groups.
     void dropDeclined(const std::string& name);
     // A member changed their screen name: the list follows under the new key.
@@ -122,6 +166,10 @@ signals:
     void knownNumbersChanged();
 
 private:
+    // Swaps a group with the one `offset` places away; the new order of names, or nothing past either end.
+    std::optional<std::vector<std::string>> swapGroup(const std::string& name, int64_t offset);
+
+    ChatClient& session_;
     UserDefaults& defaults_;
     std::shared_ptr<SoundPlayer> sounds_;
     bool knownNumbersUnsaved_ = false;

@@ -77,6 +77,15 @@ void Conversations::setConversations(const LinesByKey& value) {
     addRecentLines();
 }
 
+void Conversations::note(const std::string& name, const std::string& text) {
+    const std::string key = unicode::lowercased(name);
+    changeConversations([&](LinesByKey& conversations) {
+        conversations[key].push_back(ChatLine::make("", text, ChatLine::Kind::system, ChatLine::date(std::nullopt),
+                                                    std::nullopt, ChatLine::Delivery::delivered(), false,
+                                                    std::nullopt, std::nullopt));
+    });
+}
+
 void Conversations::changeConversations(const std::function<void(LinesByKey&)>& change) {
     change(state_.conversations);
     serverIDs_.clear();

@@ -88,6 +88,8 @@ public:
     void changeConversations(const std::function<void(LinesByKey&)>& change);
     // Adds one line at the end of one conversation, at a cost that does not grow with its length.
     void appendLine(const std::string& key, const ChatLine& line);
+    // A system line in the conversation with `name`, left by a request of the member's.
+    void note(const std::string& name, const std::string& text);
     void addRecentLines();
     void saveOpenIMs();
     void reopenIMs();

@@ -25,9 +25,9 @@ public:
             session_.sendIM("buddy", "hello", {});
             session_.buzz("buddy");
             session_.setAway(std::string("out"));
-            session_.addBuddy("friend");
+            session_.buddyList().addBuddy("friend");
             session_.groupChats().createGroupChat("chat", {"buddy"}, [](const auto&) {});
-            session_.moveBuddy("friend", "Buddies");
+            session_.buddyList().moveBuddy("friend", "Buddies");
         });
     }
 

@@ -1,4 +1,7 @@
 // Member search and Random Chat.
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <variant>
@@ -20,13 +23,13 @@ std::string partnerGreeting(const MemberSummary& member) {
 
 } // namespace
 
-void ChatClient::searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
-                               SearchDone done) {
-    if (state_ != State::signedOn) {
-        done(Refusal{std::string(notConnectedAnswer)});
+void BuddyList::searchMembers(const std::string& text, bool onlineOnly, const std::optional<std::string>& country,
+                              SearchDone done) {
+    if (session_.state() != ChatClient::State::signedOn) {
+        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
         return;
     }
-    request(
+    session_.request(
         client::SearchMembers{.text = text, .onlineOnly = onlineOnly, .country = country},
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
@@ -40,15 +43,15 @@ void ChatClient::searchMembers(const std::string& text, bool onlineOnly, const s
             return false;
         },
         // The connection went while the search was out: the window is not left waiting.
-        [done] { done(Refusal{std::string(notConnectedAnswer)}); });
+        [done] { done(Refusal{std::string(ChatClient::notConnectedAnswer)}); });
 }
 
-void ChatClient::findRandomPartner(const std::optional<std::string>& interest, PartnerDone done) {
-    if (state_ != State::signedOn) {
-        done(Refusal{std::string(notConnectedAnswer)});
+void BuddyList::findRandomPartner(const std::optional<std::string>& interest, PartnerDone done) {
+    if (session_.state() != ChatClient::State::signedOn) {
+        done(Refusal{std::string(ChatClient::notConnectedAnswer)});
         return;
     }
-    request(
+    session_.request(
         client::RandomPartner{.interest = interest},
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
@@ -56,13 +59,13 @@ void ChatClient::findRandomPartner(const std::optional<std::string>& interest, P
                 return true;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {
-                noteInConversation(partner->member.name, partnerGreeting(partner->member));
+                session_.conversations().note(partner->member.name, partnerGreeting(partner->member));
                 done(partner->member);
                 return true;
             }
             return false;
         },
-        [done] { done(Refusal{std::string(notConnectedAnswer)}); });
+        [done] { done(Refusal{std::string(ChatClient::notConnectedAnswer)}); });
 }
 
 } // namespace velmorin

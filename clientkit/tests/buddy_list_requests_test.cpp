@@ -44,7 +44,7 @@ TEST_F(RequestTest, MovingAGroupSwapsAtOnceAndSendsTheWholeOrder) {
             groups.push_back(BuddyGroup{.name = name, .members = {name + " member"}});
         }
         client->buddyList().setGroups(groups);
-        client->moveGroup(test.name, test.offset);
+        client->buddyList().moveGroup(test.name, test.offset);
         EXPECT_EQ(names(client->buddyList().groups()), test.after);
         if (test.sends) {
             ++reorders;
@@ -56,12 +56,12 @@ TEST_F(RequestTest, MovingAGroupSwapsAtOnceAndSendsTheWholeOrder) {
     }
     // Members travel with their group.
     client->buddyList().setGroups({BuddyGroup{.name = "A", .members = {"x"}}, BuddyGroup{.name = "B", .members = {"y"}}});
-    client->moveGroup("A", 1);
+    client->buddyList().moveGroup("A", 1);
     EXPECT_EQ(client->buddyList().groups().at(1).members, Names{"x"});
 }
 
 TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain) {
-    client->renameGroup("Buddies", "Pals");
+    client->buddyList().renameGroup("Buddies", "Pals");
     const auto [rename, tag] = sent<client::RenameGroup>();
     EXPECT_EQ(rename.name, "Buddies");
     EXPECT_EQ(rename.to, "Pals");
@@ -73,9 +73,9 @@ TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain)
 
     // Each of the group changes is a tagged request with the same refusal path; an accepted one
     // asks for nothing.
-    client->moveBuddy("Moss", "Work");
-    client->addGroup("Work");
-    client->removeGroup("Old");
+    client->buddyList().moveBuddy("Moss", "Work");
+    client->buddyList().addGroup("Work");
+    client->buddyList().removeGroup("Old");
     EXPECT_EQ(sent<client::MoveBuddy>().first.group, "Work");
     answer(server::Ok{}, tagOf<client::MoveBuddy>());
     answer(server::Ok{}, tagOf<client::AddGroup>());
@@ -87,7 +87,7 @@ TEST_F(RequestTest, ARefusedGroupChangeSetsTheLastErrorAndAsksForTheGroupsAgain)
 TEST_F(RequestTest, RemovingABuddyDropsItsPresenceAtOnceWhateverTheSpelling) {
     client->buddyList().setBuddies({{"moss", Presence{.name = "Moss"}}, {"fern", Presence{.name = "Fern"}}});
     client->buddyList().setGroups({BuddyGroup{.name = "Buddies", .members = {"Moss", "Fern"}}});
-    client->removeBuddy("MOSS");
+    client->buddyList().removeBuddy("MOSS");
     EXPECT_FALSE(client->buddyList().buddies().contains("moss"));
     EXPECT_TRUE(client->buddyList().buddies().contains("fern"));
     // The groups wait for the server's next list.

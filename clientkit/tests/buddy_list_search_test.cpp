@@ -23,13 +23,13 @@ protected:
     std::shared_ptr<std::vector<SearchAnswer>> search(const std::string& text, bool onlineOnly,
                                                        std::optional<std::string> country = std::nullopt) {
         auto answers = std::make_shared<std::vector<SearchAnswer>>();
-        client->searchMembers(text, onlineOnly, country,
-                              [answers](const Answer<ChatClient::SearchPage>& answer) {
+        client->buddyList().searchMembers(text, onlineOnly, country,
+                              [answers](const Answer<BuddyList::SearchPage>& answer) {
                                   if (const std::string* refusal = refusalOf(answer)) {
                                       answers->push_back({{}, false, *refusal});
                                       return;
                                   }
-                                  const auto& page = std::get<ChatClient::SearchPage>(answer);
+                                  const auto& page = std::get<BuddyList::SearchPage>(answer);
                                   answers->push_back({page.members, page.more, std::nullopt});
                               });
         return answers;
@@ -49,7 +49,7 @@ TEST_F(SearchRequestTest, WithoutASignedOnSessionBothAnswerNotConnectedAtOnceAnd
 
         std::optional<std::string> partnerError;
         bool partnerCalled = false;
-        client->findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
+        client->buddyList().findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
             partnerCalled = std::holds_alternative<Refusal>(partner);
             partnerError = *refusalOf(partner);
         });
@@ -107,7 +107,7 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
         SCOPED_TRACE(test.name);
         std::vector<std::string> seenAtCompletion;
         std::optional<MemberSummary> matched;
-        client->findRandomPartner(i == 0 ? std::optional<std::string>("chess") : std::nullopt,
+        client->buddyList().findRandomPartner(i == 0 ? std::optional<std::string>("chess") : std::nullopt,
                                   [&](const Answer<MemberSummary>& partner) {
                                       EXPECT_FALSE(refusalOf(partner));
                                       if (const auto* member = std::get_if<MemberSummary>(&partner)) {
@@ -133,7 +133,7 @@ TEST_F(SearchRequestTest, AMatchGreetsThePartnerInTheirConversationBeforeTheCall
 TEST_F(SearchRequestTest, ARefusedOrLostPartnerRequestEndsWithItsReason) {
     std::vector<std::optional<std::string>> errors;
     auto find = [&] {
-        client->findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
+        client->buddyList().findRandomPartner(std::nullopt, [&](const Answer<MemberSummary>& partner) {
             EXPECT_TRUE(refusalOf(partner));
             errors.push_back(refusalOf(partner) ? std::optional(*refusalOf(partner)) : std::nullopt);
         });
