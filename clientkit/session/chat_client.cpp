@@ -33,7 +33,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)),
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
-      account_(std::make_unique<Account>(environment_.services.sounds, environment_.services.networks)),
+      account_(std::make_unique<Account>(*this, environment_.services.sounds, environment_.services.networks)),
       buddyList_(std::make_unique<BuddyList>(*this, defaults_, environment_.services.sounds)),
       encryption_(std::make_unique<Encryption>(*this)),
       conversations_(std::make_unique<Conversations>(*this, defaults_, environment_.services.transcripts)),

@@ -21,6 +21,7 @@
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
+#include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -229,8 +230,7 @@ public:
 
     // Instant messages, status, presence and idle (chat_client_im_requests.cpp, chat_client_status_requests.cpp).
 
-    // Completions of the requests the member waits for: the server's refusal, or nothing on success.
-    using RefusalDone = std::function<void(const std::optional<std::string>& error)>;
+    using RefusalDone = ::velmorin::RefusalDone;
     // What the requests that need a signed-on session answer without one.
     static constexpr std::string_view notConnectedAnswer = "Not connected.";
     static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
@@ -257,24 +257,8 @@ public:
     // and back when input returns. The connection's tear-down ends it.
     void watchForIdle();
 
-    // The member's profile, privacy and account security (chat_client_buddy_requests.cpp,
-    // chat_client_account_requests.cpp); adding, blocking and the profiles of others are buddyList()'s.
-
-    // What the profile editor saves; the privacy settings travel apart (savePrivacy).
-    struct ProfileDraft {
-        std::string about;
-        std::string location;
-        std::vector<std::string> interests;
-        bool hideLastSeen = false;
-        bool searchable = false;
-        bool randomChat = false;
-        bool hideFormerNames = false;
-        std::optional<std::string> country;
-        std::optional<int64_t> newBadgeDays;
-    };
-
-    void saveProfile(const ProfileDraft& profile, RefusalDone done);
-    void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
+    // The account's security (chat_client_account_requests.cpp); the member's profile and privacy are
+    // account()'s, adding, blocking and the profiles of others buddyList()'s.
 
     // Why a recovery code was not made: the sentence to show.
     struct RecoveryProblem {

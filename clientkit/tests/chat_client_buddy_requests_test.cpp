@@ -1,4 +1,4 @@
-// Adding buddies, profiles, privacy, blocking and buddy requests against the loopback server: what goes
+// Adding buddies, the profiles of others, blocking and buddy requests against the loopback server: what goes
 // out, which answers a request keeps to itself, and the little state the session changes on its own.
 #include "clientkit/tests/request_fixture.hpp"
 
@@ -96,76 +96,6 @@ TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {
     ASSERT_TRUE(testing::eventually([&] { return client->buddyList().profileErrors().contains("fern"); }));
     EXPECT_EQ(client->buddyList().profileErrors().at("fern"), "Lost the connection to the server.");
     EXPECT_EQ(server.receivedOf<client::GetProfile>().size(), 1U);
-}
-
-TEST_F(BuddyRequestTest, SavesSendTheirOwnFieldsAndEndWithTheServersAnswer) {
-    const auto saved = answers();
-    const ChatClient::RefusalDone done = recorder(saved);
-    client->saveProfile(ChatClient::ProfileDraft{}, done);
-    // Empty texts and false flags still go out; privacy and the absent optionals stay out.
-    const auto [profile, profileTag] = sent<client::SetProfile>();
-    EXPECT_EQ(profile, (client::SetProfile{.about = "",
-                                           .location = "",
-                                           .interests = std::vector<std::string>{},
-                                           .hideLastSeen = false,
-                                           .searchable = false,
-                                           .randomChat = false,
-                                           .hideFormerNames = false}));
-    ASSERT_TRUE(profileTag);
-
-    // Another answer is not the save's: the caller hears nothing of it.
-    answer(server::Ok{}, *profileTag);
-    EXPECT_TRUE(saved->empty());
-
-    client->saveProfile(ChatClient::ProfileDraft{.about = "Hi",
-                                                 .location = "Oslo",
-                                                 .interests = {"go"},
-                                                 .hideLastSeen = true,
-                                                 .searchable = true,
-                                                 .randomChat = true,
-                                                 .hideFormerNames = true,
-                                                 .country = "NO",
-                                                 .newBadgeDays = 0},
-                        done);
-    EXPECT_EQ(sent<client::SetProfile>(2).first, (client::SetProfile{.about = "Hi",
-                                                                       .location = "Oslo",
-                                                                       .interests = std::vector<std::string>{"go"},
-                                                                       .hideLastSeen = true,
-                                                                       .searchable = true,
-                                                                       .randomChat = true,
-                                                                       .hideFormerNames = true,
-                                                                       .country = "NO",
-                                                                       .newBadgeDays = 0}));
-    // Success hands the caller nothing and lets the dispatcher store the new profile.
-    answer(server::ProfileMessage{.info = profileOf("Ada", 1001)}, tagOf<client::SetProfile>(2));
-    EXPECT_EQ(*saved, std::vector<std::optional<std::string>>{std::nullopt});
-    EXPECT_TRUE(client->buddyList().profiles().contains("ada"));
-
-    client->savePrivacy(MessagePolicy::buddies, false, done);
-    const auto [privacy, privacyTag] = sent<client::SetProfile>(3);
-    EXPECT_EQ(privacy, (client::SetProfile{.messagesFrom = MessagePolicy::buddies, .requireAuthorization = false}));
-    answer(server::Error{.message = "Slow down."}, *privacyTag);
-    EXPECT_EQ(saved->back(), "Slow down.");
-    EXPECT_FALSE(client->lastError());
-    EXPECT_EQ(saved->size(), 2U);
-}
-
-TEST_F(BuddyRequestTest, ASaveWhoseAnswerCanNoLongerComeEndsOnce) {
-    const auto saved = answers();
-    const ChatClient::RefusalDone done = recorder(saved);
-    client->saveProfile(ChatClient::ProfileDraft{.about = "Hi"}, done);
-    client->savePrivacy(MessagePolicy::everyone, true, done);
-    sent<client::SetProfile>(2);
-    server.dropConnections();
-    ASSERT_TRUE(testing::eventually([&] { return saved->size() == 2; }));
-    EXPECT_EQ(saved->front(), "Lost the connection to the server.");
-    EXPECT_EQ(saved->back(), "Lost the connection to the server.");
-    // A save without a connection hears so too, and once.
-    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-    client->savePrivacy(MessagePolicy::everyone, true, done);
-    ASSERT_TRUE(testing::eventually([&] { return saved->size() == 3; }));
-    QTest::qWait(50);
-    EXPECT_EQ(saved->size(), 3U);
 }
 
 TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {

@@ -18,8 +18,9 @@ std::string newDeviceText(const Device& device) {
 
 } // namespace
 
-Account::Account(std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks, QObject* parent)
-    : QObject(parent), sounds_(std::move(sounds)), networks_(std::move(networks)) {}
+Account::Account(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
+                 QObject* parent)
+    : QObject(parent), session_(session), sounds_(std::move(sounds)), networks_(std::move(networks)) {}
 
 const std::vector<Lived<Account>>& Account::lifetimes() {
     static const std::vector<Lived<Account>> table{

@@ -3,14 +3,16 @@
 // status, figure, icon and activity, who may see an invisible member, the devices signed on and the
 // notice of a new one, the account's security (two-factor, recovery code, classic password), the
 // invite codes, the warning level, and the interests asked on the first sign-on. Applies the
-// server's pushes of these.
+// server's pushes of these, and saves the member's profile and privacy settings.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
+#include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/devices/device.hpp"
 #include "protocol/records/media/media_info.hpp"
 #include "protocol/records/members/buddy_summary.hpp"
+#include "protocol/records/members/message_policy.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <QObject>
@@ -23,6 +25,7 @@
 
 namespace velmorin {
 
+class ChatClient;
 class OutsideNetworksLink;
 class SoundPlayer;
 namespace server {
@@ -94,7 +97,7 @@ class Account : public QObject, public StateHolder<Account, AccountState> {
     Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY firstSignOnInterestsChanged)
 
 public:
-    Account(std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
+    Account(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
             QObject* parent = nullptr);
 
     static const std::vector<Lived<Account>>& lifetimes();
@@ -126,6 +129,23 @@ public:
     bool needsCode() const;
     // The icon's address, or its preview's when it has none.
     std::optional<std::string> myIconURL() const;
+
+    // What the profile editor saves; the privacy settings travel apart (savePrivacy).
+    struct ProfileDraft {
+        std::string about;
+        std::string location;
+        std::vector<std::string> interests;
+        bool hideLastSeen = false;
+        bool searchable = false;
+        bool randomChat = false;
+        bool hideFormerNames = false;
+        std::optional<std::string> country;
+        std::optional<int64_t> newBadgeDays;
+    };
+
+    // The saved profile arrives as an ordinary message, which stores it (account_requests.cpp).
+    void saveProfile(const ProfileDraft& profile, RefusalDone done);
+    void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
 
     void apply(const server::Devices& message);
     void apply(const server::TwoFactor& message);
@@ -212,6 +232,7 @@ private:
     // The end of a sign-on makes the member visible again, on the outside networks too.
     void invisibleEnded();
 
+    ChatClient& session_;
     std::shared_ptr<SoundPlayer> sounds_;
     std::shared_ptr<OutsideNetworksLink> networks_;
 };
