@@ -23,7 +23,7 @@
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/two_factor.hpp"
-#include "clientkit/session/session_services.hpp"
+#include "clientkit/session/chat_client_environment.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -63,45 +63,11 @@
 
 namespace velmorin {
 
-// The message sets and the cases the session applies are only named here: their definitions reach the
-// session's own files (session_messages.hpp), so that a file including this header does not compile
-// the sets.
+// The message sets are only named here: their definitions reach the session's own files
+// (session_messages.hpp), so that a file including this header does not compile the sets.
 class ClientMessage;
 class ServerMessage;
 class FrameError;
-namespace server {
-struct AppearanceMessage;
-struct Blocked;
-struct Buddies;
-struct BuddyGroups;
-struct BuddyRequestAnswered;
-struct BuddyRequests;
-struct Buzz;
-struct ChallengeUpdate;
-struct Challenged;
-struct E2eDevicesChanged;
-struct EncryptedIM;
-struct EncryptedIMs;
-struct Error;
-struct FirstSignOn;
-struct GalleryShares;
-struct Im;
-struct ImHistory;
-struct LockerMessage;
-struct MyPresence;
-struct OfflineMessages;
-struct PresenceMessage;
-struct ProfileMessage;
-struct Read;
-struct RecoveryNeeded;
-struct RememberedDeviceMessage;
-struct Renamed;
-struct SentIM;
-struct SignOnFailed;
-struct Stats;
-struct Typing;
-struct Welcome;
-} // namespace server
 
 // Records the header only names; the files that use them include them.
 struct AppGame;
@@ -116,33 +82,11 @@ struct IMRead;
 struct OfflineMessage;
 struct ReportedLine;
 
-class NetworkPath;
 struct E2EControl;
 struct E2EReceived;
 struct EncryptionDeviceChange;
 struct EncryptionHooks;
-class NowPlaying;
-class SleepWake;
-class UserDefaults;
 
-// What the session runs on; every member has a working default.
-struct ChatClientEnvironment {
-    UserDefaults* defaults = nullptr;       // the installation's settings when absent
-    Timers* timers = nullptr;               // the system's timers when absent
-    IdleSource* idle = nullptr;             // the system's idle time when absent
-    std::function<double()> random;         // uniform from 0 to 1 inclusive; the reconnect spread
-    QList<QSslCertificate> extraTrustedRoots;  // trusted like the system's roots (tests)
-    SessionServices services;
-    ReconnectPolicy reconnectPolicy{};
-    // How long a signed-on connection must last before the reconnect attempts count from the start
-    // again, so that a server failing right after each welcome meets the policy's back-off.
-    std::chrono::milliseconds steadyConnection = std::chrono::minutes(1);
-    // The computer's sleep and wake, and its network path; the system's own watchers when absent.
-    std::shared_ptr<SleepWake> sleepWake;
-    std::shared_ptr<NetworkPath> networkPath;
-    // What this computer is playing; the desktop's players and games when absent.
-    std::shared_ptr<NowPlaying> nowPlaying;
-};
 
 class ChatClient : public QObject {
     Q_OBJECT
@@ -402,15 +346,15 @@ public:
     const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
     void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
     const WindowOpener& openIMWindow() const { return openIMWindow_; }
-    void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); emit openIMWindowChanged(); }
+    void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); }
     const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
-    void setOpenNamedWindow(WindowOpener value) { openNamedWindow_ = std::move(value); emit openNamedWindowChanged(); }
+    void setOpenNamedWindow(WindowOpener value) { openNamedWindow_ = std::move(value); }
     const WindowOpener& openRoomWindow() const { return openRoomWindow_; }
-    void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); emit openRoomWindowChanged(); }
+    void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); }
     const WindowOpener& openGroupChatWindow() const { return openGroupChatWindow_; }
-    void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); emit openGroupChatWindowChanged(); }
+    void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); }
     const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
-    void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); emit onFirstSignOnChanged(); }
+    void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); }
     const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
     void setApnsToken(const std::optional<APNsToken>& value);
     static bool isQuitting;
@@ -452,11 +396,6 @@ signals:
     void pendingGalleryShareChanged();
     void tourStepChanged();
     void codeRequestChanged();
-    void openIMWindowChanged();
-    void openNamedWindowChanged();
-    void openRoomWindowChanged();
-    void openGroupChatWindowChanged();
-    void onFirstSignOnChanged();
     void apnsTokenChanged();
 
 private:
@@ -518,15 +457,10 @@ private:
     std::optional<bool> shouldTrust(const std::string& server, const std::string& fingerprint, bool systemTrusted,
                                      std::function<void(bool)> then);
 
-    // Applying server messages: handle() calls the apply() overload of the message's case; a case
-    // without one is an answer that only its request reads, and is dropped (chat_client_dispatch.cpp).
-
-    // Sign-on outcome and server errors (chat_client_sign_on_outcome.cpp).
-    void apply(const server::Welcome& welcome);
-    void apply(const server::SignOnFailed& failed);
-    void apply(const server::Error& error);
-    void apply(const server::RememberedDeviceMessage& message);
-    void apply(const server::RecoveryNeeded& message);
+    // The server's cases the session applies itself, listed in session_cases.hpp and each defined in the
+    // file of its flow; handle() reaches them (chat_client_dispatch.cpp).
+    template <class Case>
+    void apply(const Case& message);
 
     // Session start and resume (chat_client_session_start.cpp).
     void startSession(State previous);
@@ -552,27 +486,7 @@ private:
     void idleWatchTick();
     void idleCheck();
 
-    // Buddy list, presence, profiles and account messages (chat_client_buddy_messages.cpp).
-    void apply(const server::FirstSignOn& message);
-    void apply(const server::AppearanceMessage& message);
-    void apply(const server::LockerMessage& message);
-    void apply(const server::GalleryShares& message);
-    void apply(const server::MyPresence& message);
-    void apply(const server::Stats& message);
-    void apply(const server::BuddyRequestAnswered& message);
-
-    // Instant messages, buzzes, warnings, offline messages and IM history (chat_client_im_messages.cpp).
-    void apply(const server::Im& im);
-    void apply(const server::SentIM& sent);
-    void apply(const server::Buzz& buzz);
-    void apply(const server::Typing& typing);
-    void apply(const server::Read& read);
-    void apply(const server::Renamed& renamed);
-    void apply(const server::OfflineMessages& offline);
-    void apply(const server::ImHistory& history);
-    void apply(const server::EncryptedIM& encrypted);
-    void apply(const server::EncryptedIMs& encrypted);
-    void apply(const server::E2eDevicesChanged& changed);
+    // Instant messages (chat_client_im_messages.cpp).
     // Hands encrypted IMs to the encryption client; dropped when none runs.
     void receiveEncrypted(const std::vector<E2EMessage>& messages, bool live);
     // Refreshes what is known of a member's keys; nothing for the service's own account.
@@ -593,8 +507,6 @@ private:
                        const std::optional<FormerNameHint>& formerly);
 
     // Challenges and live alerts (chat_client_challenges.cpp, chat_client_live_alerts.cpp).
-    void apply(const server::Challenged& message);
-    void apply(const server::ChallengeUpdate& message);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
     void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
     void challengeUpdated(const std::string& id, const ChallengeState& state, const std::optional<std::string>& url,
@@ -629,17 +541,6 @@ private:
     }
     void setState(State state);
 
-    // The conversations' own steps, under the names the IM flows use.
-    void changeConversations(const std::function<void(LinesByKey&)>& change) {
-        conversations_->changeConversations(change);
-    }
-    void appendLine(const std::string& key, const ChatLine& line) { conversations_->appendLine(key, line); }
-    const std::vector<ChatLine>& linesOf(const std::string& key) const { return conversations_->linesOf(key); }
-    bool holdsServerID(const std::string& key, const std::string& id) { return conversations_->holdsServerID(key, id); }
-    void addRecentLines() { conversations_->addRecentLines(); }
-    void saveOpenIMs() { conversations_->saveOpenIMs(); }
-    void reopenIMs() { conversations_->reopenIMs(); }
-    std::string currentKey(std::string_view key) const { return conversations_->currentKey(key); }
     void sendAPNsToken();
     // A welcome for another account than the last one must not show that account's private state.
     void forgetPreviousAccount(const std::string& account);

@@ -15,6 +15,7 @@ constexpr std::string_view lobby = "The Lobby";
 
 } // namespace
 
+template <>
 void ChatClient::apply(const server::BuddyRequestAnswered& message) {
     Log::session().info(message.name + " " + (message.accepted ? "accepted" : "declined") + " our buddy request");
     if (message.accepted) {
@@ -24,20 +25,26 @@ void ChatClient::apply(const server::BuddyRequestAnswered& message) {
     setLastError(message.name + " didn't accept your buddy request.");
 }
 
+template <>
 void ChatClient::apply(const server::Stats& message) { assign(values_.stats, std::optional(message.current), &ChatClient::statsChanged); }
 
+template <>
 void ChatClient::apply(const server::MyPresence& message) { applyMyPresence(message.presence); }
 
+template <>
 void ChatClient::apply(const server::AppearanceMessage& message) {
     environment_.services.appearance->received(message.appearance);
 }
 
+template <>
 void ChatClient::apply(const server::LockerMessage& message) {
     environment_.services.locker->received(message.items, message.used, message.quota);
 }
 
+template <>
 void ChatClient::apply(const server::GalleryShares& message) { environment_.services.locker->setShares(message.items); }
 
+template <>
 void ChatClient::apply(const server::FirstSignOn& message) {
     if (openRoomWindow_) {
         rooms_->join(std::string(lobby));

@@ -13,6 +13,7 @@
 
 namespace velmorin {
 
+template <>
 void ChatClient::apply(const server::Challenged& message) {
     buddyList_->remember(message.from, message.fromNumber);
     const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
@@ -31,6 +32,7 @@ void ChatClient::apply(const server::Challenged& message) {
     environment_.services.sounds->play(SoundEvent::buzz);
 }
 
+template <>
 void ChatClient::apply(const server::ChallengeUpdate& message) {
     challengeUpdated(message.id, message.state, message.url, message.app, message.message);
 }
@@ -38,7 +40,7 @@ void ChatClient::apply(const server::ChallengeUpdate& message) {
 void ChatClient::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
     ChatLine line = ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt),
                                    std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::move(action));
-    changeConversations([&](LinesByKey& conversations) {
+    conversations_->changeConversations([&](LinesByKey& conversations) {
         conversations[unicode::lowercased(with)].push_back(std::move(line));
     });
 }

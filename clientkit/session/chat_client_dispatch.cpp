@@ -1,6 +1,6 @@
-// The dispatcher: every server message that no request consumed reaches the apply() overload of its
-// case, on the model of its family or on the session for the flows that cross families. Cases
-// without an overload are answers read only by the request that asked for them.
+// The dispatcher: every server message that no request consumed reaches the apply() of its case, on
+// the model of its family or, for the flows that cross families, on the session (session_cases.hpp).
+// Other cases are answers read only by the request that asked for them.
 #include "clientkit/session/session_messages.hpp"
 
 #include <variant>
@@ -35,7 +35,7 @@ void ChatClient::handle(const ServerMessage& message) {
                 apps_->apply(payload);
             } else if constexpr (modelApplies<Rooms, Payload>) {
                 rooms_->apply(payload);
-            } else if constexpr (requires { this->apply(payload); }) {
+            } else if constexpr (sessionApplies<Payload>) {
                 apply(payload);
             }
         },
@@ -49,9 +49,7 @@ bool ChatClient::applies(std::string_view caseName) {
             [&] {
                 using Payload = std::variant_alternative_t<I, ServerMessage::Variant>;
                 if (ServerCases::names[I] == caseName) {
-                    found = aModelApplies<Payload> || requires(ChatClient& client, const Payload& payload) {
-                        client.apply(payload);
-                    };
+                    found = aModelApplies<Payload> || sessionApplies<Payload>;
                 }
             }(),
             ...);

@@ -177,10 +177,10 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         if (std::any_of(found->second.begin(), found->second.end(), standsIn)) {
             replaced = std::any_of(found->second.begin(), found->second.end(),
                                    [&](const ChatLine& line) { return line.standsIn(received.id, received.from, time); });
-            changeConversations([&](LinesByKey& conversations) { std::erase_if(conversations[key], standsIn); });
+            conversations_->changeConversations([&](LinesByKey& conversations) { std::erase_if(conversations[key], standsIn); });
         }
     }
-    if (hasMessageWithID(linesOf(key), received.id)) {
+    if (hasMessageWithID(conversations_->linesOf(key), received.id)) {
         return;
     }
     if (!received.mine) {
@@ -193,15 +193,15 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     line.proof = received.proof;
     if (!live) {
         // Read back from the chat log already.
-        const std::vector<ChatLine>& lines = linesOf(key);
+        const std::vector<ChatLine>& lines = conversations_->linesOf(key);
         if (std::any_of(lines.begin(), lines.end(), [&](const ChatLine& shown) { return shown.repeats(line); })) {
             return;
         }
     }
-    const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
-    appendLine(key, line);
+    const SoundEvent sound = IMRules::soundFor(conversations_->linesOf(key), std::chrono::system_clock::now());
+    conversations_->appendLine(key, line);
     if (!live || replaced) {
-        changeConversations([&](LinesByKey& conversations) {
+        conversations_->changeConversations([&](LinesByKey& conversations) {
             std::stable_sort(conversations[key].begin(), conversations[key].end(),
                              [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
         });
@@ -227,18 +227,18 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
 void ChatClient::noteDevicesChanged(const std::string& name, const EncryptionDeviceChange& change) {
     encryption_->raiseGeneration();
     const std::string key = unicode::lowercased(name);
-    if (linesOf(key).empty()) {
+    if (conversations_->linesOf(key).empty()) {
         return;
     }
-    appendLine(key, noteLine(deviceNote(name, change), std::chrono::system_clock::now(), std::nullopt));
+    conversations_->appendLine(key, noteLine(deviceNote(name, change), std::chrono::system_clock::now(), std::nullopt));
 }
 
 void ChatClient::noteUndecryptable(const E2EMessage& message) {
     const std::string key = unicode::lowercased(message.from);
-    if (holdsServerID(key, message.id)) {
+    if (conversations_->holdsServerID(key, message.id)) {
         return;
     }
-    appendLine(key, noteLine("A message from " + message.from + " couldn't be decrypted on this device.",
+    conversations_->appendLine(key, noteLine("A message from " + message.from + " couldn't be decrypted on this device.",
                              ChatLine::date(message.at), message.id));
 }
 

@@ -10,14 +10,15 @@
 
 namespace velmorin {
 void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const std::string& buddy) {
-    appendLine(key, line);
+    conversations_->appendLine(key, line);
     environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = buddy});
 }
 
+template <>
 void ChatClient::apply(const server::Im& im) {
     const std::string key = unicode::lowercased(im.from);
     // A resend after a reconnect carries the identifier the first copy had.
-    if (im.id && holdsServerID(key, *im.id)) {
+    if (im.id && conversations_->holdsServerID(key, *im.id)) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
@@ -34,7 +35,7 @@ void ChatClient::apply(const server::Im& im) {
         }
     }
     // Chosen before the line joins, so an identity warning just added counts as the last line.
-    const SoundEvent sound = IMRules::soundFor(linesOf(key), std::chrono::system_clock::now());
+    const SoundEvent sound = IMRules::soundFor(conversations_->linesOf(key), std::chrono::system_clock::now());
     addIMLine(key, line, im.from);
     conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
@@ -43,6 +44,7 @@ void ChatClient::apply(const server::Im& im) {
     }
 }
 
+template <>
 void ChatClient::apply(const server::SentIM& sent) {
     if (sent.toNumber) {
         buddyList_->remember(sent.to, *sent.toNumber);
@@ -50,7 +52,7 @@ void ChatClient::apply(const server::SentIM& sent) {
     noteIM(sent.at);
     const std::string key = unicode::lowercased(sent.to);
     // The device that sent it already holds the line, with the identifier from the server's answer.
-    if (holdsServerID(key, sent.id)) {
+    if (conversations_->holdsServerID(key, sent.id)) {
         return;
     }
     const ChatLine line = ChatLine::make(
@@ -61,6 +63,7 @@ void ChatClient::apply(const server::SentIM& sent) {
     conversations_->raiseMark(key, sent.at);
 }
 
+template <>
 void ChatClient::apply(const server::Buzz& buzz) {
     const std::string key = unicode::lowercased(buzz.from);
     if (buzz.fromNumber) {
@@ -76,15 +79,18 @@ void ChatClient::apply(const server::Buzz& buzz) {
     conversations_->addBuzz(key);
 }
 
+template <>
 void ChatClient::apply(const server::Typing& typing) {
     const std::string key = unicode::lowercased(typing.from);
     conversations_->setTypingOf(key, typing.isTyping);
 }
 
+template <>
 void ChatClient::apply(const server::Read& read) {
     conversations_->raiseMark(unicode::lowercased(read.with), read.through);
 }
 
+template <>
 void ChatClient::apply(const server::Renamed& renamed) {
     if (account_->state().accountNumber && *account_->state().accountNumber == renamed.number) {
         applyMyRename(renamed.from, renamed.to);
@@ -93,14 +99,19 @@ void ChatClient::apply(const server::Renamed& renamed) {
     }
 }
 
+template <>
 void ChatClient::apply(const server::OfflineMessages& offline) { receiveOffline(offline.list); }
 
+template <>
 void ChatClient::apply(const server::ImHistory& history) { catchUp(history.messages, history.more, history.reads); }
 
+template <>
 void ChatClient::apply(const server::EncryptedIM& encrypted) { receiveEncrypted({encrypted.message}, true); }
 
+template <>
 void ChatClient::apply(const server::EncryptedIMs& encrypted) { receiveEncrypted(encrypted.list, false); }
 
+template <>
 void ChatClient::apply(const server::E2eDevicesChanged& changed) {
     EncryptionLink& encryption = *environment_.services.encryption;
     if (encryption.running()) {

@@ -36,7 +36,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     const Transcripts::Conversation log =
         Transcripts::IM{.me = account_->state().screenName, .buddy = buddyList_->shownName(key).value_or(to)};
     const auto append = [&](const ChatLine& line) {
-        changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
+        conversations_->changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
     };
 
     if (state_ != State::signedOn) {
@@ -91,7 +91,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
                                                                     number().value_or(0), myName);
                     if (const auto lines = self.conversations_->state().conversations.find(key);
                         lines != self.conversations_->state().conversations.end() && lineWithID(lines->second, id) != nullptr) {
-                        self.changeConversations(
+                        self.conversations_->changeConversations(
                             [&](LinesByKey& conversations) { lineWithID(conversations[key], id)->encrypted = true; });
                     }
                 }
@@ -121,7 +121,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     Transcripts& logs = *environment_.services.transcripts;
     if (const auto* error = std::get_if<server::Error>(&reply)) {
-        changeConversations([&](LinesByKey& conversations) {
+        conversations_->changeConversations([&](LinesByKey& conversations) {
             lineWithID(conversations[key], line)->delivery = ChatLineDelivery::failed(error->message);
         });
         logs.record(systemLine("not delivered: " + error->message), conversation);
@@ -134,7 +134,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
         marks[key] = std::max(mark != marks.end() ? mark->second : 0, sent->at);
         conversations_->setMarkedRead(marks);
         const bool stored = sent->stored.value_or(false);
-        changeConversations([&](LinesByKey& conversations) {
+        conversations_->changeConversations([&](LinesByKey& conversations) {
             ChatLine* own = lineWithID(conversations[key], line);
             own->serverID = sent->id;
             own->time = ChatLine::date(sent->at);
@@ -154,7 +154,7 @@ void ChatClient::buzz(const std::string& name) {
     }
     const std::string key = unicode::lowercased(name);
     const auto append = [this, key](const ChatLine& line) {
-        changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
+        conversations_->changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
     };
     request(
         client::Buzz{.to = name},

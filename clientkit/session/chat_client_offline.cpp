@@ -22,7 +22,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
     for (const OfflineMessage& message : list) {
         ids.push_back(message.id);
         const std::string key = unicode::lowercased(message.from);
-        if (holdsServerID(key, message.id)) {
+        if (conversations_->holdsServerID(key, message.id)) {
             continue;
         }
         checkIdentity(message.from, message.fromNumber, message.formerly);
@@ -62,7 +62,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         const std::string& peer = mine ? message.to : message.from;
         const int64_t peerNumber = mine ? message.toNumber : message.fromNumber;
         const std::string key = unicode::lowercased(peer);
-        if (holdsServerID(key, message.id)) {
+        if (conversations_->holdsServerID(key, message.id)) {
             continue;
         }
         buddyList_->remember(peer, peerNumber);
@@ -76,12 +76,12 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
                         [&](const ChatLine& shown) { return shown.repeats(line); })) {
             continue;
         }
-        appendLine(key, line);
+        conversations_->appendLine(key, line);
         environment_.services.transcripts->recordUnlessLogged(line, Transcripts::IM{.me = account_->state().screenName, .buddy = peer});
         touched.insert(key);
     }
     if (!touched.empty()) {
-        changeConversations([&](LinesByKey& conversations) {
+        conversations_->changeConversations([&](LinesByKey& conversations) {
             for (const std::string& key : touched) {
                 std::vector<ChatLine>& lines = conversations[key];
                 std::stable_sort(lines.begin(), lines.end(),

@@ -10,7 +10,7 @@
 namespace velmorin {
 
 std::vector<ReportedLine> ChatClient::evidence(const std::string& with, int64_t limit) const {
-    const auto conversation = conversations_->state().conversations.find(currentKey(unicode::lowercased(with)));
+    const auto conversation = conversations_->state().conversations.find(conversations_->currentKey(unicode::lowercased(with)));
     if (conversation == conversations_->state().conversations.end()) {
         return {};
     }

@@ -60,7 +60,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     if (oldKey != newKey) {
         if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
             conversations_->markPrefilled(newKey);
-            changeConversations([&](LinesByKey& conversations) {
+            conversations_->changeConversations([&](LinesByKey& conversations) {
                 std::vector<ChatLine> lines = std::move(conversations[oldKey]);
                 conversations.erase(oldKey);
                 std::vector<ChatLine>& target = conversations[newKey];
@@ -73,7 +73,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         if (conversations_->state().conversations.contains(newKey)) {
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
-            changeConversations([&](LinesByKey& conversations) { conversations[newKey].push_back(line); });
+            conversations_->changeConversations([&](LinesByKey& conversations) { conversations[newKey].push_back(line); });
             Transcripts& logs = *environment_.services.transcripts;
             logs.renameConversation(account_->state().screenName, from, to);
             logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
@@ -122,7 +122,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         defaults_.set(openIMsKey, *saved);
     }
     conversations_->setImAccount(newKey + "@" + (credentials_ ? credentials_->host : std::string()));
-    saveOpenIMs();
+    conversations_->saveOpenIMs();
 
     if (oldKey != newKey && credentials_) {
         const std::string oldAccount = Keychain::account(from, credentials_->host);

@@ -29,7 +29,7 @@ void ChatClient::startSession(State previous) {
     const bool reconnected = previous == State::reconnecting;
     if (!reconnected) {
         environment_.services.sounds->play(SoundEvent::signOn);
-        reopenIMs();
+        conversations_->reopenIMs();
         if (onFirstSignOn_) {
             const FirstSignOnHook hook = onFirstSignOn_;
             hook();

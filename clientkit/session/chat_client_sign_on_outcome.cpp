@@ -10,6 +10,7 @@
 #include <variant>
 
 namespace velmorin {
+template <>
 void ChatClient::apply(const server::Welcome& welcome) {
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
     apps_->setApps(welcome.apps.value_or(std::vector<AppInfo>{}));
@@ -25,7 +26,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
                           (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
     account_->setScreenName(welcome.name);
     conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string()));
-    addRecentLines();
+    conversations_->addRecentLines();
     account_->setAccountNumber(std::optional<int64_t>(welcome.number));
     account_->setMyAvatar(welcome.avatar);
     assign(values_.motd, welcome.motd, &ChatClient::motdChanged);
@@ -75,6 +76,7 @@ void ChatClient::forgetPreviousAccount(const std::string& account) {
     endLifetime(Lifetime::account);
 }
 
+template <>
 void ChatClient::apply(const server::SignOnFailed& failed) {
     Log::session().error("sign-on refused: " + (failed.code ? failed.code->rawValue : std::string("no code")) + " (" +
                          failed.reason + ")");
@@ -97,6 +99,7 @@ void ChatClient::apply(const server::SignOnFailed& failed) {
                                .wrong = *failed.code == ErrorCode::badCode});
 }
 
+template <>
 void ChatClient::apply(const server::Error& error) {
     Log::session().info("server error " + (error.code ? error.code->rawValue : std::string("without code")) + ": " +
                         error.message);
@@ -124,6 +127,7 @@ constexpr double recoveryNudgeSeconds = 2'592'000;
 
 } // namespace
 
+template <>
 void ChatClient::apply(const server::RememberedDeviceMessage& message) {
     if (!credentials_) {
         return;
@@ -143,6 +147,7 @@ void ChatClient::apply(const server::RememberedDeviceMessage& message) {
     });
 }
 
+template <>
 void ChatClient::apply(const server::RecoveryNeeded&) {
     std::optional<double> dismissed;
     if (account_->state().accountNumber) {
