@@ -8,6 +8,7 @@
 #include "clientkit/pictures/picture_source.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "protocol/wire/capability.hpp"
+#include "clientkit/session/models/account.hpp"
 
 #include <QApplication>
 #include <QFileDialog>

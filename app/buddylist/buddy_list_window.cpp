@@ -27,6 +27,9 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/operators.hpp"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>

@@ -5,6 +5,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/records/record_texts.hpp"
+#include "clientkit/session/models/account.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

@@ -4,6 +4,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
 #include <QPushButton>

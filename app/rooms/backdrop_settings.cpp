@@ -6,6 +6,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/uploads/backdrop_upload.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
+#include "clientkit/session/models/rooms.hpp"
 
 #include <QComboBox>
 #include <QFileDialog>

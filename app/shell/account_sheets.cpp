@@ -2,6 +2,8 @@
 
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QPointer>
 #include <QWidget>

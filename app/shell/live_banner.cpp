@@ -3,6 +3,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/apps.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>

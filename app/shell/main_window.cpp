@@ -12,6 +12,8 @@
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
 
 #include <QTimer>
 #include <QVBoxLayout>

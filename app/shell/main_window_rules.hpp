@@ -2,6 +2,7 @@
 // The main window's decisions, without a widget: what it shows, where an opened link or file goes, the
 // values its window callbacks pass, and which of its sheets is up.
 #include "clientkit/session/chat_client.hpp"
+#include "protocol/records/members/buddy_request.hpp"
 
 #include <QUrl>
 #include <QUuid>

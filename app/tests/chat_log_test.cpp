@@ -9,6 +9,9 @@
 #include "app/tests/im_test_support.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "clientkit/text/formatting_settings.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QClipboard>
 #include <QFontDatabase>

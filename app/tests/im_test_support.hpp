@@ -5,6 +5,7 @@
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "testing/server/loopback_server.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QUrl>
 

@@ -7,6 +7,8 @@
 #include "app/shell/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
 
 #include <QLabel>
 

@@ -7,6 +7,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "testing/server/loopback_server.hpp"
+#include "clientkit/session/models/apps.hpp"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,6 +2,7 @@
 
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/apps.hpp"
 
 #include <QAbstractButton>
 #include <QClipboard>

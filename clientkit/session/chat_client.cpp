@@ -130,4 +130,22 @@ std::optional<std::string> ChatClient::connectedServer() const {
     return credentials_->host + ":" + std::to_string(credentials_->port);
 }
 
+
+Account& ChatClient::account() { return *account_; }
+const Account& ChatClient::account() const { return *account_; }
+BuddyList& ChatClient::buddyList() { return *buddyList_; }
+const BuddyList& ChatClient::buddyList() const { return *buddyList_; }
+Encryption& ChatClient::encryption() { return *encryption_; }
+const Encryption& ChatClient::encryption() const { return *encryption_; }
+Conversations& ChatClient::conversations() { return *conversations_; }
+const Conversations& ChatClient::conversations() const { return *conversations_; }
+Operators& ChatClient::operators() { return *operators_; }
+const Operators& ChatClient::operators() const { return *operators_; }
+GroupChats& ChatClient::groupChats() { return *groupChats_; }
+const GroupChats& ChatClient::groupChats() const { return *groupChats_; }
+Apps& ChatClient::apps() { return *apps_; }
+const Apps& ChatClient::apps() const { return *apps_; }
+Rooms& ChatClient::rooms() { return *rooms_; }
+const Rooms& ChatClient::rooms() const { return *rooms_; }
+
 } // namespace velmorin

@@ -24,14 +24,6 @@
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/chat_client_environment.hpp"
-#include "clientkit/session/models/account.hpp"
-#include "clientkit/session/models/apps.hpp"
-#include "clientkit/session/models/buddy_list.hpp"
-#include "clientkit/session/models/encryption.hpp"
-#include "clientkit/session/models/conversations.hpp"
-#include "clientkit/session/models/group_chats.hpp"
-#include "clientkit/session/models/operators.hpp"
-#include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -69,7 +61,15 @@ class ClientMessage;
 class ServerMessage;
 class FrameError;
 
-// Records the header only names; the files that use them include them.
+// The models, and records the header only names; the files that use them include them.
+class Account;
+class Apps;
+class BuddyList;
+class Conversations;
+class Encryption;
+class GroupChats;
+class Operators;
+class Rooms;
 struct AppGame;
 struct AppInfo;
 struct ChallengeInvite;
@@ -299,23 +299,23 @@ public:
     // Whether handle() acts on a case; the other cases are answers that only their request reads.
     static bool applies(std::string_view caseName);
 
-    // The models of the session's state, by concern.
-    Account& account() { return *account_; }
-    const Account& account() const { return *account_; }
-    BuddyList& buddyList() { return *buddyList_; }
-    const BuddyList& buddyList() const { return *buddyList_; }
-    Encryption& encryption() { return *encryption_; }
-    const Encryption& encryption() const { return *encryption_; }
-    Conversations& conversations() { return *conversations_; }
-    const Conversations& conversations() const { return *conversations_; }
-    Operators& operators() { return *operators_; }
-    const Operators& operators() const { return *operators_; }
-    GroupChats& groupChats() { return *groupChats_; }
-    const GroupChats& groupChats() const { return *groupChats_; }
-    Apps& apps() { return *apps_; }
-    const Apps& apps() const { return *apps_; }
-    Rooms& rooms() { return *rooms_; }
-    const Rooms& rooms() const { return *rooms_; }
+    // The models of the session's state, by concern; include the model's header to use one.
+    Account& account();
+    const Account& account() const;
+    BuddyList& buddyList();
+    const BuddyList& buddyList() const;
+    Encryption& encryption();
+    const Encryption& encryption() const;
+    Conversations& conversations();
+    const Conversations& conversations() const;
+    Operators& operators();
+    const Operators& operators() const;
+    GroupChats& groupChats();
+    const GroupChats& groupChats() const;
+    Apps& apps();
+    const Apps& apps() const;
+    Rooms& rooms();
+    const Rooms& rooms() const;
 
     // The values not yet in a model of their own, and how long each lives.
     const SessionValues& values() const { return values_; }

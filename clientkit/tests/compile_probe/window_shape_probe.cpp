@@ -1,6 +1,8 @@
 // The shape every window file has: the session's header, a Qt Widgets header and a few requests. It is
 // compiled with the tests so that tools/build-report shows what one such file costs; nothing runs it.
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 
 #include <QLabel>
 #include <QPushButton>
