@@ -19,7 +19,9 @@
 namespace velmorin {
 
 class ChatClient;
+class SoundPlayer;
 class Transcripts;
+struct ReportedLine;
 class UserDefaults;
 
 struct ConversationsState {
@@ -58,7 +60,7 @@ class Conversations : public QObject, public StateHolder<Conversations, Conversa
 
 public:
     Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
-                  QObject* parent = nullptr);
+                  std::shared_ptr<SoundPlayer> sounds, QObject* parent = nullptr);
 
     static const std::vector<Lived<Conversations>>& lifetimes();
 
@@ -80,6 +82,16 @@ public:
     void imWindowClosed(const std::string& name);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
+
+    // Buzzes, read marks and the lines that back a report (conversations_requests.cpp).
+    // The lines the report windows attach.
+    static constexpr int64_t evidenceLines = 20;
+    void buzz(const std::string& name);
+    // The conversation (by key) was seen up to its newest line from the server.
+    void markRead(const std::string& key);
+    int64_t unreadCount(const std::string& key) const;
+    // The newest `limit` lines that may back a report, oldest first.
+    std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
 
     // Replaced whole (windows, the screenshot mode, tests); new conversations are prefilled from the
     // chat logs.
@@ -124,6 +136,7 @@ private:
     ChatClient& session_;
     UserDefaults& defaults_;
     std::shared_ptr<Transcripts> transcripts_;
+    std::shared_ptr<SoundPlayer> sounds_;
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.
     std::map<std::string, KeySet> serverIDs_;
