@@ -222,8 +222,8 @@ public:
     // What the member asks of the server, by family; each family lives in its own file.
 
     // Instant messages, status, presence and idle (chat_client_im_requests.cpp,
-    // chat_client_status_requests.cpp); buzzes, read marks and a talk's report evidence are
-    // conversations()'s, links and challenges apps()'.
+    // chat_client_status_requests.cpp); buzzes, read marks and a talk's report evidence belong to
+    // conversations(), links and challenges to apps().
 
     using RefusalDone = ::velmorin::RefusalDone;
     // What the requests that need a signed-on session answer without one.

@@ -1,8 +1,9 @@
 #pragma once
 // The apps the server offers and what comes of them: the games to challenge buddies to, the
 // challenges in progress and those waiting for an answer, the alerts of buddies going live, and an
-// app's address waiting for the member's word. Applies a buddy going live; sends the requests for a
-// member's app records.
+// app's address waiting for the member's word. Applies a buddy going live and each step of a
+// challenge; opens apps and links of the service's own scheme with their guards; sends challenges,
+// their answers and the requests for a member's app records.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/session_state.hpp"

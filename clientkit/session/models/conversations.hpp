@@ -1,7 +1,8 @@
 #pragma once
 // The member's one-to-one conversations: their lines by the other member's key, who is typing, how
 // far each was read, the buzzes, where a renamed member's talk went, and the IM windows that are
-// open now and are reopened after the next sign-on. Lines reach it through the session's IM flows.
+// open now and are reopened after the next sign-on. Lines reach it through the session's IM flows;
+// the member buzzes, marks a talk read and gathers a report's evidence through it.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/session_state.hpp"
 
