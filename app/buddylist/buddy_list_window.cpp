@@ -642,8 +642,8 @@ void BuddyListWindow::unblock(const std::string& name) {
 }
 
 void BuddyListWindow::report(const std::string& name) {
-    reporting_ =
-        ReportTarget{name, client_.conversations().evidence(name, 20), "your conversation", std::nullopt};
+    reporting_ = ReportTarget{name, client_.conversations().evidence(name, Conversations::evidenceLines),
+                              "your conversation", std::nullopt};
     updateSheets();
 }
 
