@@ -225,7 +225,9 @@ void BuddyListWindow::buildList() {
     icons->setParent(tree_);
     tree_->setItemDelegate(new BuddyRowDelegate(
         *model_, [this](const std::string& name) { return client_.operators().isHost(name); },
-        [this](const std::optional<std::string>& app, const std::optional<std::string>& url) { client_.openApp(app, url); },
+        [this](const std::optional<std::string>& app, const std::optional<std::string>& url) {
+            client_.apps().openApp(app, url);
+        },
         icons, tree_));
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
     connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -623,7 +625,7 @@ void BuddyListWindow::openWindow(const std::string& scene, const std::optional<s
 }
 
 void BuddyListWindow::openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) {
-    client_.openApp(app, url);
+    client_.apps().openApp(app, url);
 }
 
 void BuddyListWindow::moveBuddy(const std::string& name, const std::string& group) {
@@ -643,7 +645,8 @@ void BuddyListWindow::unblock(const std::string& name) {
 }
 
 void BuddyListWindow::report(const std::string& name) {
-    reporting_ = ReportTarget{name, client_.evidence(name, 20), "your conversation", std::nullopt};
+    reporting_ = ReportTarget{name, client_.conversations().evidence(name, Conversations::evidenceLines),
+                              "your conversation", std::nullopt};
     updateSheets();
 }
 

@@ -90,7 +90,7 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
 
     links_ = LinkWarning::forSession(this, client_);
     log_ = new ChatLog(defaults_, *links_, this);
-    log_->setOpenAction([this](const IMAction& action) { client_.openApp(action.app, action.url); });
+    log_->setOpenAction([this](const IMAction& action) { client_.apps().openApp(action.app, action.url); });
     layout->addWidget(log_, 1);
 
     typing_ = new QLabel(this);
@@ -118,7 +118,7 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     buzz_->setText(QStringLiteral("\U0001F514"));
     buzz_->setToolTip(QStringLiteral("Buzz! (shakes their window)"));
     buzz_->setAccessibleName(QStringLiteral("Buzz"));
-    connect(buzz_, &QToolButton::clicked, this, [this] { client_.buzz(displayName()); });
+    connect(buzz_, &QToolButton::clicked, this, [this] { client_.conversations().buzz(displayName()); });
     send_ = new QPushButton(QStringLiteral("Send"), compose_);
     send_->setObjectName(QStringLiteral("sendButton"));
     connect(send_, &QPushButton::clicked, this, &IMWindow::send);
@@ -225,9 +225,10 @@ void IMWindow::fillMenu() {
         menu_->addAction(QStringLiteral("Warn ") + shown + QStringLiteral("\u2026"), this, &IMWindow::confirmWarning);
     }
     menu_->addAction(QStringLiteral("Report ") + shown + QStringLiteral("\u2026"), this, [this] {
-        reporting_ = ReportRequest{.name = displayName(),
-                                   .evidence = client_.evidence(key(), ChatClient::evidenceLines),
-                                   .source = std::string(IMWindowRules::reportSource)};
+        reporting_ =
+            ReportRequest{.name = displayName(),
+                          .evidence = client_.conversations().evidence(key(), Conversations::evidenceLines),
+                          .source = std::string(IMWindowRules::reportSource)};
     });
 }
 
@@ -273,7 +274,7 @@ void IMWindow::send() {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {
-        client_.buzz(displayName());
+        client_.conversations().buzz(displayName());
     } else {
         client_.sendIM(displayName(), draft, compose_->spans());
     }
@@ -298,7 +299,7 @@ void IMWindow::linesChanged() {
     if (lines.size() != lineCount_) {
         lineCount_ = lines.size();
         if (appeared_ && hostWindow()->isActiveWindow()) {
-            client_.markRead(key());
+            client_.conversations().markRead(key());
         }
     }
     refresh();
@@ -348,14 +349,14 @@ void IMWindow::showEvent(QShowEvent* event) {
     hostWindow()->installEventFilter(this);
     client_.conversations().startConversation(key());
     client_.conversations().imWindowOpened(buddy_);
-    client_.markRead(key());
+    client_.conversations().markRead(key());
     refresh();
 }
 
 bool IMWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == hostWindow()) {
         if (event->type() == QEvent::WindowActivate && appeared_) {
-            client_.markRead(key());
+            client_.conversations().markRead(key());
         } else if (event->type() == QEvent::Close) {
             closing();
         }

@@ -72,7 +72,7 @@ LiveBanner::LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent)
         watch->setObjectName("watch");
         watch->setFont(TextStyles::font(TextRole::caption));
         connect(watch, &QPushButton::clicked, this, [this] {
-            client_.openApp(alert_.activity.app, alert_.activity.url);
+            client_.apps().openApp(alert_.activity.app, alert_.activity.url);
             dismiss();
         });
         row->addWidget(watch, 0, Qt::AlignTop);

@@ -90,7 +90,7 @@ void MainWindow::openURL(const QUrl& url) {
         installSkinAndSay(url, window());
         return;
     case MainWindowRules::Destination::sessionLink:
-        client_.openAddLink(url.toString(QUrl::FullyEncoded).toStdString());
+        client_.apps().openAddLink(url.toString(QUrl::FullyEncoded).toStdString());
         return;
     }
 }

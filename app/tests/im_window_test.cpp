@@ -200,7 +200,7 @@ TEST_F(IMWindowTest, AReceivedBuzzShakesTheWindowThroughNinePlaces) {
     } recorder;
     recorder.places = &places;
     window->installEventFilter(&recorder);
-    grace->buzz("Ada");
+    grace->conversations().buzz("Ada");
     ASSERT_TRUE(testing::eventually([&] { return places.size() >= 9; }, 5'000));
     std::vector<int> offsets;
     for (const QPoint& place : places) {

@@ -70,17 +70,12 @@ class Encryption;
 class GroupChats;
 class Operators;
 class Rooms;
-struct AppGame;
-struct AppInfo;
-struct ChallengeInvite;
-struct ChallengeState;
 struct Device;
 struct E2EMessage;
 struct FormerNameHint;
 struct HistoryIM;
 struct IMRead;
 struct OfflineMessage;
-struct ReportedLine;
 
 struct E2EControl;
 struct E2EReceived;
@@ -172,7 +167,9 @@ public:
 
     // What the member asks of the server, by family; each family lives in its own file.
 
-    // Instant messages, status, presence and idle (chat_client_im_requests.cpp, chat_client_status_requests.cpp).
+    // Instant messages, status, presence and idle (chat_client_im_requests.cpp,
+    // chat_client_status_requests.cpp); buzzes, read marks and a talk's report evidence belong to
+    // conversations(), links and challenges to apps().
 
     using RefusalDone = ::velmorin::RefusalDone;
     // What the requests that need a signed-on session answer without one.
@@ -182,10 +179,6 @@ public:
 
     // Shows the member's line at once and sends it; the line's delivery follows the server's answer.
     void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
-    void buzz(const std::string& name);
-    // The conversation (by key) was seen up to its newest line from the server.
-    void markRead(const std::string& key);
-    int64_t unreadCount(const std::string& key) const;
 
     // Absent: back to available.
     void setAway(const std::optional<std::string>& message);
@@ -232,16 +225,7 @@ public:
     void forgetDevice(const std::string& id);
     void signOffDevice(const Device& device);
 
-    // Reports (the request is the operators' model's).
-
-    // The lines the report windows attach.
-    static constexpr int64_t evidenceLines = 20;
-
-    // The newest `limit` lines that may back a report, oldest first.
-    std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
-
-    // Links, challenges, uploads and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
-    // chat_client_invite_requests.cpp).
+    // Uploads and invites (chat_client_upload_requests.cpp, chat_client_invite_requests.cpp).
 
     // Applies the member's own presence as the server reports it.
     void applyMyPresence(const Presence& presence);
@@ -255,17 +239,6 @@ public:
     static constexpr std::string_view imageNotTakenText = "The server didn't take the image.";
     static constexpr std::string_view emptyImageText = "That image is empty.";
     static constexpr std::string_view unreadablePictureText = "That file isn't a picture Velmorin can read.";
-
-    // Opens an app's page with the member's ticket, a link of the service's own scheme, or an https
-    // page. A ticket only ever goes to an https address the app owns; any other address an app offers
-    // waits in pendingLink for the member to confirm, without a ticket.
-    void openApp(const std::optional<std::string>& app, const std::optional<std::string>& link);
-    // "velmorin://room/<name>", "find", "rules" and "add/<name>"; anything else does nothing.
-    void openVelmorinLink(std::string_view link);
-    // A gallery link or an add-buddy link from outside; anything else does nothing.
-    void openAddLink(std::string_view link);
-    void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
-    void answerChallenge(const ChallengeInvite& invite, bool accept);
 
     // Sends a prepared picture in pieces, one at a time; `progress` runs after each piece the server
     // takes. Ends with the stored picture or a failure, also when the connection is lost.
@@ -506,15 +479,6 @@ private:
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
 
-    // Challenges and live alerts (chat_client_challenges.cpp, chat_client_live_alerts.cpp).
-    // A system line about a challenge in the conversation with the other player; no log, no sound.
-    void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
-    void challengeUpdated(const std::string& id, const ChallengeState& state, const std::optional<std::string>& url,
-                          const std::optional<std::string>& app, const std::optional<std::string>& message);
-    // Opens a ready game table with the member's ticket, and only at an https address that the app
-    // offering the game owns: the ticket identifies the member to whatever page receives it.
-    void openGameTable(const std::string& app, const std::string& url);
-
     // Helpers of the requests of instant messages and status (chat_client_im_requests.cpp,
     // chat_client_status_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
@@ -527,8 +491,6 @@ private:
     // Helpers of the member's requests (chat_client_*_requests.cpp).
     struct PictureUpload;
     void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
-    void openWithTicket(const AppInfo& app, const std::string& target);
-    void openRulesPage();
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>

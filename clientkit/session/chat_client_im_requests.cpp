@@ -1,9 +1,7 @@
-// Sending instant messages and buzzes, the server's answers to them, and the read marks of
-// conversations.
+// Sending instant messages and the server's answers to them.
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/unicode/unicode.hpp"
-#include "protocol/wire/capability.hpp"
 
 #include <QPointer>
 
@@ -146,96 +144,6 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
         return true;
     }
     return false;
-}
-
-void ChatClient::buzz(const std::string& name) {
-    if (state_ != State::signedOn) {
-        return;
-    }
-    const std::string key = unicode::lowercased(name);
-    const auto append = [this, key](const ChatLine& line) {
-        conversations_->changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
-    };
-    request(
-        client::Buzz{.to = name},
-        [this, name, append](const ServerMessage& reply) {
-            if (const auto* error = std::get_if<server::Error>(&reply)) {
-                append(systemLine(error->message));
-                return true;
-            }
-            if (std::holds_alternative<server::Ok>(reply)) {
-                const ChatLine line =
-                    lineNow(account_->state().screenName, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLineDelivery::delivered());
-                append(line);
-                environment_.services.transcripts->record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = name});
-                environment_.services.sounds->play(SoundEvent::buzz);
-                return true;
-            }
-            return false;
-        },
-        [append] { append(systemLine(std::string(lostConnectionReason))); });
-}
-
-void ChatClient::markRead(const std::string& key) {
-    const auto conversation = conversations_->state().conversations.find(key);
-    if (conversation == conversations_->state().conversations.end()) {
-        return;
-    }
-    const std::vector<ChatLine>& lines = conversation->second;
-    const auto newest =
-        std::find_if(lines.rbegin(), lines.rend(), [](const ChatLine& line) { return line.serverID.has_value(); });
-    if (newest == lines.rend()) {
-        return;
-    }
-    const int64_t through = roundedMilliseconds(newest->time);
-    const auto mark = conversations_->state().markedRead.find(key);
-    if (through <= (mark != conversations_->state().markedRead.end() ? mark->second : 0)) {
-        return;
-    }
-    // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
-    const bool toServer = state_ == State::signedOn && serverSupports(Capability::devices) &&
-                          (account_->state().devices.size() > 1 || conversations_->state().loadsRecentIMs);
-    if (!toServer && !conversations_->state().loadsRecentIMs) {
-        return;
-    }
-    KeyedNumber marks = conversations_->state().markedRead;
-    marks[key] = through;
-    conversations_->setMarkedRead(marks);
-    if (!toServer) {
-        return;
-    }
-    std::string with = key;
-    if (const auto shown = buddyList_->shownName(key)) {
-        with = *shown;
-    } else if (const auto spoke = std::find_if(lines.rbegin(), lines.rend(),
-                                               [&](const ChatLine& line) { return unicode::lowercased(line.from) == key; });
-               spoke != lines.rend()) {
-        with = spoke->from;
-    }
-    send(client::MarkRead{.with = with, .through = through});
-}
-
-int64_t ChatClient::unreadCount(const std::string& key) const {
-    const auto conversation = conversations_->state().conversations.find(key);
-    if (conversation == conversations_->state().conversations.end()) {
-        return 0;
-    }
-    const auto mark = conversations_->state().markedRead.find(key);
-    const int64_t readThrough = mark != conversations_->state().markedRead.end() ? mark->second : 0;
-    int64_t unread = 0;
-    for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
-        if (unicode::caseInsensitiveEqual(line->from, account_->state().screenName)) {
-            break;
-        }
-        if (line->kind != ChatLine::Kind::message || !line->serverID) {
-            continue;
-        }
-        if (roundedMilliseconds(line->time) <= readThrough) {
-            break;
-        }
-        ++unread;
-    }
-    return unread;
 }
 
 } // namespace velmorin

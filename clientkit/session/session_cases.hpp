@@ -34,10 +34,7 @@
     X(ImHistory) \
     X(EncryptedIM) \
     X(EncryptedIMs) \
-    X(E2eDevicesChanged) \
-    /* challenges: chat_client_challenges.cpp */ \
-    X(Challenged) \
-    X(ChallengeUpdate)
+    X(E2eDevicesChanged)
 // clang-format on
 
 namespace velmorin {

@@ -1,6 +1,4 @@
-// Group chats, challenges and live alerts as the server reports them, and the rules for group-chat
-// lines and challenge steps underneath.
-#include "clientkit/session/records/challenge_step.hpp"
+// Group chats as the server reports them, and the rules for group-chat lines underneath.
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
@@ -11,7 +9,6 @@ namespace {
 
 using testing::eventually;
 using testing::SignedOnSession;
-using namespace std::chrono_literals;
 
 GroupChat chat(std::string id, std::string name, std::optional<int64_t> unread = std::nullopt) {
     return GroupChat{.id = std::move(id), .name = std::move(name), .unread = unread};
@@ -37,28 +34,9 @@ std::vector<std::optional<int64_t>> seqs(const std::vector<ChatLine>& lines) {
     return found;
 }
 
-std::vector<std::string> texts(const std::vector<ChatLine>& lines) {
-    std::vector<std::string> found;
-    for (const ChatLine& line : lines) {
-        found.push_back(line.text);
-    }
-    return found;
-}
-
 class GroupChatMessagesTest : public SignedOnSession {
 protected:
     int64_t ada() const { return *client->account().accountNumber(); }
-
-    // The tag of the last request of this case that the server received.
-    template <class T>
-    std::optional<int64_t> tagOf() const {
-        for (auto entry = server.received().rbegin(); entry != server.received().rend(); ++entry) {
-            if (std::holds_alternative<T>(entry->message)) {
-                return entry->tag;
-            }
-        }
-        return std::nullopt;
-    }
 };
 
 TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) {
@@ -170,117 +148,6 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
     EXPECT_EQ(client->groupChats().groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
 }
 
-TEST_F(GroupChatMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
-    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->conversations().setConversations({{"bob", {pending("i1", "hello")}}});
-    deliver(std::vector<ServerMessage>{
-        server::Challenged{.id = "c1", .from = "BOB", .fromNumber = 2002, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000, .rated = true},
-        server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 2002, .app = "chess", .game = "blitz",
-                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
-    });
-    ASSERT_EQ(client->apps().challengeInvites().size(), 2U);
-    EXPECT_EQ(client->apps().challengeInvites()[0].gameName, "rated Blitz");
-    EXPECT_EQ(client->apps().challengeInvites()[0].expiresAt, dateFromMilliseconds(1'700'000'060'000));
-    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(2, SoundEvent::buzz));
-
-    // The ticket is scripted here, not answered by the server.
-    server.setStalled(true);
-    deliver(std::vector<ServerMessage>{
-        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::accepted},
-        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/7#old",
-                                .app = "chess"},
-        // An address outside the app: announced with its button, never opened, no ticket asked.
-        server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://evil.example/t/8",
-                                .app = "chess"},
-    });
-    const auto& lines = client->conversations().conversations().at("bob");
-    EXPECT_EQ(texts(lines), (std::vector<std::string>{"hello", "BOB challenged you to rated Blitz.",
-                                                      "Bob challenged you to Blitz.",
-                                                      "It's on: setting up the rated Blitz table\u2026",
-                                                      "Your rated Blitz table with BOB is ready.",
-                                                      "Your Blitz table with Bob is ready."}));
-    ASSERT_TRUE(lines[4].action.has_value());
-    EXPECT_EQ(*lines[4].action, (IMAction{.label = "Join rated Blitz", .url = "https://chess.example/t/7#old",
-                                          .app = "chess"}));
-    EXPECT_TRUE(client->apps().challengeInvites().empty());
-    EXPECT_TRUE(client->apps().challengeGames().empty());
-
-    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
-    server.send("Ada", server::Ticket{.app = "chess", .token = "tok", .expiresAt = 1}, tagOf<client::GetTicket>());
-    ASSERT_TRUE(eventually([&] { return !platform->opened.empty(); }));
-    EXPECT_EQ(platform->opened, std::vector<std::string>{"https://chess.example/t/7#ticket=tok"});
-    settle();
-    EXPECT_EQ(server.receivedOf<client::GetTicket>().size(), 1U);
-}
-
-TEST_F(GroupChatMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
-    client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
-    client->apps().setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},
-                               {"c2", {.with = "Bob", .game = "Go", .sent = true}}});
-    server.setStalled(true);
-    deliver(std::vector<ServerMessage>{
-        server::ChallengeUpdate{.id = "c1", .state = ChallengeState::ready, .url = "https://chess.example/t/1",
-                                .app = "chess"},
-        server::ChallengeUpdate{.id = "c2", .state = ChallengeState::ready, .url = "https://go.example/t/2",
-                                .app = "go"},
-    });
-    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetTicket>().size() == 1; }));
-    server.send("Ada", server::Error{.message = "The app is offline."}, tagOf<client::GetTicket>());
-    ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
-    EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is offline.");
-    settle();
-    EXPECT_TRUE(platform->opened.empty());
-    EXPECT_EQ(client->conversations().conversations().at("bob").size(), 2U);
-}
-
-// Applied directly, without a connection, so that fifteen minutes can pass without heartbeats.
-TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
-    auto defaults = UserDefaults::inMemory();
-    ManualTimers timers;
-    auto sounds = std::make_shared<testing::RecordingSounds>();
-    auto platform = std::make_shared<testing::RecordingPlatform>();
-    Platform::setCurrent(platform);
-    ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers};
-    environment.services.sounds = sounds;
-    ChatClient client(std::move(environment));
-    const Activity live{.kind = "live", .title = "Speedrun"};
-    const auto goLive = [&](std::string name) {
-        client.handle(server::BuddyLive{.name = std::move(name), .number = 2, .activity = live});
-    };
-    const auto names = [&] {
-        std::vector<std::string> found;
-        for (const LiveAlert& alert : client.apps().liveAlerts()) {
-            found.push_back(alert.name);
-        }
-        return found;
-    };
-
-    goLive("Bob");
-    goLive("Carol");
-    goLive("Dan");
-    timers.advance(600s);
-    goLive("Eve");
-    goLive("CAROL");
-    EXPECT_EQ(names(), (std::vector<std::string>{"Dan", "Eve", "CAROL"}));
-    EXPECT_EQ(sounds->played, std::vector<SoundEvent>(5, SoundEvent::doorOpen));
-    EXPECT_EQ(platform->attention, 5);
-
-    // Dan's fifteen minutes end first; the others came ten minutes later.
-    timers.advance(299s);
-    EXPECT_EQ(names().size(), 3U);
-    timers.advance(1s);
-    EXPECT_EQ(names(), (std::vector<std::string>{"Eve", "CAROL"}));
-    timers.advance(600s);
-    EXPECT_TRUE(names().empty());
-
-    defaults->set(Apps::liveAlertsKey, false);
-    goLive("Bob");
-    EXPECT_TRUE(names().empty());
-    EXPECT_EQ(platform->attention, 5);
-    Platform::setCurrent(nullptr);
-}
-
 TEST(GroupChatLines, EachKindReadsAsItsLine) {
     struct Case {
         std::string kind;
@@ -348,42 +215,6 @@ TEST(GroupChatLines, MergingKeepsSequenceOrderWithUnnumberedLinesLast) {
     }
     EXPECT_EQ(GroupChatLines::newestSeq({unsent, five}), 5);
     EXPECT_EQ(GroupChatLines::newestSeq({unsent}), std::nullopt);
-}
-
-TEST(ChallengeSteps, EachStateSaysItsLine) {
-    const ChallengeGame received{.with = "Bob", .game = "Go", .sent = false};
-    const ChallengeGame sent{.with = "Bob", .game = "Go", .sent = true};
-    const std::optional<std::string> url = "https://go.example/t";
-    const std::optional<std::string> app = "go";
-    struct Case {
-        std::string state;
-        ChallengeGame game;
-        std::optional<std::string> url;
-        std::optional<std::string> app;
-        std::optional<std::string> message;
-        bool keeps;
-        std::optional<std::string> line;
-    };
-    const Case cases[] = {
-        {"accepted", received, {}, {}, {}, true, "It's on: setting up the Go table\u2026"},
-        {"ready", sent, url, app, {}, false, "Your Go table with Bob is ready."},
-        {"ready", sent, url, {}, {}, false, std::nullopt},
-        {"ready", sent, {}, app, {}, false, std::nullopt},
-        {"declined", received, {}, {}, {}, false, std::nullopt},
-        {"declined", sent, {}, {}, {}, false, "Bob said no to Go this time."},
-        {"expired", received, {}, {}, {}, false, "The Go challenge with Bob ran out of time."},
-        {"cancelled", sent, {}, {}, {}, false, "You took back the Go challenge."},
-        {"cancelled", received, {}, {}, {}, false, "Bob took back the Go challenge."},
-        {"crashed", received, {}, {}, "The server is full", false,
-         "The Go challenge with Bob didn't work out: The server is full."},
-        {"Ready", sent, url, app, {}, false, "The Go challenge with Bob didn't work out: something went wrong."},
-    };
-    for (const Case& c : cases) {
-        const ChallengeStep step = ChallengeStep::of(ChallengeState(c.state), c.game, c.url, c.app, c.message);
-        EXPECT_EQ(step.keepsChallenge, c.keeps) << c.state;
-        EXPECT_EQ(step.line, c.line) << c.state;
-        EXPECT_EQ(step.table.has_value(), c.state == "ready" && c.line.has_value()) << c.state;
-    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-// Sending instant messages and buzzes: what goes out, how the server's answer moves the member's line,
-// the chat log and sounds, encrypted sends, and the read marks of conversations.
+// Sending instant messages: what goes out, how the server's answer moves the member's line, the chat
+// log and sounds, encrypted sends, and a buzz beside an IM when the connection is missing or lost.
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -66,7 +66,7 @@ TEST_F(IMRequestTest, TheServersAnswerMovesTheLineAndTheChatLog) {
         EXPECT_FALSE(line.encrypted);
         // The member's own message never counts as unread.
         EXPECT_EQ(client->conversations().markedRead().at("bob smith"), at);
-        EXPECT_EQ(client->unreadCount("bob smith"), 0);
+        EXPECT_EQ(client->conversations().unreadCount("bob smith"), 0);
         EXPECT_EQ(transcripts->imLines, cases[i].logged);
     }
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(3, SoundEvent::imSent));
@@ -92,7 +92,7 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
 TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {
     loseConnection();
     client->sendIM("Bob", "hello", red());
-    client->buzz("Bob");
+    client->conversations().buzz("Bob");
     ASSERT_EQ(lines("bob").size(), 1U);
     EXPECT_EQ(lines("bob")[0].delivery,
               ChatLineDelivery::failed("Not connected. Reconnecting, try again in a moment."));
@@ -106,7 +106,7 @@ TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {
 
 TEST_F(IMRequestTest, ALostConnectionFailsTheWaitingLineOnce) {
     client->sendIM("Bob", "hello", {});
-    client->buzz("Bob");
+    client->conversations().buzz("Bob");
     sent<client::Im>();
     sent<client::Buzz>();
     loseConnection();
@@ -114,77 +114,6 @@ TEST_F(IMRequestTest, ALostConnectionFailsTheWaitingLineOnce) {
     EXPECT_EQ(lines("bob")[0].delivery, ChatLineDelivery::failed("Lost the connection to the server."));
     EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::system);
     EXPECT_EQ(lines("bob")[1].text, "Lost the connection to the server.");
-}
-
-TEST_F(IMRequestTest, BuzzShowsTheServersAnswer) {
-    client->buzz("Bob");
-    const auto [buzz, tag] = sent<client::Buzz>();
-    EXPECT_EQ(buzz.to, "Bob");
-    ASSERT_TRUE(tag);
-    answer(server::Error{.message = "Bob cannot be buzzed yet."}, *tag);
-    ASSERT_EQ(lines("bob").size(), 1U);
-    EXPECT_EQ(lines("bob")[0].kind, ChatLine::Kind::system);
-    EXPECT_EQ(lines("bob")[0].text, "Bob cannot be buzzed yet.");
-    EXPECT_TRUE(transcripts->imLines.empty());
-    EXPECT_TRUE(sounds->played.empty());
-
-    client->buzz("Bob");
-    answer(server::Ok{}, tagOf<client::Buzz>(2));
-    ASSERT_EQ(lines("bob").size(), 2U);
-    EXPECT_EQ(lines("bob")[1].kind, ChatLine::Kind::buzz);
-    EXPECT_EQ(lines("bob")[1].from, "Ada");
-    EXPECT_EQ(lines("bob")[1].text, "You buzzed Bob!");
-    EXPECT_EQ(transcripts->imLines, std::vector<std::string>{"Ada with Bob: You buzzed Bob!"});
-    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::buzz});
-}
-
-// Incoming IMs with server ids, so there is something to mark read.
-class ReadMarkTest : public IMRequestTest {
-protected:
-    void receive(const std::string& id, int64_t at, const std::string& from = "Bob") {
-        server.send(member, server::Im{.from = from, .text = "x", .id = id, .at = at});
-        roundTrip();
-    }
-};
-
-TEST_F(ReadMarkTest, UnreadCountsTheirMessagesSinceTheMarkUntilTheMembersOwn) {
-    client->conversations().setLoadsRecentIMs(true);
-    receive("a", 1000);
-    receive("b", 2000);
-    EXPECT_EQ(client->unreadCount("bob"), 2);
-    client->markRead("bob");
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), 2000);
-    EXPECT_EQ(client->unreadCount("bob"), 0);
-    receive("c", 3000);
-    EXPECT_EQ(client->unreadCount("bob"), 1);
-    // A note without a server id neither counts nor stops the walk; the member's own line ends it.
-    client->buzz("Bob");
-    answer(server::Error{.message = "Not now."}, tagOf<client::Buzz>());
-    EXPECT_EQ(client->unreadCount("bob"), 1);
-    client->sendIM("Bob", "reply", {});
-    EXPECT_EQ(client->unreadCount("bob"), 0);
-    EXPECT_EQ(client->unreadCount("nobody"), 0);
-}
-
-TEST_F(ReadMarkTest, MarksReachTheServerOnlyWhereAnotherDeviceOrKeptHistoryNeedsThem) {
-    receive("a", 1500, "BOB");
-    // One device and no kept history: nothing at all is recorded.
-    client->markRead("bob");
-    EXPECT_FALSE(client->conversations().markedRead().contains("bob"));
-    EXPECT_EQ(count<client::MarkRead>(), 0U);
-
-    server.send(member, server::Devices{.list = {Device{.id = "one"}, Device{.id = "two"}}});
-    ASSERT_TRUE(testing::eventually([&] { return client->account().devices().size() == 2; }));
-    client->markRead("bob");
-    const auto [mark, tag] = sent<client::MarkRead>();
-    EXPECT_FALSE(tag);
-    // Not a buddy: named as the newest line from them writes it.
-    EXPECT_EQ(mark.with, "BOB");
-    EXPECT_EQ(mark.through, 1500);
-    EXPECT_EQ(client->conversations().markedRead().at("bob"), 1500);
-    // Nothing newer: no second mark.
-    client->markRead("bob");
-    EXPECT_EQ(count<client::MarkRead>(), 1U);
 }
 
 // The account's encryption client, answered by hand.

@@ -122,7 +122,7 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     ASSERT_TRUE(eventually([&] { return ada.lineSaying("grace", "hi Ada") != nullptr; }));
 
     // A buzz, seen on both sides.
-    grace->buzz("Ada");
+    grace->conversations().buzz("Ada");
     ASSERT_TRUE(eventually([&] { return grace.lineSaying("ada", "You buzzed Ada!") != nullptr; }));
     ASSERT_TRUE(eventually([&] {
         const auto lines = ada.linesWith("grace");

@@ -1,8 +1,9 @@
 #pragma once
 // The apps the server offers and what comes of them: the games to challenge buddies to, the
 // challenges in progress and those waiting for an answer, the alerts of buddies going live, and an
-// app's address waiting for the member's word. Applies a buddy going live; sends the requests for a
-// member's app records.
+// app's address waiting for the member's word. Applies a buddy going live and each step of a
+// challenge; opens apps and links of the service's own scheme with their guards; sends challenges,
+// their answers and the requests for a member's app records.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -28,8 +29,13 @@ class SoundPlayer;
 class Timer;
 class Timers;
 class UserDefaults;
+struct AppGame;
+struct ChallengeState;
+struct IMAction;
 namespace server {
 struct BuddyLive;
+struct ChallengeUpdate;
+struct Challenged;
 } // namespace server
 
 struct AppsState {
@@ -80,6 +86,20 @@ public:
     using RecordsDone = std::function<void(const std::vector<AppRecords>& records)>;
     void appRecords(const std::string& name, RecordsDone done);
 
+    // Links and challenges (apps_requests.cpp, apps_challenges.cpp).
+    // Opens an app's page with the member's ticket, a link of the service's own scheme, or an https
+    // page. A ticket only ever goes to an https address the app owns; any other address an app offers
+    // waits in pendingLink for the member to confirm, without a ticket.
+    void openApp(const std::optional<std::string>& app, const std::optional<std::string>& link);
+    // "velmorin://room/<name>", "find", "rules" and "add/<name>"; anything else does nothing.
+    void openVelmorinLink(std::string_view link);
+    // A gallery link or an add-buddy link from outside; anything else does nothing.
+    void openAddLink(std::string_view link);
+    void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
+    void answerChallenge(const ChallengeInvite& invite, bool accept);
+    void apply(const server::Challenged& message);
+    void apply(const server::ChallengeUpdate& message);
+
     // The window asks the member about the pending link once: taking it clears it.
     std::optional<std::string> takePendingLink();
     // The member closed a live alert's banner.
@@ -109,6 +129,18 @@ signals:
 private:
     // The alerts' end of lifetime also stops their expiries.
     void liveAlertsEnded();
+
+    // Helpers of links and challenges.
+    void openWithTicket(const AppInfo& app, const std::string& target);
+    void openRulesPage();
+    // A system line about a challenge in the conversation with the other player; no log, no sound.
+    void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
+    void challengeUpdated(const std::string& id, const ChallengeState& state,
+                          const std::optional<std::string>& url, const std::optional<std::string>& app,
+                          const std::optional<std::string>& message);
+    // Opens a ready game table with the member's ticket, and only at an https address that the app
+    // offering the game owns: the ticket identifies the member to whatever page receives it.
+    void openGameTable(const std::string& app, const std::string& url);
 
     ChatClient& session_;
     UserDefaults& defaults_;

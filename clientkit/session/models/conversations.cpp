@@ -22,9 +22,11 @@ SavedIMs savedIMs(const UserDefaults& defaults) { return defaults.stringListMap(
 
 } // namespace
 
-Conversations::Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
+Conversations::Conversations(ChatClient& session, UserDefaults& defaults,
+                             std::shared_ptr<Transcripts> transcripts, std::shared_ptr<SoundPlayer> sounds,
                              QObject* parent)
-    : QObject(parent), session_(session), defaults_(defaults), transcripts_(std::move(transcripts)) {}
+    : QObject(parent), session_(session), defaults_(defaults), transcripts_(std::move(transcripts)),
+      sounds_(std::move(sounds)) {}
 
 const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
     static const std::vector<Lived<Conversations>> table{

@@ -1,7 +1,8 @@
 #pragma once
 // The member's one-to-one conversations: their lines by the other member's key, who is typing, how
 // far each was read, the buzzes, where a renamed member's talk went, and the IM windows that are
-// open now and are reopened after the next sign-on. Lines reach it through the session's IM flows.
+// open now and are reopened after the next sign-on. Lines reach it through the session's IM flows;
+// the member buzzes, marks a talk read and gathers a report's evidence through it.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/session_state.hpp"
 
@@ -19,7 +20,9 @@
 namespace velmorin {
 
 class ChatClient;
+class SoundPlayer;
 class Transcripts;
+struct ReportedLine;
 class UserDefaults;
 
 struct ConversationsState {
@@ -58,7 +61,7 @@ class Conversations : public QObject, public StateHolder<Conversations, Conversa
 
 public:
     Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
-                  QObject* parent = nullptr);
+                  std::shared_ptr<SoundPlayer> sounds, QObject* parent = nullptr);
 
     static const std::vector<Lived<Conversations>>& lifetimes();
 
@@ -80,6 +83,16 @@ public:
     void imWindowClosed(const std::string& name);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
+
+    // Buzzes, read marks and the lines that back a report (conversations_requests.cpp).
+    // The lines the report windows attach.
+    static constexpr int64_t evidenceLines = 20;
+    void buzz(const std::string& name);
+    // The conversation (by key) was seen up to its newest line from the server.
+    void markRead(const std::string& key);
+    int64_t unreadCount(const std::string& key) const;
+    // The newest `limit` lines that may back a report, oldest first.
+    std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
 
     // Replaced whole (windows, the screenshot mode, tests); new conversations are prefilled from the
     // chat logs.
@@ -124,6 +137,7 @@ private:
     ChatClient& session_;
     UserDefaults& defaults_;
     std::shared_ptr<Transcripts> transcripts_;
+    std::shared_ptr<SoundPlayer> sounds_;
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.
     std::map<std::string, KeySet> serverIDs_;

@@ -31,16 +31,16 @@ protected:
 };
 
 TEST_F(AppRequestTest, AnOfferedAppOpensItsOwnPageWithTheMembersTicket) {
-    client->openApp("chess", "https://chess.example/table/9#seat=2");
+    client->apps().openApp("chess", "https://chess.example/table/9#seat=2");
     EXPECT_EQ(sent<client::GetTicket>().first.app, "chess");
     answer(server::Ticket{.app = "chess", .token = "T0K", .expiresAt = 1}, tagOf<client::GetTicket>());
     // Without a link the app's own address is opened, its fragment replaced by the ticket.
-    client->openApp("chess", std::nullopt);
+    client->apps().openApp("chess", std::nullopt);
     answer(server::Ticket{.app = "chess", .token = "T1"}, tagOf<client::GetTicket>(2));
     EXPECT_EQ(platform->opened, (std::vector<std::string>{"https://chess.example/table/9#ticket=T0K",
                                                           "https://chess.example/play#ticket=T1"}));
 
-    client->openApp("chess", std::nullopt);
+    client->apps().openApp("chess", std::nullopt);
     answer(server::Error{.message = "The app is asleep."}, tagOf<client::GetTicket>(3));
     EXPECT_EQ(client->lastError(), "Couldn't open Chess Club: The app is asleep.");
     EXPECT_EQ(platform->opened.size(), 2U);
@@ -62,7 +62,7 @@ TEST_F(AppRequestTest, AnAddressTheAppDoesNotOwnGetsNoTicketAndWaitsForTheMember
     for (const Case& test : cases) {
         SCOPED_TRACE(test.link);
         client->apps().setPendingLink(std::nullopt);
-        client->openApp("chess", std::string(test.link));
+        client->apps().openApp("chess", std::string(test.link));
         EXPECT_EQ(client->apps().pendingLink(), test.pending);
     }
     EXPECT_EQ(count<client::GetTicket>(), 0U);
@@ -89,13 +89,13 @@ TEST_F(AppRequestTest, WithoutAnOfferedAppOnlyHttpsOpensAndOwnLinksAreFollowed) 
     for (const Case& test : cases) {
         SCOPED_TRACE(test.link.value_or("no link"));
         platform->opened.clear();
-        client->openApp(test.app, test.link);
+        client->apps().openApp(test.app, test.link);
         EXPECT_EQ(platform->opened.size(), test.opens ? 1U : 0U);
     }
     EXPECT_EQ(count<client::GetTicket>(), 0U);
     EXPECT_FALSE(client->apps().pendingLink());
 
-    client->openApp("velmorin", "velmorin://find");
+    client->apps().openApp("velmorin", "velmorin://find");
     EXPECT_EQ(windows, std::vector<std::string>{"named:find"});
 }
 
@@ -125,7 +125,7 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
         windows.clear();
         platform->opened.clear();
         client->setPendingAdd(std::nullopt);
-        client->openVelmorinLink(test.link);
+        client->apps().openVelmorinLink(test.link);
         EXPECT_EQ(windows, test.windows);
         EXPECT_EQ(platform->opened, test.opened);
         EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
@@ -141,7 +141,7 @@ TEST_F(AppRequestTest, OwnSchemeLinksOpenRoomsWindowsAndTheRules) {
     // The rules live on the server signed on to; without one there is nothing to open.
     client->signOff();
     platform->opened.clear();
-    client->openVelmorinLink("velmorin://rules");
+    client->apps().openVelmorinLink("velmorin://rules");
     EXPECT_TRUE(platform->opened.empty());
 }
 
@@ -165,25 +165,25 @@ TEST_F(AppRequestTest, AddLinksTakeOnlyPlainScreenNamesAndGalleryLinksTheirShare
         SCOPED_TRACE(test.link);
         client->setPendingAdd(std::nullopt);
         const int before = platform->activations;
-        client->openAddLink(test.link);
+        client->apps().openAddLink(test.link);
         EXPECT_EQ(client->pendingAdd(), test.pendingAdd);
         EXPECT_EQ(platform->activations - before, test.pendingAdd ? 1 : 0);
     }
-    client->openAddLink("velmorin://add/" + longest);
+    client->apps().openAddLink("velmorin://add/" + longest);
     EXPECT_EQ(client->pendingAdd(), longest);
     client->setPendingAdd(std::nullopt);
-    client->openAddLink("velmorin://add/" + tooLong);
+    client->apps().openAddLink("velmorin://add/" + tooLong);
     EXPECT_FALSE(client->pendingAdd());
 
     const int before = platform->activations;
-    client->openAddLink("velmorin://gallery/abcdefgh");
+    client->apps().openAddLink("velmorin://gallery/abcdefgh");
     EXPECT_EQ(client->pendingGalleryShare(), "abcdefgh");
     EXPECT_EQ(platform->activations, before + 1);
 }
 
 TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     const AppGame& blitz = chess.games->at(0);
-    client->challenge("Moss", chess, blitz, true);
+    client->apps().challenge("Moss", chess, blitz, true);
     EXPECT_EQ(windows, std::vector<std::string>{"im:Moss"});
     const auto rated = sent<client::Challenge>().first;
     EXPECT_EQ(rated.to, "Moss");
@@ -197,7 +197,7 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     EXPECT_EQ(game.game, "rated Blitz");
     EXPECT_TRUE(game.sent);
 
-    client->challenge("Moss", chess, blitz, false);
+    client->apps().challenge("Moss", chess, blitz, false);
     EXPECT_FALSE(sent<client::Challenge>(2).first.rated);
     answer(server::Error{.message = "Moss is busy."}, tagOf<client::Challenge>(2));
 
@@ -215,10 +215,10 @@ TEST_F(AppRequestTest, AnsweringAChallengeDropsItAndADeclineIsNoted) {
     const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
     const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go"};
     client->apps().setChallengeInvites({blitz, go, blitz});
-    client->answerChallenge(blitz, false);
+    client->apps().answerChallenge(blitz, false);
     EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{go});
     EXPECT_EQ(client->conversations().conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
-    client->answerChallenge(go, true);
+    client->apps().answerChallenge(go, true);
     EXPECT_TRUE(client->apps().challengeInvites().empty());
     EXPECT_FALSE(client->conversations().conversations().contains("fern"));
 

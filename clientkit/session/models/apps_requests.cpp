@@ -1,4 +1,6 @@
 // Opening apps, links of the service's own scheme and add-buddy or gallery links, and game challenges.
+#include "clientkit/session/models/apps.hpp"
+
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -17,7 +19,9 @@ namespace {
 constexpr std::string_view ownScheme = "velmorin";
 constexpr std::size_t longestAddName = 32;
 
-QUrl parsed(std::string_view text) { return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode); }
+QUrl parsed(std::string_view text) {
+    return QUrl(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), QUrl::StrictMode);
+}
 
 // The scheme as written in the text, letter case kept.
 std::string_view writtenScheme(std::string_view text) {
@@ -31,9 +35,10 @@ std::string firstPathItem(const QUrl& url) {
 }
 
 bool isAddName(std::string_view name) {
-    return !name.empty() && name.size() <= longestAddName && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
+    return !name.empty() && name.size() <= longestAddName &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+           });
 }
 
 void openOnPlatform(const QUrl& url) {
@@ -50,17 +55,19 @@ void activateApplication() {
 
 // The guard that attaches a ticket: an https address the app owns. The ticket is a credential, so it
 // is not even asked for when the address would not take it.
-bool takesTicket(const AppInfo& app, std::string_view address) { return app.link(address, {}).has_value(); }
+bool takesTicket(const AppInfo& app, std::string_view address) {
+    return app.link(address, {}).has_value();
+}
 
 } // namespace
 
-void ChatClient::openApp(const std::optional<std::string>& app, const std::optional<std::string>& link) {
+void Apps::openApp(const std::optional<std::string>& app, const std::optional<std::string>& link) {
     if (app && *app == ownScheme && link) {
         openVelmorinLink(*link);
         return;
     }
     if (app) {
-        if (const AppInfo* offered = apps_->app(*app)) {
+        if (const AppInfo* offered = this->app(*app)) {
             openWithTicket(*offered, link.value_or(offered->url));
             return;
         }
@@ -74,18 +81,18 @@ void ChatClient::openApp(const std::optional<std::string>& app, const std::optio
     }
 }
 
-void ChatClient::openWithTicket(const AppInfo& app, const std::string& target) {
+void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
     if (!takesTicket(app, target)) {
         const QUrl url = parsed(target);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && (scheme == u"https" || scheme == u"http")) {
-            apps_->setPendingLink(target);
+            setPendingLink(target);
         }
         return;
     }
-    request(client::GetTicket{.app = app.id}, [this, app, target](const ServerMessage& reply) {
+    session_.request(client::GetTicket{.app = app.id}, [this, app, target](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            setLastError("Couldn't open " + app.name + ": " + error->message);
+            session_.setLastError("Couldn't open " + app.name + ": " + error->message);
             return true;
         }
         if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
@@ -100,7 +107,7 @@ void ChatClient::openWithTicket(const AppInfo& app, const std::string& target) {
     });
 }
 
-void ChatClient::openVelmorinLink(std::string_view link) {
+void Apps::openVelmorinLink(std::string_view link) {
     const QUrl url = parsed(link);
     if (!url.isValid() || url.scheme().compare(QLatin1String(ownScheme), Qt::CaseInsensitive) != 0) {
         return;
@@ -111,13 +118,13 @@ void ChatClient::openVelmorinLink(std::string_view link) {
         if (room.empty()) {
             return;
         }
-        send(client::Join{.room = room});
-        if (openRoomWindow_) {
-            openRoomWindow_(room);
+        session_.send(client::Join{.room = room});
+        if (const auto& openRoomWindow = session_.openRoomWindow()) {
+            openRoomWindow(room);
         }
     } else if (host == "find") {
-        if (openNamedWindow_) {
-            openNamedWindow_("find");
+        if (const auto& openNamedWindow = session_.openNamedWindow()) {
+            openNamedWindow("find");
         }
     } else if (host == "rules") {
         openRulesPage();
@@ -126,9 +133,9 @@ void ChatClient::openVelmorinLink(std::string_view link) {
     }
 }
 
-void ChatClient::openRulesPage() {
+void Apps::openRulesPage() {
     // The host as the member gave it: splitting "host:port" would cut an IPv6 address apart.
-    const auto host = serverHost();
+    const auto host = session_.serverHost();
     if (!host) {
         return;
     }
@@ -137,10 +144,10 @@ void ChatClient::openRulesPage() {
     }
 }
 
-void ChatClient::openAddLink(std::string_view link) {
+void Apps::openAddLink(std::string_view link) {
     if (const auto share = Gallery::share(link)) {
         activateApplication();
-        setPendingGalleryShare(*share);
+        session_.setPendingGalleryShare(*share);
         return;
     }
     const QUrl url = parsed(link);
@@ -153,37 +160,40 @@ void ChatClient::openAddLink(std::string_view link) {
         return;
     }
     activateApplication();
-    setPendingAdd(name);
+    session_.setPendingAdd(name);
 }
 
-void ChatClient::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
+void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated) {
     const std::string label = rated ? "rated " + game.name : game.name;
-    request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](const ServerMessage& reply) {
+    session_.request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](
+                                                                                const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            conversations_->note(name, "Couldn't challenge " + name + ": " + error->message);
+            session_.conversations().note(name, "Couldn't challenge " + name + ": " + error->message);
             return true;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            ChallengeGames games = apps_->state().challengeGames;
+            ChallengeGames games = state_.challengeGames;
             games[sent->id] = ChallengeGame{.with = name, .game = label, .sent = true};
-            apps_->setChallengeGames(std::move(games));
-            conversations_->note(name, "You challenged " + name + " to " + label + ". Waiting for an answer\u2026");
+            setChallengeGames(games);
+            session_.conversations().note(name, "You challenged " + name + " to " + label +
+                                                    ". Waiting for an answer\u2026");
             return true;
         }
         return false;
     });
-    if (openIMWindow_) {
-        openIMWindow_(name);
+    if (const auto& openIMWindow = session_.openIMWindow()) {
+        openIMWindow(name);
     }
 }
 
-void ChatClient::answerChallenge(const ChallengeInvite& invite, bool accept) {
-    std::vector<ChallengeInvite> invites = apps_->state().challengeInvites;
+void Apps::answerChallenge(const ChallengeInvite& invite, bool accept) {
+    std::vector<ChallengeInvite> invites = state_.challengeInvites;
     std::erase_if(invites, [&](const ChallengeInvite& pending) { return pending.id == invite.id; });
-    apps_->setChallengeInvites(invites);
-    send(client::AnswerChallenge{.id = invite.id, .accept = accept});
+    setChallengeInvites(invites);
+    session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
-        conversations_->note(invite.from, "You turned down " + invite.from + "'s " + invite.gameName + " challenge.");
+        session_.conversations().note(invite.from, "You turned down " + invite.from + "'s " +
+                                                       invite.gameName + " challenge.");
     }
 }
 

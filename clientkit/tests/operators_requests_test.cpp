@@ -54,7 +54,7 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
     // Renamed twice: moss, then moss-mid, then moss-now.
     client->conversations().setRenamedKeys({{"moss", "moss-mid"}, {"moss-mid", "moss-now"}});
 
-    const std::vector<ReportedLine> all = client->evidence("MOSS", ChatClient::evidenceLines);
+    const std::vector<ReportedLine> all = client->conversations().evidence("MOSS", Conversations::evidenceLines);
     EXPECT_EQ(all, (std::vector<ReportedLine>{
                        {.from = "Moss", .text = "old", .at = 1},
                        {.from = "Moss", .text = "signed", .at = 2, .proof = proof("f1")},
@@ -65,10 +65,10 @@ TEST_F(OperatorRequestTest, IMEvidenceComesFromTheNewestNameAndHoldsOnlyWhatWasS
         EXPECT_FALSE(reported.verified);
     }
     // The newest ones, oldest first.
-    EXPECT_EQ(texts(client->evidence("moss-mid", 2)), (std::vector<std::string>{"away for lunch", "hi"}));
-    EXPECT_TRUE(client->evidence("moss", 0).empty());
-    EXPECT_TRUE(client->evidence("moss", -3).empty());
-    EXPECT_TRUE(client->evidence("fern", 20).empty());
+    EXPECT_EQ(texts(client->conversations().evidence("moss-mid", 2)), (std::vector<std::string>{"away for lunch", "hi"}));
+    EXPECT_TRUE(client->conversations().evidence("moss", 0).empty());
+    EXPECT_TRUE(client->conversations().evidence("moss", -3).empty());
+    EXPECT_TRUE(client->conversations().evidence("fern", 20).empty());
 }
 
 TEST_F(OperatorRequestTest, ARenameChainThatLoopsStillEnds) {
@@ -76,9 +76,9 @@ TEST_F(OperatorRequestTest, ARenameChainThatLoopsStillEnds) {
                               {"c", {line("C", "from c", ChatLine::Kind::message, at(1ms))}}});
     client->conversations().setRenamedKeys({{"a", "b"}, {"b", "a"}, {"c", "c"}});
     // The walk gives up after ten steps: from a it ends back at a, from b at b.
-    EXPECT_TRUE(client->evidence("a", 20).empty());
-    EXPECT_EQ(texts(client->evidence("b", 20)), std::vector<std::string>{"from b"});
-    EXPECT_EQ(texts(client->evidence("C", 20)), std::vector<std::string>{"from c"});
+    EXPECT_TRUE(client->conversations().evidence("a", 20).empty());
+    EXPECT_EQ(texts(client->conversations().evidence("b", 20)), std::vector<std::string>{"from b"});
+    EXPECT_EQ(texts(client->conversations().evidence("C", 20)), std::vector<std::string>{"from c"});
 }
 
 TEST_F(OperatorRequestTest, RoomAndGroupChatEvidenceHoldOnlyMembersMessages) {

@@ -1,0 +1,118 @@
+// The member's requests of a conversation: buzzing the other member, marking the talk read, and the
+// lines that back a report about it.
+#include "clientkit/session/models/conversations.hpp"
+
+#include "clientkit/session/request_support.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <algorithm>
+
+namespace velmorin {
+
+void Conversations::buzz(const std::string& name) {
+    if (session_.state() != ChatClient::State::signedOn) {
+        return;
+    }
+    session_.request(
+        client::Buzz{.to = name},
+        [this, name](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                note(name, error->message);
+                return true;
+            }
+            if (std::holds_alternative<server::Ok>(reply)) {
+                const std::string& me = session_.account().state().screenName;
+                const ChatLine line = ChatLine::make(
+                    me, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLine::date(std::nullopt),
+                    std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+                changeConversations([&](LinesByKey& conversations) {
+                    conversations[unicode::lowercased(name)].push_back(line);
+                });
+                transcripts_->record(line, Transcripts::IM{.me = me, .buddy = name});
+                sounds_->play(SoundEvent::buzz);
+                return true;
+            }
+            return false;
+        },
+        [this, name] { note(name, std::string(ChatClient::lostConnectionReason)); });
+}
+
+void Conversations::markRead(const std::string& key) {
+    const auto conversation = state_.conversations.find(key);
+    if (conversation == state_.conversations.end()) {
+        return;
+    }
+    const std::vector<ChatLine>& lines = conversation->second;
+    const auto newest = std::find_if(lines.rbegin(), lines.rend(),
+                                     [](const ChatLine& line) { return line.serverID.has_value(); });
+    if (newest == lines.rend()) {
+        return;
+    }
+    const int64_t through = roundedMilliseconds(newest->time);
+    const auto mark = state_.markedRead.find(key);
+    if (through <= (mark != state_.markedRead.end() ? mark->second : 0)) {
+        return;
+    }
+    // Read marks matter when another device shows the same talk, or when history comes back at sign-on.
+    const bool toServer = session_.state() == ChatClient::State::signedOn &&
+                          session_.serverSupports(Capability::devices) &&
+                          (session_.account().state().devices.size() > 1 || state_.loadsRecentIMs);
+    if (!toServer && !state_.loadsRecentIMs) {
+        return;
+    }
+    KeyedNumber marks = state_.markedRead;
+    marks[key] = through;
+    setMarkedRead(marks);
+    if (!toServer) {
+        return;
+    }
+    std::string with = key;
+    if (const auto shown = session_.buddyList().shownName(key)) {
+        with = *shown;
+    } else if (const auto spoke =
+                   std::find_if(lines.rbegin(), lines.rend(),
+                                [&](const ChatLine& line) { return unicode::lowercased(line.from) == key; });
+               spoke != lines.rend()) {
+        with = spoke->from;
+    }
+    session_.send(client::MarkRead{.with = with, .through = through});
+}
+
+int64_t Conversations::unreadCount(const std::string& key) const {
+    const auto conversation = state_.conversations.find(key);
+    if (conversation == state_.conversations.end()) {
+        return 0;
+    }
+    const auto mark = state_.markedRead.find(key);
+    const int64_t readThrough = mark != state_.markedRead.end() ? mark->second : 0;
+    const std::string& me = session_.account().state().screenName;
+    int64_t unread = 0;
+    for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
+        if (unicode::caseInsensitiveEqual(line->from, me)) {
+            break;
+        }
+        if (line->kind != ChatLine::Kind::message || !line->serverID) {
+            continue;
+        }
+        if (roundedMilliseconds(line->time) <= readThrough) {
+            break;
+        }
+        ++unread;
+    }
+    return unread;
+}
+
+std::vector<ReportedLine> Conversations::evidence(const std::string& with, int64_t limit) const {
+    const auto conversation = state_.conversations.find(currentKey(unicode::lowercased(with)));
+    if (conversation == state_.conversations.end()) {
+        return {};
+    }
+    // The franking proof travels with each line that has one, so the operators can check it.
+    return reportedLines(conversation->second, limit, true, [](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::autoResponse;
+    });
+}
+
+} // namespace velmorin
