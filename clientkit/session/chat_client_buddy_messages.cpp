@@ -26,8 +26,6 @@ void ChatClient::apply(const server::BuddyRequestAnswered& message) {
 
 void ChatClient::apply(const server::Stats& message) { assign(values_.stats, std::optional(message.current), &ChatClient::statsChanged); }
 
-void ChatClient::apply(const server::MyPresence& message) { applyMyPresence(message.presence); }
-
 void ChatClient::apply(const server::AppearanceMessage& message) {
     environment_.services.appearance->received(message.appearance);
 }
