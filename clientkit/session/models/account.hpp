@@ -3,7 +3,8 @@
 // status, figure, icon and activity, who may see an invisible member, the devices signed on and the
 // notice of a new one, the account's security (two-factor, recovery code, classic password), the
 // invite codes, the warning level, and the interests asked on the first sign-on. Applies the
-// server's pushes of these, and saves the member's profile and privacy settings.
+// server's pushes of these, saves the member's profile and privacy settings, sends the member's own
+// status, avatar and icon, and watches for the member going idle.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
