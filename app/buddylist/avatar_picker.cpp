@@ -114,7 +114,7 @@ QWidget* AvatarPicker::makeChoiceFace() {
     buttons->addWidget(pictureButton_);
     remove_ = new QPushButton(QStringLiteral("Remove"));
     remove_->setObjectName("removeIcon");
-    connect(remove_, &QPushButton::clicked, this, [this] { client_.setIcon(std::nullopt); });
+    connect(remove_, &QPushButton::clicked, this, [this] { client_.account().setIcon(std::nullopt); });
     buttons->addWidget(remove_);
     spinner_ = new BusySpinner(14);
     buttons->addWidget(spinner_);
@@ -209,7 +209,7 @@ void AvatarPicker::refresh() {
 }
 
 void AvatarPicker::useEmoji(const std::string& emoji) {
-    client_.setAvatar(emoji);
+    client_.account().setAvatar(emoji);
     close();
 }
 
@@ -254,7 +254,7 @@ void AvatarPicker::pictureChosen(const QString& path) {
             } else {
                 // The operators hear of the problem without the member's file name; the member sees it named.
                 const PictureProblem problem(PictureProblem::Kind::unreadable);
-                self->client_.notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
+                self->client_.uploads().notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
                 self->problem_ = QString::fromStdString(message(problem, path.toStdString()));
                 self->refresh();
             }
@@ -284,7 +284,7 @@ void AvatarPicker::upload(std::function<QByteArray()> prepare) {
 
 void AvatarPicker::startUpload(QByteArray bytes, std::exception_ptr failure) {
     QPointer<AvatarPicker> self(this);
-    client_.useIcon(
+    client_.account().useIcon(
         [bytes, failure]() -> crypto::Bytes {
             if (failure) {
                 std::rethrow_exception(failure);

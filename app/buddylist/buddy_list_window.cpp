@@ -298,7 +298,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .onlineNetworks = online,
         .isHost = [this](const std::string& name) { return client_.operators().isHost(name); },
         .isBlocked = [this](const std::string& name) { return client_.buddyList().isBlocked(name); },
-        .isVisibleTo = [this](const std::string& name) { return client_.isVisibleTo(name); },
+        .isVisibleTo = [this](const std::string& name) { return client_.account().isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
     };
     if (const ListSection* section = model_->section(index)) {
@@ -553,7 +553,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
         connect(dialog, &QInputDialog::textValueChanged, this,
                 [this](const QString& text) { defaults_.set(awayMessageKey, text.toStdString()); });
         connect(dialog, &QInputDialog::textValueSelected, this,
-                [this](const QString& text) { client_.setAway(text.toStdString()); });
+                [this](const QString& text) { client_.account().setAway(text.toStdString()); });
         return dialog;
     }
     case Kind::newGroup: {
@@ -633,7 +633,7 @@ void BuddyListWindow::moveBuddy(const std::string& name, const std::string& grou
 }
 
 void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
-    client_.setVisibleTo(name, visible);
+    client_.account().setVisibleTo(name, visible);
 }
 
 void BuddyListWindow::block(const std::string& name) {
@@ -700,7 +700,7 @@ void BuddyListWindow::signOff() {
 }
 
 void BuddyListWindow::setAway(const std::optional<std::string>& message) {
-    client_.setAway(message);
+    client_.account().setAway(message);
 }
 
 void BuddyListWindow::showAway() {
@@ -709,7 +709,7 @@ void BuddyListWindow::showAway() {
 }
 
 void BuddyListWindow::setInvisible(bool invisible) {
-    client_.requestInvisible(invisible);
+    client_.account().requestInvisible(invisible);
 }
 
 void BuddyListWindow::showVisibleTo() {
@@ -723,7 +723,7 @@ void BuddyListWindow::showCustomStatus() {
 }
 
 void BuddyListWindow::setCustomStatus(const std::optional<CustomStatus>& status) {
-    client_.setCustomStatus(status);
+    client_.account().setCustomStatus(status);
 }
 
 void BuddyListWindow::showDevices() {

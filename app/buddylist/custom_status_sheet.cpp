@@ -112,7 +112,7 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
         auto* clear = new QPushButton(QStringLiteral("Clear Status"));
         clear->setObjectName("clearStatus");
         connect(clear, &QPushButton::clicked, this, [this] {
-            client_.setCustomStatus(std::nullopt);
+            client_.account().setCustomStatus(std::nullopt);
             accept();
         });
         buttons->addWidget(clear);
@@ -141,7 +141,7 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
 void CustomStatusSheet::set() {
     const auto choice = static_cast<ClearAfter>(clearAfter_->currentData().toInt());
     // Stored and sent together by the session.
-    client_.setCustomStatus(CustomStatusRules::status(text_->text().toStdString(), emoji_->text().toStdString(),
+    client_.account().setCustomStatus(CustomStatusRules::status(text_->text().toStdString(), emoji_->text().toStdString(),
                                                       busy_->isChecked(), choice, clock_.now(), clock_.zone()));
     accept();
 }

@@ -265,7 +265,7 @@ TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
     const auto banners = main->findChildren<QWidget*>("liveBanner");
     ASSERT_EQ(banners.size(), 3);
     child<QPushButton>(*banners[1], "watch")->click();
-    client->setAway("brb");
+    client->account().setAway("brb");
     // The away message arrives after anything the click sent.
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::SetStatus>().empty(); }));
     EXPECT_TRUE(server.receivedOf<client::GetTicket>().empty());

@@ -33,7 +33,8 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)),
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
-      account_(std::make_unique<Account>(*this, environment_.services.sounds, environment_.services.networks)),
+      account_(std::make_unique<Account>(*this, defaults_, timers_, environment_.idle, environment_.services.sounds,
+                                         environment_.services.networks)),
       buddyList_(std::make_unique<BuddyList>(*this, defaults_, environment_.services.sounds)),
       encryption_(std::make_unique<Encryption>(*this)),
       conversations_(std::make_unique<Conversations>(*this, defaults_, environment_.services.transcripts,
@@ -43,6 +44,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
                                                environment_.services.transcripts)),
       apps_(std::make_unique<Apps>(*this, defaults_, timers_, environment_.services.sounds)),
       rooms_(std::make_unique<Rooms>(*this, environment_.services.sounds, environment_.services.transcripts)),
+      uploads_(std::make_unique<Uploads>(*this)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();
@@ -148,5 +150,6 @@ Apps& ChatClient::apps() { return *apps_; }
 const Apps& ChatClient::apps() const { return *apps_; }
 Rooms& ChatClient::rooms() { return *rooms_; }
 const Rooms& ChatClient::rooms() const { return *rooms_; }
+Uploads& ChatClient::uploads() { return *uploads_; }
 
 } // namespace velmorin

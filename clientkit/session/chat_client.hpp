@@ -70,6 +70,7 @@ class Encryption;
 class GroupChats;
 class Operators;
 class Rooms;
+class Uploads;
 struct Device;
 struct E2EMessage;
 struct FormerNameHint;
@@ -167,32 +168,19 @@ public:
 
     // What the member asks of the server, by family; each family lives in its own file.
 
-    // Instant messages, status, presence and idle (chat_client_im_requests.cpp,
-    // chat_client_status_requests.cpp); buzzes, read marks and a talk's report evidence belong to
-    // conversations(), links and challenges to apps().
+    // Instant messages (chat_client_im_requests.cpp); the member's own status, presence, idle and icon
+    // are account()'s, picture uploads uploads()'s.
 
     using RefusalDone = ::velmorin::RefusalDone;
     // What the requests that need a signed-on session answer without one.
     static constexpr std::string_view notConnectedAnswer = "Not connected.";
     static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
-    static constexpr std::size_t awayMessageLimit = 1000;
 
     // Shows the member's line at once and sends it; the line's delivery follows the server's answer.
     void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
 
-    // Absent: back to available.
-    void setAway(const std::optional<std::string>& message);
-    void setCustomStatus(const std::optional<CustomStatus>& status);
-    // The member's choice of invisibility, sent to a server that offers it; account().setInvisible() only
-    // stores what the server reported.
-    void requestInvisible(bool invisible);
-    bool isVisibleTo(const std::string& name) const;
-    void setVisibleTo(const std::string& name, bool visible, RefusalDone done = {});
-    void setAvatar(const std::string& avatar);
+    // The application went to the background or came back to the front (chat_client_liveness.cpp).
     void setBackground(bool background);
-    // (Re)starts the idle watch: every 20 s it turns the member idle after "idle.minutes" without input,
-    // and back when input returns. The connection's tear-down ends it.
-    void watchForIdle();
 
     // The account's security (chat_client_account_requests.cpp); the member's profile and privacy are
     // account()'s, adding, blocking and the profiles of others buddyList()'s.
@@ -225,31 +213,10 @@ public:
     void forgetDevice(const std::string& id);
     void signOffDevice(const Device& device);
 
-    // Uploads and invites (chat_client_upload_requests.cpp, chat_client_invite_requests.cpp).
+    // Invites (chat_client_invite_requests.cpp).
 
-    // Applies the member's own presence as the server reports it.
-    void applyMyPresence(const Presence& presence);
-
-    using UploadResult = std::variant<MediaInfo, UploadFailure>;
-    using UploadDone = std::function<void(const UploadResult& result)>;
-    // A fraction from 0 to 1 of the pieces the server has taken.
-    using UploadProgress = std::function<void(double fraction)>;
     using WarnDone = std::function<void(const std::string& result)>;
 
-    static constexpr std::string_view imageNotTakenText = "The server didn't take the image.";
-    static constexpr std::string_view emptyImageText = "That image is empty.";
-    static constexpr std::string_view unreadablePictureText = "That file isn't a picture Velmorin can read.";
-
-    // Sends a prepared picture in pieces, one at a time; `progress` runs after each piece the server
-    // takes. Ends with the stored picture or a failure, also when the connection is lost.
-    void uploadImage(crypto::Bytes bytes, const std::string& kind, UploadProgress progress, UploadDone done);
-    // Prepares, uploads and sets the buddy icon; `prepared` makes the bytes or throws (a PictureProblem
-    // names what is wrong). Problems of preparing are also noted for the operators.
-    void useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDone done);
-    // None clears the icon.
-    void setIcon(const std::optional<std::string>& media, RefusalDone done = {});
-    // Tells the operators that a picture ("Icon", "Prop", "Backdrop") could not be prepared.
-    void notePictureProblem(const std::string& problem, const std::string& what);
 
 
     void loadInvites();
@@ -289,6 +256,8 @@ public:
     const Apps& apps() const;
     Rooms& rooms();
     const Rooms& rooms() const;
+    // Pictures sent to the server in pieces: the icon, backdrops and props.
+    Uploads& uploads();
 
     // The values not yet in a model of their own, and how long each lives.
     const SessionValues& values() const { return values_; }
@@ -342,7 +311,6 @@ public:
 
     // Defaults keys the settings window binds to.
     static constexpr std::string_view tourDoneKey = "tour.done";
-    static constexpr std::string_view idleMinutesKey = "idle.minutes";
 
     // The first-run tour.
     std::vector<TourStep> tourSteps() const;
@@ -455,9 +423,9 @@ private:
     void ownDeviceAdded(const std::string& device, const std::string& name);
     void startHistory(const std::string& myName);
     void showHistory(const std::vector<E2EReceived>& entries);
-    // The idle watch: a tick every 20 seconds, each one check (chat_client_status_requests.cpp).
-    void idleWatchTick();
-    void idleCheck();
+    // Whether the session has a connection to send a picture's pieces over.
+    friend class Uploads;
+    bool hasConnection() const { return connection_ != nullptr; }
 
     // Instant messages (chat_client_im_messages.cpp).
     // Hands encrypted IMs to the encryption client; dropped when none runs.
@@ -479,18 +447,14 @@ private:
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
 
-    // Helpers of the requests of instant messages and status (chat_client_im_requests.cpp,
-    // chat_client_status_requests.cpp).
+    // Helpers of the requests of instant messages (chat_client_im_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
     // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
     bool encryptsTo(const std::string& to) const;
-    IdleSource& idleSource();
 
 
     // Helpers of the member's requests (chat_client_*_requests.cpp).
-    struct PictureUpload;
-    void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>
@@ -521,6 +485,7 @@ private:
     std::unique_ptr<GroupChats> groupChats_;
     std::unique_ptr<Apps> apps_;
     std::unique_ptr<Rooms> rooms_;
+    std::unique_ptr<Uploads> uploads_;
     SessionValues values_;
 
     State state_ = State::signedOff;
@@ -543,8 +508,6 @@ private:
     bool serverIsRestarting_ = false;
     std::unique_ptr<Timer> heartbeat_;
     std::unique_ptr<Timer> statsRefresh_;
-    std::unique_ptr<Timer> idleWatch_;
-    std::unique_ptr<IdleSource> systemIdle_;
     // Open heartbeat answer windows by number; each only acts on the connection it was opened for.
     std::map<uint64_t, std::unique_ptr<Timer>> answerWindows_;
     uint64_t nextAnswerWindow_ = 0;

@@ -29,9 +29,6 @@ template <>
 void ChatClient::apply(const server::Stats& message) { assign(values_.stats, std::optional(message.current), &ChatClient::statsChanged); }
 
 template <>
-void ChatClient::apply(const server::MyPresence& message) { applyMyPresence(message.presence); }
-
-template <>
 void ChatClient::apply(const server::AppearanceMessage& message) {
     environment_.services.appearance->received(message.appearance);
 }

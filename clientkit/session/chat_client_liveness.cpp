@@ -1,4 +1,5 @@
-// The heartbeat and statistics loops, losing a connection, reconnecting, tear-down and sign-off.
+// The heartbeat and statistics loops, losing a connection, reconnecting (also at once when the computer
+// wakes, the network returns or the application comes to the front), tear-down and sign-off.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
@@ -233,9 +234,26 @@ void ChatClient::networkPathChanged(bool satisfied, std::string_view statusName)
     }
 }
 
+void ChatClient::setBackground(bool background) {
+    if (background == values_.inBackground) {
+        return;
+    }
+    setInBackground(background);
+    reportBackground();
+    if (background) {
+        return;
+    }
+    // Back in front: the member is looking, so find out now whether the connection still lives.
+    if (state_ == State::signedOn) {
+        checkConnection();
+    } else {
+        retryNowIfReconnecting();
+    }
+}
+
 void ChatClient::tearDownConnection() {
     heartbeat_.reset();
-    idleWatch_.reset();
+    account_->stopIdleWatch();
     statsRefresh_.reset();
     answerWindows_.clear();
     auto pending = std::move(pendingReplies_);

@@ -1,5 +1,5 @@
-// What a welcome sets going once the member is signed on, what a reconnect sends again, entering a
-// room, and the member's own presence as the server reports it.
+// What a welcome sets going once the member is signed on, what a reconnect sends again, and entering a
+// room.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
@@ -67,7 +67,7 @@ void ChatClient::startSession(State previous) {
         send(client::SetActivity{.activity = activity});
     }
     startLoops();
-    watchForIdle();
+    account_->watchForIdle();
 }
 
 // The hooks the appearance and locker stores use while this session lasts.
@@ -127,24 +127,6 @@ void ChatClient::reportBackground() {
     if (values_.inBackground) {
         values_.reportedBackground = true;
     }
-}
-
-void ChatClient::applyMyPresence(const Presence& presence) {
-    if (presence.status == Status::away) {
-        if (account_->state().myStatus == Status::away && account_->state().myAwayMessage == presence.awayMessage) {
-            return;
-        }
-        account_->setMyStatus(Status::away);
-        account_->setMyAwayMessage(presence.awayMessage);
-        environment_.services.networks->setAway(presence.awayMessage);
-        return;
-    }
-    if (account_->state().myStatus != Status::away) {
-        return;
-    }
-    account_->setMyStatus(Status::online);
-    account_->setMyAwayMessage(std::nullopt);
-    environment_.services.networks->setAway(std::nullopt);
 }
 
 } // namespace velmorin

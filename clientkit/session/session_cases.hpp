@@ -20,7 +20,6 @@
     X(AppearanceMessage) \
     X(LockerMessage) \
     X(GalleryShares) \
-    X(MyPresence) \
     X(Stats) \
     X(BuddyRequestAnswered) \
     /* instant messages, offline delivery, history and encryption: chat_client_im_messages.cpp */ \

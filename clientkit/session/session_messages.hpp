@@ -12,5 +12,6 @@
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/services/encryption_link.hpp"
+#include "clientkit/session/uploads.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/server_message.hpp"

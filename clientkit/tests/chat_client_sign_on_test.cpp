@@ -105,7 +105,7 @@ TEST_F(SignOnTest, AWelcomeWithoutCapabilitiesAsksForNothingOptional) {
 TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     LoopbackServer server(everything());
     auto client = signedOnClient(server);
-    client->applyMyPresence(Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
+    client->account().applyMyPresence(Presence{.name = "Ada", .status = Status::away, .awayMessage = "lunch"});
     JoinedRooms rooms;
     rooms.emplace("tea room", JoinedRoom(RoomInfo{.name = "Tea Room"}, {}));
     client->rooms().setRooms(std::move(rooms));

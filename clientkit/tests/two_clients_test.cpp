@@ -94,11 +94,11 @@ TEST(TwoClientsTest, SignOnAddEachOtherChatInIMsRoomsAndGroupChatsAndSignOff) {
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace") && grace.buddy("ada"); }));
     EXPECT_EQ(ada.buddy("grace")->status, Status::online);
 
-    grace->setAway("At lunch");
+    grace->account().setAway("At lunch");
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace")->status == Status::away; }));
     EXPECT_EQ(ada.buddy("grace")->awayMessage, "At lunch");
     EXPECT_EQ(grace->account().myStatus(), Status::away);
-    grace->setAway(std::nullopt);
+    grace->account().setAway(std::nullopt);
     ASSERT_TRUE(eventually([&] { return ada.buddy("grace")->status == Status::online; }));
     EXPECT_FALSE(ada.buddy("grace")->awayMessage.has_value());
 

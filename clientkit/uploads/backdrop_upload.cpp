@@ -52,7 +52,7 @@ BackdropUpload* BackdropUpload::start(ChatClient& client, const QString& path, c
 }
 
 void BackdropUpload::failedToPrepare(const std::string& shown, const std::string& reported) {
-    client_.notePictureProblem(reported, std::string(problemLabel));
+    client_.uploads().notePictureProblem(reported, std::string(problemLabel));
     end(shown);
 }
 
@@ -60,14 +60,14 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
     emit uploading();
     emit progressed(0);
     QPointer<BackdropUpload> guard(this);
-    client_.uploadImage(
+    client_.uploads().uploadImage(
         crypto::Bytes(bytes.begin(), bytes.end()), std::string(MediaInfo::backdrop),
         [guard](double fraction) {
             if (guard) {
                 emit guard->progressed(fraction);
             }
         },
-        [guard](const ChatClient::UploadResult& result) {
+        [guard](const Uploads::UploadResult& result) {
             if (!guard) {
                 return;
             }

@@ -1,5 +1,7 @@
 #include "clientkit/session/models/account.hpp"
 
+#include "clientkit/platform/idle_source.hpp"
+#include "clientkit/platform/timers.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -18,9 +20,12 @@ std::string newDeviceText(const Device& device) {
 
 } // namespace
 
-Account::Account(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
-                 QObject* parent)
-    : QObject(parent), session_(session), sounds_(std::move(sounds)), networks_(std::move(networks)) {}
+Account::Account(ChatClient& session, UserDefaults& defaults, Timers& timers, IdleSource* idle,
+                 std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks, QObject* parent)
+    : QObject(parent), session_(session), defaults_(defaults), timers_(timers), idle_(idle), sounds_(std::move(sounds)),
+      networks_(std::move(networks)) {}
+
+Account::~Account() = default;
 
 const std::vector<Lived<Account>>& Account::lifetimes() {
     static const std::vector<Lived<Account>> table{
@@ -120,7 +125,7 @@ void Account::apply(const server::ClassicPassword& message) {
 
 void Account::apply(const server::Invisibility& message) {
     setInvisible(message.invisible);
-    setVisibleTo(message.visibleTo);
+    storeVisibleTo(message.visibleTo);
 }
 
 void Account::apply(const server::MyInvites& message) { setMyInvites(message); }

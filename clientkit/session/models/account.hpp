@@ -3,12 +3,14 @@
 // status, figure, icon and activity, who may see an invisible member, the devices signed on and the
 // notice of a new one, the account's security (two-factor, recovery code, classic password), the
 // invite codes, the warning level, and the interests asked on the first sign-on. Applies the
-// server's pushes of these, and saves the member's profile and privacy settings.
+// server's pushes of these, saves the member's profile and privacy settings, sends the member's own
+// status, avatar and icon, and watches for the member going idle.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
+#include "crypto/bytes.hpp"
 #include "protocol/records/devices/device.hpp"
 #include "protocol/records/media/media_info.hpp"
 #include "protocol/records/members/buddy_summary.hpp"
@@ -18,16 +20,22 @@
 #include <QObject>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin {
 
 class ChatClient;
+class IdleSource;
 class OutsideNetworksLink;
 class SoundPlayer;
+class Timer;
+class Timers;
+class UserDefaults;
 namespace server {
 struct AppActivity;
 struct ClassicPassword;
@@ -36,6 +44,7 @@ struct Devices;
 struct Icon;
 struct Invisibility;
 struct MyInvites;
+struct MyPresence;
 struct RecoveryCode;
 struct TwoFactor;
 struct Warned;
@@ -97,8 +106,11 @@ class Account : public QObject, public StateHolder<Account, AccountState> {
     Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY firstSignOnInterestsChanged)
 
 public:
-    Account(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
+    // `idle`: the member's idle time; the system's when absent.
+    Account(ChatClient& session, UserDefaults& defaults, Timers& timers, IdleSource* idle,
+            std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<OutsideNetworksLink> networks,
             QObject* parent = nullptr);
+    ~Account() override;
 
     static const std::vector<Lived<Account>>& lifetimes();
 
@@ -159,6 +171,35 @@ public:
     void apply(const server::Warned& message);
     void apply(const server::WarningLevel& message);
 
+    // The member's own status, presence, avatar and icon, and the idle watch (account_status_requests.cpp,
+    // account_icon_requests.cpp).
+    static constexpr std::size_t awayMessageLimit = 1000;
+    // The minutes without input after which the member turns idle; 0: never.
+    static constexpr std::string_view idleMinutesKey = "idle.minutes";
+    static constexpr std::string_view unreadablePictureText = "That file isn't a picture Velmorin can read.";
+    // Absent: back to available.
+    void setAway(const std::optional<std::string>& message);
+    void setCustomStatus(const std::optional<CustomStatus>& status);
+    // The member's choice of invisibility, sent to a server that offers it; setInvisible() only stores
+    // what the server reported.
+    void requestInvisible(bool invisible);
+    bool isVisibleTo(const std::string& name) const;
+    // Changes nothing before the server's answer.
+    void setVisibleTo(const std::string& name, bool visible, RefusalDone done = {});
+    void setAvatar(const std::string& avatar);
+    // The member's own presence as the server reports it.
+    void apply(const server::MyPresence& message);
+    void applyMyPresence(const Presence& presence);
+    // (Re)starts the idle watch: every 20 s it turns the member idle after idleMinutesKey minutes
+    // without input, and back when input returns. The session's connection tear-down stops it.
+    void watchForIdle();
+    void stopIdleWatch();
+    // Prepares, uploads and sets the buddy icon; `prepared` makes the bytes or throws (a PictureProblem
+    // names what is wrong). Problems of preparing are also noted for the operators.
+    void useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDone done);
+    // None clears the icon.
+    void setIcon(const std::optional<std::string>& media, RefusalDone done = {});
+
     // Changed by the session's sign-on, status and account flows; windows dismiss notices and codes
     // they have shown; the screenshot mode and tests fill the rest without a server.
     void setScreenName(const std::string& value) { assign(&State::screenName, value, &Account::screenNameChanged); }
@@ -179,7 +220,6 @@ public:
     }
     // What the server reported; the outside networks follow.
     void setInvisible(bool value);
-    void setVisibleTo(const std::vector<BuddySummary>& value) { assign(&State::visibleTo, value, &Account::visibleToChanged); }
     void setIsIdle(bool value) { assign(&State::isIdle, value, &Account::isIdleChanged); }
     // The outside networks are told on every write: they may have missed an earlier one.
     void setMyIcon(const std::optional<MediaInfo>& value);
@@ -232,9 +272,22 @@ private:
     // The end of a sign-on makes the member visible again, on the outside networks too.
     void invisibleEnded();
 
+    // Who may see an invisible member, as the server reported it; the idle watch's tick and check.
+    void storeVisibleTo(const std::vector<BuddySummary>& value) {
+        assign(&State::visibleTo, value, &Account::visibleToChanged);
+    }
+    void idleWatchTick();
+    void idleCheck();
+    IdleSource& idleSource();
+
     ChatClient& session_;
+    UserDefaults& defaults_;
+    Timers& timers_;
+    IdleSource* idle_;
     std::shared_ptr<SoundPlayer> sounds_;
     std::shared_ptr<OutsideNetworksLink> networks_;
+    std::unique_ptr<Timer> idleWatch_;
+    std::unique_ptr<IdleSource> systemIdle_;
 };
 
 } // namespace velmorin

@@ -26,7 +26,7 @@ public:
         connect(send, &QPushButton::clicked, this, [this] {
             session_.sendIM("buddy", "hello", {});
             session_.conversations().buzz("buddy");
-            session_.setAway(std::string("out"));
+            session_.account().setAway(std::string("out"));
             session_.buddyList().addBuddy("friend");
             session_.groupChats().createGroupChat("chat", {"buddy"}, [](const auto&) {});
             session_.buddyList().moveBuddy("friend", "Buddies");

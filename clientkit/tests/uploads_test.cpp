@@ -1,4 +1,5 @@
-// Picture uploads in pieces over the chat connection, and the buddy icon built on them.
+// Picture uploads in pieces over the chat connection, and the note of a picture that could not be
+// prepared.
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <QByteArray>
@@ -27,7 +28,7 @@ MediaInfo stored(std::string id) {
 // What one upload reported.
 struct Outcome {
     std::vector<double> progress;
-    std::vector<ChatClient::UploadResult> results;
+    std::vector<Uploads::UploadResult> results;
 
     std::optional<std::string> failure() const {
         if (results.size() != 1 || !std::holds_alternative<UploadFailure>(results[0])) {
@@ -41,9 +42,9 @@ class UploadTest : public RequestTest {
 protected:
     std::shared_ptr<Outcome> upload(crypto::Bytes bytes, const std::string& kind = "prop") {
         auto outcome = std::make_shared<Outcome>();
-        client->uploadImage(
+        client->uploads().uploadImage(
             std::move(bytes), kind, [outcome](double fraction) { outcome->progress.push_back(fraction); },
-            [outcome](const ChatClient::UploadResult& result) { outcome->results.push_back(result); });
+            [outcome](const Uploads::UploadResult& result) { outcome->results.push_back(result); });
         return outcome;
     }
     client::UploadPart piece(std::size_t n) { return sent<client::UploadPart>(n).first; }
@@ -164,68 +165,12 @@ TEST_F(UploadTest, ALostConnectionEndsTheUploadWithAFailure) {
     EXPECT_EQ(offline->failure(), "Not connected.");
 }
 
-TEST_F(UploadTest, TheBuddyIconIsPreparedUploadedAndSet) {
-    std::vector<std::optional<std::string>> results;
-    auto done = [&](const std::optional<std::string>& error) { results.push_back(error); };
-    client->useIcon([] { return picture(50'000); }, done);
-    EXPECT_EQ(piece(1).kind, "icon");
-    answer(server::Ok{}, tagOf<client::UploadPart>(1));
-    answer(server::MediaUploaded{.media = stored("m3")}, tagOf<client::UploadPart>(2));
-    EXPECT_EQ(sent<client::SetIcon>().first.media, "m3");
-    EXPECT_TRUE(results.empty());
-    answer(server::Icon{.media = stored("m3")}, tagOf<client::SetIcon>());
-    EXPECT_EQ(results, std::vector<std::optional<std::string>>{std::nullopt});
-    EXPECT_EQ(client->account().myIcon()->id, "m3");
-
-    // Clearing it: no media key, and the answer without media clears the icon.
-    client->setIcon(std::nullopt);
-    EXPECT_FALSE(sent<client::SetIcon>(2).first.media);
-    answer(server::Icon{}, tagOf<client::SetIcon>(2));
-    EXPECT_FALSE(client->account().myIcon());
-
-    client->setIcon("m9", done);
-    answer(server::Error{.message = "That picture isn't approved."}, tagOf<client::SetIcon>(3));
-    EXPECT_EQ(results.back(), "That picture isn't approved.");
-
-    // A failed upload never sets the icon.
-    client->useIcon([] { return picture(10); }, done);
-    answer(server::Error{.message = "Not a picture."}, tagOf<client::UploadPart>(3));
-    EXPECT_EQ(results.back(), "Not a picture.");
-    EXPECT_EQ(count<client::SetIcon>(), 3U);
-    EXPECT_TRUE(server.receivedOf<client::NoteProblem>().empty());
-}
-
-TEST_F(UploadTest, AnIconThatCannotBePreparedIsReportedToTheMemberAndTheOperators) {
-    struct Case {
-        std::function<crypto::Bytes()> prepare;
-        const char* text;
-    };
-    const Case cases[] = {
-        {[]() -> crypto::Bytes { throw PictureProblem(PictureProblem::Kind::unreadable); },
-         "That file isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP."},
-        {[]() -> crypto::Bytes { throw PictureProblem(PictureProblem::Kind::tooBig); },
-         "That image is too detailed to fit in 1 MB, even shrunk. Try a simpler one."},
-        {[]() -> crypto::Bytes { throw PictureProblem(PictureProblem::Kind::tooBigSmall); },
-         "That picture is too detailed to fit in 128 KB, even at 128\u00D7128. Try a simpler one."},
-        {[]() -> crypto::Bytes { throw PictureProblem(PictureProblem::Kind::tooBigAnimation); },
-         "That animation is too big even at 128\u00D7128 (icons and props can be 256 KB animated). Try one with "
-         "fewer frames or colors."},
-        {[]() -> crypto::Bytes { throw std::runtime_error("decoder gave up"); },
-         "That file isn't a picture Velmorin can read."},
-    };
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].text);
-        std::optional<std::string> result;
-        client->useIcon(cases[i].prepare, [&](const std::optional<std::string>& error) { result = error; });
-        EXPECT_EQ(result, cases[i].text);
-        const auto [note, tag] = sent<client::NoteProblem>(i + 1);
-        EXPECT_EQ(note.kind, "upload");
-        EXPECT_EQ(note.text, std::string("Icon: ") + cases[i].text);
-        EXPECT_FALSE(tag);
-    }
-    client->notePictureProblem("Too wide.", "Backdrop");
-    EXPECT_EQ(sent<client::NoteProblem>(std::size(cases) + 1).first.text, "Backdrop: Too wide.");
-    EXPECT_EQ(count<client::UploadPart>(), 0U);
+TEST_F(UploadTest, AProblemNoteNamesThePictureAndGoesUntagged) {
+    client->uploads().notePictureProblem("Too wide.", "Backdrop");
+    const auto [note, tag] = sent<client::NoteProblem>();
+    EXPECT_EQ(note.kind, "upload");
+    EXPECT_EQ(note.text, "Backdrop: Too wide.");
+    EXPECT_FALSE(tag);
 }
 
 TEST_F(UploadTest, AProblemNoteWaitsForASignedOnSession) {
@@ -233,7 +178,7 @@ TEST_F(UploadTest, AProblemNoteWaitsForASignedOnSession) {
     client->signOff();
     client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
     ASSERT_EQ(client->state(), ChatClient::State::connecting);
-    client->notePictureProblem("Too wide.", "Backdrop");
+    client->uploads().notePictureProblem("Too wide.", "Backdrop");
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     server.setStalled(true);
     EXPECT_EQ(count<client::NoteProblem>(), 0U);

@@ -1,5 +1,5 @@
 // The member's own presence: away, custom status, invisibility and who may see the member, the
-// avatar, the background state and the idle watch.
+// avatar and the idle watch.
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <chrono>
@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(StatusRequestTest, AwayIsCutToItsLimitAndClearedByNoMessage) {
-    client->setAway(std::string(1500, 'z'));
+    client->account().setAway(std::string(1500, 'z'));
     EXPECT_EQ(client->account().myStatus(), Status::away);
     EXPECT_EQ(client->account().myAwayMessage(), std::string(1000, 'z'));
     // A character is a grapheme: an accented letter written in two scalars counts once.
@@ -40,9 +40,9 @@ TEST_F(StatusRequestTest, AwayIsCutToItsLimitAndClearedByNoMessage) {
     for (int i = 0; i < 1001; ++i) {
         long_ += accented;
     }
-    client->setAway(long_);
+    client->account().setAway(long_);
     EXPECT_EQ(client->account().myAwayMessage()->size(), 1000 * accented.size());
-    client->setAway(std::nullopt);
+    client->account().setAway(std::nullopt);
     EXPECT_EQ(client->account().myStatus(), Status::online);
     EXPECT_FALSE(client->account().myAwayMessage());
 
@@ -59,14 +59,14 @@ TEST_F(StatusRequestTest, AwayIsCutToItsLimitAndClearedByNoMessage) {
 }
 
 TEST_F(StatusRequestTest, CustomStatusAvatarAndInvisibilityGoUntagged) {
-    client->setCustomStatus(CustomStatus{.text = "Reading", .emoji = "📚"});
-    client->setCustomStatus(std::nullopt);
+    client->account().setCustomStatus(CustomStatus{.text = "Reading", .emoji = "📚"});
+    client->account().setCustomStatus(std::nullopt);
     EXPECT_FALSE(client->account().myCustomStatus());
     EXPECT_EQ(sent<client::SetCustomStatus>(1).first.status->text, "Reading");
     EXPECT_FALSE(sent<client::SetCustomStatus>(2).first.status);
     EXPECT_FALSE(sent<client::SetCustomStatus>(2).second);
 
-    client->requestInvisible(true);
+    client->account().requestInvisible(true);
     EXPECT_TRUE(client->account().invisible());
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
     const auto [invisible, tag] = sent<client::SetInvisible>();
@@ -80,7 +80,7 @@ TEST_F(StatusRequestTest, CustomStatusAvatarAndInvisibilityGoUntagged) {
     rooms.emplace("den", withMe);
     rooms.emplace("hall", withoutMe);
     client->rooms().setRooms(rooms);
-    client->setAvatar("🦊");
+    client->account().setAvatar("🦊");
     // The member's own figure changes at once, without waiting for the server.
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("ada").avatar, "🦊");
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("bob").avatar, "🐶");
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(NoInvisibleStatusTest, AServerWithoutInvisibilityChangesNothing) {
-    client->requestInvisible(true);
+    client->account().requestInvisible(true);
     EXPECT_FALSE(client->account().invisible());
     EXPECT_TRUE(networks->invisibility.empty());
     EXPECT_EQ(count<client::SetInvisible>(), 0U);
@@ -106,58 +106,37 @@ TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     std::vector<std::optional<std::string>> answers;
     const auto collect = [&](const std::optional<std::string>& error) { answers.push_back(error); };
 
-    client->setVisibleTo("Bob", true, collect);
+    client->account().setVisibleTo("Bob", true, collect);
     const auto [request, tag] = sent<client::SetVisibleTo>();
     EXPECT_EQ(request.name, "Bob");
     EXPECT_TRUE(request.visible);
     ASSERT_TRUE(tag);
     // Nothing changes before the answer.
-    EXPECT_FALSE(client->isVisibleTo("bob"));
+    EXPECT_FALSE(client->account().isVisibleTo("bob"));
     answer(server::Invisibility{.invisible = true, .visibleTo = {BuddySummary{.number = 2, .name = "Bob"}}}, *tag);
     EXPECT_EQ(answers, (std::vector<std::optional<std::string>>{std::nullopt}));
     EXPECT_TRUE(client->account().invisible());
     EXPECT_EQ(networks->invisibility, std::vector<bool>{true});
-    EXPECT_TRUE(client->isVisibleTo("BOB"));
-    EXPECT_FALSE(client->isVisibleTo("Bo"));
+    EXPECT_TRUE(client->account().isVisibleTo("BOB"));
+    EXPECT_FALSE(client->account().isVisibleTo("Bo"));
 
-    client->setVisibleTo("Zed", true, collect);
+    client->account().setVisibleTo("Zed", true, collect);
     answer(server::Error{.message = "No such member."}, tagOf<client::SetVisibleTo>(2));
     EXPECT_EQ(answers.back(), "No such member.");
     EXPECT_EQ(client->account().visibleTo().size(), 1U);
 
     // An answer of another kind goes on to the dispatcher, and the caller hears nothing yet.
-    client->setVisibleTo("Zed", false, collect);
+    client->account().setVisibleTo("Zed", false, collect);
     const int64_t third = tagOf<client::SetVisibleTo>(3);
     answer(server::Host{.name = "Velmorin", .number = 1}, third);
     EXPECT_TRUE(client->operators().host());
     EXPECT_EQ(answers.size(), 2U);
 
-    client->setVisibleTo("Zed", false, collect);
+    client->account().setVisibleTo("Zed", false, collect);
     sent<client::SetVisibleTo>(4);
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return answers.size() == 3; }));
     EXPECT_EQ(answers.back(), "Lost the connection to the server.");
-}
-
-TEST_F(StatusRequestTest, TheBackgroundIsReportedOnChangeAndTheForegroundRetriesAtOnce) {
-    client->setBackground(true);
-    client->setBackground(true);
-    EXPECT_EQ(count<client::SetBackground>(), 1U);
-    EXPECT_TRUE(sent<client::SetBackground>().first.background);
-
-    // Back in front while signed on: the connection is checked with a ping.
-    const std::size_t pings = server.receivedOf<client::Ping>().size();
-    client->setBackground(false);
-    EXPECT_FALSE(sent<client::SetBackground>(2).first.background);
-    sent<client::Ping>(pings + 1);
-
-    client->setBackground(true);
-    server.dropConnections();
-    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
-    const int connections = server.connectionsAccepted();
-    // Back in front while reconnecting: the retry comes now, not when the reconnect timer runs out.
-    client->setBackground(false);
-    ASSERT_TRUE(testing::eventually([&] { return server.connectionsAccepted() > connections; }));
 }
 
 // The idle watch, a check every 20 seconds against the member's idle time.
@@ -237,7 +216,7 @@ TEST_F(IdleWatchTest, AwayKeepsTheMemberFromGoingIdleAndEndsIdleAtOnce) {
     idleFor(15min);
     tick();
     ASSERT_TRUE(client->account().isIdle());
-    client->setAway("Lunch");
+    client->account().setAway("Lunch");
     EXPECT_FALSE(client->account().isIdle());
     tick();
     tick();
