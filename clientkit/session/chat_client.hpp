@@ -18,11 +18,9 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
-#include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
-#include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -108,7 +106,6 @@ struct AppGame;
 struct AppInfo;
 struct ChallengeInvite;
 struct ChallengeState;
-struct Device;
 struct E2EMessage;
 struct FormerNameHint;
 struct HistoryIM;
@@ -257,36 +254,8 @@ public:
     // and back when input returns. The connection's tear-down ends it.
     void watchForIdle();
 
-    // The account's security (chat_client_account_requests.cpp); the member's profile and privacy are
-    // account()'s, adding, blocking and the profiles of others buddyList()'s.
-
-    // Why a recovery code was not made: the sentence to show.
-    struct RecoveryProblem {
-        std::string text;
-    };
-    using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
-    using TwoFactorSetupDone = std::function<void(const Answer<TwoFactorSetup>& setup)>;
-    static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
-    // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
-    static std::string recoveryNudgeKey(int64_t accountNumber);
-
-    // Codes are typed by the member: blanks at their ends are dropped, and an empty optional code is
-    // left out of the message.
-    void changePassword(const std::string& current, const std::string& replacement, const std::optional<std::string>& code,
-                        RefusalDone done);
-    void changeScreenName(const std::string& name, RefusalDone done);
-    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code, RecoveryCodeDone done);
-    void dismissRecoveryNudge();
-    void getClassicPassword();
-    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
-    void revokeClassicPassword();
-    void deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
-    void loadTwoFactor();
-    void startTwoFactor(const std::string& password, TwoFactorSetupDone done);
-    void confirmTwoFactor(const std::string& code, RefusalDone done);
-    void turnOffTwoFactor(const std::string& password, const std::string& code, RefusalDone done);
-    void forgetDevice(const std::string& id);
-    void signOffDevice(const Device& device);
+    // The account's security and invites are account()'s, as are the member's profile and privacy;
+    // adding, blocking, warning and the profiles of others are buddyList()'s.
 
     // Reports (the request is the operators' model's).
 
@@ -296,8 +265,7 @@ public:
     // The newest `limit` lines that may back a report, oldest first.
     std::vector<ReportedLine> evidence(const std::string& with, int64_t limit) const;
 
-    // Links, challenges, uploads and invites (chat_client_app_requests.cpp, chat_client_upload_requests.cpp,
-    // chat_client_invite_requests.cpp).
+    // Links, challenges and uploads (chat_client_app_requests.cpp, chat_client_upload_requests.cpp).
 
     // Applies the member's own presence as the server reports it.
     void applyMyPresence(const Presence& presence);
@@ -306,7 +274,6 @@ public:
     using UploadDone = std::function<void(const UploadResult& result)>;
     // A fraction from 0 to 1 of the pieces the server has taken.
     using UploadProgress = std::function<void(double fraction)>;
-    using WarnDone = std::function<void(const std::string& result)>;
 
     static constexpr std::string_view imageNotTakenText = "The server didn't take the image.";
     static constexpr std::string_view emptyImageText = "That image is empty.";
@@ -335,11 +302,6 @@ public:
     void notePictureProblem(const std::string& problem, const std::string& what);
 
 
-    void loadInvites();
-    void createInvite(RefusalDone done);
-    void cancelInvite(const std::string& code);
-    // `done` gets the sentence to show: the result or the refusal.
-    void warn(const std::string& name, bool anonymous, WarnDone done);
 
     // An http or https address an app offered that is not the app's own: the window confirms it with
     // the member through the link warning, then clears it.
@@ -617,6 +579,16 @@ private:
     void sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int64_t index);
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
+
+    // What a confirmed change to the account's security does to the session (chat_client_credentials.cpp).
+    friend class Account;
+    // Reconnects sign on with the new password; a saved one is replaced in the keyring.
+    void rememberNewPassword(const std::string& password);
+    // The next sign-on presents no remembered-device token: the server forgot it.
+    void forgetDeviceToken();
+    // The deleted account's saved password, its tokens and its remembered name go.
+    void forgetDeletedAccount();
+    void rememberRecoveryNudgeDismissed(int64_t accountNumber);
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>
