@@ -26,5 +26,26 @@ TEST_F(RequestTest, InviteCodesAreLoadedMadeAndCancelled) {
     EXPECT_EQ(results, (std::vector<std::optional<std::string>>{"No invites left.", std::nullopt}));
 }
 
+TEST_F(RequestTest, AnInviteWhoseAnswerCannotComeEndsWithTheLostConnection) {
+    // A refusal that nobody waits for is dropped quietly.
+    client->account().createInvite({});
+    answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft}, tagOf<client::CreateInvite>());
+    EXPECT_FALSE(client->lastError());
+
+    const auto heard = answers();
+    client->account().createInvite(recorder(heard));
+    sent<client::CreateInvite>(2);
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return heard->size() == 1; }));
+    EXPECT_EQ(heard->back(), "Lost the connection to the server.");
+
+    // Without a connection it hears the same at once, and nothing goes out.
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    client->account().createInvite(recorder(heard));
+    ASSERT_TRUE(testing::eventually([&] { return heard->size() == 2; }));
+    EXPECT_EQ(heard->back(), "Lost the connection to the server.");
+    EXPECT_EQ(server.receivedOf<client::CreateInvite>().size(), 2U);
+}
+
 } // namespace
 } // namespace velmorin

@@ -128,5 +128,21 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
     EXPECT_EQ(results.size(), 3U);
 }
 
+TEST_F(RequestTest, AWarningWhoseAnswerCannotComeSaysSo) {
+    std::vector<std::string> results;
+    const auto done = [&](const std::string& result) { results.push_back(result); };
+    client->buddyList().warn("moss", false, done);
+    sent<client::Warn>();
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return results.size() == 1; }));
+    EXPECT_EQ(results.back(), "Lost the connection to the server.");
+
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    client->buddyList().warn("moss", true, done);
+    ASSERT_TRUE(testing::eventually([&] { return results.size() == 2; }));
+    EXPECT_EQ(results.back(), "Lost the connection to the server.");
+    EXPECT_EQ(server.receivedOf<client::Warn>().size(), 1U);
+}
+
 } // namespace
 } // namespace velmorin

@@ -192,7 +192,7 @@ public:
     void forgetDevice(const std::string& id);
     void signOffDevice(const Device& device);
     void loadInvites();
-    // The new code arrives in myInvites().
+    // The new code arrives in myInvites(); `done` hears a refusal, or the lost connection.
     void createInvite(RefusalDone done);
     void cancelInvite(const std::string& code);
 

@@ -124,8 +124,8 @@ public:
     // Drops the buddy's presence at once; the server's next group list updates the groups.
     void removeBuddy(const std::string& name);
 
-    // Warning another member (buddy_list_requests.cpp): `done` gets the sentence to show, the result
-    // or the refusal.
+    // Warning another member (buddy_list_requests.cpp): `done` gets the sentence to show, the result,
+    // the refusal or the lost connection.
     using WarnDone = std::function<void(const std::string& result)>;
     void warn(const std::string& name, bool anonymous, WarnDone done);
 

@@ -94,18 +94,21 @@ void BuddyList::removeBuddy(const std::string& name) {
 }
 
 void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
-    session_.request(client::Warn{.name = name, .anonymous = anonymous}, [anonymous, done](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(error->message);
-            return true;
-        }
-        if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {
-            done("You warned " + sent->name + (anonymous ? " anonymously" : "") + ". Their warning level is now " +
-                 std::to_string(sent->level) + "%.");
-            return true;
-        }
-        return false;
-    });
+    session_.request(
+        client::Warn{.name = name, .anonymous = anonymous},
+        [anonymous, done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                done(error->message);
+                return true;
+            }
+            if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {
+                done("You warned " + sent->name + (anonymous ? " anonymously" : "") +
+                     ". Their warning level is now " + std::to_string(sent->level) + "%.");
+                return true;
+            }
+            return false;
+        },
+        [done] { done(std::string(ChatClient::lostConnectionReason)); });
 }
 
 } // namespace velmorin
