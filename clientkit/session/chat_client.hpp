@@ -301,8 +301,6 @@ public:
     // Tells the operators that a picture ("Icon", "Prop", "Backdrop") could not be prepared.
     void notePictureProblem(const std::string& problem, const std::string& what);
 
-
-
     // An http or https address an app offered that is not the app's own: the window confirms it with
     // the member through the link warning, then clears it.
 

@@ -1,5 +1,5 @@
 // The account's security requests against the loopback server: codes as typed, which answers each
-// request keeps, and what a confirmed change does to the credentials, the keychain and the defaults.
+// request keeps, and what a confirmed change does to the credentials, the keyring and the settings.
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <QDateTime>
