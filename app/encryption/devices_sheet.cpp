@@ -14,7 +14,7 @@
 namespace velmorin {
 namespace {
 
-QWidget* deviceRow(ChatClient& client, const Device& device, QWidget* parent) {
+QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("device:") + QString::fromStdString(device.id));
     auto* line = new QHBoxLayout(row);
@@ -44,7 +44,7 @@ QWidget* deviceRow(ChatClient& client, const Device& device, QWidget* parent) {
         signOff->setObjectName(QStringLiteral("signOff"));
         signOff->setAutoDefault(false);
         // The list changes when the server next sends it; nothing else happens here.
-        QObject::connect(signOff, &QPushButton::clicked, row, [&client, device] { client.signOffDevice(device); });
+        QObject::connect(signOff, &QPushButton::clicked, row, [&account, device] { account.signOffDevice(device); });
         line->addWidget(signOff, 0, Qt::AlignVCenter);
     }
     return row;
@@ -93,7 +93,7 @@ DevicesSheet::DevicesSheet(ChatClient& client, QWidget* parent) : QDialog(parent
 void DevicesSheet::showDevices() {
     EncryptionLook::clear(*rows_);
     for (const Device& device : client_.account().devices()) {
-        rows_->addWidget(deviceRow(client_, device, rows_->parentWidget()));
+        rows_->addWidget(deviceRow(client_.account(), device, rows_->parentWidget()));
     }
     rows_->addStretch(1);
 }

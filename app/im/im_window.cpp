@@ -247,7 +247,7 @@ void IMWindow::confirmWarning() {
             return;
         }
         const QPointer<IMWindow> self(this);
-        client_.warn(displayName(), button == anonymous, [self](const std::string& result) {
+        client_.buddyList().warn(displayName(), button == anonymous, [self](const std::string& result) {
             if (self) {
                 self->showWarnResult(result);
             }

@@ -18,7 +18,6 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
-#include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/apns_token.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
@@ -182,48 +181,12 @@ public:
     // The application went to the background or came back to the front (chat_client_liveness.cpp).
     void setBackground(bool background);
 
-    // The account's security (chat_client_account_requests.cpp); the member's profile and privacy are
-    // account()'s, adding, blocking and the profiles of others buddyList()'s.
-
-    // Why a recovery code was not made: the sentence to show.
-    struct RecoveryProblem {
-        std::string text;
-    };
-    using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
-    using TwoFactorSetupDone = std::function<void(const Answer<TwoFactorSetup>& setup)>;
-    static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
-    // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
-    static std::string recoveryNudgeKey(int64_t accountNumber);
-
-    // Codes are typed by the member: blanks at their ends are dropped, and an empty optional code is
-    // left out of the message.
-    void changePassword(const std::string& current, const std::string& replacement, const std::optional<std::string>& code,
-                        RefusalDone done);
-    void changeScreenName(const std::string& name, RefusalDone done);
-    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code, RecoveryCodeDone done);
-    void dismissRecoveryNudge();
-    void getClassicPassword();
-    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
-    void revokeClassicPassword();
-    void deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
-    void loadTwoFactor();
-    void startTwoFactor(const std::string& password, TwoFactorSetupDone done);
-    void confirmTwoFactor(const std::string& code, RefusalDone done);
-    void turnOffTwoFactor(const std::string& password, const std::string& code, RefusalDone done);
-    void forgetDevice(const std::string& id);
-    void signOffDevice(const Device& device);
+    // The account's security and invites are account()'s, as are the member's profile and privacy;
+    // adding, blocking, warning and the profiles of others are buddyList()'s.
 
     // Invites (chat_client_invite_requests.cpp).
 
-    using WarnDone = std::function<void(const std::string& result)>;
 
-
-
-    void loadInvites();
-    void createInvite(RefusalDone done);
-    void cancelInvite(const std::string& code);
-    // `done` gets the sentence to show: the result or the refusal.
-    void warn(const std::string& name, bool anonymous, WarnDone done);
 
     // An http or https address an app offered that is not the app's own: the window confirms it with
     // the member through the link warning, then clears it.
@@ -455,6 +418,16 @@ private:
 
 
     // Helpers of the member's requests (chat_client_*_requests.cpp).
+
+    // What a confirmed change to the account's security does to the session (chat_client_credentials.cpp).
+    friend class Account;
+    // Reconnects sign on with the new password; a saved one is replaced in the keyring.
+    void rememberNewPassword(const std::string& password);
+    // The next sign-on presents no remembered-device token: the server forgot it.
+    void forgetDeviceToken();
+    // The deleted account's saved password, its tokens and its remembered name go.
+    void forgetDeletedAccount();
+    void rememberRecoveryNudgeDismissed(int64_t accountNumber);
 
     // Stores the value; notifies only when it differs from the current one.
     template <class T>

@@ -151,7 +151,7 @@ template <>
 void ChatClient::apply(const server::RecoveryNeeded&) {
     std::optional<double> dismissed;
     if (account_->state().accountNumber) {
-        dismissed = defaults_.number(recoveryNudgeKey(*account_->state().accountNumber));
+        dismissed = defaults_.number(Account::recoveryNudgeKey(*account_->state().accountNumber));
     }
     const double now = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000;
     account_->setRecoveryNeeded(!dismissed || now - *dismissed > recoveryNudgeSeconds);

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace velmorin {
@@ -20,6 +23,31 @@ std::optional<std::string> typedCode(const std::optional<std::string>& typed);
 
 // Tells the completion, if there is one, that the connection went before the answer came.
 ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done);
+
+// A request that ends with a refusal or one case that means it worked: a refusal goes to the caller
+// alone; on `Success`, `onSuccess` runs before the caller hears, and `passOn` lets the dispatcher
+// apply the case as well. Any other answer is not the request's.
+template <class Success>
+ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function<void()> onSuccess = {}) {
+    return [done = std::move(done), passOn, onSuccess = std::move(onSuccess)](const ServerMessage& reply) {
+        if (const auto* error = std::get_if<server::Error>(&reply)) {
+            if (done) {
+                done(error->message);
+            }
+            return true;
+        }
+        if (std::holds_alternative<Success>(reply)) {
+            if (onSuccess) {
+                onSuccess();
+            }
+            if (done) {
+                done(std::nullopt);
+            }
+            return !passOn;
+        }
+        return false;
+    };
+}
 
 // A request answered by one case that carries a value, or refused: `done` gets the value, or the
 // server's sentence; a lost connection reports itself the same way.

@@ -1,4 +1,5 @@
-// Buddy-group requests: the local swap of a group move, the refusal path, and removing a buddy.
+// Buddy-group requests: the local swap of a group move, the refusal path, and removing a buddy; and
+// warning a member.
 #include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin {
@@ -95,6 +96,52 @@ TEST_F(RequestTest, RemovingABuddyDropsItsPresenceAtOnceWhateverTheSpelling) {
     const auto [message, tag] = sent<client::RemoveBuddy>();
     EXPECT_EQ(message.name, "MOSS");
     EXPECT_FALSE(tag);
+}
+
+TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
+    struct Case {
+        bool anonymous;
+        ServerMessage answer;
+        const char* result;
+    };
+    const std::vector<Case> cases = {
+        {true, server::WarnSent{.name = "Moss", .level = 25}, "You warned Moss anonymously. Their warning level is now 25%."},
+        {false, server::WarnSent{.name = "Moss", .level = 100}, "You warned Moss. Their warning level is now 100%."},
+        {false, server::Error{.message = "You can't warn them yet.", .code = ErrorCode::cantWarn}, "You can't warn them yet."},
+    };
+    std::vector<std::string> results;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        client->buddyList().warn("moss", cases[i].anonymous, [&](const std::string& result) { results.push_back(result); });
+        const auto [message, tag] = sent<client::Warn>(i + 1);
+        EXPECT_EQ(message.name, "moss");
+        // The flag always goes out, false included.
+        EXPECT_EQ(message.anonymous, std::optional<bool>(cases[i].anonymous));
+        answer(cases[i].answer, *tag);
+        ASSERT_EQ(results.size(), i + 1);
+        EXPECT_EQ(results[i], cases[i].result);
+    }
+    EXPECT_FALSE(client->lastError());
+
+    // Any other answer is not the warning's.
+    client->buddyList().warn("moss", false, [&](const std::string& result) { results.push_back(result); });
+    answer(server::Ok{}, tagOf<client::Warn>(4));
+    EXPECT_EQ(results.size(), 3U);
+}
+
+TEST_F(RequestTest, AWarningWhoseAnswerCannotComeSaysSo) {
+    std::vector<std::string> results;
+    const auto done = [&](const std::string& result) { results.push_back(result); };
+    client->buddyList().warn("moss", false, done);
+    sent<client::Warn>();
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return results.size() == 1; }));
+    EXPECT_EQ(results.back(), "Lost the connection to the server.");
+
+    ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+    client->buddyList().warn("moss", true, done);
+    ASSERT_TRUE(testing::eventually([&] { return results.size() == 2; }));
+    EXPECT_EQ(results.back(), "Lost the connection to the server.");
+    EXPECT_EQ(server.receivedOf<client::Warn>().size(), 1U);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 // server's pushes of these, saves the member's profile and privacy settings, sends the member's own
 // status, avatar and icon, and watches for the member going idle.
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/records/two_factor.hpp"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace velmorin {
@@ -199,6 +201,38 @@ public:
     void useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDone done);
     // None clears the icon.
     void setIcon(const std::optional<std::string>& media, RefusalDone done = {});
+    // The account's security and invite codes (account_security_requests.cpp, account_invite_requests.cpp).
+    // Why a recovery code was not made: the sentence to show.
+    struct RecoveryProblem {
+        std::string text;
+    };
+    using RecoveryCodeDone = std::function<void(const std::variant<std::string, RecoveryProblem>& codeOrProblem)>;
+    using TwoFactorSetupDone = std::function<void(const Answer<TwoFactorSetup>& setup)>;
+    static constexpr std::string_view accountDeletedText = "Your account has been deleted.";
+    // Where the reminder to make a recovery code was last dismissed: seconds since 1970, as a number.
+    static std::string recoveryNudgeKey(int64_t accountNumber);
+    // Codes are typed by the member: blanks at their ends are dropped, and an empty optional code is
+    // left out of the message. A confirmed change of password, deletion or end of sign-in codes
+    // changes what the session signs on with at once.
+    void changePassword(const std::string& current, const std::string& replacement, const std::optional<std::string>& code,
+                        RefusalDone done);
+    void changeScreenName(const std::string& name, RefusalDone done);
+    void makeRecoveryCode(const std::string& password, const std::optional<std::string>& code, RecoveryCodeDone done);
+    void dismissRecoveryNudge();
+    void getClassicPassword();
+    void makeClassicPassword(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
+    void revokeClassicPassword();
+    void deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done);
+    void loadTwoFactor();
+    void startTwoFactor(const std::string& password, TwoFactorSetupDone done);
+    void confirmTwoFactor(const std::string& code, RefusalDone done);
+    void turnOffTwoFactor(const std::string& password, const std::string& code, RefusalDone done);
+    void forgetDevice(const std::string& id);
+    void signOffDevice(const Device& device);
+    void loadInvites();
+    // The new code arrives in myInvites(); `done` hears a refusal, or the lost connection.
+    void createInvite(RefusalDone done);
+    void cancelInvite(const std::string& code);
 
     // Changed by the session's sign-on, status and account flows; windows dismiss notices and codes
     // they have shown; the screenshot mode and tests fill the rest without a server.

@@ -5,30 +5,7 @@
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 
-#include <utility>
-#include <variant>
-
 namespace velmorin {
-namespace {
-
-// The answer to a profile or privacy save: a refusal goes to the caller alone, a profile to the
-// caller and on to the dispatcher, which stores it.
-ChatClient::ReplyHandler profileSaveHandler(RefusalDone done) {
-    return [done = std::move(done)](const ServerMessage& reply) {
-        if (const auto* error = std::get_if<server::Error>(&reply)) {
-            if (done) {
-                done(error->message);
-            }
-            return true;
-        }
-        if (std::holds_alternative<server::ProfileMessage>(reply) && done) {
-            done(std::nullopt);
-        }
-        return false;
-    };
-}
-
-} // namespace
 
 void Account::saveProfile(const ProfileDraft& profile, RefusalDone done) {
     session_.request(client::SetProfile{.about = profile.about,
@@ -40,13 +17,13 @@ void Account::saveProfile(const ProfileDraft& profile, RefusalDone done) {
                                         .hideFormerNames = profile.hideFormerNames,
                                         .country = profile.country,
                                         .newBadgeDays = profile.newBadgeDays},
-                     profileSaveHandler(done), lostHandler(done));
+                     completing<server::ProfileMessage>(done, true), lostHandler(done));
 }
 
 void Account::savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done) {
     session_.request(
         client::SetProfile{.messagesFrom = messagesFrom, .requireAuthorization = requireAuthorization},
-        profileSaveHandler(done), lostHandler(done));
+        completing<server::ProfileMessage>(done, true), lostHandler(done));
 }
 
 } // namespace velmorin

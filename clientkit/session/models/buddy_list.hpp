@@ -124,6 +124,11 @@ public:
     // Drops the buddy's presence at once; the server's next group list updates the groups.
     void removeBuddy(const std::string& name);
 
+    // Warning another member (buddy_list_requests.cpp): `done` gets the sentence to show, the result,
+    // the refusal or the lost connection.
+    using WarnDone = std::function<void(const std::string& result)>;
+    void warn(const std::string& name, bool anonymous, WarnDone done);
+
     // Finding other members: by search, or a stranger for Random Chat (buddy_list_search.cpp). Both
     // answer "Not connected." at once without a signed-on session, and when the connection goes.
 

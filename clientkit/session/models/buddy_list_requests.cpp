@@ -1,6 +1,6 @@
-// Adding, blocking and removing buddies, buddy requests, the profiles looked at, and the buddy groups:
-// moving buddies between groups, adding, renaming, removing and reordering groups. The server owns
-// the list and sends it back after every change.
+// Adding, blocking and removing buddies, warning a member, buddy requests, the profiles looked at, and
+// the buddy groups: moving buddies between groups, adding, renaming, removing and reordering groups.
+// The server owns the list and sends it back after every change.
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -91,6 +91,24 @@ void BuddyList::moveGroup(const std::string& name, int64_t offset) {
 void BuddyList::removeBuddy(const std::string& name) {
     session_.send(client::RemoveBuddy{.name = name});
     dropBuddy(name);
+}
+
+void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
+    session_.request(
+        client::Warn{.name = name, .anonymous = anonymous},
+        [anonymous, done](const ServerMessage& reply) {
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                done(error->message);
+                return true;
+            }
+            if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {
+                done("You warned " + sent->name + (anonymous ? " anonymously" : "") +
+                     ". Their warning level is now " + std::to_string(sent->level) + "%.");
+                return true;
+            }
+            return false;
+        },
+        [done] { done(std::string(ChatClient::lostConnectionReason)); });
 }
 
 } // namespace velmorin

@@ -1,5 +1,5 @@
 // The account's security requests against the loopback server: codes as typed, which answers each
-// request keeps, and what a confirmed change does to the credentials, the keychain and the defaults.
+// request keeps, and what a confirmed change does to the credentials, the keyring and the settings.
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <QDateTime>
@@ -64,12 +64,12 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
     for (const Case& test : cases) {
         SCOPED_TRACE(test.typed.value_or("(none)"));
         ++n;
-        client->changePassword("old", "new", test.typed, {});
-        client->makeRecoveryCode("pw", test.typed, [](const auto&) {});
-        client->makeClassicPassword("pw", test.typed, {});
-        client->deleteAccount("pw", test.typed, {});
-        client->confirmTwoFactor(test.typed.value_or(""), {});
-        client->turnOffTwoFactor("pw", test.typed.value_or(""), {});
+        client->account().changePassword("old", "new", test.typed, {});
+        client->account().makeRecoveryCode("pw", test.typed, [](const auto&) {});
+        client->account().makeClassicPassword("pw", test.typed, {});
+        client->account().deleteAccount("pw", test.typed, {});
+        client->account().confirmTwoFactor(test.typed.value_or(""), {});
+        client->account().turnOffTwoFactor("pw", test.typed.value_or(""), {});
         EXPECT_EQ(sent<client::ChangePassword>(n).first,
                   (client::ChangePassword{.password = "old", .newPassword = "new", .code = test.optionalCode}));
         EXPECT_EQ(sent<client::MakeRecoveryCode>(n).first,
@@ -81,7 +81,7 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
         EXPECT_EQ(sent<client::TurnOffTwoFactor>(n).first,
                   (client::TurnOffTwoFactor{.password = "pw", .code = test.requiredCode}));
         // Passwords travel exactly as typed.
-        client->startTwoFactor(" pw ", [](const auto&) {});
+        client->account().startTwoFactor(" pw ", [](const auto&) {});
         EXPECT_EQ(sent<client::StartTwoFactor>(n).first.password, " pw ");
     }
     // Every one of them is a request.
@@ -96,18 +96,18 @@ TEST_F(AccountRequestTest, CodesLoseTheirBlanksAndAnOptionalOneThatEndsEmptyStay
 
 TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
     auto answers = RequestTest::answers();
-    client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
+    client->account().changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     // A refusal changes nothing.
     answer(server::Error{.message = "That isn't your password."}, tagOf<client::ChangePassword>());
     EXPECT_EQ(*answers, std::vector<std::optional<std::string>>{"That isn't your password."});
     EXPECT_FALSE(client->lastError());
 
     // Only `ok` ends it; anything else is for the dispatcher, and the request is over.
-    client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
+    client->account().changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     answer(server::TwoFactor{.on = true}, tagOf<client::ChangePassword>(2));
     EXPECT_EQ(answers->size(), 1U);
     EXPECT_TRUE(client->account().twoFactor());
-    client->changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
+    client->account().changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     answer(server::Ok{}, tagOf<client::ChangePassword>(3));
     EXPECT_EQ(answers->back(), std::nullopt);
     // The password was not saved at sign-on, so it is not saved now.
@@ -119,10 +119,10 @@ TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
 TEST_F(AccountRequestTest, AConfirmedPasswordChangeReplacesASavedPassword) {
     signOnSavingThePassword();
     auto answers = RequestTest::answers();
-    client->changePassword("lovelace", "babbage", "123456", recorder(answers));
+    client->account().changePassword("lovelace", "babbage", "123456", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::ChangePassword>());
     EXPECT_EQ(Keychain::password(nameAccount), "lovelace");
-    client->changePassword("lovelace", "babbage", "123456", recorder(answers));
+    client->account().changePassword("lovelace", "babbage", "123456", recorder(answers));
     answer(server::Ok{}, tagOf<client::ChangePassword>(2));
     EXPECT_EQ(*answers, (std::vector<std::optional<std::string>>{"Wrong code.", std::nullopt}));
     EXPECT_EQ(Keychain::password(nameAccount), "babbage");
@@ -135,8 +135,8 @@ TEST_F(AccountRequestTest, AConfirmedPasswordChangeReplacesASavedPassword) {
 
 TEST_F(AccountRequestTest, ARenameEndsOnTheServersRenameWhichTheDispatcherStillApplies) {
     auto answers = RequestTest::answers();
-    client->changeScreenName("  Ada Byron\t", recorder(answers));
-    client->changeScreenName(" \u00A0", recorder(answers));
+    client->account().changeScreenName("  Ada Byron\t", recorder(answers));
+    client->account().changeScreenName(" \u00A0", recorder(answers));
     EXPECT_EQ(sent<client::Rename>(1).first.name, "Ada Byron");
     // A blank name still goes: the server's refusal says what is wrong with it.
     EXPECT_EQ(sent<client::Rename>(2).first.name, "");
@@ -146,40 +146,40 @@ TEST_F(AccountRequestTest, ARenameEndsOnTheServersRenameWhichTheDispatcherStillA
 
     answer(server::Ok{}, tagOf<client::Rename>(1));
     EXPECT_EQ(answers->size(), 1U);
-    client->changeScreenName("Ada Byron", recorder(answers));
+    client->account().changeScreenName("Ada Byron", recorder(answers));
     answer(server::Renamed{.number = 1001, .from = "Ada", .to = "Ada Byron"}, tagOf<client::Rename>(3));
     EXPECT_EQ(answers->back(), std::nullopt);
     EXPECT_EQ(client->account().screenName(), "Ada Byron");
 }
 
 TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
-    std::vector<std::variant<std::string, ChatClient::RecoveryProblem>> answers;
-    const auto done = [&](const std::variant<std::string, ChatClient::RecoveryProblem>& answer) {
+    std::vector<std::variant<std::string, Account::RecoveryProblem>> answers;
+    const auto done = [&](const std::variant<std::string, Account::RecoveryProblem>& answer) {
         answers.push_back(answer);
     };
-    client->makeRecoveryCode("pw", std::nullopt, done);
+    client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::Ok{}, tagOf<client::MakeRecoveryCode>());
     EXPECT_TRUE(answers.empty());
-    client->makeRecoveryCode("pw", std::nullopt, done);
+    client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::RecoveryCode{.code = "ABCD-EFGH"}, tagOf<client::MakeRecoveryCode>(2));
     ASSERT_EQ(answers.size(), 1U);
     EXPECT_EQ(std::get<std::string>(answers[0]), "ABCD-EFGH");
     // Taken by the request: the dispatcher's own showing of a code never happened.
     EXPECT_FALSE(client->account().recoveryCodeToShow());
 
-    client->makeRecoveryCode("pw", std::nullopt, done);
+    client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeRecoveryCode>(3));
     ASSERT_EQ(answers.size(), 2U);
-    EXPECT_EQ(std::get<ChatClient::RecoveryProblem>(answers[1]).text, "Wrong password.");
+    EXPECT_EQ(std::get<Account::RecoveryProblem>(answers[1]).text, "Wrong password.");
     EXPECT_FALSE(client->lastError());
 }
 
 TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumberIsKnown) {
-    const std::string key = ChatClient::recoveryNudgeKey(1001);
+    const std::string key = Account::recoveryNudgeKey(1001);
     EXPECT_EQ(key, "recovery.nudgeDismissed.1001");
     client->account().setRecoveryNeeded(true);
     const double before = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    client->dismissRecoveryNudge();
+    client->account().dismissRecoveryNudge();
     EXPECT_FALSE(client->account().recoveryNeeded());
     const auto stored = defaults->number(key);
     ASSERT_TRUE(stored);
@@ -194,30 +194,30 @@ TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumber
     auto fresh = UserDefaults::inMemory();
     ChatClient unwelcomed(ChatClient::Environment{.defaults = fresh.get(), .timers = &timers, .random = [] { return 0.5; }});
     unwelcomed.account().setRecoveryNeeded(true);
-    unwelcomed.dismissRecoveryNudge();
+    unwelcomed.account().dismissRecoveryNudge();
     EXPECT_FALSE(unwelcomed.account().recoveryNeeded());
-    EXPECT_FALSE(fresh->contains(ChatClient::recoveryNudgeKey(0)));
+    EXPECT_FALSE(fresh->contains(Account::recoveryNudgeKey(0)));
     EXPECT_FALSE(fresh->contains(key));
 }
 
 TEST_F(AccountRequestTest, ClassicPasswordAnswersReachTheDispatcher) {
-    client->getClassicPassword();
+    client->account().getClassicPassword();
     answer(server::ClassicPassword{.made = 5000, .oscarPort = 5190}, tagOf<client::GetClassicPassword>());
     ASSERT_TRUE(client->account().classicPassword());
     EXPECT_EQ(client->account().classicPassword()->oscarPort, 5190);
 
     // Even a refusal is the dispatcher's to show.
-    client->revokeClassicPassword();
+    client->account().revokeClassicPassword();
     answer(server::Error{.message = "Try later."}, tagOf<client::RevokeClassicPassword>());
     EXPECT_EQ(client->lastError(), "Try later.");
     client->setLastError(std::nullopt);
 
     auto answers = RequestTest::answers();
-    client->makeClassicPassword("lovelace", std::nullopt, recorder(answers));
+    client->account().makeClassicPassword("lovelace", std::nullopt, recorder(answers));
     answer(server::Error{.message = "Wrong password."}, tagOf<client::MakeClassicPassword>());
     EXPECT_EQ(answers->back(), "Wrong password.");
     EXPECT_FALSE(client->lastError());
-    client->makeClassicPassword("lovelace", std::nullopt, recorder(answers));
+    client->account().makeClassicPassword("lovelace", std::nullopt, recorder(answers));
     answer(server::ClassicPassword{.made = 6000, .password = "classic-1"}, tagOf<client::MakeClassicPassword>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
     EXPECT_EQ(client->account().classicPassword()->password, "classic-1");
@@ -228,7 +228,7 @@ TEST_F(AccountRequestTest, ADeletedAccountForgetsItsSecretsSignsOffAndSaysWhy) {
     signOnSavingThePassword();
     defaults->set("screenName", "ADA");
     auto answers = RequestTest::answers();
-    client->deleteAccount("lovelace", std::nullopt, recorder(answers));
+    client->account().deleteAccount("lovelace", std::nullopt, recorder(answers));
     answer(server::Error{.message = "Wrong password."}, tagOf<client::DeleteAccount>());
     EXPECT_EQ(answers->back(), "Wrong password.");
     EXPECT_EQ(Keychain::password(nameAccount), "lovelace");
@@ -236,7 +236,7 @@ TEST_F(AccountRequestTest, ADeletedAccountForgetsItsSecretsSignsOffAndSaysWhy) {
 
     std::optional<std::string> errorAtDone;
     ChatClient::State stateAtDone = ChatClient::State::signedOn;
-    client->deleteAccount("lovelace", std::nullopt, [&](const std::optional<std::string>& error) {
+    client->account().deleteAccount("lovelace", std::nullopt, [&](const std::optional<std::string>& error) {
         answers->push_back(error);
         errorAtDone = client->lastError();
         stateAtDone = client->state();
@@ -255,7 +255,7 @@ TEST_F(AccountRequestTest, ADeletedAccountForgetsItsSecretsSignsOffAndSaysWhy) {
 
 TEST_F(AccountRequestTest, ADeletedAccountLeavesTheRememberedNameOfAnotherMember) {
     defaults->set("screenName", "Bea");
-    client->deleteAccount("lovelace", std::nullopt, {});
+    client->account().deleteAccount("lovelace", std::nullopt, {});
     server.send(member, server::Ok{}, tagOf<client::DeleteAccount>());
     ASSERT_TRUE(testing::eventually([&] { return client->state() == ChatClient::State::signedOff; }));
     EXPECT_EQ(defaults->string("screenName"), "Bea");
@@ -265,24 +265,24 @@ TEST_F(AccountRequestTest, ADeletedAccountLeavesTheRememberedNameOfAnotherMember
 TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeepsTheState) {
     std::vector<Answer<TwoFactorSetup>> setups;
     const auto onSetup = [&](const Answer<TwoFactorSetup>& setup) { setups.push_back(setup); };
-    client->startTwoFactor("lovelace", onSetup);
+    client->account().startTwoFactor("lovelace", onSetup);
     answer(server::Ok{}, tagOf<client::StartTwoFactor>());
     EXPECT_TRUE(setups.empty());
-    client->startTwoFactor("lovelace", onSetup);
+    client->account().startTwoFactor("lovelace", onSetup);
     answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}, tagOf<client::StartTwoFactor>(2));
     ASSERT_EQ(setups.size(), 1U);
     EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}));
-    client->startTwoFactor("wrong", onSetup);
+    client->account().startTwoFactor("wrong", onSetup);
     answer(server::Error{.message = "Wrong password."}, tagOf<client::StartTwoFactor>(3));
     ASSERT_EQ(setups.size(), 2U);
     EXPECT_EQ(setups[1], Answer<TwoFactorSetup>(Refusal{"Wrong password."}));
 
     auto answers = RequestTest::answers();
-    client->confirmTwoFactor("000000", recorder(answers));
+    client->account().confirmTwoFactor("000000", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::ConfirmTwoFactor>());
     EXPECT_EQ(answers->back(), "Wrong code.");
     EXPECT_FALSE(client->account().twoFactor());
-    client->confirmTwoFactor("123456", recorder(answers));
+    client->account().confirmTwoFactor("123456", recorder(answers));
     answer(server::TwoFactor{.on = true}, tagOf<client::ConfirmTwoFactor>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
     ASSERT_TRUE(client->account().twoFactor());
@@ -293,12 +293,12 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
 TEST_F(AccountRequestTest, TurningSignInCodesOffForgetsThisDevicesToken) {
     signOnSavingThePassword();
     auto answers = RequestTest::answers();
-    client->turnOffTwoFactor("lovelace", "123456", recorder(answers));
+    client->account().turnOffTwoFactor("lovelace", "123456", recorder(answers));
     answer(server::Error{.message = "Wrong code."}, tagOf<client::TurnOffTwoFactor>());
     EXPECT_EQ(answers->back(), "Wrong code.");
     EXPECT_EQ(Keychain::deviceToken(nameAccount), "token");
 
-    client->turnOffTwoFactor("lovelace", "123456", recorder(answers));
+    client->account().turnOffTwoFactor("lovelace", "123456", recorder(answers));
     answer(server::TwoFactor{.on = false}, tagOf<client::TurnOffTwoFactor>(2));
     EXPECT_EQ(answers->back(), std::nullopt);
     EXPECT_EQ(client->account().twoFactor(), (TwoFactorInfo{.on = false}));
@@ -312,9 +312,9 @@ TEST_F(AccountRequestTest, TurningSignInCodesOffForgetsThisDevicesToken) {
 }
 
 TEST_F(AccountRequestTest, DeviceMessagesGoUntagged) {
-    client->loadTwoFactor();
-    client->forgetDevice("device-1");
-    client->signOffDevice(Device{.id = "session-9", .client = "Velmorin"});
+    client->account().loadTwoFactor();
+    client->account().forgetDevice("device-1");
+    client->account().signOffDevice(Device{.id = "session-9", .client = "Velmorin"});
     EXPECT_FALSE(sent<client::GetTwoFactor>().second);
     const auto [forget, forgetTag] = sent<client::ForgetDevice>();
     EXPECT_EQ(forget.id, "device-1");
@@ -325,9 +325,9 @@ TEST_F(AccountRequestTest, DeviceMessagesGoUntagged) {
 }
 
 TEST_F(AccountRequestWithoutTwoFactorTest, SignInCodeMessagesWaitForAServerThatHasThem) {
-    client->loadTwoFactor();
-    client->forgetDevice("device-1");
-    client->signOffDevice(Device{.id = "session-9"});
+    client->account().loadTwoFactor();
+    client->account().forgetDevice("device-1");
+    client->account().signOffDevice(Device{.id = "session-9"});
     EXPECT_EQ(count<client::SignOffDevice>(), 1U);
     EXPECT_TRUE(server.receivedOf<client::GetTwoFactor>().empty());
     EXPECT_TRUE(server.receivedOf<client::ForgetDevice>().empty());
@@ -341,19 +341,19 @@ TEST_F(AccountRequestTest, EveryWaitingCallerHearsOnceThatTheAnswerCannotCome) {
         };
     };
     const auto requestAll = [&] {
-        client->changePassword("a", "b", std::nullopt, refusal("password"));
-        client->changeScreenName("Bea", refusal("rename"));
-        client->makeRecoveryCode("a", std::nullopt,
-                                 [&](const std::variant<std::string, ChatClient::RecoveryProblem>& answer) {
-                                     heard.push_back("recovery: " + std::get<ChatClient::RecoveryProblem>(answer).text);
+        client->account().changePassword("a", "b", std::nullopt, refusal("password"));
+        client->account().changeScreenName("Bea", refusal("rename"));
+        client->account().makeRecoveryCode("a", std::nullopt,
+                                 [&](const std::variant<std::string, Account::RecoveryProblem>& answer) {
+                                     heard.push_back("recovery: " + std::get<Account::RecoveryProblem>(answer).text);
                                  });
-        client->makeClassicPassword("a", std::nullopt, refusal("classic"));
-        client->deleteAccount("a", std::nullopt, refusal("delete"));
-        client->startTwoFactor("a", [&](const Answer<TwoFactorSetup>& setup) {
+        client->account().makeClassicPassword("a", std::nullopt, refusal("classic"));
+        client->account().deleteAccount("a", std::nullopt, refusal("delete"));
+        client->account().startTwoFactor("a", [&](const Answer<TwoFactorSetup>& setup) {
             heard.push_back(std::string("setup: ") + (refusalOf(setup) ? *refusalOf(setup) : "(none)"));
         });
-        client->confirmTwoFactor("1", refusal("confirm"));
-        client->turnOffTwoFactor("a", "1", refusal("off"));
+        client->account().confirmTwoFactor("1", refusal("confirm"));
+        client->account().turnOffTwoFactor("a", "1", refusal("off"));
     };
     const std::vector<std::string> expected{
         "password: " + std::string(lost), "rename: " + std::string(lost), "recovery: " + std::string(lost),

@@ -1,0 +1,68 @@
+// What the session signs on with, and what it keeps of an account, after the account's confirmed
+// security changes: the password and the remembered-device token, in the credentials and in the
+// keyring, and the installation's settings.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QDateTime>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view rememberedNameKey = "screenName";
+
+} // namespace
+
+void ChatClient::rememberNewPassword(const std::string& password) {
+    if (!credentials_) {
+        return;
+    }
+    credentials_->password = password;
+    if (credentials_->savePassword) {
+        const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
+        Keychain::attempt([&] { Keychain::save(password, account); });
+    }
+    Log::session().info("password changed");
+}
+
+void ChatClient::forgetDeviceToken() {
+    if (!credentials_) {
+        return;
+    }
+    credentials_->deviceToken.reset();
+    const std::string host = credentials_->host;
+    Keychain::attempt([&] {
+        Keychain::deleteDeviceToken(Keychain::account(account_->state().screenName, host));
+        if (account_->state().accountNumber) {
+            Keychain::deleteDeviceToken(Keychain::account(std::to_string(*account_->state().accountNumber), host));
+        }
+    });
+}
+
+void ChatClient::forgetDeletedAccount() {
+    if (credentials_) {
+        const std::string account = Keychain::account(account_->state().screenName, credentials_->host);
+        Keychain::attempt([&] {
+            Keychain::remove(account);
+            Keychain::deleteDeviceToken(account);
+            if (account_->state().accountNumber) {
+                Keychain::deleteDeviceToken(
+                    Keychain::account(std::to_string(*account_->state().accountNumber), credentials_->host));
+            }
+        });
+    }
+    if (const auto remembered = defaults_.string(rememberedNameKey);
+        remembered && unicode::caseInsensitiveEqual(*remembered, account_->state().screenName)) {
+        defaults_.remove(rememberedNameKey);
+    }
+}
+
+void ChatClient::rememberRecoveryNudgeDismissed(int64_t accountNumber) {
+    defaults_.set(Account::recoveryNudgeKey(accountNumber),
+                  static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+}
+
+} // namespace velmorin
