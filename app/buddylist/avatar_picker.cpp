@@ -9,6 +9,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "protocol/wire/capability.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/uploads.hpp"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -30,6 +30,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>

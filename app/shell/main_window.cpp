@@ -14,6 +14,7 @@
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/apps.hpp"
 
 #include <QTimer>
 #include <QVBoxLayout>

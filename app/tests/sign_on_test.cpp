@@ -8,6 +8,7 @@
 #include "clientkit/net/server_trust.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/account.hpp"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -3,6 +3,7 @@
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/uploads.hpp"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -3,6 +3,8 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/conversations.hpp"
 
 #include <QLabel>
 #include <QPushButton>
