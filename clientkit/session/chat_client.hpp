@@ -1,14 +1,14 @@
 #pragma once
 // The session: one long-lived connection to a chat server, the sign-on over it, liveness and
 // reconnecting, the trust decision for the server's certificate, reply routing, and the flows that
-// cross the models (the welcome, renames, offline delivery, IMs, challenges, links).
+// cross the models (the welcome, renames, instant messages, offline delivery, encryption).
 //
 // The session's state lives in its models, one by concern (models/): account(), buddyList(),
-// conversations(), groupChats(), rooms(), apps() and operators(). Each holds its values with their
-// lifetimes, notifies a change only when a value differs, applies the server's cases of its family
-// and sends its family's requests. A window includes the model it shows. Sign-off, a failed sign-on
-// and another account's welcome end every model's values by lifetime. What stays here are the
-// connection's own values.
+// conversations(), groupChats(), rooms(), apps(), operators() and encryption(). Each holds its values
+// with their lifetimes, notifies a change only when a value differs, applies the server's cases of
+// its family and sends its family's requests: a window includes the model it shows and calls it, as in
+// `client.account().setAway(...)`. Sign-off, a failed sign-on and another account's welcome end every
+// model's values by lifetime. What stays here are the connection's own values.
 //
 // Requests: send() is fire-and-forget; request() tags the message and routes the reply with that tag
 // to its handler; ask() does the same for callers that want the reply as a value. A request whose
@@ -16,51 +16,35 @@
 // through its lost-handler, and an ask() completes with no message.
 #include "clientkit/net/server_connection.hpp"
 #include "clientkit/net/server_trust.hpp"
-#include "clientkit/platform/idle_source.hpp"
 #include "clientkit/platform/timers.hpp"
-#include "clientkit/session/records/apns_token.hpp"
-#include "clientkit/session/records/picture_problem.hpp"
-#include "clientkit/session/records/refusal_done.hpp"
-#include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/chat_client_environment.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_values.hpp"
+#include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_state.hpp"
-#include "clientkit/session/undecodable_line_log.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
-#include "crypto/bytes.hpp"
-#include "protocol/records/media/media_info.hpp"
-#include "protocol/records/presence.hpp"
-#include "protocol/records/members/message_policy.hpp"
-#include "protocol/records/rooms/public_stats.hpp"
+#include "clientkit/session/undecodable_line_log.hpp"
 #include "protocol/wire/line_buffer.hpp"
-#include "protocol/wire/reconnect_policy.hpp"
 
-#include <QDateTime>
-#include <QList>
 #include <QObject>
-#include <QSslCertificate>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace velmorin {
 
-// The message sets are only named here: their definitions reach the session's own files
-// (session_messages.hpp), so that a file including this header does not compile the sets.
+// The message sets and the models are only named here: the session's own files include them
+// (session_messages.hpp), a window the model it shows, so that including this header compiles neither.
 class ClientMessage;
 class ServerMessage;
 class FrameError;
-
-// The models, and records the header only names; the files that use them include them.
 class Account;
 class Apps;
 class BuddyList;
@@ -70,18 +54,16 @@ class GroupChats;
 class Operators;
 class Rooms;
 class Uploads;
-struct Device;
+// Records of the session's private flows.
+struct E2EControl;
 struct E2EMessage;
+struct E2EReceived;
+struct EncryptionDeviceChange;
+struct EncryptionHooks;
 struct FormerNameHint;
 struct HistoryIM;
 struct IMRead;
 struct OfflineMessage;
-
-struct E2EControl;
-struct E2EReceived;
-struct EncryptionDeviceChange;
-struct EncryptionHooks;
-
 
 class ChatClient : public QObject {
     Q_OBJECT
@@ -89,12 +71,12 @@ class ChatClient : public QObject {
     Q_PROPERTY(bool isEncrypted READ isEncrypted NOTIFY isEncryptedChanged)
 
 public:
+    // Sign-on and sign-off (chat_client.cpp, chat_client_connection.cpp).
+
     enum class State { signedOff, connecting, signedOn, reconnecting };
     Q_ENUM(State)
-
     // How the sign-on form asks to connect.
     enum class Mode { signOn, registration };
-
     struct SignOnDetails {
         std::string host;
         uint16_t port = 0;
@@ -108,13 +90,17 @@ public:
         std::optional<std::string> invite;
         std::optional<std::string> code;
     };
+    using Environment = ChatClientEnvironment;
 
+    explicit ChatClient(Environment environment = {}, QObject* parent = nullptr);
+    ~ChatClient() override;
 
-    // Returns true when it consumed the reply; false lets the dispatcher apply it as well.
-    using ReplyHandler = std::function<bool(const ServerMessage&)>;
-    // Called once, instead of the reply handler, when the reply can no longer come.
-    using LostHandler = std::function<void()>;
-    using AskHandler = std::function<void(const std::optional<ServerMessage>&)>;
+    // Ends any session, then connects and sends signOn (or register). The outcome arrives as a change
+    // of state, lastError, codeRequest or trustPrompt.
+    void signOn(const SignOnDetails& details);
+    // Ends the session completely: says goodbye to the server when signed on, refuses a pending
+    // certificate question, stops reconnecting and resets the session's state.
+    void signOff();
 
     // The words sent at sign-on, and this installation's device identifier (made on first use).
     static const std::vector<std::string>& capabilities();
@@ -123,7 +109,121 @@ public:
     static constexpr std::string_view deviceName = "Velmorin for Linux";
     static constexpr std::string_view registrationAvatar = "\U0001F60E";
 
-    // User-facing texts of connection failures.
+    // Requests, for the models and the session's own flows (chat_client_connection.cpp).
+
+    // Returns true when it consumed the reply; false lets the dispatcher apply it as well.
+    using ReplyHandler = std::function<bool(const ServerMessage&)>;
+    // Called once, instead of the reply handler, when the reply can no longer come.
+    using LostHandler = std::function<void()>;
+    using AskHandler = std::function<void(const std::optional<ServerMessage>&)>;
+    using RefusalDone = ::velmorin::RefusalDone;
+
+    void send(const ClientMessage& message);
+    void request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost = {});
+    void ask(const ClientMessage& message, AskHandler done);
+
+    // Applies a message from the server that no request took (chat_client_dispatch.cpp).
+    void handle(const ServerMessage& message);
+    // Whether handle() acts on a case; the other cases are answers that only their request reads.
+    static bool applies(std::string_view caseName);
+
+    // The models of the session's state, by concern; include the model's header to use one.
+
+    Account& account();
+    const Account& account() const;
+    BuddyList& buddyList();
+    const BuddyList& buddyList() const;
+    Conversations& conversations();
+    const Conversations& conversations() const;
+    GroupChats& groupChats();
+    const GroupChats& groupChats() const;
+    Rooms& rooms();
+    const Rooms& rooms() const;
+    Apps& apps();
+    const Apps& apps() const;
+    Operators& operators();
+    const Operators& operators() const;
+    Encryption& encryption();
+    const Encryption& encryption() const;
+    // Pictures sent to the server in pieces: the icon, backdrops and props (uploads.hpp).
+    Uploads& uploads();
+
+    // The flows that cross the models.
+
+    // Shows the member's line at once and sends it, sealed end to end when both sides can; the
+    // line's delivery follows the server's answer (chat_client_im_requests.cpp).
+    void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    // What this computer reports the member doing (chat_client.cpp).
+    void setActivity(const std::optional<Activity>& activity);
+    // The application went to the background or came back to the front (chat_client_liveness.cpp).
+    void setBackground(bool background);
+    // The system woke from sleep: overdue deadlines fire, then the connection is checked.
+    void systemDidWake();
+    // The network path changed; `satisfied` when a route to the internet is there.
+    void networkPathChanged(bool satisfied, std::string_view statusName);
+
+    // The session's own values (their lifetimes: chat_client_lifetimes.cpp).
+
+    const SessionValues& values() const { return values_; }
+    static const std::vector<Lived<ChatClient, SessionValues>>& lifetimes();
+
+    State state() const { return state_; }
+    const std::optional<std::string>& lastError() const { return values_.lastError; }
+    void setLastError(const std::optional<std::string>& text);
+    const std::string& motd() const { return values_.motd; }
+    const std::string& serverVersion() const { return values_.serverVersion; }
+    const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }
+    const std::optional<QDateTime>& nextReconnectAt() const { return values_.nextReconnectAt; }
+    bool isEncrypted() const { return values_.isEncrypted; }
+    const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
+    const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
+    const std::optional<PublicStats>& stats() const { return values_.stats; }
+    bool serverSupports(std::string_view capability) const;
+    std::optional<std::string> serverHost() const;
+    std::optional<std::string> connectedServer() const;
+    int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
+    int64_t reconnectAttempt() const { return reconnectAttempt_; }
+
+    // Written by windows (and the screenshot mode) as well as by the session's flows.
+    const bool& inBackground() const { return values_.inBackground; }
+    void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
+    const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
+    void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
+    const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
+    void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
+    const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
+    void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
+    const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
+    void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
+    const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
+    void setApnsToken(const std::optional<APNsToken>& value);
+
+    // How the session opens windows; the application sets them, tests record them.
+    const WindowOpener& openIMWindow() const { return openIMWindow_; }
+    void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); }
+    const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
+    void setOpenNamedWindow(WindowOpener value) { openNamedWindow_ = std::move(value); }
+    const WindowOpener& openRoomWindow() const { return openRoomWindow_; }
+    void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); }
+    const WindowOpener& openGroupChatWindow() const { return openGroupChatWindow_; }
+    void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); }
+    // Runs once, at the welcome of an account's first sign-on.
+    const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
+    void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); }
+    static bool isQuitting;
+    static void setQuitting(bool quitting) { isQuitting = quitting; }
+
+    // The first-run tour (chat_client_tour.cpp).
+    static constexpr std::string_view tourDoneKey = "tour.done";
+    std::vector<TourStep> tourSteps() const;
+    std::optional<TourStep> currentTourStep() const;
+    void startTourIfNew();
+    void startTour();
+    void nextTourStep();
+    void endTour();
+
+    // Texts the windows show, and the session's timings in seconds.
+
     static constexpr std::string_view refusedCertificateText = "Didn't connect: you chose not to trust this server.";
     static constexpr std::string_view serverClosedText = "The server closed the connection.";
     static constexpr std::string_view nothingListeningText =
@@ -139,150 +239,15 @@ public:
     static constexpr std::string_view unreadableAnswerText = "The server sent an answer Velmorin couldn't read.";
     static constexpr std::string_view unwritableRequestText =
         "Velmorin couldn't send that request: it holds a value that can't be written.";
+    // What the requests that need a signed-on session answer without one.
+    static constexpr std::string_view notConnectedAnswer = "Not connected.";
+    static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
 
-    // Seconds.
     static constexpr double heartbeatPeriod = 30;
     static constexpr double heartbeatAnswerWindow = 10;
     static constexpr double statsPeriod = 60;
     // From the start of a connection to the server's welcome; a certificate question pauses it.
     static constexpr double signOnTimeout = 30;
-
-    using Environment = ChatClientEnvironment;
-
-    explicit ChatClient(Environment environment = {}, QObject* parent = nullptr);
-    ~ChatClient() override;
-
-    // Ends any session, then connects and sends signOn (or register). The outcome arrives as a change
-    // of state, lastError, codeRequest or trustPrompt.
-    void signOn(const SignOnDetails& details);
-    // Ends the session completely: says goodbye to the server when signed on, refuses a pending
-    // certificate question, stops reconnecting and resets the session's state.
-    void signOff();
-
-    void send(const ClientMessage& message);
-    void request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost = {});
-    void ask(const ClientMessage& message, AskHandler done);
-
-    void setActivity(const std::optional<Activity>& activity);
-
-    // What the member asks of the server, by family; each family lives in its own file.
-
-    // Instant messages (chat_client_im_requests.cpp); the member's own status, presence, idle and icon
-    // are account()'s, picture uploads uploads()'s.
-
-    using RefusalDone = ::velmorin::RefusalDone;
-    // What the requests that need a signed-on session answer without one.
-    static constexpr std::string_view notConnectedAnswer = "Not connected.";
-    static constexpr std::string_view sendWhileOfflineText = "Not connected. Reconnecting, try again in a moment.";
-
-    // Shows the member's line at once and sends it; the line's delivery follows the server's answer.
-    void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
-
-    // The application went to the background or came back to the front (chat_client_liveness.cpp).
-    void setBackground(bool background);
-
-    // The account's security and invites are account()'s, as are the member's profile and privacy;
-    // adding, blocking, warning and the profiles of others are buddyList()'s.
-
-    // Invites (chat_client_invite_requests.cpp).
-
-
-
-    // An http or https address an app offered that is not the app's own: the window confirms it with
-    // the member through the link warning, then clears it.
-
-
-    // The system woke from sleep: overdue deadlines fire, then the connection is checked.
-    void systemDidWake();
-    // The network path changed; `satisfied` when a route to the internet is there.
-    void networkPathChanged(bool satisfied, std::string_view statusName);
-
-    // Applies a message from the server that no request took.
-    void handle(const ServerMessage& message);
-    // Whether handle() acts on a case; the other cases are answers that only their request reads.
-    static bool applies(std::string_view caseName);
-
-    // The models of the session's state, by concern; include the model's header to use one.
-    Account& account();
-    const Account& account() const;
-    BuddyList& buddyList();
-    const BuddyList& buddyList() const;
-    Encryption& encryption();
-    const Encryption& encryption() const;
-    Conversations& conversations();
-    const Conversations& conversations() const;
-    Operators& operators();
-    const Operators& operators() const;
-    GroupChats& groupChats();
-    const GroupChats& groupChats() const;
-    Apps& apps();
-    const Apps& apps() const;
-    Rooms& rooms();
-    const Rooms& rooms() const;
-    // Pictures sent to the server in pieces: the icon, backdrops and props.
-    Uploads& uploads();
-
-    // The values not yet in a model of their own, and how long each lives.
-    const SessionValues& values() const { return values_; }
-    static const std::vector<Lived<ChatClient, SessionValues>>& lifetimes();
-
-    // Observed values.
-    State state() const { return state_; }
-    const std::optional<std::string>& lastError() const { return values_.lastError; }
-    void setLastError(const std::optional<std::string>& text);
-    const std::string& motd() const { return values_.motd; }
-    const std::string& serverVersion() const { return values_.serverVersion; }
-    const std::optional<std::string>& reconnectReason() const { return values_.reconnectReason; }
-    const std::optional<QDateTime>& nextReconnectAt() const { return values_.nextReconnectAt; }
-    bool isEncrypted() const { return values_.isEncrypted; }
-    const std::optional<TrustPrompt>& trustPrompt() const { return trustPrompt_; }
-    const std::vector<std::string>& serverCapabilities() const { return values_.serverCapabilities; }
-    const std::optional<PublicStats>& stats() const { return values_.stats; }
-
-    // Written by windows (and the screenshot mode); filled by the handling of server messages.
-    const bool& inBackground() const { return values_.inBackground; }
-    void setInBackground(const bool& value) { assign(values_.inBackground, value, &ChatClient::inBackgroundChanged); }
-    const std::optional<std::string>& pendingAdd() const { return values_.pendingAdd; }
-    void setPendingAdd(const std::optional<std::string>& value) { assign(values_.pendingAdd, value, &ChatClient::pendingAddChanged); }
-    const std::optional<std::string>& pendingGalleryShare() const { return values_.pendingGalleryShare; }
-    void setPendingGalleryShare(const std::optional<std::string>& value) { assign(values_.pendingGalleryShare, value, &ChatClient::pendingGalleryShareChanged); }
-    const std::optional<int64_t>& tourStep() const { return values_.tourStep; }
-    void setTourStep(const std::optional<int64_t>& value) { assign(values_.tourStep, value, &ChatClient::tourStepChanged); }
-    const std::optional<CodeRequest>& codeRequest() const { return values_.codeRequest; }
-    void setCodeRequest(const std::optional<CodeRequest>& value) { assign(values_.codeRequest, value, &ChatClient::codeRequestChanged); }
-    const WindowOpener& openIMWindow() const { return openIMWindow_; }
-    void setOpenIMWindow(WindowOpener value) { openIMWindow_ = std::move(value); }
-    const WindowOpener& openNamedWindow() const { return openNamedWindow_; }
-    void setOpenNamedWindow(WindowOpener value) { openNamedWindow_ = std::move(value); }
-    const WindowOpener& openRoomWindow() const { return openRoomWindow_; }
-    void setOpenRoomWindow(WindowOpener value) { openRoomWindow_ = std::move(value); }
-    const WindowOpener& openGroupChatWindow() const { return openGroupChatWindow_; }
-    void setOpenGroupChatWindow(WindowOpener value) { openGroupChatWindow_ = std::move(value); }
-    const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
-    void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); }
-    const std::optional<APNsToken>& apnsToken() const { return values_.apnsToken; }
-    void setApnsToken(const std::optional<APNsToken>& value);
-    static bool isQuitting;
-    static void setQuitting(bool quitting) { isQuitting = quitting; }
-
-    // Queries.
-    bool serverSupports(std::string_view capability) const;
-    std::optional<std::string> serverHost() const;
-    std::optional<std::string> connectedServer() const;
-    int64_t serverProtocolVersion() const { return serverProtocolVersion_; }
-    int64_t reconnectAttempt() const { return reconnectAttempt_; }
-
-    // Defaults keys the settings window binds to.
-    static constexpr std::string_view tourDoneKey = "tour.done";
-
-    // The first-run tour.
-    std::vector<TourStep> tourSteps() const;
-    std::optional<TourStep> currentTourStep() const;
-    void startTourIfNew();
-    void startTour();
-    void nextTourStep();
-    void endTour();
-
 
 signals:
     void stateChanged();
@@ -321,7 +286,7 @@ private:
         LostHandler onLost;
     };
 
-    // Connection (sign-on, sending, reading).
+    // Connection: sign-on, sending, reading (chat_client_connection.cpp).
     void connectToServer(Mode mode);
     void onConnectionReady(const Credentials& credentials, Mode mode);
     void onReceived(const QByteArray& chunk);
@@ -335,7 +300,7 @@ private:
     void undecodableLine(const FrameError& error);
     ClientMessage firstMessage(const Credentials& credentials, Mode mode) const;
 
-    // Liveness, reconnect, sign-off.
+    // Liveness, reconnect, sign-off (chat_client_liveness.cpp).
     void startLoops();
     void heartbeatTick();
     void statsTick();
@@ -355,8 +320,7 @@ private:
     void tearDownConnection();
     static std::string describe(const ConnectionError& error);
 
-    // Trust.
-    // No equality: every write notifies.
+    // Trust (chat_client_trust.cpp). No equality: every write notifies.
     void setTrustPrompt(std::optional<TrustPrompt> prompt);
     std::optional<bool> shouldTrust(const std::string& server, const std::string& fingerprint, bool systemTrusted,
                                      std::function<void(bool)> then);
@@ -386,9 +350,6 @@ private:
     void ownDeviceAdded(const std::string& device, const std::string& name);
     void startHistory(const std::string& myName);
     void showHistory(const std::vector<E2EReceived>& entries);
-    // Whether the session has a connection to send a picture's pieces over.
-    friend class Uploads;
-    bool hasConnection() const { return connection_ != nullptr; }
 
     // Instant messages (chat_client_im_messages.cpp).
     // Hands encrypted IMs to the encryption client; dropped when none runs.
@@ -416,8 +377,9 @@ private:
     // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
     bool encryptsTo(const std::string& to) const;
 
-
-    // Helpers of the member's requests (chat_client_*_requests.cpp).
+    // Whether the session has a connection to send a picture's pieces over.
+    friend class Uploads;
+    bool hasConnection() const { return connection_ != nullptr; }
 
     // What a confirmed change to the account's security does to the session (chat_client_credentials.cpp).
     friend class Account;

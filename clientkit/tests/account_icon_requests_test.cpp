@@ -1,5 +1,6 @@
 // The buddy icon: prepared, uploaded in pieces, then set; cleared; and the problems of preparing it.
 #include "clientkit/tests/request_fixture.hpp"
+#include "clientkit/session/records/picture_problem.hpp"
 
 #include <stdexcept>
 

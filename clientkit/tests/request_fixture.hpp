@@ -9,6 +9,7 @@
 #include "clientkit/tests/recording_services.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
+#include "clientkit/platform/idle_source.hpp"
 
 #include <QTest>
 
