@@ -7,6 +7,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/platform/idle_source.hpp"
@@ -78,30 +79,9 @@ protected:
         return tag.value_or(-1);
     }
 
-    // A ping that the test answers by hand: once its answer is read, everything the client sent
-    // before has reached the server and everything the server sent before has been read, since one
-    // connection keeps its order both ways.
-    void roundTrip() {
-        auto answered = std::make_shared<bool>(false);
-        const std::size_t before = server.receivedOf<client::Ping>().size();
-        client->request(client::Ping{}, [answered](const ServerMessage&) { return *answered = true; });
-        // A heartbeat may be on its way as well: every ping from here on gets its pong, so this one
-        // is answered whichever comes first.
-        std::size_t ponged = before;
-        ASSERT_TRUE(eventually([&] {
-            std::size_t index = 0;
-            for (const auto& entry : server.received()) {
-                if (!std::holds_alternative<client::Ping>(entry.message)) {
-                    continue;
-                }
-                if (index++ >= ponged && entry.tag) {
-                    server.send(member, server::Pong{}, entry.tag);
-                }
-            }
-            ponged = std::max(ponged, index);
-            return *answered;
-        }));
-    }
+    // The two-way wait: everything the client sent has reached the server, and everything the server
+    // sent has been read.
+    void roundTrip() { settle(*client, server); }
 
     // How many messages of case T the client has sent by now.
     template <class T> std::size_t count() {

@@ -11,33 +11,34 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmorin::testing {
 
 inline void settle(ChatClient& client, LoopbackServer& server) {
     auto answered = std::make_shared<bool>(false);
-    const std::size_t pings = server.receivedOf<client::Ping>().size();
+    std::size_t ponged = server.receivedOf<client::Ping>().size();
     client.ask(client::Ping{}, [answered](const std::optional<ServerMessage>&) { *answered = true; });
-    if (server.stalled()) {
-        // A stalled server answers nothing: the test answers the ping in its place once it arrived.
-        std::optional<int64_t> tag;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                std::size_t seen = 0;
+    // A stalled server answers nothing: the test answers in its place every ping from here on, since a
+    // heartbeat may be on its way as well, so this one is answered whichever comes first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (server.stalled()) {
+                std::size_t index = 0;
                 for (const auto& entry : server.received()) {
-                    if (std::holds_alternative<client::Ping>(entry.message) && seen++ >= pings && entry.tag) {
-                        tag = entry.tag;
+                    if (!std::holds_alternative<client::Ping>(entry.message)) {
+                        continue;
+                    }
+                    if (index++ >= ponged && entry.tag) {
+                        server.send(client.account().screenName(), server::Pong{}, entry.tag);
                     }
                 }
-                return tag.has_value() || *answered;
-            },
-            15'000));
-        if (tag) {
-            server.send(client.account().screenName(), server::Pong{}, tag);
-        }
-    }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *answered; }, 15'000));
+                ponged = std::max(ponged, index);
+            }
+            return *answered;
+        },
+        15'000));
 }
 
 } // namespace velmorin::testing

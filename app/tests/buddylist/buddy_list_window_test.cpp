@@ -14,6 +14,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "testing/server/loopback_server.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -98,12 +99,7 @@ protected:
         return found;
     }
 
-    // Sends a ping and waits until the server has it: everything the client sent before has arrived.
-    void roundTrip() {
-        const std::size_t before = server.receivedOf<client::Ping>().size();
-        client->send(client::Ping{});
-        ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() > before; }));
-    }
+    void roundTrip() { testing::settle(*client, server); }
 
     template <class T>
     QWidget* sheetOf() {
