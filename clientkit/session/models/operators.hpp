@@ -77,6 +77,7 @@ public:
 
     // Set by the session's sign-on (the welcome's capabilities) and its error handling.
     void setIsOperator(bool value) { assign(&State::isOperator, value, &Operators::isOperatorChanged); }
+    // The main window clears the notice once it has shown it.
     void setOperatorNotice(const std::optional<std::string>& value) {
         assign(&State::operatorNotice, value, &Operators::operatorNoticeChanged);
     }
