@@ -172,6 +172,7 @@ public:
     void apply(const server::RecoveryCode& message);
     void apply(const server::Warned& message);
     void apply(const server::WarningLevel& message);
+    void apply(const server::MyPresence& message);
 
     // The member's own status, presence, avatar and icon, and the idle watch (account_status_requests.cpp,
     // account_icon_requests.cpp).
@@ -190,7 +191,6 @@ public:
     void setVisibleTo(const std::string& name, bool visible, RefusalDone done = {});
     void setAvatar(const std::string& avatar);
     // The member's own presence as the server reports it.
-    void apply(const server::MyPresence& message);
     void applyMyPresence(const Presence& presence);
     // (Re)starts the idle watch: every 20 s it turns the member idle after idleMinutesKey minutes
     // without input, and back when input returns. The session's connection tear-down stops it.
@@ -201,6 +201,7 @@ public:
     void useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDone done);
     // None clears the icon.
     void setIcon(const std::optional<std::string>& media, RefusalDone done = {});
+
     // The account's security and invite codes (account_security_requests.cpp, account_invite_requests.cpp).
     // Why a recovery code was not made: the sentence to show.
     struct RecoveryProblem {
