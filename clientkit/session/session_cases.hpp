@@ -15,7 +15,7 @@
     X(Error) \
     X(RememberedDeviceMessage) \
     X(RecoveryNeeded) \
-    /* presence, appearance, locker and first sign-on: chat_client_buddy_messages.cpp */ \
+    /* first sign-on, appearance, locker, gallery, stats and buddy answers: chat_client_buddy_messages.cpp */ \
     X(FirstSignOn) \
     X(AppearanceMessage) \
     X(LockerMessage) \
