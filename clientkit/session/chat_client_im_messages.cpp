@@ -69,8 +69,7 @@ void ChatClient::apply(const server::Buzz& buzz) {
     if (buzz.fromNumber) {
         buddyList_->remember(buzz.from, *buzz.fromNumber);
     }
-    const ChatLine line = ChatLine::make(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz, ChatLine::date(std::nullopt),
-                                         std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);
     addIMLine(key, line, buzz.from);
     environment_.services.sounds->play(SoundEvent::buzz);
     if (openIMWindow_) {

@@ -10,16 +10,6 @@
 namespace velmorin {
 namespace {
 
-ChatLine lineNow(std::string from, std::string text, ChatLine::Kind kind, ChatLineDelivery delivery,
-                 std::optional<TextStyle> style = std::nullopt) {
-    return ChatLine::make(std::move(from), std::move(text), kind, ChatLine::date(std::nullopt), std::nullopt,
-                          std::move(delivery), false, std::move(style), std::nullopt);
-}
-
-ChatLine systemLine(std::string text) {
-    return lineNow({}, std::move(text), ChatLine::Kind::system, ChatLineDelivery::delivered());
-}
-
 template <class Lines>
 auto* lineWithID(Lines& lines, const QUuid& id) {
     const auto found = std::find_if(lines.begin(), lines.end(), [&](const ChatLine& line) { return line.id == id; });
@@ -38,7 +28,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     };
 
     if (state_ != State::signedOn) {
-        append(lineNow(account_->state().screenName, text, ChatLine::Kind::message,
+        append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
                        ChatLineDelivery::failed(std::string(sendWhileOfflineText)), style));
         return;
     }
@@ -47,13 +37,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     if (serverProtocolVersion_ < 2) {
         // An old server neither tags nor answers: the line counts as delivered once written.
         send(client::Im{.to = to, .text = text});
-        const ChatLine line = lineNow(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
+        const ChatLine line = ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::delivered());
         append(line);
         environment_.services.transcripts->record(line, log);
         return;
     }
 
-    const ChatLine line = lineNow(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
+    const ChatLine line = ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message, ChatLineDelivery::sending(), style);
     append(line);
     environment_.services.transcripts->record(line, log);
 
@@ -122,7 +112,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
         conversations_->changeConversations([&](LinesByKey& conversations) {
             lineWithID(conversations[key], line)->delivery = ChatLineDelivery::failed(error->message);
         });
-        logs.record(systemLine("not delivered: " + error->message), conversation);
+        logs.record(ChatLine::system("not delivered: " + error->message), conversation);
         return true;
     }
     if (const auto* sent = std::get_if<server::Sent>(&reply)) {
@@ -139,7 +129,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
             own->delivery = stored ? ChatLineDelivery::stored() : ChatLineDelivery::delivered();
         });
         if (stored) {
-            logs.record(systemLine("saved for delivery when they sign on"), conversation);
+            logs.record(ChatLine::system("saved for delivery when they sign on"), conversation);
         }
         return true;
     }

@@ -18,8 +18,7 @@ constexpr std::string_view openIMsKey = "openIMs";
 constexpr std::string_view signOnNameKey = "screenName";
 
 ChatLine noteLine(std::string text, ChatLine::Kind kind) {
-    return ChatLine::make("", std::move(text), kind, ChatLine::date(std::nullopt), std::nullopt,
-                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::now("", std::move(text), kind);
 }
 
 // Moves one keychain item from the old account to the new one, when the old holds it.

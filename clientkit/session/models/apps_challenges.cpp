@@ -38,9 +38,7 @@ void Apps::apply(const server::ChallengeUpdate& message) {
 }
 
 void Apps::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
-    ChatLine line =
-        ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt),
-                       std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::move(action));
+    ChatLine line = ChatLine::system(std::move(text), std::move(action));
     session_.conversations().changeConversations([&](LinesByKey& conversations) {
         conversations[unicode::lowercased(with)].push_back(std::move(line));
     });

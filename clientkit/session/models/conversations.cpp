@@ -82,9 +82,7 @@ void Conversations::setConversations(const LinesByKey& value) {
 void Conversations::note(const std::string& name, const std::string& text) {
     const std::string key = unicode::lowercased(name);
     changeConversations([&](LinesByKey& conversations) {
-        conversations[key].push_back(ChatLine::make("", text, ChatLine::Kind::system, ChatLine::date(std::nullopt),
-                                                    std::nullopt, ChatLine::Delivery::delivered(), false,
-                                                    std::nullopt, std::nullopt));
+        conversations[key].push_back(ChatLine::system(text));
     });
 }
 

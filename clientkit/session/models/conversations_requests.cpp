@@ -24,9 +24,7 @@ void Conversations::buzz(const std::string& name) {
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const std::string& me = session_.account().state().screenName;
-                const ChatLine line = ChatLine::make(
-                    me, "You buzzed " + name + "!", ChatLine::Kind::buzz, ChatLine::date(std::nullopt),
-                    std::nullopt, ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+                const ChatLine line = ChatLine::now(me, "You buzzed " + name + "!", ChatLine::Kind::buzz);
                 changeConversations([&](LinesByKey& conversations) {
                     conversations[unicode::lowercased(name)].push_back(line);
                 });

@@ -312,8 +312,7 @@ void GroupChats::leaveGroupChat(const std::string& chat) {
 void GroupChats::sendToGroupChat(const std::string& chat, const std::string& text, const std::vector<TextStyle::Span>& spans) {
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const auto lineNow = [&](ChatLineDelivery delivery) {
-        return ChatLine::make(session_.account().screenName(), text, ChatLine::Kind::message, ChatLine::date(std::nullopt),
-                              std::nullopt, std::move(delivery), false, style, std::nullopt);
+        return ChatLine::now(session_.account().screenName(), text, ChatLine::Kind::message, std::move(delivery), style);
     };
     const auto append = [&](const ChatLine& line) {
         LinesByKey lines = state_.groupChatLines;

@@ -16,11 +16,6 @@ namespace {
 
 using unicode::lowercased;
 
-ChatLine systemLine(std::string text) {
-    return ChatLine::make("", std::move(text), ChatLine::Kind::system, ChatLine::date(std::nullopt), std::nullopt,
-                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
-}
-
 } // namespace
 
 Rooms::Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
@@ -71,7 +66,7 @@ void Rooms::apply(const server::RoomState& message) {
         KeyedText walked = state_.walkedTo;
         walked.erase(key);
         setWalkedTo(walked);
-        appendToRoom(message.room.name, systemLine("You are in " + message.room.name + ". " + message.room.topic));
+        appendToRoom(message.room.name, ChatLine::system("You are in " + message.room.name + ". " + message.room.topic));
     }
     if (const auto me = occupants.find(lowercased(session_.account().screenName())); me != occupants.end() && me->second.props) {
         setMyProps(*me->second.props);
@@ -82,7 +77,7 @@ void Rooms::apply(const server::Entered& message) {
     mutateRoom(message.room, [&](JoinedRoom& room) {
         room.occupants.insert_or_assign(lowercased(message.occupant.name), message.occupant);
     });
-    appendToRoom(message.room, systemLine(message.occupant.name + " has joined the room"));
+    appendToRoom(message.room, ChatLine::system(message.occupant.name + " has joined the room"));
 }
 
 void Rooms::apply(const server::Left& message) {
@@ -91,7 +86,7 @@ void Rooms::apply(const server::Left& message) {
         room.occupants.erase(who);
         room.balloons.erase(who);
     });
-    appendToRoom(message.room, systemLine(message.name + " has left the room"));
+    appendToRoom(message.room, ChatLine::system(message.name + " has left the room"));
 }
 
 void Rooms::apply(const server::Said& message) {
@@ -176,7 +171,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
         setDirectory(directory);
     }
     if (message.from != message.to) {
-        appendToRoom(message.to, systemLine("This room is now called " + message.to + "."));
+        appendToRoom(message.to, ChatLine::system("This room is now called " + message.to + "."));
     }
 }
 
@@ -484,7 +479,7 @@ void Rooms::noteInRoom(const std::string& room, const std::string& text) {
     if (joined == state_.rooms.end()) {
         return;
     }
-    const ChatLine line = systemLine(text);
+    const ChatLine line = ChatLine::system(text);
     joined->second.log.push_back(line);
     const std::string name = joined->second.info.name;
     emit roomsChanged();

@@ -31,6 +31,16 @@ ChatLine ChatLine::make(std::string from, std::string text, Kind kind, Date time
     return line;
 }
 
+ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery delivery, std::optional<TextStyle> style,
+                       std::optional<IMAction> action) {
+    return make(std::move(from), std::move(text), kind, date(std::nullopt), std::nullopt, std::move(delivery), false,
+                std::move(style), std::move(action));
+}
+
+ChatLine ChatLine::system(std::string text, std::optional<IMAction> action) {
+    return now("", std::move(text), Kind::system, Delivery::delivered(), std::nullopt, std::move(action));
+}
+
 Date ChatLine::date(std::optional<int64_t> milliseconds) {
     if (!milliseconds) {
         return std::chrono::system_clock::now();

@@ -90,6 +90,12 @@ struct ChatLine {
                          std::optional<std::string> serverID, Delivery delivery, bool arrivedOffline,
                          std::optional<TextStyle> style, std::optional<IMAction> action);
 
+    // A line made on this side now, not from the server: no server id, not delivered offline.
+    static ChatLine now(std::string from, std::string text, Kind kind, Delivery delivery = Delivery::delivered(),
+                        std::optional<TextStyle> style = std::nullopt, std::optional<IMAction> action = std::nullopt);
+    // A system line made now.
+    static ChatLine system(std::string text, std::optional<IMAction> action = std::nullopt);
+
     // The moment of a server time in milliseconds since 1970, or now when there is none.
     static Date date(std::optional<int64_t> milliseconds);
 
