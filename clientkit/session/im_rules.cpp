@@ -11,7 +11,7 @@ bool IMRules::holdsServerID(const std::vector<ChatLine>& lines, const std::strin
 }
 
 SoundEvent IMRules::soundFor(const std::vector<ChatLine>& lines, Date now) {
-    if (lines.empty() || now - lines.back().time > quietGap) {
+    if (lines.empty() || elapsed(lines.back().time, now) > quietGap) {
         return SoundEvent::imFirst;
     }
     return SoundEvent::imReceived;

@@ -18,6 +18,9 @@ namespace velmorin {
 struct IMRules {
     // An IM whose last line is older than this starts the talk afresh (the first-IM sound).
     static constexpr std::chrono::seconds quietGap{900};
+    // The most history pages one catch-up asks for. A server that says "more" for ever is not followed
+    // for ever; the next catch-up goes on from the newest IM this one brought.
+    static constexpr int mostHistoryPages = 100;
 
     // Whether a line of the conversation carries the server's identifier (compared exactly).
     static bool holdsServerID(const std::vector<ChatLine>& lines, const std::string& id);

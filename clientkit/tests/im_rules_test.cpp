@@ -1,5 +1,7 @@
 // The pure rules of instant messages: sounds, texts, identity notes, read marks and history paging.
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/records/record_texts.hpp"
+#include "protocol/records/encryption/e2e_limits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,50 @@ TEST(IMRulesTest, FirstIMSoundAfterAQuietGap) {
             lines = {lineAt(now - 2000s), lineAt(now - *entry.lastLineAge)};
         }
         EXPECT_EQ(IMRules::soundFor(lines, now), entry.sound) << (entry.lastLineAge ? entry.lastLineAge->count() : -1);
+    }
+}
+
+// Server times arrive as any 64-bit number of milliseconds and are held at the clock's ends. Every rule
+// that measures the time between two of them, or between one and now, must give an answer for any pair.
+TEST(IMRulesTest, ExtremeTimesAreMeasuredWithoutOverflow) {
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int64_t>::max();
+    const struct {
+        int64_t earlierMs;
+        int64_t laterMs;
+        // Whether the later time comes within the quiet gap of the earlier one, and within a second.
+        bool close;
+        bool withinASecond;
+    } cases[] = {
+        {lowest, 1'700'000'000'000, false, false},
+        {lowest, highest, false, false},
+        {-7'000'000'000'000, 1'800'000'000'000, false, false},  // about 1748 against 2027
+        {0, highest, false, false},
+        {lowest, lowest, true, true},
+        {highest, highest, true, true},
+        {1'700'000'000'000, 1'700'000'000'500, true, true},
+        {1'700'000'000'000, 1'700'000'060'000, true, false},
+    };
+    for (const auto& entry : cases) {
+        const Date earlier = dateFromMilliseconds(entry.earlierMs);
+        const Date later = dateFromMilliseconds(entry.laterMs);
+        const std::string label = std::to_string(entry.earlierMs) + " to " + std::to_string(entry.laterMs);
+
+        EXPECT_EQ(IMRules::soundFor({lineAt(earlier)}, later), entry.close ? SoundEvent::imReceived : SoundEvent::imFirst)
+            << label;
+        // A line stamped after the IM (the other way round) never counts as long ago.
+        EXPECT_EQ(IMRules::soundFor({lineAt(later)}, earlier), SoundEvent::imReceived) << label;
+
+        const ChatLine placeholder = ChatLine::make("Bob", std::string(E2ELimits::placeholder), ChatLine::Kind::message,
+                                                    earlier, std::nullopt, ChatLineDelivery::delivered(), false,
+                                                    std::nullopt, std::nullopt);
+        EXPECT_EQ(placeholder.standsIn(std::nullopt, "bob", later), entry.withinASecond) << label;
+
+        EXPECT_GE(IdleTime::minutes(entry.earlierMs, later), 0) << label;
+        if (entry.laterMs > entry.earlierMs) {
+            // Idle since a moment still to come is idle for no time at all.
+            EXPECT_EQ(IdleTime::minutes(entry.laterMs, earlier), 0) << label;
+        }
     }
 }
 

@@ -64,7 +64,7 @@ bool ChatLine::standsIn(const std::optional<std::string>& imServerID, std::strin
     if (!unicode::caseInsensitiveEqual(from, imFrom)) {
         return false;
     }
-    return time <= imAt && imAt - time < std::chrono::seconds(1);
+    return time <= imAt && elapsed(time, imAt) < std::chrono::seconds(1);
 }
 
 } // namespace velmorin

@@ -27,6 +27,17 @@ inline Date dateFromMilliseconds(int64_t milliseconds) {
     return Date(std::chrono::duration_cast<Date::duration>(held));
 }
 
+// How long it is from `from` to `to` (negative when `to` comes first). Two far-apart times, such as a
+// server time held at the clock's end, differ by more than the clock can count: the answer is then held
+// at the longest span either way instead of overflowing.
+inline Date::duration elapsed(Date from, Date to) {
+    Date::rep ticks = 0;
+    if (__builtin_sub_overflow(to.time_since_epoch().count(), from.time_since_epoch().count(), &ticks)) {
+        return to > from ? Date::duration::max() : Date::duration::min();
+    }
+    return Date::duration(ticks);
+}
+
 // Milliseconds since 1970, rounded to the nearest whole one (halves away from zero).
 inline int64_t roundedMilliseconds(Date date) {
     constexpr int64_t perMillisecond =

@@ -33,8 +33,9 @@ int64_t minutes(int64_t since, Date now) {
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     int64_t elapsedMs = 0;
     if (__builtin_sub_overflow(nowMs, since, &elapsedMs)) {
-        // Only a moment before the year -292 million gets here: as long ago as can be counted.
-        return std::numeric_limits<int64_t>::max() / 60'000;
+        // Only a moment hundreds of millions of years away gets here: as long ago as can be counted when
+        // it lies behind, and no idle time at all when it is still to come.
+        return since > nowMs ? 0 : std::numeric_limits<int64_t>::max() / 60'000;
     }
     // Division truncates toward zero, so under a minute in the future also gives 0.
     const int64_t seconds = elapsedMs / 1000;
