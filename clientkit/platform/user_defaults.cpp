@@ -20,28 +20,57 @@ using nlohmann::json;
 struct UserDefaults::Store {
     json values = json::object();
     QString path;  // empty for an in-memory store
+    // Set while saves fail, so that a file that cannot be written is reported once, not on every change.
+    bool unwritable = false;
 
     const json* find(std::string_view key) const {
         const auto it = values.find(std::string(key));
         return it == values.end() ? nullptr : &*it;
     }
 
-    void save() const {
+    void save() {
         if (path.isEmpty()) {
             return;
         }
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            return;
-        }
         const std::string text = values.dump(2, ' ', false, json::error_handler_t::replace);
-        file.write(text.data(), static_cast<qint64>(text.size()));
-        file.commit();
+        const bool saved = file.open(QIODevice::WriteOnly) &&
+                           file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()) &&
+                           file.commit();
+        if (!saved && !unwritable) {
+            Log::app().error("settings file " + path.toStdString() + " could not be written (" +
+                             file.errorString().toStdString() + "); changes are kept for this run only");
+        } else if (saved && unwritable) {
+            Log::app().info("settings file " + path.toStdString() + " is written again");
+        }
+        unwritable = !saved;
     }
 };
 
 namespace {
+
+// Settings nest a few levels at most. A value nested deeper is damage or an attack: writing it back,
+// comparing or copying it would recurse once per level and overflow the stack.
+constexpr int mostNesting = 100;
+
+// JSON text as a value, or a discarded value when it is not JSON or nests deeper than settings do. The
+// parser itself keeps its levels on the heap, so reading any depth is safe.
+json parseBounded(const char* begin, const char* end) {
+    bool tooDeep = false;
+    json parsed = json::parse(
+        begin, end,
+        [&tooDeep](int depth, json::parse_event_t event, json&) {
+            if ((event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) &&
+                depth >= mostNesting) {
+                tooDeep = true;
+                return false;
+            }
+            return true;
+        },
+        false);
+    return tooDeep ? json(json::value_t::discarded) : parsed;
+}
 
 bool isWholeNumber(const json& value) {
     return value.is_number_integer() &&
@@ -107,7 +136,7 @@ std::optional<std::map<std::string, T>> readMap(const json* value) {
     return out;
 }
 
-// Moves a settings file that is not a JSON object aside, under a name of its own, before anything can
+// Moves a settings file that is not a JSON object (or nests too deep) aside, under a name of its own, before anything can
 // write over it; if it cannot be moved, this run keeps its settings in memory only.
 void keepDamagedFile(UserDefaults::Store& store) {
     const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
@@ -158,7 +187,7 @@ std::unique_ptr<UserDefaults> UserDefaults::atFile(const QString& path) {
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
         file.close();
-        json parsed = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        json parsed = parseBounded(bytes.constData(), bytes.constData() + bytes.size());
         if (parsed.is_object()) {
             store->values = std::move(parsed);
         } else {
@@ -258,7 +287,7 @@ void UserDefaults::set(std::string_view key, const std::map<std::string, std::ve
 }
 
 bool UserDefaults::setJsonText(std::string_view key, std::string_view text) {
-    json parsed = json::parse(text, nullptr, false);
+    json parsed = parseBounded(text.data(), text.data() + text.size());
     if (parsed.is_discarded()) {
         return false;
     }

@@ -26,7 +26,8 @@ public:
     static UserDefaults& standard();
     static std::unique_ptr<UserDefaults> inMemory();
     // Settings kept in the given file; a missing or unreadable file starts empty. A file that is not a
-    // JSON object is moved aside (to "<path>.damaged-<UTC time>") and logged before anything is saved.
+    // JSON object, or nests deeper than settings ever do, is moved aside (to "<path>.damaged-<UTC time>")
+    // and logged before anything is saved. A file that cannot be written is logged once while it fails.
     static std::unique_ptr<UserDefaults> atFile(const QString& path);
     static QString standardPath();
 
@@ -53,7 +54,7 @@ public:
     void set(std::string_view key, const std::map<std::string, std::string>& value);
     void set(std::string_view key, const std::map<std::string, int64_t>& value);
     void set(std::string_view key, const std::map<std::string, std::vector<std::string>>& value);
-    // Fails (returns false, changes nothing) when the text is not JSON.
+    // Fails (returns false, changes nothing) when the text is not JSON or nests deeper than settings do.
     bool setJsonText(std::string_view key, std::string_view json);
     void remove(std::string_view key);
     // From now on keeps values in memory only, starting empty; the file stays as it was.

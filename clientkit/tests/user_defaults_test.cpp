@@ -57,10 +57,21 @@ std::string contentsOf(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string("(unreadable)");
 }
 
-// A damaged file (not JSON, or JSON that is not an object) starts the settings empty, but survives
-// beside the new file, byte for byte, and the log names where it went.
+// JSON nested `levels` deep: objects within objects, the innermost holding a number.
+std::string nested(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        text += R"({"a":)";
+    }
+    return text + "1" + std::string(static_cast<std::size_t>(levels), '}');
+}
+
+// A damaged file (not JSON, JSON that is not an object, or an object nested far deeper than settings
+// are, which saving would recurse through) starts the settings empty, but survives beside the new file,
+// byte for byte, and the log names where it went.
 TEST(UserDefaults, ADamagedFileStartsEmptyAndIsKeptBesideTheNewOne) {
-    for (const std::string& damaged : {std::string("{ not json"), std::string("[1, 2]"), std::string("\xff\0{", 3)}) {
+    for (const std::string& damaged :
+         {std::string("{ not json"), std::string("[1, 2]"), std::string("\xff\0{", 3), nested(20'000)}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("settings.json");
         std::ofstream(path.toStdString(), std::ios::binary) << damaged;
@@ -71,8 +82,8 @@ TEST(UserDefaults, ADamagedFileStartsEmptyAndIsKeptBesideTheNewOne) {
         EXPECT_EQ(defaults->jsonText("x"), R"({"a":[1,2]})");
 
         const QStringList kept = QDir(dir.path()).entryList({"settings.json.damaged-*"}, QDir::Files);
-        ASSERT_EQ(kept.size(), 1) << damaged;
-        EXPECT_EQ(contentsOf(dir.filePath(kept.front())), damaged);
+        ASSERT_EQ(kept.size(), 1) << damaged.substr(0, 20);
+        EXPECT_TRUE(contentsOf(dir.filePath(kept.front())) == damaged);
         EXPECT_EQ(UserDefaults::atFile(path)->jsonText("x"), R"({"a":[1,2]})");
 
         DiagnosticLog::shared().flush();
@@ -80,6 +91,53 @@ TEST(UserDefaults, ADamagedFileStartsEmptyAndIsKeptBesideTheNewOne) {
                       .find(kept.front().toStdString()),
                   std::string::npos);
     }
+}
+
+TEST(UserDefaults, NestingIsBoundedAndSettingsWithinItKeep) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    std::ofstream(path.toStdString(), std::ios::binary) << R"({"deep":)" + nested(60) + "}";
+    auto defaults = UserDefaults::atFile(path);
+    EXPECT_TRUE(defaults->contains("deep"));
+    EXPECT_TRUE(defaults->setJsonText("record", nested(90)));
+    EXPECT_FALSE(defaults->setJsonText("record", nested(20'000)));
+    EXPECT_EQ(defaults->jsonText("record"), nested(90));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"settings.json.damaged-*"}, QDir::Files).isEmpty());
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// A folder where the file belongs: every change fails to be written. The member's changes still hold for
+// the run, and the log says so once rather than once per change, and again only after a save succeeds.
+TEST(UserDefaults, AFileThatCannotBeWrittenIsLoggedOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.json");
+    ASSERT_TRUE(QDir().mkpath(path + "/in-the-way"));
+    auto defaults = UserDefaults::atFile(path);
+    defaults->set("a", true);
+    defaults->set("b", int64_t{2});
+    defaults->remove("a");
+    EXPECT_EQ(defaults->integer("b"), 2);
+    DiagnosticLog::shared().flush();
+    const auto log = [] { return contentsOf(QString::fromStdString(DiagnosticLog::shared().file().string())); };
+    const std::string failed = "settings file " + path.toStdString() + " could not be written";
+    EXPECT_EQ(occurrences(log(), failed), 1u);
+
+    ASSERT_TRUE(QDir(path).removeRecursively());
+    defaults->set("c", true);
+    EXPECT_EQ(UserDefaults::atFile(path)->integer("b"), 2);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    defaults->set("d", true);
+    defaults->set("e", true);
+    DiagnosticLog::shared().flush();
+    EXPECT_EQ(occurrences(log(), failed), 2u);
 }
 
 } // namespace
