@@ -457,6 +457,8 @@ private:
     uint64_t connectionSerial_ = 0;
     // Request tags: never reused, across reconnects and sessions too.
     int64_t nextRequestID_ = 1;
+    // History pages the running catch-up has asked for; it stops at IMRules::mostHistoryPages.
+    int historyPagesAsked_ = 0;
 };
 
 } // namespace velmorin

@@ -8,8 +8,60 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <unordered_map>
 
 namespace velmorin {
+namespace {
+
+// The lines of the conversations one history page reaches, by what a repeat must share (text, kind and
+// second), so that telling whether an IM repeats a shown line costs the same however long the talk.
+// ChatLine::repeats has the last word on every candidate.
+class RepeatIndex {
+public:
+    explicit RepeatIndex(const Conversations& conversations) : conversations_(conversations) {}
+
+    bool repeats(const std::string& key, const ChatLine& line) {
+        const std::vector<ChatLine>& lines = conversations_.linesOf(key);
+        Indexed& indexed = upToDate(key, lines);
+        const auto [first, last] = indexed.byBucket.equal_range(bucket(line));
+        return std::any_of(first, last, [&](const auto& entry) { return lines[entry.second].repeats(line); });
+    }
+
+private:
+    struct Indexed {
+        std::size_t lines = 0;
+        QUuid last;
+        std::unordered_multimap<std::size_t, std::size_t> byBucket;
+    };
+
+    static std::size_t bucket(const ChatLine& line) {
+        const auto second = std::chrono::duration_cast<std::chrono::seconds>(line.time.time_since_epoch()).count();
+        return std::hash<std::string>{}(line.text) ^ (std::hash<int64_t>{}(second) * 31 + static_cast<std::size_t>(line.kind));
+    }
+
+    // Lines appended since the last look are added; lines put anywhere else (the chat log's recent lines
+    // for a conversation met for the first time) start the conversation's index again.
+    Indexed& upToDate(const std::string& key, const std::vector<ChatLine>& lines) {
+        Indexed& indexed = byKey_[key];
+        if (indexed.lines > lines.size() || (indexed.lines > 0 && lines[indexed.lines - 1].id != indexed.last)) {
+            indexed = Indexed{};
+        }
+        for (std::size_t at = indexed.lines; at < lines.size(); ++at) {
+            indexed.byBucket.emplace(bucket(lines[at]), at);
+        }
+        indexed.lines = lines.size();
+        indexed.last = lines.empty() ? QUuid() : lines.back().id;
+        return indexed;
+    }
+
+    const Conversations& conversations_;
+    std::unordered_map<std::string, Indexed> byKey_;
+};
+
+} // namespace
+
 void ChatClient::noteIM(std::optional<int64_t> at) {
     if (at) {
         conversations_->noteIMAt(*at);
@@ -56,6 +108,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
     conversations_->setMarkedRead(marks);
 
     KeySet touched;
+    RepeatIndex shown(*conversations_);
     for (const HistoryIM& message : messages) {
         noteIM(message.at);
         const bool mine = account_->state().accountNumber && *account_->state().accountNumber == message.fromNumber;
@@ -70,10 +123,7 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
             ChatLine::make(message.from, message.text, ChatLine::Kind::message, ChatLine::date(message.at), message.id,
                            ChatLineDelivery::delivered(), false, message.style, message.action);
         // A line this device showed before the server had given it an identifier.
-        const auto held = conversations_->state().conversations.find(key);
-        if (held != conversations_->state().conversations.end() &&
-            std::any_of(held->second.begin(), held->second.end(),
-                        [&](const ChatLine& shown) { return shown.repeats(line); })) {
+        if (shown.repeats(key, line)) {
             continue;
         }
         conversations_->appendLine(key, line);
@@ -95,6 +145,12 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         conversations_->setHistorySince(std::nullopt);
         return;
     }
+    if (historyPagesAsked_ >= IMRules::mostHistoryPages) {
+        Log::session().error("IM history still had more after " + std::to_string(historyPagesAsked_) +
+                             " pages; stopped catching up until the next sign-on");
+        conversations_->setHistorySince(std::nullopt);
+        return;
+    }
     const std::optional<int64_t> next = IMRules::nextHistorySince(messages.back().at, conversations_->state().historySince);
     if (!next) {
         Log::session().error("IM history went back before the time asked for; stopped catching up");
@@ -105,12 +161,14 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
 }
 
 void ChatClient::startIMHistoryCatchUp() {
+    historyPagesAsked_ = 0;
     if (conversations_->state().newestIMAt) {
         sendHistoryRequest(*conversations_->state().newestIMAt);
     }
 }
 
 void ChatClient::sendHistoryRequest(int64_t since) {
+    ++historyPagesAsked_;
     conversations_->setHistorySince(since);
     send(client::GetIMHistory{.since = since});
 }
