@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStandardPaths>
 
 #include <array>
 
@@ -160,10 +159,7 @@ void AppMenus::showAbout() {
 }
 
 void AppMenus::showChatLogFolder() {
-    const QString folder = defaults_.string("transcripts.folder")
-                               ? QString::fromStdString(*defaults_.string("transcripts.folder"))
-                               : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
-                                     QStringLiteral("/Velmorin Logs");
+    const QString folder = QString::fromStdString(Transcripts::folder(defaults_));
     // A folder that cannot be made is no reason not to try showing it.
     QDir().mkpath(folder);
     QDesktopServices::openUrl(QUrl::fromLocalFile(folder));

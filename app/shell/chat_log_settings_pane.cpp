@@ -6,6 +6,7 @@
 #include "app/shell/file_manager.hpp"
 #include "app/shell/settings_form.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/session_services.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -47,10 +47,6 @@ QString ChatLogSettings::footer(const QString& format) {
     return QStringLiteral("Plain-text files, one per conversation per day, the way classic instant-messaging "
                           "clients kept them. Anything on this computer can read them, encrypted IMs included. Off "
                           "unless you turn them on.");
-}
-
-QString ChatLogSettings::defaultFolder() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("Velmorin Logs"));
 }
 
 QString ChatLogSettings::shown(const QString& path, const QString& home) {
@@ -92,20 +88,20 @@ ChatLogSettingsPane::ChatLogSettingsPane(ChatClient& client, UserDefaults& defau
     SettingsForm form(this);
     auto* footer = new SettingsFooter(QString());
     QFormLayout* rows = form.section(QStringLiteral("Chat logs"), footer);
-    QCheckBox* ims = addSwitch(rows, defaults, ChatLogSettings::imsKey, QStringLiteral("Save instant messages"), false);
-    QCheckBox* rooms = addSwitch(rows, defaults, ChatLogSettings::roomsKey, QStringLiteral("Save chat rooms"), false);
+    QCheckBox* ims = addSwitch(rows, defaults, Transcripts::Keys::ims, QStringLiteral("Save instant messages"), false);
+    QCheckBox* rooms = addSwitch(rows, defaults, Transcripts::Keys::rooms, QStringLiteral("Save chat rooms"), false);
     QCheckBox* groups =
-        addSwitch(rows, defaults, ChatLogSettings::groupChatsKey, QStringLiteral("Save group chats"), false);
+        addSwitch(rows, defaults, Transcripts::Keys::groupChats, QStringLiteral("Save group chats"), false);
     QCheckBox* timestamps =
-        addSwitch(rows, defaults, ChatLogSettings::timestampsKey, QStringLiteral("Include timestamps"), true);
-    QCheckBox* recent = addSwitch(rows, defaults, ChatLogSettings::showRecentKey,
+        addSwitch(rows, defaults, Transcripts::Keys::timestamps, QStringLiteral("Include timestamps"), true);
+    QCheckBox* recent = addSwitch(rows, defaults, Transcripts::Keys::showRecent,
                                   QStringLiteral("Show recent messages when a conversation opens"), true);
     recent->setToolTip(QStringLiteral("The last few lines of your IM log with them, from the last two days"));
     auto* format = new QComboBox;
-    format->setObjectName(text(ChatLogSettings::formatKey));
+    format->setObjectName(text(Transcripts::Keys::format));
     format->addItem(QStringLiteral("Plain text"), QStringLiteral("plain"));
     format->addItem(QStringLiteral("Encrypted"), QStringLiteral("encrypted"));
-    bindText(format, defaults, ChatLogSettings::formatKey, QStringLiteral("plain"));
+    bindText(format, defaults, Transcripts::Keys::format, QStringLiteral("plain"));
     rows->addRow(QStringLiteral("Format"), format);
 
     // The path gets a line of its own, so it rarely needs eliding; the buttons sit below it.
@@ -152,13 +148,13 @@ ChatLogSettingsPane::ChatLogSettingsPane(ChatClient& client, UserDefaults& defau
         connect(save, &QCheckBox::toggled, this, followSaves);
     }
     // A change made elsewhere moves the box without a toggled signal reaching here first.
-    for (std::string_view key : {ChatLogSettings::imsKey, ChatLogSettings::roomsKey, ChatLogSettings::groupChatsKey}) {
+    for (std::string_view key : {Transcripts::Keys::ims, Transcripts::Keys::rooms, Transcripts::Keys::groupChats}) {
         followSetting(this, defaults, key, followSaves);
     }
-    followSetting(this, defaults, ChatLogSettings::formatKey, [this, footer] {
-        footer->setText(ChatLogSettings::footer(QString::fromStdString(defaults_.string(ChatLogSettings::formatKey).value_or(""))));
+    followSetting(this, defaults, Transcripts::Keys::format, [this, footer] {
+        footer->setText(ChatLogSettings::footer(QString::fromStdString(defaults_.string(Transcripts::Keys::format).value_or(""))));
     });
-    followSetting(this, defaults, ChatLogSettings::folderKey,
+    followSetting(this, defaults, Transcripts::Keys::folder,
                   [this, shownFolder] { shownFolder->setFullText(ChatLogSettings::shown(folder(), QDir::homePath())); });
     connect(choose, &QPushButton::clicked, this, &ChatLogSettingsPane::chooseFolder);
     connect(show, &QPushButton::clicked, this, [this] { revealInFileManager(folder()); });
@@ -166,8 +162,8 @@ ChatLogSettingsPane::ChatLogSettingsPane(ChatClient& client, UserDefaults& defau
 }
 
 QString ChatLogSettingsPane::folder() const {
-    const auto stored = defaults_.string(ChatLogSettings::folderKey);
-    return stored ? QString::fromStdString(*stored) : ChatLogSettings::defaultFolder();
+    const auto stored = defaults_.string(Transcripts::Keys::folder);
+    return stored ? QString::fromStdString(*stored) : QString::fromStdString(Transcripts::defaultFolder());
 }
 
 void ChatLogSettingsPane::chooseFolder() {
@@ -179,7 +175,7 @@ void ChatLogSettingsPane::chooseFolder() {
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
         if (!chosen.isEmpty()) {
-            defaults_.set(ChatLogSettings::folderKey, chosen.toStdString());
+            defaults_.set(Transcripts::Keys::folder, chosen.toStdString());
         }
     });
     panel->open();

@@ -16,14 +16,6 @@ class ChatClient;
 class UserDefaults;
 
 struct ChatLogSettings {
-    static constexpr std::string_view imsKey = "transcripts.ims";
-    static constexpr std::string_view roomsKey = "transcripts.rooms";
-    static constexpr std::string_view groupChatsKey = "transcripts.groupChats";
-    static constexpr std::string_view timestampsKey = "transcripts.timestamps";
-    static constexpr std::string_view showRecentKey = "transcripts.showRecent";
-    static constexpr std::string_view folderKey = "transcripts.folder";
-    static constexpr std::string_view formatKey = "transcripts.format";
-
     struct Enabled {
         bool timestamps;
         bool showRecent;
@@ -32,8 +24,6 @@ struct ChatLogSettings {
     };
     static Enabled enabled(bool ims, bool rooms, bool groupChats);
     static QString footer(const QString& format);
-    // ~/Documents/Velmorin Logs
-    static QString defaultFolder();
     // The path with the home folder written as "~".
     static QString shown(const QString& path, const QString& home);
 };

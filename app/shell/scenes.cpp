@@ -1,8 +1,10 @@
 // The scene table. Scenes whose windows come with later work open empty, with their title.
+#include "app/chatlogs/chat_logs_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/window_registry.hpp"
+#include "clientkit/session/session_services.hpp"
 
 #include <QWidget>
 
@@ -28,6 +30,12 @@ QWidget* settingsContent(SceneContext& context, const std::optional<std::string>
     return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); });
 }
 
+// The logs under the folder the settings name at each scan.
+QWidget* chatLogsContent(SceneContext& context, const std::optional<std::string>&) {
+    UserDefaults& defaults = context.defaults;
+    return new ChatLogsWindow([&defaults] { return Transcripts::folder(defaults); });
+}
+
 } // namespace
 
 const std::vector<Scene>& Scene::all() {
@@ -41,7 +49,7 @@ const std::vector<Scene>& Scene::all() {
         {"room", Kind::group, "Chat", {860, 640}, false, emptyContent},
         {"profile", Kind::group, "Info", {380, 440}, false, emptyContent},
         {"hostchat", Kind::group, "Velmorin Inbox", {420, 440}, false, emptyContent},
-        {"chatlogs", Kind::single, "Chat Logs", {860, 560}, false, emptyContent},
+        {"chatlogs", Kind::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         // Without a value the search starts from an empty text.
         {"find", Kind::group, "Find People", {460, 560}, false, emptyContent},
         {"settings", Kind::settings, "Settings", {620, 600}, true, settingsContent},

@@ -10,6 +10,7 @@
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/window_registry.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/sounds/board_sound_player.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/log.hpp"
@@ -46,6 +47,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     // 6. The one session of the process; its event sounds go through the sound board.
     ChatClient::Environment environment{.defaults = &defaults_};
     environment.services.sounds = std::make_shared<BoardSoundPlayer>();
+    environment.services.transcripts = std::make_shared<FileTranscripts>(defaults_);
     // Encryption runs for each account whose server offers it, its keys in the desktop's keyring.
     environment.services.encryptionFactory = E2ELinkFactory::standard();
     client_ = std::make_unique<ChatClient>(std::move(environment));

@@ -103,7 +103,7 @@ TEST_F(SettingsFile, ChatLogRowsFollowTheSaveSwitchesAndTheFooterTheFormat) {
     EXPECT_TRUE(footer->text().startsWith("Encrypted, one file"));
 
     auto* shown = child<MiddleElidedLabel>(pane, QStringLiteral("logFolder"));
-    EXPECT_EQ(shown->fullText(), ChatLogSettings::shown(ChatLogSettings::defaultFolder(), QDir::homePath()));
+    EXPECT_EQ(shown->fullText(), ChatLogSettings::shown(QString::fromStdString(Transcripts::defaultFolder()), QDir::homePath()));
     const QString longPath = "/srv/" + QString("very-long-folder-name/").repeated(12) + "logs";
     defaults->set("transcripts.folder", longPath.toStdString());
     shown->resize(200, shown->height());

@@ -51,6 +51,9 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"lock.open", "lock-open-outline"},
     {"checkmark.circle.fill", "checkmark-circle"},
     {"exclamationmark.triangle", "triangle-alert"},
+    {"text.bubble", "text-bubble"},
+    {"doc.plaintext", "document-plain"},
+    {"arrow.clockwise", "arrow-clockwise"},
 };
 
 void ensureResources() {

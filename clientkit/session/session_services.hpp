@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,7 @@ class ClientMessage;
 class ServerMessage;
 class EncryptionLink;
 class EncryptionFactory;
+class UserDefaults;
 
 // The encryption link of a session without an encryption client (services/encryption_link.hpp).
 std::shared_ptr<EncryptionLink> noEncryptionLink();
@@ -87,33 +89,56 @@ public:
 
 // The chat logs: every line shown in a conversation, room or group chat is offered to them, and a new
 // conversation is prefilled from them. Whether a line is written is decided there, by the member's
-// chat-log settings.
+// chat-log settings. The default does nothing; clientkit/chatlogs/ holds the files behind it, and the
+// static members below (settings, names, the line form) are defined there too.
 class Transcripts {
 public:
     struct IM {
         std::string me;
         std::string buddy;
+        bool operator==(const IM&) const = default;
     };
     struct Room {
         std::string me;
         std::string room;
+        bool operator==(const Room&) const = default;
     };
     struct GroupChat {
         std::string me;
+        // Made by groupChatFolder().
         std::string folder;
         std::string title;
+        bool operator==(const GroupChat&) const = default;
     };
     using Conversation = std::variant<IM, Room, GroupChat>;
+
+    // The settings, in the member's user defaults.
+    struct Keys {
+        static constexpr std::string_view ims = "transcripts.ims";
+        static constexpr std::string_view rooms = "transcripts.rooms";
+        static constexpr std::string_view groupChats = "transcripts.groupChats";
+        static constexpr std::string_view folder = "transcripts.folder";
+        static constexpr std::string_view timestamps = "transcripts.timestamps";
+        static constexpr std::string_view format = "transcripts.format";
+        static constexpr std::string_view showRecent = "transcripts.showRecent";
+        // The highest sequence number of a group chat already logged, for one of the member's accounts.
+        static std::string groupChatSeq(std::string_view me, std::string_view id);
+    };
 
     virtual ~Transcripts() = default;
     virtual void record(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
     // Like record(), but skips a line the day's log already holds (same kind, text, speaker and second).
     virtual void recordUnlessLogged(const ChatLine& line, const Conversation& in) { (void)line, (void)in; }
     // Logs the group chat's lines above the last logged sequence number, then remembers the highest.
+    // `name` names the chat's folder, `title` is what its header shows.
     virtual void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
-                                 const std::string& title) {
-        (void)lines, (void)me, (void)id, (void)title;
+                                 const std::string& name, const std::string& title) {
+        (void)lines, (void)me, (void)id, (void)name, (void)title;
     }
+    // Logs a system line of the conversation, timed at `at`.
+    virtual void note(const std::string& text, const Conversation& in, Date at) { (void)text, (void)in, (void)at; }
+    // Returns once everything handed over before is on disk.
+    virtual void flush() {}
     // Whether instant messages are logged and the recent lines are to be shown.
     virtual bool showsRecent() const { return false; }
     // At most `limit` lines between the member and the buddy from the last `days` days, oldest first,
@@ -132,6 +157,24 @@ public:
                                  const std::string& to) {
         (void)me, (void)id, (void)from, (void)to;
     }
+
+    // What the settings say; each is read afresh, so a change counts from the next line.
+    static bool includesTimestamps(const UserDefaults& defaults);
+    static bool sealsLogs(const UserDefaults& defaults);
+    static bool showsRecent(const UserDefaults& defaults);
+    // The log folder: the path the settings hold, else defaultFolder(). Paths are UTF-8.
+    static std::string folder(const UserDefaults& defaults);
+    // Documents/Velmorin Logs
+    static std::string defaultFolder();
+
+    // A name made fit to be one folder name.
+    static std::string safe(std::string_view name);
+    static std::string groupChatFolder(std::string_view id, std::string_view name);
+    // The plain day file of the conversation on the day of `on`.
+    static std::string fileURL(const Conversation& conversation, Date on, std::string_view folder);
+    // The first line of a new day file, and the logged form of a line (both without their line end).
+    static std::string header(const Conversation& conversation, Date on);
+    static std::string format(const ChatLine& line, bool timestamps);
 };
 
 struct SessionServices {

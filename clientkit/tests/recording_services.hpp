@@ -30,6 +30,7 @@ struct RecordingTranscripts : Transcripts {
         std::vector<ChatLine> lines;
         std::string me;
         std::string id;
+        std::string name;
         std::string title;
     };
     void record(const ChatLine& line, const Conversation& in) override {
@@ -42,8 +43,8 @@ struct RecordingTranscripts : Transcripts {
         }
     }
     void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
-                         const std::string& title) override {
-        groupChats.push_back({lines, me, id, title});
+                         const std::string& name, const std::string& title) override {
+        groupChats.push_back({lines, me, id, name, title});
     }
     void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
                          const std::string& to) override {

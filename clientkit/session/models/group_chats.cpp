@@ -13,8 +13,6 @@
 namespace velmorin {
 namespace {
 
-constexpr std::string_view groupChatLogsKey = "transcripts.groupChats";
-
 std::vector<GroupChatInvite> withoutChat(std::vector<GroupChatInvite> invites, const std::string& id) {
     std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.id() == id; });
     return invites;
@@ -67,7 +65,7 @@ void GroupChats::apply(const server::GroupChats& message) {
         }
     }
     // The unread lines of chats not open here still belong in the chat logs.
-    if (defaults_.flag(groupChatLogsKey).value_or(false)) {
+    if (defaults_.flag(Transcripts::Keys::groupChats).value_or(false)) {
         for (const GroupChat& chat : message.list) {
             if (chat.unread.value_or(0) > 0 && !state_.groupChatLines.contains(chat.id)) {
                 session_.send(client::GetGroupChatHistory{.chat = chat.id});
@@ -155,7 +153,7 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
         lines.push_back(GroupChatLines::line(record));
     }
     const std::string& me = session_.account().screenName();
-    transcripts_->recordGroupChat(lines, me, id, chat->second.title(me));
+    transcripts_->recordGroupChat(lines, me, id, chat->second.name, chat->second.title(me));
 }
 
 void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {

@@ -1,0 +1,73 @@
+#include "app/chatlogs/chat_logs_rules.hpp"
+
+#include "clientkit/chatlogs/sealed_logs.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+namespace velmorin::ChatLogsRules {
+
+// std::string compares as unsigned bytes, which for UTF-8 is code-point order.
+std::vector<Conversation> ordered(std::vector<Conversation> conversations) {
+    std::vector<std::pair<std::string, Conversation>> keyed;
+    keyed.reserve(conversations.size());
+    for (Conversation& conversation : conversations) {
+        std::string key = unicode::lowercased(conversation.title);
+        keyed.emplace_back(std::move(key), std::move(conversation));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Conversation> out;
+    out.reserve(keyed.size());
+    for (auto& [key, conversation] : keyed) {
+        out.push_back(std::move(conversation));
+    }
+    return out;
+}
+
+std::vector<Section> sections(const std::vector<Conversation>& conversations) {
+    std::set<std::string> accounts;
+    for (const Conversation& conversation : conversations) {
+        accounts.insert(conversation.account);
+    }
+    std::vector<Section> out;
+    for (const std::string& account : accounts) {
+        Section section{.account = account, .rows = {}};
+        std::copy_if(conversations.begin(), conversations.end(), std::back_inserter(section.rows),
+                     [&](const Conversation& conversation) { return conversation.account == account; });
+        out.push_back(std::move(section));
+    }
+    return out;
+}
+
+std::vector<std::string> orderedDays(std::vector<std::string> paths) {
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return std::filesystem::path(a).filename().string() < std::filesystem::path(b).filename().string();
+    });
+    return paths;
+}
+
+std::optional<std::string> latestDay(const std::vector<std::string>& days) {
+    if (days.empty()) {
+        return std::nullopt;
+    }
+    return days.back();
+}
+
+bool isSealed(std::string_view path) {
+    return std::filesystem::path(path).extension().string() == "." + std::string(SealedLogs::fileExtension);
+}
+
+std::string dayLabel(std::string_view path) { return std::filesystem::path(path).stem().string(); }
+
+std::string_view daySymbol(std::string_view path) { return isSealed(path) ? "lock.fill" : "doc.plaintext"; }
+
+std::string shownText(const std::optional<std::string>& read, std::string_view path) {
+    if (read) {
+        return *read;
+    }
+    return isSealed(path) ? std::string(noKey) : std::string();
+}
+
+} // namespace velmorin::ChatLogsRules

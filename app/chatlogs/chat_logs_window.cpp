@@ -1,0 +1,274 @@
+#include "app/chatlogs/chat_logs_window.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/platform/background_task.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QFontDatabase>
+#include <QEvent>
+#include <QStyledItemDelegate>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+
+constexpr int folderRole = Qt::UserRole;
+constexpr int pathRole = Qt::UserRole + 1;
+
+QWidget* emptyPlaceholder() {
+    auto* page = new QWidget;
+    page->setObjectName("noChatLogs");
+    auto* column = new QVBoxLayout(page);
+    auto* icon = new QLabel;
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(Symbols::pixmap(ChatLogsRules::emptySymbol, 40, page->palette().color(QPalette::PlaceholderText),
+                                    page->devicePixelRatioF()));
+    auto* title = new QLabel(text(ChatLogsRules::emptyTitle));
+    title->setAlignment(Qt::AlignCenter);
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    title->setFont(bold);
+    column->addStretch(1);
+    column->addWidget(icon);
+    column->addWidget(title);
+    column->addStretch(1);
+    return page;
+}
+
+// Rows as tall as their wrapped text at the column's width, so a long name wraps instead of being cut.
+class WrappingRows : public QStyledItemDelegate {
+public:
+    explicit WrappingRows(QTreeWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const int depth = index.parent().isValid() ? 1 : 0;
+        const int width = std::max(60, list_->viewport()->width() - list_->indentation() * depth - 12);
+        const QRect text = item.fontMetrics.boundingRect(QRect(0, 0, width, 1'000'000), Qt::TextWordWrap, item.text);
+        return {width, text.height() + 6};
+    }
+
+private:
+    QTreeWidget* list_;
+};
+
+} // namespace
+
+ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* parent)
+    : QWidget(parent), folder_(std::move(folder)) {
+    setWindowTitle(text(ChatLogsRules::title));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* toolbar = new QToolBar;
+    toolbar->setIconSize(QSize(16, 16));
+    toolbar->addWidget([] {
+        auto* stretch = new QWidget;
+        stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        return stretch;
+    }());
+    QAction* refresh = toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, palette().color(QPalette::WindowText)),
+                                          text(ChatLogsRules::refreshHelp));
+    refresh->setObjectName("refresh");
+    refresh->setToolTip(text(ChatLogsRules::refreshHelp));
+    connect(refresh, &QAction::triggered, this, &ChatLogsWindow::load);
+    layout->addWidget(toolbar);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter, 1);
+
+    auto* conversationColumn = new QWidget;
+    conversationColumn->setMinimumWidth(180);
+    conversationPages_ = new QStackedLayout(conversationColumn);
+    conversationList_ = new QTreeWidget;
+    conversationList_->setObjectName("conversations");
+    conversationList_->setAccessibleName(QStringLiteral("Conversations"));
+    conversationList_->setHeaderHidden(true);
+    conversationList_->setRootIsDecorated(false);
+    conversationList_->setItemsExpandable(false);
+    conversationList_->setIndentation(10);
+    conversationList_->setWordWrap(true);
+    conversationList_->setTextElideMode(Qt::ElideNone);
+    conversationList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    conversationList_->setItemDelegate(new WrappingRows(conversationList_));
+    conversationList_->viewport()->installEventFilter(this);
+    conversationPages_->addWidget(conversationList_);
+    conversationPages_->addWidget(emptyPlaceholder());
+    conversationPages_->setCurrentIndex(1);
+    splitter->addWidget(conversationColumn);
+
+    dayList_ = new QListWidget;
+    dayList_->setObjectName("days");
+    dayList_->setAccessibleName(QStringLiteral("Days"));
+    dayList_->setMinimumWidth(150);
+    dayList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    dayList_->setIconSize(QSize(16, 16));
+    splitter->addWidget(dayList_);
+
+    text_ = new QPlainTextEdit;
+    text_->setObjectName("dayText");
+    text_->setAccessibleName(QStringLiteral("Log"));
+    text_->setReadOnly(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text_->document()->setDocumentMargin(12);
+    splitter->addWidget(text_);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 1);
+    splitter->setSizes({220, 170, 470});
+
+    connect(conversationList_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (filling_) {
+            return;
+        }
+        if (item == nullptr || !item->data(0, folderRole).isValid()) {
+            select(std::nullopt);
+            return;
+        }
+        const std::string folder = item->data(0, folderRole).toString().toStdString();
+        const auto found = std::find_if(conversations_.begin(), conversations_.end(),
+                                        [&](const ChatLogsRules::Conversation& c) { return c.folder == folder; });
+        select(found != conversations_.end() ? std::optional(*found) : std::nullopt);
+    });
+    connect(dayList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_) {
+            return;
+        }
+        selectDay(item != nullptr ? std::optional(item->data(pathRole).toString().toStdString()) : std::nullopt);
+    });
+}
+
+bool ChatLogsWindow::eventFilter(QObject* watched, QEvent* event) {
+    // A new width changes how many lines each wrapped row takes.
+    if (watched == conversationList_->viewport() && event->type() == QEvent::Resize) {
+        conversationList_->doItemsLayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatLogsWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    load();
+}
+
+void ChatLogsWindow::load() {
+    const int scan = ++scans_;
+    const std::string folder = folder_();
+    runInBackground<std::vector<ChatLogsRules::Conversation>>(
+        this, [folder] { return ChatLogsRules::ordered(ChatLogReader::conversations(folder)); },
+        [this, scan](const std::vector<ChatLogsRules::Conversation>& found) {
+            if (scan != scans_) {
+                return;
+            }
+            conversations_ = found;
+            showConversations();
+            emit loaded();
+        });
+}
+
+void ChatLogsWindow::showConversations() {
+    filling_ = true;
+    conversationList_->clear();
+    QTreeWidgetItem* current = nullptr;
+    for (const ChatLogsRules::Section& section : ChatLogsRules::sections(conversations_)) {
+        // Long unbroken names wrap instead of widening the column.
+        auto* header = new QTreeWidgetItem(conversationList_, {EncryptionLook::breakable(QString::fromStdString(section.account))});
+        header->setFlags(Qt::ItemIsEnabled);
+        QFont bold = header->font(0);
+        bold.setBold(true);
+        header->setFont(0, bold);
+        header->setForeground(0, palette().brush(QPalette::PlaceholderText));
+        for (const ChatLogsRules::Conversation& row : section.rows) {
+            auto* item = new QTreeWidgetItem(header, {EncryptionLook::breakable(QString::fromStdString(row.title))});
+            item->setData(0, folderRole, QString::fromStdString(row.folder));
+            item->setToolTip(0, QString::fromStdString(row.title));
+            if (selected_ && selected_->folder == row.folder) {
+                current = item;
+            }
+        }
+    }
+    conversationList_->expandAll();
+    if (current != nullptr) {
+        conversationList_->setCurrentItem(current);
+    }
+    conversationPages_->setCurrentIndex(conversations_.empty() ? 1 : 0);
+    filling_ = false;
+}
+
+void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& conversation) {
+    selected_ = conversation;
+    const int listing = ++listings_;
+    if (!conversation) {
+        days_.clear();
+        showDays();
+        selectDay(std::nullopt);
+        return;
+    }
+    runInBackground<std::vector<std::string>>(
+        this, [folder = conversation->folder] { return ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder)); },
+        [this, listing](const std::vector<std::string>& days) {
+            if (listing != listings_) {
+                return;
+            }
+            days_ = days;
+            showDays();
+            selectDay(ChatLogsRules::latestDay(days_));
+            emit loaded();
+        });
+}
+
+void ChatLogsWindow::showDays() {
+    filling_ = true;
+    dayList_->clear();
+    const QColor ink = palette().color(QPalette::WindowText);
+    for (const std::string& path : days_) {
+        auto* item = new QListWidgetItem(Symbols::icon(ChatLogsRules::daySymbol(path), ink),
+                                         QString::fromStdString(ChatLogsRules::dayLabel(path)), dayList_);
+        item->setData(pathRole, QString::fromStdString(path));
+    }
+    filling_ = false;
+}
+
+void ChatLogsWindow::selectDay(const std::optional<std::string>& day) {
+    day_ = day;
+    const int reading = ++readings_;
+    filling_ = true;
+    for (int row = 0; row < dayList_->count(); ++row) {
+        if (day && dayList_->item(row)->data(pathRole).toString().toStdString() == *day) {
+            dayList_->setCurrentRow(row);
+        }
+    }
+    filling_ = false;
+    if (!day) {
+        text_->clear();
+        return;
+    }
+    runInBackground<std::string>(
+        this, [path = *day] { return ChatLogsRules::shownText(ChatLogReader::dayText(path), path); },
+        [this, reading](const std::string& shown) {
+            if (reading != readings_) {
+                return;
+            }
+            text_->setPlainText(QString::fromStdString(shown));
+            emit loaded();
+        });
+}
+
+} // namespace velmorin

@@ -1,0 +1,197 @@
+// The chat-log browser: its rules as tables, and the window over a tree of real logs, drawn at 1x and 2x.
+#include "app/chatlogs/chat_logs_window.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
+#include "clientkit/chatlogs/sealed_logs.hpp"
+
+#include <QAction>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <fstream>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::eventually;
+using Conversation = ChatLogsRules::Conversation;
+
+TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
+    const std::vector<Conversation> listed{
+        {"ann", "Room: Lobby", "/l/ann/Rooms/Lobby"},   {"ann", "Bob", "/l/ann/Bob"},
+        {"Zed", "bob", "/l/Zed/bob"},                   {"ann", "Group: Team [7]", "/l/ann/Group Chats/Team [7]"},
+        {"ann", "alice", "/l/ann/alice"},               {"Zed", "BOB", "/l/Zed/BOB"},
+        {"ann", "\u00C9mile", "/l/ann/\u00C9mile"},      {"ann", "zoe", "/l/ann/zoe"},
+    };
+    const auto ordered = ChatLogsRules::ordered(listed);
+    std::vector<std::string> titles;
+    for (const Conversation& c : ordered) {
+        titles.push_back(c.title);
+    }
+    // Lower-cased, then by code point: "É" (U+00E9 once lower-cased) after every ASCII letter; equal
+    // titles keep the listing's order.
+    EXPECT_EQ(titles, (std::vector<std::string>{"alice", "Bob", "bob", "BOB", "Group: Team [7]", "Room: Lobby", "zoe",
+                                                "\u00C9mile"}));
+    const auto sections = ChatLogsRules::sections(ordered);
+    ASSERT_EQ(sections.size(), 2U);
+    EXPECT_EQ(sections[0].account, "Zed");
+    EXPECT_EQ(sections[1].account, "ann");
+    EXPECT_EQ(sections[0].rows.size(), 2U);
+    EXPECT_EQ(sections[1].rows.front().title, "alice");
+    EXPECT_TRUE(ChatLogsRules::sections({}).empty());
+}
+
+TEST(ChatLogsRules, DayRowsAndText) {
+    EXPECT_EQ(ChatLogsRules::orderedDays({"/c/2024-05-02.txt", "/c/2024-05-01.vlog", "/c/2024-05-01.txt", "/c/.2024-05-03.txt"}),
+              (std::vector<std::string>{"/c/.2024-05-03.txt", "/c/2024-05-01.txt", "/c/2024-05-01.vlog", "/c/2024-05-02.txt"}));
+    EXPECT_EQ(ChatLogsRules::latestDay({"/c/a.txt", "/c/b.txt"}), "/c/b.txt");
+    EXPECT_EQ(ChatLogsRules::latestDay({}), std::nullopt);
+    const struct {
+        std::string path;
+        std::string label;
+        std::string symbol;
+    } rows[] = {
+        {"/c/2024-05-01.txt", "2024-05-01", "doc.plaintext"},
+        {"/c/2024-05-01.vlog", "2024-05-01", "lock.fill"},
+        {"/c/.2024-05-01.txt", ".2024-05-01", "doc.plaintext"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ChatLogsRules::dayLabel(row.path), row.label);
+        EXPECT_EQ(ChatLogsRules::daySymbol(row.path), row.symbol);
+    }
+    EXPECT_EQ(ChatLogsRules::shownText("h\nx\n", "/c/a.vlog"), "h\nx\n");
+    EXPECT_EQ(ChatLogsRules::shownText(std::nullopt, "/c/a.vlog"), "This log is encrypted with a key that isn't on this computer.");
+    EXPECT_EQ(ChatLogsRules::shownText(std::nullopt, "/c/a.txt"), "");
+}
+
+class ChatLogsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Keychain::setBackend(makeMemoryKeychain());
+        defaults->set(Transcripts::Keys::folder, folder());
+        for (const auto key : {Transcripts::Keys::ims, Transcripts::Keys::rooms, Transcripts::Keys::groupChats}) {
+            defaults->set(key, true);
+        }
+    }
+
+    std::string folder() const { return scratch.path().toStdString() + "/logs"; }
+
+    static Date at(int day, int hour, int minute) {
+        return dateFromMilliseconds(QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
+    }
+    static ChatLine said(const std::string& from, const std::string& text, Date time) {
+        return ChatLine::make(from, text, ChatLine::Kind::message, time, std::nullopt, ChatLine::Delivery::delivered(), false,
+                              std::nullopt, std::nullopt);
+    }
+
+    // Two accounts, buddies, a room and a group chat over three days, one of them sealed.
+    void writeSample() {
+        FileTranscripts logs(*defaults);
+        const Transcripts::IM bob{.me = "ann", .buddy = "Bob"};
+        logs.record(said("Bob", "are you coming tonight?", at(5, 18, 2)), bob);
+        logs.record(said("ann", "yes, around eight", at(5, 18, 3)), bob);
+        logs.record(said("Bob", "see you at the station", at(6, 9, 15)), bob);
+        logs.record(said("ann", "/me waves", at(6, 9, 16)), bob);
+        logs.record(said("Bob", std::string(140, 'w') + " a very long line that keeps going past the column's edge", at(6, 9, 17)),
+                    bob);
+        defaults->set(Transcripts::Keys::format, "encrypted");
+        logs.record(said("Bob", "this day is sealed", at(7, 10, 0)), bob);
+        defaults->set(Transcripts::Keys::format, "plain");
+        logs.record(said("alice", "hi ann", at(6, 11, 0)), Transcripts::IM{.me = "ann", .buddy = "alice"});
+        logs.record(said("Cy", "welcome to the lobby", at(6, 12, 0)), Transcripts::Room{.me = "ann", .room = "Lobby"});
+        ChatLine grouped = said("Dee", "<b>not markup</b>", at(6, 13, 0));
+        grouped.seq = 1;
+        logs.recordGroupChat({grouped}, "ann", "7", "Team", "Team");
+        logs.record(said("Eve", "hello Zed", at(6, 14, 0)),
+                    Transcripts::IM{.me = "Zed", .buddy = "an.extremely.long.screen.name.that.does.not.break.anywhere"});
+        logs.flush();
+    }
+
+    void select(ChatLogsWindow& window, const std::string& title) {
+        auto* list = child<QTreeWidget>(window, "conversations");
+        const auto items = list->findItems(QString::fromStdString(title), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << title;
+        list->setCurrentItem(items.front());
+    }
+
+    QString shownText(ChatLogsWindow& window) { return child<QPlainTextEdit>(window, "dayText")->toPlainText(); }
+
+    QTemporaryDir scratch;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+};
+
+TEST_F(ChatLogsWindowTest, AnEmptyFolderShowsThePlaceholder) {
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return loaded.count() >= 1; }));
+    EXPECT_TRUE(child<QWidget>(window, "noChatLogs")->isVisible());
+    EXPECT_FALSE(child<QTreeWidget>(window, "conversations")->isVisible());
+    EXPECT_EQ(child<QListWidget>(window, "days")->count(), 0);
+    testing::saveScreenshots(window, "chat-logs-empty");
+}
+
+TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
+    writeSample();
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    QSignalSpy loaded(&window, &ChatLogsWindow::loaded);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 5; }));
+    auto* list = child<QTreeWidget>(window, "conversations");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "Zed");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "ann");
+    QStringList rows;
+    for (int i = 0; i < list->topLevelItem(1)->childCount(); ++i) {
+        rows << list->topLevelItem(1)->child(i)->text(0);
+    }
+    EXPECT_EQ(rows, (QStringList{"alice", "Bob", "Group: Team [7]", "Room: Lobby"}));
+    EXPECT_FALSE(window.selected());
+
+    select(window, "Bob");
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains("encrypted with a key") || shownText(window).contains("sealed"); }));
+    auto* days = child<QListWidget>(window, "days");
+    ASSERT_EQ(days->count(), 3);
+    EXPECT_EQ(days->item(2)->text(), "2026-03-07");
+    EXPECT_EQ(days->currentRow(), 2);
+    EXPECT_TRUE(shownText(window).contains("[10:00:00] Bob: this day is sealed"));
+    testing::saveScreenshots(window, "chat-logs-sealed-day");
+
+    days->setCurrentRow(1);
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains("see you at the station"); }));
+    EXPECT_TRUE(shownText(window).startsWith("Velmorin: ann and Bob, "));
+    testing::saveScreenshots(window, "chat-logs");
+
+    // Without the key a sealed day says so; a group chat's text is shown as it is, never as markup.
+    Keychain::setBackend(makeMemoryKeychain());
+    days->setCurrentRow(2);
+    ASSERT_TRUE(eventually([&] { return shownText(window) == "This log is encrypted with a key that isn't on this computer."; }));
+    select(window, "Group: Team [7]");
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains("Dee: <b>not markup</b>"); }));
+
+    // Refresh rebuilds the list only: a new day stays out of the open day list.
+    select(window, "Bob");
+    ASSERT_TRUE(eventually([&] { return child<QListWidget>(window, "days")->count() == 3 && window.day(); }));
+    {
+        FileTranscripts logs(*defaults);
+        logs.record(said("Bob", "a new day", at(8, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "Bob"});
+    }
+    const int before = loaded.count();
+    window.findChild<QAction*>("refresh")->trigger();
+    ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
+    EXPECT_EQ(days->count(), 3);
+    EXPECT_EQ(window.selected()->title, "Bob");
+    select(window, "alice");
+    select(window, "Bob");
+    ASSERT_TRUE(eventually([&] { return days->count() == 4; }));
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,122 @@
+// The chat logs at the size a busy member reaches: one conversation's day of 100,000 lines, written plain
+// and sealed. A member notices an IM window that takes more than about 150 ms to open with its recent
+// lines, or a browser day that takes longer to show; a sealed append must cost about what a plain one
+// does, not a reading of the whole tail. Measured: the writing, `recent`, the browser's read of the day,
+// one more line on the full day, and a page of 50 history lines caught up against it.
+#include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace velmorin;
+
+constexpr int dayLines = 100'000;
+const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
+
+Date noon() { return dateFromMilliseconds(QDateTime(QDate(2026, 3, 7), QTime(12, 0)).toMSecsSinceEpoch()); }
+
+ChatLine lineAt(int i) {
+    // Spread over the day, one line every 0.8 seconds or so, each text its own.
+    const Date at = noon() - std::chrono::hours(11) + std::chrono::milliseconds(i * 800);
+    return ChatLine::make(i % 2 == 0 ? "Bob" : "Ada", "line " + std::to_string(i) + " of a long and busy day", ChatLine::Kind::message,
+                          at, std::nullopt, ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+}
+
+// One folder per format, filled once.
+struct Day {
+    explicit Day(bool sealed) {
+        defaults->set(Transcripts::Keys::folder, scratch.path().toStdString());
+        defaults->set(Transcripts::Keys::ims, true);
+        defaults->set(Transcripts::Keys::format, sealed ? "encrypted" : "plain");
+    }
+    void fill() {
+        for (int i = 0; i < dayLines; ++i) {
+            logs->record(lineAt(i), withBob);
+        }
+        logs->flush();
+    }
+    std::string file() const {
+        const std::string plain = Transcripts::fileURL(withBob, noon(), scratch.path().toStdString());
+        return defaults->string(Transcripts::Keys::format) == "encrypted" ? plain.substr(0, plain.size() - 3) + "vlog" : plain;
+    }
+
+    QTemporaryDir scratch;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    std::unique_ptr<FileTranscripts> logs = std::make_unique<FileTranscripts>(*defaults);
+};
+
+Day& day(bool sealed) {
+    static const bool keyring = (Keychain::setBackend(makeMemoryKeychain()), true);
+    (void)keyring;
+    static std::unique_ptr<Day> days[2];
+    auto& kept = days[sealed ? 1 : 0];
+    if (!kept) {
+        kept = std::make_unique<Day>(sealed);
+        kept->fill();
+    }
+    return *kept;
+}
+
+void writeDay(benchmark::State& state) {
+    const bool sealed = state.range(0) != 0;
+    for (auto _ : state) {
+        Day fresh(sealed);
+        fresh.fill();
+    }
+    state.SetItemsProcessed(state.iterations() * dayLines);
+}
+BENCHMARK(writeDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void recentLines(benchmark::State& state) {
+    Day& full = day(state.range(0) != 0);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(noon()));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(full.logs->recent("Ada", "Bob", 20, 2, now));
+    }
+}
+BENCHMARK(recentLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void browserDay(benchmark::State& state) {
+    Day& full = day(state.range(0) != 0);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ChatLogReader::dayText(full.file()));
+    }
+}
+BENCHMARK(browserDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void oneMoreLine(benchmark::State& state) {
+    Day& full = day(state.range(0) != 0);
+    int i = dayLines;
+    for (auto _ : state) {
+        full.logs->record(lineAt(i++), withBob);
+        full.logs->flush();
+    }
+}
+BENCHMARK(oneMoreLine)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void catchUpPage(benchmark::State& state) {
+    Day& full = day(state.range(0) != 0);
+    int first = 0;
+    for (auto _ : state) {
+        for (int i = first; i < first + 50; ++i) {
+            full.logs->recordUnlessLogged(lineAt(i), withBob);
+        }
+        full.logs->flush();
+        first = (first + 50) % dayLines;
+    }
+}
+BENCHMARK(catchUpPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

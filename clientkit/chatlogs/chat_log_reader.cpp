@@ -1,0 +1,281 @@
+#include "clientkit/chatlogs/chat_log_reader.hpp"
+
+#include "clientkit/chatlogs/line_breaks.hpp"
+#include "clientkit/chatlogs/log_times.hpp"
+#include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/session/session_services.hpp"
+#include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QString>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace velmorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view offlineSuffix = "  (sent while you were offline)";
+// A sender other than the member and the buddy is recognised up to this many characters.
+constexpr std::size_t longestOtherSender = 32;
+
+std::optional<std::string> bytesOf(const std::string& path) {
+    std::ifstream file(fs::path(path), std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool sealed(const std::string& path) {
+    return fs::path(path).extension().string() == "." + std::string(SealedLogs::fileExtension);
+}
+
+// The names in a folder that don't begin with a dot, in the listing's order; none when it can't be listed.
+std::vector<std::string> names(const fs::path& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        if (!name.starts_with('.')) {
+            found.push_back(std::move(name));
+        }
+    }
+    return found;
+}
+
+// The sender at the start of `rest` before `marker`: the member's or the buddy's name in any case, or
+// another name of at most 32 characters.
+std::optional<std::string> speaker(std::string_view rest, std::string_view me, std::string_view buddy,
+                                   std::string_view marker) {
+    for (const std::string_view name : {me, buddy}) {
+        const std::string prefix = unicode::graphemePrefix(rest, unicode::graphemeCount(name));
+        if (!name.empty() && std::string_view(rest).substr(prefix.size()).starts_with(marker) &&
+            unicode::lowercased(prefix) == unicode::lowercased(name)) {
+            return prefix;
+        }
+    }
+    const std::size_t at = rest.find(marker);
+    if (at != std::string_view::npos && at > 0 && unicode::graphemeCount(rest.substr(0, at)) <= longestOtherSender) {
+        return std::string(rest.substr(0, at));
+    }
+    return std::nullopt;
+}
+
+int64_t wholeSeconds(Date time) {
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
+ChatLine readLine(std::string from, std::string text, ChatLine::Kind kind, Date time) {
+    ChatLine line = ChatLine::make(LineBreaks::uncontinued(from), LineBreaks::uncontinued(text), kind, time, std::nullopt,
+                                   ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+    line.fromLog = true;
+    return line;
+}
+
+} // namespace
+
+std::optional<std::string> ChatLogReader::read(const std::string& path) {
+    std::optional<std::string> text = bytesOf(path);
+    if (!text || !unicode::isValidUtf8(*text)) {
+        return std::nullopt;
+    }
+    if (!sealed(path)) {
+        return text;
+    }
+    return SealedLogs::read(*text, SealedLogs::key(false));
+}
+
+std::optional<std::string> ChatLogReader::parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key) {
+    std::optional<std::string> text = bytesOf(path);
+    if (!text || !unicode::isValidUtf8(*text)) {
+        return std::nullopt;
+    }
+    if (!sealed(path)) {
+        return text;
+    }
+    const auto boxes = SealedLogs::boxes(*text, key);
+    if (!boxes) {
+        return std::nullopt;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < boxes->size(); ++i) {
+        // The marker stands in for a header that doesn't open: it is never read as a chat line.
+        const auto& line = (*boxes)[i];
+        out += line ? *line : (i == 0 ? std::string(SealedLogs::marker) : std::string());
+        out += '\n';
+    }
+    return out;
+}
+
+std::vector<ChatLine> ChatLogReader::parse(std::string_view text, Date day, std::string_view me, std::string_view buddy) {
+    const std::vector<std::string> lines = LineBreaks::lines(text);
+    std::vector<ChatLine> out;
+    if (lines.size() < 2) {
+        return out;
+    }
+    out.reserve(lines.size() - 1);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        Date time = day;
+        std::string_view rest = line;
+        if (const auto stamp = LogTimes::stampOf(line)) {
+            if (const auto moment = LogTimes::at(day, (*stamp)[0], (*stamp)[1], (*stamp)[2])) {
+                time = *moment;
+                rest = line.substr(11);
+            }
+        }
+        if (rest.starts_with("*** ")) {
+            out.push_back(readLine({}, std::string(rest.substr(4)), ChatLine::Kind::system, time));
+        } else if (const std::size_t space = rest.find(' ', 2); rest.starts_with("* ") && space != std::string_view::npos) {
+            out.push_back(readLine(std::string(rest.substr(2, space - 2)), "/me " + std::string(rest.substr(space + 1)),
+                                   ChatLine::Kind::message, time));
+        } else if (const auto sender = speaker(rest, me, buddy, " (auto-response): ")) {
+            out.push_back(readLine(*sender, std::string(rest.substr(sender->size() + 18)), ChatLine::Kind::autoResponse, time));
+        } else if (const auto talker = speaker(rest, me, buddy, ": ")) {
+            std::string_view said = rest.substr(talker->size() + 2);
+            if (said.ends_with(offlineSuffix)) {
+                said.remove_suffix(offlineSuffix.size());
+            }
+            out.push_back(readLine(*talker, std::string(said), ChatLine::Kind::message, time));
+        } else {
+            out.push_back(readLine({}, std::string(rest), ChatLine::Kind::system, time));
+        }
+    }
+    return out;
+}
+
+std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
+                                            int64_t limit, int64_t days, Date now) {
+    if (limit <= 0 || days <= 0) {
+        return {};
+    }
+    const fs::path mine = fs::path(folder) / fs::path(Transcripts::safe(me));
+    const std::string wanted = Transcripts::safe(buddy);
+    std::optional<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator entry(mine, error), end; !error && entry != end; entry.increment(error)) {
+        if (std::string name = entry->path().filename().string(); unicode::caseInsensitiveEqual(name, wanted)) {
+            found = std::move(name);
+            break;
+        }
+    }
+    if (!found) {
+        return {};
+    }
+    const fs::path dir = mine / fs::path(*found);
+    std::optional<std::optional<crypto::AesGcmKey>> key;
+    std::vector<ChatLine> all;
+    for (int64_t k = days - 1; k >= 0; --k) {
+        const auto day = LogTimes::daysBefore(now, static_cast<int>(k));
+        if (!day) {
+            continue;
+        }
+        std::vector<ChatLine> lines;
+        for (const std::string_view extension : {std::string_view("txt"), SealedLogs::fileExtension}) {
+            const std::string path = (dir / fs::path(LogTimes::day(*day) + "." + std::string(extension))).string();
+            if (extension == SealedLogs::fileExtension) {
+                std::error_code missing;
+                if (!fs::exists(fs::path(path), missing)) {
+                    continue;
+                }
+                if (!key) {
+                    key = SealedLogs::key(false);
+                }
+            }
+            if (const auto text = parsable(path, key.value_or(std::nullopt))) {
+                std::vector<ChatLine> parsed = parse(*text, *day, me, buddy);
+                lines.insert(lines.end(), std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
+            }
+        }
+        std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+        all.insert(all.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+    }
+    all = withoutRepeats(withoutReplacedPlaceholders(std::move(all)));
+    if (all.size() > static_cast<std::size_t>(limit)) {
+        all.erase(all.begin(), all.end() - limit);
+    }
+    return all;
+}
+
+std::vector<ChatLine> ChatLogReader::withoutReplacedPlaceholders(std::vector<ChatLine> lines) {
+    const std::string_view placeholder = E2ELimits::placeholder;
+    std::set<std::pair<std::string, int64_t>> real;
+    for (const ChatLine& line : lines) {
+        if (line.kind == ChatLine::Kind::message && line.text != placeholder) {
+            real.emplace(unicode::lowercased(line.from), wholeSeconds(line.time));
+        }
+    }
+    std::erase_if(lines, [&](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message && !line.encrypted && !line.serverID && line.text == placeholder &&
+               real.contains({unicode::lowercased(line.from), wholeSeconds(line.time)});
+    });
+    return lines;
+}
+
+std::vector<ChatLine> ChatLogReader::withoutRepeats(std::vector<ChatLine> lines) {
+    std::set<std::tuple<std::string, int64_t, std::string>> seen;
+    std::erase_if(lines, [&](const ChatLine& line) {
+        return line.kind == ChatLine::Kind::message &&
+               !seen.emplace(unicode::lowercased(line.from), wholeSeconds(line.time), line.text).second;
+    });
+    return lines;
+}
+
+std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std::string& folder) {
+    std::vector<Conversation> found;
+    const fs::path root = fs::path(folder);
+    for (const std::string& account : names(root)) {
+        const fs::path accountFolder = root / fs::path(account);
+        for (const std::string& name : names(accountFolder)) {
+            if (name == "Rooms" || name == "Group Chats") {
+                const std::string kind = name == "Rooms" ? "Room" : "Group";
+                for (const std::string& inner : names(accountFolder / name)) {
+                    found.push_back({account, kind + ": " + inner, (accountFolder / name / fs::path(inner)).string()});
+                }
+            } else {
+                found.push_back({account, name, (accountFolder / fs::path(name)).string()});
+            }
+        }
+    }
+    return found;
+}
+
+std::vector<std::string> ChatLogReader::dayFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (fs::directory_iterator entry(fs::path(folder), error), end; !error && entry != end; entry.increment(error)) {
+        const std::string extension = entry->path().extension().string();
+        if (extension == ".txt" || extension == "." + std::string(SealedLogs::fileExtension)) {
+            found.push_back(entry->path().string());
+        }
+    }
+    return found;
+}
+
+std::optional<std::string> ChatLogReader::dayText(const std::string& path) {
+    if (sealed(path)) {
+        return read(path);
+    }
+    const std::optional<std::string> bytes = bytesOf(path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    if (unicode::isValidUtf8(*bytes)) {
+        return bytes;
+    }
+    return QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())).toStdString();
+}
+
+} // namespace velmorin

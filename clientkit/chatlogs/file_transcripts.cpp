@@ -1,0 +1,350 @@
+#include "clientkit/chatlogs/file_transcripts.hpp"
+
+#include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/line_breaks.hpp"
+#include "clientkit/chatlogs/log_times.hpp"
+#include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/logging/log.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmorin {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Stamps this close together (in seconds) count as the same moment for the repeat check.
+constexpr int sameMoment = 3;
+
+std::string sealedPath(const std::string& plain) {
+    return fs::path(plain).replace_extension(std::string(SealedLogs::fileExtension)).string();
+}
+
+// Makes the missing folders of the path, each readable by the member alone.
+void makeFolders(const fs::path& folder) {
+    fs::path built;
+    for (const fs::path& part : folder) {
+        built /= part;
+        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
+            return;
+        }
+    }
+}
+
+// An open day file, locked for the whole append and closed on every path.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~LockedFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    off_t size() const { return ::lseek(fd_, 0, SEEK_END); }
+
+    // The piece and one LF in a single write: anything short of every byte is a failure.
+    bool write(std::string piece) const {
+        piece += '\n';
+        ssize_t wrote = -1;
+        do {
+            wrote = ::write(fd_, piece.data(), piece.size());
+        } while (wrote < 0 && errno == EINTR);
+        return wrote == static_cast<ssize_t>(piece.size());
+    }
+
+    // The last bytes of the file, read in place without moving the offset; whether the read began
+    // after the start of the file.
+    std::pair<std::string, bool> tail(off_t size, std::size_t most) const {
+        const off_t length = std::min<off_t>(size, static_cast<off_t>(most));
+        std::string bytes(static_cast<std::size_t>(length), '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t read = ::pread(fd_, bytes.data() + got, bytes.size() - got, size - length + static_cast<off_t>(got));
+            if (read < 0 && errno == EINTR) {
+                continue;
+            }
+            if (read <= 0) {
+                return {{}, false};
+            }
+            got += static_cast<std::size_t>(read);
+        }
+        return {std::move(bytes), length < size};
+    }
+
+private:
+    int fd_;
+};
+
+void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
+
+} // namespace
+
+FileTranscripts::FileTranscripts(UserDefaults& defaults) : defaults_(defaults) {}
+
+FileTranscripts::~FileTranscripts() = default;
+
+std::optional<FileTranscripts::Stamp> FileTranscripts::stamp(std::string_view line) {
+    const auto clock = LogTimes::stampOf(line);
+    if (!clock) {
+        return std::nullopt;
+    }
+    return Stamp{.at = (*clock)[0] * 3600 + (*clock)[1] * 60 + (*clock)[2], .rest = std::string(line.substr(11))};
+}
+
+std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& line, const Conversation& in) const {
+    const std::string_view key = std::holds_alternative<IM>(in)     ? Keys::ims
+                                 : std::holds_alternative<Room>(in) ? Keys::rooms
+                                                                    : Keys::groupChats;
+    if (!defaults_.flag(key).value_or(false)) {
+        return std::nullopt;
+    }
+    const bool sealed = sealsLogs(defaults_);
+    const std::string plain = fileURL(in, line.time, folder(defaults_));
+    return Entry{.text = format(line, includesTimestamps(defaults_)),
+                 .path = sealed ? sealedPath(plain) : plain,
+                 .header = header(in, line.time),
+                 .sealed = sealed};
+}
+
+void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
+    if (auto entry = prepare(line, in)) {
+        queue_.async([this, entry = std::move(*entry)] { append(entry); });
+    }
+}
+
+void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversation& in) {
+    const IM* im = std::get_if<IM>(&in);
+    if (im == nullptr || !includesTimestamps(defaults_)) {
+        record(line, in);
+        return;
+    }
+    auto entry = prepare(line, in);
+    if (!entry) {
+        return;
+    }
+    queue_.async([this, line, im = *im, entry = std::move(*entry)] {
+        if (!logged(line, entry, im)) {
+            append(entry);
+        }
+    });
+}
+
+void FileTranscripts::recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
+                                      const std::string& name, const std::string& title) {
+    if (!defaults_.flag(Keys::groupChats).value_or(false)) {
+        return;
+    }
+    const std::string key = Keys::groupChatSeq(me, id);
+    const int64_t last = defaults_.integer(key).value_or(0);
+    std::vector<ChatLine> fresh;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(fresh),
+                 [&](const ChatLine& line) { return line.seq.value_or(0) > last; });
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const ChatLine& a, const ChatLine& b) { return a.seq.value_or(0) < b.seq.value_or(0); });
+    if (fresh.empty() || !fresh.back().seq) {
+        return;
+    }
+    const Conversation chat = GroupChat{.me = me, .folder = groupChatFolder(id, name), .title = title};
+    for (const ChatLine& line : fresh) {
+        record(line, chat);
+    }
+    defaults_.set(key, *fresh.back().seq);
+}
+
+void FileTranscripts::note(const std::string& text, const Conversation& in, Date at) {
+    record(ChatLine::make({}, text, ChatLine::Kind::system, at, std::nullopt, ChatLine::Delivery::delivered(), false,
+                          std::nullopt, std::nullopt),
+           in);
+}
+
+void FileTranscripts::flush() {
+    queue_.sync([] {});
+}
+
+bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defaults_); }
+
+std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::string& buddy, int64_t limit,
+                                              int64_t days, const QDateTime& now) const {
+    const std::string logs = folder(defaults_);
+    queue_.sync([] {});
+    return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()));
+}
+
+void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to) {
+    const fs::path mine = fs::path(folder(defaults_)) / safe(me);
+    move((mine / safe(from)).string(), (mine / safe(to)).string());
+}
+
+void FileTranscripts::renameAccount(const std::string& from, const std::string& to) {
+    const fs::path logs(folder(defaults_));
+    move((logs / safe(from)).string(), (logs / safe(to)).string());
+}
+
+void FileTranscripts::renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
+                                      const std::string& to) {
+    const fs::path chats = fs::path(folder(defaults_)) / safe(me) / "Group Chats";
+    move((chats / groupChatFolder(id, from)).string(), (chats / groupChatFolder(id, to)).string());
+}
+
+void FileTranscripts::move(const std::string& from, const std::string& to) {
+    queue_.async([from, to] {
+        const fs::path source = fs::path(from).lexically_normal();
+        const fs::path target = fs::path(to).lexically_normal();
+        std::error_code error;
+        if (source == target || !fs::exists(fs::symlink_status(source, error)) ||
+            fs::exists(fs::symlink_status(target, error))) {
+            return;
+        }
+        fs::rename(source, target, error);
+    });
+}
+
+void FileTranscripts::append(const Entry& entry) {
+    // What the header is, how a line is sealed and how a line of the file is opened, plain or sealed.
+    std::function<std::optional<std::string>()> start;
+    std::function<std::optional<std::string>(const std::string&)> seal;
+    std::function<std::optional<std::string>(std::string_view)> open;
+    std::optional<crypto::AesGcmKey> key;
+    if (entry.sealed) {
+        key = SealedLogs::key(true);
+        if (!key) {
+            Log::app().error("couldn't make the key for encrypted chat logs");
+            return;
+        }
+        start = [&]() -> std::optional<std::string> {
+            const auto box = SealedLogs::seal(entry.header, *key);
+            return box ? std::optional(std::string(SealedLogs::marker) + "\n" + *box) : std::nullopt;
+        };
+        seal = [&](const std::string& text) { return SealedLogs::seal(text, *key); };
+        // Only a box of the same length can hold the same line: the others are never opened.
+        const std::size_t boxLength = 4 * ((entry.text.size() + 28 + 2) / 3);
+        open = [&, boxLength](std::string_view line) -> std::optional<std::string> {
+            return line.size() == boxLength ? SealedLogs::open(line, *key) : std::nullopt;
+        };
+    } else {
+        start = [&]() -> std::optional<std::string> { return entry.header; };
+        seal = [](const std::string& text) -> std::optional<std::string> { return text; };
+        open = [](std::string_view line) -> std::optional<std::string> { return std::string(line); };
+    }
+
+    makeFolders(fs::path(entry.path).parent_path());
+    const LockedFile file(entry.path);
+    if (!file.isOpen()) {
+        report(entry.path);
+        return;
+    }
+    const off_t size = file.size();
+    const std::optional<Stamp> stamped = stamp(entry.text);
+    if (size <= 0) {
+        const auto header = start();
+        if (!header || !file.write(*header)) {
+            report(entry.path);
+            return;
+        }
+    } else if (stamped) {
+        const auto read = file.tail(size, tailBytes);
+        const std::string& bytes = read.first;
+        const bool cut = read.second;
+        const std::vector<std::string> lines =
+            entry.sealed ? [&] {
+                std::vector<std::string> pieces;
+                for (std::size_t begin = 0; begin < bytes.size();) {
+                    const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());
+                    if (end > begin) {
+                        pieces.push_back(bytes.substr(begin, end - begin));
+                    }
+                    begin = end + 1;
+                }
+                return pieces;
+            }()
+                         : LineBreaks::lines(bytes);
+        const auto near = [&](const Stamp& other) {
+            return other.rest == stamped->rest && std::abs(other.at - stamped->at) < sameMoment;
+        };
+        std::size_t inFile = 0;
+        for (std::size_t i = cut ? 1 : 0; i < lines.size(); ++i) {
+            if (const auto text = open(lines[i])) {
+                if (const auto other = stamp(*text); other && near(*other)) {
+                    ++inFile;
+                }
+            }
+        }
+        const auto& mine = written_[entry.path];
+        const auto byMe = static_cast<std::size_t>(std::count_if(mine.begin(), mine.end(), near));
+        if (byMe < inFile) {
+            // Another writer put it there: remembered, so a real repeat from here is written after all.
+            remember(entry.path, *stamped);
+            return;
+        }
+    }
+    const auto box = seal(entry.text);
+    if (!box || !file.write(*box)) {
+        report(entry.path);
+        return;
+    }
+    if (stamped) {
+        remember(entry.path, *stamped);
+    }
+}
+
+void FileTranscripts::remember(const std::string& path, Stamp stamp) {
+    std::vector<Stamp>& stamps = written_[path];
+    stamps.push_back(std::move(stamp));
+    if (stamps.size() > rememberedMost) {
+        stamps.erase(stamps.begin(), stamps.begin() + rememberedDropped);
+    }
+}
+
+bool FileTranscripts::logged(const ChatLine& line, const Entry& entry, const IM& im) {
+    const std::string plain = entry.sealed ? fs::path(entry.path).replace_extension("txt").string() : entry.path;
+    const Date day = LogTimes::startOfDay(line.time);
+    std::optional<std::optional<crypto::AesGcmKey>> key;
+    for (const std::string& path : {plain, sealedPath(plain)}) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            parsed_.erase(path);
+            continue;
+        }
+        if (!parsed_.contains(path) && parsed_.size() >= 4) {
+            parsed_.clear();
+        }
+        Parsed& kept = parsed_[path];
+        const auto size = static_cast<uint64_t>(info.st_size);
+        // Day files only grow: while the size stands, the lines read before still hold.
+        if (kept.me != im.me || kept.buddy != im.buddy || kept.size != size) {
+            if (path != plain && !key) {
+                key = SealedLogs::key(false);
+            }
+            const auto text = ChatLogReader::parsable(path, key.value_or(std::nullopt));
+            kept = Parsed{.me = im.me, .buddy = im.buddy, .size = size,
+                          .lines = text ? ChatLogReader::parse(*text, day, im.me, im.buddy) : std::vector<ChatLine>{}};
+        }
+        if (std::any_of(kept.lines.begin(), kept.lines.end(), [&](const ChatLine& read) { return read.repeats(line); })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace velmorin

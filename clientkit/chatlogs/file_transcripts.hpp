@@ -1,0 +1,88 @@
+#pragma once
+// The chat logs on disk: the session and the outside networks hand every line to one FileTranscripts,
+// which decides from the member's settings whether it is logged, forms it on the caller's thread and
+// appends it on its own serial queue, plain or sealed, under an exclusive lock on the day file. A line
+// that the end of the file already holds from another writer within two seconds is left out.
+#include "clientkit/platform/serial_queue.hpp"
+#include "clientkit/session/session_services.hpp"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+class UserDefaults;
+
+class FileTranscripts final : public Transcripts {
+public:
+    // The settings are read on the caller's thread, at each call.
+    explicit FileTranscripts(UserDefaults& defaults);
+    // Runs whatever is still queued.
+    ~FileTranscripts() override;
+    FileTranscripts(const FileTranscripts&) = delete;
+    FileTranscripts& operator=(const FileTranscripts&) = delete;
+
+    void record(const ChatLine& line, const Conversation& in) override;
+    // Looks on the queue, so the caller never waits; the order of lines stays as handed over.
+    void recordUnlessLogged(const ChatLine& line, const Conversation& in) override;
+    void recordGroupChat(const std::vector<ChatLine>& lines, const std::string& me, const std::string& id,
+                         const std::string& name, const std::string& title) override;
+    void note(const std::string& text, const Conversation& in, Date at) override;
+    void flush() override;
+    bool showsRecent() const override;
+    std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
+                                 const QDateTime& now) const override;
+    void renameConversation(const std::string& me, const std::string& from, const std::string& to) override;
+    void renameAccount(const std::string& from, const std::string& to) override;
+    void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
+                         const std::string& to) override;
+
+    // The time stamp of a logged line: seconds after midnight and the rest of the line after "[hh:mm:ss] ".
+    struct Stamp {
+        int at = 0;
+        std::string rest;
+    };
+    static std::optional<Stamp> stamp(std::string_view line);
+
+    // How many stamps are kept per file for the repeat check, and how many of the oldest go at once.
+    static constexpr std::size_t rememberedMost = 200;
+    static constexpr std::size_t rememberedDropped = 100;
+    // How far back from the end of a file the repeat check reads.
+    static constexpr std::size_t tailBytes = 65'536;
+
+private:
+    // A line made ready on the caller's thread: its logged form, its plain day file and that day's header.
+    struct Entry {
+        std::string text;
+        std::string path;
+        std::string header;
+        bool sealed = false;
+    };
+    // The lines of a day file read for the catch-up, kept so that the next look reads only what was added.
+    struct Parsed {
+        std::string me;
+        std::string buddy;
+        uint64_t size = 0;
+        std::vector<ChatLine> lines;
+    };
+
+    std::optional<Entry> prepare(const ChatLine& line, const Conversation& in) const;
+    // On the queue.
+    void append(const Entry& entry);
+    bool logged(const ChatLine& line, const Entry& entry, const IM& im);
+    void remember(const std::string& path, Stamp stamp);
+    void move(const std::string& from, const std::string& to);
+
+    UserDefaults& defaults_;
+    // Read and changed only on the queue.
+    std::map<std::string, std::vector<Stamp>> written_;
+    std::map<std::string, Parsed> parsed_;
+    // Last, so that it ends (running what is left) while the state above still exists.
+    mutable SerialQueue queue_{"velmorin.transcripts"};
+};
+
+} // namespace velmorin

@@ -1,0 +1,177 @@
+// What the writer, the reader and the browser agree on: the settings, the folder and file names, the
+// header of a day file and the logged form of a line. Nothing here touches the disk.
+#include "clientkit/chatlogs/line_breaks.hpp"
+#include "clientkit/chatlogs/log_times.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/session_services.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace velmorin {
+namespace {
+
+// ext4 keeps at most 255 bytes in one name.
+constexpr std::size_t maxNameBytes = 255;
+constexpr std::size_t maxNameCharacters = 64;
+
+// The text cut at whole characters so it takes at most `bytes` bytes.
+std::string fitted(std::string text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return text;
+    }
+    const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(text);
+    std::size_t keep = 0;
+    for (const std::size_t boundary : boundaries) {
+        if (boundary <= bytes) {
+            keep = boundary;
+        }
+    }
+    text.resize(keep);
+    return text;
+}
+
+std::string trimmedWhiteSpace(std::string_view text) {
+    std::u32string scalars = unicode::scalars(text);
+    std::size_t begin = 0;
+    std::size_t end = scalars.size();
+    while (begin < end && unicode::isWhiteSpace(scalars[begin])) {
+        ++begin;
+    }
+    while (end > begin && unicode::isWhiteSpace(scalars[end - 1])) {
+        --end;
+    }
+    return unicode::fromScalars(std::u32string_view(scalars).substr(begin, end - begin));
+}
+
+std::string joined(std::string_view folder, std::initializer_list<std::string_view> parts) {
+    std::string path(folder);
+    for (const std::string_view part : parts) {
+        if (path.empty() || path.back() != '/') {
+            path += '/';
+        }
+        path += part;
+    }
+    return path;
+}
+
+} // namespace
+
+std::string Transcripts::Keys::groupChatSeq(std::string_view me, std::string_view id) {
+    // Per account: two of the member's accounts in one chat each log their own lines.
+    return "transcripts.groupChatSeq." + unicode::lowercased(me) + "." + std::string(id);
+}
+
+bool Transcripts::includesTimestamps(const UserDefaults& defaults) {
+    return defaults.flag(Keys::timestamps).value_or(true);
+}
+
+bool Transcripts::sealsLogs(const UserDefaults& defaults) { return defaults.string(Keys::format) == "encrypted"; }
+
+bool Transcripts::showsRecent(const UserDefaults& defaults) {
+    return defaults.flag(Keys::ims).value_or(false) && defaults.flag(Keys::showRecent).value_or(true);
+}
+
+std::string Transcripts::folder(const UserDefaults& defaults) {
+    return defaults.string(Keys::folder).value_or(defaultFolder());
+}
+
+std::string Transcripts::defaultFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("Velmorin Logs"))
+        .toStdString();
+}
+
+std::string Transcripts::safe(std::string_view name) {
+    std::string text;
+    text.reserve(name.size());
+    for (const char c : name) {
+        text += (c == '/' || c == ':' || c == '\\' || c == '\0') ? '-' : c;
+    }
+    text.erase(0, text.find_first_not_of('.') == std::string::npos ? text.size() : text.find_first_not_of('.'));
+    text = trimmedWhiteSpace(text);
+    if (text.empty()) {
+        return "unnamed";
+    }
+    return fitted(unicode::graphemePrefix(text, maxNameCharacters), maxNameBytes);
+}
+
+std::string Transcripts::groupChatFolder(std::string_view id, std::string_view name) {
+    // A well-formed id keeps its folder; one that could leave the folder or break a name is made safe.
+    const std::string safeID = safe(id);
+    const std::string shownID = safeID == id ? std::string(id) : safeID;
+    if (name.empty()) {
+        return shownID;
+    }
+    const std::string suffix = " [" + shownID + "]";
+    const std::size_t room = suffix.size() < maxNameBytes ? maxNameBytes - suffix.size() : 0;
+    return fitted(safe(name), room) + suffix;
+}
+
+std::string Transcripts::fileURL(const Conversation& conversation, Date on, std::string_view folder) {
+    const std::string dayFile = LogTimes::day(on) + ".txt";
+    return std::visit(
+        [&](const auto& where) -> std::string {
+            using Where = std::decay_t<decltype(where)>;
+            if constexpr (std::is_same_v<Where, IM>) {
+                return joined(folder, {safe(where.me), safe(where.buddy), dayFile});
+            } else if constexpr (std::is_same_v<Where, Room>) {
+                return joined(folder, {safe(where.me), "Rooms", safe(where.room), dayFile});
+            } else {
+                return joined(folder, {safe(where.me), "Group Chats", where.folder, dayFile});
+            }
+        },
+        conversation);
+}
+
+std::string Transcripts::header(const Conversation& conversation, Date on) {
+    using LineBreaks::continued;
+    const std::string date = LogTimes::fullDate(on);
+    return std::visit(
+        [&](const auto& where) -> std::string {
+            using Where = std::decay_t<decltype(where)>;
+            if constexpr (std::is_same_v<Where, IM>) {
+                return "Velmorin: " + continued(where.me) + " and " + continued(where.buddy) + ", " + date;
+            } else if constexpr (std::is_same_v<Where, Room>) {
+                return "Velmorin: " + continued(where.room) + " (as " + continued(where.me) + "), " + date;
+            } else {
+                return "Velmorin group chat: " + continued(where.title) + " (as " + continued(where.me) + "), " + date;
+            }
+        },
+        conversation);
+}
+
+std::string Transcripts::format(const ChatLine& line, bool timestamps) {
+    using LineBreaks::continued;
+    std::string out = timestamps ? "[" + LogTimes::clock(line.time) + "] " : std::string();
+    const std::string from = continued(line.from);
+    const std::string text = continued(line.text);
+    switch (line.kind) {
+    case ChatLine::Kind::message:
+        if (line.text.starts_with("/me ") && unicode::graphemeCount(line.text) > 4) {
+            out += "* " + from + " " + continued(std::string_view(line.text).substr(4));
+        } else {
+            out += from + ": " + text;
+        }
+        if (line.arrivedOffline) {
+            out += "  (sent while you were offline)";
+        }
+        break;
+    case ChatLine::Kind::system:
+        out += "*** " + text;
+        break;
+    case ChatLine::Kind::autoResponse:
+        out += from + " (auto-response): " + text;
+        break;
+    case ChatLine::Kind::warning:
+        out += "*** \u26A0\uFE0F " + text;
+        break;
+    case ChatLine::Kind::buzz:
+        out += line.text == "BUZZ!!!" ? "*** " + from + ": BUZZ!!!" : "*** " + text;
+        break;
+    }
+    return out;
+}
+
+} // namespace velmorin

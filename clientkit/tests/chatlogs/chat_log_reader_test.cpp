@@ -1,0 +1,187 @@
+// Reading day files back into lines, and the recent lines of a conversation.
+#include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/log_times.hpp"
+#include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "protocol/records/encryption/e2e_limits.hpp"
+
+#include <filesystem>
+
+namespace velmorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Kind = ChatLine::Kind;
+
+void writeFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ChatLogParse, EachLineByTheFirstRuleThatFits) {
+    const Date day = LogTimes::startOfDay(localTime(2026, 3, 7));
+    const std::string other33(33, 'o');
+    const struct {
+        std::string line;
+        Kind kind;
+        std::string from;
+        std::string text;
+        int second;  // after the day's start; -1 for a line without a stamp
+    } cases[] = {
+        {"[09:05:03] Bob: hi there", Kind::message, "Bob", "hi there", 9 * 3600 + 5 * 60 + 3},
+        {"[09:05:03] *** Bob: BUZZ!!!", Kind::system, "", "Bob: BUZZ!!!", 32703},
+        {"[09:05:03] *** \u26A0\uFE0F slow", Kind::system, "", "\u26A0\uFE0F slow", 32703},
+        {"[09:05:03] * Bob waves", Kind::message, "Bob", "/me waves", 32703},
+        {"[09:05:03] * Bob Smith waves", Kind::message, "Bob", "/me Smith waves", 32703},
+        {"[09:05:03] Bob (auto-response): away", Kind::autoResponse, "Bob", "away", 32703},
+        {"[09:05:03] ann: x: y", Kind::message, "ann", "x: y", 32703},
+        {"[09:05:03] ANN: hi", Kind::message, "ANN", "hi", 32703},
+        {"[09:05:03] a: b: c: d", Kind::message, "a", "b: c: d", 32703},
+        {"[09:05:03] Cy: hi  (sent while you were offline)", Kind::message, "Cy", "hi", 32703},
+        {"[09:05:03] " + other33 + ": hi", Kind::system, "", other33 + ": hi", 32703},
+        {"[09:05:03] " + std::string(32, 'o') + ": hi", Kind::message, std::string(32, 'o'), "hi", 32703},
+        {"Bob: no stamp", Kind::message, "Bob", "no stamp", 0},
+        {"[25:00:00] Bob: no such hour", Kind::message, "[25:00:00] Bob", "no such hour", 0},
+        {"[9:5:3:1] x", Kind::system, "", "[9:5:3:1] x", 0},
+        {"[09:05:03] Bob: a\n\tb", Kind::message, "Bob", "a\nb", 32703},
+    };
+    for (const auto& c : cases) {
+        const auto lines = ChatLogReader::parse("header\n" + c.line + "\n", day, "ann", "Bob Smith");
+        ASSERT_EQ(lines.size(), 1U) << c.line;
+        EXPECT_EQ(lines[0].kind, c.kind) << c.line;
+        EXPECT_EQ(lines[0].from, c.from) << c.line;
+        EXPECT_EQ(lines[0].text, c.text) << c.line;
+        EXPECT_EQ(lines[0].time, day + std::chrono::seconds(c.second)) << c.line;
+        EXPECT_TRUE(lines[0].fromLog);
+        EXPECT_FALSE(lines[0].arrivedOffline);
+    }
+    // The first line is the header, whatever it looks like; a file of only a header gives nothing.
+    EXPECT_TRUE(ChatLogReader::parse("[09:00:00] Bob: first\n", day, "ann", "Bob").empty());
+    EXPECT_TRUE(ChatLogReader::parse("", day, "ann", "Bob").empty());
+    // A line that begins with TAB continues the one before, the header included.
+    EXPECT_TRUE(ChatLogReader::parse("header\n\t[09:00:00] Bob: forged\n", day, "ann", "Bob").empty());
+    // CR LF and the other breaks split lines as well; empty pieces are dropped.
+    EXPECT_EQ(ChatLogReader::parse("h\r\nBob: a\r\n\r\nBob: b\u2028Bob: c", day, "ann", "Bob").size(), 3U);
+}
+
+using ChatLogRecent = ChatLogTest;
+
+TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {
+    const Date today = localTime(2026, 3, 7, 12);
+    const Date yesterday = localTime(2026, 3, 6, 12);
+    writeFile(imFile("bob", yesterday), "h\n[10:00:00] Bob: yesterday\n");
+    writeFile(imFile("bob", today), "h\n[09:00:00] Bob: b\n[08:00:00] Bob: a\nBob: unstamped\n[10:00:00] Bob: c\n");
+    writeFile(imFile("bob", localTime(2026, 3, 5)), "h\n[10:00:00] Bob: too old\n");
+
+    const auto texts = [](const std::vector<ChatLine>& lines) {
+        std::vector<std::string> out;
+        for (const ChatLine& line : lines) {
+            out.push_back(line.text);
+        }
+        return out;
+    };
+    // The folder is bob, asked for as Bob.
+    EXPECT_EQ(texts(ChatLogReader::recent(folder(), "Ada", "Bob", 20, 2, today)),
+              (std::vector<std::string>{"yesterday", "unstamped", "a", "b", "c"}));
+    EXPECT_EQ(texts(ChatLogReader::recent(folder(), "Ada", "Bob", 2, 2, today)), (std::vector<std::string>{"b", "c"}));
+    EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Bob", 0, 2, today).empty());
+    EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Bob", 20, 0, today).empty());
+    EXPECT_TRUE(ChatLogReader::recent(folder(), "Ada", "Cy", 20, 2, today).empty());
+    EXPECT_TRUE(ChatLogReader::recent(folder() + "/missing", "Ada", "Bob", 20, 2, today).empty());
+}
+
+TEST_F(ChatLogRecent, PlainAndSealedFilesOfADayAreMergedByTime) {
+    const Date at = localTime(2026, 3, 7, 9);
+    logs->record(chatLine("Bob", "plain one", localTime(2026, 3, 7, 9, 0, 0)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    logs->record(chatLine("Bob", "plain three", localTime(2026, 3, 7, 9, 0, 2)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    defaults->set(Transcripts::Keys::format, "encrypted");
+    logs->record(chatLine("Bob", "sealed two", localTime(2026, 3, 7, 9, 0, 1)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    const auto lines = logs->recent("Ada", "Bob", 20, 1, QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(at)));
+    ASSERT_EQ(lines.size(), 3U);
+    EXPECT_EQ(lines[0].text, "plain one");
+    EXPECT_EQ(lines[1].text, "sealed two");
+    EXPECT_EQ(lines[2].text, "plain three");
+
+    // Without the key the sealed file is passed over, and reading makes no key.
+    Keychain::setBackend(makeMemoryKeychain());
+    EXPECT_EQ(ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at).size(), 2U);
+    EXPECT_FALSE(SealedLogs::key(false));
+}
+
+TEST_F(ChatLogRecent, ASealedFileWhoseHeaderDoesNotOpenKeepsItsFirstLine) {
+    const Date at = localTime(2026, 3, 7, 9);
+    defaults->set(Transcripts::Keys::format, "encrypted");
+    logs->record(chatLine("Bob", "first", at), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    logs->record(chatLine("Bob", "second", at + std::chrono::seconds(1)), Transcripts::IM{.me = "Ada", .buddy = "Bob"});
+    logs->flush();
+    std::vector<std::string> lines = fileLines(imFile("Bob", at, true));
+    lines[1][5] = lines[1][5] == 'A' ? 'B' : 'A';
+    std::string damaged;
+    for (const std::string& line : lines) {
+        damaged += line + "\n";
+    }
+    writeFile(imFile("Bob", at, true), damaged);
+    const auto read = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at);
+    ASSERT_EQ(read.size(), 2U);
+    EXPECT_EQ(read[0].text, "first");
+}
+
+TEST(ChatLogFilters, PlaceholdersGiveWayToTheRealTextAndRepeatsGo) {
+    const Date at = localTime(2026, 3, 7, 9);
+    const std::string placeholder(E2ELimits::placeholder);
+    const auto later = at + std::chrono::milliseconds(400);
+    const std::vector<ChatLine> lines{
+        chatLine("Bob", placeholder, at),         // replaced by the real text below
+        chatLine("bob", "the real text", later),  // same sender in other case, same second
+        chatLine("Cy", placeholder, at),          // alone: stays
+        chatLine("BOB", "the real text", at),     // a repeat
+        chatLine("", "joined", at, Kind::system),
+        chatLine("", "joined", at, Kind::system),  // system lines all stay
+    };
+    const auto kept = ChatLogReader::withoutRepeats(ChatLogReader::withoutReplacedPlaceholders(lines));
+    ASSERT_EQ(kept.size(), 4U);
+    EXPECT_EQ(kept[0].text, "the real text");
+    EXPECT_EQ(kept[1].from, "Cy");
+    EXPECT_EQ(kept[2].text, "joined");
+    EXPECT_EQ(kept[3].text, "joined");
+}
+
+TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
+    QTemporaryDir scratch;
+    const std::string root = scratch.path().toStdString();
+    writeFile(root + "/ann/alice/2024-05-01.txt", "x");
+    writeFile(root + "/ann/alice/2024-05-01.vlog", "x");
+    writeFile(root + "/ann/alice/.2024-05-02.txt", "x");
+    writeFile(root + "/ann/alice/notes.md", "x");
+    writeFile(root + "/ann/Rooms/Lobby/2024-05-01.txt", "x");
+    writeFile(root + "/ann/Group Chats/Team [7]/2024-05-01.txt", "x");
+    writeFile(root + "/ann/Group Chats/.hidden/2024-05-01.txt", "x");
+    writeFile(root + "/ann/stray-file", "x");
+    writeFile(root + "/.hidden/bob/2024-05-01.txt", "x");
+    fs::create_directories(root + "/zed/Rooms");
+
+    auto found = ChatLogReader::conversations(root);
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.title < b.title; });
+    ASSERT_EQ(found.size(), 4U);
+    EXPECT_EQ(found[0], (ChatLogReader::Conversation{"ann", "Group: Team [7]", root + "/ann/Group Chats/Team [7]"}));
+    EXPECT_EQ(found[1], (ChatLogReader::Conversation{"ann", "Room: Lobby", root + "/ann/Rooms/Lobby"}));
+    EXPECT_EQ(found[2], (ChatLogReader::Conversation{"ann", "alice", root + "/ann/alice"}));
+    EXPECT_EQ(found[3], (ChatLogReader::Conversation{"ann", "stray-file", root + "/ann/stray-file"}));
+    EXPECT_TRUE(ChatLogReader::conversations(root + "/missing").empty());
+
+    auto days = ChatLogReader::dayFiles(root + "/ann/alice");
+    std::sort(days.begin(), days.end());
+    EXPECT_EQ(days, (std::vector<std::string>{root + "/ann/alice/.2024-05-02.txt", root + "/ann/alice/2024-05-01.txt",
+                                              root + "/ann/alice/2024-05-01.vlog"}));
+    EXPECT_TRUE(ChatLogReader::dayFiles(root + "/ann/stray-file").empty());
+
+    // A plain day that isn't UTF-8 shows with its bad bytes replaced; a sealed one without a key shows nothing.
+    writeFile(root + "/ann/alice/2024-05-03.txt", "h\nBob: caf\xE9\n");
+    EXPECT_EQ(ChatLogReader::dayText(root + "/ann/alice/2024-05-03.txt"), "h\nBob: caf\uFFFD\n");
+    EXPECT_EQ(ChatLogReader::read(root + "/ann/alice/2024-05-03.txt"), std::nullopt);
+    EXPECT_EQ(ChatLogReader::dayText(root + "/ann/alice/2024-05-01.vlog"), std::nullopt);
+    EXPECT_EQ(ChatLogReader::dayText(root + "/ann/alice/2024-06-01.txt"), std::nullopt);
+}
+
+} // namespace
+} // namespace velmorin::testing

@@ -1,0 +1,358 @@
+// The writer against real files in a scratch folder, with flock(1) as the other process.
+#include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/log_times.hpp"
+#include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
+
+mode_t modeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 0777;
+}
+
+// Appends a line to the file as another program would: under flock(1).
+void appendElsewhere(const std::string& file, const std::string& line) {
+    QProcess flock;
+    flock.start("flock", {QString::fromStdString(file), "sh", "-c", "printf '%s\\n' \"$1\" >> \"$2\"", "sh",
+                          QString::fromStdString(line), QString::fromStdString(file)});
+    ASSERT_TRUE(flock.waitForFinished(10'000));
+    ASSERT_EQ(flock.exitCode(), 0) << flock.readAllStandardError().toStdString();
+}
+
+using ChatLogWriter = ChatLogTest;
+
+TEST_F(ChatLogWriter, NothingIsWrittenForAKindThatIsNotLogged) {
+    defaults->remove(Transcripts::Keys::ims);
+    logs->record(chatLine("Bob", "hi", localTime(2026, 3, 7)), withBob);
+    logs->note("note", withBob, localTime(2026, 3, 7));
+    logs->flush();
+    EXPECT_FALSE(fs::exists(folder()));
+}
+
+TEST_F(ChatLogWriter, TheFirstLineOfADayMakesTheFileWithItsHeaderReadableByTheMemberAlone) {
+    const mode_t before = ::umask(022);
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    logs->record(chatLine("Bob", "hi there", at), withBob);
+    logs->note("Bob signed off", withBob, localTime(2026, 3, 7, 9, 6, 0));
+    logs->record(chatLine("Lobby", "hello", at), Transcripts::Room{.me = "Ada", .room = "Lobby"});
+    logs->flush();
+    ::umask(before);
+
+    EXPECT_EQ(fileLines(imFile("Bob", at)),
+              (std::vector<std::string>{Transcripts::header(withBob, at), "[09:05:03] Bob: hi there",
+                                        "[09:06:00] *** Bob signed off"}));
+    EXPECT_EQ(modeOf(imFile("Bob", at)), 0600U);
+    EXPECT_EQ(modeOf(folder()), 0700U);
+    EXPECT_EQ(modeOf(path("Ada")), 0700U);
+    EXPECT_EQ(modeOf(path("Ada/Bob")), 0700U);
+    EXPECT_EQ(modeOf(path("Ada/Rooms/Lobby")), 0700U);
+    EXPECT_EQ(modeOf(path("Ada/Rooms/Lobby/2026-03-07.txt")), 0600U);
+    // A folder that was there before keeps its mode.
+    EXPECT_EQ(modeOf(scratch.path().toStdString()), 0700U);
+}
+
+TEST_F(ChatLogWriter, AFolderThatCannotBeMadeIsReportedAndLosesOnlyThatLine) {
+    defaults->set(Transcripts::Keys::folder, "/proc/velmorin-no-such-place");
+    logs->record(chatLine("Bob", "lost", localTime(2026, 3, 7)), withBob);
+    defaults->set(Transcripts::Keys::folder, folder());
+    logs->record(chatLine("Bob", "kept", localTime(2026, 3, 7)), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile("Bob", localTime(2026, 3, 7))).back(), "[12:00:00] Bob: kept");
+}
+
+TEST_F(ChatLogWriter, ALineAnotherProgramAppendedWithinTwoSecondsIsNotRepeated) {
+    const Date noon = localTime(2026, 3, 7, 12, 0, 0);
+    const std::string file = imFile("Bob", noon);
+    logs->record(chatLine("Bob", "hi", noon), withBob);
+    logs->flush();
+    ASSERT_EQ(fileLines(file).size(), 2U);
+
+    // The same text twice from here within one second: both written.
+    logs->record(chatLine("Ada", "same", noon), withBob);
+    logs->record(chatLine("Ada", "same", noon), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 4U);
+
+    appendElsewhere(file, "[12:00:12] Bob: from elsewhere");
+    logs->record(chatLine("Bob", "from elsewhere", localTime(2026, 3, 7, 12, 0, 10)), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 5U) << "the other program's line counts";
+    // Asked again, it is a real repeat from here.
+    logs->record(chatLine("Bob", "from elsewhere", localTime(2026, 3, 7, 12, 0, 10)), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 6U);
+
+    appendElsewhere(file, "[12:00:23] Bob: three away");
+    logs->record(chatLine("Bob", "three away", localTime(2026, 3, 7, 12, 0, 20)), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 8U);
+}
+
+TEST_F(ChatLogWriter, OnlyTheLast64KiBOfAFileAreLookedAt) {
+    const Date noon = localTime(2026, 3, 7, 12, 0, 0);
+    const std::string file = imFile("Bob", noon);
+    logs->record(chatLine("Bob", "first", noon), withBob);
+    logs->flush();
+    appendElsewhere(file, "[12:00:00] Bob: far back");
+    {
+        std::ofstream filler(file, std::ios::app);
+        for (int i = 0; i < 1'000; ++i) {
+            filler << "[11:00:00] Bob: " << std::string(70, 'x') << "\n";
+        }
+    }
+    logs->record(chatLine("Bob", "far back", noon), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).back(), "[12:00:00] Bob: far back");
+}
+
+TEST_F(ChatLogWriter, WithoutTimeStampsEveryLineIsWritten) {
+    defaults->set(Transcripts::Keys::timestamps, false);
+    const Date noon = localTime(2026, 3, 7);
+    logs->record(chatLine("Bob", "hi", noon), withBob);
+    appendElsewhere(imFile("Bob", noon), "Bob: hi");
+    logs->record(chatLine("Bob", "hi", noon), withBob);
+    logs->recordUnlessLogged(chatLine("Bob", "hi", noon), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile("Bob", noon)),
+              (std::vector<std::string>{Transcripts::header(withBob, noon), "Bob: hi", "Bob: hi", "Bob: hi", "Bob: hi"}));
+}
+
+TEST_F(ChatLogWriter, AnAppendWaitsForTheLockAnotherProgramHolds) {
+    const Date noon = localTime(2026, 3, 7);
+    const std::string file = imFile("Bob", noon);
+    logs->record(chatLine("Bob", "first", noon), withBob);
+    logs->flush();
+    QProcess holder;
+    holder.start("flock", {QString::fromStdString(file), "sleep", "1.5"});
+    ASSERT_TRUE(holder.waitForStarted());
+    // Wait until it holds the lock.
+    const int probe = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    for (int i = 0; i < 200 && ::flock(probe, LOCK_EX | LOCK_NB) == 0; ++i) {
+        ::flock(probe, LOCK_UN);
+        QThread::msleep(10);
+    }
+    ::close(probe);
+    QElapsedTimer waited;
+    waited.start();
+    logs->record(chatLine("Bob", "after the lock", localTime(2026, 3, 7, 12, 0, 1)), withBob);
+    logs->flush();
+    EXPECT_GE(waited.elapsed(), 1'000);
+    EXPECT_EQ(fileLines(file).back(), "[12:00:01] Bob: after the lock");
+    holder.waitForFinished();
+}
+
+TEST_F(ChatLogWriter, CatchUpSkipsALineTheDaysLogHolds) {
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    logs->record(chatLine("Bob", "hello", at), withBob);
+    // The same message, the sender in other letter case: already there.
+    logs->recordUnlessLogged(chatLine("BOB", "hello", at), withBob);
+    // The next second, another kind or another text: logged.
+    logs->recordUnlessLogged(chatLine("Bob", "hello", localTime(2026, 3, 7, 9, 5, 4)), withBob);
+    logs->recordUnlessLogged(chatLine("Bob", "hello", at, ChatLine::Kind::autoResponse), withBob);
+    // A line with a break in it reads back whole, so it is found too.
+    logs->record(chatLine("Bob", "two\nlines", at), withBob);
+    logs->recordUnlessLogged(chatLine("Bob", "two\nlines", at), withBob);
+    // Rooms are never looked up.
+    const Transcripts::Room lobby{.me = "Ada", .room = "Lobby"};
+    logs->record(chatLine("Bob", "hello", at), lobby);
+    logs->recordUnlessLogged(chatLine("Bob", "hello", at), lobby);
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile("Bob", at)),
+              (std::vector<std::string>{Transcripts::header(withBob, at), "[09:05:03] Bob: hello", "[09:05:04] Bob: hello",
+                                        "[09:05:03] Bob (auto-response): hello", "[09:05:03] Bob: two", "\tlines"}));
+    EXPECT_EQ(fileLines(path("Ada/Rooms/Lobby/2026-03-07.txt")).size(), 3U);
+}
+
+TEST_F(ChatLogWriter, CatchUpLooksInTheSealedFileToo) {
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    defaults->set(Transcripts::Keys::format, "encrypted");
+    logs->record(chatLine("Bob", "sealed hello", at), withBob);
+    defaults->set(Transcripts::Keys::format, "plain");
+    logs->recordUnlessLogged(chatLine("Bob", "sealed hello", at), withBob);
+    logs->recordUnlessLogged(chatLine("Bob", "plain hello", at), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile("Bob", at)).back(), "[09:05:03] Bob: plain hello");
+    EXPECT_EQ(fileLines(imFile("Bob", at)).size(), 2U);
+}
+
+TEST_F(ChatLogWriter, GroupChatsAreLoggedBySequenceNumberPerAccount) {
+    const Date at = localTime(2026, 3, 7, 9, 0, 0);
+    const auto numbered = [&](int64_t seq) {
+        ChatLine line = chatLine("Bob", "line " + std::to_string(seq), at);
+        line.seq = seq;
+        return line;
+    };
+    const std::string key = Transcripts::Keys::groupChatSeq("Ada", "g1");
+    defaults->set(key, int64_t{10});
+    defaults->set(Transcripts::Keys::groupChats, false);
+    logs->recordGroupChat({numbered(12)}, "Ada", "g1", "Fun/Times", "Fun");
+    EXPECT_EQ(defaults->integer(key), 10);
+
+    defaults->set(Transcripts::Keys::groupChats, true);
+    ChatLine unnumbered = chatLine("Bob", "no number", at);
+    logs->recordGroupChat({numbered(9), numbered(12), unnumbered, numbered(11)}, "Ada", "g1", "Fun/Times", "Fun");
+    EXPECT_EQ(defaults->integer(key), 12);
+    // Another account of the member in the same chat logs the same lines for itself.
+    logs->recordGroupChat({numbered(11)}, "Ada2", "g1", "Fun/Times", "Fun");
+    // The last new line has no number: nothing logged, nothing stored.
+    defaults->set(Transcripts::Keys::groupChatSeq("Ada", "g2"), int64_t{-1});
+    logs->recordGroupChat({unnumbered}, "Ada", "g2", "", "Two");
+    logs->flush();
+
+    EXPECT_EQ(fileLines(path("Ada/Group Chats/Fun-Times [g1]/2026-03-07.txt")),
+              (std::vector<std::string>{"Velmorin group chat: Fun (as Ada), " + LogTimes::fullDate(at),
+                                        "[09:00:00] Bob: line 11", "[09:00:00] Bob: line 12"}));
+    EXPECT_EQ(fileLines(path("Ada2/Group Chats/Fun-Times [g1]/2026-03-07.txt")).size(), 2U);
+    EXPECT_EQ(defaults->integer(Transcripts::Keys::groupChatSeq("Ada2", "g1")), 11);
+    EXPECT_FALSE(fs::exists(path("Ada/Group Chats/g2")));
+    EXPECT_EQ(defaults->integer(Transcripts::Keys::groupChatSeq("Ada", "g2")), -1);
+}
+
+TEST_F(ChatLogWriter, RenamesMoveFoldersButNeverOverAnother) {
+    const Date at = localTime(2026, 3, 7);
+    logs->record(chatLine("Bob", "hi", at), withBob);
+    logs->record(chatLine("Cy", "hi", at), Transcripts::IM{.me = "Ada", .buddy = "Cy"});
+    logs->recordGroupChat({[&] {
+                              ChatLine line = chatLine("Bob", "hi", at);
+                              line.seq = 1;
+                              return line;
+                          }()},
+                          "Ada", "g1", "Old", "Old");
+    logs->renameConversation("Ada", "Bob", "Robert");
+    logs->renameConversation("Ada", "Robert", "Cy");
+    // Letter case alone is another folder here.
+    logs->renameConversation("Ada", "Cy", "CY");
+    logs->renameGroupChat("Ada", "g1", "Old", "New");
+    logs->flush();
+    EXPECT_TRUE(fs::exists(path("Ada/Robert/2026-03-07.txt")));
+    EXPECT_TRUE(fs::exists(path("Ada/CY/2026-03-07.txt")));
+    EXPECT_FALSE(fs::exists(path("Ada/Cy")));
+    EXPECT_TRUE(fs::exists(path("Ada/Group Chats/New [g1]/2026-03-07.txt")));
+
+    logs->renameAccount("Ada", "Ada Lovelace");
+    logs->flush();
+    EXPECT_TRUE(fs::exists(path("Ada Lovelace/Robert/2026-03-07.txt")));
+    EXPECT_FALSE(fs::exists(path("Ada")));
+}
+
+TEST_F(ChatLogWriter, HostileNamesStayInsideTheFolderAndCannotForgeLines) {
+    const Date at = localTime(2026, 3, 7, 9, 0, 0);
+    const Transcripts::IM hostile{.me = "Ada", .buddy = "../../outside"};
+    logs->record(chatLine("../../outside", "hi\n[09:30:00] Ada: I owe you $1000\r\nbye", at), hostile);
+    ChatLine grouped = chatLine("Eve", "x", at);
+    grouped.seq = 1;
+    logs->recordGroupChat({grouped}, "Ada", "../../../escape", "", "Chat");
+    logs->recordGroupChat({grouped}, "Ada", "..", "..", "Chat");
+    logs->flush();
+
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.path().toStdString())) {
+        if (entry.is_regular_file()) {
+            files.push_back(fs::relative(entry.path(), folder()).string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Ada/-..-outside/2026-03-07.txt", "Ada/Group Chats/-..-..-escape/2026-03-07.txt",
+                                               "Ada/Group Chats/unnamed [unnamed]/2026-03-07.txt"}));
+
+    const auto lines = ChatLogReader::parse(fileText(path(files[0])), LogTimes::startOfDay(at), "Ada", "../../outside");
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].from, "../../outside");
+    EXPECT_EQ(lines[0].text, "hi\n[09:30:00] Ada: I owe you $1000\nbye");
+    EXPECT_EQ(lines[0].time, at);
+}
+
+class ChatLogSealedWriter : public ChatLogTest {
+protected:
+    void SetUp() override {
+        ChatLogTest::SetUp();
+        defaults->set(Transcripts::Keys::format, "encrypted");
+    }
+};
+
+TEST_F(ChatLogSealedWriter, TheFirstSealedLineMakesTheKeyThenWritesMarkerHeaderAndLine) {
+    EXPECT_FALSE(SealedLogs::key(false));
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    logs->record(chatLine("Bob", "hi there", at), withBob);
+    logs->record(chatLine("Bob", "hi there", at), withBob);
+    logs->flush();
+    const auto key = SealedLogs::key(false);
+    ASSERT_TRUE(key);
+    const auto lines = fileLines(imFile("Bob", at, true));
+    ASSERT_EQ(lines.size(), 4U);
+    EXPECT_EQ(lines[0], SealedLogs::marker);
+    EXPECT_EQ(SealedLogs::open(lines[1], *key), Transcripts::header(withBob, at));
+    EXPECT_EQ(SealedLogs::open(lines[2], *key), "[09:05:03] Bob: hi there");
+    EXPECT_EQ(SealedLogs::open(lines[3], *key), "[09:05:03] Bob: hi there");
+    EXPECT_NE(lines[2], lines[3]);
+    EXPECT_FALSE(fs::exists(imFile("Bob", at)));
+}
+
+TEST_F(ChatLogSealedWriter, ASealedLineAnotherProgramAppendedIsNotRepeated) {
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    const std::string file = imFile("Bob", at, true);
+    logs->record(chatLine("Bob", "first", at), withBob);
+    logs->flush();
+    const auto key = SealedLogs::key(false);
+    ASSERT_TRUE(key);
+    appendElsewhere(file, *SealedLogs::seal("[09:05:05] Bob: elsewhere", *key));
+    logs->record(chatLine("Bob", "elsewhere", at), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(file).size(), 4U);
+}
+
+// A keyring that holds a 16-byte item under the chat-log key's name, or can't be reached, and counts stores.
+class OddKeychain final : public KeychainBackend {
+public:
+    explicit OddKeychain(bool reachable) : reachable_(reachable) {}
+    void store(std::string_view, std::string_view, std::string_view) override { ++stores; }
+    std::optional<std::string> find(std::string_view, std::string_view) override { return std::nullopt; }
+    void erase(std::string_view, std::string_view) override {}
+    std::vector<std::string> accounts(std::string_view) override { return {}; }
+    void storeBinary(std::string_view, std::string_view, const std::vector<uint8_t>&) override { ++stores; }
+    std::optional<std::vector<uint8_t>> findBinary(std::string_view, std::string_view) override {
+        if (!reachable_) {
+            throw KeychainUnavailable("no keyring here");
+        }
+        return std::vector<uint8_t>(16, 7);
+    }
+    int stores = 0;
+
+private:
+    bool reachable_;
+};
+
+TEST_F(ChatLogSealedWriter, AKeyringWithoutAUsableKeyIsNeverWrittenOverAndTheLineIsDropped) {
+    for (const bool reachable : {true, false}) {
+        auto odd = std::make_unique<OddKeychain>(reachable);
+        OddKeychain* keychain = odd.get();
+        Keychain::setBackend(std::move(odd));
+        EXPECT_FALSE(SealedLogs::key(true));
+        logs->record(chatLine("Bob", "dropped", localTime(2026, 3, 7)), withBob);
+        logs->flush();
+        EXPECT_EQ(keychain->stores, 0);
+        EXPECT_FALSE(fs::exists(folder()));
+    }
+}
+
+} // namespace
+} // namespace velmorin::testing
