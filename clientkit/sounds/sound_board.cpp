@@ -1,13 +1,11 @@
 #include "clientkit/sounds/sound_board.hpp"
 
+#include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
 #include <QStandardPaths>
 #include <QString>
-
-#include <unicode/coll.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -42,14 +40,6 @@ std::optional<std::string> chosen() {
         return hooks().choice.read();
     }
     return hooks().choiceThisRun;
-}
-
-std::optional<Bytes> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool isBuiltIn(std::string_view id) {
@@ -104,25 +94,13 @@ std::vector<SoundBoard::Pack> SoundBoard::packs() {
 }
 
 std::vector<SoundBoard::Pack> SoundBoard::installedPacks(const fs::path& folder) {
-    std::vector<fs::path> folders;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (name.starts_with(".") || !it->is_directory(typeError) || typeError) {
-            continue;
-        }
-        folders.push_back(it->path());
-    }
-    std::ranges::stable_sort(folders, [](const fs::path& a, const fs::path& b) {
-        return a.filename().string() < b.filename().string();
-    });
+    const std::vector<fs::path> folders = PackageFolders::subfolders(folder);
     std::set<std::string> taken(SoundPacks::builtIn.begin(), SoundPacks::builtIn.end());
     std::vector<Pack> kept;
     for (const fs::path& path : folders) {
         const std::string folderName = path.filename().string();
         Pack pack;
-        if (const auto manifestBytes = readFile(path / SoundPacks::manifestName)) {
+        if (const auto manifestBytes = PackageFolders::readIfAny(path / SoundPacks::manifestName)) {
             const auto manifest = SoundPacks::readManifest(*manifestBytes);
             if (!manifest || SoundPacks::problem(*manifest)) {
                 continue;
@@ -138,24 +116,7 @@ std::vector<SoundBoard::Pack> SoundBoard::installedPacks(const fs::path& folder)
         }
     }
     // The file browser's order: letters without regard to case, digit runs by their value.
-    // The C locale's collation orders by code point; its members get the root order instead.
-    const icu::Locale locale = std::string_view(icu::Locale::getDefault().getName()) == "en_US_POSIX"
-                                   ? icu::Locale::getRoot()
-                                   : icu::Locale::getDefault();
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
-    if (U_SUCCESS(status)) {
-        collator->setStrength(icu::Collator::SECONDARY);
-        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    }
-    if (U_FAILURE(status)) {
-        return kept;
-    }
-    std::ranges::stable_sort(kept, [&collator](const Pack& a, const Pack& b) {
-        UErrorCode compared = U_ZERO_ERROR;
-        return collator->compareUTF8(a.name, b.name, compared) == UCOL_LESS;
-    });
-    return kept;
+    return PackageFolders::inBrowserOrder(std::move(kept), [](const Pack& pack) { return pack.name; });
 }
 
 std::string SoundBoard::currentPack() {
@@ -281,7 +242,7 @@ void SoundBoard::remove(const Pack& pack) {
 }
 
 std::optional<Bytes> SoundBoard::original(const Pack& pack) {
-    return pack.folder ? readFile(*pack.folder / originalName) : std::nullopt;
+    return pack.folder ? PackageFolders::readIfAny(*pack.folder / originalName) : std::nullopt;
 }
 
 } // namespace velmorin

@@ -1,12 +1,8 @@
 // Installing sound packs: check every sound, gather the files in a hidden folder, then move it into
-// place under the pack's id, so a half-written pack is never listed.
+// place under the pack's id, so a half-written pack is never listed and a failed move loses no older one.
+#include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/sounds/sound_duration.hpp"
-
-#include <QUuid>
-
-#include <fstream>
-#include <iterator>
 
 namespace velmorin {
 namespace fs = std::filesystem;
@@ -15,37 +11,6 @@ namespace {
 constexpr const char* cannotPlay = "Velmorin can't play it.";
 // A sound may run this far past the limit: encoders round their lengths.
 constexpr double lengthTolerance = 0.05;
-
-void writeFile(const fs::path& path, ByteView bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        throw fs::filesystem_error("Couldn't write the file", path, std::make_error_code(std::errc::io_error));
-    }
-}
-
-Bytes readWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw fs::filesystem_error("Couldn't read the file", path,
-                                   std::make_error_code(std::errc::no_such_file_or_directory));
-    }
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        throw fs::filesystem_error("Couldn't read the file", path, std::make_error_code(std::errc::io_error));
-    }
-    return bytes;
-}
-
-// Removes the temporary folder however the install ends.
-struct TemporaryFolder {
-    fs::path path;
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
 
 } // namespace
 
@@ -67,7 +32,7 @@ SoundBoard::Pack SoundBoard::installFile(const fs::path& from) {
         throw SoundPacks::Problem("A sound pack is at most " + std::to_string(SoundPacks::maxPackBytes / 1'000'000) +
                                   " MB.");
     }
-    const Bytes bytes = readWhole(from);
+    const Bytes bytes = PackageFolders::read(from);
     return install(SoundPacks::unpack(bytes), bytes, packsFolder(), checkSound);
 }
 
@@ -90,28 +55,25 @@ SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked, const
         }
     }
     fs::create_directories(into);
-    TemporaryFolder temporary{into / (".installing-" + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                                           .toUpper()
-                                                           .toStdString())};
-    fs::create_directory(temporary.path);
+    const PackageFolders::Staging staging(into);
     for (const auto& [name, bytes] : unpacked.files) {
-        writeFile(temporary.path / name, bytes);
+        PackageFolders::write(staging.path() / name, bytes);
     }
-    writeFile(temporary.path / SoundPacks::manifestName, bytesOf(SoundPacks::manifestText(unpacked.manifest)));
+    PackageFolders::write(staging.path() / SoundPacks::manifestName, bytesOf(SoundPacks::manifestText(unpacked.manifest)));
     if (original) {
-        writeFile(temporary.path / originalName, *original);
+        PackageFolders::write(staging.path() / originalName, *original);
     }
     const std::string& id = unpacked.manifest.id;
     const fs::path target = into / id;
-    // Every older copy of this pack gives way, whatever folder it sits in.
-    std::error_code ignored;
-    for (const Pack& older : installedPacks(into)) {
-        if (older.id == id && older.folder) {
-            fs::remove_all(*older.folder, ignored);
+    // Every older copy of this pack gives way, whatever folder it sits in, but only once the new one
+    // is in place.
+    std::vector<fs::path> older;
+    for (const Pack& pack : installedPacks(into)) {
+        if (pack.id == id && pack.folder) {
+            older.push_back(*pack.folder);
         }
     }
-    fs::remove_all(target, ignored);
-    fs::rename(temporary.path, target);
+    PackageFolders::replace(staging.path(), target, older);
     return {.id = id, .name = unpacked.manifest.name, .author = unpacked.manifest.author, .folder = target,
             .files = unpacked.manifest.files(), .volume = unpacked.manifest.volume.value_or(1.0)};
 }

@@ -246,6 +246,7 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::getHistory,
         &LoopbackServer::setHistoryBackup,
         &LoopbackServer::getHistoryBackup,
+        &LoopbackServer::setAppearance,
     };
     // clang-format on
     // The row whose handler takes the message's case handles it. Each row asks only for its own case,
@@ -328,6 +329,7 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
                                 .capabilities = options_.capabilities});
     sendBuddies(account);
     if (options_.chat) {
+        sendAppearance(peer, account);
         deliverOffline(peer, account);
         sendGroupChats(peer, account);
     }

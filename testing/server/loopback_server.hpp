@@ -2,7 +2,8 @@
 // A small chat server for tests on 127.0.0.1, over TCP or TLS: accounts with passwords and optional
 // sign-in codes, registration, welcome with protocol version 2, ping, sign-off, refusals by error code,
 // an announced restart; buddy lists with presence and status, instant messages routed between
-// connected members with offline delivery and history, typing and buzzes, rooms, and group chats.
+// connected members with offline delivery and history, typing and buzzes, rooms, group chats, and each
+// member's appearance shared between their connections.
 // Hooks send any message, drop or stall connections and read back everything the clients sent.
 //
 // Tests script answers themselves wherever the server knows nothing: a message naming a member,
@@ -83,6 +84,8 @@ public:
         std::vector<OfflineMessage> offline;
         // Read marks by the other member's lower-cased name: their name as written and the time in ms.
         std::map<std::string, std::pair<std::string, int64_t>> reads;
+        // The look the member's devices share; absent until one sets it.
+        std::optional<Appearance> appearance;
     };
 
     struct Room {
@@ -235,6 +238,10 @@ private:
     GroupChatMember memberOf(const Account& account) const;
     void post(GroupChatRecord& record, GroupChatMessage line);
     void tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except = {});
+
+    // The member's appearance, kept for all their connections (loopback_appearance.cpp).
+    bool setAppearance(Peer& peer, const Tag& tag, const client::SetAppearance& message);
+    void sendAppearance(Peer& peer, const Account& account);
 
     // End-to-end encryption relay (loopback_e2e_relay.cpp).
     bool publishKeys(Peer& peer, const Tag& tag, const client::PublishKeys& message);

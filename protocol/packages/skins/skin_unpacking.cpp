@@ -1,4 +1,5 @@
 #include "protocol/packages/package_rules.hpp"
+#include "protocol/packages/skins/skin_manifest_text.hpp"
 #include "protocol/packages/skins/skins.hpp"
 #include "protocol/packages/zip/zip.hpp"
 #include "protocol/records/coding/json_coding.hpp"
@@ -32,6 +33,15 @@ template <class T> std::optional<T> decodeJson(const Bytes& data) {
 }
 
 } // namespace
+
+std::string skinManifestText(const SkinManifest& manifest) { return encodeRecord(manifest).dump(); }
+
+std::optional<SkinManifest> readSkinManifest(ByteView data) {
+    if (data.size() > maxManifestBytes) {
+        return std::nullopt;
+    }
+    return decodeJson<SkinManifest>(Bytes(data.begin(), data.end()));
+}
 
 std::vector<Skins::ImageUse> Skins::images(const SkinManifest& manifest) {
     std::vector<ImageUse> uses;

@@ -1,0 +1,168 @@
+#include "clientkit/appearance/package_folder.hpp"
+
+#include <QUuid>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <numeric>
+#include <utility>
+
+namespace velmorin {
+namespace fs = std::filesystem;
+namespace {
+
+PackageFolders::Move& moveHook() {
+    static PackageFolders::Move move;
+    return move;
+}
+
+void move(const fs::path& from, const fs::path& to) {
+    if (moveHook()) {
+        moveHook()(from, to);
+    } else {
+        fs::rename(from, to);
+    }
+}
+
+std::string freshUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
+
+} // namespace
+
+PackageFolders::Staging::Staging(const fs::path& into) : path_(into / (".installing-" + freshUUID())) {
+    fs::create_directory(path_);
+}
+
+PackageFolders::Staging::~Staging() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+void PackageFolders::write(const fs::path& path, ByteView bytes) {
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path());
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        throw fs::filesystem_error("Couldn't write the file", path, std::make_error_code(std::errc::io_error));
+    }
+}
+
+Bytes PackageFolders::read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw fs::filesystem_error("Couldn't read the file", path,
+                                   std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        throw fs::filesystem_error("Couldn't read the file", path, std::make_error_code(std::errc::io_error));
+    }
+    return bytes;
+}
+
+std::optional<Bytes> PackageFolders::readIfAny(const fs::path& path, std::optional<std::uintmax_t> limit) {
+    std::error_code error;
+    if (limit) {
+        const auto size = fs::file_size(path, error);
+        if (error || size > *limit) {
+            return std::nullopt;
+        }
+    }
+    try {
+        return read(path);
+    } catch (const fs::filesystem_error&) {
+        return std::nullopt;
+    }
+}
+
+void PackageFolders::replace(const fs::path& staging, const fs::path& target, const std::vector<fs::path>& older) {
+    std::vector<fs::path> giving;
+    for (const fs::path& path : older) {
+        if (std::ranges::find(giving, path) == giving.end()) {
+            giving.push_back(path);
+        }
+    }
+    if (std::ranges::find(giving, target) == giving.end()) {
+        giving.push_back(target);
+    }
+    std::vector<std::pair<fs::path, fs::path>> aside; // where each copy was, where it is now
+    for (const fs::path& path : giving) {
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(path, error))) {
+            continue;
+        }
+        const fs::path hidden = path.parent_path() / (".replaced-" + freshUUID());
+        try {
+            move(path, hidden);
+            aside.emplace_back(path, hidden);
+        } catch (const fs::filesystem_error&) {
+            // It stays where it is; the move below replaces it or fails and leaves it whole.
+        }
+    }
+    try {
+        move(staging, target);
+    } catch (const fs::filesystem_error&) {
+        for (auto it = aside.rbegin(); it != aside.rend(); ++it) {
+            try {
+                move(it->second, it->first);
+            } catch (const fs::filesystem_error&) {
+                // Still whole under its hidden name; nothing more can be done here.
+            }
+        }
+        throw;
+    }
+    for (const auto& [was, hidden] : aside) {
+        std::error_code ignored;
+        fs::remove_all(hidden, ignored);
+    }
+}
+
+std::vector<fs::path> PackageFolders::subfolders(const fs::path& folder) {
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        if (it->path().filename().string().starts_with(".") || !it->is_directory(typeError) || typeError) {
+            continue;
+        }
+        folders.push_back(it->path());
+    }
+    std::ranges::stable_sort(folders, [](const fs::path& a, const fs::path& b) {
+        return a.filename().string() < b.filename().string();
+    });
+    return folders;
+}
+
+std::vector<std::size_t> PackageFolders::browserOrder(const std::vector<std::string>& names) {
+    std::vector<std::size_t> order(names.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    // The C locale's collation orders by code point; its members get the root order instead.
+    const icu::Locale locale = std::string_view(icu::Locale::getDefault().getName()) == "en_US_POSIX"
+                                   ? icu::Locale::getRoot()
+                                   : icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+    if (U_SUCCESS(status)) {
+        collator->setStrength(icu::Collator::SECONDARY);
+        collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
+    }
+    if (U_FAILURE(status)) {
+        return order;
+    }
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+        UErrorCode compared = U_ZERO_ERROR;
+        return collator->compareUTF8(names[a], names[b], compared) == UCOL_LESS;
+    });
+    return order;
+}
+
+void PackageFolders::useMove(Move move) { moveHook() = std::move(move); }
+
+} // namespace velmorin

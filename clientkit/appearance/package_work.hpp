@@ -1,0 +1,38 @@
+#pragma once
+// Installs and removals of skins and sound packs do their file work here, one after another on one
+// worker, so two installs of one package never overlap; each result comes back on the main thread.
+#include "clientkit/platform/serial_queue.hpp"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace velmorin {
+
+struct PackageWork {
+    PackageWork() = delete;
+
+    static SerialQueue& queue();
+
+    // Runs `work` on the queue and `done` with its result on the main thread; `done` is dropped when
+    // `context` is gone by then.
+    template <class Result>
+    static void run(QObject* context, std::function<Result()> work, std::function<void(const Result&)> done) {
+        QPointer<QObject> guard(context);
+        queue().async([guard, work = std::move(work), done = std::move(done)] {
+            auto result = std::make_shared<Result>(work());
+            if (QCoreApplication* application = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(application, [guard, done, result] {
+                    if (guard) {
+                        done(*result);
+                    }
+                }, Qt::QueuedConnection);
+            }
+        });
+    }
+};
+
+} // namespace velmorin
