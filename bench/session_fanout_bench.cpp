@@ -4,6 +4,7 @@
 // so that work a window puts off to the next turn is counted too.
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/im/im_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/window_registry.hpp"
 #include "bench/offscreen_main.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -50,7 +51,7 @@ void oneIMWithOpenWindows(benchmark::State& state) {
     session.client->conversations().setConversations(talks);
     std::vector<std::unique_ptr<IMWindow>> open;
     for (int w = 0; w < openWindows; ++w) {
-        open.push_back(std::make_unique<IMWindow>(*session.client, *session.defaults, *session.windows, buddyName(w)));
+        open.push_back(std::make_unique<IMWindow>(SessionModels::imWindow(*session.client), *session.defaults, *session.windows, buddyName(w)));
     }
     QCoreApplication::processEvents();
     int64_t n = 0;

@@ -1,6 +1,7 @@
 // The scene table. Scenes whose windows come with later work open empty, with their title.
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/window_registry.hpp"
 
@@ -20,7 +21,7 @@ QWidget* imContent(SceneContext& context, const std::optional<std::string>& name
     if (!name) {
         return new QWidget;
     }
-    return new IMWindow(context.client, context.defaults, context.windows, *name);
+    return new IMWindow(SessionModels::imWindow(context.client), context.defaults, context.windows, *name);
 }
 
 QWidget* settingsContent(SceneContext& context, const std::optional<std::string>&) {
