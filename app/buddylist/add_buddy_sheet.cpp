@@ -2,7 +2,6 @@
 
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QComboBox>
@@ -15,8 +14,8 @@
 
 namespace velmorin {
 
-AddBuddySheet::AddBuddySheet(ChatClient& client, const std::string& prefill, QWidget* parent)
-    : QDialog(parent), client_(client), name_(new QLineEdit), add_(new QPushButton(QStringLiteral("Add"))) {
+AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWidget* parent)
+    : QDialog(parent), buddies_(buddies), name_(new QLineEdit), add_(new QPushButton(QStringLiteral("Add"))) {
     setObjectName("addBuddySheet");
     setWindowTitle(QStringLiteral("Add a Buddy"));
     setFixedWidth(300);
@@ -30,10 +29,10 @@ AddBuddySheet::AddBuddySheet(ChatClient& client, const std::string& prefill, QWi
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(QString::fromStdString(prefill));
     column->addWidget(name_);
-    if (!client_.buddyList().groups().empty()) {
+    if (!buddies_.groups().empty()) {
         group_ = new QComboBox;
         group_->setObjectName("buddyGroup");
-        for (const BuddyGroup& group : client_.buddyList().groups()) {
+        for (const BuddyGroup& group : buddies_.groups()) {
             group_->addItem(QString::fromStdString(group.name));
         }
         auto* form = new QFormLayout;
@@ -59,7 +58,7 @@ AddBuddySheet::AddBuddySheet(ChatClient& client, const std::string& prefill, QWi
             group = group_->currentText().toStdString();
         }
         // The session trims the name; it is handed over as typed.
-        client_.buddyList().addBuddy(name_->text().toStdString(), group);
+        buddies_.addBuddy(name_->text().toStdString(), group);
         accept();
     });
 }

@@ -10,16 +10,16 @@ class QPushButton;
 
 namespace velmorin {
 
-class ChatClient;
+class BuddyList;
 
 class AddBuddySheet : public QDialog {
     Q_OBJECT
 
 public:
-    AddBuddySheet(ChatClient& client, const std::string& prefill, QWidget* parent);
+    AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWidget* parent);
 
 private:
-    ChatClient& client_;
+    BuddyList& buddies_;
     QLineEdit* name_;
     QComboBox* group_ = nullptr;
     QPushButton* add_;

@@ -176,6 +176,38 @@ void BuddyListModel::refreshRows() {
     }
 }
 
+bool BuddyListModel::updatePresence(const Presence& presence) {
+    const ListRow updated = ListRow::velmorin(presence);
+    const auto online = [](const Presence& buddy) { return buddy.status != Status::offline; };
+    // Every row of the buddy first: a section's order and header change only with its online people.
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+    for (std::size_t s = 0; s < sections_.size(); ++s) {
+        const std::vector<std::string>& ids = sections_[s]->ids;
+        for (std::size_t r = 0; r < ids.size(); ++r) {
+            if (ids[r] != updated.id()) {
+                continue;
+            }
+            const Presence* shown = sections_[s]->section.rows[r].presence();
+            if (shown == nullptr || online(*shown) != online(presence) || shown->name != presence.name) {
+                return false;
+            }
+            places.emplace_back(s, r);
+        }
+    }
+    if (places.empty()) {
+        return false;
+    }
+    for (const auto& [s, r] : places) {
+        ListRow& held = sections_[s]->section.rows[r];
+        if (!sameContent(held, updated)) {
+            held = updated;
+            const QModelIndex at = index(static_cast<int>(r), 0, index(static_cast<int>(s), 0));
+            emit dataChanged(at, at);
+        }
+    }
+    return true;
+}
+
 const ListSection* BuddyListModel::section(const QModelIndex& index) const {
     if (!index.isValid() || index.internalPointer() != nullptr) {
         return nullptr;

@@ -34,6 +34,9 @@ public:
     void apply(std::vector<ListSection> sections);
     // Every row asks to be drawn again (the idle times moved on).
     void refreshRows();
+    // Redraws the buddy's rows with its new presence, in place. False, changing nothing, when the
+    // change would move the buddy: it is shown nowhere yet, or it goes on or off line.
+    bool updatePresence(const Presence& presence);
 
     const ListSection* section(const QModelIndex& index) const;
     const ListRow* row(const QModelIndex& index) const;

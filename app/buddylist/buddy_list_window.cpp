@@ -46,6 +46,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace velmorin {
 
 // One sheet or prompt the window can present: its kind, and what tells two of a kind apart.
@@ -156,7 +159,8 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     column->addWidget(divider);
     column->addWidget(toolbar_);
 
-    connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::showSections);
+    connect(source_, &BuddyListSource::changed, this, &BuddyListWindow::sectionsChanged);
+    connect(source_, &BuddyListSource::buddyChanged, this, &BuddyListWindow::buddyChanged);
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         if (key.toStdString() == collapsedGroupsKey) {
             syncExpansion();
@@ -270,6 +274,36 @@ void BuddyListWindow::showSections() {
     syncExpansion();
 }
 
+void BuddyListWindow::buddyChanged(const std::string& key) {
+    changedBuddies_.insert(key);
+    if (!std::exchange(changesQueued_, true)) {
+        QTimer::singleShot(0, this, &BuddyListWindow::applyChanges);
+    }
+}
+
+void BuddyListWindow::sectionsChanged() {
+    sectionsStale_ = true;
+    if (!std::exchange(changesQueued_, true)) {
+        QTimer::singleShot(0, this, &BuddyListWindow::applyChanges);
+    }
+}
+
+void BuddyListWindow::applyChanges() {
+    changesQueued_ = false;
+    const std::set<std::string> changed = std::exchange(changedBuddies_, {});
+    if (!std::exchange(sectionsStale_, false)) {
+        const Buddies& buddies = source_->buddies();
+        const bool inPlace = std::all_of(changed.begin(), changed.end(), [&](const std::string& key) {
+            const auto buddy = buddies.find(key);
+            return buddy != buddies.end() && model_->updatePresence(buddy->second);
+        });
+        if (inPlace) {
+            return;
+        }
+    }
+    showSections();
+}
+
 void BuddyListWindow::syncExpansion() {
     const std::string stored = defaults_.string(collapsedGroupsKey).value_or("");
     for (int i = 0; i < model_->rowCount(); ++i) {
@@ -361,7 +395,7 @@ void BuddyListWindow::showDeviceBanner() {
         deviceBanner_ = nullptr;
         return;
     }
-    deviceBanner_ = new NewDeviceBanner(client_, QString::fromStdString(*notice));
+    deviceBanner_ = new NewDeviceBanner(client_.account(), QString::fromStdString(*notice));
     deviceBannerSlot_->addWidget(deviceBanner_);
     deviceBanner_->show();
 }
@@ -541,11 +575,11 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
     case Kind::challenge: return slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"), host);
     case Kind::recoveryCode: return slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code"), host);
     case Kind::interests: return slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests"), host);
-    case Kind::addBuddy: return new AddBuddySheet(client_, addPrefill_, host);
+    case Kind::addBuddy: return new AddBuddySheet(client_.buddyList(), addPrefill_, host);
     case Kind::gallery: return slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery"), host);
     case Kind::report: return slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report"), host);
     case Kind::addNetworkBuddy: return slotSheet(QStringLiteral("addNetworkBuddySheet"), QStringLiteral("Add Buddy"), host);
-    case Kind::customStatus: return new CustomStatusSheet(client_, host);
+    case Kind::customStatus: return new CustomStatusSheet(client_.account(), host);
     case Kind::away: {
         auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
                               QStringLiteral("Away message"), QStringLiteral("I'm Away"),
@@ -573,7 +607,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
         return dialog;
     }
     case Kind::visibleTo: return slotSheet(QStringLiteral("visibleToSheet"), QStringLiteral("Visible To"), host);
-    case Kind::devices: return new DevicesSheet(client_, host);
+    case Kind::devices: return new DevicesSheet(client_.account(), host);
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <set>
 #include <string>
 
 class QLabel;
@@ -83,6 +84,12 @@ private:
     struct Sheet;
     void buildList();
     void showSections();
+    // Changes are gathered and applied once per turn of the event loop, so that a flood of presences
+    // costs one pass: a buddy's row is redrawn in place, and the sections are computed again only
+    // when one moves.
+    void buddyChanged(const std::string& key);
+    void sectionsChanged();
+    void applyChanges();
     void syncExpansion();
     void toggleSection(const QModelIndex& index);
     void showErrorStrip();
@@ -137,6 +144,10 @@ private:
     std::optional<std::string> addingNetworkGroup_;
     bool showVisibleTo_ = false;
     bool showDevices_ = false;
+
+    std::set<std::string> changedBuddies_;
+    bool sectionsStale_ = false;
+    bool changesQueued_ = false;
 
     QPointer<QWidget> sheet_;
     std::string sheetShown_;

@@ -3,7 +3,6 @@
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -33,8 +32,8 @@ void limit(QLineEdit* field, std::string (*rule)(const std::string&)) {
 
 } // namespace
 
-CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock clock)
-    : QDialog(parent), client_(client), clock_(std::move(clock)), emoji_(new QLineEdit), text_(new QLineEdit),
+CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock clock)
+    : QDialog(parent), account_(account), clock_(std::move(clock)), emoji_(new QLineEdit), text_(new QLineEdit),
       busy_(new QCheckBox(QStringLiteral("Show me as busy"))), clearAfter_(new QComboBox),
       set_(new QPushButton(QStringLiteral("Set"))) {
     if (!clock_.now) {
@@ -108,11 +107,11 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
     column->addLayout(clearRow);
 
     auto* buttons = new QHBoxLayout;
-    if (client_.account().myCustomStatus()) {
+    if (account_.myCustomStatus()) {
         auto* clear = new QPushButton(QStringLiteral("Clear Status"));
         clear->setObjectName("clearStatus");
         connect(clear, &QPushButton::clicked, this, [this] {
-            client_.account().setCustomStatus(std::nullopt);
+            account_.setCustomStatus(std::nullopt);
             accept();
         });
         buttons->addWidget(clear);
@@ -130,7 +129,7 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
 
     const auto update = [this] { set_->setEnabled(CustomStatusRules::canSet(text_->text().toStdString())); };
     connect(text_, &QLineEdit::textChanged, this, update);
-    if (const auto& current = client_.account().myCustomStatus()) {
+    if (const auto& current = account_.myCustomStatus()) {
         text_->setText(QString::fromStdString(current->text));
         emoji_->setText(QString::fromStdString(current->emoji.value_or("")));
         busy_->setChecked(current->busy == true);
@@ -141,7 +140,7 @@ CustomStatusSheet::CustomStatusSheet(ChatClient& client, QWidget* parent, Clock 
 void CustomStatusSheet::set() {
     const auto choice = static_cast<ClearAfter>(clearAfter_->currentData().toInt());
     // Stored and sent together by the session.
-    client_.account().setCustomStatus(CustomStatusRules::status(text_->text().toStdString(), emoji_->text().toStdString(),
+    account_.setCustomStatus(CustomStatusRules::status(text_->text().toStdString(), emoji_->text().toStdString(),
                                                       busy_->isChecked(), choice, clock_.now(), clock_.zone()));
     accept();
 }

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace velmorin {
 
-class ChatClient;
+class Account;
 
 class CustomStatusSheet : public QDialog {
     Q_OBJECT
@@ -25,12 +25,12 @@ public:
         std::function<QDateTime()> now;
         std::function<QTimeZone()> zone;
     };
-    CustomStatusSheet(ChatClient& client, QWidget* parent, Clock clock = {});
+    CustomStatusSheet(Account& account, QWidget* parent, Clock clock = {});
 
 private:
     void set();
 
-    ChatClient& client_;
+    Account& account_;
     Clock clock_;
     QLineEdit* emoji_;
     QLineEdit* text_;

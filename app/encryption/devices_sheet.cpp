@@ -3,7 +3,6 @@
 #include "app/encryption/devices_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -52,7 +51,7 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
 
 } // namespace
 
-DevicesSheet::DevicesSheet(ChatClient& client, QWidget* parent) : QDialog(parent), client_(client) {
+DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent), account_(account) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"devicesSheet", QStringLiteral("Where You're Signed On"), fixedWidth, 12, TextStyles::font(TextRole::headline)});
     QLabel* explanation = EncryptionLook::wrappingLabel(
@@ -86,14 +85,14 @@ DevicesSheet::DevicesSheet(ChatClient& client, QWidget* parent) : QDialog(parent
     buttons->addWidget(done);
     column->addLayout(buttons);
 
-    connect(&client_.account(), &Account::devicesChanged, this, &DevicesSheet::showDevices);
+    connect(&account_, &Account::devicesChanged, this, &DevicesSheet::showDevices);
     showDevices();
 }
 
 void DevicesSheet::showDevices() {
     EncryptionLook::clear(*rows_);
-    for (const Device& device : client_.account().devices()) {
-        rows_->addWidget(deviceRow(client_.account(), device, rows_->parentWidget()));
+    for (const Device& device : account_.devices()) {
+        rows_->addWidget(deviceRow(account_, device, rows_->parentWidget()));
     }
     rows_->addStretch(1);
 }

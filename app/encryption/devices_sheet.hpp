@@ -7,7 +7,7 @@ class QVBoxLayout;
 
 namespace velmorin {
 
-class ChatClient;
+class Account;
 
 class DevicesSheet : public QDialog {
     Q_OBJECT
@@ -15,12 +15,12 @@ class DevicesSheet : public QDialog {
 public:
     static constexpr int fixedWidth = 420;
 
-    explicit DevicesSheet(ChatClient& client, QWidget* parent = nullptr);
+    explicit DevicesSheet(Account& account, QWidget* parent = nullptr);
 
 private:
     void showDevices();
 
-    ChatClient& client_;
+    Account& account_;
     QVBoxLayout* rows_;
 };
 

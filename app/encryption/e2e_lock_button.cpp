@@ -1,8 +1,8 @@
 #include "app/encryption/e2e_lock_button.hpp"
 
 #include "app/encryption/encryption_look.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -11,14 +11,16 @@
 
 namespace velmorin {
 
-E2EDetails::E2EDetails(EncryptionPort& port, std::string name, E2EStatus status, QWidget* parent)
-    : QFrame(parent), port_(port), name_(std::move(name)), status_(status), column_(new QVBoxLayout(this)) {
+E2EDetails::E2EDetails(Encryption& encryption, std::string name, E2EStatus status, QWidget* parent)
+    : QFrame(parent), encryption_(encryption), name_(std::move(name)), status_(status), column_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("e2eDetails"));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(10);
     setFixedWidth(fixedWidth);
     // A safety number that comes while the details are open shows up in them.
-    connect(&port_, &EncryptionPort::changed, this, &E2EDetails::rebuild);
+    for (const auto signal : {&Encryption::e2eGenerationChanged, &Encryption::signedOnChanged}) {
+        connect(&encryption_, signal, this, &E2EDetails::rebuild);
+    }
     rebuild();
 }
 
@@ -44,7 +46,7 @@ void E2EDetails::rebuild() {
     column_->addWidget(paragraph);
 
     const std::optional<std::string> number =
-        status_ == E2EStatus::encrypted ? port_.safetyNumber(name_) : std::nullopt;
+        status_ == E2EStatus::encrypted ? encryption_.safetyNumber(name_) : std::nullopt;
     if (number && texts.comparison) {
         auto* divider = new QFrame(this);
         divider->setObjectName(QStringLiteral("safetyDivider"));
@@ -70,8 +72,8 @@ void E2EDetails::rebuild() {
     }
 }
 
-E2ELockButton::E2ELockButton(EncryptionPort& port, std::string name, QWidget* parent)
-    : QWidget(parent), port_(port), name_(std::move(name)), button_(new QToolButton(this)) {
+E2ELockButton::E2ELockButton(Encryption& encryption, std::string name, QWidget* parent)
+    : QWidget(parent), encryption_(encryption), name_(std::move(name)), button_(new QToolButton(this)) {
     setObjectName(QStringLiteral("e2eLock"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -81,7 +83,10 @@ E2ELockButton::E2ELockButton(EncryptionPort& port, std::string name, QWidget* pa
     const int body = TextStyles::font(TextRole::body).pixelSize();
     button_->setIconSize(QSize(body, body));
     connect(button_, &QToolButton::clicked, this, &E2ELockButton::openDetails);
-    connect(&port_, &EncryptionPort::changed, this, &E2ELockButton::refresh);
+    // Statuses and safety numbers change only together with the generation, or with the session.
+    for (const auto signal : {&Encryption::e2eGenerationChanged, &Encryption::signedOnChanged}) {
+        connect(&encryption_, signal, this, &E2ELockButton::refresh);
+    }
     refresh();
 }
 
@@ -92,7 +97,7 @@ void E2ELockButton::setName(std::string name) {
     name_ = std::move(name);
     refresh();
     if (isVisible()) {
-        port_.checkE2E(name_);
+        encryption_.checkE2E(name_);
     }
 }
 
@@ -104,11 +109,11 @@ void E2ELockButton::setTrailingGap(int gap) {
 void E2ELockButton::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Whatever the status, also while nothing shows.
-    port_.checkE2E(name_);
+    encryption_.checkE2E(name_);
 }
 
 void E2ELockButton::refresh() {
-    const std::optional<LockLook> look = LockRules::look(port_.status(name_));
+    const std::optional<LockLook> look = LockRules::look(encryption_.e2eStatus(name_));
     button_->setVisible(look.has_value());
     layout()->setContentsMargins(0, 0, look ? gap_ : 0, 0);
     if (!look) {
@@ -133,7 +138,7 @@ void E2ELockButton::openDetails() {
     const int margin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
     padding->setContentsMargins(margin, margin, margin, margin);
     padding->setSizeConstraint(QLayout::SetFixedSize);
-    padding->addWidget(new E2EDetails(port_, name_, port_.status(name_), popover_));
+    padding->addWidget(new E2EDetails(encryption_, name_, encryption_.e2eStatus(name_), popover_));
     popover_->adjustSize();
     // It hangs below the lock, centred on it where the screen allows.
     const QPoint below = button_->mapToGlobal(QPoint(button_->width() / 2, button_->height()));

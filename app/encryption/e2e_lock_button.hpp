@@ -15,7 +15,7 @@ class QVBoxLayout;
 
 namespace velmorin {
 
-class EncryptionPort;
+class Encryption;
 
 // Who can read the IMs, the safety number when there is one, and how to compare it; 300 wide.
 class E2EDetails : public QFrame {
@@ -24,12 +24,12 @@ class E2EDetails : public QFrame {
 public:
     static constexpr int fixedWidth = 300;
 
-    E2EDetails(EncryptionPort& port, std::string name, E2EStatus status, QWidget* parent = nullptr);
+    E2EDetails(Encryption& encryption, std::string name, E2EStatus status, QWidget* parent = nullptr);
 
 private:
     void rebuild();
 
-    EncryptionPort& port_;
+    Encryption& encryption_;
     std::string name_;
     E2EStatus status_;
     QVBoxLayout* column_;
@@ -39,7 +39,7 @@ class E2ELockButton : public QWidget {
     Q_OBJECT
 
 public:
-    E2ELockButton(EncryptionPort& port, std::string name, QWidget* parent = nullptr);
+    E2ELockButton(Encryption& encryption, std::string name, QWidget* parent = nullptr);
 
     void setName(std::string name);
     // Space kept after the lock while it shows, so that an absent lock leaves no gap in its row.
@@ -55,7 +55,7 @@ protected:
 private:
     void refresh();
 
-    EncryptionPort& port_;
+    Encryption& encryption_;
     std::string name_;
     QToolButton* button_;
     int gap_ = 0;

@@ -1,8 +1,8 @@
 #include "app/encryption/history_prompts.hpp"
 
 #include "app/encryption/backup_phrase_sheet.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/encryption/history_rules.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,9 +10,10 @@
 
 namespace velmorin {
 
-HistoryPrompts::HistoryPrompts(EncryptionPort& port, SecretClipboard& clipboard, QWidget& host)
-    : QObject(&host), port_(port), clipboard_(clipboard), host_(host) {
-    connect(&port_, &EncryptionPort::changed, this, &HistoryPrompts::refresh);
+HistoryPrompts::HistoryPrompts(Encryption& encryption, SecretClipboard& clipboard, QWidget& host)
+    : QObject(&host), encryption_(encryption), clipboard_(clipboard), host_(host) {
+    connect(&encryption_, &Encryption::devicesToApproveChanged, this, &HistoryPrompts::refresh);
+    connect(&encryption_, &Encryption::backupPhraseChanged, this, &HistoryPrompts::refresh);
     // Sheets hang off a window, which exists once the host has been placed.
     QTimer::singleShot(0, this, &HistoryPrompts::refresh);
 }
@@ -27,7 +28,7 @@ void HistoryPrompts::refresh() {
 }
 
 void HistoryPrompts::askNext() {
-    const auto first = HistoryRules::firstToApprove(port_.devicesToApprove());
+    const auto first = HistoryRules::firstToApprove(encryption_.devicesToApprove());
     if (approval_) {
         if (!first) {
             // Nobody is left to ask about: the alert goes, and its closing declines what it showed.
@@ -63,17 +64,17 @@ void HistoryPrompts::askNext() {
         approval_ = nullptr;
         asking_.clear();
         if (alert->clickedButton() == approve) {
-            port_.approveDevice(key);
+            encryption_.approveDevice(key);
         }
         // Whatever closed it; after an approval the entry is already gone and this changes nothing.
-        port_.declineDevice(key);
+        encryption_.declineDevice(key);
         QTimer::singleShot(0, this, &HistoryPrompts::askNext);
     });
     alert->open();
 }
 
 void HistoryPrompts::showPhrase() {
-    const std::optional<std::string> phrase = port_.backupPhrase();
+    const std::optional<std::string> phrase = encryption_.backupPhrase();
     if (phraseSheet_) {
         phraseSheet_->setPhrase(QString::fromStdString(phrase.value_or("")));
         return;
@@ -87,7 +88,7 @@ void HistoryPrompts::showPhrase() {
     // Shown once: however the sheet closes, the session lets go of the phrase.
     connect(phraseSheet_, &QDialog::finished, this, [this] {
         phraseSheet_ = nullptr;
-        port_.clearBackupPhrase();
+        encryption_.clearBackupPhrase();
     });
     phraseSheet_->open();
 }

@@ -12,14 +12,14 @@ class QWidget;
 namespace velmorin {
 
 class BackupPhraseSheet;
-class EncryptionPort;
+class Encryption;
 class SecretClipboard;
 
 class HistoryPrompts : public QObject {
     Q_OBJECT
 
 public:
-    HistoryPrompts(EncryptionPort& port, SecretClipboard& clipboard, QWidget& host);
+    HistoryPrompts(Encryption& encryption, SecretClipboard& clipboard, QWidget& host);
 
     QMessageBox* approval() const;
     BackupPhraseSheet* phraseSheet() const;
@@ -29,7 +29,7 @@ private:
     void askNext();
     void showPhrase();
 
-    EncryptionPort& port_;
+    Encryption& encryption_;
     SecretClipboard& clipboard_;
     QWidget& host_;
     QPointer<QMessageBox> approval_;

@@ -1,9 +1,9 @@
 #include "app/encryption/history_settings_section.hpp"
 
 #include "app/encryption/encryption_look.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/encryption/history_rules.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -22,23 +22,27 @@ QPushButton* button(const QString& text, const QString& objectName, QWidget* par
 
 } // namespace
 
-HistorySettingsSection::HistorySettingsSection(EncryptionPort& port, QWidget* parent)
-    : QWidget(parent), port_(port), column_(new QVBoxLayout(this)) {
+HistorySettingsSection::HistorySettingsSection(Encryption& encryption, QWidget* parent)
+    : QWidget(parent), encryption_(encryption), column_(new QVBoxLayout(this)) {
     setObjectName(QStringLiteral("historySection"));
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(8);
-    connect(&port_, &EncryptionPort::changed, this, &HistorySettingsSection::refresh);
+    // The history switch reads differently with every change of the generation.
+    for (const auto signal : {&Encryption::historyStateChanged, &Encryption::e2eGenerationChanged,
+                              &Encryption::signedOnChanged}) {
+        connect(&encryption_, signal, this, &HistorySettingsSection::refresh);
+    }
     refresh();
 }
 
 void HistorySettingsSection::refresh() {
     using Content = HistoryRules::Content;
-    const Content content = HistoryRules::content(port_.historyState(), port_.signedOn());
+    const Content content = HistoryRules::content(encryption_.historyState(), encryption_.signedOn());
     if (static_cast<int>(content) == shown_) {
         // Only the toggle follows the session within one content.
         if (auto* keep = findChild<QCheckBox*>(QStringLiteral("keepHistory"))) {
             const QSignalBlocker quiet(keep);
-            keep->setChecked(port_.syncsHistory());
+            keep->setChecked(encryption_.syncsHistory());
         }
         return;
     }
@@ -57,13 +61,13 @@ void HistorySettingsSection::refresh() {
     case Content::keeping: {
         auto* keep = new QCheckBox(QStringLiteral("Keep my encrypted IMs on Velmorin for my other devices"), this);
         keep->setObjectName(QStringLiteral("keepHistory"));
-        keep->setChecked(port_.syncsHistory());
-        connect(keep, &QCheckBox::toggled, this, [this](bool on) { port_.setSyncsHistory(on); });
+        keep->setChecked(encryption_.syncsHistory());
+        connect(keep, &QCheckBox::toggled, this, [this](bool on) { encryption_.setSyncsHistory(on); });
         column_->addWidget(keep);
         QPushButton* setUp = button(QStringLiteral("Set Up a Backup Phrase\u2026"), QStringLiteral("setUpPhrase"), this);
         setUp->setToolTip(QStringLiteral("A phrase that brings your history back if you lose every device"));
         // The phrase reaches the member on the main window, whichever window asked for it.
-        connect(setUp, &QPushButton::clicked, this, [this] { port_.makeBackupPhrase(); });
+        connect(setUp, &QPushButton::clicked, this, [this] { encryption_.makeBackupPhrase(); });
         column_->addWidget(setUp);
         break;
     }
@@ -75,7 +79,7 @@ void HistorySettingsSection::refresh() {
         QPushButton* ask = button(QStringLiteral("Ask My Other Devices Again"), QStringLiteral("askAgain"), this);
         ask->setToolTip(QStringLiteral("Your devices that have the key offer to approve this computer, now or when "
                                        "they next sign on"));
-        connect(ask, &QPushButton::clicked, this, [this] { port_.askForHistoryKey(); });
+        connect(ask, &QPushButton::clicked, this, [this] { encryption_.askForHistoryKey(); });
         column_->addWidget(ask);
         QPushButton* enter = button(QStringLiteral("Enter Backup Phrase\u2026"), QStringLiteral("enterPhrase"), this);
         connect(enter, &QPushButton::clicked, this, &HistorySettingsSection::startRestore);
@@ -91,7 +95,7 @@ void HistorySettingsSection::startRestore() {
         return;
     }
     // Each presentation starts afresh: an empty field, nothing wrong, nothing running.
-    restoring_ = new RestoreHistorySheet(port_, window());
+    restoring_ = new RestoreHistorySheet(encryption_, window());
     restoring_->setAttribute(Qt::WA_DeleteOnClose);
     restoring_->setWindowModality(Qt::WindowModal);
     restoring_->open();

@@ -11,13 +11,13 @@ class QVBoxLayout;
 
 namespace velmorin {
 
-class EncryptionPort;
+class Encryption;
 
 class HistorySettingsSection : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HistorySettingsSection(EncryptionPort& port, QWidget* parent = nullptr);
+    explicit HistorySettingsSection(Encryption& encryption, QWidget* parent = nullptr);
 
     RestoreHistorySheet* restoreSheet() const { return restoring_; }
 
@@ -25,7 +25,7 @@ private:
     void refresh();
     void startRestore();
 
-    EncryptionPort& port_;
+    Encryption& encryption_;
     QVBoxLayout* column_;
     // The content on screen, so a change that keeps it rebuilds nothing.
     int shown_ = -1;

@@ -3,7 +3,6 @@
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -18,8 +17,8 @@ const QColor systemBlue(0x0a, 0x84, 0xff);
 
 } // namespace
 
-NewDeviceBanner::NewDeviceBanner(ChatClient& client, const QString& text, QWidget* parent)
-    : QWidget(parent), client_(client) {
+NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget* parent)
+    : QWidget(parent), account_(account) {
     setObjectName(QStringLiteral("newDeviceBanner"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
@@ -41,7 +40,7 @@ NewDeviceBanner::NewDeviceBanner(ChatClient& client, const QString& text, QWidge
     close->setToolTip(QStringLiteral("Close"));
     close->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
     close->setIconSize(QSize(10, 10));
-    connect(close, &QToolButton::clicked, this, [this] { client_.account().setNewDeviceNotice(std::nullopt); });
+    connect(close, &QToolButton::clicked, this, [this] { account_.setNewDeviceNotice(std::nullopt); });
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
@@ -53,12 +52,12 @@ void NewDeviceBanner::review() {
     if (sheet_) {
         return;
     }
-    sheet_ = new DevicesSheet(client_, window());
+    sheet_ = new DevicesSheet(account_, window());
     sheet_->setAttribute(Qt::WA_DeleteOnClose);
     sheet_->setWindowModality(Qt::WindowModal);
     // The sheet, not the banner, carries the clearing: the banner may be gone by the time it closes.
-    ChatClient& client = client_;
-    connect(sheet_, &QDialog::finished, sheet_, [&client] { client.account().setNewDeviceNotice(std::nullopt); });
+    Account& account = account_;
+    connect(sheet_, &QDialog::finished, sheet_, [&account] { account.setNewDeviceNotice(std::nullopt); });
     sheet_->open();
 }
 

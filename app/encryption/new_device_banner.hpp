@@ -9,14 +9,14 @@ class QLabel;
 
 namespace velmorin {
 
-class ChatClient;
+class Account;
 class DevicesSheet;
 
 class NewDeviceBanner : public QWidget {
     Q_OBJECT
 
 public:
-    NewDeviceBanner(ChatClient& client, const QString& text, QWidget* parent = nullptr);
+    NewDeviceBanner(Account& account, const QString& text, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     DevicesSheet* sheet() const;
@@ -27,7 +27,7 @@ protected:
 private:
     void review();
 
-    ChatClient& client_;
+    Account& account_;
     QLabel* text_;
     QPointer<DevicesSheet> sheet_;
 };

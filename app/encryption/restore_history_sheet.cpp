@@ -1,9 +1,9 @@
 #include "app/encryption/restore_history_sheet.hpp"
 
 #include "app/encryption/encryption_look.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/encryption/history_rules.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -57,7 +57,7 @@ void PhraseHint::setTyped(const std::string& typed) {
     symbol_->setVisible(hint.kind != PhraseRules::Hint::Kind::counting);
 }
 
-RestoreHistorySheet::RestoreHistorySheet(EncryptionPort& port, QWidget* parent) : QDialog(parent), port_(port) {
+RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent) : QDialog(parent), encryption_(encryption) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, EncryptionLook::title2()});
     QLabel* explanation = EncryptionLook::wrappingLabel(
@@ -145,7 +145,7 @@ void RestoreHistorySheet::restore() {
     refresh();
     // The restore goes on in the session if the sheet is closed meanwhile; then nothing here changes.
     QPointer<RestoreHistorySheet> self(this);
-    port_.restoreHistory(field_->toPlainText().toStdString(), [self](bool restored) {
+    encryption_.restoreHistory(field_->toPlainText().toStdString(), [self](bool restored) {
         if (!self) {
             return;
         }

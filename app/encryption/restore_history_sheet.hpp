@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace velmorin {
 
-class EncryptionPort;
+class Encryption;
 
 // How far the typed text is from a whole phrase: a count, a wrong word, or a whole phrase.
 class PhraseHint : public QWidget {
@@ -31,7 +31,7 @@ class RestoreHistorySheet : public QDialog {
 public:
     static constexpr int fixedWidth = 460;
 
-    explicit RestoreHistorySheet(EncryptionPort& port, QWidget* parent = nullptr);
+    explicit RestoreHistorySheet(Encryption& encryption, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,7 +42,7 @@ private:
     void refresh();
     void fitField();
 
-    EncryptionPort& port_;
+    Encryption& encryption_;
     QPlainTextEdit* field_;
     PhraseHint* hint_;
     QLabel* wrongLine_;

@@ -153,6 +153,21 @@ ChatLog::~ChatLog() = default;
 
 void ChatLog::setLines(const std::vector<ChatLine>& lines) {
     model_.setLines(lines);
+    follow();
+}
+
+void ChatLog::linesAppended(const std::vector<ChatLine>& lines, int first, int last) {
+    model_.linesAppended(lines, first, last);
+    follow();
+}
+
+void ChatLog::linesChanged(const std::vector<ChatLine>& lines, int first, int last) {
+    model_.linesChanged(lines, first, last);
+    follow();
+}
+
+void ChatLog::follow() {
+    const std::vector<ChatLine>& lines = model_.lines();
     const std::optional<QUuid> last = lines.empty() ? std::nullopt : std::optional<QUuid>(lines.back().id);
     const bool newLast = last && last != lastId_;
     lastId_ = last;

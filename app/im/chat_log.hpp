@@ -36,6 +36,9 @@ public:
     ~ChatLog() override;
 
     void setLines(const std::vector<ChatLine>& lines);
+    // Rows `first` to `last` of `lines`, the conversation's lines now, were appended or changed.
+    void linesAppended(const std::vector<ChatLine>& lines, int first, int last);
+    void linesChanged(const std::vector<ChatLine>& lines, int first, int last);
     // The member's own name on this conversation's network.
     void setMe(const std::string& me);
     // What an app button does; without one, app buttons are not shown.
@@ -71,6 +74,8 @@ private:
     ChatLogContext context() const;
     // Drops every kept row: the switches, the width or the look changed.
     void forgetRows();
+    // After a change of the lines: glides to a new last line, or lays out what is shown.
+    void follow();
     void rowsInserted(int first, int last);
     void rowsChanged(int first, int last);
     void reset();

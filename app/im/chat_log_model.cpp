@@ -72,6 +72,54 @@ void ChatLogModel::setLines(const std::vector<ChatLine>& lines) {
     }
 }
 
+void ChatLogModel::linesAppended(const std::vector<ChatLine>& lines, int first, int last) {
+    if (first != rowCount() || last < first || last >= static_cast<int>(lines.size())) {
+        setLines(lines);
+        return;
+    }
+    const auto from = lines.begin() + first;
+    const auto to = lines.begin() + last + 1;
+    beginInsertRows({}, first, last);
+    lines_.insert(lines_.end(), from, to);
+    endInsertRows();
+    // Lines read back from the chat log come first; a live line moves no edge.
+    if (std::any_of(from, to, [](const ChatLine& line) { return line.fromLog; })) {
+        moveLogEdges();
+    }
+}
+
+void ChatLogModel::linesChanged(const std::vector<ChatLine>& lines, int first, int last) {
+    if (lines.size() != lines_.size() || first < 0 || last < first || last >= rowCount()) {
+        setLines(lines);
+        return;
+    }
+    bool fromLogMoved = false;
+    for (int row = first; row <= last; ++row) {
+        const auto at = static_cast<std::size_t>(row);
+        fromLogMoved = fromLogMoved || lines_[at].fromLog != lines[at].fromLog;
+        lines_[at] = lines[at];
+    }
+    emit dataChanged(index(first), index(last));
+    if (fromLogMoved) {
+        moveLogEdges();
+    }
+}
+
+void ChatLogModel::moveLogEdges() {
+    const std::optional<int> oldFirst = firstFromLog_;
+    const std::optional<int> oldLast = lastFromLog_;
+    findLogEdges();
+    for (const std::optional<int> row : {oldFirst, oldLast, firstFromLog_, lastFromLog_}) {
+        if (!row) {
+            continue;
+        }
+        const ChatLogRow::Edges was{.firstFromLog = oldFirst == row, .lastFromLog = oldLast == row};
+        if (was != edges(*row)) {
+            changed(*row);
+        }
+    }
+}
+
 ChatLogRow::Edges ChatLogModel::edges(int row) const {
     return {.firstFromLog = firstFromLog_ == row, .lastFromLog = lastFromLog_ == row};
 }

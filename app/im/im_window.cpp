@@ -2,7 +2,6 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window_rules.hpp"
@@ -11,10 +10,11 @@
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
-#include "clientkit/session/session_messages.hpp"
-#include "protocol/wire/capability.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/operators.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -37,9 +37,8 @@ QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 } // namespace
 
-IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
-                   QWidget* parent)
-    : QWidget(parent), client_(client), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)) {
+IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)) {
     setObjectName(QStringLiteral("imWindow"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -62,7 +61,7 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     lockSlot_->setObjectName(QStringLiteral("lockSlot"));
     auto* lockRow = new QHBoxLayout(lockSlot_);
     lockRow->setContentsMargins(0, 0, 0, 0);
-    lock_ = new E2ELockButton(EncryptionPort::forSession(client_, this), std::string(), lockSlot_);
+    lock_ = new E2ELockButton(models_.encryption, std::string(), lockSlot_);
     lock_->setTrailingGap(8);
     lockRow->addWidget(lock_);
     trailing->addWidget(lockSlot_);
@@ -88,9 +87,9 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     blockedSlot_->setObjectName(QStringLiteral("blockedSlot"));
     layout->addWidget(blockedSlot_);
 
-    links_ = LinkWarning::forSession(this, client_);
+    links_ = new LinkWarning(this, models_.server);
     log_ = new ChatLog(defaults_, *links_, this);
-    log_->setOpenAction([this](const IMAction& action) { client_.apps().openApp(action.app, action.url); });
+    log_->setOpenAction([this](const IMAction& action) { models_.apps.openApp(action.app, action.url); });
     layout->addWidget(log_, 1);
 
     typing_ = new QLabel(this);
@@ -118,7 +117,7 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     buzz_->setText(QStringLiteral("\U0001F514"));
     buzz_->setToolTip(QStringLiteral("Buzz! (shakes their window)"));
     buzz_->setAccessibleName(QStringLiteral("Buzz"));
-    connect(buzz_, &QToolButton::clicked, this, [this] { client_.conversations().buzz(displayName()); });
+    connect(buzz_, &QToolButton::clicked, this, [this] { models_.conversations.buzz(displayName()); });
     send_ = new QPushButton(QStringLiteral("Send"), compose_);
     send_->setObjectName(QStringLiteral("sendButton"));
     connect(send_, &QPushButton::clicked, this, &IMWindow::send);
@@ -128,42 +127,49 @@ IMWindow::IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& w
     layout->addWidget(composeArea);
     connect(compose_, &ComposeField::draftChanged, this, &IMWindow::draftChanged);
 
-    // Every table is read afresh when the session changes it.
+    // What concerns this conversation and this buddy is read again when the models announce it;
+    // another conversation's lines or another buddy's presence leave the window alone.
+    BuddyList& buddies = models_.buddyList;
     for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged, &BuddyList::blockedChanged}) {
-        connect(&client_.buddyList(), signal, this, &IMWindow::refresh);
+        connect(&buddies, signal, this, &IMWindow::refresh);
     }
-    connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &IMWindow::refresh);
-    for (const auto signal : {&Conversations::typingChanged, &Conversations::renamedKeysChanged}) {
-        connect(&client_.conversations(), signal, this, &IMWindow::refresh);
+    connect(&buddies, &BuddyList::buddyChanged, this, &IMWindow::buddyChanged);
+    Conversations& talks = models_.conversations;
+    connect(&talks, &Conversations::typingChanged, this, &IMWindow::refresh);
+    connect(&talks, &Conversations::renamedKeysChanged, this, &IMWindow::readLines);
+    connect(&models_.account, &Account::screenNameChanged, this, &IMWindow::refresh);
+    connect(&talks, &Conversations::conversationsChanged, this, &IMWindow::readLines);
+    connect(&talks, &Conversations::linesAppended, this, &IMWindow::linesAppended);
+    connect(&talks, &Conversations::linesChanged, this, &IMWindow::linesChanged);
+    for (const auto signal : {&Conversations::linesReplaced, &Conversations::conversationAdded,
+                              &Conversations::conversationRemoved}) {
+        connect(&talks, signal, this, &IMWindow::conversationChanged);
     }
-    connect(&client_.account(), &Account::screenNameChanged, this, &IMWindow::refresh);
-    connect(&client_.conversations(), &Conversations::conversationsChanged, this, &IMWindow::linesChanged);
-    connect(&client_.conversations(), &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
+    connect(&talks, &Conversations::buzzesChanged, this, &IMWindow::buzzesChanged);
     // Idle durations in the strip stay current.
     minute_ = new QTimer(this);
     minute_->setInterval(60'000);
     connect(minute_, &QTimer::timeout, this, &IMWindow::refreshHeader);
     minute_->start();
 
-    const auto buzzes = client_.conversations().buzzes().find(key());
-    buzzCount_ = buzzes != client_.conversations().buzzes().end() ? buzzes->second : 0;
-    linesChanged();
-    refresh();
+    const auto buzzes = models_.conversations.buzzes().find(key());
+    buzzCount_ = buzzes != models_.conversations.buzzes().end() ? buzzes->second : 0;
+    readLines();
 }
 
 IMWindow::~IMWindow() { closing(); }
 
-std::string IMWindow::key() const { return client_.conversations().currentKey(buddy_); }
+std::string IMWindow::key() const { return models_.conversations.currentKey(buddy_); }
 
 std::optional<Presence> IMWindow::presence() const {
-    const auto found = client_.buddyList().buddies().find(key());
-    return found != client_.buddyList().buddies().end() ? std::optional<Presence>(found->second) : std::nullopt;
+    const Buddies& buddies = models_.buddyList.buddies();
+    const auto found = buddies.find(key());
+    return found != buddies.end() ? std::optional<Presence>(found->second) : std::nullopt;
 }
 
 std::string IMWindow::displayName() const {
-    const auto lines = client_.conversations().conversations().find(key());
-    return IMWindowRules::displayName(key(), presence(),
-                                      lines != client_.conversations().conversations().end() ? lines->second : std::vector<ChatLine>{});
+    const std::string current = key();
+    return IMWindowRules::displayName(current, presence(), models_.conversations.linesOf(current));
 }
 
 QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }
@@ -171,18 +177,18 @@ QWidget* IMWindow::hostWindow() const { return window() != this ? window() : con
 void IMWindow::refresh() {
     refreshHeader();
     const std::string name = displayName();
-    const bool blocked = client_.buddyList().isBlocked(name);
+    const bool blocked = models_.buddyList.isBlocked(name);
     blockedSlot_->setVisible(blocked);
     compose_->parentWidget()->setEnabled(!blocked);
-    const bool typing = client_.conversations().typing().contains(key());
+    const bool typing = models_.conversations.typing().contains(key());
     typing_->setVisible(typing);
     typing_->setText(QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
     lock_->setName(name);
-    lockSlot_->setVisible(!client_.operators().isHost(name));
-    log_->setMe(client_.account().screenName());
+    lockSlot_->setVisible(!models_.operators.isHost(name));
+    log_->setMe(models_.account.screenName());
     const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);
     setWindowTitle(title);
     hostWindow()->setWindowTitle(title);
@@ -193,13 +199,13 @@ void IMWindow::refreshHeader() {
     const std::optional<Presence> buddy = presence();
     std::optional<int64_t> number = buddy ? buddy->number : std::nullopt;
     if (!number) {
-        const auto known = client_.buddyList().numbers().find(key());
-        if (known != client_.buddyList().numbers().end()) {
+        const auto known = models_.buddyList.numbers().find(key());
+        if (known != models_.buddyList.numbers().end()) {
             number = known->second;
         }
     }
     header_->setTitle(QString::fromStdString(IMWindowRules::title(name, number)));
-    if (client_.operators().isHost(name)) {
+    if (models_.operators.isHost(name)) {
         header_->setSubtitle(fromView(IMWindowRules::hostSubtitle));
     } else if (buddy) {
         header_->setSubtitle(QString::fromStdString(IMWindowRules::statusText(*buddy)));
@@ -215,19 +221,18 @@ void IMWindow::fillMenu() {
     menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
     // The challenge menu of the games arrives with its own work; it is left out for the host account.
     menu_->addSeparator();
-    if (client_.buddyList().isBlocked(name)) {
-        menu_->addAction(QStringLiteral("Unblock ") + shown, this,
-                         [this] { client_.send(client::Unblock{.name = displayName()}); });
+    if (models_.buddyList.isBlocked(name)) {
+        menu_->addAction(QStringLiteral("Unblock ") + shown, this, [this] { models_.buddyList.unblock(displayName()); });
     } else {
-        menu_->addAction(QStringLiteral("Block ") + shown, this, [this] { client_.buddyList().block(displayName()); });
+        menu_->addAction(QStringLiteral("Block ") + shown, this, [this] { models_.buddyList.block(displayName()); });
     }
-    if (client_.serverSupports(Capability::warnings)) {
+    if (models_.buddyList.canWarn()) {
         menu_->addAction(QStringLiteral("Warn ") + shown + QStringLiteral("\u2026"), this, &IMWindow::confirmWarning);
     }
     menu_->addAction(QStringLiteral("Report ") + shown + QStringLiteral("\u2026"), this, [this] {
         reporting_ =
             ReportRequest{.name = displayName(),
-                          .evidence = client_.conversations().evidence(key(), Conversations::evidenceLines),
+                          .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
                           .source = std::string(IMWindowRules::reportSource)};
     });
 }
@@ -247,7 +252,7 @@ void IMWindow::confirmWarning() {
             return;
         }
         const QPointer<IMWindow> self(this);
-        client_.buddyList().warn(displayName(), button == anonymous, [self](const std::string& result) {
+        models_.buddyList.warn(displayName(), button == anonymous, [self](const std::string& result) {
             if (self) {
                 self->showWarnResult(result);
             }
@@ -274,9 +279,9 @@ void IMWindow::send() {
         return;
     }
     if (IMWindowRules::isBuzzCommand(draft)) {
-        client_.conversations().buzz(displayName());
+        models_.conversations.buzz(displayName());
     } else {
-        client_.sendIM(displayName(), draft, compose_->spans());
+        models_.conversations.sendIM(displayName(), draft, compose_->spans());
     }
     compose_->setDraft({}, {});
     draftChanged();
@@ -287,27 +292,55 @@ void IMWindow::draftChanged() {
     send_->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
-        client_.send(client::Typing{.to = displayName(), .isTyping = !empty});
+        models_.conversations.sendTyping(displayName(), !empty);
     }
 }
 
-void IMWindow::linesChanged() {
-    static const std::vector<ChatLine> none;
-    const auto found = client_.conversations().conversations().find(key());
-    const std::vector<ChatLine>& lines = found != client_.conversations().conversations().end() ? found->second : none;
-    log_->setLines(lines);
-    if (lines.size() != lineCount_) {
-        lineCount_ = lines.size();
+void IMWindow::readLines() {
+    log_->setLines(models_.conversations.linesOf(key()));
+    linesGrew();
+}
+
+void IMWindow::linesAppended(const std::string& key, int first, int last) {
+    if (key == this->key()) {
+        log_->linesAppended(models_.conversations.linesOf(key), first, last);
+        linesGrew();
+    }
+}
+
+void IMWindow::linesChanged(const std::string& key, int first, int last) {
+    if (key == this->key()) {
+        log_->linesChanged(models_.conversations.linesOf(key), first, last);
+        linesGrew();
+    }
+}
+
+void IMWindow::conversationChanged(const std::string& key) {
+    if (key == this->key()) {
+        readLines();
+    }
+}
+
+void IMWindow::buddyChanged(const std::string& key) {
+    if (key == this->key()) {
+        refresh();
+    }
+}
+
+void IMWindow::linesGrew() {
+    const std::size_t count = log_->model().lines().size();
+    if (count != lineCount_) {
+        lineCount_ = count;
         if (appeared_ && hostWindow()->isActiveWindow()) {
-            client_.conversations().markRead(key());
+            models_.conversations.markRead(key());
         }
     }
     refresh();
 }
 
 void IMWindow::buzzesChanged() {
-    const auto found = client_.conversations().buzzes().find(key());
-    const int64_t count = found != client_.conversations().buzzes().end() ? found->second : 0;
+    const auto found = models_.conversations.buzzes().find(key());
+    const int64_t count = found != models_.conversations.buzzes().end() ? found->second : 0;
     if (count != buzzCount_) {
         buzzCount_ = count;
         if (appeared_) {
@@ -347,16 +380,16 @@ void IMWindow::showEvent(QShowEvent* event) {
     }
     appeared_ = true;
     hostWindow()->installEventFilter(this);
-    client_.conversations().startConversation(key());
-    client_.conversations().imWindowOpened(buddy_);
-    client_.conversations().markRead(key());
+    models_.conversations.startConversation(key());
+    models_.conversations.imWindowOpened(buddy_);
+    models_.conversations.markRead(key());
     refresh();
 }
 
 bool IMWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == hostWindow()) {
         if (event->type() == QEvent::WindowActivate && appeared_) {
-            client_.conversations().markRead(key());
+            models_.conversations.markRead(key());
         } else if (event->type() == QEvent::Close) {
             closing();
         }
@@ -371,9 +404,9 @@ void IMWindow::closing() {
     closed_ = true;
     // The other member would otherwise see "is typing…" with no end.
     if (!compose_->draft().empty()) {
-        client_.send(client::Typing{.to = displayName(), .isTyping = false});
+        models_.conversations.sendTyping(displayName(), false);
     }
-    client_.conversations().imWindowClosed(buddy_);
+    models_.conversations.imWindowClosed(buddy_);
 }
 
 } // namespace velmorin

@@ -1,9 +1,11 @@
 #pragma once
 // The one-to-one conversation window: the buddy's strip with status, lock and info menu, a banner
 // while blocked, the conversation's log, who is typing, and the compose field with Buzz and Send.
-// It keeps only the draft and the warn and report state; everything else is read from the session
-// whenever it changes. Lookups go by the conversation's current key (after renames), messages to the
-// server name the display name, and the open and close notices the name it was opened with.
+// It keeps only the draft and the warn and report state; everything else is read from the session's
+// models when they announce a change of this conversation or this buddy. Lookups go by the
+// conversation's current key (after renames), requests name the display name, and the open and close
+// notices the name it was opened with.
+#include "app/widgets/link_warning.hpp"
 #include "protocol/records/presence.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 
@@ -23,12 +25,16 @@ class QTimer;
 
 namespace velmorin {
 
-class ChatClient;
+class Account;
+class Apps;
+class BuddyList;
 class ChatLog;
+class Conversations;
+class Encryption;
+class Operators;
 class ComposeField;
 class E2ELockButton;
 class HeaderStrip;
-class LinkWarning;
 class UserDefaults;
 class WindowRegistry;
 
@@ -43,7 +49,19 @@ public:
         std::string source;
     };
 
-    IMWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
+    // The session's models the window shows and asks.
+    struct Models {
+        Conversations& conversations;
+        BuddyList& buddyList;
+        Account& account;
+        Operators& operators;
+        Apps& apps;
+        Encryption& encryption;
+        // The signed-on server, for the gate of the links in the log.
+        LinkWarning::ServerSource server;
+    };
+
+    IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,
              QWidget* parent = nullptr);
     ~IMWindow() override;
 
@@ -75,14 +93,21 @@ private:
     void refreshHeader();
     void fillMenu();
     void draftChanged();
-    void linesChanged();
+    // The conversation's lines: all of them read afresh, or the rows announced.
+    void readLines();
+    void linesAppended(const std::string& key, int first, int last);
+    void linesChanged(const std::string& key, int first, int last);
+    void conversationChanged(const std::string& key);
+    void buddyChanged(const std::string& key);
+    // The count of lines moved on: the talk is read up to them while the window is in front.
+    void linesGrew();
     void buzzesChanged();
     void confirmWarning();
     void showWarnResult(const std::string& result);
     void closing();
     QWidget* hostWindow() const;
 
-    ChatClient& client_;
+    Models models_;
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     const std::string buddy_;

@@ -1,7 +1,6 @@
 #include "app/shell/account_sheets.hpp"
 
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -24,10 +23,10 @@ QLabel* textLabel(const QString& text, TextRole style, const char* name) {
 
 } // namespace
 
-BuddyRequestSheet::BuddyRequestSheet(ChatClient& client, QWidget* parent) : QDialog(parent) {
+BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent) : QDialog(parent) {
     setObjectName("buddyRequestSheet");
-    const BuddyRequest request = client.buddyList().buddyRequests().front();
-    const auto others = static_cast<int64_t>(client.buddyList().buddyRequests().size()) - 1;
+    const BuddyRequest request = buddies.buddyRequests().front();
+    const auto others = static_cast<int64_t>(buddies.buddyRequests().size()) - 1;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
@@ -53,8 +52,8 @@ BuddyRequestSheet::BuddyRequestSheet(ChatClient& client, QWidget* parent) : QDia
         auto* button = new QPushButton(QString::fromLatin1(choice.title).replace(u'&', QStringLiteral("&&")));
         button->setObjectName(choice.name);
         button->setAutoDefault(false);
-        connect(button, &QPushButton::clicked, this, [this, &client, request, choice] {
-            client.buddyList().answerBuddyRequest(request, choice.accept, choice.addBack);
+        connect(button, &QPushButton::clicked, this, [this, &buddies, request, choice] {
+            buddies.answerBuddyRequest(request, choice.accept, choice.addBack);
             accept();
         });
         row->addWidget(button);
@@ -63,13 +62,13 @@ BuddyRequestSheet::BuddyRequestSheet(ChatClient& client, QWidget* parent) : QDia
     setFixedWidth(380);
 }
 
-OperatorNoticeSheet::OperatorNoticeSheet(ChatClient& client, QWidget* parent) : QDialog(parent) {
+OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) : QDialog(parent) {
     setObjectName("operatorNoticeSheet");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
     layout->addWidget(textLabel(QStringLiteral("From the Velmorin operators"), TextRole::headline, "noticeTitle"));
-    layout->addWidget(textLabel(QString::fromStdString(client.operators().operatorNotice().value_or("")), TextRole::body,
+    layout->addWidget(textLabel(QString::fromStdString(operators.operatorNotice().value_or("")), TextRole::body,
                                 "noticeText"));
     auto* ok = new QPushButton(QStringLiteral("OK"));
     ok->setObjectName("ok");

@@ -5,21 +5,22 @@
 
 namespace velmorin {
 
-class ChatClient;
+class BuddyList;
+class Operators;
 
 class BuddyRequestSheet : public QDialog {
     Q_OBJECT
 
 public:
     // Asks about the first waiting request.
-    BuddyRequestSheet(ChatClient& client, QWidget* parent = nullptr);
+    BuddyRequestSheet(BuddyList& buddies, QWidget* parent = nullptr);
 };
 
 class OperatorNoticeSheet : public QDialog {
     Q_OBJECT
 
 public:
-    OperatorNoticeSheet(ChatClient& client, QWidget* parent = nullptr);
+    OperatorNoticeSheet(Operators& operators, QWidget* parent = nullptr);
 };
 
 } // namespace velmorin

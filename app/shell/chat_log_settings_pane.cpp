@@ -1,12 +1,12 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 
-#include "app/encryption/encryption_port.hpp"
 #include "app/encryption/history_rules.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/shell/file_manager.hpp"
 #include "app/shell/settings_form.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +82,7 @@ void MiddleElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void MiddleElidedLabel::elide() { setText(fontMetrics().elidedText(full_, Qt::ElideMiddle, width())); }
 
-ChatLogSettingsPane::ChatLogSettingsPane(ChatClient& client, UserDefaults& defaults,
+ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& defaults,
                                          std::function<void(const std::string&)> openWindow, QWidget* parent)
     : QWidget(parent), defaults_(defaults) {
     SettingsForm form(this);
@@ -135,7 +135,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(ChatClient& client, UserDefaults& defau
     rows->addRow(readRow);
     QFormLayout* history = form.section(QString::fromUtf8(HistoryRules::header.data(), static_cast<qsizetype>(HistoryRules::header.size())),
                                         new SettingsFooter(HistoryRules::footer()));
-    history->addRow(new HistorySettingsSection(EncryptionPort::forSession(client, this)));
+    history->addRow(new HistorySettingsSection(encryption));
     form.addStretch();
 
     const auto followSaves = [ims, rooms, groups, timestamps, recent, format] {

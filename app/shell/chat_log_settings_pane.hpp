@@ -12,7 +12,7 @@ class QFileDialog;
 
 namespace velmorin {
 
-class ChatClient;
+class Encryption;
 class UserDefaults;
 
 struct ChatLogSettings {
@@ -52,7 +52,7 @@ class ChatLogSettingsPane : public QWidget {
 public:
     // `openWindow` opens a window by its scene id ("chatlogs"). The session feeds the encrypted-history
     // section after the chat-log one.
-    ChatLogSettingsPane(ChatClient& client, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
+    ChatLogSettingsPane(Encryption& encryption, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
                         QWidget* parent = nullptr);
 
 private:

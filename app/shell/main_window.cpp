@@ -1,7 +1,6 @@
 #include "app/shell/main_window.hpp"
 
 #include "app/buddylist/buddy_list_window.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/encryption/history_prompts.hpp"
 #include "app/shell/account_sheets.hpp"
 #include "app/shell/app_delegate.hpp"
@@ -13,6 +12,7 @@
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -34,7 +34,7 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     connect(&client_.operators(), &Operators::operatorNoticeChanged, this, &MainWindow::updateSheet);
     showContent();
     // Device approvals and a new backup phrase come up here, whichever window started them.
-    new HistoryPrompts(EncryptionPort::forSession(client_, this), SecretClipboard::shared(), *this);
+    new HistoryPrompts(client_.encryption(), SecretClipboard::shared(), *this);
     // An address an app offered that the session would not open by itself waits for the member here.
     LinkWarning::watchPendingLink(this, client_);
     // Sheets hang off a window, which exists once the registry has placed this content.
@@ -126,9 +126,9 @@ QDialog* MainWindow::makeSheet(const MainWindowRules::Sheet& sheet) {
     case MainWindowRules::Sheet::Kind::trust:
         return new TrustSheet(*client_.trustPrompt(), window());
     case MainWindowRules::Sheet::Kind::buddyRequest:
-        return new BuddyRequestSheet(client_, window());
+        return new BuddyRequestSheet(client_.buddyList(), window());
     case MainWindowRules::Sheet::Kind::notice:
-        return new OperatorNoticeSheet(client_, window());
+        return new OperatorNoticeSheet(client_.operators(), window());
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/window_registry.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -22,7 +23,7 @@ QWidget* imContent(SceneContext& context, const std::optional<std::string>& name
     if (!name) {
         return new QWidget;
     }
-    return new IMWindow(context.client, context.defaults, context.windows, *name);
+    return new IMWindow(SessionModels::imWindow(context.client), context.defaults, context.windows, *name);
 }
 
 QWidget* settingsContent(SceneContext& context, const std::optional<std::string>&) {

@@ -6,6 +6,8 @@
 #include "app/shell/general_settings_pane.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -28,7 +30,7 @@ const std::vector<SettingsPane>& SettingsPane::all() {
         {"Appearance", "paintpalette", emptyPane},
         {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
         {"Chat Logs", "doc.text",
-         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client, c.defaults, c.openWindow); }},
+         [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised", emptyPane},
         {"Accounts", "person.2.badge.gearshape", emptyPane},
         {"Advanced", "gearshape.2",

@@ -206,6 +206,37 @@ TEST(ChatLogModelTest, NewLinesInsertChangesUpdateOneRowAndLogEdgesFollow) {
     EXPECT_EQ(reset.size(), 1);
 }
 
+TEST(ChatLogModelTest, AnnouncedRowsAreInsertedOrChangedAndAModelOutOfStepReadsTheWhole) {
+    ChatLogModel model;
+    std::vector<ChatLine> lines{lineOf("Ada", "one")};
+    model.setLines(lines);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+    lines.push_back(lineOf("Grace", "two"));
+    lines.push_back(lineOf("Grace", "three"));
+    model.linesAppended(lines, 1, 2);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(model.line(2).text, "three");
+
+    lines[1].delivery = ChatLine::Delivery::failed("no");
+    model.linesChanged(lines, 1, 1);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].value<QModelIndex>().row(), 1);
+    EXPECT_EQ(model.line(1).delivery, lines[1].delivery);
+
+    // A row announced past what it holds: it missed a change, and reads the lines again.
+    lines.push_back(lineOf("Grace", "four"));
+    lines.push_back(lineOf("Grace", "five"));
+    model.linesAppended(lines, 4, 4);
+    EXPECT_EQ(model.lines(), lines);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
 // Draws the log once so that the rows in view are laid out.
 void settle(ChatLog& log) {
     log.viewport()->repaint();
@@ -226,9 +257,24 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
 
+    // The log follows Grace's conversation as the model announces its rows.
     void connect() {
-        QObject::connect(&ada.client->conversations(), &Conversations::conversationsChanged, log,
-                         [this] { log->setLines(ada.linesWith("grace")); });
+        Conversations& talks = ada.client->conversations();
+        QObject::connect(&talks, &Conversations::linesAppended, log, [this, &talks](const std::string& key, int first, int last) {
+            if (key == "grace") {
+                log->linesAppended(talks.linesOf(key), first, last);
+            }
+        });
+        QObject::connect(&talks, &Conversations::linesChanged, log, [this, &talks](const std::string& key, int first, int last) {
+            if (key == "grace") {
+                log->linesChanged(talks.linesOf(key), first, last);
+            }
+        });
+        QObject::connect(&talks, &Conversations::linesReplaced, log, [this, &talks](const std::string& key) {
+            if (key == "grace") {
+                log->setLines(talks.linesOf(key));
+            }
+        });
     }
 
     QWidget window;

@@ -80,10 +80,10 @@ TEST_F(RenderingTest, TrustSheets) {
 
 TEST_F(RenderingTest, AccountSheetsAndAbout) {
     client->buddyList().setBuddyRequests({{.name = "Grace", .number = 1906, .avatar = "\U0001F916"}, {.name = "Linus", .number = 42}});
-    BuddyRequestSheet request(*client);
+    BuddyRequestSheet request(client->buddyList());
     show(request, "buddy-request-sheet");
     client->operators().setOperatorNotice("The server restarts tonight at 23:00 for an upgrade. It will be back within ten minutes.");
-    OperatorNoticeSheet notice(*client);
+    OperatorNoticeSheet notice(client->operators());
     show(notice, "operator-notice-sheet");
     AboutDialog about("velmorind 2.4.1");
     show(about, "about");

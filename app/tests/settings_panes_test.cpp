@@ -11,6 +11,7 @@
 #include "app/shell/update_settings_section.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/session/models/encryption.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
 
@@ -84,7 +85,7 @@ TEST(ChatLogSettings, EnabledRulesFootersAndShownFolders) {
 TEST_F(SettingsFile, ChatLogRowsFollowTheSaveSwitchesAndTheFooterTheFormat) {
     std::vector<std::string> opened;
     const auto client = makeClient();
-    ChatLogSettingsPane pane(*client, *defaults, [&opened](const std::string& id) { opened.push_back(id); });
+    ChatLogSettingsPane pane(client->encryption(), *defaults, [&opened](const std::string& id) { opened.push_back(id); });
     auto* timestamps = child<QCheckBox>(pane, QStringLiteral("transcripts.timestamps"));
     auto* recent = child<QCheckBox>(pane, QStringLiteral("transcripts.showRecent"));
     auto* format = child<QComboBox>(pane, QStringLiteral("transcripts.format"));
@@ -255,7 +256,7 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
     const std::vector<std::pair<QString, std::function<QWidget*()>>> panes{
         {"settings-general", [&] { return new GeneralSettingsPane(*defaults); }},
         {"settings-sounds", [&] { return new SoundSettingsPane(*defaults); }},
-        {"settings-chatlogs", [&] { return new ChatLogSettingsPane(*client, *defaults, [](const std::string&) {}); }},
+        {"settings-chatlogs", [&] { return new ChatLogSettingsPane(client->encryption(), *defaults, [](const std::string&) {}); }},
         {"settings-advanced", [&] { return new AdvancedSettingsPane(*client, updater); }},
     };
     for (const auto& [name, make] : panes) {

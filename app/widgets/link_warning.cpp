@@ -26,11 +26,13 @@ void openWithDesktop(const std::string& link) {
 LinkWarning::LinkWarning(QWidget* window, ServerSource server)
     : QObject(window), window_(window), server_(std::move(server)) {}
 
-LinkWarning* LinkWarning::forSession(QWidget* window, const ChatClient& client) {
+LinkWarning::ServerSource LinkWarning::sessionServer(const ChatClient& client) {
     const QPointer<const ChatClient> session(&client);
-    return new LinkWarning(window, [session]() -> std::optional<std::string> {
-        return session ? session->connectedServer() : std::nullopt;
-    });
+    return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };
+}
+
+LinkWarning* LinkWarning::forSession(QWidget* window, const ChatClient& client) {
+    return new LinkWarning(window, sessionServer(client));
 }
 
 LinkWarningText::Outcome LinkWarning::handle(const std::string& link) {

@@ -28,6 +28,8 @@ public:
 
     // The alert is window-modal to `window`.
     LinkWarning(QWidget* window, ServerSource server);
+    // The signed-on server of the session, while it lives.
+    static ServerSource sessionServer(const ChatClient& client);
     // A gate that reads the server from the session.
     static LinkWarning* forSession(QWidget* window, const ChatClient& client);
 

@@ -10,6 +10,7 @@ BuddyListSource::BuddyListSource(ChatClient& client, Networks& networks, QObject
     : QObject(parent), client_(client), networks_(networks) {
     connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListSource::changed);
     connect(&client_.buddyList(), &BuddyList::buddiesChanged, this, &BuddyListSource::changed);
+    connect(&client_.buddyList(), &BuddyList::buddyChanged, this, &BuddyListSource::buddyChanged);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListSource::changed);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Where the buddy list's people come from: the session's groups and buddies and the outside networks'
-// signed-on connections. The one place that reads them, so the windows see one change signal.
+// signed-on connections. The one place that reads them, so the windows see one source of changes.
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/members/buddy_group.hpp"
 
@@ -28,7 +28,10 @@ public:
     Networks& networks() const { return networks_; }
 
 signals:
+    // The groups, the whole of the buddies or the outside connections changed.
     void changed();
+    // Only the buddy under `key` came, changed or went.
+    void buddyChanged(const std::string& key);
 
 private:
     ChatClient& client_;

@@ -177,7 +177,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
         if (std::any_of(found->second.begin(), found->second.end(), standsIn)) {
             replaced = std::any_of(found->second.begin(), found->second.end(),
                                    [&](const ChatLine& line) { return line.standsIn(received.id, received.from, time); });
-            conversations_->changeConversations([&](LinesByKey& conversations) { std::erase_if(conversations[key], standsIn); });
+            conversations_->changeLines(key, [&](std::vector<ChatLine>& lines) { std::erase_if(lines, standsIn); });
         }
     }
     if (hasMessageWithID(conversations_->linesOf(key), received.id)) {
@@ -201,9 +201,8 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     const SoundEvent sound = IMRules::soundFor(conversations_->linesOf(key), std::chrono::system_clock::now());
     conversations_->appendLine(key, line);
     if (!live || replaced) {
-        conversations_->changeConversations([&](LinesByKey& conversations) {
-            std::stable_sort(conversations[key].begin(), conversations[key].end(),
-                             [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+        conversations_->changeLines(key, [](std::vector<ChatLine>& lines) {
+            std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
         });
     }
     const Transcripts::Conversation log =

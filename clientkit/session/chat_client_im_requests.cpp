@@ -23,9 +23,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     const std::optional<TextStyle> style = FormattingSettings::myStyle(defaults_, spans, text);
     const Transcripts::Conversation log =
         Transcripts::IM{.me = account_->state().screenName, .buddy = buddyList_->shownName(key).value_or(to)};
-    const auto append = [&](const ChatLine& line) {
-        conversations_->changeConversations([&](LinesByKey& conversations) { conversations[key].push_back(line); });
-    };
+    const auto append = [&](const ChatLine& line) { conversations_->appendLine(key, line); };
 
     if (state_ != State::signedOn) {
         append(ChatLine::now(account_->state().screenName, text, ChatLine::Kind::message,
@@ -77,11 +75,7 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
                 if (const auto* sent = std::get_if<server::Sent>(reply)) {
                     self.environment_.services.encryption->remember(payload, sent->id, sent->at, to,
                                                                     number().value_or(0), myName);
-                    if (const auto lines = self.conversations_->state().conversations.find(key);
-                        lines != self.conversations_->state().conversations.end() && lineWithID(lines->second, id) != nullptr) {
-                        self.conversations_->changeConversations(
-                            [&](LinesByKey& conversations) { lineWithID(conversations[key], id)->encrypted = true; });
-                    }
+                    self.conversations_->changeLine(key, id, [](ChatLine& line) { line.encrypted = true; });
                 }
                 self.applySendReply(*reply, id, key, log);
             } else if (const auto* failed = std::get_if<EncryptedSend::Failed>(&result.outcome)) {
@@ -109,9 +103,8 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     Transcripts& logs = *environment_.services.transcripts;
     if (const auto* error = std::get_if<server::Error>(&reply)) {
-        conversations_->changeConversations([&](LinesByKey& conversations) {
-            lineWithID(conversations[key], line)->delivery = ChatLineDelivery::failed(error->message);
-        });
+        conversations_->changeLine(key, line,
+                                   [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
         logs.record(ChatLine::system("not delivered: " + error->message), conversation);
         return true;
     }
@@ -122,11 +115,10 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
         marks[key] = std::max(mark != marks.end() ? mark->second : 0, sent->at);
         conversations_->setMarkedRead(marks);
         const bool stored = sent->stored.value_or(false);
-        conversations_->changeConversations([&](LinesByKey& conversations) {
-            ChatLine* own = lineWithID(conversations[key], line);
-            own->serverID = sent->id;
-            own->time = ChatLine::date(sent->at);
-            own->delivery = stored ? ChatLineDelivery::stored() : ChatLineDelivery::delivered();
+        conversations_->changeLine(key, line, [&](ChatLine& own) {
+            own.serverID = sent->id;
+            own.time = ChatLine::date(sent->at);
+            own.delivery = stored ? ChatLineDelivery::stored() : ChatLineDelivery::delivered();
         });
         if (stored) {
             logs.record(ChatLine::system("saved for delivery when they sign on"), conversation);

@@ -131,13 +131,11 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         touched.insert(key);
     }
     if (!touched.empty()) {
-        conversations_->changeConversations([&](LinesByKey& conversations) {
-            for (const std::string& key : touched) {
-                std::vector<ChatLine>& lines = conversations[key];
-                std::stable_sort(lines.begin(), lines.end(),
-                                 [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
-            }
-        });
+        for (const std::string& key : touched) {
+            conversations_->changeLines(key, [](std::vector<ChatLine>& lines) {
+                std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+            });
+        }
     }
     Log::session().info("caught up on " + std::to_string(messages.size()) + " IM(s) from other devices");
 

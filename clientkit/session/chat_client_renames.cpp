@@ -72,7 +72,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         if (conversations_->state().conversations.contains(newKey)) {
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
-            conversations_->changeConversations([&](LinesByKey& conversations) { conversations[newKey].push_back(line); });
+            conversations_->appendLine(newKey, line);
             Transcripts& logs = *environment_.services.transcripts;
             logs.renameConversation(account_->state().screenName, from, to);
             logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});

@@ -65,6 +65,7 @@ TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) 
     QSignalSpy warning(&client->account(), &Account::myWarningChanged);
     QSignalSpy host(&client->operators(), &Operators::hostChanged);
     QSignalSpy conversations(&client->conversations(), &Conversations::conversationsChanged);
+    QSignalSpy added(&client->conversations(), &Conversations::conversationAdded);
     client->account().setMyWarning(5);
     client->account().setMyWarning(5);
     client->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
@@ -74,7 +75,9 @@ TEST_F(ChatClientStateTest, EqualWritesAreSilentExceptForValuesWithoutEquality) 
     client->conversations().setConversations(client->conversations().conversations());
     EXPECT_EQ(warning.count(), 1);
     EXPECT_EQ(host.count(), 1);
-    EXPECT_EQ(conversations.count(), 1);
+    // A conversation started is one added, not a whole replacement.
+    EXPECT_EQ(added.count(), 1);
+    EXPECT_EQ(conversations.count(), 0);
 
     client->account().setInvisible(true);
     client->account().setInvisible(true);

@@ -17,6 +17,8 @@
 #include "clientkit/tests/two_way_wait.hpp"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,9 +70,10 @@ protected:
     }
 
     // "Friends (2/3): Ann Dee" per section.
-    std::vector<std::string> sections() const {
+    std::vector<std::string> sections() const { return sectionsOf(*list); }
+    static std::vector<std::string> sectionsOf(const BuddyListWindow& window) {
         std::vector<std::string> lines;
-        BuddyListModel& model = list->model();
+        BuddyListModel& model = window.model();
         for (int i = 0; i < model.rowCount(); ++i) {
             const QModelIndex section = model.index(i, 0);
             std::string line = section.data().toString().toStdString() + ":";
@@ -139,6 +142,54 @@ TEST_F(BuddyListWindowTest, SectionsFollowPresenceWithoutResetAndKeepCollapsedSe
     EXPECT_EQ(ann.data().toString(), "Ann");
     EXPECT_FALSE(list->tree().isExpanded(list->model().sectionIndex("Work")));
     EXPECT_TRUE(list->tree().isExpanded(list->model().sectionIndex("Friends")));
+}
+
+TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshList) {
+    // 1,000 buddies in 20 groups, every third one offline.
+    std::vector<BuddyGroup> groups;
+    std::vector<Presence> people;
+    for (int g = 0; g < 20; ++g) {
+        groups.push_back({"Group " + std::to_string(g), {}});
+    }
+    const auto name = [](int i) { return "Buddy " + std::to_string(i); };
+    for (int i = 0; i < 1000; ++i) {
+        groups[static_cast<std::size_t>(i % 20)].members.push_back(name(i));
+        people.push_back({.name = name(i), .status = i % 3 == 0 ? Status::offline : Status::online});
+    }
+    server.send(member, server::BuddyGroups{.list = groups});
+    server.send(member, server::Buddies{.list = people});
+    ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 1000; }));
+    roundTrip();
+
+    // The longest wait between two turns of the event loop while the flood is applied.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer turns;
+    turns.setInterval(1);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    // Two presences to each buddy: going away or off line, then back on; some move, most stay put.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 1000; ++i) {
+            const Status status = round == 1 ? Status::online : (i % 7 == 0 ? Status::offline : Status::away);
+            server.send(member, server::PresenceMessage{.buddy = {.name = name(i), .status = status, .awayMessage = "brb"}});
+        }
+    }
+    clock.start();
+    turns.start();
+    ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().at("buddy 999").status == Status::online; }, 60'000));
+    roundTrip();
+    QTest::qWait(20);
+    turns.stop();
+    EXPECT_LT(longest, 1'000) << "the loop stood still for " << longest << " ms";
+
+    // What the window shows after the flood is what a window made now shows.
+    BuddyListWindow fresh(*client, networks, *defaults, *windows);
+    EXPECT_EQ(sections(), sectionsOf(fresh));
+    EXPECT_EQ(sections().size(), 20U);
 }
 
 TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {

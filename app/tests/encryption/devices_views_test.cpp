@@ -61,7 +61,7 @@ TEST_F(DevicesViews, TheSheetListsTheDevicesAndSignOffOnlyAsksTheServer) {
     sendDevices({here});
     QWidget host;
     host.show();
-    DevicesSheet sheet(*client, &host);
+    DevicesSheet sheet(client->account(), &host);
     sheet.open();
     EXPECT_EQ(names(sheet), QStringList{"This computer"});
     EXPECT_TRUE(sheet.findChildren<QPushButton*>(QStringLiteral("signOff")).isEmpty());

@@ -1,14 +1,20 @@
-// The lock, the history section, the prompts and the phrase sheets against a recording port: what they
-// show for the session's state, and what they ask of it.
+// The lock, the history section, the prompts and the phrase sheets on a real session signed on to
+// the loopback server, with the scripted encryption link beneath its encryption model: what they show
+// for the model's state, and what they ask of it.
+//
+// The session fixture comes first: its header waits with its own `eventually`.
+#include "clientkit/tests/e2e_session/scripted_encryption.hpp"
+
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
 #include "app/encryption/history_prompts.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "app/tests/encryption/recording_port.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/encryption.hpp"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,8 +35,8 @@ namespace velmorin {
 namespace {
 
 using testing::child;
-using testing::eventually;
-using testing::RecordingPort;
+
+bool eventually(const std::function<bool()>& condition) { return testing::eventually(condition, 15'000); }
 
 const std::string longName = "Bartholomew_Featherstonehaugh_the_Third_of_Many";
 const std::string safety = "12345 67890 12345 67890 12345 67890 12345 67890 12345 67890 12345 67890";
@@ -51,13 +57,13 @@ QStringList shownTexts(const QWidget& widget) {
 
 // A header strip stand-in the lock sits on.
 struct LockHost {
-    explicit LockHost(RecordingPort& port, const std::string& name) {
+    explicit LockHost(Encryption& encryption, const std::string& name) {
         strip.setAutoFillBackground(true);
         QPalette blue = strip.palette();
         blue.setColor(QPalette::Window, QColor(0x1f, 0x5f, 0xbf));
         strip.setPalette(blue);
         auto* row = new QHBoxLayout(&strip);
-        lock = new E2ELockButton(port, name, &strip);
+        lock = new E2ELockButton(encryption, name, &strip);
         row->addWidget(lock);
         row->addStretch(1);
         strip.resize(200, 40);
@@ -66,20 +72,29 @@ struct LockHost {
     E2ELockButton* lock;
 };
 
-TEST(E2ELock, UnknownShowsNoLockButStillAsksAndAppearsWhenTheStatusSettles) {
-    RecordingPort port;
-    LockHost host(port, "Zed");
+class EncryptionViews : public testing::ScriptedEncryptionTest {
+protected:
+    // What the link answers for the member numbered `number`; the views hear of it as the session does.
+    void settle(int64_t number, E2EStatus status) {
+        link().statuses[number] = status;
+        encryption().raiseGeneration();
+    }
+};
+
+TEST_F(EncryptionViews, UnknownShowsNoLockButStillAsksAndAppearsWhenTheStatusSettles) {
+    link().fetchedNumber = 9;
+    LockHost host(encryption(), "Zed");
     host.strip.show();
-    EXPECT_EQ(count(port.calls, "checkE2E Zed"), 1);
+    EXPECT_EQ(count(link().checked, "Zed"), 1);
     EXPECT_TRUE(host.lock->button().isHidden());
     EXPECT_EQ(host.lock->sizeHint().width(), 0);
 
-    port.set([&] { port.statuses["Zed"] = E2EStatus::encrypted; });
+    settle(9, E2EStatus::encrypted);
     EXPECT_FALSE(host.lock->button().isHidden());
     EXPECT_EQ(host.lock->button().toolTip(), "Encrypted end to end");
     EXPECT_FALSE(host.lock->button().accessibleName().isEmpty());
 
-    port.set([&] { port.statuses["Zed"] = E2EStatus::plain; });
+    settle(9, E2EStatus::plain);
     EXPECT_EQ(host.lock->button().toolTip(), "Not encrypted");
     // The open lock is white at 0.7.
     const QImage open = host.lock->button().icon().pixmap(32).toImage();
@@ -90,13 +105,13 @@ TEST(E2ELock, UnknownShowsNoLockButStillAsksAndAppearsWhenTheStatusSettles) {
         }
     }
     EXPECT_NEAR(alpha, 178, 3);
-    EXPECT_EQ(count(port.calls, "checkE2E Zed"), 1);
+    EXPECT_EQ(count(link().checked, "Zed"), 1);
 }
 
-TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
-    RecordingPort port;
-    port.statuses[longName] = E2EStatus::encrypted;
-    LockHost host(port, longName);
+TEST_F(EncryptionViews, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
+    link().fetchedNumber = 11;
+    link().statuses[11] = E2EStatus::encrypted;
+    LockHost host(encryption(), longName);
     host.strip.show();
     QTest::mouseClick(&host.lock->button(), Qt::LeftButton);
     ASSERT_NE(host.lock->popover(), nullptr);
@@ -107,7 +122,8 @@ TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
     EXPECT_EQ(withoutNumber.filter(QString::fromStdString(longName)).size(), 1);
 
     // A number that comes while the popover is open shows up in it.
-    port.set([&] { port.safetyNumbers[longName] = safety; });
+    link().safetyNumbers[11] = safety;
+    encryption().raiseGeneration();
     ASSERT_TRUE(eventually([&] { return popover.findChild<QLabel*>(QStringLiteral("safetyNumber")) != nullptr; }));
     auto* number = popover.findChild<QLabel*>(QStringLiteral("safetyNumber"));
     EXPECT_EQ(number->text().toStdString(), safety);
@@ -129,7 +145,7 @@ TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
         }
         return true;
     };
-    EXPECT_TRUE(eventually(uncut, 2'000));
+    EXPECT_TRUE(testing::eventually(uncut, 2'000));
     for (const QLabel* label : details->findChildren<QLabel*>()) {
         EXPECT_LE(label->geometry().right(), E2EDetails::fixedWidth) << label->text().toStdString();
     }
@@ -140,67 +156,76 @@ TEST(E2ELock, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin300) {
     popover.close();
 }
 
-TEST(E2ELock, Pictures) {
-    RecordingPort port;
-    port.statuses[longName] = E2EStatus::encrypted;
-    port.safetyNumbers[longName] = safety;
-    port.statuses["Plainly"] = E2EStatus::plain;
+TEST_F(EncryptionViews, LockPictures) {
+    client->buddyList().remember(longName, 11);
+    link().statuses[11] = E2EStatus::encrypted;
+    link().safetyNumbers[11] = safety;
+    client->buddyList().remember("Plainly", 12);
+    link().statuses[12] = E2EStatus::plain;
     for (const auto& [name, file] : {std::pair{longName, QStringLiteral("e2e-details-encrypted")},
                                      std::pair{std::string("Plainly"), QStringLiteral("e2e-details-plain")}}) {
         QFrame frame;
         auto* padding = new QVBoxLayout(&frame);
-        padding->addWidget(new E2EDetails(port, name, port.status(name), &frame));
+        padding->addWidget(new E2EDetails(encryption(), name, encryption().e2eStatus(name), &frame));
         frame.adjustSize();
         frame.show();
         testing::saveScreenshots(frame, file);
-        LockHost host(port, name);
+        LockHost host(encryption(), name);
         host.strip.show();
         testing::saveScreenshots(host.strip, file + QStringLiteral("-lock"));
     }
 }
 
-TEST(HistorySection, TheContentFollowsTheStateAndTheControlsCallTheSession) {
-    RecordingPort port;
+TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheModel) {
     QWidget settings;
-    auto* section = new HistorySettingsSection(port, &settings);
+    auto* section = new HistorySettingsSection(encryption(), &settings);
     settings.resize(460, 200);
     settings.show();
     const auto buttons = [&] { return section->findChildren<QPushButton*>().size() + section->findChildren<QCheckBox*>().size(); };
-    EXPECT_EQ(child<QLabel>(*section, "historyUnavailable")->text(), "Sign on to set up history on Velmorin.");
-    EXPECT_EQ(buttons(), 0);
-    port.set([&] { port.online = true; });
-    ASSERT_TRUE(eventually([&] { return section->findChildren<QLabel*>().size() == 1; }));
-    EXPECT_EQ(child<QLabel>(*section, "historyUnavailable")->text(), "This server doesn't keep history.");
-    EXPECT_EQ(buttons(), 0);
+    // The content it replaces goes on the next turn.
+    const auto shows = [&](const QString& text) {
+        return eventually([&] {
+            const auto* label = section->findChild<QLabel*>("historyUnavailable");
+            return buttons() == 0 && section->findChildren<QLabel*>().size() == 1 && label != nullptr && label->text() == text;
+        });
+    };
+    encryption().setHistoryState(E2EHistoryState::unavailable);
+    EXPECT_TRUE(shows("This server doesn't keep history."));
 
-    port.set([&] { port.history = E2EHistoryState::waiting; });
+    encryption().setHistoryState(E2EHistoryState::waiting);
     auto* ask = child<QPushButton>(*section, "askAgain");
     QTest::mouseClick(ask, Qt::LeftButton);
-    EXPECT_EQ(count(port.calls, "askForHistoryKey"), 1);
+    EXPECT_EQ(link().keyRequests.size(), 1U);
     QTest::mouseClick(child<QPushButton>(*section, "enterPhrase"), Qt::LeftButton);
     ASSERT_NE(section->restoreSheet(), nullptr);
     EXPECT_TRUE(section->restoreSheet()->isVisible());
     section->restoreSheet()->reject();
 
     // Waiting turning to ready swaps the explanation and its buttons for the toggle.
-    port.set([&] { port.history = E2EHistoryState::ready; });
+    encryption().setHistoryState(E2EHistoryState::ready);
     ASSERT_TRUE(eventually([&] { return section->findChild<QPushButton*>("askAgain") == nullptr; }));
     auto* keep = child<QCheckBox>(*section, "keepHistory");
     EXPECT_FALSE(keep->isChecked());
     keep->click();
-    EXPECT_EQ(port.calls.back(), "setSyncsHistory on");
-    port.set([&] { port.syncs = false; });
+    EXPECT_EQ(link().switched, std::vector<bool>{true});
+    link().syncs = false;
+    encryption().raiseGeneration();
     EXPECT_FALSE(keep->isChecked());
     EXPECT_FALSE(child<QPushButton>(*section, "setUpPhrase")->toolTip().isEmpty());
+
+    // Signed off, it asks to sign on first.
+    client->signOff();
+    EXPECT_TRUE(shows("Sign on to set up history on Velmorin."));
 }
 
 // The main window's prompts on one host, the settings on another, both on one session.
-class Prompts : public ::testing::Test {
+class Prompts : public EncryptionViews {
 protected:
     void SetUp() override {
+        EncryptionViews::SetUp();
         mainWindow.resize(320, 480);
         mainWindow.show();
-        prompts = new HistoryPrompts(port, clipboard, mainWindow);
+        prompts = new HistoryPrompts(encryption(), clipboard, mainWindow);
         QTest::qWait(0);
     }
 
@@ -209,7 +234,6 @@ protected:
         return prompts->approval();
     }
 
-    RecordingPort port;
     std::vector<std::function<void()>> timers;
     SecretClipboard clipboard{[this](std::chrono::milliseconds delay, QObject*, std::function<void()> then) {
         EXPECT_EQ(delay, std::chrono::milliseconds(60'000));
@@ -220,45 +244,47 @@ protected:
 };
 
 TEST_F(Prompts, DevicesAreAskedAboutInKeyOrderAndEveryClosingDeclines) {
-    port.set([&] { port.waiting = {{"k2", "Work <b>laptop</b>"}, {"k1", "Phone"}}; });
+    const auto waiting = [&] { return encryption().devicesToApprove(); };
+    encryption().setDevicesToApprove({{"k2", "Work <b>laptop</b>"}, {"k1", "Phone"}});
     QMessageBox* first = alert();
     EXPECT_EQ(first->text(), "Approve Phone?");
     EXPECT_EQ(first->textFormat(), Qt::PlainText);
     EXPECT_EQ(first->parentWidget(), &mainWindow);
     QTest::keyClick(first, Qt::Key_Escape);
-    ASSERT_TRUE(eventually([&] { return port.waiting.size() == 1; }));
-    EXPECT_EQ(port.calls, (std::vector<std::string>{"decline k1"}));
+    ASSERT_TRUE(eventually([&] { return waiting().size() == 1; }));
+    EXPECT_TRUE(waiting().contains("k2"));
+    EXPECT_TRUE(link().approved.empty());
 
     QMessageBox* second = alert();
     EXPECT_EQ(second->text(), "Approve Work <b>laptop</b>?");
     child<QPushButton>(*second, "approve")->click();
-    ASSERT_TRUE(eventually([&] { return port.waiting.empty(); }));
-    EXPECT_EQ(port.calls, (std::vector<std::string>{"decline k1", "approve k2", "decline k2"}));
+    ASSERT_TRUE(eventually([&] { return waiting().empty(); }));
+    EXPECT_EQ(link().approved, std::vector<std::string>{"k2"});
     QTest::qWait(20);
     EXPECT_EQ(prompts->approval(), nullptr);
 }
 
 TEST_F(Prompts, AlertPicture) {
-    port.set([&] { port.waiting = {{"k1", "Bartholomew's very long-named <i>workstation</i> in the upstairs study"}}; });
+    encryption().setDevicesToApprove({{"k1", "Bartholomew's very long-named <i>workstation</i> in the upstairs study"}});
     QMessageBox* shown = alert();
     testing::saveScreenshots(*shown, QStringLiteral("approve-device-alert"));
     shown->reject();
 }
 
 TEST_F(Prompts, NotNowDeclinesAndANewEntryBringsTheAlertBack) {
-    port.set([&] { port.waiting = {{"k1", "Phone"}}; });
+    encryption().setDevicesToApprove({{"k1", "Phone"}});
     child<QPushButton>(*alert(), "notNow")->click();
-    ASSERT_TRUE(eventually([&] { return port.waiting.empty(); }));
-    EXPECT_EQ(port.calls, (std::vector<std::string>{"decline k1"}));
-    port.set([&] { port.waiting = {{"k3", "Tablet"}}; });
+    ASSERT_TRUE(eventually([&] { return encryption().devicesToApprove().empty(); }));
+    EXPECT_TRUE(link().approved.empty());
+    encryption().setDevicesToApprove({{"k3", "Tablet"}});
     EXPECT_EQ(alert()->text(), "Approve Tablet?");
 }
 
 TEST_F(Prompts, SetUpInTheSettingsBringsThePhraseOverTheMainWindowOnce) {
-    port.history = E2EHistoryState::ready;
-    port.nextPhrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x11));
+    encryption().setHistoryState(E2EHistoryState::ready);
+    link().nextPhrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x11));
     QWidget settings;
-    new HistorySettingsSection(port, &settings);
+    new HistorySettingsSection(encryption(), &settings);
     settings.show();
     child<QPushButton>(settings, "setUpPhrase")->click();
     ASSERT_TRUE(eventually([&] { return prompts->phraseSheet() != nullptr && prompts->phraseSheet()->isVisible(); }));
@@ -267,7 +293,7 @@ TEST_F(Prompts, SetUpInTheSettingsBringsThePhraseOverTheMainWindowOnce) {
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
     // Numbered across rows of three.
     auto* grid = child<PhraseGrid>(sheet, "phraseGrid");
-    const QStringList words = QString::fromStdString(port.nextPhrase).split(u' ');
+    const QStringList words = QString::fromStdString(link().nextPhrase).split(u' ');
     const QWidget* first = child<QWidget>(*grid, "word1");
     const QWidget* second = child<QWidget>(*grid, "word2");
     const QWidget* fourth = child<QWidget>(*grid, "word4");
@@ -278,17 +304,16 @@ TEST_F(Prompts, SetUpInTheSettingsBringsThePhraseOverTheMainWindowOnce) {
     EXPECT_EQ(child<QLabel>(*child<QWidget>(*grid, "word15"), "word")->text(), words[14]);
 
     QTest::keyClick(&sheet, Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return !port.phrase.has_value(); }));
+    ASSERT_TRUE(eventually([&] { return !encryption().backupPhrase().has_value(); }));
     QTest::qWait(20);
     EXPECT_EQ(prompts->phraseSheet(), nullptr);
-    EXPECT_EQ(count(port.calls, "clearBackupPhrase"), 1);
 }
 
 TEST_F(Prompts, CopyOffersThePhraseAsASecretThatTheClockTakesAway) {
     QClipboard& board = *QGuiApplication::clipboard();
     board.setText(QStringLiteral("something older"));
     const std::string phrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x22));
-    port.set([&] { port.phrase = phrase; });
+    encryption().setBackupPhrase(phrase);
     ASSERT_TRUE(eventually([&] { return prompts->phraseSheet() != nullptr; }));
     child<QPushButton>(*prompts->phraseSheet(), "copy")->click();
     EXPECT_EQ(board.text().toStdString(), phrase);
@@ -312,17 +337,17 @@ TEST_F(Prompts, CopyOffersThePhraseAsASecretThatTheClockTakesAway) {
 }
 
 // The restore sheet presented as the section presents it; the session's answers wait for the test.
-class RestoreSheet : public ::testing::Test {
+class RestoreSheet : public EncryptionViews {
 protected:
     void SetUp() override {
-        port.holdRestores = true;
+        EncryptionViews::SetUp();
+        link().holdRestores = true;
         host.show();
-        sheet = new RestoreHistorySheet(port, &host);
+        sheet = new RestoreHistorySheet(encryption(), &host);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         sheet->open();
     }
 
-    RecordingPort port;
     QWidget host;
     QPointer<RestoreHistorySheet> sheet;
 };
@@ -330,7 +355,7 @@ protected:
 TEST_F(RestoreSheet, AWrongThenARightPhrase) {
     const std::string right = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x33));
     const std::string wrong = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x44));
-    port.unlocks = [&](const std::string& typed) { return E2EHistoryCrypto::normalized(typed) == right; };
+    link().unlocks = [&](const std::string& typed) { return E2EHistoryCrypto::normalized(typed) == right; };
     auto* field = child<QPlainTextEdit>(*sheet, "phraseField");
     auto* restore = child<QPushButton>(*sheet, "restore");
     auto* red = child<QLabel>(*sheet, "wrongPhrase");
@@ -346,8 +371,8 @@ TEST_F(RestoreSheet, AWrongThenARightPhrase) {
     restore->click();
     // Working: disabled until the answer comes.
     EXPECT_FALSE(restore->isEnabled());
-    ASSERT_EQ(port.heldRestores.size(), 1U);
-    port.heldRestores[0]();
+    ASSERT_EQ(link().heldRestores.size(), 1U);
+    link().heldRestores[0]();
     EXPECT_TRUE(red->isVisibleTo(sheet));
     EXPECT_TRUE(restore->isEnabled());
     EXPECT_EQ(field->toPlainText().toStdString(), wrong);
@@ -362,9 +387,9 @@ TEST_F(RestoreSheet, AWrongThenARightPhrase) {
     // Return restores.
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Return);
-    ASSERT_EQ(port.heldRestores.size(), 2U);
-    EXPECT_EQ(port.calls.back(), "restoreHistory " + QString::fromStdString(right).replace(u' ', u'\n').toStdString());
-    port.heldRestores[1]();
+    ASSERT_EQ(link().heldRestores.size(), 2U);
+    EXPECT_EQ(link().restoredWith.back(), QString::fromStdString(right).replace(u' ', u'\n').toStdString());
+    link().heldRestores[1]();
     EXPECT_TRUE(eventually([&] { return sheet.isNull(); }));
 }
 
@@ -375,18 +400,18 @@ TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {
     EXPECT_TRUE(cancel->isEnabled());
     cancel->click();
     ASSERT_TRUE(eventually([&] { return sheet.isNull(); }));
-    port.heldRestores[0]();
+    link().heldRestores[0]();
 }
 
-TEST(EncryptionSheets, Pictures) {
-    RecordingPort port;
+TEST_F(EncryptionViews, SheetPictures) {
+    link().restores = false;
     SecretClipboard clipboard;
     BackupPhraseSheet phrase(QString::fromStdString(E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x77))), clipboard);
     phrase.adjustSize();
     phrase.show();
     testing::saveScreenshots(phrase, "backup-phrase-sheet");
 
-    RestoreHistorySheet restore(port);
+    RestoreHistorySheet restore(encryption());
     restore.show();
     testing::saveScreenshots(restore, "restore-history-sheet");
     auto* field = child<QPlainTextEdit>(restore, "phraseField");
@@ -400,14 +425,16 @@ TEST(EncryptionSheets, Pictures) {
     testing::saveScreenshots(restore, "restore-history-sheet-failed");
 
     for (const auto& [state, online, name] :
-         {std::tuple{E2EHistoryState::unavailable, false, QStringLiteral("history-section-signed-off")},
-          std::tuple{E2EHistoryState::ready, true, QStringLiteral("history-section-ready")},
-          std::tuple{E2EHistoryState::waiting, true, QStringLiteral("history-section-waiting")}}) {
-        port.history = state;
-        port.online = online;
+         {std::tuple{E2EHistoryState::ready, true, QStringLiteral("history-section-ready")},
+          std::tuple{E2EHistoryState::waiting, true, QStringLiteral("history-section-waiting")},
+          std::tuple{E2EHistoryState::unavailable, false, QStringLiteral("history-section-signed-off")}}) {
+        if (!online) {
+            client->signOff();
+        }
+        encryption().setHistoryState(state);
         QWidget page;
         auto* column = new QVBoxLayout(&page);
-        column->addWidget(new HistorySettingsSection(port, &page));
+        column->addWidget(new HistorySettingsSection(encryption(), &page));
         page.setFixedWidth(460);
         page.adjustSize();
         page.show();

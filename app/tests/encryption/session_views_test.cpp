@@ -6,7 +6,6 @@
 // from the other files of the program.
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
-#include "app/encryption/encryption_port.hpp"
 #include "app/encryption/history_prompts.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
@@ -36,7 +35,7 @@ TEST_F(EncryptionViewsOnASession, TheLockAppearsWhenTheStatusSettles) {
     link().fetchedNumber = 7;
     QWidget strip;
     auto* row = new QHBoxLayout(&strip);
-    auto* lock = new E2ELockButton(EncryptionPort::forSession(*client, &strip), "Grace", &strip);
+    auto* lock = new E2ELockButton(encryption(), "Grace", &strip);
     row->addWidget(lock);
     strip.show();
     // Coming on screen asked for Grace's keys; nothing is known of her devices yet.
@@ -132,7 +131,7 @@ TEST_F(OnTheMainWindow, TwoDevicesAreAskedAboutInKeyOrder) {
 
 TEST_F(OnTheMainWindow, SetUpInTheSettingsBringsThePhraseOverTheMainWindow) {
     ASSERT_TRUE(eventually([&] { return encryption().historyState() == E2EHistoryState::ready; }));
-    ChatLogSettingsPane pane(*client, *defaults, [](const std::string&) {});
+    ChatLogSettingsPane pane(encryption(), *defaults, [](const std::string&) {});
     pane.show();
     pane.findChild<QPushButton*>("setUpPhrase")->click();
     BackupPhraseSheet* sheet = shownOnMain<BackupPhraseSheet>("backupPhraseSheet");
@@ -147,7 +146,7 @@ TEST_F(OnTheMainWindow, SetUpInTheSettingsBringsThePhraseOverTheMainWindow) {
 TEST_F(OnTheMainWindow, AWrongThenARightPhraseRestoresTheHistory) {
     encryption().setHistoryState(E2EHistoryState::waiting);
     QWidget settings;
-    auto* section = new HistorySettingsSection(EncryptionPort::forSession(*client, &settings), &settings);
+    auto* section = new HistorySettingsSection(encryption(), &settings);
     settings.show();
     section->findChild<QPushButton*>("enterPhrase")->click();
     QPointer<RestoreHistorySheet> sheet = section->restoreSheet();

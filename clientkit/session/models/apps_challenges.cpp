@@ -39,9 +39,7 @@ void Apps::apply(const server::ChallengeUpdate& message) {
 
 void Apps::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
     ChatLine line = ChatLine::system(std::move(text), std::move(action));
-    session_.conversations().changeConversations([&](LinesByKey& conversations) {
-        conversations[unicode::lowercased(with)].push_back(std::move(line));
-    });
+    session_.conversations().appendLine(unicode::lowercased(with), line);
 }
 
 void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,

@@ -88,7 +88,7 @@ void BuddyList::apply(const server::PresenceMessage& message) {
         return;
     }
     entry->second = buddy;
-    emit buddiesChanged();
+    emit buddyChanged(key);
     const bool isOff = buddy.status == Status::offline;
     if (wasOff && !isOff) {
         sounds_->play(SoundEvent::doorOpen);
@@ -164,8 +164,9 @@ void BuddyList::setProfileError(const std::string& key, std::optional<std::strin
 }
 
 void BuddyList::dropBuddy(const std::string& name) {
-    if (state_.buddies.erase(unicode::lowercased(name)) > 0) {
-        emit buddiesChanged();
+    const std::string key = unicode::lowercased(name);
+    if (state_.buddies.erase(key) > 0) {
+        emit buddyChanged(key);
     }
 }
 
@@ -216,7 +217,10 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     if (auto buddy = state_.buddies.extract(oldKey)) {
         buddy.mapped().name = to;
         state_.buddies.insert_or_assign(newKey, std::move(buddy.mapped()));
-        emit buddiesChanged();
+        emit buddyChanged(oldKey);
+        if (newKey != oldKey) {
+            emit buddyChanged(newKey);
+        }
     }
     bool regrouped = false;
     for (BuddyGroup& group : state_.groups) {

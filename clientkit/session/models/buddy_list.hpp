@@ -1,7 +1,8 @@
 #pragma once
 // The member's buddy list: who is on it and how each is doing, the groups, the block list, buddy
 // requests, the profiles looked at, and the member numbers behind names. Applies the server's pushes
-// of these, and sends the requests that change the groups.
+// of these, and sends the requests that change the groups. One buddy's presence is announced by its
+// key (buddyChanged); the groups only when they change.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -128,6 +129,8 @@ public:
     // the refusal or the lost connection.
     using WarnDone = std::function<void(const std::string& result)>;
     void warn(const std::string& name, bool anonymous, WarnDone done);
+    // Whether the server takes warnings at all.
+    bool canWarn() const;
 
     // Finding other members: by search, or a stranger for Random Chat (buddy_list_search.cpp). Both
     // answer "Not connected." at once without a signed-on session, and when the connection goes.
@@ -161,7 +164,10 @@ public:
     void forgetProfile(const std::string& key);
 
 signals:
+    // Every buddy may differ: a whole replacement (the server's list, sign-off, setBuddies()).
     void buddiesChanged();
+    // The buddy under `key` came, changed or went; nothing else in buddies() did.
+    void buddyChanged(const std::string& key);
     void groupsChanged();
     void profilesChanged();
     void profileErrorsChanged();

@@ -7,6 +7,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
 
 #include <utility>
 #include <variant>
@@ -92,6 +93,8 @@ void BuddyList::removeBuddy(const std::string& name) {
     session_.send(client::RemoveBuddy{.name = name});
     dropBuddy(name);
 }
+
+bool BuddyList::canWarn() const { return session_.serverSupports(Capability::warnings); }
 
 void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
     session_.request(

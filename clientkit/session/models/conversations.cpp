@@ -80,10 +80,7 @@ void Conversations::setConversations(const LinesByKey& value) {
 }
 
 void Conversations::note(const std::string& name, const std::string& text) {
-    const std::string key = unicode::lowercased(name);
-    changeConversations([&](LinesByKey& conversations) {
-        conversations[key].push_back(ChatLine::system(text));
-    });
+    appendLine(unicode::lowercased(name), ChatLine::system(text));
 }
 
 void Conversations::changeConversations(const std::function<void(LinesByKey&)>& change) {
@@ -94,14 +91,54 @@ void Conversations::changeConversations(const std::function<void(LinesByKey&)>& 
 }
 
 void Conversations::appendLine(const std::string& key, const ChatLine& line) {
-    state_.conversations[key].push_back(line);
+    const auto [entry, added] = state_.conversations.try_emplace(key);
+    entry->second.push_back(line);
     if (line.serverID) {
         if (const auto ids = serverIDs_.find(key); ids != serverIDs_.end()) {
             ids->second.insert(*line.serverID);
         }
     }
-    emit conversationsChanged();
+    if (added) {
+        emit conversationAdded(key);
+    }
+    const int row = static_cast<int>(entry->second.size()) - 1;
+    emit linesAppended(key, row, row);
     // Only a conversation met for the first time takes lines from the chat log.
+    if (!state_.recentLinesAdded.contains(key)) {
+        addRecentLines();
+    }
+}
+
+bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {
+    const auto entry = state_.conversations.find(key);
+    if (entry == state_.conversations.end()) {
+        return false;
+    }
+    std::vector<ChatLine>& lines = entry->second;
+    // From the end: the lines that change are the newest ones, waiting for the server's answer.
+    const auto found =
+        std::find_if(lines.rbegin(), lines.rend(), [&](const ChatLine& line) { return line.id == id; });
+    if (found == lines.rend()) {
+        return false;
+    }
+    const std::optional<std::string> serverID = found->serverID;
+    change(*found);
+    if (found->serverID != serverID) {
+        serverIDs_.erase(key);
+    }
+    const int row = static_cast<int>(lines.rend() - found) - 1;
+    emit linesChanged(key, row, row);
+    return true;
+}
+
+void Conversations::changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change) {
+    const auto [entry, added] = state_.conversations.try_emplace(key);
+    change(entry->second);
+    serverIDs_.erase(key);
+    if (added) {
+        emit conversationAdded(key);
+    }
+    emit linesReplaced(key);
     if (!state_.recentLinesAdded.contains(key)) {
         addRecentLines();
     }
@@ -145,7 +182,9 @@ void Conversations::startConversation(const std::string& key) {
     if (state_.conversations.contains(key)) {
         return;
     }
-    changeConversations([&](LinesByKey& conversations) { conversations[key]; });
+    state_.conversations.try_emplace(key);
+    emit conversationAdded(key);
+    addRecentLines();
 }
 
 void Conversations::addRecentLines() {
@@ -187,7 +226,7 @@ void Conversations::addRecentLines() {
             continue;
         }
         recent.insert(recent.end(), current.begin(), current.end());
-        changeConversations([&](LinesByKey& conversations) { conversations[key] = std::move(recent); });
+        changeLines(key, [&](std::vector<ChatLine>& lines) { lines = std::move(recent); });
     }
 }
 

@@ -2,7 +2,13 @@
 // The member's one-to-one conversations: their lines by the other member's key, who is typing, how
 // far each was read, the buzzes, where a renamed member's talk went, and the IM windows that are
 // open now and are reopened after the next sign-on. Lines reach it through the session's IM flows;
-// the member buzzes, marks a talk read and gathers a report's evidence through it.
+// the member sends, buzzes, says they are typing, marks a talk read and gathers a report's evidence
+// through it.
+//
+// Changes are announced by what they touch: lines appended to or changed in one conversation (its
+// key and the rows), one conversation's lines replaced, a conversation added or removed. The whole
+// `conversationsChanged` is kept for whole replacements (a reset by lifetime, setConversations()) and
+// for changeConversations(), whose change may touch any conversation.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/session_state.hpp"
 
@@ -84,7 +90,12 @@ public:
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
 
-    // Buzzes, read marks and the lines that back a report (conversations_requests.cpp).
+    // Sending, typing, buzzes, read marks and the lines that back a report (conversations_requests.cpp).
+    // Shows the member's line at once and sends it (the session's IM flow, sealed end to end when
+    // both sides can).
+    void sendIM(const std::string& to, const std::string& text, const std::vector<TextStyle::Span>& spans);
+    // Tells the other member whether the member is typing to them; nothing without a connection.
+    void sendTyping(const std::string& to, bool typing);
     // The lines the report windows attach.
     static constexpr int64_t evidenceLines = 20;
     void buzz(const std::string& name);
@@ -97,10 +108,18 @@ public:
     // Replaced whole (windows, the screenshot mode, tests); new conversations are prefilled from the
     // chat logs.
     void setConversations(const LinesByKey& value);
-    // Changes the conversations in place: always notifies, then prefills new ones from the chat logs.
+    // Changes the conversations in place: always notifies the whole, then prefills new ones from the
+    // chat logs. For a change that may touch several conversations; one conversation's change is
+    // changeLines().
     void changeConversations(const std::function<void(LinesByKey&)>& change);
     // Adds one line at the end of one conversation, at a cost that does not grow with its length.
     void appendLine(const std::string& key, const ChatLine& line);
+    // Changes the line with the id in place (its delivery, say): one row's change. False when the
+    // conversation holds no such line.
+    bool changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change);
+    // Changes one conversation's lines as a whole (removes, sorts, prefills): it is announced as
+    // replaced, and a conversation met for the first time as added.
+    void changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change);
     // A system line in the conversation with `name`, left by a request of the member's.
     void note(const std::string& name, const std::string& text);
     void addRecentLines();
@@ -123,7 +142,16 @@ public:
     void markPrefilled(const std::string& key) { state_.recentLinesAdded.insert(key); }
 
 signals:
+    // Every conversation may differ: a whole replacement.
     void conversationsChanged();
+    // Rows `first` to `last` (inclusive) of the conversation under `key` are new, at its end.
+    void linesAppended(const std::string& key, int first, int last);
+    // Rows `first` to `last` of the conversation read differently now; none came or went.
+    void linesChanged(const std::string& key, int first, int last);
+    // The conversation's lines are to be read afresh.
+    void linesReplaced(const std::string& key);
+    void conversationAdded(const std::string& key);
+    void conversationRemoved(const std::string& key);
     void typingChanged();
     void markedReadChanged();
     void buzzesChanged();

@@ -1,5 +1,5 @@
-// The member's requests of a conversation: buzzing the other member, marking the talk read, and the
-// lines that back a report about it.
+// The member's requests of a conversation: sending, typing, buzzing the other member, marking the
+// talk read, and the lines that back a report about it.
 #include "clientkit/session/models/conversations.hpp"
 
 #include "clientkit/session/request_support.hpp"
@@ -10,6 +10,15 @@
 #include <algorithm>
 
 namespace velmorin {
+
+void Conversations::sendIM(const std::string& to, const std::string& text,
+                           const std::vector<TextStyle::Span>& spans) {
+    session_.sendIM(to, text, spans);
+}
+
+void Conversations::sendTyping(const std::string& to, bool typing) {
+    session_.send(client::Typing{.to = to, .isTyping = typing});
+}
 
 void Conversations::buzz(const std::string& name) {
     if (session_.state() != ChatClient::State::signedOn) {
@@ -25,9 +34,7 @@ void Conversations::buzz(const std::string& name) {
             if (std::holds_alternative<server::Ok>(reply)) {
                 const std::string& me = session_.account().state().screenName;
                 const ChatLine line = ChatLine::now(me, "You buzzed " + name + "!", ChatLine::Kind::buzz);
-                changeConversations([&](LinesByKey& conversations) {
-                    conversations[unicode::lowercased(name)].push_back(line);
-                });
+                appendLine(unicode::lowercased(name), line);
                 transcripts_->record(line, Transcripts::IM{.me = me, .buddy = name});
                 sounds_->play(SoundEvent::buzz);
                 return true;

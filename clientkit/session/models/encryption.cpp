@@ -6,9 +6,18 @@
 
 #include <QPointer>
 
+#include <utility>
+
 namespace velmorin {
 
-Encryption::Encryption(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {}
+Encryption::Encryption(ChatClient& session, QObject* parent) : QObject(parent), session_(session) {
+    connect(&session_, &ChatClient::stateChanged, this, [this] {
+        const bool now = session_.state() == ChatClient::State::signedOn;
+        if (now != std::exchange(signedOn_, now)) {
+            emit signedOnChanged();
+        }
+    });
+}
 
 Encryption::~Encryption() = default;
 

@@ -66,6 +66,8 @@ public:
 
     // Whether an encryption client runs for the signed-on account.
     bool running() const;
+    // Whether the session is signed on; the history settings ask to sign on first while it is not.
+    bool signedOn() const { return signedOn_; }
     // The conversation's encryption and its safety number, answered from the keys already known; both
     // change only together with e2eGeneration.
     E2EStatus e2eStatus(const std::string& name) const;
@@ -111,6 +113,7 @@ signals:
     void historyStateChanged();
     void devicesToApproveChanged();
     void backupPhraseChanged();
+    void signedOnChanged();
 
 private:
     friend class ChatClient;
@@ -122,6 +125,7 @@ private:
     uint64_t syncLoop_ = 0;
     // Which start of encryption is current; a client made for an older one is dropped.
     uint64_t starts_ = 0;
+    bool signedOn_ = false;
 };
 
 } // namespace velmorin

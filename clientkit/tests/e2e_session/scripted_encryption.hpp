@@ -28,6 +28,12 @@ struct ScriptedLink final : EncryptionLink {
     bool holdPasses = false;
     std::vector<std::function<void()>> heldPasses;
     bool restores = true;
+    // Which phrases restore, when set; otherwise `restores` answers every one.
+    std::function<bool(const std::string&)> unlocks;
+    // Restores the test answers by hand when set.
+    bool holdRestores = false;
+    std::vector<std::function<void()>> heldRestores;
+    std::string nextPhrase = "one two three";
 
     // What the session asked.
     int published = 0;
@@ -37,6 +43,7 @@ struct ScriptedLink final : EncryptionLink {
     std::vector<std::string> keyRequests;
     std::vector<E2EControl> applied;
     std::vector<bool> switched;
+    std::vector<std::string> restoredWith;
 
     bool running() const override { return true; }
     int64_t account() const override { return number; }
@@ -96,10 +103,16 @@ struct ScriptedLink final : EncryptionLink {
         }
         done(entries);
     }
-    void makeBackupPhrase(std::function<void(std::optional<std::string>)> done) override {
-        done(std::string("one two three"));
+    void makeBackupPhrase(std::function<void(std::optional<std::string>)> done) override { done(nextPhrase); }
+    void restore(const std::string& phrase, std::function<void(bool)> done) override {
+        restoredWith.push_back(phrase);
+        const bool restored = unlocks ? unlocks(phrase) : restores;
+        if (holdRestores) {
+            heldRestores.push_back([done, restored] { done(restored); });
+            return;
+        }
+        done(restored);
     }
-    void restore(const std::string&, std::function<void(bool)> done) override { done(restores); }
 };
 
 struct ScriptedFactory final : EncryptionFactory {
