@@ -23,7 +23,7 @@ namespace velmorin {
 
 MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent)
     : QWidget(parent), client_(client), defaults_(defaults), windows_(windows), layout_(new QVBoxLayout(this)),
-      networks_(new Networks(this)) {
+      networks_(windows.networks()) {
     setObjectName("mainContent");
     setMinimumSize(240, 420);
     layout_->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ void MainWindow::showContent() {
         content_ = new SignOnForm(client_, defaults_, SignOnForm::Mode::signOn);
         break;
     case MainWindowRules::Content::buddyList:
-        content_ = new BuddyListWindow(client_, *networks_, defaults_, windows_);
+        content_ = new BuddyListWindow(client_, networks_, defaults_, windows_);
         break;
     }
     layout_->addWidget(content_);
@@ -80,6 +80,10 @@ void MainWindow::installWindowCallbacks() {
     client_.setOpenRoomWindow(
         [windows](const std::string& room) { windows->open("room", MainWindowRules::lowerCased(room)); });
     client_.setOpenGroupChatWindow([windows](const std::string& id) { windows->open("groupchat", id); });
+    // An outside IM window is named by the account's id and the buddy's key.
+    networks_.setOpenIM([windows](const QUuid& account, const std::string& key) {
+        windows->open("aim", account.toString(QUuid::WithoutBraces).toUpper().toStdString() + "/" + key);
+    });
 }
 
 void MainWindow::openURL(const QUrl& url) {

@@ -20,6 +20,7 @@ class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
+    // The outside-network store is the registry's.
     MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistry& windows, QWidget* parent = nullptr);
 
     void openURL(const QUrl& url);
@@ -40,9 +41,7 @@ private:
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     QVBoxLayout* layout_;
-    // The outside-network store arrives with its own work; until the application hands one over, an
-    // empty one.
-    Networks* networks_;
+    Networks& networks_;
     QWidget* content_ = nullptr;
     std::optional<MainWindowRules::Content> shown_;
     QPointer<QDialog> sheet_;

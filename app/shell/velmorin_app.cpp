@@ -14,6 +14,7 @@
 #include "clientkit/sounds/board_sound_player.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/log.hpp"
+#include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
@@ -48,13 +49,20 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     ChatClient::Environment environment{.defaults = &defaults_};
     environment.services.sounds = std::make_shared<BoardSoundPlayer>();
     environment.services.transcripts = std::make_shared<FileTranscripts>(defaults_);
+    // The outside networks follow this session, play through the same sound board and write through
+    // the same chat logs.
+    NetworkServices outside;
+    outside.sounds = environment.services.sounds;
+    outside.transcripts = environment.services.transcripts;
+    networks_ = std::make_shared<Networks>(defaults_, std::move(outside));
+    environment.services.networks = networks_;
     // Encryption runs for each account whose server offers it, its keys in the desktop's keyring.
     environment.services.encryptionFactory = E2ELinkFactory::standard();
     client_ = std::make_unique<ChatClient>(std::move(environment));
     // 7. The launch guard, after the session exists and before the road is chosen.
     Installation::relaunchWithoutLibraryOverrides(original);
 
-    windows_ = std::make_unique<WindowRegistry>(*client_, defaults_);
+    windows_ = std::make_unique<WindowRegistry>(*client_, defaults_, *networks_);
     menus_ = std::make_unique<AppMenus>(*client_, defaults_,
                                         MenuCommands{.openWindow = [this](const std::string& id) { windows_->open(id); },
                                                      .quit = [this] { quit(); }});

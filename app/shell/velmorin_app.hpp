@@ -17,6 +17,7 @@ class AppDelegate;
 class AppMenus;
 class ChatClient;
 class MainWindow;
+class Networks;
 class UserDefaults;
 class WindowRegistry;
 
@@ -53,6 +54,8 @@ private:
     std::vector<std::string> arguments_;
     UserDefaults& defaults_;
     std::unique_ptr<AppDelegate> delegate_;
+    // The one outside-network store, shared with the session.
+    std::shared_ptr<Networks> networks_;
     std::unique_ptr<ChatClient> client_;
     std::unique_ptr<WindowRegistry> windows_;
     std::unique_ptr<AppMenus> menus_;

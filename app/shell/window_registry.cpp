@@ -3,6 +3,7 @@
 #include "app/appearance/colorway_frame.hpp"
 #include "app/shell/app_menus.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/outside/networks.hpp"
 
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -27,8 +28,12 @@ protected:
 
 } // namespace
 
+WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, Networks& networks, QObject* parent)
+    : QObject(parent), client_(client), defaults_(defaults), networks_(networks) {}
+
 WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, QObject* parent)
-    : QObject(parent), client_(client), defaults_(defaults) {}
+    : QObject(parent), client_(client), defaults_(defaults), ownNetworks_(std::make_shared<Networks>()),
+      networks_(*ownNetworks_) {}
 
 WindowRegistry::~WindowRegistry() {
     for (QPointer<QWidget>& window : made_) {
@@ -64,7 +69,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
         existing->activateWindow();
         return existing;
     }
-    SceneContext context{client_, defaults_, *this};
+    SceneContext context{client_, defaults_, *this, networks_};
     auto* window = new SceneWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QString::fromStdString(id) + QStringLiteral("Window"));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ namespace velmorin {
 
 class AppMenus;
 class ChatClient;
+class Networks;
 class UserDefaults;
 class WindowRegistry;
 
@@ -28,6 +30,7 @@ struct SceneContext {
     ChatClient& client;
     UserDefaults& defaults;
     WindowRegistry& windows;
+    Networks& networks;
 };
 
 struct Scene {
@@ -50,8 +53,12 @@ class WindowRegistry : public QObject {
     Q_OBJECT
 
 public:
+    WindowRegistry(ChatClient& client, UserDefaults& defaults, Networks& networks, QObject* parent = nullptr);
+    // With an empty outside-network store of its own, for windows' tests.
     WindowRegistry(ChatClient& client, UserDefaults& defaults, QObject* parent = nullptr);
     ~WindowRegistry() override;
+
+    Networks& networks() const { return networks_; }
 
     // The menus every window gets; none in tests that need no menu bar.
     void setMenus(const AppMenus* menus) { menus_ = menus; }
@@ -66,6 +73,8 @@ private:
 
     ChatClient& client_;
     UserDefaults& defaults_;
+    std::shared_ptr<Networks> ownNetworks_;
+    Networks& networks_;
     const AppMenus* menus_ = nullptr;
     std::map<Key, QPointer<QWidget>> open_;
     // Every window made, also those closed and not yet deleted: none may outlive the session.

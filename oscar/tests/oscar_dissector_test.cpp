@@ -1,4 +1,5 @@
-#include "oscar/tests/dissector_check.hpp"
+#include "oscar/tests/oscar_harness.hpp"
+#include "testing/aim/dissector_check.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "crypto/hash/digest.hpp"
 #include "oscar/oscar.hpp"
-#include "oscar/tests/dissector_check.hpp"
+#include "oscar/tests/oscar_harness.hpp"
+#include "testing/aim/dissector_check.hpp"
 
 #include <gtest/gtest.h>
 

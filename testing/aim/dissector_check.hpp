@@ -2,7 +2,9 @@
 // Checks frames against an independent decoder: the packet dissector of tshark. Each frame becomes one
 // TCP segment to port 5190 (what the session wrote) or from it (what a test server sends) in a capture
 // made by text2pcap.
-#include "oscar/tests/oscar_harness.hpp"
+#include "testing/aim/aim_frames.hpp"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velmorin::test {
 
@@ -39,19 +43,21 @@ struct Dissected {
 };
 
 // One row per frame, in capture order.
-inline std::vector<Dissected> dissect(const std::vector<Bytes>& frames, const std::string& name, Sender sender) {
+template <typename Frame>
+std::vector<Dissected> dissect(const std::vector<Frame>& frames, const std::string& name, Sender sender) {
     const auto dir = std::filesystem::temp_directory_path() / ("velmorin-oscar-" + name + "-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream text(dir / "frames.txt");
-        for (const Bytes& frame : frames) {
-            for (std::size_t i = 0; i < frame.size(); i += 16) {
+        for (const Frame& frame : frames) {
+            const auto size = static_cast<std::size_t>(frame.size());
+            for (std::size_t i = 0; i < size; i += 16) {
                 char offset[32];
                 std::snprintf(offset, sizeof offset, "%06zx", i);
                 text << offset;
-                for (std::size_t j = i; j < std::min(frame.size(), i + 16); ++j) {
+                for (std::size_t j = i; j < std::min(size, i + 16); ++j) {
                     char byte[4];
-                    std::snprintf(byte, sizeof byte, " %02x", frame[j]);
+                    std::snprintf(byte, sizeof byte, " %02x", static_cast<unsigned>(static_cast<uint8_t>(frame[j])));
                     text << byte;
                 }
                 text << "\n";
@@ -85,37 +91,47 @@ inline std::vector<Dissected> dissect(const std::vector<Bytes>& frames, const st
 
 // The dissector reads a value inside the empty server-profile TLV (0x0C) of a set-info request, past the
 // TLV's own length of 0: running out of bytes there is the dissector's doing, not the frame's.
-inline bool readsPastAnEmptyProfileTLV(const FLAPFrame& frame) {
+inline bool readsPastAnEmptyProfileTLV(const aimtest::Flap& frame) {
     if (frame.channel != 2) {
         return false;
     }
-    const SNAC snac = SNAC::parse(frame.payload);
-    return snac.foodGroup == 0x02 && snac.subGroup == 0x04 && tlvs::bytes(snac.reader().tlvsToEnd(), 0x0C) == Bytes{};
+    const auto snac = aimtest::parseSnac(frame.payload);
+    if (!snac || snac->family != 0x02 || snac->subtype != 0x04) {
+        return false;
+    }
+    aimtest::Reader reader{snac->body};
+    const auto list = reader.tlvs();
+    const auto profile = list.find(0x0C);
+    return profile != list.end() && profile->second.isEmpty();
 }
 
-// Every frame dissects without a malformed mark or running short of bytes, and every SNAC with the family and subtype we sent.
-inline void expectDissectsCleanly(const std::vector<Bytes>& frames, const std::string& name,
-                                  Sender sender = Sender::client) {
+// Every frame dissects without a malformed mark or running short of bytes, and every SNAC with the
+// family and subtype it carries. Frames are whole FLAP frames, one to an element, of any byte container.
+template <typename Frame>
+void expectDissectsCleanly(const std::vector<Frame>& frames, const std::string& name, Sender sender = Sender::client) {
     if (!dissectorAvailable()) {
         GTEST_SKIP() << "tshark and text2pcap are not installed";
     }
     const std::vector<Dissected> rows = dissect(frames, name, sender);
     ASSERT_EQ(rows.size(), frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        const FLAPFrame frame = framesOf(frames[i]).at(0);
+        QByteArray bytes(reinterpret_cast<const char*>(frames[i].data()), static_cast<qsizetype>(frames[i].size()));
+        const auto frame = aimtest::takeFlap(bytes);
+        ASSERT_TRUE(frame) << "frame " << i << " is not one whole FLAP frame";
         const std::string shown = "frame " + std::to_string(i) + " (" + rows[i].family + "/" + rows[i].subtype + ")";
         EXPECT_FALSE(rows[i].malformed) << shown;
-        EXPECT_TRUE(!rows[i].shortOfBytes || readsPastAnEmptyProfileTLV(frame)) << shown << " is short of bytes";
-        if (frame.channel == 2) {
-            const SNAC snac = SNAC::parse(frame.payload);
-            // The dissector names the family of an offline-messages request but shows no SNAC fields for it.
-            if (snac.foodGroup == 0x04 && snac.subGroup == 0x10 && rows[i].family.empty()) {
+        EXPECT_TRUE(!rows[i].shortOfBytes || readsPastAnEmptyProfileTLV(*frame)) << shown << " is short of bytes";
+        if (frame->channel == 2) {
+            const auto snac = aimtest::parseSnac(frame->payload);
+            ASSERT_TRUE(snac) << shown;
+            // The dissector shows no SNAC fields for the offline-messages request and its closing reply.
+            if (snac->family == 0x04 && (snac->subtype == 0x10 || snac->subtype == 0x17) && rows[i].family.empty()) {
                 continue;
             }
             char family[16];
             char subtype[16];
-            std::snprintf(family, sizeof family, "0x%04x", snac.foodGroup);
-            std::snprintf(subtype, sizeof subtype, "0x%04x", snac.subGroup);
+            std::snprintf(family, sizeof family, "0x%04x", snac->family);
+            std::snprintf(subtype, sizeof subtype, "0x%04x", snac->subtype);
             EXPECT_EQ(rows[i].family, family) << "frame " << i;
             EXPECT_EQ(rows[i].subtype, subtype) << "frame " << i;
         }

@@ -1,0 +1,261 @@
+#pragma once
+// The driver of one outside-network account: it makes the account's OSCAR or TOC session for each
+// sign-on, carries out what the session asks (connections, bytes, links, events) in order over plain
+// TCP, keeps the connection alive, signs on again after a drop, and keeps the observed buddy list,
+// presence, conversations, icons and infos that the windows show. Main thread only.
+#include "clientkit/platform/timers.hpp"
+#include "clientkit/session/records/chat_line.hpp"
+#include "oscar/session/aim_session.hpp"
+#include "protocol/packages/sounds/sound_event.hpp"
+#include "protocol/records/outside/network_account.hpp"
+
+#include <QObject>
+#include <QPointer>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+class QTcpSocket;
+
+namespace velmorin {
+
+class Networks;
+class SoundPlayer;
+class Transcripts;
+
+// What the connections of one store share: where sounds and chat-log lines go, the clocks, and how a
+// sign-on's protocol session is made.
+struct NetworkServices {
+    struct Identity {
+        std::string name;
+        uint16_t major = 0, minor = 0, point = 0, build = 0;
+    };
+    using SessionMaker =
+        std::function<std::unique_ptr<AIMSession>(AIMProtocol, const NetworkAccount&, const std::string& password)>;
+
+    std::shared_ptr<SoundPlayer> sounds;
+    std::shared_ptr<Transcripts> transcripts;
+    // Keep-alive, retry and the miss report; none means none of them runs.
+    Timers* timers = nullptr;
+    // The time lines carry and retry times are shown in.
+    std::function<Date()> clock = [] { return std::chrono::system_clock::now(); };
+    // The OSCAR or TOC engine for the account's protocol by default.
+    SessionMaker makeSession;
+
+    // "Velmorin " + the marketing version, its first three numbers, and the build number.
+    static Identity clientIdentity();
+    static std::unique_ptr<AIMSession> standardSession(AIMProtocol kind, const NetworkAccount& account,
+                                                       const std::string& password);
+};
+
+struct NetworkConnectionState {
+    enum class Kind { connecting, failed, offline, online };
+
+    Kind kind = Kind::offline;
+    // The progress text while connecting, the reason of a failure.
+    std::string text;
+    // When a failed account signs on again by itself.
+    std::optional<Date> retryAt;
+
+    static NetworkConnectionState connecting(std::string text) { return {Kind::connecting, std::move(text), {}}; }
+    static NetworkConnectionState failed(std::string reason, std::optional<Date> retryAt = std::nullopt) {
+        return {Kind::failed, std::move(reason), retryAt};
+    }
+    static NetworkConnectionState offline() { return {}; }
+    static NetworkConnectionState online() { return {Kind::online, {}, {}}; }
+    bool operator==(const NetworkConnectionState&) const = default;
+};
+
+// One Get Info request: loaded, unavailable with why, or still loading.
+struct NetworkInfo {
+    struct Unavailable {
+        std::string reason;
+        bool operator==(const Unavailable&) const = default;
+    };
+    struct Loading { bool operator==(const Loading&) const = default; };
+    std::variant<OSCARInfo, Unavailable, Loading> value;
+    bool operator==(const NetworkInfo&) const = default;
+};
+
+class NetworkConnection : public QObject {
+    Q_OBJECT
+
+public:
+    using State = NetworkConnectionState;
+    using Info = NetworkInfo;
+
+    static constexpr std::string_view needsPasswordText = "Enter this account's password in Settings → Accounts.";
+    static constexpr std::string_view signedOffText = "Signed off.";
+    static constexpr std::string_view keyringUnreadableText = "Couldn't read this account's password from the keyring.";
+
+    NetworkConnection(NetworkAccount account, Networks& networks, std::shared_ptr<const NetworkServices> services,
+                      QObject* parent = nullptr);
+    // A connection without a store or session, whose observed values are set directly: for the
+    // views' tests and benches.
+    NetworkConnection(NetworkAccount account, std::string screenName, QObject* parent = nullptr);
+    ~NetworkConnection() override;
+
+    // Keys of buddies, conversations, typing, icons and infos are OSCAR::normalize'd screen names.
+    const QUuid& id() const { return id_; }
+    const NetworkAccount& account() const { return account_; }
+    const State& state() const { return state_; }
+    const std::string& screenName() const { return screenName_; }
+    const std::vector<OSCARGroup>& groups() const { return groups_; }
+    const std::map<std::string, OSCARBuddy>& buddies() const { return buddies_; }
+    const std::map<std::string, std::vector<ChatLine>>& conversations() const { return conversations_; }
+    const std::set<std::string>& typing() const { return typing_; }
+    const std::optional<std::string>& problem() const { return problem_; }
+    const std::optional<std::string>& awayMessage() const { return awayMessage_; }
+    bool invisible() const { return invisible_; }
+    // Icon files by key.
+    const std::map<std::string, QString>& icons() const { return icons_; }
+    const std::map<std::string, Info>& infos() const { return infos_; }
+    int retryAttempt() const { return retryAttempt_; }
+
+    bool isOnline() const { return state_.kind == State::Kind::online; }
+    // Connecting, online, or failed with an automatic sign-on pending.
+    bool isSignedOnOrTrying() const;
+
+    // The store replaces the account when it is edited.
+    void setAccount(NetworkAccount account);
+
+    void signOn(const std::string& password);
+    void signOff();
+    void needsPassword();
+    // The keyring could not be read (locked or missing): a failure without a retry, like a missing
+    // password, but saying so.
+    void passwordUnreadable();
+    void setStatus(const std::optional<std::string>& away, bool invisible);
+    void setIdle(const std::optional<Date>& since);
+    void setProfile(const std::string& profile);
+    void setIcon(const std::optional<QByteArray>& icon);
+
+    // Conversations and the server-side buddy list.
+    void sendIM(const std::string& key, const std::string& text);
+    void startConversation(const std::string& key);
+    std::string displayName(const std::string& key) const;
+    void setTyping(const std::string& key, bool typing);
+    void fetchInfo(const std::string& key);
+    void addBuddy(const std::string& name, const std::optional<std::string>& group);
+    void removeBuddy(const std::string& key);
+    void moveBuddy(const std::string& key, const std::string& group);
+    void renameGroup(const std::string& from, const std::string& to);
+
+    // For views' tests and benches without a session.
+    void setOnline(bool online);
+    void setGroups(std::vector<OSCARGroup> groups);
+    void setBuddies(std::map<std::string, OSCARBuddy> buddies);
+
+signals:
+    void accountChanged();
+    void stateChanged();
+    void screenNameChanged();
+    void groupsChanged();
+    void buddiesChanged();
+    // A line was appended to the conversation of the key, or its delivery changed.
+    void lineAppended(const QString& key, const QUuid& line);
+    void lineChanged(const QString& key, const QUuid& line);
+    // An empty conversation was started under the key.
+    void conversationStarted(const QString& key);
+    void typingChanged(const QString& key);
+    void problemChanged();
+    void awayMessageChanged();
+    void invisibleChanged();
+    void iconChanged(const QString& key);
+    void infoChanged(const QString& key);
+
+private:
+    // Tests hand a connection its session's outputs directly.
+    friend struct NetworkConnectionProbe;
+
+    struct Socket {
+        QTcpSocket* socket = nullptr;
+        uint64_t serial = 0;
+    };
+    struct Pending {
+        std::string key;
+        QUuid line;
+    };
+
+    // Sign-on, outputs, sockets, keep-alive and retry.
+    void perform(const Outputs& outputs);
+    void open(const std::string& host, uint16_t port);
+    void openLink(LinkID link, const std::string& host, uint16_t port);
+    Socket makeSocket();
+    static void start(const Socket& socket, const std::string& host, uint16_t port);
+    void readMain(uint64_t serial);
+    void mainEnded(uint64_t serial, std::optional<std::string> error);
+    void readLink(LinkID link, uint64_t serial);
+    void linkEnded(LinkID link, uint64_t serial, std::optional<std::string> error);
+    bool isCurrent(uint64_t serial) const;
+    bool isCurrentLink(LinkID link, uint64_t serial) const;
+    void closeMain();
+    void drop(const Socket& socket);
+    void startKeepAlive();
+    void signedOff(const std::optional<std::string>& reason);
+    void stop();
+    // Runs a buddy-list edit of the session; an edit too large to write becomes the problem.
+    void edit(const std::function<Outputs(AIMSession&)>& call);
+
+    // Events and conversations.
+    void handle(const OSCAREvent& event);
+    // Takes a pending IM out of `sending_`; none when it was already settled.
+    std::optional<Pending> settle(uint64_t message);
+    void signedOnAs(const std::string& name);
+    void received(const OSCARMessage& message);
+    void buddyChanged(const OSCARBuddy& buddy);
+    void lookUpIcon(const OSCARBuddy& buddy);
+    void iconArrived(const Bytes& hash, const Bytes& data);
+    void setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line);
+    void append(const std::string& key, ChatLine line);
+    void record(const ChatLine& line, const std::string& key);
+    void play(SoundEvent sound);
+    void setState(State state);
+    void setProblem(std::optional<std::string> problem);
+    void setTypingEntry(const std::string& key, bool typing);
+    void setIconFile(const std::string& key, std::optional<QString> file);
+    void setInfo(const std::string& key, Info info);
+    Date now() const;
+    std::string notSignedOnText() const;
+
+    QUuid id_;
+    NetworkAccount account_;
+    State state_;
+    std::string screenName_;
+    std::vector<OSCARGroup> groups_;
+    std::map<std::string, OSCARBuddy> buddies_;
+    std::map<std::string, std::vector<ChatLine>> conversations_;
+    std::set<std::string> typing_;
+    std::optional<std::string> problem_;
+    std::optional<std::string> awayMessage_;
+    bool invisible_ = false;
+    std::map<std::string, QString> icons_;
+    std::map<std::string, Info> infos_;
+
+    QPointer<Networks> networks_;
+    std::shared_ptr<const NetworkServices> services_;
+    std::unique_ptr<AIMSession> session_;
+    std::optional<Socket> connection_;
+    std::map<LinkID, Socket> links_;
+    uint64_t serials_ = 0;
+    std::unique_ptr<Timer> keepAlive_;
+    std::unique_ptr<Timer> retry_;
+    int retryAttempt_ = 0;
+    // Held in memory for automatic sign-ons; never logged.
+    std::string password_;
+    std::map<uint64_t, Pending> sending_;
+    std::optional<Date> idleSince_;
+    std::optional<QByteArray> myIcon_;
+    std::set<Bytes> iconsAsked_;
+    // On the timers' continuous clock: arrival sounds stay silent until then.
+    std::optional<Timers::Duration> quietUntil_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,330 @@
+// What a connection does with its session's events, and the conversation operations of the windows.
+#include "clientkit/logging/log.hpp"
+#include "clientkit/outside/aim_icons.hpp"
+#include "clientkit/outside/network_connection.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/session/session_services.hpp"
+#include "oscar/oscar.hpp"
+
+namespace velmorin {
+namespace {
+
+// A conversation silent for longer than this greets the next message with the first-message sound.
+constexpr auto firstMessageSilence = std::chrono::seconds(900);
+constexpr auto quietAfterSignOn = std::chrono::seconds(5);
+
+constexpr std::string_view storedNote = "saved for delivery when they sign on";
+constexpr std::string_view notDeliveredNote = "not delivered: ";
+
+QString qkey(const std::string& key) { return QString::fromStdString(key); }
+
+} // namespace
+
+void NetworkConnection::handle(const OSCAREvent& event) {
+    std::visit(
+        [this](const auto& e) {
+            using T = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<T, OSCAREvent::Progress>) {
+                setState(State::connecting(e.text));
+            } else if constexpr (std::is_same_v<T, OSCAREvent::SignedOn>) {
+                signedOnAs(e.screenName);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::BuddyList>) {
+                setGroups(e.groups);
+                if (session_) {
+                    setBuddies(session_->buddies());
+                }
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Buddy>) {
+                buddyChanged(e.buddy);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Message>) {
+                received(e.message);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Typing>) {
+                setTypingEntry(OSCAR::normalize(e.from), e.state == OSCARTyping::typing);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Sent>) {
+                const auto pending = settle(e.id);
+                if (!pending) {
+                    return;
+                }
+                setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(), pending->key,
+                            pending->line);
+                if (e.stored) {
+                    record(ChatLine::make("", std::string(storedNote), ChatLine::Kind::system, now(), std::nullopt,
+                                          ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
+                           pending->key);
+                }
+            } else if constexpr (std::is_same_v<T, OSCAREvent::NotSent>) {
+                const auto pending = settle(e.id);
+                if (!pending) {
+                    return;
+                }
+                setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
+                record(ChatLine::make("", std::string(notDeliveredNote) + e.reason, ChatLine::Kind::system, now(),
+                                      std::nullopt, ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
+                       pending->key);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::AutoResponseSent>) {
+                const std::string key = OSCAR::normalize(e.to);
+                ChatLine line = ChatLine::make(screenName_, e.text, ChatLine::Kind::autoResponse, now(), std::nullopt,
+                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+                record(line, key);
+                append(key, std::move(line));
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Info>) {
+                setInfo(OSCAR::normalize(e.info.name), Info{e.info});
+            } else if constexpr (std::is_same_v<T, OSCAREvent::InfoUnavailable>) {
+                setInfo(OSCAR::normalize(e.name), Info{Info::Unavailable{e.reason}});
+            } else if constexpr (std::is_same_v<T, OSCAREvent::BuddyIcon>) {
+                iconArrived(e.hash, e.data);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Problem>) {
+                setProblem(e.text);
+            } else if constexpr (std::is_same_v<T, OSCAREvent::Miss>) {
+                if (networks_) {
+                    networks_->noteMiss(e.miss, account_.host, AIMProtocols::rawValue(account_.kind));
+                }
+            } else {
+                signedOff(e.reason);
+            }
+        },
+        event.value);
+}
+
+std::optional<NetworkConnection::Pending> NetworkConnection::settle(uint64_t message) {
+    const auto entry = sending_.find(message);
+    if (entry == sending_.end()) {
+        return std::nullopt;
+    }
+    Pending pending = entry->second;
+    sending_.erase(entry);
+    return pending;
+}
+
+void NetworkConnection::signedOnAs(const std::string& name) {
+    if (screenName_ != name) {
+        screenName_ = name;
+        emit screenNameChanged();
+    }
+    setState(State::online());
+    retryAttempt_ = 0;
+    if (services_->timers != nullptr) {
+        quietUntil_ = services_->timers->now() + quietAfterSignOn;
+    }
+    // The idle time the member had before this sign-on reaches the server now.
+    if (idleSince_ && session_) {
+        perform(session_->setIdle(idleSince_));
+    }
+    Log::connection().info("AIM: signed on to " + account_.host);
+    startKeepAlive();
+}
+
+void NetworkConnection::received(const OSCARMessage& message) {
+    const std::string key = OSCAR::normalize(message.from);
+    const Date at = now();
+    ChatLine line = ChatLine::make(message.from, message.text,
+                                   message.autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
+                                   message.sentAt.value_or(at), std::nullopt, ChatLine::Delivery::delivered(),
+                                   message.sentAt.has_value(), std::nullopt, std::nullopt);
+    const auto conversation = conversations_.find(key);
+    const bool first = conversation == conversations_.end() || conversation->second.empty() ||
+                       conversation->second.back().time < at - firstMessageSilence;
+    record(line, key);
+    append(key, std::move(line));
+    setTypingEntry(key, false);
+    play(first ? SoundEvent::imFirst : SoundEvent::imReceived);
+    if (networks_ && networks_->openIM()) {
+        // Copied: opening a window may replace the hook.
+        const auto open = networks_->openIM();
+        open(id_, key);
+    }
+}
+
+void NetworkConnection::buddyChanged(const OSCARBuddy& buddy) {
+    const std::string key = OSCAR::normalize(buddy.name);
+    const auto present = buddies_.find(key);
+    const bool wasOnline = present != buddies_.end() && present->second.online;
+    if (present == buddies_.end() || present->second != buddy) {
+        buddies_[key] = buddy;
+        emit buddiesChanged();
+    }
+    if (buddy.online) {
+        lookUpIcon(buddy);
+    } else {
+        setTypingEntry(key, false);
+    }
+    const bool quiet = services_->timers != nullptr && quietUntil_ && services_->timers->now() <= *quietUntil_;
+    if (!quiet && buddy.online != wasOnline) {
+        play(buddy.online ? SoundEvent::doorOpen : SoundEvent::doorClose);
+    }
+}
+
+void NetworkConnection::lookUpIcon(const OSCARBuddy& buddy) {
+    const std::string key = OSCAR::normalize(buddy.name);
+    if (!buddy.iconHash || buddy.iconHash->empty()) {
+        setIconFile(key, std::nullopt);
+        return;
+    }
+    if (const auto file = AIMIcons::cached(*buddy.iconHash)) {
+        setIconFile(key, file);
+        return;
+    }
+    // One request per hash and sign-on, however many buddies share it.
+    if (session_ && session_->canShowIcons() && !iconsAsked_.contains(*buddy.iconHash)) {
+        iconsAsked_.insert(*buddy.iconHash);
+        perform(session_->fetchIcon(buddy.name, *buddy.iconHash));
+    }
+}
+
+void NetworkConnection::iconArrived(const Bytes& hash, const Bytes& data) {
+    const auto file =
+        AIMIcons::save(QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())), hash);
+    if (!file) {
+        return;
+    }
+    std::vector<std::string> sharing;
+    for (const auto& [key, buddy] : buddies_) {
+        if (buddy.iconHash == hash) {
+            sharing.push_back(key);
+        }
+    }
+    for (const std::string& key : sharing) {
+        setIconFile(key, file);
+    }
+}
+
+void NetworkConnection::sendIM(const std::string& key, const std::string& text) {
+    const std::string name = displayName(key);
+    ChatLine line = ChatLine::make(screenName_, text, ChatLine::Kind::message, now(), std::nullopt,
+                                   ChatLine::Delivery::sending(), false, std::nullopt, std::nullopt);
+    if (session_ && isOnline()) {
+        SentIM sent = session_->sendIM(name, text);
+        const QUuid lineID = line.id;
+        record(line, key);
+        append(key, std::move(line));
+        sending_[sent.id] = Pending{key, lineID};
+        play(SoundEvent::imSent);
+        perform(sent.outputs);
+        return;
+    }
+    line.delivery = ChatLine::Delivery::failed(notSignedOnText());
+    append(key, std::move(line));
+}
+
+void NetworkConnection::startConversation(const std::string& key) {
+    if (!conversations_.contains(key)) {
+        conversations_[key];
+        emit conversationStarted(qkey(key));
+    }
+}
+
+std::string NetworkConnection::displayName(const std::string& key) const {
+    if (const auto buddy = buddies_.find(key); buddy != buddies_.end()) {
+        return buddy->second.name;
+    }
+    if (const auto conversation = conversations_.find(key); conversation != conversations_.end()) {
+        for (auto line = conversation->second.rbegin(); line != conversation->second.rend(); ++line) {
+            if (OSCAR::normalize(line->from) == key) {
+                return line->from;
+            }
+        }
+    }
+    return key;
+}
+
+void NetworkConnection::setTyping(const std::string& key, bool typing) {
+    if (session_) {
+        perform(session_->setTyping(displayName(key), typing ? OSCARTyping::typing : OSCARTyping::none));
+    }
+}
+
+void NetworkConnection::fetchInfo(const std::string& key) {
+    if (session_ && isOnline()) {
+        setInfo(key, Info{Info::Loading{}});
+        perform(session_->fetchInfo(displayName(key)));
+        return;
+    }
+    setInfo(key, Info{Info::Unavailable{notSignedOnText()}});
+}
+
+void NetworkConnection::addBuddy(const std::string& name, const std::optional<std::string>& group) {
+    edit([&](AIMSession& session) { return session.addBuddy(name, group); });
+}
+
+void NetworkConnection::removeBuddy(const std::string& key) {
+    const std::string name = displayName(key);
+    edit([&](AIMSession& session) { return session.removeBuddy(name); });
+}
+
+void NetworkConnection::moveBuddy(const std::string& key, const std::string& group) {
+    const std::string name = displayName(key);
+    edit([&](AIMSession& session) { return session.moveBuddy(name, group); });
+}
+
+void NetworkConnection::renameGroup(const std::string& from, const std::string& to) {
+    edit([&](AIMSession& session) { return session.renameGroup(from, to); });
+}
+
+void NetworkConnection::setDelivery(const ChatLine::Delivery& delivery, const std::string& key, const QUuid& line) {
+    const auto conversation = conversations_.find(key);
+    if (conversation == conversations_.end()) {
+        return;
+    }
+    for (ChatLine& existing : conversation->second) {
+        if (existing.id == line) {
+            if (!(existing.delivery == delivery)) {
+                existing.delivery = delivery;
+                emit lineChanged(qkey(key), line);
+            }
+            return;
+        }
+    }
+}
+
+void NetworkConnection::append(const std::string& key, ChatLine line) {
+    const QUuid id = line.id;
+    conversations_[key].push_back(std::move(line));
+    emit lineAppended(qkey(key), id);
+}
+
+void NetworkConnection::record(const ChatLine& line, const std::string& key) {
+    if (services_->transcripts) {
+        services_->transcripts->record(line, Transcripts::IM{.me = account_.logName(), .buddy = key});
+    }
+}
+
+void NetworkConnection::play(SoundEvent sound) {
+    if (services_->sounds) {
+        services_->sounds->play(sound);
+    }
+}
+
+void NetworkConnection::setTypingEntry(const std::string& key, bool typing) {
+    const bool changed = typing ? typing_.insert(key).second : typing_.erase(key) > 0;
+    if (changed) {
+        emit typingChanged(qkey(key));
+    }
+}
+
+void NetworkConnection::setIconFile(const std::string& key, std::optional<QString> file) {
+    const auto present = icons_.find(key);
+    if (!file) {
+        if (present != icons_.end()) {
+            icons_.erase(present);
+            emit iconChanged(qkey(key));
+        }
+        return;
+    }
+    if (present == icons_.end() || present->second != *file) {
+        icons_[key] = *file;
+        emit iconChanged(qkey(key));
+    }
+}
+
+void NetworkConnection::setInfo(const std::string& key, Info info) {
+    const auto present = infos_.find(key);
+    if (present == infos_.end() || !(present->second == info)) {
+        infos_[key] = std::move(info);
+        emit infoChanged(qkey(key));
+    }
+}
+
+std::string NetworkConnection::notSignedOnText() const {
+    return "You're not signed on to " + account_.serviceName() + ".";
+}
+
+} // namespace velmorin

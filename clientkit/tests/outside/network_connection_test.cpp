@@ -1,0 +1,254 @@
+#include "clientkit/outside/aim_icons.hpp"
+#include "clientkit/tests/outside/outside_fixture.hpp"
+#include "protocol/wire/connection_constants.hpp"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimeZone>
+
+namespace velmorin::test {
+namespace {
+
+using State = NetworkConnection::State;
+using namespace std::chrono_literals;
+
+class Connection : public OutsideFixture {
+protected:
+    NetworkConnection& online(const NetworkAccount& account) {
+        networks().signOn(id(account));
+        NetworkConnectionProbe::event(connectionOf(account), OSCAREvent::SignedOn{account.screenName});
+        takeCalls();
+        return connectionOf(account);
+    }
+    void event(NetworkConnection& connection, OSCAREvent e) { NetworkConnectionProbe::event(connection, std::move(e)); }
+};
+
+TEST_F(Connection, RetriesAfterDropsWithAGrowingDelay) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    const std::chrono::seconds expected[] = {15s, 30s, 60s, 120s, 240s, 300s, 300s};
+    for (const auto delay : expected) {
+        event(connection, OSCAREvent::SignedOff{"Couldn't reach the server: refused"});
+        ASSERT_EQ(connection.state().kind, State::Kind::failed);
+        EXPECT_EQ(connection.state().retryAt, now + delay);
+        const auto made = sessionsMade.size();
+        timers.advance(delay - 1ms);
+        EXPECT_EQ(sessionsMade.size(), made);
+        timers.advance(1ms);
+        EXPECT_EQ(sessionsMade.size(), made + 1);
+        EXPECT_EQ(connection.state(), State::connecting("Connecting…"));
+    }
+    event(connection, OSCAREvent::SignedOn{"Ann"});
+    event(connection, OSCAREvent::SignedOff{"The connection to the server was lost."});
+    EXPECT_EQ(connection.state().retryAt, now + 15s) << "a sign-on starts the sequence again";
+
+    connection.signOff();
+    EXPECT_EQ(connection.state(), State::offline());
+    const auto made = sessionsMade.size();
+    timers.advance(1h);
+    EXPECT_EQ(sessionsMade.size(), made) << "sign-off cancels the pending retry";
+}
+
+TEST_F(Connection, NoRetryWithoutReasonRefusalOrPassword) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    event(connection, OSCAREvent::SignedOff{});
+    EXPECT_EQ(connection.state(), State::offline());
+    EXPECT_EQ(timers.pending(), 0);
+
+    networks().signOn(id(ann));
+    session->canRetry = false;
+    event(connection, OSCAREvent::SignedOff{"Incorrect password."});
+    EXPECT_EQ(connection.state(), State::failed("Incorrect password."));
+    EXPECT_EQ(timers.pending(), 0);
+
+    session->canRetry = true;
+    connection.signOn("");
+    event(connection, OSCAREvent::SignedOff{"Couldn't reach the server: x"});
+    EXPECT_EQ(connection.state(), State::failed("Couldn't reach the server: x")) << "no password held";
+}
+
+TEST_F(Connection, AManualSignOnWhileARetryWaitsIsNotRepeated) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    event(connection, OSCAREvent::SignedOff{"lost"});
+    networks().signOn(id(ann));
+    const auto made = sessionsMade.size();
+    timers.advance(15s);
+    EXPECT_EQ(sessionsMade.size(), made);
+}
+
+TEST_F(Connection, KeepAliveEveryMinuteWhileSignedOn) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    timers.advance(119s);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"keepAlive"}));
+    timers.advance(1s);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"keepAlive"}));
+    connection.signOff();
+    takeCalls();
+    timers.advance(10min);
+    EXPECT_TRUE(takeCalls().empty());
+}
+
+TEST_F(Connection, StatusIdleAndInvisibilityReachTheSessionOnce) {
+    NetworkAccount toc = NetworkAccount::make("Tic");
+    toc.kind = AIMProtocol::toc;
+    networks().save(toc, "pw");
+    const NetworkAccount oscar = added("Os");
+    NetworkConnection& t = online(toc);
+    t.setStatus(std::nullopt, true);
+    EXPECT_FALSE(t.invisible());
+    EXPECT_TRUE(takeCalls().empty());
+    NetworkConnection& o = online(oscar);
+    o.setStatus(std::nullopt, true);
+    o.setStatus(std::nullopt, true);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setInvisible 1"}));
+    const auto idle = QDateTime::fromMSecsSinceEpoch(roundedMilliseconds(now), QTimeZone::utc());
+    networks().setIdle(idle);
+    networks().setIdle(idle);
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setIdle", "setIdle"})) << "once for each signed-on account";
+    // The idle start reaches the next session once it is signed on.
+    o.signOff();
+    networks().signOn(id(oscar));
+    takeCalls();
+    event(o, OSCAREvent::SignedOn{"Os"});
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"setIdle"}));
+}
+
+TEST_F(Connection, MessagesSoundsAndTheWindowHook) {
+    const NetworkAccount ann = added("Ann Example");
+    NetworkConnection& connection = online(ann);
+    std::vector<std::string> opened;
+    networks().setOpenIM([&](const QUuid& which, const std::string& key) {
+        EXPECT_EQ(which, id(ann));
+        opened.push_back(key);
+    });
+    event(connection, OSCAREvent::Message{{.from = "Bob Smith", .text = "hi"}});
+    now += 900s;
+    event(connection, OSCAREvent::Message{{.from = "bobsmith", .text = "still there?"}});
+    now += 901s;
+    event(connection, OSCAREvent::Message{{.from = "Bob Smith", .text = "hello?"}});
+    connection.sendIM("bobsmith", "yes");
+    now += 10s;
+    event(connection, OSCAREvent::Message{{.from = "Bob Smith", .text = "ok", .autoResponse = true}});
+    const Date stored = now - 1h;
+    event(connection, OSCAREvent::Message{{.from = "Cy", .text = "while away", .sentAt = stored}});
+    EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::imFirst, SoundEvent::imReceived, SoundEvent::imFirst,
+                                                       SoundEvent::imSent, SoundEvent::imReceived, SoundEvent::imFirst}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"bobsmith", "bobsmith", "bobsmith", "bobsmith", "cy"}));
+    const auto& lines = connection.conversations().at("bobsmith");
+    ASSERT_EQ(lines.size(), 5U);
+    EXPECT_EQ(lines[3].from, "Ann Example");
+    EXPECT_EQ(lines[3].delivery, ChatLine::Delivery::sending());
+    EXPECT_EQ(lines[4].kind, ChatLine::Kind::autoResponse);
+    const ChatLine& offline = connection.conversations().at("cy").back();
+    EXPECT_EQ(offline.time, stored);
+    EXPECT_TRUE(offline.arrivedOffline);
+    ASSERT_EQ(transcripts->lines.size(), 6U);
+    EXPECT_EQ(transcripts->lines[0].me, "Ann Example (aim.example)");
+    EXPECT_EQ(transcripts->lines[0].buddy, "bobsmith");
+    EXPECT_EQ(connection.displayName("bobsmith"), "Bob Smith");
+    EXPECT_EQ(connection.displayName("nobody"), "nobody");
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"sendIM Bob Smith: yes"}));
+}
+
+TEST_F(Connection, DeliveryOfSentMessages) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    connection.sendIM("bob", "one");
+    connection.sendIM("bob", "two");
+    connection.sendIM("bob", "three");
+    event(connection, OSCAREvent::Sent{1, true});
+    event(connection, OSCAREvent::NotSent{2, "They're not signed on."});
+    event(connection, OSCAREvent::Sent{2, false});
+    const auto& lines = connection.conversations().at("bob");
+    EXPECT_EQ(lines[0].delivery, ChatLine::Delivery::stored());
+    EXPECT_EQ(lines[1].delivery, ChatLine::Delivery::failed("They're not signed on."));
+    ASSERT_EQ(transcripts->lines.size(), 5U);
+    EXPECT_EQ(transcripts->lines[3].line.text, "saved for delivery when they sign on");
+    EXPECT_EQ(transcripts->lines[4].line.text, "not delivered: They're not signed on.");
+    EXPECT_EQ(lines.size(), 3U) << "notes go to the chat log only";
+    connection.signOff();
+    EXPECT_EQ(lines[2].delivery, ChatLine::Delivery::failed("Signed off."));
+    connection.sendIM("bob", "late");
+    EXPECT_EQ(connection.conversations().at("bob").back().delivery,
+              ChatLine::Delivery::failed("You're not signed on to aim.example."));
+    connection.fetchInfo("bob");
+    EXPECT_EQ(connection.infos().at("bob"),
+              NetworkInfo{NetworkInfo::Unavailable{"You're not signed on to aim.example."}});
+    EXPECT_EQ(transcripts->lines.size(), 5U);
+}
+
+TEST_F(Connection, ArrivalSoundsWaitForTheQuietPeriod) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = true}});
+    EXPECT_TRUE(sounds->played.empty());
+    timers.advance(6s);
+    event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true}});
+    event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true, .away = true, .awayMessage = "out"}});
+    event(connection, OSCAREvent::Typing{"Cy", OSCARTyping::typing});
+    EXPECT_EQ(connection.typing(), std::set<std::string>{"cy"});
+    event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = false}});
+    EXPECT_TRUE(connection.typing().empty());
+    EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen, SoundEvent::doorClose}));
+}
+
+TEST_F(Connection, IconsAreAskedOncePerHashAndSharedWhenTheyArrive) {
+    const QByteArray picture = "GIF89a a picture";
+    const QByteArray digest = QCryptographicHash::hash(picture, QCryptographicHash::Md5);
+    const Bytes hash(digest.begin(), digest.end());
+    QFile::remove(*AIMIcons::file(hash));
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    event(connection, OSCAREvent::Buddy{{.name = "Bob", .online = true, .iconHash = hash}});
+    event(connection, OSCAREvent::Buddy{{.name = "Cy", .online = true, .iconHash = hash}});
+    EXPECT_EQ(takeCalls(), (std::vector<std::string>{"fetchIcon Bob"}));
+    // Bytes that are not the announced icon are dropped.
+    event(connection, OSCAREvent::BuddyIcon{"Bob", hash, Bytes{1, 2, 3}});
+    EXPECT_TRUE(connection.icons().empty());
+    event(connection, OSCAREvent::BuddyIcon{"Bob", hash, Bytes(picture.begin(), picture.end())});
+    ASSERT_EQ(connection.icons().size(), 2U);
+    EXPECT_EQ(connection.icons().at("bob"), connection.icons().at("cy"));
+    EXPECT_EQ(QFileInfo(connection.icons().at("bob")).fileName(), QString::fromLatin1(digest.toHex()));
+
+    // A TOC account asks for nothing but still uses the cache.
+    session->canShowIcons = false;
+    NetworkAccount toc = NetworkAccount::make("Tic");
+    toc.kind = AIMProtocol::toc;
+    networks().save(toc, "pw");
+    NetworkConnection& t = online(toc);
+    event(t, OSCAREvent::Buddy{{.name = "Dee", .online = true, .iconHash = hash}});
+    event(t, OSCAREvent::Buddy{{.name = "Eve", .online = true, .iconHash = Bytes(16, 7)}});
+    EXPECT_TRUE(takeCalls().empty());
+    EXPECT_EQ(t.icons().size(), 1U);
+}
+
+TEST_F(Connection, StopKeepsConversationsIconsAndInfos) {
+    const NetworkAccount ann = added("Ann");
+    NetworkConnection& connection = online(ann);
+    event(connection, OSCAREvent::BuddyList{{{"Friends", {"Bob"}}}});
+    event(connection, OSCAREvent::Message{{.from = "Bob", .text = "hi"}});
+    event(connection, OSCAREvent::Info{{.name = "Bob", .profile = "p"}});
+    event(connection, OSCAREvent::Problem{"trouble"});
+    connection.startConversation("bob");
+    connection.signOff();
+    EXPECT_TRUE(connection.groups().empty());
+    EXPECT_EQ(connection.problem(), std::nullopt);
+    EXPECT_EQ(connection.conversations().at("bob").size(), 1U);
+    EXPECT_TRUE(std::holds_alternative<OSCARInfo>(connection.infos().at("bob").value));
+}
+
+TEST(NetworkServicesIdentity, ClientIdentityFromTheVersion) {
+    const auto identity = NetworkServices::clientIdentity();
+    EXPECT_EQ(identity.name, "Velmorin " + std::string(VelmorinVersion::marketing));
+    EXPECT_EQ(identity.build, 93);
+    EXPECT_EQ(std::to_string(identity.major) + "." + std::to_string(identity.minor) + "." +
+                  std::to_string(identity.point),
+              VelmorinVersion::marketing);
+}
+
+} // namespace
+} // namespace velmorin::test

@@ -1,0 +1,133 @@
+// Two members' outside accounts talk through the loopback OSCAR server over real sockets.
+#include "clientkit/tests/outside/outside_fixture.hpp"
+#include "testing/aim/dissector_check.hpp"
+#include "testing/aim/loopback_oscar_server.hpp"
+
+#include <QTest>
+
+namespace velmorin::test {
+namespace {
+
+using namespace std::chrono_literals;
+using State = NetworkConnection::State;
+using aimtest::LoopbackOSCARServer;
+
+constexpr int waitMs = OutsideMember::waitMs;
+
+class OSCARLoopback : public OutsideFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        server.addAccount("Ann Example", "ann-pass", {{"Buddies", {"Bob Smith"}}});
+        server.addAccount("Bob Smith", "bob-pass", {{"Friends", {"Ann Example"}}});
+    }
+    std::unique_ptr<OutsideMember> member(const std::string& name, const std::string& password) {
+        return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::oscar, server.port(), password);
+    }
+
+    LoopbackOSCARServer server;
+};
+
+TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
+    auto ann = member("Ann Example", "ann-pass");
+    auto bob = member("Bob Smith", "bob-pass");
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); })) << ann->connection().state().text;
+    EXPECT_EQ(ann->connection().groups(), (std::vector<OSCARGroup>{{"Buddies", {"Bob Smith"}}}));
+    EXPECT_EQ(ann->connection().screenName(), "Ann Example");
+
+    timers.advance(6s);
+    bob->networks->velmorinDidSignOn();
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online; }));
+    EXPECT_EQ(ann->sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen})) << "after the quiet period";
+    EXPECT_TRUE(bob->sounds->played.empty()) << "Ann was there when Bob's list arrived";
+
+    ann->connection().sendIM("bobsmith", "hello bob");
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.conversations().contains("annexample"); }));
+    EXPECT_EQ(bob->connection().conversations().at("annexample")[0].text, "hello bob");
+    EXPECT_EQ(bob->connection().conversations().at("annexample")[0].from, "Ann Example");
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return c.conversations().at("bobsmith")[0].delivery == ChatLine::Delivery::delivered();
+    }));
+
+    bob->connection().setTyping("annexample", true);
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.typing().contains("bobsmith"); }));
+    bob->connection().sendIM("annexample", "hi ann");
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.conversations().at("bobsmith").size() == 2; }));
+    EXPECT_TRUE(ann->connection().typing().empty()) << "a message ends the typing notice";
+
+    // Bob leaves; Ann's next message waits on the server for him.
+    bob->networks->velmorinDidSignOff();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return !c.buddies().at("bobsmith").online; }));
+    ann->connection().sendIM("bobsmith", "see you later");
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return c.conversations().at("bobsmith").back().delivery == ChatLine::Delivery::stored();
+    }));
+    EXPECT_EQ(server.storedFor("Bob Smith"), 1U);
+    bob->networks->velmorinDidSignOn();
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.conversations().at("annexample").size() == 3; }));
+    EXPECT_TRUE(bob->connection().conversations().at("annexample").back().arrivedOffline);
+    EXPECT_EQ(bob->connection().conversations().at("annexample").back().text, "see you later");
+
+    // Every frame of the conversation both ways, read by tshark's own dissector.
+    std::vector<QByteArray> sent;
+    std::vector<QByteArray> answered;
+    for (const auto& frame : server.frames()) {
+        (frame.fromClient ? sent : answered).push_back(frame.bytes);
+    }
+    expectDissectsCleanly(sent, "outside-client", Sender::client);
+    expectDissectsCleanly(answered, "outside-server", Sender::server);
+}
+
+TEST_F(OSCARLoopback, AWrongPasswordFailsWithoutRetry) {
+    auto ann = member("Ann Example", "not-it");
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::failed; }));
+    EXPECT_EQ(ann->connection().state().retryAt, std::nullopt);
+    EXPECT_EQ(server.refusals(), 1);
+    timers.advance(10min);
+    QTest::qWait(50);
+    EXPECT_EQ(ann->connection().state().kind, State::Kind::failed);
+}
+
+TEST_F(OSCARLoopback, RetriesWhileTheServerIsDown) {
+    auto ann = member("Ann Example", "ann-pass");
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    server.stop();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.state().retryAt.has_value(); }));
+    EXPECT_EQ(ann->connection().state().retryAt, now + 15s);
+    for (const auto delay : {15s, 30s}) {
+        timers.advance(delay);
+        ASSERT_TRUE(ann->waitFor([&](NetworkConnection& c) {
+            return c.state().retryAt && *c.state().retryAt == now + 2 * delay;
+        })) << ann->connection().state().text;
+    }
+    ASSERT_TRUE(server.restart());
+    timers.advance(60s);
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    EXPECT_EQ(ann->connection().retryAttempt(), 0);
+}
+
+TEST_F(OSCARLoopback, AFrameTheSessionCannotUseIsReported) {
+    auto ann = member("Ann Example", "ann-pass");
+    std::vector<std::pair<std::string, std::vector<NetworkMiss>>> reports;
+    ann->networks->setMissReporter(
+        [&](const std::string& network, const std::string& protocol, const std::vector<NetworkMiss>& misses) {
+            reports.emplace_back(network + " " + protocol, misses);
+            return true;
+        });
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    server.inject("Ann Example", aimtest::flap(2, 7, aimtest::snacBytes(0x0005, 0x0001, 0, "?")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !ann->networks->unreported().empty(); }, waitMs));
+    timers.advance(10s);
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(reports[0].first, "other oscar");
+    EXPECT_EQ(reports[0].second, (std::vector<NetworkMiss>{{"unhandled", "0x05/0x01", "online"}}));
+    EXPECT_TRUE(ann->connection().isOnline());
+}
+
+} // namespace
+} // namespace velmorin::test

@@ -1,0 +1,109 @@
+// Two members' TOC accounts talk through the loopback TOC server over real sockets.
+#include "clientkit/tests/outside/outside_fixture.hpp"
+#include "testing/aim/loopback_toc_server.hpp"
+
+#include "build_info.hpp"
+
+#include <QTest>
+
+namespace velmorin::test {
+namespace {
+
+using namespace std::chrono_literals;
+using State = NetworkConnection::State;
+using aimtest::LoopbackTOCServer;
+
+constexpr int waitMs = OutsideMember::waitMs;
+
+class TOCLoopback : public OutsideFixture {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start());
+        server.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}}, "Tia's profile");
+        server.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}});
+    }
+    std::unique_ptr<OutsideMember> member(const std::string& name, const std::string& password) {
+        return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::toc, server.port(), password);
+    }
+
+    // The login names the build's authorizer host when one is set, else the account's own.
+    LoopbackTOCServer server{build_info::tocAuthorizerHost.empty() ? "127.0.0.1"
+                                                                   : std::string(build_info::tocAuthorizerHost)};
+};
+
+TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
+    auto tia = member("Tia Toc", "tia-pass");
+    auto ron = member("Ron Toc", "ron-pass");
+    tia->networks->velmorinDidSignOn();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); })) << tia->connection().state().text;
+    EXPECT_EQ(tia->connection().groups(), (std::vector<OSCARGroup>{{"Pals", {"Ron Toc"}}}));
+    EXPECT_EQ(tia->connection().screenName(), "Tia Toc");
+    timers.advance(6s);
+    ron->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ron->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.buddies().contains("rontoc") && c.buddies().at("rontoc").online; }));
+    EXPECT_EQ(tia->sounds->played, (std::vector<SoundEvent>{SoundEvent::doorOpen}));
+
+    tia->connection().sendIM("rontoc", "hello <ron> & co");
+    ASSERT_TRUE(ron->waitFor([](NetworkConnection& c) { return c.conversations().contains("tiatoc"); }));
+    EXPECT_EQ(ron->connection().conversations().at("tiatoc")[0].text, "hello <ron> & co");
+    EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
+
+    ron->connection().setTyping("tiatoc", true);
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.typing().contains("rontoc"); }));
+
+    ron->connection().fetchInfo("tiatoc");
+    ASSERT_TRUE(ron->waitFor([](NetworkConnection& c) {
+        return c.infos().contains("tiatoc") && std::holds_alternative<OSCARInfo>(c.infos().at("tiatoc").value);
+    })) << "the info page comes over a link to the same port";
+    const auto profile = std::get<OSCARInfo>(ron->connection().infos().at("tiatoc").value).profile;
+    ASSERT_TRUE(profile);
+    EXPECT_NE(profile->find("Tia's profile"), std::string::npos) << *profile;
+
+    // TOC cannot be invisible, and an offline buddy's IM is refused by the server.
+    ron->networks->setVelmorinInvisible(true);
+    EXPECT_FALSE(ron->connection().invisible());
+    ron->networks->velmorinDidSignOff();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return !c.buddies().at("rontoc").online; }));
+    tia->connection().sendIM("rontoc", "are you there?");
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.problem().has_value(); }));
+}
+
+TEST_F(TOCLoopback, AWrongPasswordFailsWithoutRetryAndALostServerIsRetried) {
+    auto wrong = member("Ron Toc", "nope");
+    wrong->networks->velmorinDidSignOn();
+    ASSERT_TRUE(wrong->waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::failed; }));
+    EXPECT_EQ(wrong->connection().state().retryAt, std::nullopt);
+    EXPECT_EQ(server.refusals(), 1);
+
+    auto tia = member("Tia Toc", "tia-pass");
+    tia->networks->velmorinDidSignOn();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    server.stop();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.state().retryAt.has_value(); }));
+    EXPECT_EQ(tia->connection().state().retryAt, now + 15s);
+    ASSERT_TRUE(server.restart());
+    timers.advance(15s);
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+}
+
+TEST_F(TOCLoopback, AnUnknownLineIsReported) {
+    auto tia = member("Tia Toc", "tia-pass");
+    std::vector<std::string> reported;
+    tia->networks->setMissReporter(
+        [&](const std::string& network, const std::string& protocol, const std::vector<NetworkMiss>& misses) {
+            for (const NetworkMiss& miss : misses) {
+                reported.push_back(network + " " + protocol + " " + miss.kind + " " + miss.command + " " + miss.phase);
+            }
+            return true;
+        });
+    tia->networks->velmorinDidSignOn();
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    server.inject("Tia Toc", "CHAT_IN_SECRET:1:x");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tia->networks->unreported().empty(); }, waitMs));
+    timers.advance(10s);
+    EXPECT_EQ(reported, (std::vector<std::string>{"other toc unhandled CHAT_IN_SECRET online"}));
+}
+
+} // namespace
+} // namespace velmorin::test

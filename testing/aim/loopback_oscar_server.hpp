@@ -1,0 +1,94 @@
+#pragma once
+// A loopback OSCAR service on 127.0.0.1 for the outside-network tests: an authorizer that checks the
+// MD5 challenge and hands a cookie to a BOS server, which signs members on (versions, rates, the
+// server-side buddy list), tells them of each other's arrivals and departures, routes IMs with host
+// acknowledgements (storing them for a member who is offline), passes typing notices on, accepts
+// buddy-list edits and answers Get Info. Every frame both ways is recorded; hooks inject bytes, drop a
+// member, stop and restart the service.
+#include "testing/aim/flap_peers.hpp"
+
+#include <QTcpServer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmorin::aimtest {
+
+class LoopbackOSCARServer : public FlapPeers {
+    Q_OBJECT
+
+public:
+    struct Group {
+        std::string name;
+        std::vector<std::string> buddies;
+    };
+    explicit LoopbackOSCARServer(QObject* parent = nullptr);
+    ~LoopbackOSCARServer() override;
+
+    // Listens on free ports; false when it cannot.
+    bool start();
+    // Closes the listeners and every connection.
+    void stop();
+    // Listens again on the same ports.
+    bool restart();
+    uint16_t port() const { return authorizerPort_; }
+
+    void addAccount(const std::string& name, const std::string& password, std::vector<Group> groups = {});
+    bool isOnline(const std::string& name) const;
+    // Raw bytes to a signed-on member's BOS connection.
+    void inject(const std::string& name, const QByteArray& bytes);
+    // The IMs stored for a member who is offline.
+    std::size_t storedFor(const std::string& name) const;
+    // How many sign-ons the authorizer refused.
+    int refusals() const { return refusals_; }
+
+signals:
+    void signedOn(const QString& member);
+    void signedOff(const QString& member);
+
+private:
+    struct Account {
+        std::string name;
+        std::string password;
+        std::vector<Group> groups;
+        std::string awayMessage;
+        std::string profile;
+        bool online = false;
+        uint32_t onlineSince = 0;
+    };
+    struct Stored {
+        std::string from;
+        QByteArray data;
+        uint32_t sentAt = 0;
+    };
+    enum Role { authorizerRole, bosRole };
+
+    bool listen();
+    void joined(Peer& peer) override;
+    void frame(Peer& peer, const Flap& frame) override;
+    void left(const std::string& member) override;
+    void sendSnac(Peer& peer, uint16_t family, uint16_t subtype, uint32_t request, const QByteArray& body);
+    void authorizer(Peer& peer, const Flap& frame);
+    void bos(Peer& peer, const Flap& frame);
+    void bosSnac(Peer& peer, const Snac& snac);
+    void cameOnline(Peer& peer);
+    void routeIM(Peer& peer, const Snac& snac);
+    void deliverStored(Peer& peer);
+    QByteArray userInfo(const Account& account) const;
+    QByteArray feedbag(const Account& account) const;
+    std::vector<std::string> watchers(const std::string& member) const;
+    bool lists(const Account& account, const std::string& member) const;
+
+    QTcpServer authorizer_;
+    QTcpServer bosServer_;
+    uint16_t authorizerPort_ = 0;
+    uint16_t bosPort_ = 0;
+    std::map<std::string, Account> accounts_;
+    std::map<QByteArray, std::string> cookies_;
+    std::map<std::string, std::vector<Stored>> stored_;
+    int challenges_ = 0;
+    int refusals_ = 0;
+};
+
+} // namespace velmorin::aimtest

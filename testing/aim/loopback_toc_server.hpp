@@ -1,0 +1,76 @@
+#pragma once
+// A loopback TOC2 service on 127.0.0.1 for the outside-network tests: "FLAPON", the sign-on frame and
+// toc2_login with its roasted password, login code and authorizer host checked; CONFIG2 with the
+// member's list, UPDATE_BUDDY2 arrivals and departures, IM_IN2 between members (ERROR 901 for one who
+// is offline), typing, buddy-list edits answered with INSERTED2 and DELETED2, ERROR codes, and the
+// HTTP info page on the same port. Every frame both ways is recorded; hooks inject a line, drop a
+// member, stop and restart.
+#include "testing/aim/flap_peers.hpp"
+
+#include <QTcpServer>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmorin::aimtest {
+
+class LoopbackTOCServer : public FlapPeers {
+    Q_OBJECT
+
+public:
+    struct Group {
+        std::string name;
+        std::vector<std::string> buddies;
+    };
+    // `authorizerHost` is the host the login command must name.
+    explicit LoopbackTOCServer(std::string authorizerHost = "127.0.0.1", QObject* parent = nullptr);
+    ~LoopbackTOCServer() override;
+
+    bool start();
+    void stop();
+    bool restart();
+    uint16_t port() const { return port_; }
+
+    void addAccount(const std::string& name, const std::string& password, std::vector<Group> groups = {},
+                    std::string profile = {});
+    bool isOnline(const std::string& name) const;
+    // One data line to a signed-on member.
+    void inject(const std::string& name, const std::string& line);
+    int refusals() const { return refusals_; }
+    // The commands members sent, in order, without their arguments.
+    const std::vector<std::string>& commands() const { return commands_; }
+
+private:
+    struct Account {
+        std::string name;
+        std::string password;
+        std::vector<Group> groups;
+        std::string profile;
+        std::string awayMessage;
+        bool online = false;
+        uint32_t onlineSince = 0;
+    };
+    void readable(QTcpSocket* socket) override;
+    void frame(Peer& peer, const Flap& frame) override;
+    void left(const std::string& member) override;
+    void line(Peer& peer, const std::string& text);
+    void command(Peer& peer, const std::string& text);
+    void login(Peer& peer, const std::vector<std::string>& words);
+    void cameOnline(Peer& peer);
+    void answerPage(Peer& peer);
+    std::string presence(const Account& account) const;
+    std::vector<std::string> watchers(const std::string& member) const;
+
+    std::string authorizerHost_;
+    QTcpServer server_;
+    uint16_t port_ = 0;
+    std::map<std::string, Account> accounts_;
+    std::vector<std::string> commands_;
+    int refusals_ = 0;
+};
+
+// The words of a TOC command: separated by spaces, a quoted word taking backslash escapes.
+std::vector<std::string> tocWords(const std::string& command);
+
+} // namespace velmorin::aimtest
