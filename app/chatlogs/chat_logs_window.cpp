@@ -138,8 +138,8 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
         if (filling_) {
             return;
         }
+        // An account's heading is not a conversation: the selection stays.
         if (item == nullptr || !item->data(0, folderRole).isValid()) {
-            select(std::nullopt);
             return;
         }
         const std::string folder = item->data(0, folderRole).toString().toStdString();

@@ -1,7 +1,6 @@
 #include "clientkit/chatlogs/file_transcripts.hpp"
 
 #include "clientkit/chatlogs/chat_log_reader.hpp"
-#include "clientkit/chatlogs/line_breaks.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/logging/log.hpp"
@@ -245,7 +244,10 @@ void FileTranscripts::append(const Entry& entry) {
     } else {
         start = [&]() -> std::optional<std::string> { return entry.header; };
         seal = [](const std::string& text) -> std::optional<std::string> { return text; };
-        open = [](std::string_view line) -> std::optional<std::string> { return std::string(line); };
+        // The stamp takes the same 11 characters in every stamped line: only a line as long can match.
+        open = [&](std::string_view line) -> std::optional<std::string> {
+            return line.size() == entry.text.size() ? std::optional(std::string(line)) : std::nullopt;
+        };
     }
 
     makeFolders(fs::path(entry.path).parent_path());
@@ -266,19 +268,21 @@ void FileTranscripts::append(const Entry& entry) {
         const auto read = file.tail(size, tailBytes);
         const std::string& bytes = read.first;
         const bool cut = read.second;
-        const std::vector<std::string> lines =
-            entry.sealed ? [&] {
-                std::vector<std::string> pieces;
-                for (std::size_t begin = 0; begin < bytes.size();) {
-                    const std::size_t end = std::min(bytes.find('\n', begin), bytes.size());
-                    if (end > begin) {
-                        pieces.push_back(bytes.substr(begin, end - begin));
-                    }
-                    begin = end + 1;
-                }
-                return pieces;
-            }()
-                         : LineBreaks::lines(bytes);
+        // The file's lines as views: split at LF, and in a plain file a line that begins with TAB continues
+        // the one before, as the writer wrote it.
+        std::vector<std::string_view> lines;
+        const std::string_view all(bytes);
+        for (std::size_t begin = 0; begin < all.size();) {
+            std::size_t end = all.find('\n', begin);
+            while (!entry.sealed && end != std::string_view::npos && end + 1 < all.size() && all[end + 1] == '\t') {
+                end = all.find('\n', end + 1);
+            }
+            end = std::min(end, all.size());
+            if (end > begin) {
+                lines.push_back(all.substr(begin, end - begin));
+            }
+            begin = end + 1;
+        }
         const auto near = [&](const Stamp& other) {
             return other.rest == stamped->rest && std::abs(other.at - stamped->at) < sameMoment;
         };
