@@ -1,6 +1,6 @@
 #pragma once
 // What every window is drawn with: the effective colorway, whether to draw dark, and the skin in use.
-// The appearance store publishes it here; until one does, windows draw the default colorway in light.
+// The appearance store's look is published here; until it is, windows draw the default colorway in light.
 #include "protocol/packages/skins/skin_manifest.hpp"
 #include "protocol/records/appearance/colorway.hpp"
 
@@ -15,6 +15,9 @@ class QPainter;
 class QRectF;
 
 namespace velmorin {
+
+class AppearanceStore;
+class LoadedSkin;
 
 enum class SkinFontRole { ui, title, log };
 
@@ -55,5 +58,13 @@ signals:
 private:
     Look look_;
 };
+
+// The look the store describes now: its colorway, whether it draws dark, and its loaded skin.
+Look lookOf(const AppearanceStore& store);
+// The skin as the windows draw with it; its fonts come from the loaded skin.
+std::shared_ptr<const SkinInUse> skinInUse(const std::shared_ptr<LoadedSkin>& skin);
+// Publishes the store's look now and on every change of its record, the desktop's darkness or its
+// skin, for as long as `context` lives.
+void publishLooks(AppearanceStore& store, QObject* context);
 
 } // namespace velmorin

@@ -1,5 +1,7 @@
 #include "app/im/base_font.hpp"
 
+#include "clientkit/appearance/loaded_skin.hpp"
+
 #include <QFontDatabase>
 #include <QHash>
 #include <QTextCursor>
@@ -42,7 +44,12 @@ QFont baseFont(const std::optional<std::string>& word, double size, LogScale sca
         return sized(QFont(installedOr(QStringLiteral("Bradley Hand"), QStringLiteral("Dancing Script"))), 1.1 * size);
     }
     if (logFont) {
-        return sized(QFont(QString::fromStdString(*logFont)), scale == LogScale::applied ? size * logFontScale : size);
+        const double logSize = scale == LogScale::applied ? size * logFontScale : size;
+        // A skin names its log font by PostScript name; the fonts it registered know the family and style.
+        if (auto skinFont = LoadedSkin::registeredFont(*logFont, logSize)) {
+            return *skinFont;
+        }
+        return sized(QFont(QString::fromStdString(*logFont)), logSize);
     }
     return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size);
 }

@@ -1,5 +1,6 @@
 #include "app/shell/velmorin_app.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/app_menus.hpp"
@@ -11,6 +12,7 @@
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/window_registry.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/sounds/board_sound_player.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/log.hpp"
@@ -45,6 +47,10 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     SoundBoard::defaultPack = "chiptune";
     SoundBoard::useDefaults(&defaults_);
     SoundBoard::enabled = StartUpRules::soundsEnabled(defaults_);
+    // The pack choice is part of the member's appearance, kept by the appearance store, which is made
+    // over these settings at its first use.
+    AppearanceStore::useSharedDefaults(&defaults_);
+    SoundBoard::useChoice(AppearanceStore::sharedSoundChoice());
     // 6. The one session of the process; its event sounds go through the sound board.
     ChatClient::Environment environment{.defaults = &defaults_};
     environment.services.sounds = std::make_shared<BoardSoundPlayer>();
@@ -56,6 +62,8 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     outside.transcripts = environment.services.transcripts;
     networks_ = std::make_shared<Networks>(defaults_, std::move(outside));
     environment.services.networks = networks_;
+    // Reaches the appearance store only when the session first calls it, after step 8.
+    environment.services.appearance = AppearanceStore::sharedLink();
     // Encryption runs for each account whose server offers it, its keys in the desktop's keyring.
     environment.services.encryptionFactory = E2ELinkFactory::standard();
     client_ = std::make_unique<ChatClient>(std::move(environment));
@@ -72,6 +80,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     screenshotDirectory_ = Snapshots::requestedDirectory(arguments_);
     if (screenshotDirectory_) {
         Snapshots::isolateSettings(defaults_);
+        publishLooks(AppearanceStore::shared(), this);
         QTimer::singleShot(0, this, [directory = *screenshotDirectory_] { Snapshots::run(directory); });
         return;
     }
@@ -81,6 +90,8 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
         Installation::renameAppBundle();
         Installation::migrate(defaults_);
     }
+    // The appearance store is made here, over the final settings, and every window follows its look.
+    publishLooks(AppearanceStore::shared(), this);
     // 11. The updater exists from now on.
     (void)AppUpdater::shared();
     // 12.
@@ -99,6 +110,8 @@ VelmorinApp::~VelmorinApp() {
     AppDelegate::showMain = nullptr;
     Platform::setCurrent(nullptr);
     SoundBoard::useDefaults(nullptr);
+    SoundBoard::useChoice({});
+    AppearanceStore::useSharedDefaults(nullptr);
 }
 
 void VelmorinApp::start() {

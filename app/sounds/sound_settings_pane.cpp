@@ -1,8 +1,8 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
-#include "app/platform/background_task.hpp"
 #include "app/shell/settings_form.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
 #include <QApplication>
@@ -31,10 +31,10 @@ QString text(std::string_view view) { return QString::fromUtf8(view.data(), stat
 
 using InstallResult = std::variant<SoundBoard::Pack, std::string>;
 
-// Reads, checks and writes the pack on a thread of its own; the choice and the locker follow on the
-// main thread.
+// Reads, checks and writes the pack on the packages' queue, after any install or removal before it; the
+// choice and the locker follow on the main thread.
 void installOffMainThread(QObject* context, const QString& file, std::function<void(const InstallResult&)> done) {
-    runInBackground<InstallResult>(
+    PackageWork::run<InstallResult>(
         context,
         [path = file.toStdString()]() -> InstallResult {
             try {

@@ -12,6 +12,8 @@
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/session/models/encryption.hpp"
+#include "clientkit/appearance/package_folder.hpp"
+#include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
 
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
+
+#include <future>
+#include <mutex>
 
 namespace velmorin {
 namespace {
@@ -146,6 +151,44 @@ TEST_F(SoundPane, PacksInstallOffTheMainThreadAndProblemsShowInRed) {
     remove->click();
     EXPECT_EQ(picker->count(), 2);
     EXPECT_FALSE(remove->isEnabled());
+}
+
+TEST_F(SoundPane, TwoInstallsOfOnePackRunOneAfterTheOther) {
+    const QString bells = folder.filePath(QStringLiteral("bells.velsounds"));
+    testing::zipPack(bells, {{"pack.json", testing::manifest("bells", "Bells", R"("imReceived":"in.wav")")},
+                             {"in.wav", testing::wavOfSeconds(0.3)}});
+    std::mutex lock;
+    std::vector<std::string> moves;
+    const auto kind = [](const std::filesystem::path& path) {
+        const std::string name = path.filename().string();
+        return name.starts_with(".installing-") ? std::string("staging")
+               : name.starts_with(".replaced-") ? std::string("aside")
+                                                 : name;
+    };
+    PackageFolders::useMove([&](const std::filesystem::path& from, const std::filesystem::path& to) {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            moves.push_back(kind(from) + " > " + kind(to));
+        }
+        std::filesystem::rename(from, to);
+    });
+    // Both installs wait behind one held job, so they are queued at once.
+    std::promise<void> release;
+    PackageWork::queue().async([held = release.get_future().share()] { held.wait(); });
+    SoundSettingsPane pane(*defaults);
+    pane.install(bells);
+    pane.install(bells);
+    release.set_value();
+    PackageWork::queue().sync([] {});
+    auto* install = child<QPushButton>(pane, QStringLiteral("installSoundPack"));
+    ASSERT_TRUE(eventually([install] { return install->isEnabled(); }));
+    PackageFolders::useMove({});
+    EXPECT_EQ(moves, (std::vector<std::string>{"staging > bells", "bells > aside", "staging > bells"}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(packs())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"bells"});
 }
 
 struct PreviewRecorder : ClientPlatform {
