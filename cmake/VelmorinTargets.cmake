@@ -36,11 +36,12 @@ function(velmorin_library name)
     target_link_libraries(${name} PUBLIC velmorin_options)
 endfunction()
 
-# velmorin_test(NAME MODULE SOURCES... LIBS libs...) — a GoogleTest program whose tests are
-# registered with CTest under the module's label, each under its own name; they run in batches, a few
-# processes per program (cmake/TestBatches.cmake).
+# velmorin_test(NAME MODULE SOURCES... LIBS libs... [HEADERS_FROM shared]) — a GoogleTest program whose
+# tests are registered with CTest under the module's label, each under its own name; they run in batches,
+# a few processes per program (cmake/TestBatches.cmake). HEADERS_FROM names the precompiled headers it
+# reuses (velmorin_shared_headers, with the same LIBS).
 function(velmorin_test name module)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "HEADERS_FROM" "LIBS" ${ARGN})
     if(NOT VELMORIN_BUILD_TESTS)
         return()
     endif()
@@ -51,5 +52,8 @@ function(velmorin_test name module)
     # start, which took seconds per test process; linked at a fixed address they need none.
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_link_options(${name} PRIVATE -no-pie)
+    if(ARG_HEADERS_FROM AND TARGET ${ARG_HEADERS_FROM})
+        set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${ARG_HEADERS_FROM})
+    endif()
     velmorin_add_test_batches(${name} ${module} QT_QPA_PLATFORM=offscreen)
 endfunction()

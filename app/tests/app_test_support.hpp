@@ -56,9 +56,12 @@ protected:
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
 };
 
+// screenshots/ under the build folder (each program's <name>_screenshot_folder.cpp).
+QString screenshotFolder();
+
 // Draws the widget at 1x and 2x into screenshots/<name>.png and <name>@2x.png under the build folder.
 inline void saveScreenshots(QWidget& widget, const QString& name) {
-    const QString folder = QStringLiteral(VELMORIN_SCREENSHOT_DIR);
+    const QString folder = screenshotFolder();
     QDir().mkpath(folder);
     // Children added to a shown window appear on the next turn of the event loop.
     QTest::qWait(50);

@@ -24,6 +24,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+namespace velmorin::testing {
+// screenshots/ under the build folder (app_encryption_tests_screenshot_folder.cpp).
+QString screenshotFolder();
+} // namespace velmorin::testing
+
 namespace velmorin {
 namespace {
 
@@ -97,7 +102,7 @@ TEST_F(OnTheMainWindow, TheIMWindowCarriesTheLockExceptWithTheHost) {
         QImage picture(window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
         picture.setDevicePixelRatio(ratio);
         window->render(&picture);
-        ASSERT_TRUE(picture.save(QStringLiteral(VELMORIN_SCREENSHOT_DIR "/im-window-encrypted") +
+        ASSERT_TRUE(picture.save(testing::screenshotFolder() + QStringLiteral("/im-window-encrypted") +
                                  (ratio == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png"))));
     }
 
