@@ -17,6 +17,7 @@
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/pictures/remote_images.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
@@ -67,6 +68,11 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     // Encryption runs for each account whose server offers it, its keys in the desktop's keyring.
     environment.services.encryptionFactory = E2ELinkFactory::standard();
     client_ = std::make_unique<ChatClient>(std::move(environment));
+    // Pictures from the member's own server may come from this computer or the member's network.
+    connect(client_.get(), &ChatClient::stateChanged, this, [this] {
+        const std::optional<std::string> host = client_->serverHost();
+        RemoteImages::shared().setOwnServer(host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
+    });
     // 7. The launch guard, after the session exists and before the road is chosen.
     Installation::relaunchWithoutLibraryOverrides(original);
 

@@ -44,6 +44,9 @@ QByteArray scenery(int width, int height) {
 
 class PictureRendering : public testing::SessionFixture {
 protected:
+    // The test web server listens on 127.0.0.1, which only the member's own server may be.
+    PictureRendering() { cache.setOwnServer("127.0.0.1"); }
+
     testing::DeferredDeletes deferredDeletes;
     std::unique_ptr<testing::TestWebServer> web = testing::trustedWebServer();
     RemoteImages cache;

@@ -95,6 +95,9 @@ TEST(QRCodeViewTest, ShowsACodeAReaderReadsAndNothingForTooLongAText) {
 // Views against a loopback HTTPS server, each test with a cache of its own.
 class PictureViews : public ::testing::Test {
 protected:
+    // The test web server listens on 127.0.0.1, which only the member's own server may be.
+    PictureViews() { cache.setOwnServer("127.0.0.1"); }
+
     QImage render(QWidget& widget) {
         QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -120,7 +121,31 @@ void TestWebServer::serve(Connection* connection) {
     }
     head += "Connection: close\r\n\r\n";
     connection->socket->write(head);
+    if (answer.trickle) {
+        trickle(connection);
+        return;
+    }
     sendMore(connection);
+}
+
+void TestWebServer::trickle(Connection* connection) {
+    auto* timer = new QTimer(connection->socket);
+    connect(timer, &QTimer::timeout, connection->socket, [this, connection, timer] {
+        QTcpSocket* socket = connection->socket;
+        if (connection->remaining <= 0 || socket->state() != QAbstractSocket::ConnectedState) {
+            timer->stop();
+            return;
+        }
+        const qint64 size = connection->answer.generatedBodySize.value_or(connection->answer.body.size());
+        socket->write(connection->answer.generatedBodySize ? QByteArray(1, 'x')
+                                                           : connection->answer.body.mid(size - connection->remaining, 1));
+        --connection->remaining;
+        ++bodyBytesSent_[connection->target];
+        if (connection->remaining == 0) {
+            socket->disconnectFromHost();
+        }
+    });
+    timer->start(*connection->answer.trickle);
 }
 
 // Bytes written but not yet on the wire; TLS keeps encrypted bytes apart from those still to encrypt.
@@ -130,6 +155,9 @@ qint64 queued(QTcpSocket* socket) {
 }
 
 void TestWebServer::sendMore(Connection* connection) {
+    if (connection->answer.trickle) {
+        return;
+    }
     QTcpSocket* socket = connection->socket;
     while (connection->remaining > 0 && socket->state() == QAbstractSocket::ConnectedState &&
            queued(socket) < queuedBound) {

@@ -9,6 +9,7 @@
 #include <QSslKey>
 #include <QUrl>
 
+#include <chrono>
 #include <optional>
 
 class QTcpServer;
@@ -27,6 +28,8 @@ struct WebAnswer {
     bool stall = false;
     // A Location header (for 3xx statuses).
     QByteArray location;
+    // When set, the body goes out one byte at a time, one each this often.
+    std::optional<std::chrono::milliseconds> trickle;
 };
 
 class TestWebServer : public QObject {
@@ -55,6 +58,7 @@ private:
     void accept(QTcpSocket* socket);
     void serve(Connection* connection);
     void sendMore(Connection* connection);
+    void trickle(Connection* connection);
 
     Scheme scheme_;
     QSslCertificate certificate_;

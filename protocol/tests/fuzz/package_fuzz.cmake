@@ -1,5 +1,6 @@
 # libFuzzer targets for the zip reader and inflate. They need clang, so they are compiled by a direct
-# clang++ call whatever compiler builds the rest, and each runs for a few seconds in the tests.
+# clang++ call whatever compiler builds the rest, every source with coverage counters, and each runs for
+# a few seconds in the tests, which report the coverage it reached.
 # Run one longer by hand: build/dev/protocol/zip_fuzz -max_total_time=600 corpus-folder
 find_program(VELMORIN_CLANGXX NAMES clang++ clang++-14)
 if(NOT VELMORIN_CLANGXX)
@@ -26,8 +27,7 @@ foreach(target zip inflate)
     add_custom_target(${target}_fuzz_target ALL DEPENDS ${binary})
     set(corpus ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${target})
     file(MAKE_DIRECTORY ${corpus})
-    add_test(NAME Fuzz.${target}
-        COMMAND ${binary} -max_total_time=4 -timeout=10 -rss_limit_mb=1024 ${corpus}
-                ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/fuzz/${target})
-    set_tests_properties(Fuzz.${target} PROPERTIES LABELS protocol)
+    velmorin_fuzz_test(Fuzz.${target} protocol PROGRAM ${binary} SECONDS 4
+        ARGS -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 ${corpus}
+             ${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/fuzz/${target})
 endforeach()
