@@ -51,6 +51,13 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
         return c.conversations().at("bobsmith")[0].delivery == ChatLine::Delivery::delivered();
     }));
 
+    // A buddy-list edit the server accepts raises no problem.
+    ann->connection().addBuddy("Cy Press", std::string("Buddies"));
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return !c.groups().empty() && c.groups()[0].buddies.size() == 2;
+    }));
+    EXPECT_EQ(ann->connection().problem(), std::nullopt);
+
     bob->connection().setTyping("annexample", true);
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.typing().contains("bobsmith"); }));
     bob->connection().sendIM("annexample", "hi ann");
