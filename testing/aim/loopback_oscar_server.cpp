@@ -82,6 +82,14 @@ void LoopbackOSCARServer::inject(const std::string& name, const QByteArray& byte
 void LoopbackOSCARServer::joined(Peer& peer) { send(peer, 1, Writer().u32(1).bytes); }
 
 void LoopbackOSCARServer::frame(Peer& peer, const Flap& frame) {
+    if (peer.role == bartRole) {
+        if (frame.channel == 2) {
+            if (const auto snac = parseSnac(frame.payload)) {
+                bart(peer, *snac);
+            }
+        }
+        return;
+    }
     if (peer.role == bosRole) {
         bos(peer, frame);
     } else {
@@ -156,7 +164,13 @@ QByteArray LoopbackOSCARServer::userInfo(const Account& account) const {
     Writer tlvs;
     const uint16_t flags = account.awayMessage.empty() ? flagAIM : static_cast<uint16_t>(flagAIM | flagAway);
     tlvs.tlv(0x01, u16Bytes(flags)).tlv(0x03, Writer().u32(account.onlineSince).bytes);
-    return Writer().string8(account.name).u16(0).u16(2).raw(tlvs.bytes).bytes;
+    uint16_t count = 2;
+    if (!account.iconHash.isEmpty()) {
+        // The buddy icon's item: type, flags, hash.
+        tlvs.tlv(0x1D, Writer().u16(0x0001).u8(0x01).u8(static_cast<uint8_t>(account.iconHash.size())).raw(account.iconHash).bytes);
+        ++count;
+    }
+    return Writer().string8(account.name).u16(0).u16(count).raw(tlvs.bytes).bytes;
 }
 
 QByteArray LoopbackOSCARServer::feedbag(const Account& account) const {
@@ -195,6 +209,14 @@ void LoopbackOSCARServer::bos(Peer& peer, const Flap& frame) {
         Reader reader{frame.payload};
         reader.u32();
         auto list = reader.tlvs();
+        if (const auto owner = bartCookies_.find(list[tlvCookie]); owner != bartCookies_.end()) {
+            // A link to the buddy-icon service, on the member's behalf.
+            peer.role = bartRole;
+            peer.challenge = owner->second;
+            bartCookies_.erase(owner);
+            sendSnac(peer, 0x01, 0x03, 0, Writer().u16(0x0001).u16(0x0010).bytes);
+            return;
+        }
         const auto member = cookies_.find(list[tlvCookie]);
         if (member == cookies_.end()) {
             peer.socket->abort();
@@ -246,13 +268,42 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
         // Every item of an edit is accepted.
         Reader reader{snac.body};
         Writer status;
+        std::optional<QByteArray> icon;
         while (reader.remaining() > 0) {
             reader.string16();
-            reader.take(6);
-            reader.take(reader.u16());
+            reader.take(4);
+            const uint16_t itemClass = reader.u16();
+            const QByteArray attributes = reader.take(reader.u16());
+            if (itemClass == 0x0014) {
+                Reader attributeReader{attributes};
+                auto list = attributeReader.tlvs();
+                if (list[0x00D5].size() >= 2) {
+                    icon = list[0x00D5].mid(2);
+                }
+            }
             status.u16(0);
         }
         sendSnac(peer, 0x13, 0x0E, snac.request, status.bytes);
+        if (icon) {
+            iconItem(peer, *icon);
+        }
+    } else if (family == 0x01 && subtype == 0x04) {
+        Reader reader{snac.body};
+        if (reader.u16() != 0x0010) {
+            sendSnac(peer, 0x01, 0x01, snac.request, u16Bytes(0x0006));
+            return;
+        }
+        QByteArray cookie(16, '\0');
+        for (char& c : cookie) {
+            c = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        }
+        bartCookies_[cookie] = peer.member;
+        sendSnac(peer, 0x01, 0x05, snac.request,
+                 Writer()
+                     .tlv(0x0D, u16Bytes(0x0010))
+                     .tlv(tlvReconnectHere, "127.0.0.1:" + std::to_string(bosPort_))
+                     .tlv(tlvCookie, cookie)
+                     .bytes);
     } else if (family == 0x02 && subtype == 0x02) {
         sendSnac(peer, 0x02, 0x03, snac.request, Writer().tlv(0x01, u16Bytes(1024)).bytes);
     } else if (family == 0x03 && subtype == 0x02) {
@@ -273,11 +324,7 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
             if (away != me.awayMessage) {
                 me.awayMessage = away;
                 if (me.online) {
-                    for (const std::string& watcher : watchers(peer.member)) {
-                        if (Peer* other = peerOf(watcher)) {
-                            sendSnac(*other, 0x03, 0x0B, 0, userInfo(me));
-                        }
-                    }
+                    tellWatchers(peer.member);
                 }
             }
         }
@@ -324,12 +371,62 @@ void LoopbackOSCARServer::cameOnline(Peer& peer) {
             sendSnac(peer, 0x03, 0x0B, 0, userInfo(other));
         }
     }
-    for (const std::string& watcher : watchers(peer.member)) {
+    tellWatchers(peer.member);
+    emit signedOn(QString::fromStdString(peer.member));
+}
+
+void LoopbackOSCARServer::iconItem(Peer& peer, const QByteArray& hash) {
+    if (icons_.contains(hash)) {
+        accounts_.at(peer.member).iconHash = hash;
+        tellWatchers(peer.member);
+        return;
+    }
+    // Not known here: the member is asked to upload it.
+    sendSnac(peer, 0x01, 0x21, 0,
+             Writer().u16(0x0001).u8(0x41).u8(static_cast<uint8_t>(hash.size())).raw(hash).bytes);
+}
+
+void LoopbackOSCARServer::tellWatchers(const std::string& member) {
+    const Account& account = accounts_.at(member);
+    for (const std::string& watcher : watchers(member)) {
         if (Peer* other = peerOf(watcher)) {
-            sendSnac(*other, 0x03, 0x0B, 0, userInfo(me));
+            sendSnac(*other, 0x03, 0x0B, 0, userInfo(account));
         }
     }
-    emit signedOn(QString::fromStdString(peer.member));
+}
+
+void LoopbackOSCARServer::bart(Peer& peer, const Snac& snac) {
+    Reader reader{snac.body};
+    if (snac.family == 0x10 && snac.subtype == 0x02) {
+        reader.u16();
+        const QByteArray data = reader.take(reader.u16());
+        const QByteArray hash = QCryptographicHash::hash(data, QCryptographicHash::Md5);
+        icons_[hash] = data;
+        sendSnac(peer, 0x10, 0x03, snac.request,
+                 Writer().u8(0).u16(0x0001).u8(0x01).u8(static_cast<uint8_t>(hash.size())).raw(hash).bytes);
+        if (const auto owner = accounts_.find(peer.challenge); owner != accounts_.end()) {
+            owner->second.iconHash = hash;
+            tellWatchers(peer.challenge);
+        }
+    } else if (snac.family == 0x10 && snac.subtype == 0x04) {
+        const std::string name = reader.string8();
+        reader.u8();
+        reader.u16();
+        reader.u8();
+        const QByteArray hash = reader.take(reader.u8());
+        const auto icon = icons_.find(hash);
+        const QByteArray data = icon != icons_.end() ? icon->second : QByteArray();
+        sendSnac(peer, 0x10, 0x05, snac.request,
+                 Writer()
+                     .string8(name)
+                     .u16(0x0001)
+                     .u8(0x01)
+                     .u8(static_cast<uint8_t>(hash.size()))
+                     .raw(hash)
+                     .u16(static_cast<uint16_t>(data.size()))
+                     .raw(data)
+                     .bytes);
+    }
 }
 
 void LoopbackOSCARServer::left(const std::string& member) {

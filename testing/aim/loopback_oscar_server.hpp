@@ -56,13 +56,14 @@ private:
         std::string profile;
         bool online = false;
         uint32_t onlineSince = 0;
+        QByteArray iconHash;
     };
     struct Stored {
         std::string from;
         QByteArray data;
         uint32_t sentAt = 0;
     };
-    enum Role { authorizerRole, bosRole };
+    enum Role { authorizerRole, bosRole, bartRole };
 
     bool listen();
     void joined(Peer& peer) override;
@@ -73,6 +74,10 @@ private:
     void bos(Peer& peer, const Flap& frame);
     void bosSnac(Peer& peer, const Snac& snac);
     void cameOnline(Peer& peer);
+    // The buddy-icon service on a link of its own: uploads and downloads.
+    void bart(Peer& peer, const Snac& snac);
+    void iconItem(Peer& peer, const QByteArray& hash);
+    void tellWatchers(const std::string& member);
     void routeIM(Peer& peer, const Snac& snac);
     void deliverStored(Peer& peer);
     QByteArray userInfo(const Account& account) const;
@@ -86,6 +91,8 @@ private:
     uint16_t bosPort_ = 0;
     std::map<std::string, Account> accounts_;
     std::map<QByteArray, std::string> cookies_;
+    std::map<QByteArray, std::string> bartCookies_;
+    std::map<QByteArray, QByteArray> icons_;
     std::map<std::string, std::vector<Stored>> stored_;
     int challenges_ = 0;
     int refusals_ = 0;

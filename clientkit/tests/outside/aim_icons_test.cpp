@@ -1,7 +1,7 @@
 // The member's outside-network icon, checked with the image tools themselves, and the icon cache.
 #include "clientkit/outside/aim_icons.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
-#include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/outside/outside_fixture.hpp"
 
 #include <QCryptographicHash>
 #include <QFile>

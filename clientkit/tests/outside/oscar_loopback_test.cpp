@@ -3,6 +3,10 @@
 #include "testing/aim/dissector_check.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 namespace velmorin::test {
@@ -23,6 +27,17 @@ protected:
     }
     std::unique_ptr<OutsideMember> member(const std::string& name, const std::string& password) {
         return std::make_unique<OutsideMember>(services(false), name, AIMProtocol::oscar, server.port(), password);
+    }
+
+    // Every frame the server saw both ways, read by tshark's own dissector.
+    void expectFramesDissect(const std::string& name) {
+        std::vector<QByteArray> sent;
+        std::vector<QByteArray> answered;
+        for (const auto& frame : server.frames()) {
+            (frame.fromClient ? sent : answered).push_back(frame.bytes);
+        }
+        expectDissectsCleanly(sent, name + "-client", Sender::client);
+        expectDissectsCleanly(answered, name + "-server", Sender::server);
     }
 
     LoopbackOSCARServer server;
@@ -51,6 +66,13 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
         return c.conversations().at("bobsmith")[0].delivery == ChatLine::Delivery::delivered();
     }));
 
+    // A buddy-list edit the server accepts raises no problem.
+    ann->connection().addBuddy("Cy Press", std::string("Buddies"));
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return !c.groups().empty() && c.groups()[0].buddies.size() == 2;
+    }));
+    EXPECT_EQ(ann->connection().problem(), std::nullopt);
+
     bob->connection().setTyping("annexample", true);
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.typing().contains("bobsmith"); }));
     bob->connection().sendIM("annexample", "hi ann");
@@ -70,14 +92,30 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
     EXPECT_TRUE(bob->connection().conversations().at("annexample").back().arrivedOffline);
     EXPECT_EQ(bob->connection().conversations().at("annexample").back().text, "see you later");
 
-    // Every frame of the conversation both ways, read by tshark's own dissector.
-    std::vector<QByteArray> sent;
-    std::vector<QByteArray> answered;
-    for (const auto& frame : server.frames()) {
-        (frame.fromClient ? sent : answered).push_back(frame.bytes);
-    }
-    expectDissectsCleanly(sent, "outside-client", Sender::client);
-    expectDissectsCleanly(answered, "outside-server", Sender::server);
+    expectFramesDissect("talk");
+}
+
+TEST_F(OSCARLoopback, AnIconSetByOneIsFetchedByTheOther) {
+    auto ann = member("Ann Example", "ann-pass");
+    auto bob = member("Bob Smith", "bob-pass");
+    bob->networks->velmorinDidSignOn();
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+    const QByteArray icon = "GIF89a " + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    ann->connection().setIcon(icon);
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.icons().contains("annexample"); }))
+        << "uploaded by Ann over the icon link, announced to Bob and fetched by him";
+    const QString file = bob->connection().icons().at("annexample");
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), icon);
+    QProcess md5sum;
+    md5sum.start("md5sum", {file});
+    ASSERT_TRUE(md5sum.waitForFinished());
+    EXPECT_EQ(QString::fromLatin1(md5sum.readAllStandardOutput()).section(' ', 0, 0), QFileInfo(file).fileName())
+        << "the file is named by its md5sum";
+    expectFramesDissect("icons");
 }
 
 TEST_F(OSCARLoopback, AWrongPasswordFailsWithoutRetry) {

@@ -8,6 +8,7 @@
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/tests/qt_application.hpp"
 
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,14 @@ struct NetworkConnectionProbe {
 };
 
 namespace test {
+
+// The icon cache and every other standard folder go to Qt's test locations, never the member's own.
+class StandardFoldersForTests : public ::testing::Environment {
+public:
+    void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
+};
+inline ::testing::Environment* const standardFoldersForTests =
+    ::testing::AddGlobalTestEnvironment(new StandardFoldersForTests);
 
 struct ScriptedSession final : AIMSession {
     struct Shared {

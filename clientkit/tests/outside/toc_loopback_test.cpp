@@ -49,6 +49,12 @@ TEST_F(TOCLoopback, TwoMembersSignOnAndTalk) {
     EXPECT_EQ(ron->connection().conversations().at("tiatoc")[0].text, "hello <ron> & co");
     EXPECT_EQ(tia->connection().conversations().at("rontoc")[0].delivery, ChatLine::Delivery::delivered());
 
+    // A buddy added on the server shows in the list the server sends back.
+    tia->connection().addBuddy("Zed Toc", "Pals");
+    ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) {
+        return c.groups() == std::vector<OSCARGroup>{{"Pals", {"Ron Toc", "Zed Toc"}}};
+    })) << ::testing::PrintToString(tia->connection().groups().size());
+
     ron->connection().setTyping("tiatoc", true);
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.typing().contains("rontoc"); }));
 
