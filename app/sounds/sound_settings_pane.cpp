@@ -115,11 +115,18 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, QWidget* parent) : 
     connect(installButton_, &QPushButton::clicked, this, &SoundSettingsPane::chooseFile);
     connect(removeButton_, &QPushButton::clicked, this, [this] {
         const auto chosen = std::ranges::find(packs_, SoundBoard::currentPack(), &SoundBoard::Pack::id);
-        if (chosen != packs_.end()) {
-            SoundBoard::remove(*chosen);
+        if (chosen == packs_.end()) {
+            return;
         }
-        SoundBoard::clearSoundCache();
-        reloadPacks();
+        // In turn with the installs, so a removal never meets a pack half moved into place.
+        removeButton_->setEnabled(false);
+        PackageWork::run<bool>(
+            this, [pack = *chosen] { return SoundBoard::removeFolder(pack); },
+            [this, pack = *chosen](const bool& keptPackage) {
+                SoundBoard::didRemove(pack, keptPackage);
+                SoundBoard::clearSoundCache();
+                reloadPacks();
+            });
     });
     connect(openFolder, &QPushButton::clicked, this, [] {
         const QString folder = QString::fromStdString(SoundBoard::packsFolder().string());

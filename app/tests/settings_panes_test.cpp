@@ -149,8 +149,9 @@ TEST_F(SoundPane, PacksInstallOffTheMainThreadAndProblemsShowInRed) {
     EXPECT_FALSE(problem->isHidden());
 
     remove->click();
-    EXPECT_EQ(picker->count(), 2);
+    ASSERT_TRUE(eventually([picker] { return picker->count() == 2; }));
     EXPECT_FALSE(remove->isEnabled());
+    EXPECT_FALSE(std::filesystem::exists(packs() / "bells"));
 }
 
 TEST_F(SoundPane, TwoInstallsOfOnePackRunOneAfterTheOther) {

@@ -22,6 +22,10 @@ Shared& sharedState() {
 class SharedLink : public AppearanceLink {
 public:
     void connected(std::function<void(const Appearance&)> send) override {
+        // Taking a sender back from a store that was never made (or is gone) needs no store.
+        if (!send && !sharedState().store) {
+            return;
+        }
         AppearanceStore::shared().connected(std::move(send));
     }
     void received(const Appearance& appearance) override { AppearanceStore::shared().received(appearance); }

@@ -229,13 +229,19 @@ void SoundBoard::adopt(const Pack& installed) {
     }
 }
 
-void SoundBoard::remove(const Pack& pack) {
+void SoundBoard::remove(const Pack& pack) { didRemove(pack, removeFolder(pack)); }
+
+bool SoundBoard::removeFolder(const Pack& pack) {
     if (!pack.folder) {
-        return;
+        return false;
     }
     const bool keptPackage = original(pack).has_value();
     std::error_code ignored;
     fs::remove_all(*pack.folder, ignored);
+    return keptPackage;
+}
+
+void SoundBoard::didRemove(const Pack& pack, bool keptPackage) {
     if (keptPackage && hooks().locker.removed) {
         hooks().locker.removed(lockerKind, pack.id);
     }

@@ -91,7 +91,11 @@ struct SoundBoard {
                         const std::filesystem::path& into, const Check& check);
     static std::optional<std::string> checkSound(ByteView sound);
     static std::optional<Bytes> original(const Pack& pack);
+    // Deletes the pack's folder and tells the locker when it kept a package. The file work alone may run
+    // off the main thread: it says whether a package was kept, and `didRemove` then tells the locker.
     static void remove(const Pack& pack);
+    static bool removeFolder(const Pack& pack);
+    static void didRemove(const Pack& pack, bool keptPackage);
 };
 
 } // namespace velmorin

@@ -162,6 +162,8 @@ TEST(AppearanceStore, AnUnmarkedServerRecordIsTakenUnchecked) {
 }
 
 TEST(AppearanceStore, SchemeOutranksTheMode) {
+    Colorway followingTheSystem = Colorway::derived("Mine", "#204080", "#ffcc00");
+    followingTheSystem.scheme = AppearanceMode::system;
     struct Case {
         const char* what;
         Appearance appearance;
@@ -174,6 +176,8 @@ TEST(AppearanceStore, SchemeOutranksTheMode) {
         {"member light", {.mode = AppearanceMode::light}, true, false, false},
         {"no mode follows the system", {}, true, true, std::nullopt},
         {"a dark colorway outranks light", {.colorway = "midnight", .mode = AppearanceMode::light}, false, true, true},
+        {"a colorway that follows the system outranks dark",
+         {.colorway = "custom", .custom = followingTheSystem, .mode = AppearanceMode::dark}, false, false, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
