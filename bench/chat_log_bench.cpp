@@ -118,9 +118,11 @@ const std::vector<ChatLine>& chatLines() {
         out.reserve(lines().size());
         int64_t second = 1'700'000'000;
         for (std::size_t i = 0; i < lines().size(); ++i) {
-            out.push_back(ChatLine::make(i % 3 == 0 ? "Ada" : "Grace", lines()[i].text, ChatLine::Kind::message,
-                                         dateFromSeconds(static_cast<double>(second++)), std::nullopt,
-                                         ChatLine::Delivery::delivered(), false, lines()[i].style, std::nullopt));
+            out.push_back(ChatLine::make({
+                .from = i % 3 == 0 ? "Ada" : "Grace",
+                .text = lines()[i].text,
+                .time = dateFromSeconds(static_cast<double>(second++)),
+                .style = lines()[i].style}));
         }
         return out;
     }();
@@ -160,9 +162,11 @@ void lineAppended(benchmark::State& state) {
     OpenLog open(chatLines());
     std::vector<ChatLine> lines = chatLines();
     for (auto _ : state) {
-        lines.push_back(ChatLine::make("Grace", "one more :-) https://example.com/new", ChatLine::Kind::message,
-                                       dateFromSeconds(1'800'000'000), std::nullopt, ChatLine::Delivery::delivered(),
-                                       false, TextStyle{.color = "rainbow"}, std::nullopt));
+        lines.push_back(ChatLine::make({
+            .from = "Grace",
+            .text = "one more :-) https://example.com/new",
+            .time = dateFromSeconds(1'800'000'000),
+            .style = TextStyle{.color = "rainbow"}}));
         open.log->setLines(lines);
         open.log->viewport()->repaint();
     }

@@ -1,6 +1,7 @@
 #include "oscar/oscar.hpp"
 
 #include "build_info.hpp"
+#include "crypto/encoding/hex.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -24,18 +25,7 @@ std::string lookup(std::initializer_list<ErrorText> table, uint16_t code, std::s
     return std::string(before) + std::to_string(code) + std::string(after);
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+int hexValue(char c) { return crypto::hexDigit(c).value_or(-1); }
 
 } // namespace
 

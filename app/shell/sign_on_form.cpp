@@ -6,6 +6,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "build_info.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "protocol/wire/connection_constants.hpp"
@@ -310,8 +311,9 @@ void SignOnForm::fillSavedPassword() {
     std::optional<std::string> saved;
     try {
         saved = Keychain::password(account);
-    } catch (const KeychainUnavailable&) {
+    } catch (const KeychainUnavailable& error) {
         // A locked or missing keyring reads as nothing saved.
+        Log::app().error(std::string("keychain unavailable, no saved password filled in: ") + error.what());
     }
     fields_.password = saved.value_or("");
 }

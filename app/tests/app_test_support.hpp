@@ -4,6 +4,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/tests/eventually.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -39,10 +40,6 @@ public:
 };
 
 inline ::testing::Environment* const widgetsApplication = ::testing::AddGlobalTestEnvironment(new WidgetsApplication);
-
-inline bool eventually(const std::function<bool()>& condition, int timeoutMs = 15'000) {
-    return QTest::qWaitFor(condition, timeoutMs);
-}
 
 // A session on in-memory settings and an in-memory keychain.
 class SessionFixture : public ::testing::Test {

@@ -30,8 +30,12 @@ using testing::TwoMembersTest;
 
 ChatLine lineOf(std::string from, std::string text, ChatLine::Kind kind = ChatLine::Kind::message,
                 std::optional<TextStyle> style = std::nullopt) {
-    return ChatLine::make(std::move(from), std::move(text), kind, dateFromSeconds(1'700'000'000), std::nullopt,
-                          ChatLine::Delivery::delivered(), false, std::move(style), std::nullopt);
+    return ChatLine::make({
+        .from = std::move(from),
+        .text = std::move(text),
+        .kind = kind,
+        .time = dateFromSeconds(1'700'000'000),
+        .style = std::move(style)});
 }
 
 ChatLogContext lightContext() {

@@ -74,12 +74,9 @@ TEST(IMWindowRulesTest, StatusText) {
     EXPECT_FALSE(IMWindowRules::isBuzzCommand("/buzz me"));
     EXPECT_FALSE(IMWindowRules::isBuzzCommand("\n/buzz"));
 
-    std::vector<ChatLine> lines{ChatLine::make("ALICE", "hi", ChatLine::Kind::message, now, std::nullopt,
-                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
-                                ChatLine::make("Alice", "hi", ChatLine::Kind::message, now, std::nullopt,
-                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
-                                ChatLine::make("me", "yo", ChatLine::Kind::message, now, std::nullopt,
-                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt)};
+    std::vector<ChatLine> lines{ChatLine::make({.from = "ALICE", .text = "hi", .time = now}),
+                                ChatLine::make({.from = "Alice", .text = "hi", .time = now}),
+                                ChatLine::make({.from = "me", .text = "yo", .time = now})};
     EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, lines), "Alice");
     EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, {}), "alice");
 }

@@ -33,17 +33,9 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)),
       defaults_(environment_.defaults != nullptr ? *environment_.defaults : UserDefaults::standard()),
       timers_(environment_.timers != nullptr ? *environment_.timers : systemTimers()),
-      account_(std::make_unique<Account>(*this, defaults_, timers_, environment_.idle, environment_.services.sounds,
-                                         environment_.services.networks)),
-      buddyList_(std::make_unique<BuddyList>(*this, defaults_, environment_.services.sounds)),
-      encryption_(std::make_unique<Encryption>(*this)),
-      conversations_(std::make_unique<Conversations>(*this, defaults_, environment_.services.transcripts,
-                                                     environment_.services.sounds)),
-      operators_(std::make_unique<Operators>(*this)),
-      groupChats_(std::make_unique<GroupChats>(*this, defaults_, environment_.services.sounds,
-                                               environment_.services.transcripts)),
-      apps_(std::make_unique<Apps>(*this, defaults_, timers_, environment_.services.sounds)),
-      rooms_(std::make_unique<Rooms>(*this, environment_.services.sounds, environment_.services.transcripts)),
+#define VELMORIN_MAKE_MODEL(Type, name, made) name##_(std::make_unique<Type> made),
+      VELMORIN_SESSION_MODELS(VELMORIN_MAKE_MODEL)
+#undef VELMORIN_MAKE_MODEL
       uploads_(std::make_unique<Uploads>(*this)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
@@ -72,7 +64,6 @@ bool ChatClient::isQuitting = false;
 ChatClient::~ChatClient() {
     // Nothing may call back into a half-destroyed session.
     pendingReplies_.clear();
-    waitingAsks_.clear();
     if (connection_ != nullptr) {
         connection_->cancel();
     }
@@ -134,22 +125,11 @@ std::optional<std::string> ChatClient::connectedServer() const {
 }
 
 
-Account& ChatClient::account() { return *account_; }
-const Account& ChatClient::account() const { return *account_; }
-BuddyList& ChatClient::buddyList() { return *buddyList_; }
-const BuddyList& ChatClient::buddyList() const { return *buddyList_; }
-Encryption& ChatClient::encryption() { return *encryption_; }
-const Encryption& ChatClient::encryption() const { return *encryption_; }
-Conversations& ChatClient::conversations() { return *conversations_; }
-const Conversations& ChatClient::conversations() const { return *conversations_; }
-Operators& ChatClient::operators() { return *operators_; }
-const Operators& ChatClient::operators() const { return *operators_; }
-GroupChats& ChatClient::groupChats() { return *groupChats_; }
-const GroupChats& ChatClient::groupChats() const { return *groupChats_; }
-Apps& ChatClient::apps() { return *apps_; }
-const Apps& ChatClient::apps() const { return *apps_; }
-Rooms& ChatClient::rooms() { return *rooms_; }
-const Rooms& ChatClient::rooms() const { return *rooms_; }
+#define VELMORIN_MODEL_ACCESSORS(Type, name, made) \
+    Type& ChatClient::name() { return *name##_; } \
+    const Type& ChatClient::name() const { return *name##_; }
+VELMORIN_SESSION_MODELS(VELMORIN_MODEL_ACCESSORS)
+#undef VELMORIN_MODEL_ACCESSORS
 Uploads& ChatClient::uploads() { return *uploads_; }
 
 } // namespace velmorin

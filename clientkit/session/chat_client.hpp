@@ -13,12 +13,15 @@
 // Requests: send() is fire-and-forget; request() tags the message and routes the reply with that tag
 // to its handler; ask() does the same for callers that want the reply as a value. A request whose
 // reply can no longer come (no connection, or the connection was torn down) reports that once
-// through its lost-handler, and an ask() completes with no message.
+// through its lost-handler, and an ask() completes with no message. Nothing waits for ever: an answer
+// of a case the request does not expect, or none within requestTimeout, fails the request with a
+// sentence of its own.
 #include "clientkit/net/server_connection.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client_environment.hpp"
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/models/session_models.hpp"
 #include "clientkit/session/models/session_values.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -45,14 +48,9 @@ namespace velmorin {
 class ClientMessage;
 class ServerMessage;
 class FrameError;
-class Account;
-class Apps;
-class BuddyList;
-class Conversations;
-class Encryption;
-class GroupChats;
-class Operators;
-class Rooms;
+#define VELMORIN_NAME_MODEL(Type, name, made) class Type;
+VELMORIN_SESSION_MODELS(VELMORIN_NAME_MODEL)
+#undef VELMORIN_NAME_MODEL
 class Uploads;
 // Records of the session's private flows.
 struct E2EControl;
@@ -111,15 +109,18 @@ public:
 
     // Requests, for the models and the session's own flows (chat_client_connection.cpp).
 
-    // Returns true when it consumed the reply; false lets the dispatcher apply it as well.
-    using ReplyHandler = std::function<bool(const ServerMessage&)>;
+    // Says whether the answer was the request's alone, shared with the dispatcher, or unexpected.
+    using ReplyHandler = ::velmorin::ReplyHandler;
     // Called once, instead of the reply handler, when the reply can no longer come.
-    using LostHandler = std::function<void()>;
+    using LostHandler = ::velmorin::LostHandler;
     using AskHandler = std::function<void(const std::optional<ServerMessage>&)>;
     using RefusalDone = ::velmorin::RefusalDone;
 
     void send(const ClientMessage& message);
-    void request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost = {});
+    // Every request names what happens when its answer can't come; where nothing waits for it, that is
+    // nothingWaits().
+    void request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost);
+    static LostHandler nothingWaits() { return {}; }
     void ask(const ClientMessage& message, AskHandler done);
 
     // Applies a message from the server that no request took (chat_client_dispatch.cpp).
@@ -127,24 +128,14 @@ public:
     // Whether handle() acts on a case; the other cases are answers that only their request reads.
     static bool applies(std::string_view caseName);
 
-    // The models of the session's state, by concern; include the model's header to use one.
-
-    Account& account();
-    const Account& account() const;
-    BuddyList& buddyList();
-    const BuddyList& buddyList() const;
-    Conversations& conversations();
-    const Conversations& conversations() const;
-    GroupChats& groupChats();
-    const GroupChats& groupChats() const;
-    Rooms& rooms();
-    const Rooms& rooms() const;
-    Apps& apps();
-    const Apps& apps() const;
-    Operators& operators();
-    const Operators& operators() const;
-    Encryption& encryption();
-    const Encryption& encryption() const;
+    // The models of the session's state, by concern (models/session_models.hpp): account(),
+    // buddyList(), encryption(), conversations(), operators(), groupChats(), apps() and rooms(). Include
+    // the model's header to use one.
+#define VELMORIN_MODEL_ACCESSORS(Type, name, made) \
+    Type& name(); \
+    const Type& name() const;
+    VELMORIN_SESSION_MODELS(VELMORIN_MODEL_ACCESSORS)
+#undef VELMORIN_MODEL_ACCESSORS
     // Pictures sent to the server in pieces: the icon, backdrops and props (uploads.hpp).
     Uploads& uploads();
 
@@ -237,6 +228,7 @@ public:
         "The server sent a line too long to read (over 256 KB), so Velmorin closed the connection.";
     static constexpr std::string_view signOnTimedOutText = "The server didn't answer the sign-on within 30 seconds.";
     static constexpr std::string_view unreadableAnswerText = "The server sent an answer Velmorin couldn't read.";
+    static constexpr std::string_view unansweredRequestText = "The server didn't answer in time.";
     static constexpr std::string_view unwritableRequestText =
         "Velmorin couldn't send that request: it holds a value that can't be written.";
     // What the requests that need a signed-on session answer without one.
@@ -248,6 +240,8 @@ public:
     static constexpr double statsPeriod = 60;
     // From the start of a connection to the server's welcome; a certificate question pauses it.
     static constexpr double signOnTimeout = 30;
+    // From a tagged request to its answer; a request left unanswered fails after it.
+    static constexpr double requestTimeout = 60;
 
 signals:
     void stateChanged();
@@ -268,22 +262,17 @@ signals:
     void apnsTokenChanged();
 
 private:
-    struct Credentials {
-        std::string host;
-        uint16_t port = 0;
-        std::string name;
-        std::string password;
-        std::optional<std::string> avatar;
-        bool encrypted = false;
-        bool savePassword = false;
-        std::optional<std::string> invite;
-        bool agreed = false;
-        std::optional<std::string> code;
+    // What the sign-on form gave (its code as typed, trimmed), and the remembered-device token this
+    // computer presents with it; reconnects sign on with the same.
+    struct Credentials : SignOnDetails {
         std::optional<std::string> deviceToken;
     };
     struct PendingReply {
         ReplyHandler onReply;
         LostHandler onLost;
+        // The request's case, for the log.
+        std::string_view request;
+        std::unique_ptr<Timer> deadline;
     };
 
     // Connection: sign-on, sending, reading (chat_client_connection.cpp).
@@ -298,6 +287,13 @@ private:
     void sendTagged(int64_t id, const ClientMessage& message, PendingReply reply);
     // A line that did not decode: logged, and the request its tag names fails.
     void undecodableLine(const FrameError& error);
+    // Hands a tagged answer to its request; false when the dispatcher is to apply it as well.
+    bool answerRequest(PendingReply& pending, int64_t id, const ServerMessage& message);
+    // Ends a request whose answer can't be used with `text`, as the server's refusal would; a handler
+    // that takes no refusal hears that its answer is lost.
+    static void failRequest(PendingReply& pending, std::string_view text);
+    // The request tagged `id` had no answer in time.
+    void requestTimedOut(int64_t id);
     ClientMessage firstMessage(const Credentials& credentials, Mode mode) const;
 
     // Liveness, reconnect, sign-off (chat_client_liveness.cpp).
@@ -412,14 +408,9 @@ private:
     Environment environment_;
     UserDefaults& defaults_;
     Timers& timers_;
-    std::unique_ptr<Account> account_;
-    std::unique_ptr<BuddyList> buddyList_;
-    std::unique_ptr<Encryption> encryption_;
-    std::unique_ptr<Conversations> conversations_;
-    std::unique_ptr<Operators> operators_;
-    std::unique_ptr<GroupChats> groupChats_;
-    std::unique_ptr<Apps> apps_;
-    std::unique_ptr<Rooms> rooms_;
+#define VELMORIN_MODEL_MEMBER(Type, name, made) std::unique_ptr<Type> name##_;
+    VELMORIN_SESSION_MODELS(VELMORIN_MODEL_MEMBER)
+#undef VELMORIN_MODEL_MEMBER
     std::unique_ptr<Uploads> uploads_;
     SessionValues values_;
 
@@ -435,7 +426,6 @@ private:
     ServerConnection* connection_ = nullptr;
     LineBuffer lines_;
     std::map<int64_t, PendingReply> pendingReplies_;
-    std::map<int64_t, AskHandler> waitingAsks_;
     int64_t serverProtocolVersion_ = 1;
     std::optional<Credentials> credentials_;
     int64_t reconnectAttempt_ = 0;

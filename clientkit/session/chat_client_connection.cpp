@@ -32,18 +32,8 @@ void ChatClient::signOn(const SignOnDetails& details) {
     setCodeRequest(std::nullopt);
     const bool registering = details.mode == Mode::registration;
     credentials_ = Credentials{
-        .host = details.host,
-        .port = details.port,
-        .name = details.name,
-        .password = details.password,
-        .avatar = details.avatar,
-        .encrypted = details.encrypted,
-        .savePassword = details.savePassword,
-        .invite = details.invite,
-        .agreed = details.agreed,
-        .code = typedCode(details.code),
-        .deviceToken = registering ? std::nullopt : rememberedDeviceToken(Keychain::account(details.name, details.host)),
-    };
+        details, registering ? std::nullopt : rememberedDeviceToken(Keychain::account(details.name, details.host))};
+    credentials_->code = typedCode(details.code);
     Log::session().info(std::string(registering ? "registering" : "signing on") + " as " + details.name + " at " +
                         details.host + ":" + std::to_string(details.port) + ", " +
                         (details.encrypted ? "TLS" : "unencrypted"));
@@ -201,13 +191,14 @@ void ChatClient::sendTagged(int64_t id, const ClientMessage& message, PendingRep
     auto bytes = encodeLine(message, id);
     if (!bytes) {
         // After the caller's own call has returned, like every other answer.
-        if (reply.onReply) {
-            QTimer::singleShot(0, this, [onReply = std::move(reply.onReply)] {
-                onReply(server::Error{.message = std::string(unwritableRequestText)});
-            });
-        }
+        auto failed = std::make_shared<PendingReply>(std::move(reply));
+        QTimer::singleShot(0, this, [failed] { failRequest(*failed, unwritableRequestText); });
         return;
     }
+    reply.request = ClientCases::nameOf(message);
+    reply.deadline = timers_.make();
+    reply.deadline->start(std::chrono::milliseconds(static_cast<int64_t>(requestTimeout * 1000)),
+                          [this, id] { requestTimedOut(id); });
     pendingReplies_[id] = std::move(reply);
     connection_->write(*bytes);
 }
@@ -221,7 +212,7 @@ void ChatClient::request(const ClientMessage& message, ReplyHandler onReply, Los
         }
         return;
     }
-    sendTagged(id, message, PendingReply{std::move(onReply), std::move(onLost)});
+    sendTagged(id, message, PendingReply{.onReply = std::move(onReply), .onLost = std::move(onLost)});
 }
 
 void ChatClient::ask(const ClientMessage& message, AskHandler done) {
@@ -229,15 +220,53 @@ void ChatClient::ask(const ClientMessage& message, AskHandler done) {
         done(std::nullopt);
         return;
     }
-    const int64_t id = nextRequestID_++;
-    waitingAsks_[id] = std::move(done);
-    sendTagged(id, message, PendingReply{[this, id](const ServerMessage& reply) {
-                                             if (auto waiting = waitingAsks_.extract(id)) {
-                                                 waiting.mapped()(reply);
-                                             }
-                                             return true;
-                                         },
-                                         {}});
+    // Whatever comes is the caller's to judge, the session's own stand-in refusals included.
+    auto shared = std::make_shared<AskHandler>(std::move(done));
+    sendTagged(nextRequestID_++, message,
+               PendingReply{.onReply =
+                                [shared](const ServerMessage& reply) {
+                                    (*shared)(reply);
+                                    return Reply::taken;
+                                },
+                            .onLost = [shared] { (*shared)(std::nullopt); }});
+}
+
+void ChatClient::failRequest(PendingReply& pending, std::string_view text) {
+    if (pending.onReply && pending.onReply(server::Error{.message = std::string(text)}) != Reply::unexpected) {
+        return;
+    }
+    if (pending.onLost) {
+        pending.onLost();
+    }
+}
+
+bool ChatClient::answerRequest(PendingReply& pending, int64_t id, const ServerMessage& message) {
+    pending.deadline.reset();
+    const Reply use = pending.onReply ? pending.onReply(message) : Reply::shared;
+    switch (use) {
+    case Reply::taken:
+        return true;
+    case Reply::shared:
+        return false;
+    case Reply::unexpected:
+        break;
+    }
+    Log::connection().error("request " + std::to_string(id) + " (" + std::string(pending.request) + ") was answered with " +
+                            std::string(ServerCases::nameOf(message)) + ", which it doesn't expect; the request failed");
+    failRequest(pending, unreadableAnswerText);
+    // The dispatcher applies what it would apply untagged, and passes over the rest.
+    return false;
+}
+
+void ChatClient::requestTimedOut(int64_t id) {
+    auto pending = pendingReplies_.extract(id);
+    if (!pending) {
+        return;
+    }
+    Log::connection().error("request " + std::to_string(id) + " (" + std::string(pending.mapped().request) +
+                            ") had no answer in " + std::to_string(static_cast<int64_t>(requestTimeout)) +
+                            " s; the request failed");
+    failRequest(pending.mapped(), unansweredRequestText);
 }
 
 void ChatClient::onReceived(const QByteArray& chunk) {
@@ -267,10 +296,11 @@ void ChatClient::onReceived(const QByteArray& chunk) {
         }
         if (frame->tag) {
             if (auto pending = pendingReplies_.extract(*frame->tag)) {
-                if (pending.mapped().onReply(frame->message)) {
-                    if (serial != connectionSerial_ || connection_ == nullptr) {
-                        return;
-                    }
+                const bool consumed = answerRequest(pending.mapped(), *frame->tag, frame->message);
+                if (serial != connectionSerial_ || connection_ == nullptr) {
+                    return;
+                }
+                if (consumed) {
                     continue;
                 }
             }
@@ -293,9 +323,10 @@ void ChatClient::undecodableLine(const FrameError& error) {
     }
     // The answer came but cannot be read: its request fails now, with a failure the window shows. The
     // stand-in error is the request's alone; the dispatcher never sees it.
-    Log::connection().error("the answer to request " + std::to_string(*error.tag()) +
-                            " couldn't be decoded; the request failed");
-    pending.mapped().onReply(server::Error{.message = std::string(unreadableAnswerText)});
+    Log::connection().error("the answer to request " + std::to_string(*error.tag()) + " (" +
+                            std::string(pending.mapped().request) + ") couldn't be decoded; the request failed");
+    pending.mapped().deadline.reset();
+    failRequest(pending.mapped(), unreadableAnswerText);
 }
 
 } // namespace velmorin

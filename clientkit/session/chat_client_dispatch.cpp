@@ -1,5 +1,6 @@
 // The dispatcher: every server message that no request consumed reaches the apply() of its case, on
-// the model of its family or, for the flows that cross families, on the session (session_cases.hpp).
+// the model of its family (models/session_models.hpp) or, for the flows that cross families, on the
+// session (session_cases.hpp).
 // Other cases are answers read only by the request that asked for them.
 #include "clientkit/session/session_messages.hpp"
 
@@ -11,11 +12,18 @@ namespace {
 template <class Model, class Payload>
 constexpr bool modelApplies = requires(Model& model, const Payload& payload) { model.apply(payload); };
 
+// Instantiated only for a model that applies the case.
+template <class Model, class Payload>
+void applyOn(Model& model, const Payload& payload) {
+    model.apply(payload);
+}
+
 // Whether a model of the session applies the case.
 template <class Payload>
 constexpr bool aModelApplies =
-    modelApplies<Account, Payload> || modelApplies<BuddyList, Payload> || modelApplies<Operators, Payload> || modelApplies<GroupChats, Payload> ||
-    modelApplies<Apps, Payload> || modelApplies<Rooms, Payload>;
+#define VELMORIN_MODEL_APPLIES(Type, name, made) modelApplies<Type, Payload> ||
+    VELMORIN_SESSION_MODELS(VELMORIN_MODEL_APPLIES) false;
+#undef VELMORIN_MODEL_APPLIES
 
 } // namespace
 
@@ -23,19 +31,14 @@ void ChatClient::handle(const ServerMessage& message) {
     std::visit(
         [this](const auto& payload) {
             using Payload = std::decay_t<decltype(payload)>;
-            if constexpr (modelApplies<Account, Payload>) {
-                account_->apply(payload);
-            } else if constexpr (modelApplies<BuddyList, Payload>) {
-                buddyList_->apply(payload);
-            } else if constexpr (modelApplies<Operators, Payload>) {
-                operators_->apply(payload);
-            } else if constexpr (modelApplies<GroupChats, Payload>) {
-                groupChats_->apply(payload);
-            } else if constexpr (modelApplies<Apps, Payload>) {
-                apps_->apply(payload);
-            } else if constexpr (modelApplies<Rooms, Payload>) {
-                rooms_->apply(payload);
-            } else if constexpr (sessionApplies<Payload>) {
+            // The first model of the table that applies the case, else the session's own flows.
+#define VELMORIN_OFFER_TO_MODEL(Type, name, made) \
+    if constexpr (modelApplies<Type, Payload>) {  \
+        applyOn(*name##_, payload);               \
+    } else
+            VELMORIN_SESSION_MODELS(VELMORIN_OFFER_TO_MODEL)
+#undef VELMORIN_OFFER_TO_MODEL
+            if constexpr (sessionApplies<Payload>) {
                 apply(payload);
             }
         },

@@ -16,8 +16,8 @@ namespace {
 
 // A system note of the session: no sender, delivered.
 ChatLine noteLine(std::string text, Date time, std::optional<std::string> serverID) {
-    return ChatLine::make("", std::move(text), ChatLine::Kind::system, time, std::move(serverID),
-                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::make(
+        {.text = std::move(text), .kind = ChatLine::Kind::system, .time = time, .serverID = std::move(serverID)});
 }
 
 std::string deviceNote(const std::string& name, const EncryptionDeviceChange& change) {
@@ -186,9 +186,13 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     if (!received.mine) {
         checkIdentity(received.from, received.fromNumber, received.formerly);
     }
-    ChatLine line = ChatLine::make(received.from, received.text, ChatLine::Kind::message, time, received.id,
-                                   ChatLineDelivery::delivered(), !live && !received.mine, received.style,
-                                   std::nullopt);
+    ChatLine line = ChatLine::make({
+        .from = received.from,
+        .text = received.text,
+        .time = time,
+        .serverID = received.id,
+        .arrivedOffline = !live && !received.mine,
+        .style = received.style});
     line.encrypted = true;
     line.proof = received.proof;
     if (!live) {

@@ -74,9 +74,11 @@ void ChatClient::showHistory(const std::vector<E2EReceived>& entries) {
             showEncrypted(entry, false, true);
             continue;
         }
-        const ChatLine line = ChatLine::make(entry.from, entry.text, ChatLine::Kind::message, ChatLine::date(entry.at),
-                                             std::nullopt, ChatLineDelivery::delivered(), false, entry.style,
-                                             std::nullopt);
+        const ChatLine line = ChatLine::make({
+            .from = entry.from,
+            .text = entry.text,
+            .time = ChatLine::date(entry.at),
+            .style = entry.style});
         environment_.services.transcripts->recordUnlessLogged(
             line, Transcripts::IM{.me = account_->screenName(), .buddy = entry.with});
     }

@@ -26,8 +26,14 @@ void ChatClient::apply(const server::Im& im) {
         checkIdentity(im.from, im.fromNumber, im.formerly);
     }
     const ChatLine line =
-        ChatLine::make(im.from, im.text, autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
-                       ChatLine::date(im.at), im.id, ChatLineDelivery::delivered(), false, im.style, im.action);
+        ChatLine::make({
+            .from = im.from,
+            .text = im.text,
+            .kind = autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
+            .time = ChatLine::date(im.at),
+            .serverID = im.id,
+            .style = im.style,
+            .action = im.action});
     if (!autoResponse) {
         noteIM(im.at);
         if (values_.reportedBackground && im.id) {
@@ -55,10 +61,14 @@ void ChatClient::apply(const server::SentIM& sent) {
     if (conversations_->holdsServerID(key, sent.id)) {
         return;
     }
-    const ChatLine line = ChatLine::make(
-        account_->state().screenName, sent.text, ChatLine::Kind::message, ChatLine::date(sent.at), sent.id,
-        sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(), false, sent.style,
-        sent.action);
+    const ChatLine line = ChatLine::make({
+        .from = account_->state().screenName,
+        .text = sent.text,
+        .time = ChatLine::date(sent.at),
+        .serverID = sent.id,
+        .delivery = sent.stored.value_or(false) ? ChatLineDelivery::stored() : ChatLineDelivery::delivered(),
+        .style = sent.style,
+        .action = sent.action});
     addIMLine(key, line, buddyList_->shownName(key).value_or(sent.to));
     conversations_->raiseMark(key, sent.at);
 }

@@ -49,7 +49,10 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
     const client::Im plain{.to = to, .text = text, .style = style};
     const auto sendPlain = [this, plain, id, key, log] {
         request(
-            plain, [this, id, key, log](const ServerMessage& reply) { return applySendReply(reply, id, key, log); },
+            plain,
+            [this, id, key, log](const ServerMessage& reply) {
+                return applySendReply(reply, id, key, log) ? Reply::taken : Reply::unexpected;
+            },
             [this, id, key, log] {
                 applySendReply(server::Error{.message = std::string(lostConnectionReason)}, id, key, log);
             });

@@ -1,5 +1,6 @@
 // How long each of the session's own values lives, in one table; sign-off, a failed sign-on, a torn
-// down connection and a sign-on to another account reset by it, together with every model.
+// down connection and a sign-on to another account reset by it, together with every model of the
+// model table (models/session_models.hpp).
 #include "clientkit/session/session_messages.hpp"
 
 namespace velmorin {
@@ -26,14 +27,9 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
 }
 
 void ChatClient::endLifetime(Lifetime lifetime) {
-    account_->end(lifetime);
-    buddyList_->end(lifetime);
-    encryption_->endLifetime(lifetime);
-    conversations_->end(lifetime);
-    operators_->end(lifetime);
-    groupChats_->end(lifetime);
-    apps_->end(lifetime);
-    rooms_->end(lifetime);
+#define VELMORIN_END_MODEL_LIFETIME(Type, name, made) endModelLifetime(*name##_, lifetime);
+    VELMORIN_SESSION_MODELS(VELMORIN_END_MODEL_LIFETIME)
+#undef VELMORIN_END_MODEL_LIFETIME
     velmorin::endLifetime(*this, values_, lifetimes(), lifetime);
 }
 

@@ -47,10 +47,14 @@ void ChatClient::checkConnection() {
     }
     auto answered = std::make_shared<bool>(false);
     // Any reply with the ping's tag counts, an error included.
-    request(client::Ping{}, [answered](const ServerMessage&) {
-        *answered = true;
-        return true;
-    });
+    request(
+        client::Ping{},
+        [answered](const ServerMessage&) {
+            *answered = true;
+            return Reply::taken;
+        },
+        // The answer window below judges a ping that never comes back.
+        nothingWaits());
     const uint64_t probed = connectionSerial_;
     const uint64_t window = nextAnswerWindow_++;
     auto timer = timers_.make();
@@ -258,8 +262,6 @@ void ChatClient::tearDownConnection() {
     answerWindows_.clear();
     auto pending = std::move(pendingReplies_);
     pendingReplies_.clear();
-    auto asks = std::move(waitingAsks_);
-    waitingAsks_.clear();
     if (connection_ != nullptr) {
         ServerConnection* connection = std::exchange(connection_, nullptr);
         connection->cancel();
@@ -276,15 +278,12 @@ void ChatClient::tearDownConnection() {
             lost.push_back(std::move(reply.onLost));
         }
     }
-    if (lost.empty() && asks.empty()) {
+    if (lost.empty()) {
         return;
     }
-    QTimer::singleShot(0, this, [lost = std::move(lost), asks = std::move(asks)] {
+    QTimer::singleShot(0, this, [lost = std::move(lost)] {
         for (const auto& onLost : lost) {
             onLost();
-        }
-        for (const auto& [id, done] : asks) {
-            done(std::nullopt);
         }
     });
 }
@@ -327,7 +326,7 @@ void ChatClient::signOff() {
     setState(State::signedOff);
 
     environment_.services.appearance->connected({});
-    environment_.services.locker->connected(false, false, std::nullopt);
+    environment_.services.locker->connected({}, false, std::nullopt);
 
     if (wasLive) {
         environment_.services.networks->velmorinDidSignOff();

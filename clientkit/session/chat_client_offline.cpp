@@ -78,9 +78,14 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
             continue;
         }
         checkIdentity(message.from, message.fromNumber, message.formerly);
-        const ChatLine line = ChatLine::make(message.from, message.text, ChatLine::Kind::message,
-                                             ChatLine::date(message.at), message.id, ChatLineDelivery::delivered(),
-                                             true, message.style, message.action);
+        const ChatLine line = ChatLine::make({
+            .from = message.from,
+            .text = message.text,
+            .time = ChatLine::date(message.at),
+            .serverID = message.id,
+            .arrivedOffline = true,
+            .style = message.style,
+            .action = message.action});
         addIMLine(key, line, message.from);
         noteIM(message.at);
         if (std::find(senders.begin(), senders.end(), message.from) == senders.end()) {
@@ -96,8 +101,10 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
             }
         }
     }
-    // Every id, shown or not, so that the server stops keeping them; whatever it answers is taken.
-    request(client::AckOffline{.ids = std::move(ids)}, [](const ServerMessage&) { return true; });
+    // Every id, shown or not, so that the server stops keeping them; whatever it answers is taken. Ids
+    // left unacknowledged come again at the next sign-on.
+    request(client::AckOffline{.ids = std::move(ids)}, [](const ServerMessage&) { return Reply::taken; },
+            nothingWaits());
 }
 
 void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
@@ -120,8 +127,13 @@ void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, cons
         }
         buddyList_->remember(peer, peerNumber);
         const ChatLine line =
-            ChatLine::make(message.from, message.text, ChatLine::Kind::message, ChatLine::date(message.at), message.id,
-                           ChatLineDelivery::delivered(), false, message.style, message.action);
+            ChatLine::make({
+                .from = message.from,
+                .text = message.text,
+                .time = ChatLine::date(message.at),
+                .serverID = message.id,
+                .style = message.style,
+                .action = message.action});
         // A line this device showed before the server had given it an identifier.
         if (shown.repeats(key, line)) {
             continue;

@@ -85,9 +85,11 @@ void ChatClient::connectStores() {
 
     LockerLink::RequestHook lockerRequest;
     if (serverSupports(Capability::locker)) {
-        lockerRequest = [self](const ClientMessage& message, std::function<bool(const ServerMessage&)> onReply) {
+        lockerRequest = [self](const ClientMessage& message, ReplyHandler onReply, LostHandler onLost) {
             if (self) {
-                self->request(message, std::move(onReply));
+                self->request(message, std::move(onReply), std::move(onLost));
+            } else if (onLost) {
+                onLost();
             }
         };
     }
@@ -107,16 +109,21 @@ void ChatClient::resumeAfterReconnect() {
 void ChatClient::loadRecentIMs() {
     QPointer<ChatClient> self(this);
     // The first page only: its `more` is not followed.
-    request(client::GetIMHistory{}, [self](const ServerMessage& reply) {
-        const auto* history = std::get_if<server::ImHistory>(&reply);
-        if (history == nullptr) {
-            return false;
-        }
-        if (self) {
-            self->catchUp(history->messages, false, history->reads);
-        }
-        return true;
-    });
+    request(
+        client::GetIMHistory{},
+        [self](const ServerMessage& reply) {
+            const auto* history = std::get_if<server::ImHistory>(&reply);
+            if (history == nullptr) {
+                // A refusal is the dispatcher's to show.
+                return std::holds_alternative<server::Error>(reply) ? Reply::shared : Reply::unexpected;
+            }
+            if (self) {
+                self->catchUp(history->messages, false, history->reads);
+            }
+            return Reply::taken;
+        },
+        // The next sign-on catches up from the newest IM seen.
+        nothingWaits());
 }
 
 void ChatClient::reportBackground() {

@@ -26,7 +26,7 @@ ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done);
 
 // A request that ends with a refusal or one case that means it worked: a refusal goes to the caller
 // alone; on `Success`, `onSuccess` runs before the caller hears, and `passOn` lets the dispatcher
-// apply the case as well. Any other answer is not the request's.
+// apply the case as well. Any other answer is unexpected, and fails the request.
 template <class Success>
 ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function<void()> onSuccess = {}) {
     return [done = std::move(done), passOn, onSuccess = std::move(onSuccess)](const ServerMessage& reply) {
@@ -34,7 +34,7 @@ ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function
             if (done) {
                 done(error->message);
             }
-            return true;
+            return Reply::taken;
         }
         if (std::holds_alternative<Success>(reply)) {
             if (onSuccess) {
@@ -43,26 +43,26 @@ ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function
             if (done) {
                 done(std::nullopt);
             }
-            return !passOn;
+            return passOn ? Reply::shared : Reply::taken;
         }
-        return false;
+        return Reply::unexpected;
     };
 }
 
 // A request answered by one case that carries a value, or refused: `done` gets the value, or the
 // server's sentence; a lost connection reports itself the same way.
-template <class Reply, class Value, class Done, class Take>
+template <class Case, class Value, class Done, class Take>
 ChatClient::ReplyHandler answerOrRefusal(Done done, Take take) {
     return [done = std::move(done), take = std::move(take)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             done(Answer<Value>(Refusal{error->message}));
-            return true;
+            return Reply::taken;
         }
-        if (const auto* answer = std::get_if<Reply>(&reply)) {
+        if (const auto* answer = std::get_if<Case>(&reply)) {
             done(Answer<Value>(take(*answer)));
-            return true;
+            return Reply::taken;
         }
-        return false;
+        return Reply::unexpected;
     };
 }
 

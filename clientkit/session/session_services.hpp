@@ -29,6 +29,20 @@ class EncryptionLink;
 class EncryptionFactory;
 class UserDefaults;
 
+// What a request's handler made of the answer tagged for it.
+enum class Reply {
+    // The answer was the request's alone.
+    taken,
+    // The request read it, and the dispatcher applies it as well.
+    shared,
+    // Not a case the request expects: the request fails with the session's "couldn't read" sentence,
+    // and the dispatcher applies the case as it would an untagged one.
+    unexpected,
+};
+using ReplyHandler = std::function<Reply(const ServerMessage&)>;
+// Runs once, instead of the reply handler, when the answer can no longer come.
+using LostHandler = std::function<void()>;
+
 // The encryption link of a session without an encryption client (services/encryption_link.hpp).
 std::shared_ptr<EncryptionLink> noEncryptionLink();
 
@@ -60,17 +74,15 @@ public:
 
 class LockerLink {
 public:
+    // Sends a message to the server and routes its answer to the handler; the lost handler runs
+    // instead when the answer can no longer come.
+    using RequestHook = std::function<void(const ClientMessage&, ReplyHandler, LostHandler)>;
+
     virtual ~LockerLink() = default;
-    // Called with no hook, no gallery and no page when the session ends.
-    virtual void connected(bool available, bool gallery, const std::optional<std::string>& page) {
-        (void)available, (void)gallery, (void)page;
-    }
-    // Sends a message to the server and routes its reply to the handler (true: the reply is consumed).
-    using RequestHook =
-        std::function<void(const ClientMessage&, std::function<bool(const ServerMessage&)>)>;
-    // The session at a welcome: the hook is absent when the server keeps no locker.
+    // At a welcome: the hook is absent when the server keeps no locker. When the session ends: no
+    // hook, no gallery and no page.
     virtual void connected(RequestHook request, bool gallery, const std::optional<std::string>& page) {
-        connected(static_cast<bool>(request), gallery, page);
+        (void)request, (void)gallery, (void)page;
     }
     // The server's locker list and quota.
     virtual void received(const std::vector<LockerItem>& items, int64_t used, int64_t quota) {

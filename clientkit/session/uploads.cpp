@@ -67,7 +67,7 @@ void Uploads::sendPicturePiece(const std::shared_ptr<PictureUpload>& upload, int
                 // A plain ok to the last piece means the server kept nothing.
                 upload->fail(imageNotTakenText);
             }
-            return true;
+            return Reply::taken;
         },
         [upload] {
             Log::session().info("picture upload " + upload->pieces.upload() + " ended with the connection");

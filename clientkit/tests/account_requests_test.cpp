@@ -22,9 +22,10 @@ TEST_F(ProfileSaveTest, SavesSendTheirOwnFieldsAndEndWithTheServersAnswer) {
                                            .hideFormerNames = false}));
     ASSERT_TRUE(profileTag);
 
-    // Another answer is not the save's: the caller hears nothing of it.
+    // Another answer is not the save's: it ends with the session's sentence.
     answer(server::Ok{}, *profileTag);
-    EXPECT_TRUE(saved->empty());
+    EXPECT_EQ(*saved, std::vector<std::optional<std::string>>{std::string(ChatClient::unreadableAnswerText)});
+    saved->clear();
 
     client->account().saveProfile(Account::ProfileDraft{.about = "Hi",
                                                         .location = "Oslo",

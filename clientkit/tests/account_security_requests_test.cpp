@@ -102,10 +102,12 @@ TEST_F(AccountRequestTest, AConfirmedPasswordChangeIsWhatTheNextReconnectUses) {
     EXPECT_EQ(*answers, std::vector<std::optional<std::string>>{"That isn't your password."});
     EXPECT_FALSE(client->lastError());
 
-    // Only `ok` ends it; anything else is for the dispatcher, and the request is over.
+    // Only `ok` confirms it; anything else is for the dispatcher, and fails the request with the
+    // session's sentence, the password unchanged.
     client->account().changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     answer(server::TwoFactor{.on = true}, tagOf<client::ChangePassword>(2));
-    EXPECT_EQ(answers->size(), 1U);
+    ASSERT_EQ(answers->size(), 2U);
+    EXPECT_EQ(answers->back(), ChatClient::unreadableAnswerText);
     EXPECT_TRUE(client->account().twoFactor());
     client->account().changePassword("lovelace", "babbage", std::nullopt, recorder(answers));
     answer(server::Ok{}, tagOf<client::ChangePassword>(3));
@@ -145,7 +147,8 @@ TEST_F(AccountRequestTest, ARenameEndsOnTheServersRenameWhichTheDispatcherStillA
     EXPECT_FALSE(client->lastError());
 
     answer(server::Ok{}, tagOf<client::Rename>(1));
-    EXPECT_EQ(answers->size(), 1U);
+    ASSERT_EQ(answers->size(), 2U);
+    EXPECT_EQ(answers->back(), ChatClient::unreadableAnswerText);
     client->account().changeScreenName("Ada Byron", recorder(answers));
     answer(server::Renamed{.number = 1001, .from = "Ada", .to = "Ada Byron"}, tagOf<client::Rename>(3));
     EXPECT_EQ(answers->back(), std::nullopt);
@@ -159,7 +162,10 @@ TEST_F(AccountRequestTest, ARecoveryCodeGoesToTheCallerAlone) {
     };
     client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::Ok{}, tagOf<client::MakeRecoveryCode>());
-    EXPECT_TRUE(answers.empty());
+    // An answer of another case ends the request with the session's sentence.
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(std::get<Account::RecoveryProblem>(answers[0]).text, ChatClient::unreadableAnswerText);
+    answers.clear();
     client->account().makeRecoveryCode("pw", std::nullopt, done);
     answer(server::RecoveryCode{.code = "ABCD-EFGH"}, tagOf<client::MakeRecoveryCode>(2));
     ASSERT_EQ(answers.size(), 1U);
@@ -267,7 +273,10 @@ TEST_F(AccountRequestTest, TurningSignInCodesOnTakesTwoStepsAndTheDispatcherKeep
     const auto onSetup = [&](const Answer<TwoFactorSetup>& setup) { setups.push_back(setup); };
     client->account().startTwoFactor("lovelace", onSetup);
     answer(server::Ok{}, tagOf<client::StartTwoFactor>());
-    EXPECT_TRUE(setups.empty());
+    // An answer of another case ends the request with the session's sentence.
+    ASSERT_EQ(setups.size(), 1U);
+    EXPECT_EQ(setups[0], Answer<TwoFactorSetup>(Refusal{std::string(ChatClient::unreadableAnswerText)}));
+    setups.clear();
     client->account().startTwoFactor("lovelace", onSetup);
     answer(server::TwoFactorSetup{.secret = "JBSWY3DP", .link = "otpauth://totp/x"}, tagOf<client::StartTwoFactor>(2));
     ASSERT_EQ(setups.size(), 1U);

@@ -125,17 +125,19 @@ TEST_F(StatusRequestTest, VisibleToFollowsOnlyTheServersAnswer) {
     EXPECT_EQ(answers.back(), "No such member.");
     EXPECT_EQ(client->account().visibleTo().size(), 1U);
 
-    // An answer of another kind goes on to the dispatcher, and the caller hears nothing yet.
+    // An answer of another kind goes on to the dispatcher, and ends the request with the session's
+    // sentence.
     client->account().setVisibleTo("Zed", false, collect);
     const int64_t third = tagOf<client::SetVisibleTo>(3);
     answer(server::Host{.name = "Velmorin", .number = 1}, third);
     EXPECT_TRUE(client->operators().host());
-    EXPECT_EQ(answers.size(), 2U);
+    ASSERT_EQ(answers.size(), 3U);
+    EXPECT_EQ(answers.back(), ChatClient::unreadableAnswerText);
 
     client->account().setVisibleTo("Zed", false, collect);
     sent<client::SetVisibleTo>(4);
     server.dropConnections();
-    ASSERT_TRUE(testing::eventually([&] { return answers.size() == 3; }));
+    ASSERT_TRUE(testing::eventually([&] { return answers.size() == 4; }));
     EXPECT_EQ(answers.back(), "Lost the connection to the server.");
 }
 

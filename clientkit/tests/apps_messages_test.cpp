@@ -13,8 +13,11 @@ using testing::SignedOnSession;
 using namespace std::chrono_literals;
 
 ChatLine said(std::string text) {
-    return ChatLine::make("Ada", std::move(text), ChatLine::Kind::message, ChatLine::date(std::nullopt), "i1",
-                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::make({
+        .from = "Ada",
+        .text = std::move(text),
+        .time = ChatLine::date(std::nullopt),
+        .serverID = "i1"});
 }
 
 std::vector<std::string> texts(const std::vector<ChatLine>& lines) {

@@ -122,10 +122,11 @@ TEST_F(RequestTest, WarningTellsTheResultInTheServersSpelling) {
     }
     EXPECT_FALSE(client->lastError());
 
-    // Any other answer is not the warning's.
+    // Any other answer is not the warning's: it ends with the session's sentence.
     client->buddyList().warn("moss", false, [&](const std::string& result) { results.push_back(result); });
     answer(server::Ok{}, tagOf<client::Warn>(4));
-    EXPECT_EQ(results.size(), 3U);
+    ASSERT_EQ(results.size(), 4U);
+    EXPECT_EQ(results.back(), ChatClient::unreadableAnswerText);
 }
 
 TEST_F(RequestTest, AWarningWhoseAnswerCannotComeSaysSo) {

@@ -69,9 +69,10 @@ TEST_F(SearchRequestTest, SendsTheSearchAsGivenAndTakesResultsAndRefusals) {
     EXPECT_EQ(message.onlineOnly, std::optional<bool>(false));
     EXPECT_FALSE(message.country);
 
-    // An answer the search does not take is left to the dispatcher and does not complete it.
+    // An answer the search does not take ends it with the session's sentence.
     answer(server::Ok{}, *tag);
-    EXPECT_TRUE(answers->empty());
+    ASSERT_EQ(answers->size(), 1U);
+    EXPECT_EQ(answers->front().error, ChatClient::unreadableAnswerText);
 
     const auto results = search("go", true, "DE");
     EXPECT_EQ(sent<client::SearchMembers>(2).first.country, "DE");

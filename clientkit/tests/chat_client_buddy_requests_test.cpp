@@ -78,9 +78,9 @@ TEST_F(BuddyRequestTest, ARefusedProfileLoadLeavesItsTextUntilTheNextLoadOfThatN
     sent<client::GetProfile>(3);
     EXPECT_TRUE(client->buddyList().profileErrors().empty());
 
-    // An answer of another kind is passed on and leaves no error.
+    // An answer of another kind ends the load with the session's sentence.
     answer(server::Ok{}, tagOf<client::GetProfile>(3));
-    EXPECT_TRUE(client->buddyList().profileErrors().empty());
+    EXPECT_EQ(client->buddyList().profileErrors().at("ghost"), ChatClient::unreadableAnswerText);
 }
 
 TEST_F(BuddyRequestTest, AProfileLoadWhoseAnswerCanNoLongerComeSaysSo) {

@@ -22,8 +22,11 @@ GroupChatMessage record(std::string id, int64_t seq, std::string from = "Bob", s
 }
 
 ChatLine pending(std::string serverID, std::string text) {
-    return ChatLine::make("Ada", std::move(text), ChatLine::Kind::message, ChatLine::date(std::nullopt),
-                          std::move(serverID), ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::make({
+        .from = "Ada",
+        .text = std::move(text),
+        .time = ChatLine::date(std::nullopt),
+        .serverID = std::move(serverID)});
 }
 
 std::vector<std::optional<int64_t>> seqs(const std::vector<ChatLine>& lines) {

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -100,11 +101,6 @@ protected:
         client->signOn(details(server));
         EXPECT_TRUE(eventually([&] { return server.receivedOf<client::SignOn>().size() == 1; }));
         return client;
-    }
-
-    // Waits until the session has read the server's bytes so far (a marker presence follows them).
-    void settle(LoopbackServer& server, ChatClient& client) {
-        deliver(server, client, server::PresenceMessage{.buddy = Presence{.name = "settle", .status = Status::offline}});
     }
 };
 
@@ -222,10 +218,10 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     auto record = [&](const ServerMessage& reply) {
         const auto* error = std::get_if<server::Error>(&reply);
         answers.push_back(error != nullptr ? error->message : std::string(ServerCases::nameOf(reply)));
-        return true;
+        return Reply::taken;
     };
-    client->request(client::Ping{}, record);
-    client->request(client::Ping{}, record);
+    client->request(client::Ping{}, record, ChatClient::nothingWaits());
+    client->request(client::Ping{}, record, ChatClient::nothingWaits());
     std::optional<ServerMessage> asked;
     client->ask(client::Ping{}, [&](const std::optional<ServerMessage>& reply) { asked = reply; });
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 3; }));
@@ -238,7 +234,7 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
         R"({"im":{"from":"Eve","text":"hunter2 is my password","at":"soon"},"re":)" + std::to_string(first) + "}\n" +
         R"({"frobnicate":{},"re":)" + std::to_string(second) + "}\n" + R"({"pong":[],"re":)" + std::to_string(third) +
         "}\n" + "{\"pong\":{},\"re\":" + std::to_string(second) + "}\n"));
-    settle(server, *client);
+    testing::settle(*client, server);
 
     const std::string unreadable(ChatClient::unreadableAnswerText);
     // The second request failed once; the later pong with its tag goes to the dispatcher.
@@ -254,8 +250,78 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     const std::string log = diagnosticLog();
     EXPECT_NE(log.find("tag " + std::to_string(first) + "): im: a field of the wrong type"), std::string::npos);
     EXPECT_NE(log.find("tag " + std::to_string(second) + "): unknown message \"frobnicate\""), std::string::npos);
-    EXPECT_NE(log.find("the answer to request " + std::to_string(third) + " couldn't be decoded"), std::string::npos);
+    EXPECT_NE(log.find("the answer to request " + std::to_string(third) + " (ping) couldn't be decoded"), std::string::npos);
     EXPECT_EQ(log.find("hunter2"), std::string::npos);
+}
+
+TEST_F(HostileServerTest, AnAnswerOfACaseTheRequestDoesNotExpectFailsItAndReachesTheDispatcher) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    server.setStalled(true);
+    std::optional<std::string> warned;
+    client->buddyList().warn("Grace", false, [&](const std::string& result) { warned = result; });
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Warn>().size() == 1; }));
+
+    const auto warn = std::find_if(server.received().begin(), server.received().end(), [](const auto& entry) {
+        return std::holds_alternative<client::Warn>(entry.message);
+    });
+    server.send("Ada", server::Im{.from = "Eve", .text = "hello", .id = "m1", .fromNumber = 9}, warn->tag);
+    testing::settle(*client, server);
+
+    EXPECT_EQ(warned, std::string(ChatClient::unreadableAnswerText));
+    // Applied as an untagged IM would be.
+    EXPECT_TRUE(client->conversations().conversations().contains("eve"));
+    EXPECT_TRUE(logHas("(warn) was answered with im, which it doesn't expect; the request failed"));
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+}
+
+TEST_F(HostileServerTest, ARequestTheServerNeverAnswersFailsAfterAMinute) {
+    // A first-version server: no heartbeat judges the silence, only the request's own time-out.
+    LoopbackServer::Options options;
+    options.protocolVersion = std::nullopt;
+    LoopbackServer server(options);
+    auto client = signedOnClient(server);
+    server.setStalled(true);
+    std::optional<Answer<BuddyList::SearchPage>> found;
+    client->buddyList().searchMembers("grace", false, std::nullopt, [&](const auto& page) { found = page; });
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SearchMembers>().size() == 1; }));
+
+    timers.advance(59s);
+    QTest::qWait(20);
+    EXPECT_FALSE(found.has_value());
+    timers.advance(1s);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_NE(refusalOf(*found), nullptr);
+    EXPECT_EQ(*refusalOf(*found), ChatClient::unansweredRequestText);
+    EXPECT_TRUE(logHas("(searchMembers) had no answer in 60 s; the request failed"));
+
+    // The connection itself was fine all along.
+    server.setStalled(false);
+    testing::settle(*client, server);
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+}
+
+TEST_F(HostileServerTest, WaitingRequestsEndWhenTheConnectionDrops) {
+    LoopbackServer::Options options;
+    options.capabilities->push_back("locker");
+    LoopbackServer server(options);
+    auto client = signedOnClient(server);
+    ASSERT_TRUE(locker->request);
+    server.setStalled(true);
+
+    bool lockerLost = false;
+    locker->request(client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, [&] { lockerLost = true; });
+    std::optional<std::optional<std::string>> joined;
+    client->rooms().join("The Lobby", [&](const std::optional<std::string>& refusal) { joined = refusal; });
+    ASSERT_TRUE(eventually([&] {
+        return server.receivedOf<client::GetLocker>().size() == 1 && server.receivedOf<client::Join>().size() == 1;
+    }));
+    server.dropConnections();
+
+    ASSERT_TRUE(eventually([&] { return lockerLost && joined.has_value(); }));
+    EXPECT_EQ(*joined, std::string(ChatClient::lostConnectionReason));
+    client->signOff();
+    EXPECT_FALSE(locker->request);
 }
 
 TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
@@ -269,7 +335,7 @@ TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
         client::Join{.room = notUtf8},
         [&](const ServerMessage& reply) {
             failed = std::get_if<server::Error>(&reply) != nullptr ? std::get<server::Error>(reply).message : "other";
-            return true;
+            return Reply::taken;
         },
         [&] { lost = true; });
     std::optional<ServerMessage> asked;
@@ -280,7 +346,7 @@ TEST_F(HostileServerTest, ARequestThatCannotBeWrittenFailsAtOnce) {
     ASSERT_TRUE(std::holds_alternative<server::Error>(*asked));
     EXPECT_EQ(std::get<server::Error>(*asked).message, ChatClient::unwritableRequestText);
     EXPECT_FALSE(lost);
-    settle(server, *client);
+    testing::settle(*client, server);
     EXPECT_TRUE(server.receivedOf<client::Join>().empty());
     EXPECT_EQ(client->state(), ChatClient::State::signedOn);
     EXPECT_TRUE(logHas("couldn't write join (text is not valid UTF-8); not sent"));

@@ -4,6 +4,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -18,7 +19,7 @@ namespace {
 using testing::LoopbackServer;
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+using testing::eventually;
 
 int64_t nowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -236,10 +237,10 @@ TEST_F(ChatClientIMMessagesTest, HistoryCatchUpPagesForwardWithoutLosingOrRepeat
     // The pages are scripted here; the server's own history answers stay out of the way.
     server.setStalled(true);
     // A line shown before the server gave it an identifier, at the same second as a history IM.
-    client->conversations().setConversations({{"bob", {ChatLine::make("Bob", "shown already", ChatLine::Kind::message,
-                                                       ChatLine::date(1'500), std::nullopt,
-                                                       ChatLineDelivery::delivered(), false, std::nullopt,
-                                                       std::nullopt)}}});
+    client->conversations().setConversations({{"bob", {ChatLine::make({
+        .from = "Bob",
+        .text = "shown already",
+        .time = ChatLine::date(1'500)})}}});
     auto history = [&](std::string id, int64_t at, bool mine = false, std::string text = {}) {
         return HistoryIM{.id = id, .at = at, .from = mine ? "Ada" : "Bob", .fromNumber = mine ? ada : bob,
                          .to = mine ? "Bob" : "Ada", .toNumber = mine ? bob : ada,

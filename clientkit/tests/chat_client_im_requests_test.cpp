@@ -81,12 +81,13 @@ TEST_F(IMRequestTest, ARefusalFailsTheLineAndOtherAnswersGoToTheDispatcher) {
               (std::vector<std::string>{"Ada with Zed: one", "Ada with Zed: not delivered: Zed does not take IMs."}));
     EXPECT_FALSE(sent<client::Im>().first.style);
 
-    // An answer the send does not know is applied as any other server message; the line waits on.
+    // An answer the send does not know is applied as any other server message, and the line fails with
+    // the session's sentence.
     client->sendIM("Zed", "two", {});
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::Im>(2));
     ASSERT_TRUE(client->operators().host());
     EXPECT_EQ(client->operators().host()->name, "Velmorin");
-    EXPECT_EQ(lines("zed").back().delivery.state(), State::sending);
+    EXPECT_EQ(lines("zed").back().delivery, ChatLineDelivery::failed(std::string(ChatClient::unreadableAnswerText)));
 }
 
 TEST_F(IMRequestTest, WithoutAConnectionTheLineFailsAtOnceAndNothingGoes) {

@@ -6,6 +6,7 @@
 #include "clientkit/platform/sleep_wake.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -20,7 +21,7 @@ namespace {
 using testing::LoopbackServer;
 using Reachability = NetworkPath::Reachability;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+using testing::eventually;
 
 class ChatClientPlatformTest : public ::testing::Test {
 protected:

@@ -151,8 +151,10 @@ TEST_F(RequestTest, TheWardrobeFollowsSavesAndRemovals) {
     save();
     answer(server::Error{.message = "Your wardrobe is full."}, tagOf<client::SaveProp>(2));
     save();
+    // An answer of another case ends the save with the session's sentence.
     answer(server::Ok{}, tagOf<client::SaveProp>(3));
-    EXPECT_EQ(saves, (std::vector<std::optional<std::string>>{std::nullopt, "Your wardrobe is full."}));
+    EXPECT_EQ(saves, (std::vector<std::optional<std::string>>{std::nullopt, "Your wardrobe is full.",
+                                                              std::string(ChatClient::unreadableAnswerText)}));
     EXPECT_FALSE(client->lastError());
 
     client->rooms().removeProp("m1");

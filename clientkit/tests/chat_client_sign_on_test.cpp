@@ -71,7 +71,7 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     EXPECT_TRUE(locker->gallery);
     EXPECT_EQ(locker->page, "https://127.0.0.1/gallery");
     appearance->send(Appearance{});
-    locker->request(client::GetLocker{}, [](const ServerMessage&) { return true; });
+    locker->request(client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, ChatClient::nothingWaits());
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetLocker>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::SetAppearance>().size(), 1U);
 

@@ -20,8 +20,7 @@ using testing::LoopbackServer;
 using testing::RecordingNetworks;
 
 ChatLine line(const std::string& from, const std::string& text) {
-    return ChatLine::make(from, text, ChatLine::Kind::message, ChatLine::date(std::nullopt), std::nullopt,
-                          ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::make({.from = from, .text = text, .time = ChatLine::date(std::nullopt)});
 }
 
 // A chat log with fixed lines for every buddy; records whom it was asked about.

@@ -2,6 +2,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -16,7 +17,7 @@ using testing::LoopbackServer;
 using testing::TestCertificates;
 using namespace std::chrono_literals;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+using testing::eventually;
 
 class ChatClientTest : public ::testing::Test {
 protected:
@@ -307,13 +308,29 @@ TEST_F(ChatClientTest, SignOffSaysGoodbyeAndResets) {
     EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
 }
 
+TEST_F(ChatClientTest, AResidentMemberOfTheTestServerIsThereAndAnswers) {
+    LoopbackServer server;
+    server.addAccount("Grace", "hopper").answers = [](const std::string& text) { return "You said: " + text; };
+    auto client = signedOnClient(server);
+    client->sendIM("Grace", "hello", {});
+    ASSERT_TRUE(eventually([&] {
+        const auto found = client->conversations().conversations().find("grace");
+        return found != client->conversations().conversations().end() && found->second.size() == 2;
+    }));
+    const std::vector<ChatLine>& lines = client->conversations().conversations().at("grace");
+    // Delivered at once, not kept for later: a resident is always present.
+    EXPECT_EQ(lines[0].delivery, ChatLineDelivery::delivered());
+    EXPECT_EQ(lines[1].from, "Grace");
+    EXPECT_EQ(lines[1].text, "You said: hello");
+}
+
 TEST_F(ChatClientTest, RequestsWhoseReplyCannotComeAreToldSoOnce) {
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");
     auto client = makeClient();
 
     int lostWithoutConnection = 0;
-    client->request(client::Ping{}, [](const ServerMessage&) { return true; }, [&] { ++lostWithoutConnection; });
+    client->request(client::Ping{}, [](const ServerMessage&) { return Reply::taken; }, [&] { ++lostWithoutConnection; });
     bool askedWithoutConnection = false;
     client->ask(client::Ping{}, [&](const std::optional<ServerMessage>& reply) {
         askedWithoutConnection = !reply.has_value();
@@ -334,7 +351,7 @@ TEST_F(ChatClientTest, RequestsWhoseReplyCannotComeAreToldSoOnce) {
     int replies = 0;
     int lost = 0;
     int askEnded = 0;
-    client->request(client::Ping{}, [&](const ServerMessage&) { return ++replies, true; }, [&] { ++lost; });
+    client->request(client::Ping{}, [&](const ServerMessage&) { return ++replies, Reply::taken; }, [&] { ++lost; });
     client->ask(client::Ping{}, [&](const std::optional<ServerMessage>& reply) { askEnded += reply ? 100 : 1; });
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 3; }));
     server.dropConnections();
@@ -354,12 +371,12 @@ TEST_F(ChatClientTest, RepliesFindTheirHandlerAcrossSplitReadsAndBadLines) {
     std::vector<std::string> seen;
     client->request(client::Ping{}, [&](const ServerMessage& reply) {
         seen.push_back("first " + std::string(ServerCases::nameOf(reply)));
-        return true;
-    });
+        return Reply::taken;
+    }, ChatClient::nothingWaits());
     client->request(client::Ping{}, [&](const ServerMessage& reply) {
         seen.push_back("second " + std::string(ServerCases::nameOf(reply)));
-        return false;  // the dispatcher sees it too
-    });
+        return Reply::shared;  // the dispatcher sees it too
+    }, ChatClient::nothingWaits());
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Ping>().size() == 2; }));
     const auto pings = server.received();
     const int64_t first = *pings[pings.size() - 2].tag;

@@ -16,8 +16,7 @@ Date at(double seconds) {
 }
 
 ChatLine line(std::string from, std::string text, ChatLine::Kind kind, Date time) {
-    return ChatLine::make(std::move(from), std::move(text), kind, time, std::nullopt,
-                          ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::make({.from = std::move(from), .text = std::move(text), .kind = kind, .time = time});
 }
 
 TEST(ChatLine, DateFromServerMilliseconds) {

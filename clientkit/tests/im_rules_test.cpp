@@ -11,8 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 
 ChatLine lineAt(Date time, std::optional<std::string> serverID = std::nullopt) {
-    return ChatLine::make("Bob", "hi", ChatLine::Kind::message, time, std::move(serverID), ChatLineDelivery::delivered(),
-                          false, std::nullopt, std::nullopt);
+    return ChatLine::make({.from = "Bob", .text = "hi", .time = time, .serverID = std::move(serverID)});
 }
 
 TEST(IMRulesTest, FirstIMSoundAfterAQuietGap) {

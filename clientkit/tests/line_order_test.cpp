@@ -8,8 +8,10 @@ namespace velmorin {
 namespace {
 
 ChatLine line(std::string text, std::optional<int64_t> seq, int64_t milliseconds) {
-    ChatLine made = ChatLine::make("Moss", std::move(text), ChatLine::Kind::message, dateFromMilliseconds(milliseconds),
-                                   std::nullopt, ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+    ChatLine made = ChatLine::make({
+        .from = "Moss",
+        .text = std::move(text),
+        .time = dateFromMilliseconds(milliseconds)});
     made.seq = seq;
     return made;
 }

@@ -15,8 +15,7 @@ constexpr const char* lost = "Lost the connection to the server.";
 Date at(std::chrono::microseconds since1970) { return Date(since1970); }
 
 ChatLine line(std::string from, std::string text, ChatLine::Kind kind, Date time) {
-    return ChatLine::make(std::move(from), std::move(text), kind, time, std::nullopt, ChatLine::Delivery::delivered(),
-                          false, std::nullopt, std::nullopt);
+    return ChatLine::make({.from = std::move(from), .text = std::move(text), .kind = kind, .time = time});
 }
 
 ReportProof proof(std::string id) {
@@ -130,9 +129,11 @@ TEST_F(OperatorRequestTest, AReportLeavesOutWhatIsEmptyAndWhatTheServerCannotTak
     EXPECT_EQ(bare, (client::Report{.name = "Moss", .reason = ReportReason::harassment}));
     ASSERT_TRUE(tag);
 
-    // Another answer is not the report's; a refusal is, and goes to the caller alone.
+    // Another answer is not the report's and ends it with the session's sentence; a refusal is, and goes
+    // to the caller alone.
     answer(server::Pong{}, *tag);
-    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(answers, std::vector<std::optional<std::string>>{std::string(ChatClient::unreadableAnswerText)});
+    answers.clear();
     client->operators().report("Moss", ReportReason::harassment, "", {}, std::nullopt, std::nullopt, done);
     answer(server::Error{.message = "You reported Moss already.", .code = ErrorCode::slowDown},
            tagOf<client::Report>(2));
@@ -191,7 +192,9 @@ TEST_F(OperatorRequestTest, AnAdminQueryHandsBackTheDataOrTheRefusal) {
     EXPECT_EQ(message.query, query);
     ASSERT_TRUE(tag);
     answer(server::Ok{}, *tag);
-    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_EQ(answers[0], Answer<AdminData>(Refusal{std::string(ChatClient::unreadableAnswerText)}));
+    answers.clear();
     client->operators().admin(query, done);
     const AdminData data{.categories = std::vector<std::string>{"Chat", "Games"}};
     answer(server::AdminDataMessage{.data = data}, tagOf<client::AdminQueryMessage>(2));
@@ -247,7 +250,9 @@ TEST_F(OperatorRequestTest, AnActionHandsBackTheResultAndItsCodes) {
     const auto done = [&](const ActionAnswer& answer) { answers.push_back(answer); };
     client->operators().admin(AdminAction{.kind = "createInvites", .count = 2}, done);
     answer(server::Ok{}, tagOf<client::AdminActionMessage>());
-    EXPECT_TRUE(answers.empty());
+    ASSERT_EQ(answers.size(), 1U);
+    EXPECT_TRUE(std::holds_alternative<Refusal>(answers[0]));
+    answers.clear();
     client->operators().admin(AdminAction{.kind = "createInvites", .count = 2}, done);
     answer(server::AdminDone{.message = "Made 2 codes.", .codes = std::vector<std::string>{"AB", "CD"}},
            tagOf<client::AdminActionMessage>(2));

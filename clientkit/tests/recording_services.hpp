@@ -4,6 +4,7 @@
 // session test, so no two tests keep fakes of the same name apart.
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 
 #include <QDateTime>
 #include <QTest>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace velmorin::testing {
-
-inline bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
 
 struct RecordingSounds : SoundPlayer {
     void play(SoundEvent event) override { played.push_back(event); }
@@ -93,7 +92,6 @@ struct RecordingAppearance : AppearanceLink {
 };
 
 struct RecordingLocker : LockerLink {
-    using LockerLink::connected;
     void connected(RequestHook hook, bool withGallery, const std::optional<std::string>& galleryPage) override {
         request = std::move(hook);
         gallery = withGallery;

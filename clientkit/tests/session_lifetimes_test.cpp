@@ -56,43 +56,30 @@ std::vector<std::size_t> differing(const State& a, const State& b, const std::ve
     return found;
 }
 
-// What one session of an account leaves in the models.
+// What one session of an account leaves in every model of the model table, and in the session.
 struct Snapshot {
-    Account::State account;
-    BuddyList::State buddyList;
-    Conversations::State conversations;
-    Operators::State operators;
-    GroupChats::State groupChats;
-    Apps::State apps;
-    Rooms::State rooms;
+#define VELMORIN_MODEL_STATE(Type, name, made) Type::State name;
+    VELMORIN_SESSION_MODELS(VELMORIN_MODEL_STATE)
+#undef VELMORIN_MODEL_STATE
     SessionValues values;
 
     static Snapshot of(const ChatClient& client) {
-        return {client.account().state(), client.buddyList().state(), client.conversations().state(),
-                client.operators().state(), client.groupChats().state(), client.apps().state(),
-                client.rooms().state(), client.values()};
+        Snapshot taken;
+#define VELMORIN_TAKE_STATE(Type, name, made) taken.name = client.name().state();
+        VELMORIN_SESSION_MODELS(VELMORIN_TAKE_STATE)
+#undef VELMORIN_TAKE_STATE
+        taken.values = client.values();
+        return taken;
     }
 };
 
 // The entries are reported by their place in each model's lifetime table.
 void expectSame(const Snapshot& seen, const Snapshot& expected, const Lifetimes& compared) {
-    EXPECT_EQ(differing(seen.account, expected.account, Account::lifetimes(), compared), std::vector<std::size_t>{})
-        << "Account::lifetimes() entries";
-    EXPECT_EQ(differing(seen.buddyList, expected.buddyList, BuddyList::lifetimes(), compared),
-              std::vector<std::size_t>{})
-        << "BuddyList::lifetimes() entries";
-    EXPECT_EQ(differing(seen.conversations, expected.conversations, Conversations::lifetimes(), compared),
-              std::vector<std::size_t>{})
-        << "Conversations::lifetimes() entries";
-    EXPECT_EQ(differing(seen.operators, expected.operators, Operators::lifetimes(), compared), std::vector<std::size_t>{})
-        << "Operators::lifetimes() entries";
-    EXPECT_EQ(differing(seen.groupChats, expected.groupChats, GroupChats::lifetimes(), compared),
-              std::vector<std::size_t>{})
-        << "GroupChats::lifetimes() entries";
-    EXPECT_EQ(differing(seen.apps, expected.apps, Apps::lifetimes(), compared), std::vector<std::size_t>{})
-        << "Apps::lifetimes() entries";
-    EXPECT_EQ(differing(seen.rooms, expected.rooms, Rooms::lifetimes(), compared), std::vector<std::size_t>{})
-        << "Rooms::lifetimes() entries";
+#define VELMORIN_EXPECT_SAME(Type, name, made) \
+    EXPECT_EQ(differing(seen.name, expected.name, Type::lifetimes(), compared), std::vector<std::size_t>{}) \
+        << #Type "::lifetimes() entries";
+    VELMORIN_SESSION_MODELS(VELMORIN_EXPECT_SAME)
+#undef VELMORIN_EXPECT_SAME
     EXPECT_EQ(differing(seen.values, expected.values, ChatClient::lifetimes(), compared), std::vector<std::size_t>{})
         << "ChatClient::lifetimes() entries";
 }
@@ -156,13 +143,10 @@ protected:
 };
 
 TEST_F(SessionLifetimesTest, EveryFieldOfEveryModelDeclaresItsLifetime) {
-    EXPECT_EQ(fieldCount<Account::State>(), Account::lifetimes().size());
-    EXPECT_EQ(fieldCount<BuddyList::State>(), BuddyList::lifetimes().size());
-    EXPECT_EQ(fieldCount<Conversations::State>(), Conversations::lifetimes().size());
-    EXPECT_EQ(fieldCount<Operators::State>(), Operators::lifetimes().size());
-    EXPECT_EQ(fieldCount<GroupChats::State>(), GroupChats::lifetimes().size());
-    EXPECT_EQ(fieldCount<Apps::State>(), Apps::lifetimes().size());
-    EXPECT_EQ(fieldCount<Rooms::State>(), Rooms::lifetimes().size());
+#define VELMORIN_EXPECT_EVERY_FIELD(Type, name, made) \
+    EXPECT_EQ(fieldCount<Type::State>(), Type::lifetimes().size()) << #Type;
+    VELMORIN_SESSION_MODELS(VELMORIN_EXPECT_EVERY_FIELD)
+#undef VELMORIN_EXPECT_EVERY_FIELD
     EXPECT_EQ(fieldCount<SessionValues>(), ChatClient::lifetimes().size());
 }
 
@@ -177,6 +161,9 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     for (const ServerMessage& message : adasSession()) {
         server.send("Ada", message);
     }
+    // What the encryption's windows were shown: a device asking for the history key, a backup phrase.
+    client->encryption().offerDevice("tablet", "Ada's tablet");
+    client->encryption().setBackupPhrase("twelve secret words");
     settle(*client, server);
     // After the chat list the session asked for on its own.
     deliver(server, *client, server::GroupChatInvite{.chat = chat("g4"), .from = "Grace"});
@@ -190,6 +177,8 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     EXPECT_TRUE(client->account().myInvites().has_value());
     EXPECT_TRUE(client->account().recoveryCodeToShow().has_value());
     EXPECT_FALSE(client->apps().liveAlerts().empty());
+    EXPECT_FALSE(client->encryption().devicesToApprove().empty());
+    EXPECT_TRUE(client->encryption().backupPhrase().has_value());
 
     // A sign-off leaves what lives for this connection or sign-on as a new client has it; the
     // account's talks wait for its return.
@@ -201,10 +190,12 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
     settle(*client, server);
     Snapshot seen = Snapshot::of(*client);
-    // The two records this computer keeps across accounts, and shows none of: the numbers behind
-    // names (for the impersonation check) and which accounts' IM windows this run reopened.
+    // The records this computer keeps across accounts, and shows none of: the numbers behind names
+    // (for the impersonation check), which accounts' IM windows this run reopened, and the counter
+    // that tells the encryption's readers to read again.
     seen.buddyList.knownNumbers = expected.buddyList.knownNumbers;
     seen.conversations.reopenedIMs = expected.conversations.reopenedIMs;
+    seen.encryption.e2eGeneration = expected.encryption.e2eGeneration;
     expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
 }
 

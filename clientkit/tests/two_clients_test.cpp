@@ -3,6 +3,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -19,7 +20,7 @@ namespace {
 using testing::LoopbackServer;
 using testing::TestCertificates;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
+using testing::eventually;
 
 // One member's session with settings of its own.
 struct Member {

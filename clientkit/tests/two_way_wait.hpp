@@ -4,6 +4,7 @@
 // out behind the session's messages and its answer comes back behind the server's, since one
 // connection keeps its order both ways. A check that something was *not* sent holds only after it.
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -22,7 +23,7 @@ inline void settle(ChatClient& client, LoopbackServer& server) {
     client.ask(client::Ping{}, [answered](const std::optional<ServerMessage>&) { *answered = true; });
     // A stalled server answers nothing: the test answers in its place every ping from here on, since a
     // heartbeat may be on its way as well, so this one is answered whichever comes first.
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(eventually(
         [&] {
             if (server.stalled()) {
                 std::size_t index = 0;
@@ -37,8 +38,7 @@ inline void settle(ChatClient& client, LoopbackServer& server) {
                 ponged = std::max(ponged, index);
             }
             return *answered;
-        },
-        15'000));
+        }));
 }
 
 } // namespace velmorin::testing

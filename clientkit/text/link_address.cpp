@@ -1,5 +1,6 @@
 #include "clientkit/text/link_address.hpp"
 
+#include "crypto/encoding/hex.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <boost/url/parse.hpp>
@@ -9,9 +10,7 @@
 namespace velmorin {
 namespace {
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return crypto::hexDigit(c).has_value(); }
 
 bool isSchemeCharacter(char c, bool first) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

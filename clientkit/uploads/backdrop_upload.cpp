@@ -1,5 +1,6 @@
 #include "clientkit/uploads/backdrop_upload.hpp"
 
+#include "clientkit/logging/log.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -22,18 +23,24 @@ BackdropUpload* BackdropUpload::start(ChatClient& client, const QString& path, c
     // A large photograph takes a while to decode and encode; the window stays responsive meanwhile.
     QThreadPool::globalInstance()->start([guard, path] {
         std::variant<QByteArray, PictureProblem, std::monostate> outcome = std::monostate{};
+        // Why the picture couldn't be read, logged on the main thread.
+        std::string unreadableBecause;
         try {
             outcome = BackdropImage::prepare(PictureSource::file(path));
         } catch (const PictureProblem& problem) {
             outcome = problem;
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Reported below as an image that couldn't be read.
+            unreadableBecause = error.what();
         }
         // Back on the main thread through the application, which outlives the upload; the guard then
         // says whether the upload (and so its session) is still there.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [guard, path, outcome] {
+            [guard, path, outcome, unreadableBecause] {
+                if (!unreadableBecause.empty()) {
+                    Log::session().error("couldn't prepare a backdrop: " + unreadableBecause);
+                }
                 if (!guard) {
                     return;
                 }

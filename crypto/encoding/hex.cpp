@@ -5,14 +5,12 @@ namespace {
 
 constexpr char digits[] = "0123456789abcdef";
 
+// Only the lower-case digits hexEncode writes.
 int digitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    if (c >= 'A' && c <= 'F') {
+        return -1;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return hexDigit(c).value_or(-1);
 }
 
 } // namespace

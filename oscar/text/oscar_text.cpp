@@ -1,5 +1,6 @@
 #include "oscar/text/oscar_text.hpp"
 
+#include "crypto/encoding/hex.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -37,15 +38,12 @@ std::optional<uint32_t> parseNumber(std::string_view digits, uint32_t base) {
     }
     uint64_t value = 0;
     for (char c : digits) {
-        uint32_t digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint32_t>(c - '0');
-        } else if (base == 16 && asciiLower(c) >= 'a' && asciiLower(c) <= 'f') {
-            digit = static_cast<uint32_t>(asciiLower(c) - 'a' + 10);
-        } else {
+        // A digit of the base: 0-9, and a-f in either case for base 16.
+        const std::optional<int> digit = crypto::hexDigit(c);
+        if (!digit || static_cast<uint32_t>(*digit) >= base) {
             return std::nullopt;
         }
-        value = value * base + digit;
+        value = value * base + static_cast<uint32_t>(*digit);
         if (value > 0xFFFFFFFFull) {
             return std::nullopt;
         }

@@ -4,6 +4,7 @@
 #include "testing/server/loopback_server.hpp"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <QDateTime>
 
@@ -11,34 +12,49 @@
 
 namespace velmorin::testing {
 
+LoopbackServer::Delivery LoopbackServer::deliverIM(const Account& from, Account& to, const std::string& text,
+                                                   const std::optional<TextStyle>& style) {
+    const int64_t at = stamp();
+    const std::string id = makeID("im");
+    history_.push_back(HistoryIM{.id = id,
+                                 .at = at,
+                                 .from = from.name,
+                                 .fromNumber = from.number,
+                                 .to = to.name,
+                                 .toNumber = to.number,
+                                 .text = text,
+                                 .style = style});
+    const bool delivered = isSignedOn(to.name);
+    if (delivered) {
+        tell(to.name, server::Im{.from = from.name, .text = text, .id = id, .at = at, .fromNumber = from.number, .style = style});
+    } else {
+        to.offline.push_back(
+            OfflineMessage{.id = id, .from = from.name, .text = text, .at = at, .fromNumber = from.number, .style = style});
+    }
+    if (to.answers && !from.answers) {
+        // A moment later, as a person would; residents don't answer each other.
+        QTimer::singleShot(600, this, [this, resident = to.name, sender = from.name, answer = to.answers(text)] {
+            answerAs(resident, sender, answer);
+        });
+    }
+    return {.id = id, .at = at, .delivered = delivered};
+}
+
+void LoopbackServer::answerAs(const std::string& resident, const std::string& to, const std::string& text) {
+    const Account* from = account(resident);
+    Account* recipient = account(to);
+    if (from != nullptr && recipient != nullptr && !text.empty()) {
+        deliverIM(*from, *recipient, text, std::nullopt);
+    }
+}
+
 bool LoopbackServer::im(Peer& peer, const Tag& tag, const client::Im& message) {
     const Account* from = me(peer);
     Account* to = account(message.to);
     if (to == nullptr) {
         return false;
     }
-    const int64_t at = stamp();
-    const std::string id = makeID("im");
-    history_.push_back(HistoryIM{.id = id,
-                                 .at = at,
-                                 .from = from->name,
-                                 .fromNumber = from->number,
-                                 .to = to->name,
-                                 .toNumber = to->number,
-                                 .text = message.text,
-                                 .style = message.style});
-    const bool delivered = isSignedOn(to->name);
-    if (delivered) {
-        tell(to->name, server::Im{.from = from->name,
-                                  .text = message.text,
-                                  .id = id,
-                                  .at = at,
-                                  .fromNumber = from->number,
-                                  .style = message.style});
-    } else {
-        to->offline.push_back(OfflineMessage{
-            .id = id, .from = from->name, .text = message.text, .at = at, .fromNumber = from->number, .style = message.style});
-    }
+    const auto [id, at, delivered] = deliverIM(*from, *to, message.text, message.style);
     if (tag) {
         write(peer, server::Sent{.id = id, .at = at, .stored = delivered ? std::nullopt : std::optional(true)}, tag);
     }

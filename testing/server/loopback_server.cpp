@@ -139,6 +139,10 @@ int LoopbackServer::openConnections() const {
 }
 
 bool LoopbackServer::isSignedOn(const std::string& member) const {
+    if (const auto resident = accounts_.find(unicode::lowercased(member));
+        resident != accounts_.end() && resident->second.answers) {
+        return true;
+    }
     return std::any_of(peers_.begin(), peers_.end(), [&](const auto& peer) {
         return peer->socket && peer->member && unicode::caseInsensitiveEqual(*peer->member, member);
     });

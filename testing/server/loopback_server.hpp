@@ -26,6 +26,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,9 @@ public:
         std::map<std::string, std::pair<std::string, int64_t>> reads;
         // The look the member's devices share; absent until one sets it.
         std::optional<Appearance> appearance;
+        // A resident member, present with no connection of their own: the server answers each IM to
+        // them with this function's text, a moment later (the demo server's members).
+        std::function<std::string(const std::string& text)> answers;
     };
 
     struct Room {
@@ -209,6 +213,15 @@ private:
     void tellWatchers(const Account& account);
 
     // Instant messages (loopback_ims.cpp).
+    struct Delivery {
+        std::string id;
+        int64_t at = 0;
+        bool delivered = false;
+    };
+    // Files an IM in the history and hands it to the recipient, or keeps it for them.
+    Delivery deliverIM(const Account& from, Account& to, const std::string& text, const std::optional<TextStyle>& style);
+    // A resident member's answer to an IM from `to`.
+    void answerAs(const std::string& resident, const std::string& to, const std::string& text);
     bool im(Peer& peer, const Tag& tag, const client::Im& message);
     bool ackOffline(Peer& peer, const Tag& tag, const client::AckOffline& message);
     bool typing(Peer& peer, const Tag& tag, const client::Typing& message);

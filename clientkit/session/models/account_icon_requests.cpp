@@ -1,5 +1,6 @@
 // The buddy icon: prepared, uploaded in pieces (Uploads), then set; or cleared.
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/logging/log.hpp"
 #include "clientkit/session/records/picture_problem.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -24,7 +25,13 @@ void Account::useIcon(const std::function<crypto::Bytes()>& prepared, RefusalDon
         session_.uploads().notePictureProblem(text, std::string(iconLabel));
         done(text);
         return;
+    } catch (const std::exception& error) {
+        Log::session().error(std::string("couldn't prepare the icon: ") + error.what());
+        session_.uploads().notePictureProblem(std::string(unreadablePictureText), std::string(iconLabel));
+        done(std::string(unreadablePictureText));
+        return;
     } catch (...) {
+        Log::session().error("couldn't prepare the icon: an unknown error");
         session_.uploads().notePictureProblem(std::string(unreadablePictureText), std::string(iconLabel));
         done(std::string(unreadablePictureText));
         return;
@@ -46,16 +53,16 @@ void Account::setIcon(const std::optional<std::string>& media, RefusalDone done)
             if (done) {
                 done(error->message);
             }
-            return true;
+            return Reply::taken;
         }
         if (const auto* icon = std::get_if<server::Icon>(&reply)) {
             setMyIcon(icon->media);
             if (done) {
                 done(std::nullopt);
             }
-            return true;
+            return Reply::taken;
         }
-        return false;
+        return Reply::unexpected;
     }, lostHandler(done));
 }
 

@@ -19,7 +19,8 @@ void Account::createInvite(RefusalDone done) {
             if (done) {
                 done(error != nullptr ? std::optional<std::string>(error->message) : std::nullopt);
             }
-            return error != nullptr;
+            // A new invite comes as the invite list, which the dispatcher applies.
+            return error != nullptr ? Reply::taken : Reply::shared;
         },
         lostHandler(done));
 }

@@ -36,13 +36,13 @@ void Account::makeRecoveryCode(const std::string& password, const std::optional<
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 done(RecoveryProblem{.text = error->message});
-                return true;
+                return Reply::taken;
             }
             if (const auto* made = std::get_if<server::RecoveryCode>(&reply)) {
                 done(made->code);
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         [done] { done(RecoveryProblem{.text = std::string(ChatClient::lostConnectionReason)}); });
 }
@@ -56,7 +56,8 @@ void Account::dismissRecoveryNudge() {
 
 void Account::getClassicPassword() {
     // The answer, a refusal included, is for the dispatcher.
-    session_.request(client::GetClassicPassword{}, [](const ServerMessage&) { return false; });
+    session_.request(client::GetClassicPassword{}, [](const ServerMessage&) { return Reply::shared; },
+                     ChatClient::nothingWaits());
 }
 
 void Account::makeClassicPassword(const std::string& password, const std::optional<std::string>& code,
@@ -66,7 +67,9 @@ void Account::makeClassicPassword(const std::string& password, const std::option
 }
 
 void Account::revokeClassicPassword() {
-    session_.request(client::RevokeClassicPassword{}, [](const ServerMessage&) { return false; });
+    // The answer, a refusal included, is for the dispatcher.
+    session_.request(client::RevokeClassicPassword{}, [](const ServerMessage&) { return Reply::shared; },
+                     ChatClient::nothingWaits());
 }
 
 void Account::deleteAccount(const std::string& password, const std::optional<std::string>& code, RefusalDone done) {

@@ -63,16 +63,16 @@ void Account::setVisibleTo(const std::string& name, bool visible, RefusalDone do
                 if (done) {
                     done(error->message);
                 }
-                return true;
+                return Reply::taken;
             }
             if (const auto* invisibility = std::get_if<server::Invisibility>(&reply)) {
                 apply(*invisibility);
                 if (done) {
                     done(std::nullopt);
                 }
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         lostHandler(done));
 }

@@ -116,7 +116,7 @@ void Apps::appRecords(const std::string& name, RecordsDone done) {
         [done](const ServerMessage& reply) {
             const auto* records = std::get_if<server::AppRecordsMessage>(&reply);
             done(records != nullptr ? records->apps : std::vector<AppRecords>{});
-            return true;
+            return Reply::taken;
         },
         [done] { done({}); });
 }

@@ -85,13 +85,15 @@ void Apps::openGameTable(const std::string& app, const std::string& url) {
                     platform->open(address);
                 }
             }
-            return true;
+            return Reply::taken;
         }
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             session_.setLastError("Couldn't open " + info.name + ": " + error->message);
-            return true;
+            return Reply::taken;
         }
-        return false;
+        return Reply::unexpected;
+    }, [this, name = info.name] {
+        session_.setLastError("Couldn't open " + name + ": " + std::string(ChatClient::lostConnectionReason));
     });
 }
 

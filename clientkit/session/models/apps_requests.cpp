@@ -93,7 +93,7 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
     session_.request(client::GetTicket{.app = app.id}, [this, app, target](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             session_.setLastError("Couldn't open " + app.name + ": " + error->message);
-            return true;
+            return Reply::taken;
         }
         if (const auto* ticket = std::get_if<server::Ticket>(&reply)) {
             if (const auto page = app.link(target, ticket->token)) {
@@ -101,10 +101,10 @@ void Apps::openWithTicket(const AppInfo& app, const std::string& target) {
                     openOnPlatform(url);
                 }
             }
-            return true;
+            return Reply::taken;
         }
-        return false;
-    });
+        return Reply::unexpected;
+    }, [this, name = app.name] { session_.setLastError("Couldn't open " + name + ": " + std::string(ChatClient::lostConnectionReason)); });
 }
 
 void Apps::openVelmorinLink(std::string_view link) {
@@ -169,7 +169,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
                                                                                 const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             session_.conversations().note(name, "Couldn't challenge " + name + ": " + error->message);
-            return true;
+            return Reply::taken;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
             ChallengeGames games = state_.challengeGames;
@@ -177,9 +177,11 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
             setChallengeGames(games);
             session_.conversations().note(name, "You challenged " + name + " to " + label +
                                                     ". Waiting for an answer\u2026");
-            return true;
+            return Reply::taken;
         }
-        return false;
+        return Reply::unexpected;
+    }, [this, name] {
+        session_.conversations().note(name, "Couldn't challenge " + name + ": " + std::string(ChatClient::lostConnectionReason));
     });
     if (const auto& openIMWindow = session_.openIMWindow()) {
         openIMWindow(name);

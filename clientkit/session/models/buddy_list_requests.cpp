@@ -21,12 +21,14 @@ void groupRequest(ChatClient& session, const ClientMessage& message) {
     session.request(message, [&session](const ServerMessage& reply) {
         const auto* error = std::get_if<server::Error>(&reply);
         if (error == nullptr) {
-            return false;
+            return Reply::shared;
         }
         session.setLastError(error->message);
         session.send(client::ReorderGroups{});
-        return true;
-    });
+        return Reply::taken;
+    },
+    // A new connection brings the groups as the server has them.
+    ChatClient::nothingWaits());
 }
 
 } // namespace
@@ -45,12 +47,13 @@ void BuddyList::loadProfile(const std::string& name) {
     session_.request(client::GetProfile{.name = name}, [this, key](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             setProfileError(key, error->message);
-            return true;
+            return Reply::taken;
         }
         if (const auto* profile = std::get_if<server::ProfileMessage>(&reply)) {
             storeProfile(key, profile->info);
+            return Reply::shared;
         }
-        return false;
+        return Reply::unexpected;
     }, [this, key] {
         // The profile window waits for one or the other: say why nothing came.
         setProfileError(key, std::string(ChatClient::lostConnectionReason));
@@ -102,14 +105,14 @@ void BuddyList::warn(const std::string& name, bool anonymous, WarnDone done) {
         [anonymous, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 done(error->message);
-                return true;
+                return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::WarnSent>(&reply)) {
                 done("You warned " + sent->name + (anonymous ? " anonymously" : "") +
                      ". Their warning level is now " + std::to_string(sent->level) + "%.");
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         [done] { done(std::string(ChatClient::lostConnectionReason)); });
 }

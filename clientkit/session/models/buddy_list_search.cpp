@@ -34,13 +34,13 @@ void BuddyList::searchMembers(const std::string& text, bool onlineOnly, const st
         [done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 done(Refusal{error->message});
-                return true;
+                return Reply::taken;
             }
             if (const auto* results = std::get_if<server::SearchResults>(&reply)) {
                 done(SearchPage{.members = results->list, .more = results->more});
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         // The connection went while the search was out: the window is not left waiting.
         [done] { done(Refusal{std::string(ChatClient::notConnectedAnswer)}); });
@@ -56,14 +56,14 @@ void BuddyList::findRandomPartner(const std::optional<std::string>& interest, Pa
         [this, done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 done(Refusal{error->message});
-                return true;
+                return Reply::taken;
             }
             if (const auto* partner = std::get_if<server::Partner>(&reply)) {
                 session_.conversations().note(partner->member.name, partnerGreeting(partner->member));
                 done(partner->member);
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         [done] { done(Refusal{std::string(ChatClient::notConnectedAnswer)}); });
 }

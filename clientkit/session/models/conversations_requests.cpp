@@ -29,7 +29,7 @@ void Conversations::buzz(const std::string& name) {
         [this, name](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 note(name, error->message);
-                return true;
+                return Reply::taken;
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 const std::string& me = session_.account().state().screenName;
@@ -37,9 +37,9 @@ void Conversations::buzz(const std::string& name) {
                 appendLine(unicode::lowercased(name), line);
                 transcripts_->record(line, Transcripts::IM{.me = me, .buddy = name});
                 sounds_->play(SoundEvent::buzz);
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         [this, name] { note(name, std::string(ChatClient::lostConnectionReason)); });
 }

@@ -241,18 +241,18 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done) {
                 if (done) {
                     done(std::optional<GroupChat>(state->chat));
                 }
-                return false;
+                return Reply::shared;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 if (done) {
                     done(Refusal{error->message});
                 }
-                return true;
+                return Reply::taken;
             }
             if (done) {
                 done(std::optional<GroupChat>());
             }
-            return false;
+            return Reply::shared;
         },
         [done] {
             if (done) {
@@ -349,11 +349,11 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
             const std::optional<std::size_t> index = place();
             if (!index) {
                 // A reply for a line that is gone is consumed and changes nothing.
-                return true;
+                return Reply::taken;
             }
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 change(*index, [&](ChatLine& own) { own.delivery = ChatLineDelivery::failed(error->message); });
-                return true;
+                return Reply::taken;
             }
             if (const auto* sent = std::get_if<server::Sent>(&reply)) {
                 // A group chat keeps no line for later: even a stored answer means delivered.
@@ -362,9 +362,9 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
                     own.time = ChatLine::date(sent->at);
                     own.delivery = ChatLineDelivery::delivered();
                 });
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         [place, change] {
             if (const std::optional<std::size_t> index = place()) {

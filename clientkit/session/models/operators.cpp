@@ -98,16 +98,16 @@ void Operators::report(const std::string& name, ReportReason reason, const std::
                 if (done) {
                     done(error->message);
                 }
-                return true;
+                return Reply::taken;
             }
             if (std::holds_alternative<server::Ok>(reply)) {
                 Log::session().info("reported " + name + " for " + std::string(wordOf(reason)));
                 if (done) {
                     done(std::nullopt);
                 }
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         lostHandler(done));
 }
@@ -137,13 +137,13 @@ void Operators::admin(const AdminAction& action, AdminActionDone done) {
         [judged = std::move(judged), done](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
                 done(Refusal{adminRefusal(*error, judged)});
-                return true;
+                return Reply::taken;
             }
             if (const auto* finished = std::get_if<server::AdminDone>(&reply)) {
                 done(AdminActionResult{.message = finished->message, .codes = finished->madeCodes()});
-                return true;
+                return Reply::taken;
             }
-            return false;
+            return Reply::unexpected;
         },
         lostAnswer(done));
 }

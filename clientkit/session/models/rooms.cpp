@@ -93,8 +93,12 @@ void Rooms::apply(const server::Said& message) {
     const Balloon::Parsed balloon = Balloon::parse(message.text);
     const std::optional<TextStyle> style = Balloon::shownStyle(message.text, balloon.text, message.style);
     appendToRoom(message.room,
-                 ChatLine::make(message.from, balloon.text, ChatLine::Kind::message, ChatLine::date(message.at),
-                                message.id, ChatLineDelivery::delivered(), false, style, std::nullopt));
+                 ChatLine::make({
+                     .from = message.from,
+                     .text = balloon.text,
+                     .time = ChatLine::date(message.at),
+                     .serverID = message.id,
+                     .style = style}));
     mutateRoom(message.room, [&](JoinedRoom& room) {
         room.balloons.insert_or_assign(lowercased(message.from),
                                        RoomBalloon{.text = balloon.text,
@@ -250,22 +254,27 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
 // following the member into the room a door or the server led to.
 
 void Rooms::roomRequest(const ClientMessage& message, RefusalDone done) {
-    session_.request(message, [done = std::move(done)](const ServerMessage& reply) {
-        const auto* error = std::get_if<server::Error>(&reply);
-        if (done) {
-            done(error != nullptr ? std::optional<std::string>(error->message) : std::nullopt);
-        }
-        return error != nullptr;
-    });
+    ChatClient::LostHandler onLost = lostHandler(done);
+    session_.request(
+        message,
+        [done = std::move(done)](const ServerMessage& reply) {
+            const auto* error = std::get_if<server::Error>(&reply);
+            if (done) {
+                done(error != nullptr ? std::optional<std::string>(error->message) : std::nullopt);
+            }
+            // Whatever else answers a room request is the dispatcher's to apply as well.
+            return error != nullptr ? Reply::taken : Reply::shared;
+        },
+        std::move(onLost));
 }
 
-std::function<bool(const ServerMessage&)> Rooms::joinReply(std::string requestedKey, RefusalDone done) {
+ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
     return [this, requestedKey = std::move(requestedKey), done = std::move(done)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             if (done) {
                 done(error->message);
             }
-            return true;
+            return Reply::taken;
         }
         if (const auto* state = std::get_if<server::RoomState>(&reply)) {
             noteWalk(requestedKey, unicode::lowercased(state->room.name));
@@ -273,7 +282,7 @@ std::function<bool(const ServerMessage&)> Rooms::joinReply(std::string requested
         if (done) {
             done(std::nullopt);
         }
-        return false;
+        return Reply::shared;
     };
 }
 
@@ -318,14 +327,15 @@ void Rooms::walk(const std::string& room, const Door& door) {
     session_.request(client::Walk{.room = room, .door = door.id}, [this, room](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
             noteInRoom(room, error->message);
-            return true;
+            return Reply::taken;
         }
         if (const auto* state = std::get_if<server::RoomState>(&reply)) {
             // Before the dispatcher sets up the destination from the same message.
             noteWalk(unicode::lowercased(room), unicode::lowercased(state->room.name));
+            return Reply::shared;
         }
-        return false;
-    });
+        return Reply::unexpected;
+    }, ChatClient::nothingWaits());
 }
 
 void Rooms::leave(const std::string& room) {
@@ -418,8 +428,9 @@ void Rooms::acceptProp(const QUuid& offer) {
                     setWardrobe(wardrobe->items);
                     putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
                 }
-                return true;
-            });
+                return Reply::taken;
+            },
+            ChatClient::nothingWaits());
 }
 
 void Rooms::declineProp(const QUuid& offer) {
@@ -430,15 +441,21 @@ void Rooms::declineProp(const QUuid& offer) {
 
 void Rooms::saveProp(const std::string& media, const std::string& emoji, const std::string& name,
                      RefusalDone done) {
-    session_.request(client::SaveProp{.media = media, .emoji = emoji, .name = name}, [this, done](const ServerMessage& reply) {
-        if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
-            setWardrobe(wardrobe->items);
-            done(std::nullopt);
-        } else if (const auto* error = std::get_if<server::Error>(&reply)) {
-            done(error->message);
-        }
-        return true;
-    });
+    session_.request(
+        client::SaveProp{.media = media, .emoji = emoji, .name = name},
+        [this, done](const ServerMessage& reply) {
+            if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
+                setWardrobe(wardrobe->items);
+                done(std::nullopt);
+                return Reply::taken;
+            }
+            if (const auto* error = std::get_if<server::Error>(&reply)) {
+                done(error->message);
+                return Reply::taken;
+            }
+            return Reply::unexpected;
+        },
+        lostHandler(done));
 }
 
 void Rooms::removeProp(const std::string& media) {
@@ -446,9 +463,9 @@ void Rooms::removeProp(const std::string& media) {
         if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
             setWardrobe(wardrobe->items);
         }
-        // The dispatcher applies the same answer as well.
-        return false;
-    });
+        // The dispatcher applies the same answer, or the refusal, as well.
+        return Reply::shared;
+    }, ChatClient::nothingWaits());
 }
 
 
@@ -487,7 +504,8 @@ void Rooms::noteInRoom(const std::string& room, const std::string& text) {
 }
 
 void Rooms::join(const std::string& room, JoinDone done) {
-    session_.request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)));
+    ChatClient::LostHandler onLost = lostHandler(done);
+    session_.request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)), std::move(onLost));
 }
 
 void Rooms::rejoin() {

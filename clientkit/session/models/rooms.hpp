@@ -4,6 +4,7 @@
 // closed, the people lists of rooms, and the member's props, prop offers and wardrobe. Applies the
 // server's room messages and sends the member's room and prop requests.
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/session_services.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/door.hpp"
@@ -193,7 +194,7 @@ private:
     void roomRequest(const ClientMessage& message, RefusalDone done);
     // The reply handler of joining a room asked for under `requestedKey`: a room of another name
     // counts as a walk there.
-    std::function<bool(const ServerMessage&)> joinReply(std::string requestedKey, RefusalDone done);
+    ReplyHandler joinReply(std::string requestedKey, RefusalDone done);
     // Wears one more prop at the first free spot.
     void putOn(Prop prop);
 

@@ -15,26 +15,20 @@ int64_t wholeSeconds(Date date) {
 
 } // namespace
 
-ChatLine ChatLine::make(std::string from, std::string text, Kind kind, Date time,
-                        std::optional<std::string> serverID, Delivery delivery, bool arrivedOffline,
-                        std::optional<TextStyle> style, std::optional<IMAction> action) {
-    ChatLine line{.id = QUuid::createUuid(),
-                  .from = std::move(from),
-                  .text = std::move(text),
-                  .kind = kind,
-                  .time = time,
-                  .serverID = std::move(serverID),
-                  .delivery = std::move(delivery)};
-    line.arrivedOffline = arrivedOffline;
-    line.style = std::move(style);
-    line.action = std::move(action);
-    return line;
+ChatLine ChatLine::make(ChatLine fields) {
+    fields.id = QUuid::createUuid();
+    return fields;
 }
 
 ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery delivery, std::optional<TextStyle> style,
                        std::optional<IMAction> action) {
-    return make(std::move(from), std::move(text), kind, date(std::nullopt), std::nullopt, std::move(delivery), false,
-                std::move(style), std::move(action));
+    return make({.from = std::move(from),
+                 .text = std::move(text),
+                 .kind = kind,
+                 .time = date(std::nullopt),
+                 .delivery = std::move(delivery),
+                 .style = std::move(style),
+                 .action = std::move(action)});
 }
 
 ChatLine ChatLine::system(std::string text, std::optional<IMAction> action) {

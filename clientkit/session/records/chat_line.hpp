@@ -85,10 +85,9 @@ struct ChatLine {
     bool encrypted = false;
     std::optional<ReportProof> proof;
 
-    // A line with a new random id; `seq`, `fromLog`, `encrypted` and `proof` start unset.
-    static ChatLine make(std::string from, std::string text, Kind kind, Date time,
-                         std::optional<std::string> serverID, Delivery delivery, bool arrivedOffline,
-                         std::optional<TextStyle> style, std::optional<IMAction> action);
+    // The line with these fields and a new random id, named as in
+    // `ChatLine::make({.from = "Ada", .text = "hi", .time = ChatLine::date(at)})`.
+    static ChatLine make(ChatLine fields);
 
     // A line made on this side now, not from the server: no server id, not delivered offline.
     static ChatLine now(std::string from, std::string text, Kind kind, Delivery delivery = Delivery::delivered(),

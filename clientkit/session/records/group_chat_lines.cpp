@@ -33,10 +33,13 @@ std::string systemText(const GroupChatMessage& record) {
 
 ChatLine line(const GroupChatMessage& record) {
     const bool said = record.kind == GroupChatMessage::message;
-    ChatLine shown = ChatLine::make(record.from, said ? record.text : systemText(record),
-                                    said ? ChatLine::Kind::message : ChatLine::Kind::system,
-                                    dateFromMilliseconds(record.at), record.id, ChatLineDelivery::delivered(), false,
-                                    said ? record.style : std::nullopt, std::nullopt);
+    ChatLine shown = ChatLine::make({
+        .from = record.from,
+        .text = said ? record.text : systemText(record),
+        .kind = said ? ChatLine::Kind::message : ChatLine::Kind::system,
+        .time = dateFromMilliseconds(record.at),
+        .serverID = record.id,
+        .style = said ? record.style : std::nullopt});
     shown.seq = record.seq;
     return shown;
 }

@@ -7,6 +7,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/services/encryption_link.hpp"
 #include "clientkit/tests/e2e_store/vault_fixture.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "protocol/wire/line_codec.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace velmorin::testing {
-
-inline bool eventually(const std::function<bool()>& condition, int milliseconds = 15'000) {
-    return QTest::qWaitFor(condition, milliseconds);
-}
 
 // Runs an operation that completes through a callback and waits for its result.
 template <typename T>

@@ -201,8 +201,12 @@ protected:
     static ChatLine line(const std::string& from, const std::string& text, int64_t at,
                          std::optional<std::string> serverID = std::nullopt,
                          ChatLine::Kind kind = ChatLine::Kind::message) {
-        return ChatLine::make(from, text, kind, ChatLine::date(at), std::move(serverID), ChatLineDelivery::delivered(),
-                              false, std::nullopt, std::nullopt);
+        return ChatLine::make({
+            .from = from,
+            .text = text,
+            .kind = kind,
+            .time = ChatLine::date(at),
+            .serverID = std::move(serverID)});
     }
 
     LoopbackServer server{options()};

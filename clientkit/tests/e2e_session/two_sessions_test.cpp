@@ -8,6 +8,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "protocol/records/coding/json_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -24,7 +25,6 @@
 namespace velmorin::testing {
 namespace {
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20'000); }
 
 // The real factory, remembering each client it made so a test can wait for them to end.
 struct WatchedFactory final : EncryptionFactory {

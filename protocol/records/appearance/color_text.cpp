@@ -1,5 +1,6 @@
 #include "protocol/records/appearance/color_text.hpp"
 
+#include "crypto/encoding/hex.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <fmt/format.h>
@@ -7,18 +8,8 @@
 namespace velmorin {
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+// A hex digit's value, -1 for any other character.
+int hexDigit(char c) { return crypto::hexDigit(c).value_or(-1); }
 
 RGB fromInteger(int64_t value) {
     const auto bits = static_cast<uint64_t>(value);

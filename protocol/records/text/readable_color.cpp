@@ -1,5 +1,7 @@
 #include "protocol/records/text/readable_color.hpp"
 
+#include "crypto/encoding/hex.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -13,19 +15,6 @@ constexpr double adjustStep = 0.05;
 constexpr double rainbowSaturation = 0.85;
 constexpr double rainbowLightnessOnLight = 0.42;
 constexpr double rainbowLightnessOnDark = 0.62;
-
-std::optional<int> hexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return std::nullopt;
-}
 
 double linearised(double c) {
     return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -49,8 +38,8 @@ std::optional<ReadableColor::Components> ReadableColor::components(std::string_v
     }
     double values[3];
     for (int i = 0; i < 3; ++i) {
-        const auto high = hexDigit(color[1 + 2 * i]);
-        const auto low = hexDigit(color[2 + 2 * i]);
+        const auto high = crypto::hexDigit(color[1 + 2 * i]);
+        const auto low = crypto::hexDigit(color[2 + 2 * i]);
         if (!high || !low) {
             return std::nullopt;
         }

@@ -1,5 +1,6 @@
 #include "protocol/records/text/text_style.hpp"
 
+#include "crypto/encoding/hex.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -14,9 +15,7 @@ bool isOneOf(const std::string& word, const std::array<std::string_view, 5>& wor
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-bool isHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool isHexDigit(char c) { return crypto::hexDigit(c).has_value(); }
 
 std::optional<std::string> cleanColor(const std::optional<std::string>& color, Rainbow rainbow) {
     if (!color) {
