@@ -244,9 +244,13 @@ void FileTranscripts::append(const Entry& entry) {
     } else {
         start = [&]() -> std::optional<std::string> { return entry.header; };
         seal = [](const std::string& text) -> std::optional<std::string> { return text; };
-        // The stamp takes the same 11 characters in every stamped line: only a line as long can match.
+        // The stamp takes the same 11 characters in every stamped line: only a line as long, with the same
+        // rest, can match, and only such a line is copied and read.
         open = [&](std::string_view line) -> std::optional<std::string> {
-            return line.size() == entry.text.size() ? std::optional(std::string(line)) : std::nullopt;
+            const std::string_view text = entry.text;
+            return line.size() == text.size() && line.size() > 11 && line.substr(11) == text.substr(11)
+                       ? std::optional(std::string(line))
+                       : std::nullopt;
         };
     }
 
