@@ -46,13 +46,15 @@ void PhraseGrid::setPhrase(const QString& phrase) {
         // At least 22 wide, and as wide as the longest number, so that the numbers line up on the right.
         number->setFixedWidth(std::max(22, numberWidth));
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        number->setTextInteractionFlags(Qt::TextSelectableByMouse);
         EncryptionLook::makeSecondary(*number);
         auto* word = new QLabel(words[static_cast<std::size_t>(position)], cell);
         word->setObjectName(QStringLiteral("word"));
         word->setTextFormat(Qt::PlainText);
         word->setFont(EncryptionLook::monospacedBody());
-        word->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Not selectable: a selection would put the words into the primary selection, and the label's
+        // own Copy would pass by the secret clipboard. The sheet's Copy button is the one way out.
+        word->setTextInteractionFlags(Qt::NoTextInteraction);
+        word->setContextMenuPolicy(Qt::NoContextMenu);
         row->addWidget(number, 0, Qt::AlignVCenter);
         row->addWidget(word, 0, Qt::AlignVCenter);
         const PhraseRules::Cell at = PhraseRules::cell(position);

@@ -37,10 +37,7 @@ struct Service {
     Service& operator=(const Service&) = delete;
 };
 
-} // namespace
-
-void KeychainBackend::storeBinary(std::string_view service, std::string_view account,
-                                  const std::vector<uint8_t>& value) {
+void storeBinaryOnce(std::string_view service, std::string_view account, const std::vector<uint8_t>& value) {
     const std::string s(service), a(account);
     const std::string label = s + " (" + a + ")";
     Service connection;
@@ -56,7 +53,7 @@ void KeychainBackend::storeBinary(std::string_view service, std::string_view acc
     }
 }
 
-std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view service, std::string_view account) {
+std::optional<std::vector<uint8_t>> findBinaryOnce(std::string_view service, std::string_view account) {
     const std::string s(service), a(account);
     Service connection;
     Attributes attributes(s, a);
@@ -76,10 +73,8 @@ std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view
     if (secret_item_get_locked(item)) {
         failure = "read the item: the keyring is locked";
     } else if (!secret_item_load_secret_sync(item, nullptr, &error) || error != nullptr) {
-        failure = std::string("read the item") + (error != nullptr ? std::string(": ") + error->message : "");
-        if (error != nullptr) {
-            g_error_free(error);
-        }
+        g_list_free_full(items, g_object_unref);
+        secret_service::fail(error, "read the item");
     } else if (SecretValue* secret = secret_item_get_secret(item)) {
         gsize length = 0;
         const gchar* bytes = secret_value_get(secret, &length);
@@ -94,6 +89,17 @@ std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view
         throw KeychainUnavailable("The keychain could not " + failure);
     }
     return found;
+}
+
+} // namespace
+
+void KeychainBackend::storeBinary(std::string_view service, std::string_view account,
+                                  const std::vector<uint8_t>& value) {
+    secret_service::reconnectingOnce([&] { storeBinaryOnce(service, account, value); });
+}
+
+std::optional<std::vector<uint8_t>> KeychainBackend::findBinary(std::string_view service, std::string_view account) {
+    return secret_service::reconnectingOnce([&] { return findBinaryOnce(service, account); });
 }
 
 } // namespace velmorin

@@ -17,6 +17,7 @@ namespace velmorin {
 namespace {
 
 using secret_service::fail;
+using secret_service::reconnectingOnce;
 using secret_service::schema;
 
 [[noreturn]] void failLocked() {
@@ -71,6 +72,20 @@ std::string secretOf(SecretItem* item) {
 class SecretServiceKeychain final : public KeychainBackend {
 public:
     void store(std::string_view service, std::string_view account, std::string_view secret) override {
+        reconnectingOnce([&] { storeOnce(service, account, secret); });
+    }
+    std::optional<std::string> find(std::string_view service, std::string_view account) override {
+        return reconnectingOnce([&] { return findOnce(service, account); });
+    }
+    void erase(std::string_view service, std::string_view account) override {
+        reconnectingOnce([&] { eraseOnce(service, account); });
+    }
+    std::vector<std::string> accounts(std::string_view service) override {
+        return reconnectingOnce([&] { return accountsOnce(service); });
+    }
+
+private:
+    static void storeOnce(std::string_view service, std::string_view account, std::string_view secret) {
         const std::string s(service), a(account), value(secret);
         const std::string label = s + " (" + a + ")";
         GError* error = nullptr;
@@ -82,7 +97,7 @@ public:
         }
     }
 
-    std::optional<std::string> find(std::string_view service, std::string_view account) override {
+    static std::optional<std::string> findOnce(std::string_view service, std::string_view account) {
         const ItemList items = matchingItems(std::string(service), std::string(account));
         if (!items) {
             return std::nullopt;
@@ -100,7 +115,7 @@ public:
         return value;
     }
 
-    void erase(std::string_view service, std::string_view account) override {
+    static void eraseOnce(std::string_view service, std::string_view account) {
         const std::string s(service), a(account);
         GError* error = nullptr;
         secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "account", a.c_str(), nullptr);
@@ -113,7 +128,7 @@ public:
         }
     }
 
-    std::vector<std::string> accounts(std::string_view service) override {
+    static std::vector<std::string> accountsOnce(std::string_view service) {
         const std::string s(service);
         GError* error = nullptr;
         GList* items =

@@ -24,15 +24,39 @@ inline const SecretSchema* schema() {
     return &value;
 }
 
+// A failure of the connection rather than of the keyring: the daemon went away or was replaced, and the
+// connection libsecret keeps for the process still names the old one and its session.
+class ServiceLost : public KeychainUnavailable {
+public:
+    using KeychainUnavailable::KeychainUnavailable;
+};
+
 // Takes ownership of the error, if any.
 [[noreturn]] inline void fail(GError* error, const char* action) {
     std::string message = std::string("The keychain could not ") + action;
+    bool lost = false;
     if (error != nullptr) {
         message += ": ";
         message += error->message;
+        lost = error->domain == G_DBUS_ERROR || error->domain == G_IO_ERROR;
         g_error_free(error);
     }
+    if (lost) {
+        throw ServiceLost(message);
+    }
     throw KeychainUnavailable(message);
+}
+
+// Runs one call; when the connection proved stale, drops it and runs the call once more on a new one. A
+// locked keyring is no connection failure, so it is never retried into anything new.
+template <typename Call>
+auto reconnectingOnce(Call&& call) {
+    try {
+        return call();
+    } catch (const ServiceLost&) {
+        secret_service_disconnect();
+        return call();
+    }
 }
 
 } // namespace velmorin::secret_service

@@ -346,10 +346,22 @@ private:
     void ownDeviceAdded(const std::string& device, const std::string& name);
     void startHistory(const std::string& myName);
     void showHistory(const std::vector<E2EReceived>& entries);
+    // Hands encrypted IMs to the encryption client, after it is made when it is being made; with none,
+    // they stay unacknowledged with the server and the member is told they wait.
+    void receiveEncrypted(const std::vector<E2EMessage>& messages, bool live);
+    // An IM that is to be sealed unless it may go in the clear (chat_client_e2e_send.cpp).
+    struct OutgoingIM {
+        std::string to;
+        std::string key;
+        std::string text;
+        std::optional<TextStyle> style;
+        QUuid line;
+        Transcripts::Conversation log;
+        std::function<void()> sendPlain;
+    };
+    void sendSealed(const OutgoingIM& im);
 
     // Instant messages (chat_client_im_messages.cpp).
-    // Hands encrypted IMs to the encryption client; dropped when none runs.
-    void receiveEncrypted(const std::vector<E2EMessage>& messages, bool live);
     // Refreshes what is known of a member's keys; nothing for the service's own account.
     void checkE2E(const std::string& name);
     // Adds a line to the conversation under `key` and offers it to the chat log of the talk with `buddy`.
@@ -370,8 +382,6 @@ private:
     // Helpers of the requests of instant messages (chat_client_im_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,
                         const Transcripts::Conversation& conversation);
-    // Whether an IM to `to` must be sealed end to end rather than sent in the clear.
-    bool encryptsTo(const std::string& to) const;
 
     // Whether the session has a connection to send a picture's pieces over.
     friend class Uploads;

@@ -48,6 +48,10 @@ void ChatClient::startE2E(bool addingRecent) {
     }
     if (!serverSupports(Capability::e2e) || !account_->state().accountNumber || !credentials_) {
         dropEncryption();
+        if (encryption_->starting_) {
+            // The make in flight is thrown away; what waited for it decides again without it.
+            encryption_->runWaiting(state_ == State::signedOn);
+        }
         return;
     }
     const int64_t account = *account_->state().accountNumber;
@@ -57,9 +61,11 @@ void ChatClient::startE2E(bool addingRecent) {
         startE2ETask(addingRecent);
         return;
     }
+    // What waits for a make in flight waits for this one instead.
     dropEncryption();
     // A make that ends after a newer start, or after the sign-off, is thrown away.
     const uint64_t start = ++encryption_->starts_;
+    encryption_->starting_ = true;
     QPointer<ChatClient> self(this);
     EncryptionStart setup{.account = account, .host = host, .hooks = encryptionHooks()};
     setup.ask = [self](const ClientMessage& message, std::function<void(std::optional<ServerMessage>)> reply) {
@@ -75,15 +81,27 @@ void ChatClient::startE2E(bool addingRecent) {
         }
         if (const auto* failure = std::get_if<std::string>(&made)) {
             Log::session().error("couldn't start end-to-end encryption: " + *failure);
+            self->encryption_->setProblem(std::string(Encryption::couldNotStartText) + *failure);
+            self->encryption_->runWaiting(true);
             return;
         }
         self->useEncryption(std::get<std::shared_ptr<EncryptionLink>>(std::move(made)));
+        // What waited for the client goes first: a held send or batch is older than what the start does.
+        self->encryption_->runWaiting(true);
         self->startE2ETask(addingRecent);
     });
 }
 
 void ChatClient::useEncryption(std::shared_ptr<EncryptionLink> link) {
+    const std::vector<std::string> setAside = link->setAsideAtStart();
     environment_.services.encryption = std::move(link);
+    if (std::find(setAside.begin(), setAside.end(), "device") != setAside.end()) {
+        encryption_->setProblem(std::string(Encryption::newKeysText));
+    } else if (!setAside.empty()) {
+        encryption_->setProblem(std::string(Encryption::historySetAsideText));
+    } else {
+        encryption_->setProblem(std::nullopt);
+    }
     encryption_->raiseGeneration();
 }
 
@@ -230,7 +248,10 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
 void ChatClient::noteDevicesChanged(const std::string& name, const EncryptionDeviceChange& change) {
     encryption_->raiseGeneration();
     const std::string key = unicode::lowercased(name);
-    if (conversations_->linesOf(key).empty()) {
+    // Changed keys, and a device whose message is about to show, are always told, starting the
+    // conversation if need be: the server could otherwise swap keys in a conversation without lines.
+    const bool alwaysTold = change.kind == EncryptionDeviceChange::Kind::changed || change.beforeMessage;
+    if (!alwaysTold && conversations_->linesOf(key).empty()) {
         return;
     }
     conversations_->appendLine(key, noteLine(deviceNote(name, change), std::chrono::system_clock::now(), std::nullopt));
@@ -243,6 +264,35 @@ void ChatClient::noteUndecryptable(const E2EMessage& message) {
     }
     conversations_->appendLine(key, noteLine("A message from " + message.from + " couldn't be decrypted on this device.",
                              ChatLine::date(message.at), message.id));
+}
+
+void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool live) {
+    EncryptionLink& link = *environment_.services.encryption;
+    if (link.running()) {
+        link.receive(messages, live);
+        return;
+    }
+    if (encryption_->starting_) {
+        encryption_->waiting_.push_back([this, messages, live](bool signedOn) {
+            if (signedOn) {
+                receiveEncrypted(messages, live);
+            }
+        });
+        return;
+    }
+    // Left unacknowledged, so the server keeps them for a client that can open them; the member hears
+    // of it once per conversation.
+    const std::optional<int64_t> me = account_->state().accountNumber;
+    for (const E2EMessage& message : messages) {
+        // The member's own messages from another device belong to the conversation they were sent to.
+        const std::string with = me && message.fromNumber == *me ? message.to : message.from;
+        const std::string key = unicode::lowercased(with);
+        if (encryption_->toldWaiting_.insert(key).second) {
+            conversations_->appendLine(key, noteLine("Encrypted messages with " + with +
+                                                         " are waiting until encryption runs on this computer.",
+                                                     std::chrono::system_clock::now(), std::nullopt));
+        }
+    }
 }
 
 } // namespace velmorin

@@ -44,7 +44,12 @@ void ChatClient::applyControl(const E2EControl& control) {
         return;
     }
     link->apply(control, [self, link] {
-        if (!self || self->encryption_->historyState() != E2EHistoryState::waiting) {
+        if (!self) {
+            return;
+        }
+        // Which device gave the key is read through the generation.
+        self->encryption_->raiseGeneration();
+        if (self->encryption_->historyState() != E2EHistoryState::waiting) {
             return;
         }
         link->holdsHistoryKey([self](bool held) {

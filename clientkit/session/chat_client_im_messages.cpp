@@ -132,13 +132,6 @@ void ChatClient::apply(const server::E2eDevicesChanged& changed) {
     }
 }
 
-void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool live) {
-    EncryptionLink& encryption = *environment_.services.encryption;
-    if (encryption.running()) {
-        encryption.receive(messages, live);
-    }
-}
-
 void ChatClient::checkE2E(const std::string& name) {
     EncryptionLink& encryption = *environment_.services.encryption;
     if (!encryption.running() || (operators_->isHost(name))) {

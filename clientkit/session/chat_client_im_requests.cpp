@@ -3,8 +3,6 @@
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-#include <QPointer>
-
 #include <algorithm>
 
 namespace velmorin {
@@ -57,42 +55,13 @@ void ChatClient::sendIM(const std::string& to, const std::string& text, const st
                 applySendReply(server::Error{.message = std::string(lostConnectionReason)}, id, key, log);
             });
     };
-    if (!encryptsTo(to)) {
+    // Never sealed to the service's own account, whose messages it must be able to read.
+    if (operators_->isHost(to)) {
         sendPlain();
         return;
     }
-    // Sealed for the recipient's devices; the encryption client alone decides to send it in the clear.
-    const auto number = [this, key] { return buddyList_->number(key); };
-    const E2EPayload payload{.text = text, .style = style};
-    const std::string myName = account_->state().screenName;
-    environment_.services.encryption->send(
-        payload, to, number(), myName,
-        [guard = QPointer<ChatClient>(this), payload, to, key, myName, id, log, sendPlain,
-         number](const EncryptedSend& result) {
-            if (guard.isNull()) {
-                return;
-            }
-            ChatClient& self = *guard;
-            self.encryption_->raiseGeneration();
-            if (const auto* reply = std::get_if<ServerMessage>(&result.outcome)) {
-                if (const auto* sent = std::get_if<server::Sent>(reply)) {
-                    self.environment_.services.encryption->remember(payload, sent->id, sent->at, to,
-                                                                    number().value_or(0), myName);
-                    self.conversations_->changeLine(key, id, [](ChatLine& line) { line.encrypted = true; });
-                }
-                self.applySendReply(*reply, id, key, log);
-            } else if (const auto* failed = std::get_if<EncryptedSend::Failed>(&result.outcome)) {
-                self.applySendReply(server::Error{.message = failed->text}, id, key, log);
-            } else {
-                sendPlain();
-            }
-        });
-}
-
-bool ChatClient::encryptsTo(const std::string& to) const {
-    // Never to the service's own account, whose messages it must be able to read.
-    return environment_.services.encryption->running() &&
-           !operators_->isHost(to);
+    sendSealed(OutgoingIM{.to = to, .key = key, .text = text, .style = style, .line = id, .log = log,
+                          .sendPlain = sendPlain});
 }
 
 bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,

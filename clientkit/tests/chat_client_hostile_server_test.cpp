@@ -4,6 +4,7 @@
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -22,21 +23,8 @@ using testing::eventually;
 using testing::LoopbackServer;
 using testing::TestCertificates;
 
-// Both generations of the diagnostic log, once every line written so far is in them.
-std::string diagnosticLog() {
-    DiagnosticLog& log = DiagnosticLog::shared();
-    log.flush();
-    std::string text;
-    for (const auto& path : {log.previousFile(), log.file()}) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream read;
-        read << in.rdbuf();
-        text += read.str();
-    }
-    return text;
-}
-
-bool logHas(std::string_view text) { return diagnosticLog().find(text) != std::string::npos; }
+using testing::diagnosticLog;
+using testing::logHas;
 
 QByteArray tooLongLine() { return QByteArray(LineCodec::maxIncomingLineBytes + 1, 'x'); }
 

@@ -8,6 +8,7 @@ a derivation on either side shows as a mismatch.
 """
 import hashlib
 import hmac
+import json
 import sys
 import base64
 
@@ -97,6 +98,25 @@ def replay_start(secrets, initiator, responder, envelope):
     return open_sealed(sealed, message_key, initiator + responder + header)
 
 
+def replay_turn(root, secret, associated, envelope):
+    """Opens the first envelopes of a turn: the ratchet step from the root and the KEM secret, then the chain."""
+    header, sealed, f = parse_envelope(envelope)
+    assert "kem" in f, "a turn's envelope carries its KEM ciphertext"
+    chain = hkdf(secret, root, RATCHET_INFO, 64)[32:]
+    for _ in range(f["n"]):
+        chain, _ = step(chain)
+    _, message_key = step(chain)
+    return open_sealed(sealed, message_key, associated + header)
+
+
+def chunk_record_keys(text, chunk_id, key):
+    """Each record of an opened chunk as its keys in the stored order, so the test checks the names
+    against python's reading of the JSON rather than the C++ decoder's."""
+    records = json.loads(chunk_open(text, chunk_id, key))
+    assert isinstance(records, list)
+    return [",".join(record.keys()).encode() for record in records]
+
+
 def body_open(body, content_key, commitment):
     plaintext = AESGCM(content_key).decrypt(bytes(12), body, BODY_AAD)
     franking_key, payload = plaintext[:32], plaintext[32:]
@@ -151,6 +171,8 @@ OPERATIONS = {
     "ed25519-half-verify": lambda identity, message, signature: [ed25519_half_verify(identity, message, signature)],
     "safety-half": lambda account, *keys: [safety_half(account, *keys)],
     "chunk-open": lambda text, chunk_id, key: [chunk_open(text, chunk_id, key)],
+    "chunk-record-keys": chunk_record_keys,
+    "replay-turn": lambda root, secret, associated, envelope: [replay_turn(root, secret, associated, envelope)],
     "unwrap": lambda text, entropy: [unwrap(text, entropy)],
     "key-id": lambda key: [hashlib.sha256(key).hexdigest()[:16].encode()],
 }

@@ -3,6 +3,7 @@
 
 #include "clientkit/e2e/client/e2e_client_transaction.hpp"
 #include "clientkit/e2e/store/e2e_accounts_file.hpp"
+#include "clientkit/logging/log.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 
 #include <QCoreApplication>
@@ -23,12 +24,24 @@ struct Identity {
     bool syncsHistory = false;
 };
 
+// A document moved aside is said in the log, whichever transaction found it.
+E2EStore loggingSetAside(E2EStore store, std::function<void(std::string_view)> also = {}) {
+    store.reportSetAside([name = store.name(), also](std::string_view kind, const std::filesystem::path& kept) {
+        Log::session().error("encryption store: the " + std::string(kind) + " file of " + name +
+                             " could not be opened and was kept as " + kept.string() + "; a new one replaces it");
+        if (also) {
+            also(kind);
+        }
+    });
+    return store;
+}
+
 } // namespace
 
 E2EClient::E2EClient(Setup setup, std::string deviceID, crypto::Bytes identityPublic)
     : account_(setup.account),
       host_(setup.host),
-      store_(setup.vault, setup.account, setup.host, setup.clock),
+      store_(loggingSetAside(E2EStore(setup.vault, setup.account, setup.host, setup.clock))),
       ask_(std::move(setup.ask)),
       deviceID_(std::move(deviceID)),
       identityPublic_(std::move(identityPublic)),
@@ -47,8 +60,10 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
     QThreadPool::globalInstance()->start([setup = std::move(setup), done = std::move(done), app]() mutable {
         Made made = std::string();
         std::optional<Identity> identity;
+        std::vector<std::string> setAside;
         try {
-            const E2EStore store(setup.vault, setup.account, setup.host, setup.clock);
+            const E2EStore store = loggingSetAside(E2EStore(setup.vault, setup.account, setup.host, setup.clock),
+                                                   [&](std::string_view kind) { setAside.emplace_back(kind); });
             identity = store.change([](E2EDevice& device, E2EStore::Extras& extras) {
                 return Identity{.id = device.id,
                                 .identityPublic = device.identityPublic(),
@@ -66,13 +81,15 @@ void E2EClient::make(Setup setup, std::function<void(Made)> done) {
         }
         QMetaObject::invokeMethod(
             app.data(),
-            [setup = std::move(setup), done = std::move(done), identity = std::move(identity), made]() mutable {
+            [setup = std::move(setup), done = std::move(done), identity = std::move(identity), made,
+             setAside = std::move(setAside)]() mutable {
                 if (identity) {
                     auto client = std::shared_ptr<E2EClient>(
                         new E2EClient(std::move(setup), std::move(identity->id), std::move(identity->identityPublic)));
                     // Views read these on every draw, before any other transaction has run.
                     client->holdsHistoryKey_ = identity->holdsHistoryKey;
                     client->syncsHistory_ = identity->syncsHistory;
+                    client->setAsideAtStart_ = std::move(setAside);
                     made = std::move(client);
                 }
                 done(std::move(made));

@@ -88,6 +88,9 @@ public:
     const std::string& host() const { return host_; }
     const E2EStore& store() const { return store_; }
     const std::string& deviceID() const { return deviceID_; }
+    // The kinds of document ("device", "history") that were there at the start but could not be opened
+    // and were moved aside: a "device" among them means this device now has a new identity.
+    const std::vector<std::string>& setAsideAtStart() const { return setAsideAtStart_; }
 
     // Told of changes in another account's device list: the account's name as the server spells it.
     std::function<void(const std::string& name, const E2EDevice::Change&)> onDevicesChanged;
@@ -99,8 +102,11 @@ public:
     // Rotates the signed prekey, publishes every key, keeps the fetch token and refills one-time prekeys;
     // true when the server acknowledged the first publication.
     void publish(std::string name, std::optional<std::string> platform, std::function<void(bool)> done);
-    // Asks the server for an account's devices and applies them to the cache and the device state.
+    // Asks the server for an account's devices and applies them to the cache and the device state. With
+    // a number, a listing for another account is refused: nothing is taken from it and `done` gets nothing.
     void fetchKeys(const std::string& name, std::function<void(std::optional<AccountKeys>)> done);
+    void fetchKeys(const std::string& name, std::optional<int64_t> number,
+                   std::function<void(std::optional<AccountKeys>)> done);
     // Marks an account's cached keys stale, so the next lookup asks the server.
     void devicesChanged(int64_t number);
     // The safety number with an account, from the cache; absent when no devices of it are cached.
@@ -129,8 +135,12 @@ public:
     void askForHistoryKey(const std::string& myName, const std::string& deviceName, std::function<void(bool)> done);
     // Seals the history key for one device of the member's own account, as the server lists it now.
     void approve(const std::string& device, const std::string& myName, std::function<void(bool)> done);
-    // Takes the key from a grant meant for this device (or for any), unless a key is held.
+    // Takes the key from a grant meant for this device (or for any), unless a key is held. Only a grant
+    // this client received from an own device in the account's listing counts; any other is logged and
+    // ignored.
     void apply(const E2EControl& control, std::function<void()> done = {});
+    // The name of the own device whose grant gave this device its history key in this run.
+    const std::optional<std::string>& historyKeyFrom() const { return historyKeyFrom_; }
     void setSyncsHistory(bool on, std::function<void()> done = {});
     // Reads from the store whether a history key is held; a failed read counts as none.
     void readsHistoryKey(std::function<void(bool)> done);
@@ -166,9 +176,16 @@ private:
     };
     void refillPrekeys(std::string name, std::optional<std::string> platform, E2EDate now,
                        std::function<void(bool)> done);
-    void lookUp(const std::string& name, std::function<void(std::optional<Lookup>)> done);
-    void currentKeys(const std::string& name, std::optional<int64_t> number,
-                     std::function<void(std::optional<Lookup>)> done);
+    enum class LookupFailure { unreachable, otherAccount };
+    using Looked = std::variant<Lookup, LookupFailure>;
+    struct LookupFor {
+        // The account the name is known to belong to, when it is.
+        std::optional<int64_t> number;
+        // The device whose message waits for this listing: its changes are marked beforeMessage.
+        std::optional<std::string> heldDevice;
+    };
+    void lookUp(const std::string& name, const LookupFor& asked, std::function<void(Looked)> done);
+    void currentKeys(const std::string& name, std::optional<int64_t> number, std::function<void(Looked)> done);
 
     // What one send is sealed for, and how many attempts it still has.
     struct SendPlan;
@@ -179,6 +196,11 @@ private:
     void sendGrant(const E2EPayload& payload, const std::string& device, const std::string& myName,
                    std::function<void(Sent)> done);
     void openNext(std::shared_ptr<ReceiveBatch> batch);
+    // How one delivered message ended: shown, failed to open (the member is told), refused for good, or
+    // left unacknowledged for the server to deliver again. All but the last are acknowledged.
+    enum class Outcome { delivered, failed, ignored, redeliver };
+    void checkGrant(const E2EMessage& message, const E2EReceived& received,
+                    std::function<void(Outcome, const std::optional<E2EReceived>&)> finish);
     void openOne(const E2EMessage& message, const std::optional<crypto::Bytes>& identity,
                  std::function<void(Transacted<E2EReceived>)> done);
     void readHistoryKey(std::function<void(Transacted<std::optional<crypto::Bytes>>)> done);
@@ -228,6 +250,10 @@ private:
     std::vector<std::shared_ptr<ReceiveBatch>> receiving_;
     bool syncsHistory_ = false;
     bool holdsHistoryKey_ = false;
+    // Grants received from a listed own device, by their key text, with that device's name.
+    std::map<std::string, std::string> grants_;
+    std::optional<std::string> historyKeyFrom_;
+    std::vector<std::string> setAsideAtStart_;
 
     std::unique_ptr<QObject> context_;
     std::unique_ptr<SerialQueue> worker_;

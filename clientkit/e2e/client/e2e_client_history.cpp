@@ -41,7 +41,7 @@ void E2EClient::startHistory(const std::string& myName, std::function<void(E2EHi
             syncHistory([done](std::vector<E2EReceived>) { done(E2EHistoryState::ready); });
             return;
         }
-        fetchKeys(myName, [this, done](std::optional<AccountKeys> own) {
+        fetchKeys(myName, account_, [this, done](std::optional<AccountKeys> own) {
             if (!own) {
                 // Without the device list this may well not be the account's first device.
                 done(E2EHistoryState::unavailable);
@@ -108,7 +108,7 @@ void E2EClient::approve(const std::string& device, const std::string& myName, st
         }
         // Only a device the server lists for the member's own account now, and only that one, can
         // open the grant: the other own devices never see the key through it.
-        fetchKeys(myName, [this, device, myName, done, key = **held.value](std::optional<AccountKeys> own) {
+        fetchKeys(myName, account_, [this, device, myName, done, key = **held.value](std::optional<AccountKeys> own) {
             const bool listed = own && std::any_of(own->devices.begin(), own->devices.end(),
                                                    [&](const E2EDeviceKeys& keys) { return keys.device == device; });
             if (!listed) {
@@ -131,6 +131,14 @@ void E2EClient::apply(const E2EControl& control, std::function<void()> done) {
         finish();
         return;
     }
+    const auto giver = grants_.find(*control.historyKey);
+    if (giver == grants_.end()) {
+        Log::session().error("encryption: a history key that no listed own device sent was ignored");
+        finish();
+        return;
+    }
+    const std::string from = giver->second;
+    grants_.erase(giver);
     auto key = crypto::base64Decode(*control.historyKey);
     if (!key || key->size() != historyKeyBytes) {
         finish();
@@ -141,10 +149,17 @@ void E2EClient::apply(const E2EControl& control, std::function<void()> done) {
             // A held key is the account's; a grant never replaces it.
             if (!extras.historyKey) {
                 extras.historyKey = key;
+                return true;
             }
-            return true;
+            return false;
         },
-        [finish](Transacted<bool>) { finish(); });
+        [this, finish, from](Transacted<bool> taken) {
+            if (taken.value == true) {
+                historyKeyFrom_ = from;
+                Log::session().info("encryption: the history key came from own device " + from);
+            }
+            finish();
+        });
 }
 
 void E2EClient::setSyncsHistory(bool on, std::function<void()> done) {

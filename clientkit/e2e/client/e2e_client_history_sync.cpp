@@ -154,8 +154,10 @@ void E2EClient::fetchNext(std::shared_ptr<SyncPass> pass) {
                     pass->entries.push_back(std::move(entry));
                 }
             }
-        } catch (const std::exception&) {
-            // A chunk that does not open never will: passed over for good.
+        } catch (const std::exception& error) {
+            // A chunk that does not open never will: passed over for good, but not without a word.
+            Log::session().error("history: chunk " + info.id + " could not be opened and is passed over: " +
+                                 error.what());
         }
         handled(info.at);
         fetchNext(pass);

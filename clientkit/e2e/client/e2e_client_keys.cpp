@@ -4,6 +4,7 @@
 #include "clientkit/e2e/client/e2e_client_transaction.hpp"
 #include "clientkit/e2e/safety/e2e_safety_number.hpp"
 #include "crypto/encoding/base64.hpp"
+#include "clientkit/logging/log.hpp"
 
 namespace velmorin {
 namespace {
@@ -83,11 +84,19 @@ void E2EClient::refillPrekeys(std::string name, std::optional<std::string> platf
         });
 }
 
-void E2EClient::lookUp(const std::string& name, std::function<void(std::optional<Lookup>)> done) {
-    ask(client::GetKeys{.name = name}, [this, done](std::optional<ServerMessage> reply) {
+void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::function<void(Looked)> done) {
+    ask(client::GetKeys{.name = name}, [this, asked, done](std::optional<ServerMessage> reply) {
         const auto* keys = reply ? std::get_if<server::Keys>(&*reply) : nullptr;
         if (keys == nullptr) {
-            done(std::nullopt);
+            done(LookupFailure::unreachable);
+            return;
+        }
+        if (asked.number && keys->number != *asked.number) {
+            // A listing for another member would have the message sealed for them, or their device
+            // speak for the one asked about: nothing of it is taken.
+            Log::session().error("encryption: a key listing asked for account " + std::to_string(*asked.number) +
+                                 " came back for account " + std::to_string(keys->number) + "; ignored");
+            done(LookupFailure::otherAccount);
             return;
         }
         keys_[keys->number] = keys->devices;
@@ -103,12 +112,14 @@ void E2EClient::lookUp(const std::string& name, std::function<void(std::optional
                 applied.changes = device.update(number, devices);
                 return applied;
             },
-            [this, done, found = *keys](Transacted<Applied> applied) {
+            [this, done, asked, found = *keys](Transacted<Applied> applied) {
                 // Without the update this device may still hold records of the account; a send then errs
                 // on the side of not falling back to plain text.
                 const bool hadRecords = applied.value ? applied.value->hadRecords : true;
-                for (const E2EDevice::Change& change : applied.value ? applied.value->changes
-                                                                     : std::vector<E2EDevice::Change>{}) {
+                for (E2EDevice::Change change : applied.value ? applied.value->changes
+                                                              : std::vector<E2EDevice::Change>{}) {
+                    change.beforeMessage = asked.heldDevice && change.device == *asked.heldDevice &&
+                                           change.kind != E2EDevice::Change::Kind::removed;
                     if (found.number == account_) {
                         if (change.kind == E2EDevice::Change::Kind::added && onOwnDeviceAdded) {
                             onOwnDeviceAdded(change.device, change.name);
@@ -123,20 +134,25 @@ void E2EClient::lookUp(const std::string& name, std::function<void(std::optional
 }
 
 void E2EClient::fetchKeys(const std::string& name, std::function<void(std::optional<AccountKeys>)> done) {
-    lookUp(name, [done](std::optional<Lookup> found) {
-        done(found ? std::optional(std::move(found->keys)) : std::nullopt);
+    fetchKeys(name, std::nullopt, std::move(done));
+}
+
+void E2EClient::fetchKeys(const std::string& name, std::optional<int64_t> number,
+                          std::function<void(std::optional<AccountKeys>)> done) {
+    lookUp(name, {.number = number}, [done](Looked looked) {
+        auto* found = std::get_if<Lookup>(&looked);
+        done(found != nullptr ? std::optional(std::move(found->keys)) : std::nullopt);
     });
 }
 
-void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> number,
-                            std::function<void(std::optional<Lookup>)> done) {
+void E2EClient::currentKeys(const std::string& name, std::optional<int64_t> number, std::function<void(Looked)> done) {
     if (number && !stale_.contains(*number)) {
         if (const auto cached = keys_.find(*number); cached != keys_.end()) {
             done(Lookup{.keys = {.number = *number, .devices = cached->second}});
             return;
         }
     }
-    lookUp(name, std::move(done));
+    lookUp(name, {.number = number}, std::move(done));
 }
 
 void E2EClient::devicesChanged(int64_t number) { stale_.insert(number); }

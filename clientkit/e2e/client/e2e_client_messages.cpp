@@ -3,6 +3,7 @@
 #include "clientkit/e2e/client/e2e_client.hpp"
 
 #include "clientkit/e2e/client/e2e_client_transaction.hpp"
+#include "clientkit/logging/log.hpp"
 #include "crypto/encoding/base64.hpp"
 
 #include <algorithm>
@@ -53,23 +54,33 @@ void E2EClient::sendGrant(const E2EPayload& payload, const std::string& device, 
 }
 
 void E2EClient::attemptSend(std::shared_ptr<SendPlan> plan) {
-    currentKeys(plan->to, plan->number, [this, plan](std::optional<Lookup> theirs) {
-        if (!theirs) {
-            plan->done(failedWith(unreachableText));
+    const auto failedLookup = [](LookupFailure failure) {
+        switch (failure) {
+        case LookupFailure::unreachable:
+            return failedWith(unreachableText);
+        case LookupFailure::otherAccount:
+            break;
+        }
+        return failedWith(badKeysText);
+    };
+    currentKeys(plan->to, plan->number, [this, plan, failedLookup](Looked theirs) {
+        if (const auto* failure = std::get_if<LookupFailure>(&theirs)) {
+            plan->done(failedLookup(*failure));
             return;
         }
-        if (theirs->keys.devices.empty() && theirs->keys.number != account_) {
+        const Lookup& found = std::get<Lookup>(theirs);
+        if (found.keys.devices.empty() && found.keys.number != account_) {
             // A member who could read encrypted IMs a moment ago and now lists no device is not quietly
             // written to in the clear; the cache now says plain, so sending again goes unencrypted.
-            plan->done(theirs->hadRecords ? failedWith(downgradeText) : Sent{Sent::Plain{}});
+            plan->done(found.hadRecords ? failedWith(downgradeText) : Sent{Sent::Plain{}});
             return;
         }
-        currentKeys(plan->myName, account_, [this, plan, theirs = *theirs](std::optional<Lookup> mine) {
-            if (!mine) {
-                plan->done(failedWith(unreachableText));
+        currentKeys(plan->myName, account_, [this, plan, failedLookup, theirs = found](Looked mine) {
+            if (const auto* failure = std::get_if<LookupFailure>(&mine)) {
+                plan->done(failedLookup(*failure));
                 return;
             }
-            sealAndSend(plan, theirs, *mine);
+            sealAndSend(plan, theirs, std::get<Lookup>(mine));
         });
     });
 }
@@ -176,12 +187,13 @@ void E2EClient::receive(std::vector<E2EMessage> messages, std::function<void(con
 
 void E2EClient::openNext(std::shared_ptr<ReceiveBatch> batch) {
     if (batch->next == batch->messages.size()) {
-        ask(client::AckEncrypted{.ids = batch->acknowledged}, [this](std::optional<ServerMessage>) {
-            receiving_.erase(receiving_.begin());
-            if (!receiving_.empty()) {
-                openNext(receiving_.front());
-            }
-        });
+        // Nothing in the answer matters, so the next batch does not wait for it: a server that never
+        // answers one acknowledgement cannot hold back every later message.
+        ask(client::AckEncrypted{.ids = batch->acknowledged}, [](std::optional<ServerMessage>) {});
+        receiving_.erase(receiving_.begin());
+        if (!receiving_.empty()) {
+            openNext(receiving_.front());
+        }
         return;
     }
     const E2EMessage& message = batch->messages[batch->next];
@@ -189,45 +201,105 @@ void E2EClient::openNext(std::shared_ptr<ReceiveBatch> batch) {
     if (message.fromIdentity) {
         named = crypto::base64Decode(*message.fromIdentity);
     }
-    auto opened = [this, batch](Transacted<E2EReceived> result, bool lastTry) {
+    auto finish = [this, batch](Outcome outcome, const std::optional<E2EReceived>& received) {
         const E2EMessage& message = batch->messages[batch->next];
-        if (result.failure == Failure::storage) {
-            // Not kept, so not acknowledged: the server delivers it again, and nothing claims it failed.
-        } else if (result.value) {
+        switch (outcome) {
+        case Outcome::delivered:
             batch->acknowledged.push_back(message.id);
-            batch->deliver(*result.value);
-        } else if (lastTry) {
+            batch->deliver(*received);
+            break;
+        case Outcome::failed:
             batch->acknowledged.push_back(message.id);
             batch->failed(message);
-        } else {
-            return false;
+            break;
+        case Outcome::ignored:
+            batch->acknowledged.push_back(message.id);
+            break;
+        case Outcome::redeliver:
+            break;
         }
         ++batch->next;
         openNext(batch);
-        return true;
     };
-    openOne(message, named, [this, batch, opened](Transacted<E2EReceived> first) {
-        if (opened(first, false)) {
+    auto opened = [this, batch, finish](Transacted<E2EReceived> result) {
+        const E2EMessage& message = batch->messages[batch->next];
+        if (result.failure == Failure::storage) {
+            // Not kept, so not acknowledged: the server delivers it again, and nothing claims it failed.
+            finish(Outcome::redeliver, std::nullopt);
+        } else if (!result.value) {
+            finish(Outcome::failed, std::nullopt);
+        } else if (result.value->control && result.value->control->historyKey) {
+            checkGrant(message, *result.value, finish);
+        } else {
+            finish(Outcome::delivered, result.value);
+        }
+    };
+    openOne(message, named, [this, batch, opened, finish](Transacted<E2EReceived> first) {
+        if (first.value || first.failure == Failure::storage) {
+            opened(std::move(first));
             return;
         }
         const E2EMessage& message = batch->messages[batch->next];
-        // The sender's device may be new to this one: its identity as the server lists it now.
-        fetchKeys(message.from, [this, batch, opened](std::optional<AccountKeys> keys) {
-            const E2EMessage& message = batch->messages[batch->next];
-            std::optional<crypto::Bytes> identity;
-            if (keys) {
-                const auto device = std::find_if(keys->devices.begin(), keys->devices.end(),
-                                                  [&](const E2EDeviceKeys& one) { return one.device == message.fromDevice; });
-                if (device != keys->devices.end()) {
-                    identity = crypto::base64Decode(device->identity);
-                }
+        // The sender's device may be new to this one, or its keys may have changed: its identity as the
+        // server lists it now, after the member has been told of the change.
+        lookUp(message.from, {.number = message.fromNumber, .heldDevice = message.fromDevice},
+               [this, batch, opened, finish](Looked looked) {
+                   const E2EMessage& message = batch->messages[batch->next];
+                   if (std::holds_alternative<LookupFailure>(looked) &&
+                       std::get<LookupFailure>(looked) == LookupFailure::unreachable) {
+                       // A passing failure: the server keeps it and delivers it again.
+                       Log::session().error("encryption: the keys of a message's sender could not be fetched; "
+                                            "message " + message.id + " is left for the server to deliver again");
+                       finish(Outcome::redeliver, std::nullopt);
+                       return;
+                   }
+                   std::optional<crypto::Bytes> identity;
+                   if (const auto* found = std::get_if<Lookup>(&looked)) {
+                       const auto& devices = found->keys.devices;
+                       const auto device = std::find_if(devices.begin(), devices.end(), [&](const E2EDeviceKeys& one) {
+                           return one.device == message.fromDevice;
+                       });
+                       if (device != devices.end()) {
+                           identity = crypto::base64Decode(device->identity);
+                       }
+                   }
+                   if (!identity) {
+                       finish(Outcome::failed, std::nullopt);
+                       return;
+                   }
+                   openOne(message, identity, opened);
+               });
+    });
+}
+
+void E2EClient::checkGrant(const E2EMessage& message, const E2EReceived& received,
+                           std::function<void(Outcome, const std::optional<E2EReceived>&)> finish) {
+    // Only an own device this device sees in the account's listing now may hand it the history key:
+    // that device then shows among the member's devices, where it can be signed off.
+    lookUp(message.to, {.number = account_}, [this, message, received, finish](Looked looked) {
+        const auto* own = std::get_if<Lookup>(&looked);
+        if (own == nullptr) {
+            if (std::get<LookupFailure>(looked) == LookupFailure::unreachable) {
+                finish(Outcome::redeliver, std::nullopt);
+            } else {
+                Log::session().error("encryption: a history key from device " + message.fromDevice +
+                                     " was ignored: the account's listing did not come back for it");
+                finish(Outcome::ignored, std::nullopt);
             }
-            if (!identity) {
-                opened(Transacted<E2EReceived>{.failure = Failure::encryption}, true);
-                return;
-            }
-            openOne(message, identity, [opened](Transacted<E2EReceived> second) { opened(second, true); });
+            return;
+        }
+        const auto& devices = own->keys.devices;
+        const auto giver = std::find_if(devices.begin(), devices.end(), [&](const E2EDeviceKeys& one) {
+            return one.device == message.fromDevice && one.device != deviceID_;
         });
+        if (message.fromNumber != account_ || giver == devices.end()) {
+            Log::session().error("encryption: a history key from device " + message.fromDevice +
+                                 ", which is not in this account's key listing, was ignored");
+            finish(Outcome::ignored, std::nullopt);
+            return;
+        }
+        grants_[*received.control->historyKey] = giver->name.empty() ? giver->device : giver->name;
+        finish(Outcome::delivered, received);
     });
 }
 

@@ -33,6 +33,14 @@ struct Wanted {
 
 bool isLoopback(const QUrl& url) { return url.host() == "127.0.0.1" || url.host() == "localhost"; }
 
+// The fetch token goes over https; plain http only to a loopback address, and only where a test asks.
+bool schemeAllowed(const QUrl& url, PlainLoopback plain) {
+    if (url.scheme() == "https") {
+        return true;
+    }
+    return url.scheme() == "http" && plain == PlainLoopback::allowed && isLoopback(url);
+}
+
 std::optional<std::string> text(const QVariantMap& map, const char* key) {
     const QVariant value = map.value(key);
     if (value.typeId() != QMetaType::QString) {
@@ -69,7 +77,7 @@ std::optional<int64_t> wholeNumber(const QVariant& value) {
     }
 }
 
-std::optional<Wanted> wanted(const QVariantMap& userInfo) {
+std::optional<Wanted> wanted(const QVariantMap& userInfo, PlainLoopback plain) {
     const QVariant entry = userInfo.value("e2e");
     QVariantMap e2e;
     if (entry.typeId() == QMetaType::QVariantMap) {
@@ -87,7 +95,7 @@ std::optional<Wanted> wanted(const QVariantMap& userInfo) {
         return std::nullopt;
     }
     const QUrl url(QString::fromStdString(*address), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty() || (url.scheme() != "https" && !isLoopback(url))) {
+    if (!url.isValid() || url.host().isEmpty() || !schemeAllowed(url, plain)) {
         return std::nullopt;
     }
     const auto account = wholeNumber(e2e.value("account"));
@@ -183,8 +191,8 @@ std::string formBody(const std::map<std::string, std::string>& fields) {
     return form;
 }
 
-void open(const QVariantMap& userInfo, const E2EVault& vault, Done done, Fetch fetch) {
-    const std::optional<Wanted> found = wanted(userInfo);
+void open(const QVariantMap& userInfo, const E2EVault& vault, Done done, Fetch fetch, PlainLoopback plain) {
+    const std::optional<Wanted> found = wanted(userInfo, plain);
     if (!found) {
         done(std::nullopt);
         return;
@@ -196,7 +204,7 @@ void open(const QVariantMap& userInfo, const E2EVault& vault, Done done, Fetch f
         const std::optional<std::string> host = recordedHost(wanted.account, vault);
         // The fetch token proves this device's right to its messages: it goes to the account's own
         // server and nowhere else.
-        if (!host || (!isLoopback(wanted.url) && wanted.url.host().toLower().toStdString() != *host)) {
+        if (!host || wanted.url.host().toLower().toStdString() != *host) {
             onMain([done] { done(std::nullopt); });
             return;
         }

@@ -21,12 +21,16 @@ namespace velmorin::E2ENotification {
 using Fetch = std::function<void(const QNetworkRequest& request, const QByteArray& body,
                                  std::function<void(std::optional<QByteArray>)> done)>;
 
+// Whether plain http to a loopback address may carry the fetch token: only tests, whose servers listen
+// there without a certificate, allow it.
+enum class PlainLoopback { refused, allowed };
+
 // `userInfo` holds under "e2e" a map with "url", "account", "device" and "id". `done` runs once, on the
 // main thread, with the opened message or nothing: every failure gives nothing. Without `fetch` the
-// request goes out through Qt's network access. The address must be https on the host recorded for the
-// account (or a loopback address, for tests): the fetch token is sent to it.
+// request goes out through Qt's network access. The address must be https (or, where allowed, http to a
+// loopback address) on the host recorded for the account: the fetch token is sent to it.
 void open(const QVariantMap& userInfo, const E2EVault& vault, std::function<void(std::optional<E2EReceived>)> done,
-          Fetch fetch = {});
+          Fetch fetch = {}, PlainLoopback plain = PlainLoopback::refused);
 
 // The form text of the fields, in name order, each value percent-encoded.
 std::string formBody(const std::map<std::string, std::string>& fields);

@@ -52,6 +52,9 @@ struct E2EDevice {
         int64_t account = 0;
         std::string device;
         std::string name;
+        // Set by the client when a message from this device, held back until the listing was fetched,
+        // follows the change: the member is told of the change before that message shows.
+        bool beforeMessage = false;
         friend bool operator==(const Change&, const Change&) = default;
     };
 
@@ -101,7 +104,8 @@ struct E2EDevice {
     // the listed one is refused with badKey: identities change only through `update`.
     Sealed seal(const E2EPayload& payload, std::string to, const std::vector<Recipient>& devices);
     // Opens one message. The recorded identity of the sending device wins; `senderIdentity` (the identity
-    // the service names) counts only for a device this state has no record of.
+    // the service names) counts only at the first contact with an account: a device this state has no
+    // record of, of an account it has records of or looked at, fails with noSession until `update` lists it.
     E2EBody::Opened open(const E2EMessage& message, const std::optional<crypto::Bytes>& senderIdentity);
 
     // One account's records, by device id.

@@ -108,8 +108,15 @@ E2EBody::Opened E2EDevice::open(const E2EMessage& message, const std::optional<c
     crypto::Bytes contentKey;
     if (answerableStart) {
         // The recorded identity wins over the one the service names: a server that could supply the
-        // sender's identity could otherwise start a session in the sender's name.
-        const std::optional<crypto::Bytes> sender = record ? std::optional(record->identity) : senderIdentity;
+        // sender's identity could otherwise start a session in the sender's name. A device new to an
+        // account this state already knows must first appear in the account's fetched listing, which
+        // tells the member; only the very first contact takes the identity the service names.
+        const bool knownAccount = (looked && looked->contains(message.fromNumber)) ||
+                                  std::ranges::any_of(peers, [&](const auto& entry) {
+                                      return entry.second.account == message.fromNumber;
+                                  });
+        const std::optional<crypto::Bytes> sender =
+            record ? std::optional(record->identity) : (knownAccount ? std::nullopt : senderIdentity);
         if (!sender) {
             fail(E2EError::noSession);
         }

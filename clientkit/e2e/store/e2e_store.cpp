@@ -26,17 +26,35 @@ E2EDate systemNow() {
 E2EStore::E2EStore(E2EVault vault, int64_t number, std::string_view host, Clock clock)
     : vault_(std::move(vault)), name_(E2EVault::name(number, host)), clock_(clock ? std::move(clock) : systemNow) {}
 
+std::optional<std::vector<uint8_t>> E2EStore::loadKind(std::string_view kind) const {
+    auto opened = vault_.load(name_, kind);
+    if (!opened && vault_.holds(name_, kind)) {
+        // Sealed under another key or damaged: kept aside, never written over by the next save.
+        keepAside(kind);
+    }
+    return opened;
+}
+
+void E2EStore::keepAside(std::string_view kind) const {
+    const std::filesystem::path kept = vault_.setAside(name_, kind);
+    if (setAside_) {
+        setAside_(kind, kept);
+    }
+}
+
 std::pair<E2EDevice, E2EStore::Extras> E2EStore::load() const {
     const E2EDate now = clock_();
-    // Keyring and disk failures pass through: only a missing or undecodable document starts over.
-    const auto deviceBytes = vault_.load(name_, deviceKind);
-    const auto extrasBytes = vault_.load(name_, extrasKind);
+    // Keyring and disk failures pass through: only a missing document starts over, and one that does
+    // not open or decode does so only once it has been moved aside.
+    const auto deviceBytes = loadKind(deviceKind);
+    const auto extrasBytes = loadKind(extrasKind);
 
     std::optional<E2EDevice> device;
     if (deviceBytes) {
         try {
             device = E2EDeviceStorage::decoded(text(*deviceBytes));
         } catch (const std::exception&) {
+            keepAside(deviceKind);
         }
     }
     if (!device) {
@@ -47,6 +65,7 @@ std::pair<E2EDevice, E2EStore::Extras> E2EStore::load() const {
         try {
             extras = Extras::decoded(text(*extrasBytes));
         } catch (const std::exception&) {
+            keepAside(extrasKind);
             extras = {};
         }
     }

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,10 +42,16 @@ public:
 
     E2EStore(E2EVault vault, int64_t number, std::string_view host, Clock clock = {});
 
+    // Told, on the thread of the transaction, of each document that was there but could not be opened or
+    // decoded and was moved aside before a new one replaced it: its kind and where it is kept now.
+    using SetAside = std::function<void(std::string_view kind, const std::filesystem::path& kept)>;
+    void reportSetAside(SetAside report) { setAside_ = std::move(report); }
+
     const E2EVault& vault() const { return vault_; }
     const std::string& name() const { return name_; }
 
-    // Loads both documents (a missing or undecodable one starts over), drops history and pending entries
+    // Loads both documents (a missing one starts over; one that is there but does not open or decode is
+    // moved aside first, and a failure to move it fails the change), drops history and pending entries
     // older than seven days,
     // runs the body, and saves both: the extras first, so a message recorded there is never lost to a device
     // state that was saved without it. A body failure, a keyring or disk failure while loading, or a failed
@@ -74,9 +81,14 @@ private:
     std::pair<E2EDevice, Extras> load() const;
     void save(const E2EDevice& device, const Extras& extras) const;
 
+    // The opened document of the kind, or nothing; one that is there but does not open is moved aside.
+    std::optional<std::vector<uint8_t>> loadKind(std::string_view kind) const;
+    void keepAside(std::string_view kind) const;
+
     E2EVault vault_;
     std::string name_;
     Clock clock_;
+    SetAside setAside_;
 };
 
 } // namespace velmorin

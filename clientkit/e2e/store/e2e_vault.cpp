@@ -6,10 +6,12 @@
 #include "crypto/crypto_error.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <QDateTime>
 #include <QStandardPaths>
 #include <QString>
 #include <algorithm>
 #include <array>
+#include <system_error>
 
 namespace velmorin {
 namespace {
@@ -91,6 +93,32 @@ std::optional<std::vector<uint8_t>> E2EVault::load(std::string_view account, std
     } catch (const crypto::CryptoError&) {
         return std::nullopt;
     }
+}
+
+bool E2EVault::holds(std::string_view account, std::string_view kind) const {
+    std::error_code error;
+    const bool there = std::filesystem::exists(file(account, kind), error);
+    if (error) {
+        throw std::system_error(error, "The encryption folder could not be read");
+    }
+    return there;
+}
+
+std::filesystem::path E2EVault::setAside(std::string_view account, std::string_view kind) const {
+    const std::filesystem::path from = file(account, kind);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
+    std::filesystem::path kept = from;
+    kept += ".damaged-" + stamp.toStdString();
+    for (int n = 2; std::filesystem::exists(kept); ++n) {
+        kept = from;
+        kept += ".damaged-" + stamp.toStdString() + "-" + std::to_string(n);
+    }
+    std::error_code error;
+    std::filesystem::rename(from, kept, error);
+    if (error) {
+        throw std::system_error(error, "A damaged encryption file could not be moved aside");
+    }
+    return kept;
 }
 
 void E2EVault::save(const std::vector<uint8_t>& bytes, std::string_view account, std::string_view kind) const {

@@ -38,6 +38,12 @@ public:
     // the key (damaged, sealed under another key, or moved from another account's or kind's name). Throws
     // KeychainUnavailable or std::system_error when the keyring or the disk fails.
     std::optional<std::vector<uint8_t>> load(std::string_view account, std::string_view kind) const;
+    // Whether the kind's file is there, whether or not it opens.
+    bool holds(std::string_view account, std::string_view kind) const;
+    // Moves the kind's file aside under a name of its own ("<file>.damaged-<UTC time>"), so that no save
+    // writes over what may still be opened once its key is back; the name it now has. Throws
+    // std::system_error when it cannot be moved.
+    std::filesystem::path setAside(std::string_view account, std::string_view kind) const;
     // Seals and writes the kind's file, creating the account's key and the folder when needed.
     void save(const std::vector<uint8_t>& bytes, std::string_view account, std::string_view kind) const;
     // Removes the account's files and key; the lock file stays. Reports nothing.

@@ -27,6 +27,7 @@ const std::vector<Lived<Encryption>>& Encryption::lifetimes() {
         lived<&State::historyState>(Lifetime::signOn, &Encryption::historyStateChanged),
         lived<&State::devicesToApprove>(Lifetime::signOn, &Encryption::devicesToApproveChanged),
         lived<&State::backupPhrase>(Lifetime::signOn, &Encryption::backupPhraseChanged),
+        lived<&State::problem>(Lifetime::signOn, &Encryption::problemChanged),
     };
     return table;
 }
@@ -60,6 +61,10 @@ std::optional<std::string> Encryption::safetyNumber(const std::string& name) con
 }
 
 void Encryption::checkE2E(const std::string& name) { session_.checkE2E(name); }
+
+std::optional<std::string> Encryption::historyKeyFrom() const {
+    return running() ? session_.environment_.services.encryption->historyKeyFrom() : std::nullopt;
+}
 
 bool Encryption::syncsHistory() const { return running() && session_.environment_.services.encryption->syncsHistory(); }
 
@@ -141,6 +146,17 @@ void Encryption::setBackupPhrase(std::optional<std::string> value) {
     assign(&State::backupPhrase, std::move(value), &Encryption::backupPhraseChanged);
 }
 
+void Encryption::setProblem(std::optional<std::string> value) {
+    assign(&State::problem, std::move(value), &Encryption::problemChanged);
+}
+
+void Encryption::runWaiting(bool signedOn) {
+    starting_ = false;
+    for (const std::function<void(bool)>& step : std::exchange(waiting_, {})) {
+        step(signedOn);
+    }
+}
+
 void Encryption::offerDevice(const std::string& device, const std::string& name) {
     DevicesToApprove devices = state_.devicesToApprove;
     devices[device] = name;
@@ -200,6 +216,11 @@ void Encryption::stopSyncingHistory() {
 void Encryption::endLifetime(Lifetime lifetime) {
     if (lifetime == Lifetime::signOn) {
         stopSyncingHistory();
+        plainAllowed_.clear();
+        toldWaiting_.clear();
+        // What still waits for a client ends now: a send fails as the connection is gone, and delivered
+        // batches stay with the server, unacknowledged.
+        runWaiting(false);
     }
     end(lifetime);
 }

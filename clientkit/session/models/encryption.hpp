@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct EncryptionState {
     DevicesToApprove devicesToApprove;
     // Set from a successful makeBackupPhrase() until the phrase sheet clears it; never stored.
     std::optional<std::string> backupPhrase;
+    // Why encryption is not as it should be on this computer (it could not start, or its stored keys could
+    // not be opened and new ones were made), for the encryption status to say; absent when all is well.
+    std::optional<std::string> problem;
 
     bool operator==(const EncryptionState&) const = default;
 };
@@ -45,6 +49,7 @@ class Encryption : public QObject, public StateHolder<Encryption, EncryptionStat
     Q_PROPERTY(E2EHistoryState historyState READ historyState NOTIFY historyStateChanged)
     Q_PROPERTY(DevicesToApprove devicesToApprove READ devicesToApprove NOTIFY devicesToApproveChanged)
     Q_PROPERTY(std::optional<std::string> backupPhrase READ backupPhrase NOTIFY backupPhraseChanged)
+    Q_PROPERTY(std::optional<std::string> problem READ problem NOTIFY problemChanged)
 
 public:
     // Seconds from the end of one history pass to the start of the next.
@@ -53,6 +58,16 @@ public:
     static constexpr int64_t shownHistoryMilliseconds = 7LL * 24 * 3600 * 1000;
     // The name a device with no name of its own goes by in the approval prompt.
     static constexpr std::string_view unnamedDevice = "another device";
+    // A send to a conversation known to be encrypted while no encryption client runs; the member's next
+    // send to it goes in the clear.
+    static constexpr std::string_view notRunningText =
+        "Encryption isn't running on this computer, so it wasn't sent. Send it again to send it unencrypted.";
+    static constexpr std::string_view couldNotStartText = "End-to-end encryption couldn't start on this computer: ";
+    static constexpr std::string_view newKeysText =
+        "This computer's encryption keys couldn't be opened, so they were set aside and new ones were made. "
+        "Your buddies will see that your safety number changed.";
+    static constexpr std::string_view historySetAsideText =
+        "The encrypted history kept on this computer couldn't be opened, so it was set aside.";
 
     explicit Encryption(ChatClient& session, QObject* parent = nullptr);
     ~Encryption() override;
@@ -63,6 +78,7 @@ public:
     E2EHistoryState historyState() const { return state_.historyState; }
     const DevicesToApprove& devicesToApprove() const { return state_.devicesToApprove; }
     const std::optional<std::string>& backupPhrase() const { return state_.backupPhrase; }
+    const std::optional<std::string>& problem() const { return state_.problem; }
 
     // Whether an encryption client runs for the signed-on account.
     bool running() const;
@@ -75,6 +91,10 @@ public:
     // Fetches the member's keys again; e2eGeneration goes up when the fetch ends. Nothing for the
     // service's own account.
     void checkE2E(const std::string& name);
+
+    // The name of the own device that gave this device the history key in this run; changes only
+    // together with e2eGeneration.
+    std::optional<std::string> historyKeyFrom() const;
 
     // The history switch: on when this device uploads its history and holds the key.
     bool syncsHistory() const;
@@ -96,6 +116,7 @@ public:
     void setHistoryState(E2EHistoryState value);
     void setDevicesToApprove(DevicesToApprove value);
     void setBackupPhrase(std::optional<std::string> value);
+    void setProblem(std::optional<std::string> value);
     // Offers an own device for approval under its id.
     void offerDevice(const std::string& device, const std::string& name);
 
@@ -114,6 +135,7 @@ signals:
     void devicesToApproveChanged();
     void backupPhraseChanged();
     void signedOnChanged();
+    void problemChanged();
 
 private:
     friend class ChatClient;
@@ -126,6 +148,15 @@ private:
     // Which start of encryption is current; a client made for an older one is dropped.
     uint64_t starts_ = 0;
     bool signedOn_ = false;
+    // While the account's client is being made, sends and delivered batches wait for it here, and run
+    // again once it runs or failed to start (`signedOn` true), or end with the sign-on (false).
+    bool starting_ = false;
+    std::vector<std::function<void(bool signedOn)>> waiting_;
+    void runWaiting(bool signedOn);
+    // Conversations (by key) the member chose to write to in the clear while encryption could not run,
+    // and those already told that encrypted messages wait for it; both for one sign-on.
+    std::set<std::string> plainAllowed_;
+    std::set<std::string> toldWaiting_;
 };
 
 } // namespace velmorin

@@ -40,7 +40,8 @@ E2ELink::E2ELink(std::shared_ptr<E2EClient> client, EncryptionHooks hooks)
             devicesChanged(name, EncryptionDeviceChange{.kind = static_cast<EncryptionDeviceChange::Kind>(change.kind),
                                                         .account = change.account,
                                                         .device = change.device,
-                                                        .name = change.name});
+                                                        .name = change.name,
+                                                        .beforeMessage = change.beforeMessage});
         }
     };
     client_->onOwnDeviceAdded = hooks_.ownDeviceAdded;
@@ -74,6 +75,10 @@ int64_t E2ELink::account() const { return client_->account(); }
 std::string E2ELink::host() const { return client_->host(); }
 
 std::string E2ELink::deviceID() const { return client_->deviceID(); }
+
+std::vector<std::string> E2ELink::setAsideAtStart() const { return client_->setAsideAtStart(); }
+
+std::optional<std::string> E2ELink::historyKeyFrom() const { return client_->historyKeyFrom(); }
 
 void E2ELink::receive(const std::vector<E2EMessage>& messages, bool live) {
     client_->receive(

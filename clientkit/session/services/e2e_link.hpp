@@ -35,6 +35,8 @@ public:
     int64_t account() const override;
     std::string host() const override;
     std::string deviceID() const override;
+    std::vector<std::string> setAsideAtStart() const override;
+    std::optional<std::string> historyKeyFrom() const override;
     void receive(const std::vector<E2EMessage>& messages, bool live) override;
     void devicesChanged(int64_t number) override;
     void send(const E2EPayload& payload, const std::string& to, std::optional<int64_t> number,

@@ -36,6 +36,8 @@ struct EncryptionDeviceChange {
     int64_t account = 0;
     std::string device;
     std::string name;
+    // A message from this device waits to be shown right after the member is told of the change.
+    bool beforeMessage = false;
     bool operator==(const EncryptionDeviceChange&) const = default;
 };
 
@@ -67,6 +69,11 @@ public:
     virtual std::string host() const { return {}; }
     // This device's id among the member's devices.
     virtual std::string deviceID() const { return {}; }
+    // The kinds of stored document ("device", "history") that could not be opened when the client was
+    // made and were moved aside; "device" means this device has a new identity.
+    virtual std::vector<std::string> setAsideAtStart() const { return {}; }
+    // The name of the own device whose grant gave this device the history key in this run.
+    virtual std::optional<std::string> historyKeyFrom() const { return std::nullopt; }
     // Opens encrypted IMs and shows them; `live` for one pushed just now, not for those kept for the
     // member while signed off.
     virtual void receive(const std::vector<E2EMessage>& messages, bool live) { (void)messages, (void)live; }

@@ -3,6 +3,7 @@
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/appearance/appearance_fixtures.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -10,9 +11,10 @@
 namespace velmorin {
 namespace {
 
+using testing::eventually;
+
 using testing::LoopbackServer;
 
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15'000); }
 
 // One device of the member: its own settings, store and session.
 struct Device {

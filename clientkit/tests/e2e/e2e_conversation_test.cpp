@@ -37,14 +37,13 @@ protected:
         });
     }
 
-    // The delivery must fail with `error` and leave the receiving state as it was.
+    // The delivery must fail with `error` and leave the receiving state as it was. It runs on the state
+    // itself, not on a copy that a failure throws away, so a change made before the failure shows.
     ::testing::AssertionResult refused(Phone& phone, const E2EMessage& message, E2EError error,
                                        std::optional<crypto::Bytes> senderIdentity = std::nullopt) {
         const E2EDevice before = phone.state;
         auto result = throwsE2E(error, [&] {
-            transact(phone.state, [&](E2EDevice& state) {
-                return state.open(message, senderIdentity ? senderIdentity : fromIdentityOf(message));
-            });
+            phone.state.open(message, senderIdentity ? senderIdentity : fromIdentityOf(message));
         });
         if (result && !(phone.state == before)) {
             return ::testing::AssertionFailure() << "the state changed";
@@ -157,9 +156,10 @@ TEST_F(E2EConversation, HostileDeliveriesChangeNothing) {
         {"another device's envelope", with(good, [&](E2EMessage& m) { m.envelope = otherStart.envelope; }),
          E2EError::badSignature},
         {"a stranger in place of A1", forgedStart, E2EError::badSignature},
-        // The start answers as a first contact, but its one-time prekey is spent.
+        // Alice's account is known here, so a device of hers that no listing named opens nothing, whatever
+        // identity the service names for it.
         {"sender renamed to an unknown device", with(good, [](E2EMessage& m) { m.fromDevice = "A9"; }),
-         E2EError::unknownPrekey},
+         E2EError::noSession},
         {"no start from a device without a session", with(good, [&](E2EMessage& m) { m.envelope = withoutStart(m.envelope); m.fromDevice = "A9"; }),
          E2EError::noSession},
     };
@@ -188,9 +188,7 @@ TEST_F(E2EConversation, RecordedIdentityWinsOverTheServicesClaim) {
     forgedDirectory.publish(mallory);
     auto forgedKeys = forgedDirectory.fetch({42});
     const E2EDevice before = b1.state;
-    EXPECT_TRUE(throwsE2E(E2EError::badKey, [&] {
-        transact(b1.state, [&](E2EDevice& s) { return s.seal({.text = "x"}, "alice", forgedKeys).send; });
-    }));
+    EXPECT_TRUE(throwsE2E(E2EError::badKey, [&] { b1.state.seal({.text = "x"}, "alice", forgedKeys); }));
     EXPECT_EQ(b1.state, before);
 
     // Only `update` replaces an identity, and the member is told.
@@ -200,6 +198,30 @@ TEST_F(E2EConversation, RecordedIdentityWinsOverTheServicesClaim) {
     const E2ESend toMallory = transact(b1.state, [&](E2EDevice& s) { return s.seal({.text = "x"}, "alice", forgedKeys).send; });
     EXPECT_TRUE(E2EEnvelopeData::parse(*crypto::base64Decode(toMallory.envelopes[0].data)).start)
         << "a new session starts with the new identity";
+}
+
+// Only the first contact with an account takes the identity the service names; after that a device new
+// to this one opens nothing until a fetched listing names it, and that listing tells the member.
+TEST_F(E2EConversation, ANewDeviceOfAKnownAccountOpensOnlyOnceListed) {
+    Phone a3{42, "alice", E2EDevice::make("A3", conversationStart)};
+    directory.publish(a3);
+    const E2EMessage fromA3 = delivered(a3, b1, send(a3, "from the new laptop", "bob", {77}), "B1");
+    EXPECT_EQ(receive(b1, delivered(a1, b1, send(a1, "hello", "bob", {77}), "B1")), "hello") << "the first contact";
+
+    EXPECT_TRUE(refused(b1, fromA3, E2EError::noSession));
+    EXPECT_EQ(b1.state.update(42, directory.list(42)).size(), 2u) << "A2 and A3 added, after the first look";
+    EXPECT_EQ(receive(b1, fromA3), "from the new laptop");
+
+    // An account looked at while it had no device counts as known too.
+    Phone c1{99, "carol", E2EDevice::make("C1", conversationStart)};
+    b1.state.update(99, {});
+    directory.publish(c1);
+    const E2EMessage fromCarol = delivered(c1, b1, send(c1, "hi", "bob", {77}), "B1");
+    EXPECT_TRUE(refused(b1, fromCarol, E2EError::noSession));
+    const auto listed = b1.state.update(99, directory.list(99));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].kind, Change::Kind::added);
+    EXPECT_EQ(receive(b1, fromCarol), "hi");
 }
 
 TEST_F(E2EConversation, FirstContactNeedsAnIdentity) {

@@ -2,6 +2,8 @@
 // inputs, and the byte reader's bounds.
 #include "clientkit/e2e/core/byte_reader.hpp"
 #include "clientkit/e2e/core/e2e_crypto.hpp"
+#include "clientkit/e2e/history/e2e_history_crypto.hpp"
+#include "clientkit/e2e/safety/e2e_safety_number.hpp"
 #include "clientkit/tests/e2e/e2e_test_support.hpp"
 #include "crypto/pq/x_wing.hpp"
 #include "crypto/random/secure_random.hpp"
@@ -60,9 +62,10 @@ TEST(E2ECryptoOracle, DerivationsAndSealingAgreeWithPython) {
         request("chain-id", {secrets}),
     });
     const std::vector<crypto::Bytes> labels{
-        bytesOf(E2ECrypto::startInfo), bytesOf(E2ECrypto::ratchetInfo), bytesOf(E2ECrypto::messageInfo),
-        bytesOf(E2ECrypto::bodyAAD), bytesOf(E2ECrypto::prekeyContext)};
-    EXPECT_EQ(std::vector<crypto::Bytes>(answers[0].begin(), answers[0].begin() + 5), labels);
+        bytesOf(E2ECrypto::startInfo),        bytesOf(E2ECrypto::ratchetInfo),     bytesOf(E2ECrypto::messageInfo),
+        bytesOf(E2ECrypto::bodyAAD),          bytesOf(E2ECrypto::prekeyContext),   bytesOf(E2ESafetyNumber::label),
+        bytesOf(E2EHistoryCrypto::chunkLabel), bytesOf(E2EHistoryCrypto::backupLabel)};
+    EXPECT_EQ(answers[0], labels);
     const auto start = E2ECrypto::startKeys(secrets, initiator, responder);
     EXPECT_EQ(answers[1], (std::vector{start.root, start.chain}));
     const auto bare = E2ECrypto::startKeys(secrets, {}, {});

@@ -75,8 +75,14 @@ TEST(E2EHistoryCryptoOracle, ChunksAndWrappedKeysOpenInPython) {
     const auto answers = askPythonOracle({request("chunk-open", {bytesOf(sealed), bytesOf(id), key}),
                                           request("chunk-open", {bytesOf(empty), bytesOf(id), key}),
                                           request("unwrap", {bytesOf(wrapped), entropy}),
-                                          request("key-id", {key})});
+                                          request("key-id", {key}),
+                                          request("chunk-record-keys", {bytesOf(sealed), bytesOf(id), key})});
     EXPECT_EQ(E2EReceived::decodedList(textOf(answers[0][0])), (std::vector{entry(), entry()}));
+    // The stored names, as python reads them: a renamed field would strand every other device's chunks.
+    const std::string keys = "at,from,fromNumber,id,mine,proof,text,with,withNumber";
+    ASSERT_EQ(answers[4].size(), 2u) << textOf(answers[4][0]);
+    EXPECT_EQ(textOf(answers[4][0]), keys);
+    EXPECT_EQ(textOf(answers[4][1]), keys);
     EXPECT_EQ(textOf(answers[1][0]), "[]");
     EXPECT_EQ(answers[2][0], historyKey);
     EXPECT_EQ(textOf(answers[3][0]), H::keyID(key));

@@ -56,6 +56,31 @@ TEST(E2EReplayOracle, PythonAndNodeAloneOpenARecordedStart) {
     EXPECT_EQ(textOf(body[0][1]), "{\"text\":\"across implementations\"}");
     // And this implementation opens it too, to the same bytes.
     EXPECT_EQ(bob.state.open(message, fromIdentityOf(message)).payloadData, body[0][1]);
+
+    // Bob's answer is a whole turn: a KEM step to Alice's ratchet key and a new chain. Alice's ratchet
+    // seed, node's decapsulation and python's derivation from the start's root open it without the
+    // session code.
+    const crypto::Bytes aliceSeed = *alice.state.peers.at("77/B1").session->ourKey;
+    const E2EDevice::Sealed reply =
+        bob.state.seal({.text = "a whole turn"}, "alice", {{42, {.device = "A1", .name = "Alice's",
+                                                               .identity = crypto::base64Encode(initiator)}}});
+    const E2EMessage answer = delivered(bob, alice, reply.send, "A1");
+    const crypto::Bytes turn = *crypto::base64Decode(answer.envelope);
+    const E2EEnvelopeData turnParsed = E2EEnvelopeData::parse(turn);
+    ASSERT_FALSE(turnParsed.start);
+    ASSERT_TRUE(turnParsed.kem);
+    const auto kemSecret = askOracle({request("xwing-decaps", {*turnParsed.kem, aliceSeed})});
+    const auto root = askPythonOracle({request("start-keys", {secrets, initiator, responder})})[0][0];
+    crypto::Bytes associated = initiator;
+    associated.insert(associated.end(), responder.begin(), responder.end());
+    const auto opened = askPythonOracle({request("replay-turn", {root, kemSecret[0][0], associated, turn})});
+    ASSERT_EQ(opened[0].size(), 1u) << textOf(opened[0][0]);
+    EXPECT_EQ(opened[0][0], reply.sealed.contentKey);
+    const auto turnBody = askPythonOracle({request("body-open", {*crypto::base64Decode(answer.body), opened[0][0],
+                                                                 *crypto::base64Decode(answer.commitment)})});
+    ASSERT_EQ(turnBody[0].size(), 2u) << textOf(turnBody[0][0]);
+    EXPECT_EQ(textOf(turnBody[0][1]), "{\"text\":\"a whole turn\"}");
+    EXPECT_EQ(alice.state.open(answer, std::nullopt).payloadData, turnBody[0][1]);
 }
 
 } // namespace

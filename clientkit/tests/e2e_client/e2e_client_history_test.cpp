@@ -1,5 +1,6 @@
 // History sharing between the member's devices through the relay: the start decision, request → approval
 // → grant, syncing, the backup phrase on a fresh device, and the mends against a failing server.
+#include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/e2e_client/e2e_client_fixture.hpp"
 
 #include "clientkit/e2e/client/e2e_history_entries.hpp"
@@ -13,6 +14,7 @@ namespace velmorin::testing {
 namespace {
 
 using HistoryTest = E2EClientTest;
+namespace H = E2EHistoryCrypto;
 
 E2EStore::Extras extrasOf(const E2EClient& client) {
     return client.store().change([](E2EDevice&, E2EStore::Extras& extras) { return extras; });
@@ -158,12 +160,8 @@ TEST_F(HistoryTest, AChunkThatCouldNotBeFetchedIsListedAgainAndAnotherKeysChunks
 
     // Chunks under a key this device did not hold are passed over, and read once a restore brings it.
     auto ada3 = device("Ada", "lovelace");
-    ASSERT_EQ(awaited<bool>([&](auto done) {
-                  ada3->client().apply(E2EControl{.historyKey = crypto::base64Encode(crypto::Bytes(32, 5)),
-                                                  .forDevice = ada3->client().deviceID()},
-                                       [done] { done(true); });
-              }),
-              true);
+    ada3->client().store().change(
+        [](E2EDevice&, E2EStore::Extras& extras) { extras.historyKey = crypto::Bytes(32, 5); });
     EXPECT_TRUE(synced(*ada3).empty());
     EXPECT_TRUE(extrasOf(ada3->client()).historyReadThrough.has_value());
     // A grant never replaces a held key.
@@ -239,6 +237,43 @@ TEST_F(HistoryTest, AControlReplayedFromAChunkSteersNothingAndTheSwitchSurvivesA
     });
     ASSERT_TRUE(again && std::holds_alternative<std::shared_ptr<E2EClient>>(*again));
     EXPECT_TRUE(std::get<std::shared_ptr<E2EClient>>(*again)->syncsHistory());
+}
+
+// A getHistory the server never answers holds the pass only until this side sees the request fail; the
+// pass then ends, and the chunk it could not fetch is listed again by the next.
+TEST_F(HistoryTest, APassWhoseChunkFetchIsNeverAnsweredEndsWhenTheRequestFails) {
+    auto ada = device("Ada", "lovelace");
+    auto grace = device("Grace", "hopper");
+    ASSERT_EQ(started(*ada), E2EHistoryState::ready);
+    awaited<bool>([&](auto done) { ada->client().setSyncsHistory(true, [done] { done(true); }); });
+    ASSERT_TRUE(accepted(sent(*grace, "Ada", "in a chunk")));
+    ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("in a chunk"); }));
+
+    server.e2e().answerNext<client::GetHistory>(std::nullopt);
+    const std::size_t fetches = count<client::GetHistory>();
+    auto ended = std::make_shared<std::optional<std::vector<E2EReceived>>>();
+    ada->client().syncHistory([ended](std::vector<E2EReceived> entries) { *ended = std::move(entries); });
+    ASSERT_TRUE(eventually([&] { return count<client::GetHistory>() > fetches; }));
+    QTest::qWait(200);
+    EXPECT_FALSE(ended->has_value()) << "still waiting for the answer";
+    server.dropConnections();
+    ASSERT_TRUE(eventually([&] { return ended->has_value(); }));
+    const int64_t chunkAt = *server.e2e().chunks[number("Ada")].back().at;
+    EXPECT_LT(extrasOf(ada->client()).historyReadThrough.value_or(0), chunkAt);
+}
+
+TEST_F(HistoryTest, AChunkSealedUnderAnotherKeyIsLoggedAndPassedOver) {
+    auto ada = device("Ada", "lovelace");
+    ASSERT_EQ(started(*ada), E2EHistoryState::ready);
+    const crypto::Bytes key = *extrasOf(ada->client()).historyKey;
+    const std::string id = H::chunkID("0F8FAD5B-D9CB-469F-A165-70867728950E", E2EDate::fromUnixSeconds(1.7e9));
+    // Named as sealed under the account's key, sealed under another.
+    constexpr int64_t at = 4'000'000'000'000;
+    server.e2e().chunks[number("Ada")].push_back(
+        HistoryChunk{.id = id, .key = H::keyID(key), .at = at, .data = H::sealChunk({}, id, crypto::Bytes(32, 0x42))});
+    EXPECT_TRUE(synced(*ada).empty());
+    EXPECT_TRUE(logHas("history: chunk " + id + " could not be opened and is passed over"));
+    EXPECT_GE(extrasOf(ada->client()).historyReadThrough.value_or(0), at) << "passed over for good";
 }
 
 TEST(E2EHistoryEntriesTest, NewEntriesAreFirstOccurrencesOfUnknownIDsOldestFirst) {

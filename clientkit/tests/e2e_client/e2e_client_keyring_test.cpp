@@ -59,6 +59,34 @@ TEST_F(E2EClientKeyring, KeysLiveInTheKeyringAndAClearedItemIsANewDevice) {
     EXPECT_NE(std::get<std::shared_ptr<E2EClient>>(*again)->deviceID(), ada->client().deviceID());
 }
 
+// The keyring daemon is replaced while the session runs (an update, a crash and restart): libsecret's
+// connection for the process still names the old one. The next transaction reconnects once and goes on
+// with the same key and device; nothing new is made.
+TEST_F(E2EClientKeyring, ADaemonReplacedMidSessionIsReachedAgainWithTheSameKeys) {
+    auto ada = device("Ada", "lovelace", keyring.get());
+    auto grace = device("Grace", "hopper");
+    ASSERT_TRUE(accepted(sent(*grace, "Ada", "before")));
+    ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("before"); }));
+    const std::string account = ada->client().store().name();
+    const auto key = keyring->findBinary("Velmorin E2E test", account);
+    ASSERT_TRUE(key);
+
+    QProcess replacement;
+    replacement.start("gnome-keyring-daemon", {"--replace", "--unlock", "--components=secrets"});
+    ASSERT_TRUE(replacement.waitForStarted(10'000));
+    replacement.write("test keyring");
+    replacement.closeWriteChannel();
+    ASSERT_TRUE(replacement.waitForFinished(10'000));
+    ASSERT_EQ(replacement.exitCode(), 0) << replacement.readAllStandardError().toStdString();
+
+    ASSERT_TRUE(accepted(sent(*grace, "Ada", "after the restart")));
+    ASSERT_TRUE(eventually([&] { return ada->link->hasDelivered("after the restart"); }));
+    EXPECT_TRUE(ada->link->failed.empty());
+    EXPECT_EQ(keyring->findBinary("Velmorin E2E test", account), key);
+    ASSERT_TRUE(accepted(sent(*ada, "Grace", "and back")));
+    ASSERT_TRUE(eventually([&] { return grace->link->hasDelivered("and back"); }));
+}
+
 TEST_F(E2EClientKeyring, ALockedCollectionLeavesAMessageUnacknowledgedAndTheStateUntouched) {
     auto ada = device("Ada", "lovelace", keyring.get());
     auto grace = device("Grace", "hopper");

@@ -3,6 +3,7 @@
 #include "clientkit/tests/e2e_session/scripted_encryption.hpp"
 
 #include "protocol/records/encryption/e2e_limits.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 namespace velmorin::testing {
 namespace {
@@ -131,12 +132,35 @@ TEST_F(EncryptedLinesTest, AMessageAfterAQuietSpellIsAFirstMessage) {
     }
 }
 
-TEST_F(EncryptedLinesTest, DeviceChangesLeaveNotesOnlyInConversationsThatHaveLines) {
+// An added or removed device is told only where there is a talk to tell it in; changed keys, and a device
+// whose message is about to show, are always told, starting the conversation if need be.
+TEST_F(EncryptedLinesTest, DeviceChangesLeaveNotesInTalksWithLinesAndChangedKeysEverywhere) {
     const int64_t before = encryption().e2eGeneration();
-    link().hooks.devicesChanged("Grace", {.kind = EncryptionDeviceChange::Kind::added, .account = 7,
-                                          .device = "G2", .name = "Grace's laptop"});
-    EXPECT_FALSE(client->conversations().conversations().contains("grace"));
-    EXPECT_EQ(encryption().e2eGeneration(), before + 1);
+    using Kind = EncryptionDeviceChange::Kind;
+    struct Row {
+        const char* buddy;
+        EncryptionDeviceChange change;
+        std::optional<std::string> note;
+    };
+    const Row rows[] = {
+        {"Ann", {.kind = Kind::added, .account = 8, .device = "A2", .name = "Laptop"}, std::nullopt},
+        {"Ben", {.kind = Kind::removed, .account = 9, .device = "B2", .name = "Laptop"}, std::nullopt},
+        {"Cy", {.kind = Kind::changed, .account = 10, .device = "C1", .name = "Laptop"},
+         "Cy's keys changed on Laptop. Their safety number changed."},
+        {"Di", {.kind = Kind::added, .account = 11, .device = "D2", .name = "Laptop", .beforeMessage = true},
+         "Di added a device (Laptop). Their safety number changed."},
+    };
+    for (const Row& row : rows) {
+        link().hooks.devicesChanged(row.buddy, row.change);
+        const std::string key = unicode::lowercased(row.buddy);
+        if (row.note) {
+            ASSERT_EQ(lines(key).size(), 1u) << row.buddy;
+            EXPECT_EQ(lines(key)[0].text, *row.note);
+        } else {
+            EXPECT_FALSE(client->conversations().conversations().contains(key)) << row.buddy;
+        }
+    }
+    EXPECT_EQ(encryption().e2eGeneration(), before + 4);
 
     client->conversations().setConversations({{"grace", {line("Grace", "hi", nowMilliseconds())}}});
     const std::pair<EncryptionDeviceChange::Kind, std::string> notes[] = {
@@ -150,7 +174,7 @@ TEST_F(EncryptedLinesTest, DeviceChangesLeaveNotesOnlyInConversationsThatHaveLin
         EXPECT_EQ(lines("grace").back().kind, ChatLine::Kind::system);
         EXPECT_FALSE(lines("grace").back().encrypted);
     }
-    EXPECT_EQ(encryption().e2eGeneration(), before + 4);
+    EXPECT_EQ(encryption().e2eGeneration(), before + 7);
 }
 
 TEST_F(EncryptedLinesTest, AFailureNoteIsShownOnceAndADecryptedCopyTakesItsPlace) {

@@ -45,7 +45,19 @@ struct ScriptedLink final : EncryptionLink {
     std::vector<bool> switched;
     std::vector<std::string> restoredWith;
 
+    // Encrypted sends, answered as the server would take them, and delivered batches.
+    std::vector<std::string> sealed;
+    std::vector<std::vector<E2EMessage>> batches;
+    std::vector<std::string> setAside;
+
     bool running() const override { return true; }
+    std::vector<std::string> setAsideAtStart() const override { return setAside; }
+    void send(const E2EPayload& payload, const std::string&, std::optional<int64_t>, const std::string&,
+              std::function<void(EncryptedSend)> done) override {
+        sealed.push_back(payload.text);
+        done(EncryptedSend{ServerMessage{server::Sent{.id = "sealed-" + std::to_string(sealed.size()), .at = 1}}});
+    }
+    void receive(const std::vector<E2EMessage>& messages, bool) override { batches.push_back(messages); }
     int64_t account() const override { return number; }
     std::string host() const override { return lowerHost; }
     std::string deviceID() const override { return id; }
@@ -120,8 +132,18 @@ struct ScriptedFactory final : EncryptionFactory {
     std::optional<std::string> failure;
     int made = 0;
     std::shared_ptr<ScriptedLink> last;
+    // Makes the test finishes by hand, as a slow keyring would leave them, when set.
+    bool hold = false;
+    std::vector<std::function<void()>> held;
 
     void make(EncryptionStart start, std::function<void(Made)> done) override {
+        if (hold) {
+            held.push_back([this, start, done] {
+                hold = false;
+                make(start, done);
+            });
+            return;
+        }
         ++made;
         if (failure) {
             done(Made{*failure});
@@ -178,6 +200,12 @@ protected:
         sounds->played.clear();
     }
     void settle() { testing::settle(*client, server); }
+    // Signs on to another server under the same account name and host.
+    void signOnTo(LoopbackServer& other) {
+        client->signOn({.host = "127.0.0.1", .port = other.port(), .name = "Ada", .password = "lovelace"});
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        testing::settle(*client, other);
+    }
 
     ScriptedLink& link() { return *factory->last; }
     Encryption& encryption() { return client->encryption(); }

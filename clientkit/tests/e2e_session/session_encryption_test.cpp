@@ -47,9 +47,7 @@ TEST_F(SessionEncryptionTest, AFailedMakeOrAServerWithoutEncryptionLeavesNoLink)
     LoopbackServer plain;
     plain.addAccount("Ada", "lovelace");
     client->signOff();
-    client->signOn({.host = "127.0.0.1", .port = plain.port(), .name = "Ada", .password = "lovelace"});
-    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
-    testing::settle(*client, plain);
+    signOnTo(plain);
     EXPECT_FALSE(encryption().running());
 }
 

@@ -187,6 +187,45 @@ TEST_F(StoreTest, ALockedKeyringFailsTheChangeWithoutRunningTheBodyOrTouchingAny
     EXPECT_EQ(keychain.items->findBinary(vault.service(), bob.name()), key);
 }
 
+// A file that is there but does not open (sealed under another key) or whose device document does not
+// decode is kept aside, byte for byte, and reported before a new device replaces it; a keyring that
+// cannot be read moves and makes nothing.
+TEST_F(StoreTest, AFileThatDoesNotOpenIsKeptAsideAndReportedBeforeANewDeviceIsMade) {
+    const std::string firstID = bobsPhone().state.id;
+    const auto [device, history] = fileBytes();
+    std::vector<std::pair<std::string, std::filesystem::path>> reported;
+    E2EStore store = bob;
+    store.reportSetAside([&](std::string_view kind, const std::filesystem::path& kept) {
+        reported.emplace_back(std::string(kind), kept);
+    });
+    const auto idOf = [&] { return store.change([](E2EDevice& state, E2EStore::Extras&) { return state.id; }); };
+
+    keychain.items->storeBinary(vault.service(), bob.name(), std::vector<uint8_t>(32, 0x5a));
+    keychain.locked = true;
+    EXPECT_THROW(idOf(), KeychainUnavailable);
+    keychain.locked = false;
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(fileBytes(), (std::pair{device, history})) << "nothing moved or written while the keyring was locked";
+
+    const std::string secondID = idOf();
+    EXPECT_NE(secondID, firstID);
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].first, "device");
+    EXPECT_EQ(reported[1].first, "history");
+    EXPECT_EQ(PrivateFiles::read(reported[0].second), device);
+    EXPECT_EQ(PrivateFiles::read(reported[1].second), history);
+    EXPECT_TRUE(reported[0].second.filename().string().starts_with("77@chat.example.device.damaged-"));
+
+    // A device document that opens but does not decode is kept aside the same way.
+    vault.save(bytesOf("{\"not\":\"a device\"}"), bob.name(), "device");
+    reported.clear();
+    EXPECT_NE(idOf(), secondID);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].first, "device");
+    EXPECT_EQ(vault.load(bob.name(), "device").has_value(), true);
+    EXPECT_EQ(files().size(), 6u) << "two files, the lock and three kept aside";
+}
+
 TEST_F(StoreTest, AnExtrasSaveThatFailsLeavesTheDeviceUnsaved) {
     const E2EMessage message = fromAlice("kept or unread, never lost");
     const auto before = fileBytes();

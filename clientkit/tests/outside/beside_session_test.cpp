@@ -1,6 +1,7 @@
 // An outside account beside a real session on the Velmorin loopback server: it signs on and off with
 // the session, follows its away message and invisibility, and its misses reach the Velmorin server.
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/outside/outside_fixture.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -31,7 +32,7 @@ protected:
         client = std::make_unique<ChatClient>(std::move(environment));
     }
     NetworkConnection& annConnection() { return *store->connection(QUuid::fromString(QString::fromStdString(ann.id))); }
-    bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, waitMs); }
+    bool eventually(const std::function<bool()>& condition) { return velmorin::testing::eventually(condition, waitMs); }
     void signOnToVelmorin() {
         client->signOn({.host = "127.0.0.1", .port = velmorin.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
