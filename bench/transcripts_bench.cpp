@@ -28,8 +28,10 @@ Date noon() { return dateFromMilliseconds(QDateTime(QDate(2026, 3, 7), QTime(12,
 ChatLine lineAt(int i) {
     // Spread over the day, one line every 0.8 seconds or so, each text its own.
     const Date at = noon() - std::chrono::hours(11) + std::chrono::milliseconds(i * 800);
-    return ChatLine::make(i % 2 == 0 ? "Bob" : "Ada", "line " + std::to_string(i) + " of a long and busy day", ChatLine::Kind::message,
-                          at, std::nullopt, ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+    return ChatLine::make({.from = i % 2 == 0 ? "Bob" : "Ada",
+                           .text = "line " + std::to_string(i) + " of a long and busy day",
+                           .kind = ChatLine::Kind::message,
+                           .time = at});
 }
 
 // One folder per format, filled once.

@@ -78,8 +78,10 @@ int64_t wholeSeconds(Date time) {
 }
 
 ChatLine readLine(std::string from, std::string text, ChatLine::Kind kind, Date time) {
-    ChatLine line = ChatLine::make(LineBreaks::uncontinued(from), LineBreaks::uncontinued(text), kind, time, std::nullopt,
-                                   ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+    ChatLine line = ChatLine::make({.from = LineBreaks::uncontinued(from),
+                                    .text = LineBreaks::uncontinued(text),
+                                    .kind = kind,
+                                    .time = time});
     line.fromLog = true;
     return line;
 }

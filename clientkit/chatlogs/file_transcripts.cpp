@@ -172,9 +172,7 @@ void FileTranscripts::recordGroupChat(const std::vector<ChatLine>& lines, const 
 }
 
 void FileTranscripts::note(const std::string& text, const Conversation& in, Date at) {
-    record(ChatLine::make({}, text, ChatLine::Kind::system, at, std::nullopt, ChatLine::Delivery::delivered(), false,
-                          std::nullopt, std::nullopt),
-           in);
+    record(ChatLine::make({.text = text, .kind = ChatLine::Kind::system, .time = at}), in);
 }
 
 void FileTranscripts::flush() {

@@ -47,9 +47,10 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                 setDelivery(e.stored ? ChatLine::Delivery::stored() : ChatLine::Delivery::delivered(), pending->key,
                             pending->line);
                 if (e.stored) {
-                    record(ChatLine::make("", std::string(storedNote), ChatLine::Kind::system, now(), std::nullopt,
-                                          ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
-                           pending->key);
+                    record(
+                        ChatLine::make(
+                            {.text = std::string(storedNote), .kind = ChatLine::Kind::system, .time = now()}),
+                        pending->key);
                 }
             } else if constexpr (std::is_same_v<T, OSCAREvent::NotSent>) {
                 const auto pending = settle(e.id);
@@ -57,13 +58,16 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                     return;
                 }
                 setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
-                record(ChatLine::make("", std::string(notDeliveredNote) + e.reason, ChatLine::Kind::system, now(),
-                                      std::nullopt, ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt),
+                record(ChatLine::make({.text = std::string(notDeliveredNote) + e.reason,
+                                       .kind = ChatLine::Kind::system,
+                                       .time = now()}),
                        pending->key);
             } else if constexpr (std::is_same_v<T, OSCAREvent::AutoResponseSent>) {
                 const std::string key = OSCAR::normalize(e.to);
-                ChatLine line = ChatLine::make(screenName_, e.text, ChatLine::Kind::autoResponse, now(), std::nullopt,
-                                               ChatLine::Delivery::delivered(), false, std::nullopt, std::nullopt);
+                ChatLine line = ChatLine::make({.from = screenName_,
+                                                .text = e.text,
+                                                .kind = ChatLine::Kind::autoResponse,
+                                                .time = now()});
                 record(line, key);
                 append(key, std::move(line));
             } else if constexpr (std::is_same_v<T, OSCAREvent::Info>) {
@@ -116,10 +120,12 @@ void NetworkConnection::signedOnAs(const std::string& name) {
 void NetworkConnection::received(const OSCARMessage& message) {
     const std::string key = OSCAR::normalize(message.from);
     const Date at = now();
-    ChatLine line = ChatLine::make(message.from, message.text,
-                                   message.autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
-                                   message.sentAt.value_or(at), std::nullopt, ChatLine::Delivery::delivered(),
-                                   message.sentAt.has_value(), std::nullopt, std::nullopt);
+    ChatLine line =
+        ChatLine::make({.from = message.from,
+                        .text = message.text,
+                        .kind = message.autoResponse ? ChatLine::Kind::autoResponse : ChatLine::Kind::message,
+                        .time = message.sentAt.value_or(at),
+                        .arrivedOffline = message.sentAt.has_value()});
     const auto conversation = conversations_.find(key);
     const bool first = conversation == conversations_.end() || conversation->second.empty() ||
                        conversation->second.back().time < at - firstMessageSilence;
@@ -189,8 +195,11 @@ void NetworkConnection::iconArrived(const Bytes& hash, const Bytes& data) {
 
 void NetworkConnection::sendIM(const std::string& key, const std::string& text) {
     const std::string name = displayName(key);
-    ChatLine line = ChatLine::make(screenName_, text, ChatLine::Kind::message, now(), std::nullopt,
-                                   ChatLine::Delivery::sending(), false, std::nullopt, std::nullopt);
+    ChatLine line = ChatLine::make({.from = screenName_,
+                                    .text = text,
+                                    .kind = ChatLine::Kind::message,
+                                    .time = now(),
+                                    .delivery = ChatLine::Delivery::sending()});
     if (session_ && isOnline()) {
         SentIM sent = session_->sendIM(name, text);
         const QUuid lineID = line.id;

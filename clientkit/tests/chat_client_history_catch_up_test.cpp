@@ -94,9 +94,11 @@ TEST_F(HistoryCatchUpTest, AnIMCostsNoMoreInALongTalkThanInANewOne) {
     std::vector<ChatLine> talk;
     talk.reserve(held);
     for (int i = 0; i < held; ++i) {
-        talk.push_back(ChatLine::make("Bob", "said before " + std::to_string(i), ChatLine::Kind::message,
-                                      ChatLine::date(500'000 + i), "old" + std::to_string(i),
-                                      ChatLineDelivery::delivered(), false, std::nullopt, std::nullopt));
+        talk.push_back(ChatLine::make({.from = "Bob",
+                                       .text = "said before " + std::to_string(i),
+                                       .kind = ChatLine::Kind::message,
+                                       .time = ChatLine::date(500'000 + i),
+                                       .serverID = "old" + std::to_string(i)}));
     }
     client->conversations().setConversations({{"bob", std::move(talk)}});
 

@@ -67,9 +67,10 @@ TEST(IMRulesTest, ExtremeTimesAreMeasuredWithoutOverflow) {
         // A line stamped after the IM (the other way round) never counts as long ago.
         EXPECT_EQ(IMRules::soundFor({lineAt(later)}, earlier), SoundEvent::imReceived) << label;
 
-        const ChatLine placeholder = ChatLine::make("Bob", std::string(E2ELimits::placeholder), ChatLine::Kind::message,
-                                                    earlier, std::nullopt, ChatLineDelivery::delivered(), false,
-                                                    std::nullopt, std::nullopt);
+        const ChatLine placeholder = ChatLine::make({.from = "Bob",
+                                                     .text = std::string(E2ELimits::placeholder),
+                                                     .kind = ChatLine::Kind::message,
+                                                     .time = earlier});
         EXPECT_EQ(placeholder.standsIn(std::nullopt, "bob", later), entry.withinASecond) << label;
 
         EXPECT_GE(IdleTime::minutes(entry.earlierMs, later), 0) << label;

@@ -85,8 +85,7 @@ protected:
         return dateFromMilliseconds(QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
     }
     static ChatLine said(const std::string& from, const std::string& text, Date time) {
-        return ChatLine::make(from, text, ChatLine::Kind::message, time, std::nullopt, ChatLine::Delivery::delivered(), false,
-                              std::nullopt, std::nullopt);
+        return ChatLine::make({.from = from, .text = text, .kind = ChatLine::Kind::message, .time = time});
     }
 
     // Two accounts, buddies, a room and a group chat over three days, one of them sealed.

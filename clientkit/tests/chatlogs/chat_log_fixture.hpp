@@ -25,8 +25,7 @@ inline Date localTime(int year, int month, int day, int hour = 12, int minute = 
 }
 
 inline ChatLine chatLine(std::string from, std::string text, Date time, ChatLine::Kind kind = ChatLine::Kind::message) {
-    return ChatLine::make(std::move(from), std::move(text), kind, time, std::nullopt, ChatLine::Delivery::delivered(),
-                          false, std::nullopt, std::nullopt);
+    return ChatLine::make({.from = std::move(from), .text = std::move(text), .kind = kind, .time = time});
 }
 
 inline std::string fileText(const std::string& path) {
