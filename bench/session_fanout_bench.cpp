@@ -68,8 +68,8 @@ void oneIMWithOpenWindows(benchmark::State& state) {
 }
 BENCHMARK(oneIMWithOpenWindows)->Unit(benchmark::kMicrosecond);
 
-void onePresenceOnLongList(benchmark::State& state) {
-    Session session;
+// A buddy list window over 1,800 buddies in 18 groups, all online.
+void fillLongList(Session& session) {
     std::vector<BuddyGroup> groups;
     std::vector<Presence> buddies;
     for (int g = 0; g < 18; ++g) {
@@ -81,6 +81,11 @@ void onePresenceOnLongList(benchmark::State& state) {
     }
     session.client->handle(server::BuddyGroups{.list = groups});
     session.client->handle(server::Buddies{.list = buddies});
+}
+
+void onePresenceOnLongList(benchmark::State& state) {
+    Session session;
+    fillLongList(session);
     BuddyListWindow list(*session.client, session.networks, *session.defaults, *session.windows);
     QCoreApplication::processEvents();
     int64_t n = 0;
@@ -100,17 +105,7 @@ BENCHMARK(onePresenceOnLongList)->Unit(benchmark::kMicrosecond);
 
 void oneSignOffOnLongList(benchmark::State& state) {
     Session session;
-    std::vector<BuddyGroup> groups;
-    std::vector<Presence> buddies;
-    for (int g = 0; g < 18; ++g) {
-        groups.push_back({"Group " + std::to_string(g), {}});
-    }
-    for (int i = 0; i < buddyCount; ++i) {
-        groups[static_cast<std::size_t>(i % 18)].members.push_back(buddyName(i));
-        buddies.push_back({.name = buddyName(i), .status = Status::online, .avatar = "🦊"});
-    }
-    session.client->handle(server::BuddyGroups{.list = groups});
-    session.client->handle(server::Buddies{.list = buddies});
+    fillLongList(session);
     BuddyListWindow list(*session.client, session.networks, *session.defaults, *session.windows);
     QCoreApplication::processEvents();
     int64_t n = 0;
