@@ -27,6 +27,13 @@ QString HistoryRules::unavailableText(Content content) {
                                        : QStringLiteral("Sign on to set up history on Velmorin.");
 }
 
+std::optional<QString> HistoryRules::keyFromText(const std::optional<std::string>& device) {
+    if (!device) {
+        return std::nullopt;
+    }
+    return QStringLiteral("This computer got the history key from ") + QString::fromStdString(*device) + u'.';
+}
+
 std::optional<std::pair<std::string, std::string>> HistoryRules::firstToApprove(
     const std::map<std::string, std::string>& waiting) {
     // The map's order is the plain byte order of the keys.

@@ -31,6 +31,9 @@ enum class Content {
 Content content(E2EHistoryState stage, bool signedOn);
 // The one line of the two unavailable contents.
 QString unavailableText(Content content);
+// Which of the member's devices gave this one the history key in this run, so a key the member didn't
+// expect can be traced to a device they can sign off; nothing when none did.
+std::optional<QString> keyFromText(const std::optional<std::string>& device);
 
 // The device asked about first: the lowest key by plain text comparison.
 std::optional<std::pair<std::string, std::string>> firstToApprove(const std::map<std::string, std::string>& waiting);

@@ -38,7 +38,8 @@ HistorySettingsSection::HistorySettingsSection(Encryption& encryption, QWidget* 
 void HistorySettingsSection::refresh() {
     using Content = HistoryRules::Content;
     const Content content = HistoryRules::content(encryption_.historyState(), encryption_.signedOn());
-    if (static_cast<int>(content) == shown_) {
+    const std::optional<std::string> keyFrom = encryption_.historyKeyFrom();
+    if (static_cast<int>(content) == shown_ && keyFrom == shownKeyFrom_) {
         // Only the toggle follows the session within one content.
         if (auto* keep = findChild<QCheckBox*>(QStringLiteral("keepHistory"))) {
             const QSignalBlocker quiet(keep);
@@ -47,6 +48,7 @@ void HistorySettingsSection::refresh() {
         return;
     }
     shown_ = static_cast<int>(content);
+    shownKeyFrom_ = keyFrom;
     EncryptionLook::clear(*column_);
     switch (content) {
     case Content::signOnFirst:
@@ -64,6 +66,12 @@ void HistorySettingsSection::refresh() {
         keep->setChecked(encryption_.syncsHistory());
         connect(keep, &QCheckBox::toggled, this, [this](bool on) { encryption_.setSyncsHistory(on); });
         column_->addWidget(keep);
+        if (const std::optional<QString> from = HistoryRules::keyFromText(keyFrom)) {
+            QLabel* text = EncryptionLook::wrappingLabel(*from, TextStyles::font(TextRole::body), this);
+            text->setObjectName(QStringLiteral("historyKeyFrom"));
+            EncryptionLook::makeSecondary(*text);
+            column_->addWidget(text);
+        }
         QPushButton* setUp = button(QStringLiteral("Set Up a Backup Phrase\u2026"), QStringLiteral("setUpPhrase"), this);
         setUp->setToolTip(QStringLiteral("A phrase that brings your history back if you lose every device"));
         // The phrase reaches the member on the main window, whichever window asked for it.

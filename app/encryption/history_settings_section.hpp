@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 class QVBoxLayout;
 
 namespace velmorin {
@@ -29,6 +32,8 @@ private:
     QVBoxLayout* column_;
     // The content on screen, so a change that keeps it rebuilds nothing.
     int shown_ = -1;
+    // The granting device the content was made for.
+    std::optional<std::string> shownKeyFrom_;
     QPointer<RestoreHistorySheet> restoring_;
 };
 

@@ -100,6 +100,9 @@ TEST(HistoryRules, TheContentFollowsTheHistoryStateAndTheConnection) {
     }
     EXPECT_EQ(HistoryRules::unavailableText(Content::signOnFirst), "Sign on to set up history on Velmorin.");
     EXPECT_EQ(HistoryRules::unavailableText(Content::notKept), "This server doesn't keep history.");
+    EXPECT_EQ(HistoryRules::keyFromText(std::nullopt), std::nullopt);
+    EXPECT_EQ(HistoryRules::keyFromText("Ada's <b>laptop</b>"),
+              QStringLiteral("This computer got the history key from Ada's <b>laptop</b>."));
 }
 
 TEST(HistoryRules, TheLowestKeyIsAskedAboutFirst) {

@@ -213,6 +213,16 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
     EXPECT_FALSE(keep->isChecked());
     EXPECT_FALSE(child<QPushButton>(*section, "setUpPhrase")->toolTip().isEmpty());
 
+    // A key granted by another own device names that device, as plain text.
+    EXPECT_EQ(section->findChild<QLabel*>("historyKeyFrom"), nullptr);
+    link().keyFrom = "Ada's <b>laptop</b>";
+    encryption().raiseGeneration();
+    ASSERT_TRUE(eventually([&] { return section->findChild<QLabel*>("historyKeyFrom") != nullptr; }));
+    const auto* from = section->findChild<QLabel*>("historyKeyFrom");
+    EXPECT_EQ(from->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(from->text().contains(QStringLiteral("<b>laptop</b>")));
+    EXPECT_EQ(child<QCheckBox>(*section, "keepHistory")->isChecked(), false);
+
     // Signed off, it asks to sign on first.
     client->signOff();
     EXPECT_TRUE(shows("Sign on to set up history on Velmorin."));

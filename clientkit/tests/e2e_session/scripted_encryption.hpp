@@ -20,6 +20,8 @@ struct ScriptedLink final : EncryptionLink {
     std::optional<int64_t> fetchedNumber;
     bool holdsKey = false;
     bool syncs = false;
+    // The own device that gave the history key in this run.
+    std::optional<std::string> keyFrom;
     E2EHistoryState startState = E2EHistoryState::ready;
     std::vector<E2EReceived> recentEntries;
     // Each history pass takes the next list; an empty one when none is left.
@@ -97,6 +99,7 @@ struct ScriptedLink final : EncryptionLink {
     }
     void holdsHistoryKey(std::function<void(bool)> done) override { done(holdsKey); }
     bool syncsHistory() const override { return syncs; }
+    std::optional<std::string> historyKeyFrom() const override { return keyFrom; }
     void setSyncsHistory(bool on, std::function<void()> done) override {
         switched.push_back(on);
         syncs = on;
