@@ -442,6 +442,8 @@ TEST_F(EncryptionViews, SheetPictures) {
             client->signOff();
         }
         encryption().setHistoryState(state);
+        // The ready picture shows the device that gave the key.
+        link().keyFrom = state == E2EHistoryState::ready ? std::optional<std::string>("Ada's laptop") : std::nullopt;
         QWidget page;
         auto* column = new QVBoxLayout(&page);
         column->addWidget(new HistorySettingsSection(encryption(), &page));
