@@ -29,7 +29,7 @@ HistorySettingsSection::HistorySettingsSection(Encryption& encryption, QWidget* 
     column_->setSpacing(8);
     // The history switch reads differently with every change of the generation.
     for (const auto signal : {&Encryption::historyStateChanged, &Encryption::e2eGenerationChanged,
-                              &Encryption::signedOnChanged}) {
+                              &Encryption::signedOnChanged, &Encryption::problemChanged}) {
         connect(&encryption_, signal, this, &HistorySettingsSection::refresh);
     }
     refresh();
@@ -39,7 +39,8 @@ void HistorySettingsSection::refresh() {
     using Content = HistoryRules::Content;
     const Content content = HistoryRules::content(encryption_.historyState(), encryption_.signedOn());
     const std::optional<std::string> keyFrom = encryption_.historyKeyFrom();
-    if (static_cast<int>(content) == shown_ && keyFrom == shownKeyFrom_) {
+    const std::optional<std::string>& problem = encryption_.problem();
+    if (static_cast<int>(content) == shown_ && keyFrom == shownKeyFrom_ && problem == shownProblem_) {
         // Only the toggle follows the session within one content.
         if (auto* keep = findChild<QCheckBox*>(QStringLiteral("keepHistory"))) {
             const QSignalBlocker quiet(keep);
@@ -49,7 +50,15 @@ void HistorySettingsSection::refresh() {
     }
     shown_ = static_cast<int>(content);
     shownKeyFrom_ = keyFrom;
+    shownProblem_ = problem;
     EncryptionLook::clear(*column_);
+    // Why encryption isn't as it should be on this computer comes first, whatever the history does.
+    if (problem) {
+        QLabel* text = EncryptionLook::wrappingLabel(QString::fromStdString(*problem),
+                                                     TextStyles::font(TextRole::body), this);
+        text->setObjectName(QStringLiteral("encryptionProblem"));
+        column_->addWidget(text);
+    }
     switch (content) {
     case Content::signOnFirst:
     case Content::notKept: {

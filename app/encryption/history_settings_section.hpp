@@ -32,8 +32,9 @@ private:
     QVBoxLayout* column_;
     // The content on screen, so a change that keeps it rebuilds nothing.
     int shown_ = -1;
-    // The granting device the content was made for.
+    // The granting device and the problem the content was made for.
     std::optional<std::string> shownKeyFrom_;
+    std::optional<std::string> shownProblem_;
     QPointer<RestoreHistorySheet> restoring_;
 };
 

@@ -223,6 +223,14 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
     EXPECT_TRUE(from->text().contains(QStringLiteral("<b>laptop</b>")));
     EXPECT_EQ(child<QCheckBox>(*section, "keepHistory")->isChecked(), false);
 
+    // A problem with this computer's encryption reads above the content, and goes when it is solved.
+    encryption().setProblem(std::string(Encryption::newKeysText));
+    ASSERT_TRUE(eventually([&] { return section->findChild<QLabel*>("encryptionProblem") != nullptr; }));
+    EXPECT_TRUE(
+        section->findChild<QLabel*>("encryptionProblem")->text().contains(QStringLiteral("set aside")));
+    encryption().setProblem(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return section->findChild<QLabel*>("encryptionProblem") == nullptr; }));
+
     // Signed off, it asks to sign on first.
     client->signOff();
     EXPECT_TRUE(shows("Sign on to set up history on Velmorin."));
@@ -434,14 +442,17 @@ TEST_F(EncryptionViews, SheetPictures) {
     EXPECT_TRUE(child<QLabel>(restore, "wrongPhrase")->isVisibleTo(&restore));
     testing::saveScreenshots(restore, "restore-history-sheet-failed");
 
-    for (const auto& [state, online, name] :
-         {std::tuple{E2EHistoryState::ready, true, QStringLiteral("history-section-ready")},
-          std::tuple{E2EHistoryState::waiting, true, QStringLiteral("history-section-waiting")},
-          std::tuple{E2EHistoryState::unavailable, false, QStringLiteral("history-section-signed-off")}}) {
+    for (const auto& [state, online, problem, name] :
+         {std::tuple{E2EHistoryState::ready, true, false, QStringLiteral("history-section-ready")},
+          std::tuple{E2EHistoryState::ready, true, true, QStringLiteral("history-section-problem")},
+          std::tuple{E2EHistoryState::waiting, true, false, QStringLiteral("history-section-waiting")},
+          std::tuple{E2EHistoryState::unavailable, false, false,
+                     QStringLiteral("history-section-signed-off")}}) {
         if (!online) {
             client->signOff();
         }
         encryption().setHistoryState(state);
+        encryption().setProblem(problem ? std::optional<std::string>(Encryption::newKeysText) : std::nullopt);
         // The ready picture shows the device that gave the key.
         link().keyFrom = state == E2EHistoryState::ready ? std::optional<std::string>("Ada's laptop") : std::nullopt;
         QWidget page;
