@@ -83,44 +83,28 @@ void fillLongList(Session& session) {
     session.client->handle(server::Buddies{.list = buddies});
 }
 
-void onePresenceOnLongList(benchmark::State& state) {
+// One buddy after another leaves for `gone` and comes back: away changes a row and no section; offline
+// moves the row between its group and the offline section.
+void presenceOnLongList(benchmark::State& state, Status gone) {
     Session session;
     fillLongList(session);
     BuddyListWindow list(*session.client, session.networks, *session.defaults, *session.windows);
     QCoreApplication::processEvents();
     int64_t n = 0;
     for (auto _ : state) {
-        // One buddy goes away and comes back: a row changes, no section does.
+        const bool leaving = (n / buddyCount) % 2 == 0;
         session.client->handle(server::PresenceMessage{
             .buddy = {.name = buddyName(static_cast<int>(n % buddyCount)),
-                      .status = (n / buddyCount) % 2 == 0 ? Status::away : Status::online,
-                      .awayMessage = "brb",
+                      .status = leaving ? gone : Status::online,
+                      .awayMessage = leaving && gone == Status::away ? std::optional<std::string>("brb") : std::nullopt,
                       .avatar = "🦊"}});
         QCoreApplication::processEvents();
         ++n;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(onePresenceOnLongList)->Unit(benchmark::kMicrosecond);
-
-void oneSignOffOnLongList(benchmark::State& state) {
-    Session session;
-    fillLongList(session);
-    BuddyListWindow list(*session.client, session.networks, *session.defaults, *session.windows);
-    QCoreApplication::processEvents();
-    int64_t n = 0;
-    for (auto _ : state) {
-        // One buddy signs off or back on: the row moves between a group and the offline section.
-        session.client->handle(server::PresenceMessage{
-            .buddy = {.name = buddyName(static_cast<int>(n % buddyCount)),
-                      .status = (n / buddyCount) % 2 == 0 ? Status::offline : Status::online,
-                      .avatar = "🦊"}});
-        QCoreApplication::processEvents();
-        ++n;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(oneSignOffOnLongList)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(presenceOnLongList, onePresence, Status::away)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(presenceOnLongList, oneSignOff, Status::offline)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmorin
