@@ -18,3 +18,15 @@ list(APPEND velmorin_batch_fixtures [==[${fixture}]==])
 set(velmorin_batch_fixture_pattern_${fixture} [==[${pattern}]==])
 ")
 endfunction()
+
+# velmorin_keyring_test(NAME PROGRAM FILTER LABEL L TIMEOUT S [ENVIRONMENT VAR=VALUE...]) — runs the
+# GoogleTest cases of PROGRAM matching FILTER inside a private session bus with a real keyring daemon.
+function(velmorin_keyring_test name program filter)
+    cmake_parse_arguments(arg "" "LABEL;TIMEOUT" "ENVIRONMENT" ${ARGN})
+    add_test(NAME ${name}
+        COMMAND ${PROJECT_SOURCE_DIR}/testing/scripts/with-keyring $<TARGET_FILE:${program}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
+    if(arg_ENVIRONMENT)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+    endif()
+endfunction()
