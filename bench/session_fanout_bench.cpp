@@ -5,7 +5,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/session_models.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "bench/offscreen_main.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/timers.hpp"

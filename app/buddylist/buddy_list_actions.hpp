@@ -14,8 +14,8 @@ class BuddyListActions {
 public:
     virtual ~BuddyListActions() = default;
 
-    // Windows, by scene and value.
-    virtual void openWindow(const std::string& scene, const std::optional<std::string>& value) = 0;
+    // Windows, by kind and value.
+    virtual void openWindow(const std::string& kind, const std::optional<std::string>& value) = 0;
     virtual void openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) = 0;
 
     // Buddies.

@@ -1,6 +1,6 @@
 #include "app/buddylist/buddy_list_toolbar.hpp"
 
-#include "app/shell/tour_card.hpp"
+#include "app/frame/tour_card.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QHBoxLayout>

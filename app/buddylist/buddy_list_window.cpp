@@ -13,10 +13,10 @@
 #include "app/buddylist/toolbar_rules.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/new_device_banner.hpp"
-#include "app/shell/live_banner.hpp"
-#include "app/shell/reconnecting_banner.hpp"
-#include "app/shell/tour_card.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/live_banner.hpp"
+#include "app/frame/reconnecting_banner.hpp"
+#include "app/frame/tour_card.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -655,8 +655,8 @@ void BuddyListWindow::closed(const Sheet& sheet) {
 
 // The actions of menus, toolbar and header.
 
-void BuddyListWindow::openWindow(const std::string& scene, const std::optional<std::string>& value) {
-    windows_.open(scene, value);
+void BuddyListWindow::openWindow(const std::string& kind, const std::optional<std::string>& value) {
+    windows_.open(kind, value);
 }
 
 void BuddyListWindow::openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) {

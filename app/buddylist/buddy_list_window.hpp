@@ -55,7 +55,7 @@ public:
     const std::optional<ReportTarget>& reporting() const { return reporting_; }
 
     // BuddyListActions.
-    void openWindow(const std::string& scene, const std::optional<std::string>& value) override;
+    void openWindow(const std::string& kind, const std::optional<std::string>& value) override;
     void openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) override;
     void moveBuddy(const std::string& name, const std::string& group) override;
     void setVisibleTo(const std::string& name, bool visible) override;

@@ -3,7 +3,7 @@
 #include "app/platform/app_updater.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/shell/file_manager.hpp"
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/session/chat_client.hpp"

@@ -17,7 +17,7 @@ class UserDefaults;
 
 // What the menus ask of the application.
 struct MenuCommands {
-    // Opens or raises a window by its scene identifier ("main", "chatlogs", "settings").
+    // Opens or raises a window by its window kind ("main", "chatlogs", "settings").
     std::function<void(const std::string& id)> openWindow;
     std::function<void()> quit;
 };

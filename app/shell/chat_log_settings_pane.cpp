@@ -3,7 +3,7 @@
 #include "app/encryption/history_rules.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/shell/file_manager.hpp"
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/models/encryption.hpp"

@@ -50,7 +50,7 @@ class ChatLogSettingsPane : public QWidget {
     Q_OBJECT
 
 public:
-    // `openWindow` opens a window by its scene id ("chatlogs"). The session feeds the encrypted-history
+    // `openWindow` opens a window by its window kind ("chatlogs"). The session feeds the encrypted-history
     // section after the chat-log one.
     ChatLogSettingsPane(Encryption& encryption, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
                         QWidget* parent = nullptr);

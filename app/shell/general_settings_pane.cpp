@@ -1,6 +1,6 @@
 #include "app/shell/general_settings_pane.hpp"
 
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "app/shell/package_installers.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/outside/networks.hpp"

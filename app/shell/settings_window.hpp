@@ -19,7 +19,7 @@ class UserDefaults;
 struct SettingsPaneContext {
     ChatClient& client;
     UserDefaults& defaults;
-    std::function<void(const std::string&)> openWindow; // by scene id
+    std::function<void(const std::string&)> openWindow; // by window kind
 };
 
 struct SettingsPane {

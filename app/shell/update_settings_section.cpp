@@ -1,7 +1,7 @@
 #include "app/shell/update_settings_section.hpp"
 
 #include "app/platform/app_updater.hpp"
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCheckBox>

@@ -10,7 +10,7 @@
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/start_up_rules.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/sounds/board_sound_player.hpp"
@@ -121,7 +121,7 @@ VelmorinApp::~VelmorinApp() {
 }
 
 void VelmorinApp::start() {
-    windows_->open(Scene::all().front().id);
+    windows_->open(WindowKind::all().front().id);
     QTimer::singleShot(0, this, [this] { delegate_->didFinishLaunching(); });
     openItems(StartUpRules::openedItems(arguments_));
 }

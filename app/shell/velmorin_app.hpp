@@ -31,7 +31,7 @@ public:
                 UserDefaults* defaults = nullptr, QObject* parent = nullptr);
     ~VelmorinApp() override;
 
-    // Opens the first scene, routes the items the start was given, and finishes launching.
+    // Opens the first window, routes the items the start was given, and finishes launching.
     void start();
     // Every quit: the delegate decides what to keep, then the windows close and the loop ends.
     void quit();

@@ -1,6 +1,6 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/user_defaults.hpp"

@@ -4,7 +4,7 @@
 #include "app/shell/account_sheets.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -89,7 +89,7 @@ TEST_F(RenderingTest, AccountSheetsAndAbout) {
     show(about, "about");
 }
 
-TEST_F(RenderingTest, SettingsAndEmptyScenes) {
+TEST_F(RenderingTest, SettingsAndEmptyWindows) {
     saveScreenshots(*windows->open("settings"), "settings");
     saveScreenshots(*windows->open("find"), "find-people-empty");
 }

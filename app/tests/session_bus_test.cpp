@@ -2,7 +2,7 @@
 // its menu print-out, the hand-off of a link to a running copy, and passwords saved in the keyring.
 // Outside that scratch environment these tests skip.
 #include "app/shell/main_window.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "testing/server/loopback_server.hpp"
 

@@ -6,7 +6,7 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/shell/general_settings_pane.hpp"
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "app/sounds/sound_settings_pane.hpp"

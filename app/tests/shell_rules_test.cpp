@@ -1,12 +1,12 @@
 // The shell's rules that need no window: main window content, routing and sheets, the banners' texts,
 // the tour's highlight, server pages, the menu print-out and start-up.
 #include "app/shell/about_dialog.hpp"
-#include "app/shell/live_banner.hpp"
+#include "app/frame/live_banner.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/shell/menu_lines.hpp"
-#include "app/shell/reconnecting_banner.hpp"
+#include "app/frame/reconnecting_banner.hpp"
 #include "app/shell/start_up_rules.hpp"
-#include "app/shell/tour_card.hpp"
+#include "app/frame/tour_card.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/session/server_pages.hpp"

@@ -3,7 +3,7 @@
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "testing/server/loopback_server.hpp"

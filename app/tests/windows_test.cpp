@@ -4,7 +4,7 @@
 #include "app/shell/main_window.hpp"
 #include "app/shell/menu_lines.hpp"
 #include "app/shell/trust_sheet.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/window_reader.hpp"
 
@@ -109,7 +109,7 @@ TEST_F(WindowsTest, MenusReadAsFourLines) {
     EXPECT_EQ(pages->actions().size(), 7);
 }
 
-TEST_F(WindowsTest, WindowCallbacksOpenTheirScenes) {
+TEST_F(WindowsTest, WindowCallbacksOpenTheirWindows) {
     mainContent();
     ASSERT_TRUE(eventually([&] { return static_cast<bool>(client->openIMWindow()); }));
     client->openIMWindow()("AdA");

@@ -7,7 +7,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/buddylist/my_header.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"

@@ -13,8 +13,8 @@ class RecordingActions : public BuddyListActions {
 public:
     std::vector<std::string> asked;
 
-    void openWindow(const std::string& scene, const std::optional<std::string>& value) override {
-        asked.push_back("openWindow " + scene + (value ? " " + *value : ""));
+    void openWindow(const std::string& kind, const std::optional<std::string>& value) override {
+        asked.push_back("openWindow " + kind + (value ? " " + *value : ""));
     }
     void openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) override {
         asked.push_back("openApp " + app.value_or("-") + " " + url.value_or("-"));

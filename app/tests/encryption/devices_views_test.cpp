@@ -4,7 +4,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/new_device_banner.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"

@@ -12,7 +12,7 @@
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/session/models/encryption.hpp"

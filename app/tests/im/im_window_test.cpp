@@ -6,8 +6,8 @@
 #include "app/im/im_window_rules.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
-#include "app/shell/window_registry.hpp"
-#include "app/tests/im_test_support.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/shell/live_banner.hpp"
+#include "app/frame/live_banner.hpp"
 
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"

@@ -1,4 +1,4 @@
-#include "app/shell/window_registry.hpp"
+#include "app/frame/window_registry.hpp"
 
 #include "app/appearance/colorway_frame.hpp"
 #include "app/shell/app_menus.hpp"
@@ -13,7 +13,7 @@ namespace velmorin {
 namespace {
 
 // A window that tells the registry when it is closed, before Qt deletes it later.
-class SceneWindow : public QMainWindow {
+class RegisteredWindow : public QMainWindow {
 public:
     std::function<void()> onClosed;
 
@@ -57,25 +57,25 @@ std::vector<QWidget*> WindowRegistry::windows() const {
 }
 
 QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value) {
-    const Scene* scene = Scene::find(id);
-    if (scene == nullptr) {
+    const WindowKind* kind = WindowKind::find(id);
+    if (kind == nullptr) {
         return nullptr;
     }
     // A single window is one window whatever value it is asked with.
-    const std::optional<std::string> key = scene->kind == Scene::Kind::group ? value : std::nullopt;
+    const std::optional<std::string> key = kind->shape == WindowKind::Shape::group ? value : std::nullopt;
     if (QWidget* existing = find(id, key)) {
         existing->showNormal();
         existing->raise();
         existing->activateWindow();
         return existing;
     }
-    SceneContext context{client_, defaults_, *this, networks_};
-    auto* window = new SceneWindow;
+    WindowContext context{client_, defaults_, *this, networks_};
+    auto* window = new RegisteredWindow;
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QString::fromStdString(id) + QStringLiteral("Window"));
-    window->setWindowTitle(scene->title);
+    window->setWindowTitle(kind->title);
     window->setWindowIcon(Symbols::appIcon());
-    QWidget* content = scene->content(context, key);
+    QWidget* content = kind->content(context, key);
     // Content that names itself (a conversation, a room) gives the window its title.
     if (!content->windowTitle().isEmpty()) {
         window->setWindowTitle(content->windowTitle());
@@ -89,7 +89,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     if (menus_ != nullptr) {
         menus_->addTo(*window->menuBar());
     }
-    window->resize(scene->size.expandedTo(window->minimumSizeHint()));
+    window->resize(kind->size.expandedTo(window->minimumSizeHint()));
     open_[{id, key}] = window;
     std::erase_if(made_, [](const QPointer<QWidget>& made) { return made.isNull(); });
     made_.emplace_back(window);

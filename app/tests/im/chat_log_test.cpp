@@ -6,7 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/chat_log_model.hpp"
 #include "app/im/chat_log_row.hpp"
-#include "app/tests/im_test_support.hpp"
+#include "app/tests/im/im_test_support.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "clientkit/session/models/account.hpp"

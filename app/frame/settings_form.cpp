@@ -1,4 +1,4 @@
-#include "app/shell/settings_form.hpp"
+#include "app/frame/settings_form.hpp"
 
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"

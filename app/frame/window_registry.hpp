@@ -1,5 +1,5 @@
 #pragma once
-// Every window the program shows, one row per scene, and the registry that opens them: open(id, value)
+// Every kind of window the program shows, one row each, and the registry that opens them: open(id, value)
 // raises the window with that identifier and value or makes one, wraps its content in the colorway
 // and gives it the application's menus. "No value" is one value of its own.
 #include <QObject>
@@ -25,28 +25,29 @@ class Networks;
 class UserDefaults;
 class WindowRegistry;
 
-// What a scene's content is made from.
-struct SceneContext {
+// What a window's content is made from.
+struct WindowContext {
     ChatClient& client;
     UserDefaults& defaults;
     WindowRegistry& windows;
     Networks& networks;
 };
 
-struct Scene {
-    enum class Kind { single, group, settings };
+struct WindowKind {
+    // One window of the kind, one per value, or the settings window.
+    enum class Shape { single, group, settings };
 
     std::string id;
-    Kind kind;
+    Shape shape;
     QString title;
     QSize size;
     // Whether the window is a candidate for coming back at the next start.
     bool restores;
-    std::function<QWidget*(SceneContext&, const std::optional<std::string>& value)> content;
+    std::function<QWidget*(WindowContext&, const std::optional<std::string>& value)> content;
 
-    // The scenes in declaration order; the first is the window opened at start.
-    static const std::vector<Scene>& all();
-    static const Scene* find(std::string_view id);
+    // The kinds in declaration order; the first is the window opened at start.
+    static const std::vector<WindowKind>& all();
+    static const WindowKind* find(std::string_view id);
 };
 
 class WindowRegistry : public QObject {

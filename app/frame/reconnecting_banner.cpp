@@ -1,4 +1,4 @@
-#include "app/shell/reconnecting_banner.hpp"
+#include "app/frame/reconnecting_banner.hpp"
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"

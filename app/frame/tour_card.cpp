@@ -1,4 +1,4 @@
-#include "app/shell/tour_card.hpp"
+#include "app/frame/tour_card.hpp"
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/text_styles.hpp"
