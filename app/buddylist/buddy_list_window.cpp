@@ -12,6 +12,7 @@
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
+#include "app/frame/server_capabilities.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
@@ -65,7 +66,7 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
                                  QWidget* parent)
     : QWidget(parent), client_(client), networks_(networks), defaults_(defaults), windows_(windows),
       source_(new BuddyListSource(client, networks, this)), model_(new BuddyListModel(this)),
-      header_(new MyHeader(client, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
+      header_(new MyHeader({client.account(), client.uploads(), ServerCapabilities::of(client)}, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
       errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(*this)) {
     setObjectName("buddyList");

@@ -10,6 +10,8 @@ class ChatClient;
 namespace SessionModels {
 
 IMWindow::Models imWindow(ChatClient& client);
+// The signed-on server as "host:port" while the session lives, for the gate of links.
+LinkWarning::ServerSource server(const ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

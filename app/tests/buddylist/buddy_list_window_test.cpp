@@ -425,6 +425,9 @@ protected:
         return MediaInfo{.id = "m1", .kind = "icon", .width = 64, .height = 64, .bytes = 10, .status = "pending",
                          .url = "https://media.example/i.png"};
     }
+    AvatarPicker::Models pickerModels() {
+        return {client->account(), client->uploads(), ServerCapabilities::of(*client)};
+    }
     int64_t pieces = 0;
     std::size_t icons = 0;
 };
@@ -437,7 +440,7 @@ TEST_F(AvatarUploadTest, APictureThatFitsGoesUpAsItIsAndAGifStaysAnimated) {
     ASSERT_TRUE(still.save(png));
     // From here the test answers the upload itself.
     server.setStalled(true);
-    AvatarPicker picker(*client);
+    AvatarPicker picker(pickerModels());
     picker.show();
     picker.pictureChosen(png);
     QImage sentImage = QImage::fromData(uploaded());
@@ -474,7 +477,7 @@ TEST_F(AvatarUploadTest, APictureThatIsNotASmallSquareIsCroppedFirst) {
     const QString path = folder.filePath("wide.png");
     ASSERT_TRUE(wide.save(path));
     server.setStalled(true);
-    AvatarPicker picker(*client);
+    AvatarPicker picker(pickerModels());
     picker.show();
     picker.pictureChosen(path);
     auto* crop = child<QPushButton>(picker, "cropUse");
@@ -496,7 +499,7 @@ TEST_F(AvatarUploadTest, AFileThatIsNoPictureIsNamedToTheMemberOnly) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
-    AvatarPicker picker(*client);
+    AvatarPicker picker(pickerModels());
     picker.show();
     picker.pictureChosen(path);
     ASSERT_TRUE(eventually([&] { return picker.problem().has_value(); }));
