@@ -60,7 +60,7 @@ void MainWindow::showContent() {
         content_ = new SignOnForm(client_, defaults_, SignOnForm::Mode::signOn);
         break;
     case MainWindowRules::Content::buddyList:
-        content_ = new BuddyListWindow(client_, networks_, defaults_, windows_);
+        content_ = new BuddyListWindow(SessionModels::buddyListWindow(client_), client_, networks_, defaults_, windows_);
         break;
     }
     layout_->addWidget(content_);

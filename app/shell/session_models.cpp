@@ -16,6 +16,15 @@ IMWindow::Models imWindow(ChatClient& client) {
             .server = server(client)};
 }
 
+BuddyListWindow::Models buddyListWindow(ChatClient& client) {
+    return {.buddyList = client.buddyList(),
+            .account = client.account(),
+            .apps = client.apps(),
+            .operators = client.operators(),
+            .conversations = client.conversations(),
+            .uploads = client.uploads()};
+}
+
 LinkWarning::ServerSource server(const ChatClient& client) {
     const QPointer<const ChatClient> session(&client);
     return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };

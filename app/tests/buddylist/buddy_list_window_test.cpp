@@ -8,6 +8,7 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/buddylist/my_header.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -58,7 +59,7 @@ protected:
                                                      {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
         ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4 && client->buddyList().groups().size() == 2; }));
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(*client, networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
         list->resize(300, 560);
         list->show();
     }
@@ -187,7 +188,7 @@ TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshL
     EXPECT_LT(longest, 1'000) << "the loop stood still for " << longest << " ms";
 
     // What the window shows after the flood is what a window made now shows.
-    BuddyListWindow fresh(*client, networks, *defaults, *windows);
+    BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
     EXPECT_EQ(sections(), sectionsOf(fresh));
     EXPECT_EQ(sections().size(), 20U);
 }
