@@ -6,7 +6,6 @@
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/picture_source.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "protocol/wire/capability.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/uploads.hpp"
@@ -41,15 +40,15 @@ QRectF middleSquare(const QImage& image) {
 
 } // namespace
 
-AvatarPicker::AvatarPicker(ChatClient& client, QWidget* parent)
-    : QFrame(parent, Qt::Popup), client_(client), faces_(new QStackedLayout(this)) {
+AvatarPicker::AvatarPicker(Models models, QWidget* parent)
+    : QFrame(parent, Qt::Popup), models_(std::move(models)), faces_(new QStackedLayout(this)) {
     setObjectName("avatarPicker");
     setFrameShape(QFrame::StyledPanel);
     faces_->addWidget(makeChoiceFace());
     faces_->addWidget(makeCropFace());
-    connect(&client_.account(), &Account::myAvatarChanged, this, &AvatarPicker::refresh);
-    connect(&client_.account(), &Account::myIconChanged, this, &AvatarPicker::refresh);
-    connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &AvatarPicker::refresh);
+    connect(&models_.account, &Account::myAvatarChanged, this, &AvatarPicker::refresh);
+    connect(&models_.account, &Account::myIconChanged, this, &AvatarPicker::refresh);
+    models_.server.watch(this, [this] { refresh(); });
     refresh();
 }
 
@@ -115,7 +114,7 @@ QWidget* AvatarPicker::makeChoiceFace() {
     buttons->addWidget(pictureButton_);
     remove_ = new QPushButton(QStringLiteral("Remove"));
     remove_->setObjectName("removeIcon");
-    connect(remove_, &QPushButton::clicked, this, [this] { client_.account().setIcon(std::nullopt); });
+    connect(remove_, &QPushButton::clicked, this, [this] { models_.account.setIcon(std::nullopt); });
     buttons->addWidget(remove_);
     spinner_ = new BusySpinner(14);
     buttons->addWidget(spinner_);
@@ -182,18 +181,18 @@ void AvatarPicker::refresh() {
     }
     const QColor accent = palette().color(QPalette::Highlight);
     for (QPushButton* cell : cells_) {
-        const bool current = cell->text().toStdString() == client_.account().myAvatar();
+        const bool current = cell->text().toStdString() == models_.account.myAvatar();
         cell->setStyleSheet(current ? QStringLiteral("QPushButton { border-radius: 6px; background: rgba(%1,%2,%3,64); }")
                                           .arg(accent.red()).arg(accent.green()).arg(accent.blue())
                                     : QStringLiteral("QPushButton { border: none; background: transparent; }"));
         cell->setProperty("current", current);
     }
-    iconSection_->setVisible(client_.serverSupports(Capability::icons));
-    const auto& icon = client_.account().myIcon();
-    currentIcon_->setVisible(client_.account().myIconURL().has_value());
+    iconSection_->setVisible(models_.server.supports(Capability::icons));
+    const auto& icon = models_.account.myIcon();
+    currentIcon_->setVisible(models_.account.myIconURL().has_value());
     QFont emoji = font();
     emoji.setPixelSize(30);
-    currentIcon_->setAvatar(Avatar{client_.account().myAvatar(), client_.account().myIconURL(), 40, emoji});
+    currentIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 40, emoji});
     pictureButton_->setText(QString::fromStdString(AvatarChoices::pictureButtonTitle(icon)));
     pictureButton_->setEnabled(!uploading_);
     remove_->setVisible(icon.has_value());
@@ -210,7 +209,7 @@ void AvatarPicker::refresh() {
 }
 
 void AvatarPicker::useEmoji(const std::string& emoji) {
-    client_.account().setAvatar(emoji);
+    models_.account.setAvatar(emoji);
     close();
 }
 
@@ -255,7 +254,7 @@ void AvatarPicker::pictureChosen(const QString& path) {
             } else {
                 // The operators hear of the problem without the member's file name; the member sees it named.
                 const PictureProblem problem(PictureProblem::Kind::unreadable);
-                self->client_.uploads().notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
+                self->models_.uploads.notePictureProblem(std::string(PictureProblem::description(problem.kind())), "Icon");
                 self->problem_ = QString::fromStdString(message(problem, path.toStdString()));
                 self->refresh();
             }
@@ -285,7 +284,7 @@ void AvatarPicker::upload(std::function<QByteArray()> prepare) {
 
 void AvatarPicker::startUpload(QByteArray bytes, std::exception_ptr failure) {
     QPointer<AvatarPicker> self(this);
-    client_.account().useIcon(
+    models_.account.useIcon(
         [bytes, failure]() -> crypto::Bytes {
             if (failure) {
                 std::rethrow_exception(failure);

@@ -2,6 +2,8 @@
 // The panel where the member picks how others see them: an emoji from the grid, any emoji typed in,
 // or, when the server takes buddy icons, a small picture. Pictures are decoded and prepared off the
 // main thread; the panel stays open while one uploads so that progress and problems stay visible.
+#include "app/frame/server_capabilities.hpp"
+
 #include <QFrame>
 #include <QPointer>
 #include <QImage>
@@ -17,15 +19,23 @@ class QStackedLayout;
 
 namespace velmorin {
 
+class Account;
 class AvatarIcon;
 class BusySpinner;
-class ChatClient;
+class Uploads;
 
 class AvatarPicker : public QFrame {
     Q_OBJECT
 
 public:
-    explicit AvatarPicker(ChatClient& client, QWidget* parent = nullptr);
+    // What the panel shows and asks: the member's avatar and icon, and the server's pieces of pictures.
+    struct Models {
+        Account& account;
+        Uploads& uploads;
+        ServerCapabilities server;
+    };
+
+    explicit AvatarPicker(Models models, QWidget* parent = nullptr);
 
     // What the open panel chose; public so that tests can hand a file over without the panel.
     void pictureChosen(const QString& path);
@@ -41,7 +51,7 @@ private:
     void upload(std::function<QByteArray()> prepare);
     void startUpload(QByteArray bytes, std::exception_ptr failure);
 
-    ChatClient& client_;
+    Models models_;
     QStackedLayout* faces_;
     std::vector<QPushButton*> cells_;
     QLineEdit* custom_;

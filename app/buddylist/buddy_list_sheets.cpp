@@ -54,7 +54,7 @@ std::optional<std::string> when(bool wanted, const std::string& identity = {}) {
 } // namespace
 
 std::vector<SheetRow> BuddyListWindow::sheetRows() {
-    Account& account = client_.account();
+    Account& account = models_.account;
     const auto newcomer = [&account] {
         return BuddyListRules::newcomerSheet(account.recoveryCodeToShow().has_value(),
                                              account.firstSignOnInterests().has_value());
@@ -76,7 +76,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
         // It stays for as long as its invite is first.
         {"challenge", 40,
          [this]() -> std::optional<std::string> {
-             const auto& invites = client_.apps().challengeInvites();
+             const auto& invites = models_.apps.challengeInvites();
              return when(!invites.empty(), invites.empty() ? std::string() : invites.front().id);
          },
          slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"))},
@@ -90,7 +90,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              client_.startTourIfNew();
          }},
         {"addBuddy", 70, sheets_->asked("addBuddy"),
-         [this](QWidget* host, const std::string&) { return new AddBuddySheet(client_.buddyList(), addPrefill_, host); },
+         [this](QWidget* host, const std::string&) { return new AddBuddySheet(models_.buddyList, addPrefill_, host); },
          [this](const std::string&) { addPrefill_.clear(); }},
         {"gallery", 80, [this] { return client_.pendingGalleryShare(); },
          slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery")),
@@ -124,7 +124,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                                    QStringLiteral("Group name"), QStringLiteral("Add"),
                                    QString::fromStdString(newGroupName_), host);
              connect(dialog, &QInputDialog::textValueSelected, this,
-                     [this](const QString& text) { client_.buddyList().addGroup(text.toStdString()); });
+                     [this](const QString& text) { models_.buddyList.addGroup(text.toStdString()); });
              return dialog;
          }},
         {"rename", 140, [this] { return renaming_; },

@@ -12,6 +12,7 @@
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
+#include "app/frame/server_capabilities.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
@@ -61,11 +62,11 @@ void clear(QLayout* layout) {
 
 } // namespace
 
-BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
-                                 QWidget* parent)
-    : QWidget(parent), client_(client), networks_(networks), defaults_(defaults), windows_(windows),
-      source_(new BuddyListSource(client, networks, this)), model_(new BuddyListModel(this)),
-      header_(new MyHeader(client, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
+BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& networks, UserDefaults& defaults,
+                                 WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent), models_(models), client_(session), networks_(networks), defaults_(defaults), windows_(windows),
+      source_(new BuddyListSource(models.buddyList, networks, this)), model_(new BuddyListModel(this)),
+      header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session)}, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
       errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(*this)) {
     setObjectName("buddyList");
@@ -131,26 +132,26 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     });
     connect(&client_, &ChatClient::lastErrorChanged, this, &BuddyListWindow::showErrorStrip);
     connect(&client_, &ChatClient::stateChanged, this, &BuddyListWindow::showReconnecting);
-    connect(&client_.apps(), &Apps::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
+    connect(&models_.apps, &Apps::liveAlertsChanged, this, &BuddyListWindow::showLiveAlerts);
     connect(&client_, &ChatClient::statsChanged, this, &BuddyListWindow::showStats);
     connect(&client_, &ChatClient::tourStepChanged, this, &BuddyListWindow::showTour);
-    connect(&client_.operators(), &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
-    connect(&client_.operators(), &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
-    connect(&client_.account(), &Account::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
-    connect(&client_.apps(), &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.operators, &Operators::isOperatorChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.operators, &Operators::adminWaitingChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.account, &Account::newDeviceNoticeChanged, this, &BuddyListWindow::showDeviceBanner);
+    connect(&models_.apps, &Apps::appsChanged, this, &BuddyListWindow::showToolbar);
     for (auto signal : {&ChatClient::isEncryptedChanged, &ChatClient::serverCapabilitiesChanged}) {
         connect(&client_, signal, this, &BuddyListWindow::showToolbar);
     }
-    connect(&client_.account(), &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
-    connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.account, &Account::screenNameChanged, this, &BuddyListWindow::showToolbar);
+    connect(&models_.buddyList, &BuddyList::groupsChanged, this, &BuddyListWindow::showToolbar);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListWindow::showToolbar);
     connect(&client_, &ChatClient::pendingAddChanged, this, &BuddyListWindow::handlePendingAdd);
     for (auto signal : {&Account::warningNoticeChanged, &Account::recoveryCodeToShowChanged,
                         &Account::firstSignOnInterestsChanged}) {
-        connect(&client_.account(), signal, this, &BuddyListWindow::updateSheets);
+        connect(&models_.account, signal, this, &BuddyListWindow::updateSheets);
     }
     connect(&client_, &ChatClient::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
-    connect(&client_.apps(), &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
     // The idle times move on by the minute.
     auto* idleClock = new QTimer(this);
     idleClock->setInterval(60'000);
@@ -190,9 +191,9 @@ void BuddyListWindow::buildList() {
     auto* icons = new AvatarIconPainter(*tree_->viewport());
     icons->setParent(tree_);
     tree_->setItemDelegate(new BuddyRowDelegate(
-        *model_, [this](const std::string& name) { return client_.operators().isHost(name); },
+        *model_, [this](const std::string& name) { return models_.operators.isHost(name); },
         [this](const std::optional<std::string>& app, const std::optional<std::string>& url) {
-            client_.apps().openApp(app, url);
+            models_.apps.openApp(app, url);
         },
         icons, tree_));
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
@@ -292,9 +293,9 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
     const MenuFacts facts{
         .groups = source_->groups(),
         .onlineNetworks = online,
-        .isHost = [this](const std::string& name) { return client_.operators().isHost(name); },
-        .isBlocked = [this](const std::string& name) { return client_.buddyList().isBlocked(name); },
-        .isVisibleTo = [this](const std::string& name) { return client_.account().isVisibleTo(name); },
+        .isHost = [this](const std::string& name) { return models_.operators.isHost(name); },
+        .isBlocked = [this](const std::string& name) { return models_.buddyList.isBlocked(name); },
+        .isVisibleTo = [this](const std::string& name) { return models_.account.isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
     };
     if (const ListSection* section = model_->section(index)) {
@@ -338,15 +339,15 @@ void BuddyListWindow::showReconnecting() {
 
 void BuddyListWindow::showLiveAlerts() {
     clear(alertsSlot_);
-    for (const LiveAlert& alert : client_.apps().liveAlerts()) {
-        auto* banner = new LiveBanner(client_, alert);
+    for (const LiveAlert& alert : models_.apps.liveAlerts()) {
+        auto* banner = new LiveBanner(models_.apps, alert);
         alertsSlot_->addWidget(banner);
         banner->show();
     }
 }
 
 void BuddyListWindow::showDeviceBanner() {
-    const auto& notice = client_.account().newDeviceNotice();
+    const auto& notice = models_.account.newDeviceNotice();
     if (notice && deviceBanner_ != nullptr) {
         deviceBanner_->setText(QString::fromStdString(*notice));
         return;
@@ -356,7 +357,7 @@ void BuddyListWindow::showDeviceBanner() {
         deviceBanner_ = nullptr;
         return;
     }
-    deviceBanner_ = new NewDeviceBanner(client_.account(), QString::fromStdString(*notice));
+    deviceBanner_ = new NewDeviceBanner(models_.account, QString::fromStdString(*notice));
     deviceBannerSlot_->addWidget(deviceBanner_);
     deviceBanner_->show();
 }
@@ -383,12 +384,12 @@ void BuddyListWindow::showTour() {
 }
 
 ToolbarFacts BuddyListWindow::toolbarFacts() const {
-    return {.apps = client_.apps().apps(),
-            .isOperator = client_.operators().isOperator(),
-            .adminWaiting = client_.operators().adminWaiting(),
+    return {.apps = models_.apps.apps(),
+            .isOperator = models_.operators.isOperator(),
+            .adminWaiting = models_.operators.adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
-            .screenName = client_.account().screenName(),
-            .hasGroups = !client_.buddyList().groups().empty(),
+            .screenName = models_.account.screenName(),
+            .hasGroups = !models_.buddyList.groups().empty(),
             .supportsInvites = client_.serverSupports(Capability::invites),
             .supportsGroupChats = client_.serverSupports(Capability::groupChats),
             .onlineNetworks = source_->onlineNetworks()};
@@ -403,16 +404,16 @@ std::string BuddyListWindow::awayMessage() const {
 }
 
 MyStatusFacts BuddyListWindow::statusFacts() const {
-    return {.screenName = client_.account().screenName(),
-            .accountNumber = client_.account().accountNumber(),
-            .myStatus = client_.account().myStatus(),
-            .awayMessage = client_.account().myAwayMessage().value_or(awayMessage()),
-            .myCustomStatus = client_.account().myCustomStatus(),
-            .myActivity = client_.account().myActivity(),
-            .myAppActivity = client_.account().myAppActivity(),
-            .invisible = client_.account().invisible(),
-            .myWarning = client_.account().myWarning(),
-            .devices = client_.account().devices().size(),
+    return {.screenName = models_.account.screenName(),
+            .accountNumber = models_.account.accountNumber(),
+            .myStatus = models_.account.myStatus(),
+            .awayMessage = models_.account.myAwayMessage().value_or(awayMessage()),
+            .myCustomStatus = models_.account.myCustomStatus(),
+            .myActivity = models_.account.myActivity(),
+            .myAppActivity = models_.account.myAppActivity(),
+            .invisible = models_.account.invisible(),
+            .myWarning = models_.account.myWarning(),
+            .devices = models_.account.devices().size(),
             .supportsInvisible = client_.serverSupports(Capability::invisible)};
 }
 
@@ -422,7 +423,7 @@ void BuddyListWindow::handlePendingAdd() {
         return;
     }
     client_.setPendingAdd(std::nullopt);
-    if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.account().screenName())) {
+    if (auto prefill = BuddyListRules::addPrefill(*pending, models_.buddyList.buddies(), models_.account.screenName())) {
         addPrefill_ = *prefill;
         sheets_->ask("addBuddy");
     }
@@ -439,9 +440,9 @@ void BuddyListWindow::updateSheets() {
 void BuddyListWindow::renameConfirmed(const std::string& old, const std::string& to) {
     renameTo_ = to;
     // A section of outside groups only renames nothing on the service.
-    const auto& groups = client_.buddyList().groups();
+    const auto& groups = models_.buddyList.groups();
     if (std::any_of(groups.begin(), groups.end(), [&](const BuddyGroup& group) { return group.name == old; })) {
-        client_.buddyList().renameGroup(old, to);
+        models_.buddyList.renameGroup(old, to);
     }
     networks_.renameGroup(old, to);
 }
@@ -453,33 +454,33 @@ void BuddyListWindow::openWindow(const std::string& kind, const std::optional<st
 }
 
 void BuddyListWindow::openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) {
-    client_.apps().openApp(app, url);
+    models_.apps.openApp(app, url);
 }
 
 void BuddyListWindow::moveBuddy(const std::string& name, const std::string& group) {
-    client_.buddyList().moveBuddy(name, group);
+    models_.buddyList.moveBuddy(name, group);
 }
 
 void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
-    client_.account().setVisibleTo(name, visible);
+    models_.account.setVisibleTo(name, visible);
 }
 
 void BuddyListWindow::block(const std::string& name) {
-    client_.buddyList().block(name);
+    models_.buddyList.block(name);
 }
 
 void BuddyListWindow::unblock(const std::string& name) {
-    client_.buddyList().unblock(name);
+    models_.buddyList.unblock(name);
 }
 
 void BuddyListWindow::report(const std::string& name) {
-    reporting_ = ReportTarget{name, client_.conversations().evidence(name, Conversations::evidenceLines),
+    reporting_ = ReportTarget{name, models_.conversations.evidence(name, Conversations::evidenceLines),
                               "your conversation", std::nullopt};
     updateSheets();
 }
 
 void BuddyListWindow::removeBuddy(const std::string& name) {
-    client_.buddyList().removeBuddy(name);
+    models_.buddyList.removeBuddy(name);
 }
 
 void BuddyListWindow::startRename(const std::string& group) {
@@ -489,7 +490,7 @@ void BuddyListWindow::startRename(const std::string& group) {
 }
 
 void BuddyListWindow::moveGroup(const std::string& group, int64_t by) {
-    client_.buddyList().moveGroup(group, by);
+    models_.buddyList.moveGroup(group, by);
 }
 
 void BuddyListWindow::startNewGroup() {
@@ -498,7 +499,7 @@ void BuddyListWindow::startNewGroup() {
 }
 
 void BuddyListWindow::removeGroup(const std::string& group) {
-    client_.buddyList().removeGroup(group);
+    models_.buddyList.removeGroup(group);
 }
 
 void BuddyListWindow::showAddBuddy() {
@@ -524,7 +525,7 @@ void BuddyListWindow::signOff() {
 }
 
 void BuddyListWindow::setAway(const std::optional<std::string>& message) {
-    client_.account().setAway(message);
+    models_.account.setAway(message);
 }
 
 void BuddyListWindow::showAway() {
@@ -532,7 +533,7 @@ void BuddyListWindow::showAway() {
 }
 
 void BuddyListWindow::setInvisible(bool invisible) {
-    client_.account().requestInvisible(invisible);
+    models_.account.requestInvisible(invisible);
 }
 
 void BuddyListWindow::showVisibleTo() {
@@ -544,7 +545,7 @@ void BuddyListWindow::showCustomStatus() {
 }
 
 void BuddyListWindow::setCustomStatus(const std::optional<CustomStatus>& status) {
-    client_.account().setCustomStatus(status);
+    models_.account.setCustomStatus(status);
 }
 
 void BuddyListWindow::showDevices() {

@@ -21,14 +21,20 @@ class QVBoxLayout;
 
 namespace velmorin {
 
+class Account;
+class Apps;
+class BuddyList;
 class BuddyListModel;
 class BuddyListSource;
 class BuddyListToolbar;
 class ChatClient;
+class Conversations;
 class MyHeader;
 class NewDeviceBanner;
+class Operators;
 class SheetTable;
 class Networks;
+class Uploads;
 class UserDefaults;
 class WindowRegistry;
 struct MenuFacts;
@@ -44,8 +50,20 @@ public:
     static constexpr std::string_view collapsedGroupsKey = "collapsedGroups";
     static constexpr std::string_view defaultAwayMessage = "brb, microwaving a snack";
 
-    BuddyListWindow(ChatClient& client, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
-                    QWidget* parent = nullptr);
+    // The session's models the window shows and asks.
+    struct Models {
+        BuddyList& buddyList;
+        Account& account;
+        Apps& apps;
+        Operators& operators;
+        Conversations& conversations;
+        Uploads& uploads;
+    };
+
+    // `session` gives what is the session's own: the connection and its banners, the server's
+    // capabilities and statistics, the tour, and the adds and shares waiting for this window.
+    BuddyListWindow(Models models, ChatClient& session, Networks& networks, UserDefaults& defaults,
+                    WindowRegistry& windows, QWidget* parent = nullptr);
     ~BuddyListWindow() override;
 
     BuddyListModel& model() const { return *model_; }
@@ -109,6 +127,8 @@ private:
     MyStatusFacts statusFacts() const;
     ToolbarFacts toolbarFacts() const;
 
+    Models models_;
+    // The session's own values only; its models are in models_.
     ChatClient& client_;
     Networks& networks_;
     UserDefaults& defaults_;

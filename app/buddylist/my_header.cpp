@@ -5,7 +5,6 @@
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QGraphicsDropShadowEffect>
@@ -29,8 +28,8 @@ void addShadow(QWidget* widget) {
 
 } // namespace
 
-MyHeader::MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource facts, QWidget* parent)
-    : QWidget(parent), client_(client), actions_(actions), facts_(std::move(facts)), avatar_(new QToolButton),
+MyHeader::MyHeader(AvatarPicker::Models models, BuddyListActions& actions, FactsSource facts, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), actions_(actions), facts_(std::move(facts)), avatar_(new QToolButton),
       name_(new QLabel), status_(new QToolButton) {
     setObjectName("myHeader");
     auto* row = new QHBoxLayout(this);
@@ -80,7 +79,7 @@ MyHeader::MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource fa
                         &Account::myStatusChanged, &Account::myAwayMessageChanged, &Account::myCustomStatusChanged,
                         &Account::myActivityChanged, &Account::myAppActivityChanged, &Account::invisibleChanged,
                         &Account::myWarningChanged, &Account::devicesChanged, &Account::myIconChanged}) {
-        connect(&client_.account(), signal, this, &MyHeader::refresh);
+        connect(&models_.account, signal, this, &MyHeader::refresh);
     }
     refresh();
 }
@@ -89,7 +88,7 @@ void MyHeader::refresh() {
     const MyStatusFacts facts = facts_();
     QFont emoji = font();
     emoji.setPixelSize(26);
-    avatarIcon_->setAvatar(Avatar{client_.account().myAvatar(), client_.account().myIconURL(), 32, emoji});
+    avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
     name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
     status_->setText(QString::fromStdString(MyHeaderRules::statusLine(facts)));
     status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
@@ -104,7 +103,7 @@ void MyHeader::showStatusMenu() {
 }
 
 void MyHeader::showAvatarPicker() {
-    auto* picker = new AvatarPicker(client_, this);
+    auto* picker = new AvatarPicker(models_, this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     picker->move(avatar_->mapToGlobal(QPoint(0, avatar_->height())));
     picker->show();

@@ -1,6 +1,7 @@
 #pragma once
 // The strip across the top of the buddy list: the member's avatar (which opens the avatar picker),
 // their name and number, and the status line that opens the status menu.
+#include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 
 #include <QWidget>
@@ -14,14 +15,14 @@ namespace velmorin {
 
 class AvatarIcon;
 class BuddyListActions;
-class ChatClient;
 
 class MyHeader : public QWidget {
     Q_OBJECT
 
 public:
     using FactsSource = std::function<MyStatusFacts()>;
-    MyHeader(ChatClient& client, BuddyListActions& actions, FactsSource facts, QWidget* parent = nullptr);
+    // The avatar picker's models are the header's: the member's account, and what its picker needs.
+    MyHeader(AvatarPicker::Models models, BuddyListActions& actions, FactsSource facts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -32,7 +33,7 @@ private:
     void showStatusMenu();
     void showAvatarPicker();
 
-    ChatClient& client_;
+    AvatarPicker::Models models_;
     BuddyListActions& actions_;
     FactsSource facts_;
     QToolButton* avatar_;

@@ -2,7 +2,6 @@
 
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QHBoxLayout>
@@ -40,8 +39,8 @@ std::vector<LiveAlert> LiveBanner::without(const std::vector<LiveAlert>& alerts,
     return kept;
 }
 
-LiveBanner::LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent)
-    : QWidget(parent), client_(client), alert_(std::move(alert)) {
+LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
+    : QWidget(parent), apps_(apps), alert_(std::move(alert)) {
     setObjectName("liveBanner");
     const LiveBannerText text = LiveBannerText::of(alert_);
     auto* row = new QHBoxLayout(this);
@@ -72,7 +71,7 @@ LiveBanner::LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent)
         watch->setObjectName("watch");
         watch->setFont(TextStyles::font(TextRole::caption));
         connect(watch, &QPushButton::clicked, this, [this] {
-            client_.apps().openApp(alert_.activity.app, alert_.activity.url);
+            apps_.openApp(alert_.activity.app, alert_.activity.url);
             dismiss();
         });
         row->addWidget(watch, 0, Qt::AlignTop);
@@ -90,7 +89,7 @@ LiveBanner::LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent)
                                                     : QString::fromStdString(alert_.name + " is live: " + alert_.activity.title));
 }
 
-void LiveBanner::dismiss() { client_.apps().dismissLiveAlert(alert_.id); }
+void LiveBanner::dismiss() { apps_.dismissLiveAlert(alert_.id); }
 
 void LiveBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);

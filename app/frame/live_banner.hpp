@@ -9,7 +9,7 @@
 
 namespace velmorin {
 
-class ChatClient;
+class Apps;
 
 struct LiveBannerText {
     // The name in bold, " is live", and " on " and the source when there is one (rich text).
@@ -28,7 +28,7 @@ public:
     // The alerts without the one with this id, the others in their order.
     static std::vector<LiveAlert> without(const std::vector<LiveAlert>& alerts, const QUuid& id);
 
-    LiveBanner(ChatClient& client, LiveAlert alert, QWidget* parent = nullptr);
+    LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent = nullptr);
 
     void dismiss();
 
@@ -36,7 +36,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    ChatClient& client_;
+    Apps& apps_;
     LiveAlert alert_;
 };
 

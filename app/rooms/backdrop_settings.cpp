@@ -3,7 +3,6 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/room_backdrop.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/uploads/backdrop_upload.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -52,9 +51,9 @@ QString imageFilter() {
 
 } // namespace
 
-BackdropSettings::BackdropSettings(ChatClient& client, RoomInfo room, std::string scene, QFormLayout& form,
-                                   RemoteImages& cache)
-    : QObject(form.parentWidget()), client_(client), room_(std::move(room)), scene_(std::move(scene)),
+BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room, std::string scene,
+                                   QFormLayout& form, RemoteImages& cache)
+    : QObject(form.parentWidget()), rooms_(rooms), uploads_(uploads), room_(std::move(room)), scene_(std::move(scene)),
       sheet_(form.parentWidget()), pickerLabel_(new QLabel), picker_(new QComboBox) {
     picker_->setObjectName("backdropPicker");
     for (const std::string_view name : Backdrops::all) {
@@ -69,7 +68,7 @@ BackdropSettings::BackdropSettings(ChatClient& client, RoomInfo room, std::strin
     form.addRow(pickerLabel_, picker_);
     form.addRow(text(BackdropSettingsTexts::pictureLabel), pictureRow(cache));
 
-    connect(&client_.rooms(), &Rooms::roomsChanged, this, &BackdropSettings::refresh);
+    connect(&rooms_, &Rooms::roomsChanged, this, &BackdropSettings::refresh);
     refresh();
 }
 
@@ -80,7 +79,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    preview_ = new RoomBackdrop(liveRoom(client_.rooms().rooms(), room_), nullptr, cache);
+    preview_ = new RoomBackdrop(liveRoom(rooms_.rooms(), room_), nullptr, cache);
     preview_->setObjectName("backdropPreview");
     preview_->setFixedSize(previewSize);
     QPainterPath corners;
@@ -121,7 +120,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
 }
 
 void BackdropSettings::refresh() {
-    const RoomInfo& live = liveRoom(client_.rooms().rooms(), room_);
+    const RoomInfo& live = liveRoom(rooms_.rooms(), room_);
     const BackdropSettingsRows rows = BackdropSettingsRows::of(live, progress_, problem_);
     pickerLabel_->setText(text(rows.pickerLabel));
     picker_->setToolTip(text(rows.pickerHelp));
@@ -162,7 +161,7 @@ void BackdropSettings::upload(const QString& path) {
     progress_ = 0;
     refresh();
     // The upload belongs to the session: it goes on, and sets the backdrop, after these rows close.
-    BackdropUpload* upload = BackdropUpload::start(client_, path, room_.name);
+    BackdropUpload* upload = BackdropUpload::start(rooms_, uploads_, path, room_.name);
     connect(upload, &BackdropUpload::progressed, this, [this](double fraction) {
         progress_ = fraction;
         refresh();
@@ -178,7 +177,7 @@ void BackdropSettings::useBuiltIn() {
     problem_.reset();
     refresh();
     QPointer<BackdropSettings> guard(this);
-    client_.rooms().setBackdrop(std::nullopt, room_.name, [guard](const std::optional<std::string>& refusal) {
+    rooms_.setBackdrop(std::nullopt, room_.name, [guard](const std::optional<std::string>& refusal) {
         if (guard) {
             guard->problem_ = refusal;
             guard->refresh();

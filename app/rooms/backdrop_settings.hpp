@@ -22,8 +22,9 @@ class QWidget;
 
 namespace velmorin {
 
-class ChatClient;
 class RoomBackdrop;
+class Rooms;
+class Uploads;
 
 class BackdropSettings : public QObject {
     Q_OBJECT
@@ -31,7 +32,7 @@ class BackdropSettings : public QObject {
 public:
     // Adds the two rows to `form`, whose widget is the settings sheet. `scene` is the built-in scene the
     // sheet will save; the picker edits it and the sheet reads it back through scene().
-    BackdropSettings(ChatClient& client, RoomInfo room, std::string scene, QFormLayout& form,
+    BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room, std::string scene, QFormLayout& form,
                      RemoteImages& cache = RemoteImages::shared());
 
     const std::string& scene() const { return scene_; }
@@ -46,7 +47,8 @@ private:
     void useBuiltIn();
     void refresh();
 
-    ChatClient& client_;
+    Rooms& rooms_;
+    Uploads& uploads_;
     RoomInfo room_;
     std::string scene_;
     std::optional<double> progress_;

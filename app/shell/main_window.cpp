@@ -5,6 +5,7 @@
 #include "app/shell/account_sheets.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/package_installers.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/frame/window_registry.hpp"
@@ -36,7 +37,7 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     // Device approvals and a new backup phrase come up here, whichever window started them.
     new HistoryPrompts(client_.encryption(), SecretClipboard::shared(), *this);
     // An address an app offered that the session would not open by itself waits for the member here.
-    LinkWarning::watchPendingLink(this, client_);
+    LinkWarning::watchPendingLink(this, client_.apps(), SessionModels::server(client_));
     // Sheets hang off a window, which exists once the registry has placed this content.
     QTimer::singleShot(0, this, &MainWindow::updateSheet);
 }
@@ -59,7 +60,7 @@ void MainWindow::showContent() {
         content_ = new SignOnForm(client_, defaults_, SignOnForm::Mode::signOn);
         break;
     case MainWindowRules::Content::buddyList:
-        content_ = new BuddyListWindow(client_, networks_, defaults_, windows_);
+        content_ = new BuddyListWindow(SessionModels::buddyListWindow(client_), client_, networks_, defaults_, windows_);
         break;
     }
     layout_->addWidget(content_);

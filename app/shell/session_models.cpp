@@ -2,6 +2,8 @@
 
 #include "clientkit/session/chat_client.hpp"
 
+#include <QPointer>
+
 namespace velmorin::SessionModels {
 
 IMWindow::Models imWindow(ChatClient& client) {
@@ -11,7 +13,21 @@ IMWindow::Models imWindow(ChatClient& client) {
             .operators = client.operators(),
             .apps = client.apps(),
             .encryption = client.encryption(),
-            .server = LinkWarning::sessionServer(client)};
+            .server = server(client)};
+}
+
+BuddyListWindow::Models buddyListWindow(ChatClient& client) {
+    return {.buddyList = client.buddyList(),
+            .account = client.account(),
+            .apps = client.apps(),
+            .operators = client.operators(),
+            .conversations = client.conversations(),
+            .uploads = client.uploads()};
+}
+
+LinkWarning::ServerSource server(const ChatClient& client) {
+    const QPointer<const ChatClient> session(&client);
+    return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };
 }
 
 } // namespace velmorin::SessionModels

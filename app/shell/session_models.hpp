@@ -1,6 +1,7 @@
 #pragma once
 // What each window is given of the session: the models it shows, gathered in one place at the top of
 // the application, so that the windows themselves never reach for the whole session.
+#include "app/buddylist/buddy_list_window.hpp"
 #include "app/im/im_window.hpp"
 
 namespace velmorin {
@@ -10,6 +11,9 @@ class ChatClient;
 namespace SessionModels {
 
 IMWindow::Models imWindow(ChatClient& client);
+BuddyListWindow::Models buddyListWindow(ChatClient& client);
+// The signed-on server as "host:port" while the session lives, for the gate of links.
+LinkWarning::ServerSource server(const ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

@@ -98,7 +98,7 @@ protected:
         client->rooms().setRooms(JoinedRooms{{"den", JoinedRoom(den, {})}});
         sheet = std::make_unique<QDialog>();
         auto* form = new QFormLayout(sheet.get());
-        settings = new BackdropSettings(*client, den, den.scene, *form, cache);
+        settings = new BackdropSettings(client->rooms(), client->uploads(), den, den.scene, *form, cache);
         sheet->show();
     }
     void TearDown() override {

@@ -134,7 +134,7 @@ TEST_F(PictureRendering, BackdropSettingsRows) {
         QWidget sheet;
         auto* form = new QFormLayout(&sheet);
         form->addRow(QStringLiteral("Name"), new QLabel(QStringLiteral("Den")));
-        new BackdropSettings(*client, state.room, state.room.scene, *form, cache);
+        new BackdropSettings(client->rooms(), client->uploads(), state.room, state.room.scene, *form, cache);
         sheet.resize(440, sheet.sizeHint().height());
         sheet.show();
         if (state.chooseUnreadable) {

@@ -1,7 +1,6 @@
 #include "app/widgets/link_warning.hpp"
 
 #include "clientkit/platform/client_platform.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QAbstractButton>
@@ -25,15 +24,6 @@ void openWithDesktop(const std::string& link) {
 
 LinkWarning::LinkWarning(QWidget* window, ServerSource server)
     : QObject(window), window_(window), server_(std::move(server)) {}
-
-LinkWarning::ServerSource LinkWarning::sessionServer(const ChatClient& client) {
-    const QPointer<const ChatClient> session(&client);
-    return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };
-}
-
-LinkWarning* LinkWarning::forSession(QWidget* window, const ChatClient& client) {
-    return new LinkWarning(window, sessionServer(client));
-}
 
 LinkWarningText::Outcome LinkWarning::handle(const std::string& link) {
     const std::optional<std::string> server = server_ ? server_() : std::nullopt;
@@ -102,14 +92,14 @@ void LinkWarning::answered(QMessageBox* box, int role) {
     }
 }
 
-void LinkWarning::watchPendingLink(QWidget* window, ChatClient& client) {
-    LinkWarning* gate = forSession(window, client);
-    const auto show = [gate, &client] {
-        if (const std::optional<std::string> link = client.apps().takePendingLink()) {
+void LinkWarning::watchPendingLink(QWidget* window, Apps& apps, ServerSource server) {
+    auto* gate = new LinkWarning(window, std::move(server));
+    const auto show = [gate, &apps] {
+        if (const std::optional<std::string> link = apps.takePendingLink()) {
             gate->ask(*link);
         }
     };
-    connect(&client.apps(), &Apps::pendingLinkChanged, gate, show);
+    connect(&apps, &Apps::pendingLinkChanged, gate, show);
     show();
 }
 

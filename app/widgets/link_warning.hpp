@@ -17,7 +17,7 @@ class QWidget;
 
 namespace velmorin {
 
-class ChatClient;
+class Apps;
 
 class LinkWarning : public QObject {
     Q_OBJECT
@@ -28,10 +28,6 @@ public:
 
     // The alert is window-modal to `window`.
     LinkWarning(QWidget* window, ServerSource server);
-    // The signed-on server of the session, while it lives.
-    static ServerSource sessionServer(const ChatClient& client);
-    // A gate that reads the server from the session.
-    static LinkWarning* forSession(QWidget* window, const ChatClient& client);
 
     // Judges a clicked link, given as its text (never re-serialised), and acts on the outcome.
     LinkWarningText::Outcome handle(const std::string& link);
@@ -42,8 +38,8 @@ public:
     // The alert while one is shown.
     QMessageBox* alert() const;
 
-    // Shows the session's pending link through a gate and clears it, now and whenever it changes.
-    static void watchPendingLink(QWidget* window, ChatClient& client);
+    // Shows the apps' pending link through a gate and clears it, now and whenever it changes.
+    static void watchPendingLink(QWidget* window, Apps& apps, ServerSource server);
 
 private:
     void showAlert();

@@ -1,25 +1,24 @@
 #include "clientkit/buddylist/buddy_list_source.hpp"
 
 #include "clientkit/outside/networks.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 namespace velmorin {
 
-BuddyListSource::BuddyListSource(ChatClient& client, Networks& networks, QObject* parent)
-    : QObject(parent), client_(client), networks_(networks) {
-    connect(&client_.buddyList(), &BuddyList::groupsChanged, this, &BuddyListSource::changed);
-    connect(&client_.buddyList(), &BuddyList::buddiesChanged, this, &BuddyListSource::changed);
-    connect(&client_.buddyList(), &BuddyList::buddyChanged, this, &BuddyListSource::buddyChanged);
+BuddyListSource::BuddyListSource(BuddyList& buddyList, Networks& networks, QObject* parent)
+    : QObject(parent), buddyList_(buddyList), networks_(networks) {
+    connect(&buddyList_, &BuddyList::groupsChanged, this, &BuddyListSource::changed);
+    connect(&buddyList_, &BuddyList::buddiesChanged, this, &BuddyListSource::changed);
+    connect(&buddyList_, &BuddyList::buddyChanged, this, &BuddyListSource::buddyChanged);
     connect(&networks_, &Networks::activeChanged, this, &BuddyListSource::changed);
 }
 
 const std::vector<BuddyGroup>& BuddyListSource::groups() const {
-    return client_.buddyList().groups();
+    return buddyList_.groups();
 }
 
 const Buddies& BuddyListSource::buddies() const {
-    return client_.buddyList().buddies();
+    return buddyList_.buddies();
 }
 
 std::vector<NetworkConnection*> BuddyListSource::onlineNetworks() const {

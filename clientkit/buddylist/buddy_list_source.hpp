@@ -10,7 +10,7 @@
 
 namespace velmorin {
 
-class ChatClient;
+class BuddyList;
 class NetworkConnection;
 class Networks;
 
@@ -18,7 +18,7 @@ class BuddyListSource : public QObject {
     Q_OBJECT
 
 public:
-    BuddyListSource(ChatClient& client, Networks& networks, QObject* parent = nullptr);
+    BuddyListSource(BuddyList& buddyList, Networks& networks, QObject* parent = nullptr);
 
     const std::vector<BuddyGroup>& groups() const;
     // By lower-cased member name.
@@ -34,7 +34,7 @@ signals:
     void buddyChanged(const std::string& key);
 
 private:
-    ChatClient& client_;
+    BuddyList& buddyList_;
     Networks& networks_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "clientkit/logging/log.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
-#include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/uploads.hpp"
 
@@ -14,11 +13,11 @@
 
 namespace velmorin {
 
-BackdropUpload::BackdropUpload(ChatClient& client, QString path, std::string room)
-    : QObject(&client), client_(client), path_(std::move(path)), room_(std::move(room)) {}
+BackdropUpload::BackdropUpload(Rooms& rooms, Uploads& uploads, QString path, std::string room)
+    : QObject(&rooms), rooms_(rooms), uploads_(uploads), path_(std::move(path)), room_(std::move(room)) {}
 
-BackdropUpload* BackdropUpload::start(ChatClient& client, const QString& path, const std::string& room) {
-    auto* upload = new BackdropUpload(client, path, room);
+BackdropUpload* BackdropUpload::start(Rooms& rooms, Uploads& uploads, const QString& path, const std::string& room) {
+    auto* upload = new BackdropUpload(rooms, uploads, path, room);
     QPointer<BackdropUpload> guard(upload);
     // A large photograph takes a while to decode and encode; the window stays responsive meanwhile.
     QThreadPool::globalInstance()->start([guard, path] {
@@ -60,7 +59,7 @@ BackdropUpload* BackdropUpload::start(ChatClient& client, const QString& path, c
 }
 
 void BackdropUpload::failedToPrepare(const std::string& shown, const std::string& reported) {
-    client_.uploads().notePictureProblem(reported, std::string(problemLabel));
+    uploads_.notePictureProblem(reported, std::string(problemLabel));
     end(shown);
 }
 
@@ -68,7 +67,7 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
     emit uploading();
     emit progressed(0);
     QPointer<BackdropUpload> guard(this);
-    client_.uploads().uploadImage(
+    uploads_.uploadImage(
         crypto::Bytes(bytes.begin(), bytes.end()), std::string(MediaInfo::backdrop),
         [guard](double fraction) {
             if (guard) {
@@ -83,7 +82,7 @@ void BackdropUpload::prepared(const QByteArray& bytes) {
                 guard->end(failure->message);
                 return;
             }
-            guard->client_.rooms().setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
+            guard->rooms_.setBackdrop(std::get<MediaInfo>(result).id, guard->room_,
                                        [guard](const std::optional<std::string>& refusal) {
                                            if (guard) {
                                                guard->end(refusal);

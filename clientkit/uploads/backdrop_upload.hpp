@@ -11,7 +11,8 @@
 
 namespace velmorin {
 
-class ChatClient;
+class Rooms;
+class Uploads;
 
 class BackdropUpload : public QObject {
     Q_OBJECT
@@ -23,8 +24,8 @@ public:
     static constexpr std::string_view problemLabel = "Backdrop";
 
     // Starts preparing the picture at `path` as the backdrop of `room`. The upload deletes itself
-    // once it has ended, or with the session.
-    static BackdropUpload* start(ChatClient& client, const QString& path, const std::string& room);
+    // once it has ended, or with the session's rooms.
+    static BackdropUpload* start(Rooms& rooms, Uploads& uploads, const QString& path, const std::string& room);
 
 signals:
     // The upload has begun (preparing succeeded); progress follows from 0 to 1.
@@ -34,12 +35,13 @@ signals:
     void ended(const std::optional<std::string>& problem);
 
 private:
-    BackdropUpload(ChatClient& client, QString path, std::string room);
+    BackdropUpload(Rooms& rooms, Uploads& uploads, QString path, std::string room);
     void prepared(const QByteArray& bytes);
     void failedToPrepare(const std::string& shown, const std::string& reported);
     void end(const std::optional<std::string>& problem);
 
-    ChatClient& client_;
+    Rooms& rooms_;
+    Uploads& uploads_;
     QString path_;
     std::string room_;
 };

@@ -8,6 +8,7 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/buddylist/my_header.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -58,7 +59,7 @@ protected:
                                                      {.name = "Dee", .status = Status::online, .avatar = "🤖"}}});
         ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4 && client->buddyList().groups().size() == 2; }));
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(*client, networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
         list->resize(300, 560);
         list->show();
     }
@@ -187,7 +188,7 @@ TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshL
     EXPECT_LT(longest, 1'000) << "the loop stood still for " << longest << " ms";
 
     // What the window shows after the flood is what a window made now shows.
-    BuddyListWindow fresh(*client, networks, *defaults, *windows);
+    BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
     EXPECT_EQ(sections(), sectionsOf(fresh));
     EXPECT_EQ(sections().size(), 20U);
 }
@@ -425,6 +426,9 @@ protected:
         return MediaInfo{.id = "m1", .kind = "icon", .width = 64, .height = 64, .bytes = 10, .status = "pending",
                          .url = "https://media.example/i.png"};
     }
+    AvatarPicker::Models pickerModels() {
+        return {client->account(), client->uploads(), ServerCapabilities::of(*client)};
+    }
     int64_t pieces = 0;
     std::size_t icons = 0;
 };
@@ -437,7 +441,7 @@ TEST_F(AvatarUploadTest, APictureThatFitsGoesUpAsItIsAndAGifStaysAnimated) {
     ASSERT_TRUE(still.save(png));
     // From here the test answers the upload itself.
     server.setStalled(true);
-    AvatarPicker picker(*client);
+    AvatarPicker picker(pickerModels());
     picker.show();
     picker.pictureChosen(png);
     QImage sentImage = QImage::fromData(uploaded());
@@ -474,7 +478,7 @@ TEST_F(AvatarUploadTest, APictureThatIsNotASmallSquareIsCroppedFirst) {
     const QString path = folder.filePath("wide.png");
     ASSERT_TRUE(wide.save(path));
     server.setStalled(true);
-    AvatarPicker picker(*client);
+    AvatarPicker picker(pickerModels());
     picker.show();
     picker.pictureChosen(path);
     auto* crop = child<QPushButton>(picker, "cropUse");
@@ -496,7 +500,7 @@ TEST_F(AvatarUploadTest, AFileThatIsNoPictureIsNamedToTheMemberOnly) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a picture");
     file.close();
-    AvatarPicker picker(*client);
+    AvatarPicker picker(pickerModels());
     picker.show();
     picker.pictureChosen(path);
     ASSERT_TRUE(eventually([&] { return picker.problem().has_value(); }));

@@ -5,6 +5,7 @@
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -92,7 +93,7 @@ protected:
     void SetUp() override {
         DevicesViews::SetUp();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
-        list = std::make_unique<BuddyListWindow>(*client, networks, *defaults, *windows);
+        list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
         list->resize(300, 520);
         list->show();
         client->account().setNewDeviceNotice("Also signed on from Velmorin on iOS just now. If that wasn't you, sign it off and "

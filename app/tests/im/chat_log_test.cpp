@@ -6,6 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/chat_log_model.hpp"
 #include "app/im/chat_log_row.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -252,7 +253,7 @@ protected:
     void SetUp() override {
         TwoMembersTest::SetUp();
         window.resize(360, 260);
-        gate = LinkWarning::forSession(&window, *ada);
+        gate = new LinkWarning(&window, SessionModels::server(*ada));
         log = new ChatLog(*ada.defaults, *gate, &window);
         log->resize(window.size());
         log->setMe(ada->account().screenName());
@@ -429,7 +430,7 @@ TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
 
 TEST_F(ChatLogTest, TheSessionsPendingLinkIsAskedAboutAndCleared) {
     QWidget main;
-    LinkWarning::watchPendingLink(&main, *ada);
+    LinkWarning::watchPendingLink(&main, ada->apps(), SessionModels::server(*ada));
     ada->apps().setPendingLink("https://app.example/elsewhere");
     EXPECT_FALSE(ada->apps().pendingLink());
     auto* alert = main.findChild<QMessageBox*>(QStringLiteral("linkWarning"));

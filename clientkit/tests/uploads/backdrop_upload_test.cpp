@@ -16,7 +16,7 @@ protected:
     QTemporaryDir folder;
 
     void start(const QString& path) {
-        BackdropUpload* upload = BackdropUpload::start(*client, path, "Den");
+        BackdropUpload* upload = BackdropUpload::start(client->rooms(), client->uploads(), path, "Den");
         QObject::connect(upload, &BackdropUpload::progressed, [this](double fraction) { progress.push_back(fraction); });
         QObject::connect(upload, &BackdropUpload::ended,
                          [this](const std::optional<std::string>& problem) { endings.push_back(problem); });
@@ -76,7 +76,7 @@ TEST_F(BackdropUploadTest, TheUploadGoesOnAfterTheSettingsThatStartedItHaveGone)
     {
         // The settings watch through a guard and close before the server answers.
         QObject settings;
-        BackdropUpload* upload = BackdropUpload::start(*client, picture("night.png", QSize(64, 64)), "Den");
+        BackdropUpload* upload = BackdropUpload::start(client->rooms(), client->uploads(), picture("night.png", QSize(64, 64)), "Den");
         QObject::connect(upload, &BackdropUpload::ended, &settings, [] { FAIL() << "reported to closed settings"; });
     }
     answer(server::MediaUploaded{.media = MediaInfo{.id = "b9"}}, tagOf<client::UploadPart>());

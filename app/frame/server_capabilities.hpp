@@ -1,0 +1,21 @@
+#pragma once
+// What a window reads of the connection itself: whether the signed-on server offers a capability, and
+// a call each time the server's capabilities change (at each sign-on and sign-off).
+#include <QObject>
+
+#include <functional>
+#include <string_view>
+
+namespace velmorin {
+
+class ChatClient;
+
+struct ServerCapabilities {
+    std::function<bool(std::string_view capability)> supports;
+    // Calls `changed` for as long as `context` lives.
+    std::function<void(QObject* context, std::function<void()> changed)> watch;
+
+    static ServerCapabilities of(ChatClient& client);
+};
+
+} // namespace velmorin
