@@ -38,7 +38,15 @@ std::shared_ptr<const SkinInUse> skinInUse(const std::shared_ptr<LoadedSkin>& sk
     auto inUse = std::make_shared<SkinInUse>();
     inUse->manifest = skin->manifest();
     inUse->font = [skin](SkinFontRole role, double size) { return skin->font(roleOf(role), size); };
-    // The surfaces' painter joins with the skinned drawing; until then windows draw their own fill.
+    inUse->scaledFont = [skin](SkinFontRole role, double size) { return skin->scaledFont(roleOf(role), size); };
+    inUse->pictures = [skin](const std::string& path) {
+        const auto picture = skin->image(path);
+        return picture ? picture->image : QImage();
+    };
+    inUse->paintSurface = [pictures = inUse->pictures](QPainter& painter, const QRectF& frame,
+                                                       const SkinSurface& surface) {
+        SkinPainter::paintSurface(painter, frame, surface, pictures);
+    };
     return inUse;
 }
 

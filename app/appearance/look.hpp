@@ -1,6 +1,7 @@
 #pragma once
 // What every window is drawn with: the effective colorway, whether to draw dark, and the skin in use.
 // The appearance store's look is published here; until it is, windows draw the default colorway in light.
+#include "app/appearance/skin_painter.hpp"
 #include "protocol/packages/skins/skin_manifest.hpp"
 #include "protocol/records/appearance/colorway.hpp"
 
@@ -27,6 +28,10 @@ struct SkinInUse {
     // The skin's font for a role at the asked size (the skin's own size when it gives one); absent
     // when the skin has no usable font for the role.
     std::function<std::optional<QFont>(SkinFontRole, double size)> font;
+    // The role's font at `size` scaled by the skin's own size over 13; never bold.
+    std::function<std::optional<QFont>(SkinFontRole, double size)> scaledFont;
+    // The skin's pictures, one pixel to one point.
+    SkinPictures pictures;
     // Paints a surface's fill and border; the skin's pictures are its own business.
     std::function<void(QPainter&, const QRectF&, const SkinSurface&)> paintSurface;
 
@@ -34,6 +39,10 @@ struct SkinInUse {
     std::optional<QFont> fontFor(SkinFontRole role, double size) const {
         return font ? font(role, size) : std::nullopt;
     }
+    std::optional<QFont> scaledFontFor(SkinFontRole role, double size) const {
+        return scaledFont ? scaledFont(role, size) : std::nullopt;
+    }
+    QImage picture(const std::string& path) const { return pictures ? pictures(path) : QImage(); }
 };
 
 struct Look {

@@ -1,5 +1,7 @@
 #include "app/buddylist/buddy_list_toolbar.hpp"
 
+#include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/widgets/symbols.hpp"
 
@@ -27,6 +29,9 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner) {
         QFont font = button->font();
         font.setPixelSize(14);
         button->setFont(font);
+    } else if (item.kind == ToolbarItem::Kind::addControl || item.kind == ToolbarItem::Kind::appMenu) {
+        button->setIcon(SkinDressing::menuSymbol(item.symbol, SkinSurfaceKind::window, ink));
+        button->setIconSize(QSize(symbolSize, symbolSize));
     } else {
         button->setIcon(Symbols::icon(item.symbol, ink));
         button->setIconSize(QSize(symbolSize, symbolSize));
@@ -58,10 +63,18 @@ BuddyListToolbar::BuddyListToolbar(BuddyListActions& actions, QWidget* parent)
     : QWidget(parent), actions_(actions), variants_(new QStackedLayout(this)) {
     setObjectName("toolbar");
     variants_->setContentsMargins(8, 8, 8, 8);
+    SkinDressing::controlInk(*this, SkinSurfaceKind::window);
+    // The symbols are drawn in the ink of the moment: a new look draws them again.
+    connect(&LookSource::shared(), &LookSource::changed, this, [this] {
+        if (facts_) {
+            show(*facts_);
+        }
+    });
 }
 
 QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing) {
-    auto* row = new QWidget;
+    // Made inside the toolbar, so that its symbols take the toolbar's ink.
+    auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -110,6 +123,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
 }
 
 void BuddyListToolbar::show(const ToolbarFacts& facts) {
+    facts_ = facts;
     while (QLayoutItem* item = variants_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();

@@ -39,6 +39,7 @@ private:
     // A highlight goes with its control.
     std::vector<QPointer<TourHighlight>> highlights_;
     std::optional<std::string> target_;
+    std::optional<ToolbarFacts> facts_;
 };
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
@@ -214,6 +215,7 @@ void BuddyListWindow::buildList() {
     });
     // Hover follows the pointer through the rows' redraws.
     tree_->viewport()->setAttribute(Qt::WA_Hover);
+    SkinDressing::surfaceBehind(*tree_->viewport(), *tree_, SkinSurfaceKind::buddyList, SurfaceInk::on);
 }
 
 void BuddyListWindow::showSections() {

@@ -67,6 +67,9 @@ QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
     return pixmap;
 }
 
+// The 12 × 12 place of a row's status, where a skin's status icon stands in for the dot.
+QRectF statusBox(const QRect& row) { return {row.left() + 6.0, row.center().y() + 0.5 - 6, 12, 12}; }
+
 QFont secondaryFont() {
     return TextStyles::font(TextRole::caption2);
 }
@@ -137,15 +140,21 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         return;
     }
     const QRect rect = option.rect;
-    if (option.state & QStyle::State_MouseOver) {
+    const Presence* presence = row->presence();
+    const std::string statusWord = presence != nullptr ? BuddyRowLook::of(*presence, false).statusWord : std::string();
+    const SkinRowDress dress = presence != nullptr ? skinMarks_.paint(painter, option, index, statusWord, statusBox(rect))
+                                                   : SkinRowDress{};
+    if ((option.state & QStyle::State_MouseOver) && !dress.background) {
         QColor hover = option.palette.color(QPalette::Highlight);
         hover.setAlphaF(0.15);
         painter.fillRect(rect, hover);
     }
-    const QColor primary = option.palette.color(QPalette::Text);
-    QColor secondary = primary;
+    const QColor primary = dress.ink.value_or(option.palette.color(QPalette::Text));
+    QColor secondary = option.palette.color(QPalette::Text);
     secondary.setAlphaF(0.55);
-    const Presence* presence = row->presence();
+    if (dress.ink) {
+        secondary = *dress.ink;
+    }
     if (presence == nullptr) {
         // Outside buddies get their own row view with the outside-network work; until then their name.
         painter.setPen(row->outside()->buddy.online ? primary : secondary);
@@ -156,9 +165,11 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     }
     const BuddyRowLook look = BuddyRowLook::of(*presence, isHost_ && isHost_(presence->name));
     // Status dot, then the avatar slot.
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(statusColor(look.statusWord));
-    painter.drawEllipse(QPointF(rect.left() + 12, rect.center().y() + 0.5), 4, 4);
+    if (!dress.statusIcon) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(statusColor(look.statusWord));
+        painter.drawEllipse(statusBox(rect).center(), 4, 4);
+    }
     if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {
         QFont emojiFont = option.font;
         emojiFont.setPixelSize(15);

@@ -1,6 +1,8 @@
 #pragma once
 // Draws the buddy list: section headers with their disclosure arrow, and each row with its status,
 // avatar slot, name, marks and secondary line. A click on a row's activity link opens it.
+#include "app/appearance/skin_row_marks.hpp"
+
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -36,6 +38,7 @@ private:
     HostCheck isHost_;
     LinkHandler openLink_;
     AvatarIconPainter* icons_;
+    SkinRowMarks skinMarks_;
 };
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/im/compose_field.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
 #include "app/im/message_text_view.hpp"
@@ -71,6 +72,8 @@ QColor shownColor(const std::optional<std::string>& text, const QColor& otherwis
 ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidget* parent)
     : QWidget(parent), defaults_(defaults) {
     setObjectName(QStringLiteral("composeField"));
+    // The format bar's controls take the window surface's ink, wherever the field is placed.
+    SkinDressing::controlInk(*this, SkinSurfaceKind::window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);

@@ -1,5 +1,6 @@
 #include "app/im/im_window.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
 #include "app/im/chat_log.hpp"
@@ -40,6 +41,7 @@ QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), 
 IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)) {
     setObjectName(QStringLiteral("imWindow"));
+    SkinDressing::controlInk(*this, SkinSurfaceKind::window);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

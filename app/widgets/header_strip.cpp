@@ -1,5 +1,6 @@
 #include "app/widgets/header_strip.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
@@ -77,7 +78,7 @@ void HeaderStrip::apply() {
             shadow->setColor(QColor(0, 0, 0, 102));
             label->setGraphicsEffect(shadow);
         } else {
-            label->setGraphicsEffect(nullptr);
+            SkinDressing::textShadow(*label, SkinSurfaceKind::strip);
         }
     }
     update();
@@ -86,14 +87,14 @@ void HeaderStrip::apply() {
 void HeaderStrip::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRectF area = rect();
-    if (look_.plain) {
+    // The look may have changed since the strip last applied it: the skin in hand decides.
+    const auto& skin = LookSource::shared().look().skin;
+    const auto surface = skin ? skin->surface(SkinSurfaceKind::strip) : std::nullopt;
+    if (!surface || !skin->paintSurface) {
         painter.fillRect(area, Theme::current().header(area.height()));
         return;
     }
-    const auto& skin = LookSource::shared().look().skin;
-    if (skin && skin->paintSurface) {
-        skin->paintSurface(painter, area, *skin->surface(SkinSurfaceKind::strip));
-    }
+    skin->paintSurface(painter, area, *surface);
 }
 
 } // namespace velmorin

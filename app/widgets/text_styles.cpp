@@ -1,9 +1,12 @@
 #include "app/widgets/text_styles.hpp"
 
+#include "app/appearance/look.hpp"
+
 #include <QApplication>
 #include <QFontDatabase>
 
 #include <array>
+#include <optional>
 
 namespace velmorin {
 namespace {
@@ -12,14 +15,21 @@ struct StyleRow {
     TextRole style;
     int pixelSize;
     QFont::Weight weight;
+    // Under a skin: the skin font that stands in, and the size it is scaled from.
+    std::optional<SkinFontRole> skinRole;
+    double skinBase;
 };
 
 constexpr std::array styles{
-    StyleRow{TextRole::body, 13, QFont::Normal},       StyleRow{TextRole::callout, 12, QFont::Normal},
-    StyleRow{TextRole::headline, 13, QFont::Bold},     StyleRow{TextRole::caption, 11, QFont::Normal},
-    StyleRow{TextRole::caption2, 10, QFont::Normal},   StyleRow{TextRole::avatar, 64, QFont::Normal},
-    StyleRow{TextRole::stripTitle, 13, QFont::Black},  StyleRow{TextRole::stripSubtitle, 10, QFont::Normal},
-    StyleRow{TextRole::fingerprint, 11, QFont::Normal},
+    StyleRow{TextRole::body, 13, QFont::Normal, SkinFontRole::ui, 13},
+    StyleRow{TextRole::callout, 12, QFont::Normal, SkinFontRole::ui, 12},
+    StyleRow{TextRole::headline, 13, QFont::Bold, SkinFontRole::ui, 13},
+    StyleRow{TextRole::caption, 11, QFont::Normal, SkinFontRole::ui, 10},
+    StyleRow{TextRole::caption2, 10, QFont::Normal, SkinFontRole::ui, 10},
+    StyleRow{TextRole::avatar, 64, QFont::Normal, std::nullopt, 0},
+    StyleRow{TextRole::stripTitle, 13, QFont::Black, SkinFontRole::title, 13},
+    StyleRow{TextRole::stripSubtitle, 10, QFont::Normal, SkinFontRole::ui, 10},
+    StyleRow{TextRole::fingerprint, 11, QFont::Normal, std::nullopt, 0},
 };
 
 } // namespace
@@ -28,12 +38,20 @@ QFont TextStyles::font(TextRole style) {
     if (style == TextRole::fingerprint) {
         return monospaced(11);
     }
+    const auto& skin = LookSource::shared().look().skin;
     QFont font = QApplication::font();
     for (const StyleRow& row : styles) {
-        if (row.style == style) {
-            font.setPixelSize(row.pixelSize);
-            font.setWeight(row.weight);
+        if (row.style != style) {
+            continue;
         }
+        // A skin's font keeps its own weight: it is never made bold.
+        if (skin && row.skinRole) {
+            if (auto skinned = skin->scaledFontFor(*row.skinRole, row.skinBase)) {
+                return *skinned;
+            }
+        }
+        font.setPixelSize(row.pixelSize);
+        font.setWeight(row.weight);
     }
     return font;
 }

@@ -4,6 +4,7 @@
 #include "protocol/packages/skins/skins.hpp"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFontDatabase>
 #include <QImageReader>
 
@@ -27,6 +28,19 @@ struct Face {
 std::map<std::string, Face>& registered() {
     static std::map<std::string, Face> faces;
     return faces;
+}
+
+// The same font bytes are registered once, however often skins are loaded again.
+int registeredOnce(const Bytes& bytes) {
+    static std::map<QByteArray, int> ids;
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    const QByteArray digest = QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+    if (const auto found = ids.find(digest); found != ids.end()) {
+        return found->second;
+    }
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    ids.emplace(digest, id);
+    return id;
 }
 
 std::optional<std::string> patternString(FcPattern* pattern, const char* object) {
@@ -122,8 +136,9 @@ std::optional<std::string> LoadedSkin::fontName(const std::string& path) {
     const fs::path file = folder_ / path;
     if (const auto bytes = PackageFolders::readIfAny(file, Skins::maxFileBytes); bytes && Skins::isFont(*bytes)) {
         if (const auto names = faceNames(file)) {
-            // Registered for the whole process; registering a file twice does no harm.
-            const int id = QFontDatabase::addApplicationFont(QString::fromStdString(file.string()));
+            // Registered for the whole process from its bytes, which the font database keeps: a skin's
+            // folder goes when it is replaced or removed, and its fonts must go on drawing.
+            const int id = registeredOnce(*bytes);
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty()) {
                 registered()[names->postScript] =

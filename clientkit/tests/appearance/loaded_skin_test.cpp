@@ -4,6 +4,8 @@
 #include "clientkit/tests/appearance/appearance_fixtures.hpp"
 
 #include <QFontDatabase>
+#include <QPainter>
+#include <QRawFont>
 
 namespace velmorin {
 namespace {
@@ -93,6 +95,36 @@ TEST_F(LoadedSkinTest, FontNamesAreThePostScriptNamesFontconfigReads) {
     EXPECT_EQ(font->pixelSize(), 20);
     EXPECT_FALSE(font->bold());
     EXPECT_FALSE(LoadedSkin::registeredFont("NoSuchFont-Regular", 20));
+}
+
+// Text drawn in a font, to tell which face the font database really used.
+QImage drawn(const QFont& font) {
+    QImage image(240, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Hamburgefonts"));
+    return image;
+}
+
+TEST_F(LoadedSkinTest, ASkinFontGoesOnDrawingAfterItsFolderIsGone) {
+    QFont standIn(QStringLiteral("No Such Family Anywhere"));
+    standIn.setPixelSize(30);
+    const QByteArray font = fileBytes(testing::latinModern);
+    // Installing the skin again replaces its folder, and removing it deletes the folder; each time
+    // the face was registered but not yet drawn.
+    for (int i = 0; i < 3; ++i) {
+        QTemporaryDir gone;
+        PackageFolders::write(fs::path(gone.path().toStdString()) / "fonts/roman.otf", Bytes(font.begin(), font.end()));
+        LoadedSkin old(SkinManifest{.id = "test", .name = "Test"}, gone.path().toStdString());
+        ASSERT_EQ(old.fontName("fonts/roman.otf"), "LMRoman10-Regular");
+    }
+    put("fonts/roman.otf", font);
+    LoadedSkin again = skin();
+    ASSERT_EQ(again.fontName("fonts/roman.otf"), "LMRoman10-Regular");
+    const QFont roman = *LoadedSkin::registeredFont("LMRoman10-Regular", 30);
+    EXPECT_EQ(QRawFont::fromFont(roman).familyName(), QStringLiteral("Latin Modern Roman"));
+    EXPECT_NE(drawn(roman), drawn(standIn)) << "the face draws, not a stand-in";
 }
 
 TEST_F(LoadedSkinTest, APictureNamedLikeAFontGivesNoNameAndIsReadOnce) {

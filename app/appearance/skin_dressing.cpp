@@ -1,0 +1,127 @@
+#include "app/appearance/skin_dressing.hpp"
+
+#include "app/appearance/look.hpp"
+#include "app/appearance/skin_geometry.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QPainter>
+#include <QWidget>
+
+namespace velmorin {
+namespace {
+
+std::optional<SkinSurface> currentSurface(SkinSurfaceKind kind) {
+    const auto& skin = LookSource::shared().look().skin;
+    return skin ? skin->surface(kind) : std::nullopt;
+}
+
+QPalette inkedPalette(const QPalette& original, const QColor& ink, bool accent) {
+    QPalette palette = original;
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(role, ink);
+    }
+    if (accent) {
+        palette.setColor(QPalette::Highlight, ink);
+        palette.setColor(QPalette::Link, ink);
+    }
+    return palette;
+}
+
+// Paints a surface behind the widget it watches, and keeps the ink of another widget in step.
+class SurfaceBehind : public QObject {
+public:
+    SurfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink)
+        : QObject(&painted), painted_(painted), inked_(inked), surface_(surface), ink_(ink),
+          original_(inked.palette()) {
+        painted.installEventFilter(this);
+        connect(&LookSource::shared(), &LookSource::changed, this, &SurfaceBehind::apply);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &painted_ && event->type() == QEvent::Paint) {
+            const auto& skin = LookSource::shared().look().skin;
+            if (const auto surface = skin ? skin->surface(surface_) : std::nullopt; surface && skin->paintSurface) {
+                QPainter painter(&painted_);
+                skin->paintSurface(painter, painted_.rect(), *surface);
+            }
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        const auto surface = currentSurface(surface_);
+        if (!surface) {
+            inked_.setPalette(original_);
+        } else {
+            // Ink off, or no usable ink: the palette's own text colour, whatever was set further out.
+            const auto ink = ink_ == SurfaceInk::on ? SkinGeometry::color(surface->ink) : std::nullopt;
+            inked_.setPalette(inkedPalette(original_, ink.value_or(QApplication::palette().color(QPalette::Text)), false));
+        }
+        painted_.update();
+    }
+
+    QWidget& painted_;
+    QWidget& inked_;
+    SkinSurfaceKind surface_;
+    SurfaceInk ink_;
+    QPalette original_;
+};
+
+class ControlInk : public QObject {
+public:
+    ControlInk(QWidget& widget, SkinSurfaceKind surface)
+        : QObject(&widget), widget_(widget), surface_(surface), original_(widget.palette()) {
+        connect(&LookSource::shared(), &LookSource::changed, this, &ControlInk::apply);
+        apply();
+    }
+
+private:
+    void apply() {
+        const auto ink = skinInk(surface_);
+        widget_.setPalette(ink ? inkedPalette(original_, *ink, true) : original_);
+    }
+
+    QWidget& widget_;
+    SkinSurfaceKind surface_;
+    QPalette original_;
+};
+
+} // namespace
+
+std::optional<QColor> skinInk(const Look& look, SkinSurfaceKind surface) {
+    const auto found = look.skin ? look.skin->surface(surface) : std::nullopt;
+    return found ? SkinGeometry::color(found->ink) : std::nullopt;
+}
+
+std::optional<QColor> skinInk(SkinSurfaceKind surface) { return skinInk(LookSource::shared().look(), surface); }
+
+void SkinDressing::surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink) {
+    new SurfaceBehind(painted, inked, surface, ink);
+}
+
+void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) { new ControlInk(widget, surface); }
+
+QIcon SkinDressing::menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain) {
+    return Symbols::icon(name, skinInk(surface).value_or(plain));
+}
+
+void SkinDressing::textShadow(QWidget& widget, SkinSurfaceKind surface) {
+    const auto found = currentSurface(surface);
+    if (!found || !found->textShadow) {
+        widget.setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* shadow = new QGraphicsDropShadowEffect(&widget);
+    shadow->setColor(SkinGeometry::colorOrClear(found->textShadow->color));
+    shadow->setBlurRadius(SkinGeometry::shadowBlur(*found->textShadow));
+    shadow->setOffset(found->textShadow->x, found->textShadow->y);
+    widget.setGraphicsEffect(shadow);
+}
+
+} // namespace velmorin

@@ -1,0 +1,40 @@
+#pragma once
+// What windows use to dress themselves in the skin in use: a surface painted behind a widget, a
+// surface's ink on a widget's text and controls, the ink of a surface as a colour, a symbol drawn in
+// a surface's ink and a surface's text shadow. Each follows the current look as it changes; with no
+// skin, or a skin without the surface, a widget keeps exactly its own look. There is no fallback from
+// one surface to another.
+#include "protocol/packages/skins/skin_surface.hpp"
+
+#include <QColor>
+#include <QIcon>
+
+#include <optional>
+#include <string_view>
+
+class QWidget;
+
+namespace velmorin {
+
+struct Look;
+
+// The current skin's ink for a surface; nothing without a skin, a surface or a usable ink.
+std::optional<QColor> skinInk(SkinSurfaceKind surface);
+std::optional<QColor> skinInk(const Look& look, SkinSurfaceKind surface);
+
+enum class SurfaceInk { off, on };
+
+struct SkinDressing {
+    // Paints the surface behind `painted` (before it draws itself) and, with the ink on, colours the
+    // text of `inked` with the surface's ink; with it off, the palette's own text colour stays.
+    static void surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink);
+    // The controls and text of `widget` take the surface's ink, as their accent too; no ink leaves
+    // them as they were.
+    static void controlInk(QWidget& widget, SkinSurfaceKind surface);
+    // A symbol for a menu's label, drawn in the surface's ink; the plain symbol in `plain` otherwise.
+    static QIcon menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain);
+    // The surface's text shadow on what `widget` draws (blur halved); none without one.
+    static void textShadow(QWidget& widget, SkinSurfaceKind surface);
+};
+
+} // namespace velmorin

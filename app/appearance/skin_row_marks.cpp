@@ -1,0 +1,97 @@
+#include "app/appearance/skin_row_marks.hpp"
+
+#include "app/appearance/look.hpp"
+#include "app/appearance/skin_geometry.hpp"
+#include "app/platform/portal_settings.hpp"
+#include "app/widgets/animation_ticker.hpp"
+#include "clientkit/pictures/decoded_picture.hpp"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyleOptionViewItem>
+
+#include <cmath>
+
+namespace velmorin {
+
+bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box) {
+    if (!skin.manifest.statusIcons) {
+        return false;
+    }
+    for (const auto& [word, path] : skin.manifest.statusIcons->all()) {
+        if (word != status) {
+            continue;
+        }
+        if (!path) {
+            return false;
+        }
+        const QImage picture = skin.picture(*path);
+        if (picture.isNull()) {
+            return false;
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(SkinGeometry::statusIconRect(box, picture.size()), picture);
+        painter.restore();
+        return true;
+    }
+    return false;
+}
+
+SkinRowMarks::SkinRowMarks() { DesktopLook::watch(PortalSettings::shared()); }
+
+SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                 const std::string& status, const QRectF& statusBox) const {
+    const auto& skin = LookSource::shared().look().skin;
+    if (!skin) {
+        return {};
+    }
+    SkinRowDress dress;
+    const bool hovering = (option.state & QStyle::State_MouseOver) != 0;
+    if (hovering && hovered_ != index) {
+        hovered_ = index;
+        hoveredSince_ = animationSeconds();
+    }
+    if (hovering) {
+        if (const auto selection = skin->surface(SkinSurfaceKind::selection); selection && skin->paintSurface) {
+            skin->paintSurface(painter, option.rect, *selection);
+            dress.background = true;
+            dress.ink = SkinGeometry::color(selection->ink);
+        }
+    }
+    dress.statusIcon = paintSkinStatusIcon(painter, *skin, status, statusBox);
+    paintMarker(painter, *skin, option, hovering);
+    return dress;
+}
+
+void SkinRowMarks::paintMarker(QPainter& painter, const SkinInUse& skin, const QStyleOptionViewItem& option,
+                               bool active) const {
+    if (!skin.manifest.marker) {
+        return;
+    }
+    const QImage picture = skin.picture(skin.manifest.marker->image);
+    if (picture.isNull()) {
+        return;
+    }
+    const double since = animationSeconds() - hoveredSince_;
+    const auto motion = DesktopLook::reduceMotion(PortalSettings::shared()) ? SkinGeometry::Motion::reduced
+                                                                             : SkinGeometry::Motion::full;
+    const SkinGeometry::MarkerPose pose = SkinGeometry::markerPose(skin.manifest.marker->animation, active, motion, since);
+    const QRectF box = SkinGeometry::markerBox(option.rect, picture.size(), option.rect.left());
+    if (pose.shown && pose.opacity > 0) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.setOpacity(painter.opacity() * pose.opacity);
+        painter.drawImage(box.translated(pose.offset, 0), picture);
+        painter.restore();
+    }
+    if (pose.nextChange) {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (view != nullptr) {
+            const QRect area = box.adjusted(-1, -1, 4, 1).toAlignedRect();
+            AnimationTicker::shared().repaintAt(hoveredSince_ + *pose.nextChange, *view->viewport(), area);
+        }
+    }
+}
+
+} // namespace velmorin

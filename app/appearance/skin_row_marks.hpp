@@ -1,0 +1,44 @@
+#pragma once
+// What a skin adds to a buddy row: the selection surface behind the row under the pointer, the
+// skin's status icon in place of the status dot, and its marker beside the hovered row, still or
+// moving ("bob", "blink"), and still whenever the desktop asks for reduced motion.
+#include <QColor>
+#include <QPersistentModelIndex>
+#include <QRectF>
+
+#include <optional>
+#include <string>
+
+class QPainter;
+class QStyleOptionViewItem;
+
+namespace velmorin {
+
+struct SkinInUse;
+
+struct SkinRowDress {
+    bool background = false;   // the selection surface was painted behind the row
+    bool statusIcon = false;   // the skin's status icon was drawn in the status box
+    std::optional<QColor> ink; // the selection ink for the row's texts, while the pointer is on it
+};
+
+// The skin's status icon for a status word, fitted and centred in `box`; false when the skin has none.
+bool paintSkinStatusIcon(QPainter& painter, const SkinInUse& skin, const std::string& status, const QRectF& box);
+
+class SkinRowMarks {
+public:
+    SkinRowMarks();
+
+    // Paints under a buddy row's own drawing; `statusBox` is the 12 × 12 place of its status.
+    SkinRowDress paint(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                       const std::string& status, const QRectF& statusBox) const;
+
+private:
+    void paintMarker(QPainter& painter, const SkinInUse& skin, const QStyleOptionViewItem& option, bool active) const;
+
+    // The row under the pointer and since when, so a marker starts its motion when the pointer comes.
+    mutable QPersistentModelIndex hovered_;
+    mutable double hoveredSince_ = 0;
+};
+
+} // namespace velmorin

@@ -1,0 +1,135 @@
+// How widgets dress in the skin in use: a surface's ink on text and controls, ink off keeping the
+// palette's own text colour, no fallback from one surface to another, and everything undone when the
+// skin goes.
+#include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/skin_painter.hpp"
+#include "app/tests/app_test_support.hpp"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+
+namespace velmorin {
+namespace {
+
+std::shared_ptr<const SkinInUse> skinWith(std::map<std::string, SkinSurface> surfaces) {
+    auto skin = std::make_shared<SkinInUse>();
+    skin->manifest.id = "dress";
+    skin->manifest.surfaces = std::move(surfaces);
+    skin->paintSurface = [](QPainter& painter, const QRectF& frame, const SkinSurface& surface) {
+        SkinPainter::paintSurface(painter, frame, surface, {});
+    };
+    return skin;
+}
+
+class SkinDressingTest : public ::testing::Test {
+protected:
+    void TearDown() override { LookSource::shared().setLook(before); }
+    static void use(std::shared_ptr<const SkinInUse> skin) { LookSource::shared().setLook(Look{.skin = std::move(skin)}); }
+
+    Look before = LookSource::shared().look();
+};
+
+const QColor ink(0x12, 0x34, 0x56);
+
+TEST_F(SkinDressingTest, InksComeOnlyFromTheSurfaceAskedFor) {
+    EXPECT_EQ(skinInk(SkinSurfaceKind::window), std::nullopt);
+    use(skinWith({{"button", {.ink = "#123456"}}, {"panel", {.ink = "blue"}}}));
+    EXPECT_EQ(skinInk(SkinSurfaceKind::button), ink);
+    // A missing hover look never borrows the button's; an ink that does not read is no ink.
+    EXPECT_EQ(skinInk(SkinSurfaceKind::buttonHover), std::nullopt);
+    EXPECT_EQ(skinInk(SkinSurfaceKind::panel), std::nullopt);
+}
+
+TEST_F(SkinDressingTest, ControlInkFollowsTheLookAndLeavesNoTraceWithoutIt) {
+    QWidget widget;
+    QLabel label(QStringLiteral("text"), &widget);
+    const QColor plainText = widget.palette().color(QPalette::WindowText);
+    const QColor plainAccent = widget.palette().color(QPalette::Highlight);
+    SkinDressing::controlInk(widget, SkinSurfaceKind::window);
+    EXPECT_EQ(widget.palette().color(QPalette::WindowText), plainText);
+
+    use(skinWith({{"window", {.ink = "#123456"}}}));
+    EXPECT_EQ(widget.palette().color(QPalette::ButtonText), ink);
+    EXPECT_EQ(widget.palette().color(QPalette::Highlight), ink);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), ink);
+
+    use(skinWith({{"strip", {.ink = "#123456"}}}));
+    EXPECT_EQ(widget.palette().color(QPalette::WindowText), plainText);
+    EXPECT_EQ(widget.palette().color(QPalette::Highlight), plainAccent);
+}
+
+TEST_F(SkinDressingTest, ASurfaceBehindPaintsItsFillAndInksOnlyWhenAsked) {
+    QWidget on;
+    QWidget off;
+    for (QWidget* widget : {&on, &off}) {
+        widget->resize(40, 20);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Text, Qt::red); // set further out, and replaced under the surface
+        widget->setPalette(palette);
+    }
+    SkinDressing::surfaceBehind(on, on, SkinSurfaceKind::panel, SurfaceInk::on);
+    SkinDressing::surfaceBehind(off, off, SkinSurfaceKind::panel, SurfaceInk::off);
+    use(skinWith({{"panel", {.fill = SkinFill{.type = "solid", .color = "#00ff00"}, .ink = "#123456"}}}));
+    EXPECT_EQ(on.palette().color(QPalette::Text), ink);
+    EXPECT_EQ(off.palette().color(QPalette::Text), QApplication::palette().color(QPalette::Text));
+    QImage image(on.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    on.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(image.pixelColor(20, 10), QColor(0, 255, 0));
+
+    // The skin gone: the palettes are as they were.
+    use(nullptr);
+    EXPECT_EQ(on.palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_EQ(off.palette().color(QPalette::Text), QColor(Qt::red));
+}
+
+TEST_F(SkinDressingTest, MenuSymbolsAndTextShadows) {
+    const auto inkedPixels = [](const QIcon& icon, const QColor& colour) {
+        const QImage image = icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                count += image.pixelColor(x, y).alpha() == 255 && image.pixelColor(x, y).rgb() == colour.rgb() ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    const QColor plain(0x80, 0x10, 0x10);
+    // Without an ink the plain symbol in the plain colour.
+    use(skinWith({{"window", {}}}));
+    EXPECT_GT(inkedPixels(SkinDressing::menuSymbol("person.badge.plus", SkinSurfaceKind::window, plain), plain), 4);
+    use(skinWith({{"window", {.ink = "#123456"}}}));
+    EXPECT_GT(inkedPixels(SkinDressing::menuSymbol("square.grid.2x2", SkinSurfaceKind::window, plain), ink), 4);
+    EXPECT_EQ(inkedPixels(SkinDressing::menuSymbol("square.grid.2x2", SkinSurfaceKind::window, plain), plain), 0);
+
+    QLabel label(QStringLiteral("Title"));
+    use(skinWith({{"strip", {.textShadow = SkinShadow{.color = "#000000", .x = 1, .y = 2, .blur = 4}}}}));
+    SkinDressing::textShadow(label, SkinSurfaceKind::strip);
+    auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(label.graphicsEffect());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->blurRadius(), 2);
+    EXPECT_EQ(shadow->offset(), QPointF(1, 2));
+    use(skinWith({{"strip", {}}}));
+    SkinDressing::textShadow(label, SkinSurfaceKind::strip);
+    EXPECT_EQ(label.graphicsEffect(), nullptr);
+}
+
+TEST_F(SkinDressingTest, ABackdropIsTheFillAloneEdgeToEdge) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    const auto paint = [&](const SkinSurface& surface) {
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        SkinPainter::paintBackdrop(painter, QRectF(0, 0, 20, 20), surface, {});
+    };
+    paint({.fill = SkinFill{.type = "solid", .color = "#00ff00"},
+           .border = SkinBorder{.type = "line", .color = "#ff0000", .width = 3},
+           .radius = 8});
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 255, 0));
+    EXPECT_EQ(image.pixelColor(1, 10), QColor(0, 255, 0));
+    paint({.border = SkinBorder{.type = "line", .color = "#ff0000", .width = 3}});
+    EXPECT_EQ(image.pixelColor(1, 10).alpha(), 0);
+}
+
+} // namespace
+} // namespace velmorin

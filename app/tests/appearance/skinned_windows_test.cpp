@@ -1,0 +1,300 @@
+// The buddy list, the IM window and the header strip under a sample skin read from disk (pictures
+// drawn by Qt, fonts from the system's font packages), drawn into screenshots/ at 1x and 2x, with
+// the skin's own parts checked by their pixels: surfaces, status icons, the hovered row and its marker.
+#include "app/appearance/colorway_frame.hpp"
+#include "app/appearance/look.hpp"
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/im_window.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/appearance/loaded_skin.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+
+const QColor buddyListFill(0xf4, 0xec, 0xd8);
+const QColor selectionFill(0x2e, 0x5e, 0xaa);
+const QColor onlineIcon(0x10, 0xa0, 0x40);
+
+void savePicture(const QString& file, const QImage& image) {
+    QDir().mkpath(QFileInfo(file).path());
+    ASSERT_TRUE(image.save(file, "PNG")) << file.toStdString();
+}
+
+QImage dot(int side, const QColor& colour) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - side / 2.0;
+            const double dy = y + 0.5 - side / 2.0;
+            if (dx * dx + dy * dy <= side * side / 4.0) {
+                image.setPixelColor(x, y, colour);
+            }
+        }
+    }
+    return image;
+}
+
+// A star-ish marker: a diamond with a darker outline.
+QImage diamond(int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const int d = std::abs(x - side / 2) + std::abs(y - side / 2);
+            if (d < side / 2 - 1) {
+                image.setPixelColor(x, y, QColor(0xff, 0xc4, 0x00));
+            } else if (d <= side / 2) {
+                image.setPixelColor(x, y, QColor(0x8a, 0x55, 0x00));
+            }
+        }
+    }
+    return image;
+}
+
+QImage paper(int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(0xff, 0xfd, 0xf6));
+    for (int i = 0; i < side; i += 4) {
+        image.setPixelColor(i, i, QColor(0xf2, 0xea, 0xd6));
+    }
+    return image;
+}
+
+// A raised frame for nine-slicing: light top-left, dark bottom-right, a pale middle.
+QImage frame() {
+    QImage image(9, 9, QImage::Format_ARGB32);
+    image.fill(QColor(0xe8, 0xe0, 0xcc));
+    for (int i = 0; i < 9; ++i) {
+        for (int edge = 0; edge < 2; ++edge) {
+            image.setPixelColor(i, edge, QColor(0xff, 0xff, 0xff));
+            image.setPixelColor(edge, i, QColor(0xff, 0xff, 0xff));
+            image.setPixelColor(i, 8 - edge, QColor(0x7a, 0x6a, 0x4a));
+            image.setPixelColor(8 - edge, i, QColor(0x7a, 0x6a, 0x4a));
+        }
+    }
+    return image;
+}
+
+// The sample skin: every kind of fill and border on some surface, a marker, status icons and fonts.
+class SampleSkin {
+public:
+    SampleSkin() {
+        const QString root = folder.path();
+        savePicture(root + "/images/marker.png", diamond(16));
+        savePicture(root + "/images/online.png", dot(10, onlineIcon));
+        savePicture(root + "/images/away.png", dot(10, QColor(0xe0, 0x90, 0x10)));
+        savePicture(root + "/images/offline.png", dot(10, QColor(0x90, 0x90, 0x90)));
+        savePicture(root + "/images/paper.png", paper(16));
+        savePicture(root + "/images/frame.png", frame());
+        QDir().mkpath(root + "/fonts");
+        QFile::copy(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"), root + "/fonts/ui.ttf");
+        QFile::copy(QStringLiteral("/usr/share/texmf/fonts/opentype/public/lm/lmroman10-regular.otf"), root + "/fonts/title.otf");
+
+        SkinManifest manifest;
+        manifest.id = "sample";
+        manifest.name = "Sample";
+        manifest.fonts = SkinFonts{.ui = SkinFont{"fonts/ui.ttf", 12}, .title = SkinFont{"fonts/title.otf", 15}};
+        manifest.marker = SkinMarker{"images/marker.png", "bob"};
+        manifest.statusIcons = SkinStatusIcons{.online = "images/online.png", .away = "images/away.png", .offline = "images/offline.png"};
+        manifest.surfaces = std::map<std::string, SkinSurface>{
+            {"window", {.fill = SkinFill{.type = "corners", .topLeft = "#fbf3df", .topRight = "#efe4c8",
+                                         .bottomLeft = "#e9dcc0", .bottomRight = "#d9c9a6"},
+                        .ink = "#3a2c10"}},
+            {"strip", {.fill = SkinFill{.type = "linear", .angle = 90, .colors = std::vector<std::string>{"#7a1f3d", "#2e5eaa"}},
+                       .border = SkinBorder{.type = "bevel", .layers = std::vector<SkinBevelLayer>{{"#d88aa5", 1}, {"#3a0c1c", 1}}},
+                       .ink = "#ffffff",
+                       .textShadow = SkinShadow{.color = "#000000", .x = 1, .y = 1, .blur = 2}}},
+            {"panel", {.fill = SkinFill{.type = "image", .image = "images/paper.png", .mode = "tile"},
+                       .border = SkinBorder{.type = "image", .image = "images/frame.png", .slice = SkinInsets{3, 3, 3, 3}},
+                       .radius = 6,
+                       .ink = "#3a2c10"}},
+            {"buddyList", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"},
+                           .border = SkinBorder{.type = "line", .color = "#b8a27a"},
+                           .ink = "#3a2c10"}},
+            {"selection", {.fill = SkinFill{.type = "solid", .color = "#2e5eaa"},
+                           .border = SkinBorder{.type = "line", .color = "#173064"},
+                           .radius = 5,
+                           .ink = "#ffffff"}},
+        };
+        loaded = std::make_shared<LoadedSkin>(manifest, folder.path().toStdString());
+        before = LookSource::shared().look();
+        LookSource::shared().setLook(Look{.colorway = Colorway::velmorin(), .isDark = false, .skin = skinInUse(loaded)});
+    }
+    ~SampleSkin() { LookSource::shared().setLook(before); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<LoadedSkin> loaded;
+    Look before;
+};
+
+QImage grab(QWidget& widget, int ratio = 1) {
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    widget.render(&image);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+TEST(SkinnedWindows, TextStylesFollowTheSkinsFontsAndNeverBold) {
+    const QFont plainHeadline = TextStyles::font(TextRole::headline);
+    EXPECT_TRUE(plainHeadline.bold());
+    SampleSkin skin;
+    const QFont body = TextStyles::font(TextRole::body);
+    EXPECT_EQ(body.family(), QStringLiteral("DejaVu Sans"));
+    // The ui font's size of 12 scales the body's 13 by 12/13.
+    EXPECT_EQ(body.pixelSize(), 12);
+    const QFont headline = TextStyles::font(TextRole::headline);
+    EXPECT_EQ(headline.family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_FALSE(headline.bold());
+    EXPECT_EQ(TextStyles::font(TextRole::caption2).pixelSize(), 9); // 10 × 12/13
+    const QFont title = TextStyles::font(TextRole::stripTitle);
+    EXPECT_EQ(title.family(), QStringLiteral("Latin Modern Roman"));
+    EXPECT_EQ(title.pixelSize(), 15);
+    EXPECT_FALSE(title.bold());
+    // Monospaced text keeps its face under any skin.
+    EXPECT_NE(TextStyles::font(TextRole::fingerprint).family(), QStringLiteral("DejaVu Sans"));
+}
+
+TEST(SkinnedWindows, HeaderStrip) {
+    SampleSkin skin;
+    HeaderStrip strip(QStringLiteral("Grace Hopper"), QStringLiteral("Online · typing…"));
+    strip.resize(320, strip.sizeHint().height());
+    strip.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+    EXPECT_EQ(strip.findChild<QLabel*>("headerStripTitle")->font().family(), QStringLiteral("Latin Modern Roman"));
+    for (const int ratio : {1, 2}) {
+        const QImage image = grab(strip, ratio);
+        const int middle = image.height() / 2;
+        // The bevel's outer ring, then its inner ring, then the gradient from left to right.
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 0), QColor(0xd8, 0x8a, 0xa5)) << ratio;
+        EXPECT_EQ(image.pixelColor(image.width() / 2, ratio), QColor(0x3a, 0x0c, 0x1c)) << ratio;
+        const QColor left = image.pixelColor(3 * ratio, middle);
+        const QColor right = image.pixelColor(image.width() - 3 * ratio, middle);
+        EXPECT_GT(left.red(), left.blue()) << ratio;
+        EXPECT_GT(right.blue(), right.red()) << ratio;
+    }
+    testing::saveScreenshots(strip, QStringLiteral("skin-header-strip"));
+}
+
+class SkinnedBuddyListTest : public testing::SessionFixture {
+protected:
+    void SetUp() override {
+        SessionFixture::SetUp();
+        server.addAccount("Ada", "lovelace");
+        client = makeClient();
+        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Ann", "Bo", "Cy"}}}});
+        server.send("Ada", server::Buddies{.list = {{.name = "Ann", .status = Status::online, .avatar = "🦊"},
+                                                    {.name = "Bo", .status = Status::offline, .avatar = "🐸"},
+                                                    {.name = "Cy", .status = Status::away, .awayMessage = "Lunch"},
+                                                    {.name = "Dee", .status = Status::idle, .avatar = "🤖"}}});
+        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 4; }));
+        client->apps().setApps({{.id = "chess", .name = "Chess", .emoji = "♟️"}, {.id = "go", .name = "Go"}});
+    }
+
+    void TearDown() override { client.reset(); }
+
+    testing::LoopbackServer server{testing::LoopbackServer::Options::withCapabilities({"groups", "icons"})};
+    std::unique_ptr<ChatClient> client;
+    Networks networks;
+};
+
+TEST_F(SkinnedBuddyListTest, BuddyList) {
+    SampleSkin skin;
+    WindowRegistry windows(*client, *defaults);
+    auto* list = new BuddyListWindow(*client, networks, *defaults, windows);
+    ColorwayFrame window(list);
+    window.resize(300, 460);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTreeView& tree = list->tree();
+    tree.expandAll();
+    QTest::qWait(50);
+
+    // Ann's row: its status icon is the skin's, and under the pointer it takes the selection surface.
+    const QModelIndex friends = list->model().index(0, 0);
+    ASSERT_TRUE(friends.isValid());
+    const QModelIndex ann = list->model().index(0, 0, friends);
+    ASSERT_EQ(ann.data().toString(), QStringLiteral("Ann"));
+    const QRect row = tree.visualRect(ann);
+    const QPoint onRow = tree.viewport()->mapTo(&window, row.center() + QPoint(60, 0));
+
+    QImage plain = grab(window);
+    const QPoint statusCentre = tree.viewport()->mapTo(&window, QPoint(row.left() + 12, row.center().y()));
+    EXPECT_EQ(plain.pixelColor(statusCentre), onlineIcon);
+    // The buddy list's own surface behind the rows.
+    const QPoint empty = tree.viewport()->mapTo(&window, QPoint(tree.viewport()->width() / 2, tree.viewport()->height() - 20));
+    EXPECT_EQ(plain.pixelColor(empty), buddyListFill);
+    // The toolbar's ink is the window's.
+    // The toolbar's controls take the window's ink, and its menu labels are drawn in it.
+    const QColor windowInk(0x3a, 0x2c, 0x10);
+    auto* rooms = list->findChild<QToolButton*>("rooms");
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_EQ(rooms->palette().color(QPalette::ButtonText), windowInk);
+    auto* add = list->findChild<QToolButton*>("addBuddy");
+    ASSERT_NE(add, nullptr);
+    const QImage symbol = add->icon().pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            const QColor pixel = symbol.pixelColor(x, y);
+            inked += pixel.alpha() == 255 && pixel.rgb() == windowInk.rgb() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 4);
+
+    QTest::mouseMove(tree.viewport(), row.center() + QPoint(60, 0));
+    ASSERT_TRUE(eventually([&] { return grab(window).pixelColor(onRow) == selectionFill; }, 3000));
+    // The marker stands 20 points left of the row, kept in sight at the list's edge.
+    const QImage hovered = grab(window);
+    const QPoint markerCentre = tree.viewport()->mapTo(&window, QPoint(row.left() + 8, row.center().y()));
+    bool markerSeen = false;
+    for (int dx = 0; dx < 4 && !markerSeen; ++dx) {
+        markerSeen = hovered.pixelColor(markerCentre + QPoint(dx, 0)) == QColor(0xff, 0xc4, 0x00);
+    }
+    EXPECT_TRUE(markerSeen);
+    testing::saveScreenshots(window, QStringLiteral("skin-buddy-list"));
+}
+
+class SkinnedIMWindowTest : public testing::TwoMembersTest {};
+
+TEST_F(SkinnedIMWindowTest, IMWindow) {
+    SampleSkin skin;
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
+    WindowRegistry windows(*ada, *ada.defaults);
+    QWidget* window = windows.open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* im = window->findChild<IMWindow*>();
+    ASSERT_NE(im, nullptr);
+    grace->sendIM("Ada", "hi! did you see the new skin? :-)", {});
+    ASSERT_TRUE(eventually([&] { return im->log().model().rowCount() == 1; }));
+    im->compose().setDraft("it looks *great*", {});
+    EXPECT_EQ(im->palette().color(QPalette::ButtonText), QColor(0x3a, 0x2c, 0x10));
+    EXPECT_EQ(im->compose().palette().color(QPalette::Highlight), QColor(0x3a, 0x2c, 0x10));
+    QTest::qWait(100);
+    testing::saveScreenshots(*window, QStringLiteral("skin-im-window"));
+    window->close();
+}
+
+} // namespace
+} // namespace velmorin
