@@ -1,7 +1,11 @@
 #include "app/account/privacy_settings_pane.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/account/password_form.hpp"
+#include "app/account/classic_password_views.hpp"
 #include "app/account/password_sheets.hpp"
+#include "app/account/recovery_views.hpp"
+#include "app/account/two_factor_views.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -22,6 +26,13 @@
 namespace velmorin {
 namespace {
 
+constexpr std::string_view twoFactorFooter =
+    "A six-digit code from an authenticator app or password manager, as well as your password, so a stolen password "
+    "isn't enough. Devices you sign on from are remembered for 90 days.";
+constexpr std::string_view classicFooter =
+    "Sign on from an old AIM, ICQ, Yahoo or MSN client, like AIM, ICQ, TiK or Yahoo Messenger, with a separate password. "
+    "Classic clients don't encrypt anything, so your IMs and that password cross the internet readable. Your real "
+    "password never works there.";
 constexpr std::string_view privacyFooter = "With \u201COnly my buddies\u201D, you won't be offered to strangers in Random Chat either.";
 
 QGroupBox* group(QVBoxLayout& column, const QString& header) {
@@ -56,6 +67,22 @@ PrivacySettingsPane::PrivacySettingsPane(ChatClient& session, QWidget* parent)
     buildPrivacy(*column);
     buildBlocked(*column);
     buildAccount(*column);
+    twoFactorBlock_ = new QWidget;
+    auto* codes = new QVBoxLayout(twoFactorBlock_);
+    codes->setContentsMargins(0, 0, 0, 8);
+    codes->setSpacing(6);
+    twoFactor_ = new TwoFactorSection(session_.account());
+    codes->addWidget(twoFactor_);
+    codes->addWidget(new SettingsFooter(QString::fromUtf8(twoFactorFooter.data(), static_cast<qsizetype>(twoFactorFooter.size()))));
+    column->addWidget(twoFactorBlock_);
+    classicBlock_ = new QWidget;
+    auto* classic = new QVBoxLayout(classicBlock_);
+    classic->setContentsMargins(0, 0, 0, 8);
+    classic->setSpacing(6);
+    classic_ = new ClassicPasswordSection(session_);
+    classic->addWidget(classic_);
+    classic->addWidget(new SettingsFooter(QString::fromUtf8(classicFooter.data(), static_cast<qsizetype>(classicFooter.size()))));
+    column->addWidget(classicBlock_);
 
     Account& account = session_.account();
     connect(&session_, &ChatClient::stateChanged, this, [this] {
@@ -130,6 +157,8 @@ void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
     rows->addRow(buttons);
     column.addSpacing(8);
     connect(change, &QPushButton::clicked, this, [this] { present(new ChangePasswordSheet(session_.account(), window())); });
+    connect(recovery_, &QPushButton::clicked, this,
+            [this] { present(new NewRecoveryCodeSheet(session_.account(), window())); });
     connect(remove, &QPushButton::clicked, this, [this] { present(new DeleteAccountSheet(session_.account(), window())); });
 }
 
@@ -141,6 +170,8 @@ void PrivacySettingsPane::refresh() {
     signedOnAs_->setText(SheetLook::breakable(
         QString::fromStdString(AccountRules::signedOnAs(account.screenName(), account.accountNumber()))));
     recovery_->setVisible(session_.serverSupports("recovery"));
+    twoFactorBlock_->setVisible(session_.serverSupports("twoFactor"));
+    classicBlock_->setVisible(session_.serverSupports("classicPasswords"));
 }
 
 void PrivacySettingsPane::showBlocked() {
@@ -227,14 +258,6 @@ void PrivacySettingsPane::save() {
         });
 }
 
-void PrivacySettingsPane::present(QDialog* sheet) {
-    if (sheet_) {
-        sheet_->close();
-    }
-    sheet_ = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->setWindowModality(Qt::WindowModal);
-    sheet->open();
-}
+void PrivacySettingsPane::present(QDialog* sheet) { presentSheet(sheet_, sheet); }
 
 } // namespace velmorin

@@ -61,7 +61,9 @@ private:
     QVBoxLayout* blockedRows_ = nullptr;
     QLabel* signedOnAs_ = nullptr;
     QPushButton* recovery_ = nullptr;
+    QWidget* twoFactorBlock_ = nullptr;
     TwoFactorSection* twoFactor_ = nullptr;
+    QWidget* classicBlock_ = nullptr;
     ClassicPasswordSection* classic_ = nullptr;
     bool loaded_ = false;
     std::optional<std::string> status_;

@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
+#include "app/account/recovery_views.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
@@ -140,8 +141,12 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     strip->addWidget(closeError, 0, Qt::AlignTop);
     column->addWidget(errorStrip_);
     column->addLayout(deviceBannerSlot_);
-    // The recovery nudge comes with the account work.
     column->addLayout(alertsSlot_);
+    auto* nudge = new RecoveryNudge(client_.account());
+    column->addWidget(nudge);
+    nudge->setVisible(client_.account().recoveryNeeded());
+    connect(&client_.account(), &Account::recoveryNeededChanged, nudge,
+            [this, nudge] { nudge->setVisible(client_.account().recoveryNeeded()); });
 
     buildList();
     column->addWidget(tree_, 1);
@@ -573,7 +578,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
     case Kind::invites: return slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"), host);
     case Kind::newGroupChat: return slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"), host);
     case Kind::challenge: return slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"), host);
-    case Kind::recoveryCode: return slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code"), host);
+    case Kind::recoveryCode: return new RecoveryCodeSheet(client_.account().recoveryCodeToShow().value_or(""), host);
     case Kind::interests: return slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests"), host);
     case Kind::addBuddy: return new AddBuddySheet(client_.buddyList(), addPrefill_, host);
     case Kind::gallery: return slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery"), host);

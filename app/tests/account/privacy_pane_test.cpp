@@ -40,7 +40,7 @@ TEST_F(PrivacyPane, SignedOffShowsOnlyTheSignOnLineAndAsksNothing) {
     open();
     EXPECT_TRUE(child<QLabel>(*pane, "signedOffLine")->isVisible());
     EXPECT_FALSE(privacy()->isVisible());
-    EXPECT_EQ(pane->findChildren<QGroupBox*>().size(), 3);
+    EXPECT_EQ(pane->findChildren<QGroupBox*>().size(), 5);
     signOn();
     // Signing on shows the form and asks once for the member's own profile.
     EXPECT_TRUE(soon([&] { return privacy()->isVisible() && pane->loaded(); }));
