@@ -7,6 +7,7 @@ set(VELMORIN_FORMER_HOST "" CACHE STRING "Public server's host under the former 
 set(VELMORIN_CURRENT_HOST "" CACHE STRING "Public server's host under the current product name")
 set(VELMORIN_UPDATE_FEED "" CACHE STRING "Address of the update feed; the updater exists only with a feed and a key")
 set(VELMORIN_UPDATE_PUBLIC_KEY "" CACHE STRING "Public key that signs updates")
+set(VELMORIN_MSN_DOMAIN "" CACHE STRING "Domain of the MSN sign-in name classic MSN clients use; empty uses the host signed on to")
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/build_info.hpp.in ${PROJECT_BINARY_DIR}/generated/build_info.hpp @ONLY)
 add_library(velmorin_build_info INTERFACE)

@@ -1,4 +1,5 @@
 // The buddy list's sheets and prompts, in the order they win when several are wanted.
+#include "app/account/recovery_views.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
@@ -81,7 +82,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"))},
         {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
-         slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code")),
+         [&account](QWidget* host, const std::string&) {
+             return new RecoveryCodeSheet(account.recoveryCodeToShow().value_or(""), host);
+         },
          [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }},
         {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
          slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests")),

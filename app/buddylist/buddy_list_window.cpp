@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
+#include "app/account/recovery_views.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
@@ -103,8 +104,12 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     strip->addWidget(closeError, 0, Qt::AlignTop);
     column->addWidget(errorStrip_);
     column->addLayout(deviceBannerSlot_);
-    // The recovery nudge comes with the account work.
     column->addLayout(alertsSlot_);
+    auto* nudge = new RecoveryNudge(client_.account());
+    column->addWidget(nudge);
+    nudge->setVisible(client_.account().recoveryNeeded());
+    connect(&client_.account(), &Account::recoveryNeededChanged, nudge,
+            [this, nudge] { nudge->setVisible(client_.account().recoveryNeeded()); });
 
     buildList();
     column->addWidget(tree_, 1);

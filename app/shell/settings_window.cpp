@@ -1,5 +1,6 @@
 #include "app/shell/settings_window.hpp"
 
+#include "app/account/privacy_settings_pane.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
@@ -31,7 +32,7 @@ const std::vector<SettingsPane>& SettingsPane::all() {
         {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
         {"Chat Logs", "doc.text",
          [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
-        {"Privacy & Account", "hand.raised", emptyPane},
+        {"Privacy & Account", "hand.raised", [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.client); }},
         {"Accounts", "person.2.badge.gearshape", emptyPane},
         {"Advanced", "gearshape.2",
          [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.client, AppUpdater::shared()); }},

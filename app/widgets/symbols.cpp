@@ -54,6 +54,12 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"text.bubble", "text-bubble"},
     {"doc.plaintext", "document-plain"},
     {"arrow.clockwise", "arrow-clockwise"},
+    {"hand.raised.fill", "hand-filled"},
+    {"megaphone.fill", "megaphone"},
+    {"checkmark.shield.fill", "shield-check"},
+    {"key.fill", "key"},
+    {"minus.magnifyingglass", "zoom-out"},
+    {"plus.magnifyingglass", "zoom-in"},
 };
 
 void ensureResources() {

@@ -251,6 +251,27 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::setHistoryBackup,
         &LoopbackServer::getHistoryBackup,
         &LoopbackServer::setAppearance,
+        &LoopbackServer::getProfile,
+        &LoopbackServer::setProfile,
+        &LoopbackServer::block,
+        &LoopbackServer::unblock,
+        &LoopbackServer::report,
+        &LoopbackServer::changePassword,
+        &LoopbackServer::deleteAccount,
+        &LoopbackServer::getTwoFactor,
+        &LoopbackServer::startTwoFactor,
+        &LoopbackServer::confirmTwoFactor,
+        &LoopbackServer::turnOffTwoFactor,
+        &LoopbackServer::forgetDevice,
+        &LoopbackServer::makeRecoveryCode,
+        &LoopbackServer::getClassicPassword,
+        &LoopbackServer::makeClassicPassword,
+        &LoopbackServer::revokeClassicPassword,
+        &LoopbackServer::setInvisible,
+        &LoopbackServer::setVisibleTo,
+        &LoopbackServer::getInvites,
+        &LoopbackServer::createInvite,
+        &LoopbackServer::cancelInvite,
     };
     // clang-format on
     // The row whose handler takes the message's case handles it. Each row asks only for its own case,
@@ -308,6 +329,12 @@ bool LoopbackServer::signOn(Peer& peer, const Tag& tag, const client::SignOn& si
     Account* found = account(signOn.name);
     if (found == nullptr || found->password != signOn.password) {
         return refuse(ErrorCode::badCredentials, "Wrong screen name or password.");
+    }
+    if (found->codeKey && !signOn.code) {
+        return refuse(ErrorCode::codeNeeded, "Enter the six-digit code from your authenticator app.");
+    }
+    if (found->codeKey && refusedCredentials(*found, signOn.password, signOn.code)) {
+        return refuse(ErrorCode::badCode, "That code didn't work. Try again.");
     }
     if (found->code && !signOn.code) {
         return refuse(ErrorCode::codeNeeded, "Enter the six-digit code from your authenticator app.");

@@ -14,6 +14,12 @@
 #include "protocol/records/messages/history_im.hpp"
 #include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/rooms/occupant.hpp"
+#include "protocol/records/devices/remembered_device.hpp"
+#include "protocol/records/members/blocked_member.hpp"
+#include "protocol/records/members/buddy_summary.hpp"
+#include "protocol/records/members/message_policy.hpp"
+#include "protocol/records/members/profile.hpp"
+#include "protocol/records/rooms/member_invite.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/error_code.hpp"
@@ -90,6 +96,21 @@ public:
         // A resident member, present with no connection of their own: the server answers each IM to
         // them with this function's text, a moment later (the demo server's members).
         std::function<std::string(const std::string& text)> answers;
+        // The account's own side (loopback_account.cpp): privacy, blocks, sign-in codes by RFC 6238
+        // with this base32 key (the pending one waits for its first code), recovery and classic
+        // passwords, who sees an invisible member, and invite codes.
+        std::optional<MessagePolicy> messagesFrom;
+        bool requireAuthorization = false;
+        std::vector<BlockedMember> blocked;
+        std::optional<std::string> codeKey;
+        std::optional<std::string> pendingCodeKey;
+        std::vector<RememberedDevice> rememberedDevices;
+        std::optional<int64_t> classicMade;
+        bool invisible = false;
+        std::vector<BuddySummary> visibleTo;
+        std::vector<MemberInvite> invites;
+        // Invites made this month, against the allowance.
+        int64_t invitesMade = 0;
     };
 
     struct Room {
@@ -251,6 +272,35 @@ private:
     GroupChatMember memberOf(const Account& account) const;
     void post(GroupChatRecord& record, GroupChatMessage line);
     void tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except = {});
+
+    // The member's own account (loopback_account.cpp).
+    // The refusal of a password or, while sign-in codes are on, of a code; nothing when both are right.
+    std::optional<std::string> refusedCredentials(const Account& account, const std::string& password,
+                                                  const std::optional<std::string>& code) const;
+    bool getProfile(Peer& peer, const Tag& tag, const client::GetProfile& message);
+    bool setProfile(Peer& peer, const Tag& tag, const client::SetProfile& message);
+    bool block(Peer& peer, const Tag& tag, const client::Block& message);
+    bool unblock(Peer& peer, const Tag& tag, const client::Unblock& message);
+    bool report(Peer& peer, const Tag& tag, const client::Report& message);
+    bool changePassword(Peer& peer, const Tag& tag, const client::ChangePassword& message);
+    bool deleteAccount(Peer& peer, const Tag& tag, const client::DeleteAccount& message);
+    bool getTwoFactor(Peer& peer, const Tag& tag, const client::GetTwoFactor&);
+    bool startTwoFactor(Peer& peer, const Tag& tag, const client::StartTwoFactor& message);
+    bool confirmTwoFactor(Peer& peer, const Tag& tag, const client::ConfirmTwoFactor& message);
+    bool turnOffTwoFactor(Peer& peer, const Tag& tag, const client::TurnOffTwoFactor& message);
+    bool forgetDevice(Peer& peer, const Tag& tag, const client::ForgetDevice& message);
+    bool makeRecoveryCode(Peer& peer, const Tag& tag, const client::MakeRecoveryCode& message);
+    bool getClassicPassword(Peer& peer, const Tag& tag, const client::GetClassicPassword&);
+    bool makeClassicPassword(Peer& peer, const Tag& tag, const client::MakeClassicPassword& message);
+    bool revokeClassicPassword(Peer& peer, const Tag& tag, const client::RevokeClassicPassword&);
+    bool setInvisible(Peer& peer, const Tag& tag, const client::SetInvisible& message);
+    bool setVisibleTo(Peer& peer, const Tag& tag, const client::SetVisibleTo& message);
+    bool getInvites(Peer& peer, const Tag& tag, const client::GetInvites&);
+    bool createInvite(Peer& peer, const Tag& tag, const client::CreateInvite&);
+    bool cancelInvite(Peer& peer, const Tag& tag, const client::CancelInvite& message);
+    Profile ownProfile(const Account& account) const;
+    server::TwoFactor twoFactorOf(const Account& account) const;
+    server::MyInvites invitesOf(const Account& account) const;
 
     // The member's appearance, kept for all their connections (loopback_appearance.cpp).
     bool setAppearance(Peer& peer, const Tag& tag, const client::SetAppearance& message);

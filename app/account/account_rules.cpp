@@ -1,0 +1,219 @@
+#include "app/account/account_rules.hpp"
+
+#include "app/shell/sign_on_rules.hpp"
+#include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QUrl>
+
+#include <unicode/datefmt.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <regex>
+
+namespace velmorin::AccountRules {
+namespace {
+
+std::string formatted(int64_t ms, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time) {
+    std::unique_ptr<icu::DateFormat> format(
+        time == icu::DateFormat::kNone ? icu::DateFormat::createDateInstance(date, icu::Locale::getDefault())
+                                       : icu::DateFormat::createDateTimeInstance(date, time, icu::Locale::getDefault()));
+    if (format == nullptr) {
+        return {};
+    }
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(ms), text);
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+std::string decimal(int64_t value) { return std::to_string(value); }
+
+} // namespace
+
+std::string signedOnAs(const std::string& screenName, std::optional<int64_t> number) {
+    return screenName + "  #" + (number ? decimal(*number) : std::string());
+}
+
+bool canChangePassword(const PasswordChange& input) {
+    return !input.working && !input.current.empty() && unicode::graphemeCount(input.replacement) >= shortestPassword &&
+           !(input.needsCode && input.code.empty());
+}
+
+bool passwordsMatch(const std::string& replacement, const std::string& confirm) { return replacement == confirm; }
+
+bool canDelete(const Deletion& input) {
+    return input.understood && !input.password.empty() && !input.working && (!input.needsCode || !input.code.empty());
+}
+
+bool canMakeWithPassword(const std::string& password, const std::string& code, bool needsCode, bool working) {
+    return !password.empty() && !working && !(needsCode && code.empty());
+}
+
+TurnOnStep turnOnStep(bool done, bool hasSetup) {
+    if (done) {
+        return TurnOnStep::confirmed;
+    }
+    return hasSetup ? TurnOnStep::key : TurnOnStep::password;
+}
+
+bool canTurnOn(const std::string& code, bool working) { return !working && SignOnRules::numericCount(code) == 6; }
+
+bool canTurnOff(const std::string& password, const std::string& code, bool working) {
+    return !working && !password.empty() && !code.empty();
+}
+
+bool opensSetupLink(const std::string& link) {
+    const QUrl url(QString::fromStdString(link), QUrl::StrictMode);
+    return url.isValid() && url.scheme().compare(QStringLiteral("otpauth"), Qt::CaseInsensitive) == 0;
+}
+
+std::string deviceName(const std::string& name, std::optional<bool> current) {
+    return current.value_or(false) ? name + std::string(RememberedDevice::currentSuffix) : name;
+}
+
+std::string lastSignedOn(int64_t lastUsedMs) {
+    return "Last signed on " + formatted(lastUsedMs, icu::DateFormat::kMedium, icu::DateFormat::kShort);
+}
+
+std::string evidenceToggleText(std::size_t lines, const std::string& source) {
+    if (lines == 1) {
+        return "Include the last message from " + source;
+    }
+    return "Include the last " + std::to_string(lines) + " messages from " + source;
+}
+
+int evidencePreviewHeight(std::size_t lines) {
+    return static_cast<int>(std::min<std::size_t>(16 * lines + 14, 110));
+}
+
+bool blocksAfterReport(bool alsoBlock, bool alreadyBlocked) { return alsoBlock && !alreadyBlocked; }
+
+std::string buddyRequestText(const BuddyRequest& request) {
+    return request.name + " (#" + decimal(request.number) + ") would like to add you to their buddy list.";
+}
+
+std::optional<std::string> moreWaiting(std::size_t pending) {
+    if (pending <= 1) {
+        return std::nullopt;
+    }
+    return std::to_string(pending - 1) + " more waiting";
+}
+
+std::string noticeText(const std::string& text) {
+    // Anchored at the start of the text only, never at a line break inside it.
+    static const std::regex prefix("^A message from the (Velmorin|Blimmet) operators: ",
+                                   std::regex::ECMAScript);
+    return std::regex_replace(text, prefix, "", std::regex_constants::format_first_only);
+}
+
+std::string classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+    const std::string host = place.host.value_or("this server");
+    if (!info || (!info->oscarPort && !info->tocPort)) {
+        return host;
+    }
+    if (info->oscarPort && info->tocPort) {
+        return host + ", port " + decimal(*info->oscarPort) + " (or " + decimal(*info->tocPort) +
+               " for TOC clients like TiK)";
+    }
+    return host + ", port " + decimal(info->oscarPort ? *info->oscarPort : *info->tocPort);
+}
+
+std::string otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+    if (!info) {
+        return {};
+    }
+    std::string out;
+    if (info->ymsgPort) {
+        out += " Yahoo Messenger connects on port " + decimal(*info->ymsgPort) + ".";
+    }
+    if (info->msnpPort) {
+        const std::string name = place.screenName.empty() ? std::string("your screen name") : place.screenName;
+        const std::string domain = !place.msnDomain.empty() ? place.msnDomain : place.host.value_or("this server");
+        out += " MSN Messenger connects on port " + decimal(*info->msnpPort) + ", signing in as " + name + "@" +
+               domain + ".";
+    }
+    return out;
+}
+
+std::optional<std::string> classicStatus(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+    if (!info) {
+        return std::nullopt;
+    }
+    if (!info->made) {
+        return std::string("Off: classic clients can't sign on as you.");
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(info->made->time_since_epoch()).count();
+    return "On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
+           ". Classic clients connect to " + classicAddress(place, info) + "." + otherClassicClients(place, info);
+}
+
+std::string classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
+                                std::optional<int64_t> accountNumber) {
+    return "In your classic AIM client, sign on with your screen name and this password. "
+           "In ICQ, your ICQ number is your Vel #" +
+           (accountNumber ? " (" + decimal(*accountNumber) + ")" : std::string()) +
+           ", and ICQ takes only the password's first 8 characters, highlighted. Set the client's server to " +
+           classicAddress(place, info) + "." + otherClassicClients(place, info);
+}
+
+int markedLength(const std::string& password) {
+    return static_cast<int>(unicode::utf16Length(unicode::graphemePrefix(password, 8)));
+}
+
+std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presence>& buddies,
+                                              const std::vector<BuddySummary>& visibleTo,
+                                              const std::function<bool(const std::string&)>& isHost) {
+    std::vector<std::string> names;
+    for (const auto& [key, presence] : buddies) {
+        if (presence.pending.value_or(false) || isHost(presence.name)) {
+            continue;
+        }
+        const bool listed = std::any_of(visibleTo.begin(), visibleTo.end(), [&](const BuddySummary& entry) {
+            return unicode::caseInsensitiveEqual(entry.name, presence.name);
+        });
+        if (!listed) {
+            names.push_back(presence.name);
+        }
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b) { return unicode::lowercased(a) < unicode::lowercased(b); });
+    return names;
+}
+
+std::optional<std::string> typedName(const std::string& name) {
+    std::string trimmed = unicode::trimmedBlanks(name);
+    if (trimmed.empty()) {
+        return std::nullopt;
+    }
+    return trimmed;
+}
+
+std::string allowanceText(int64_t remaining, int64_t refillsAtMs) {
+    if (remaining == 0) {
+        return "No invites left this month. More on " + mediumDate(refillsAtMs) + ".";
+    }
+    return decimal(remaining) + " invite" + (remaining == 1 ? "" : "s") + " left this month";
+}
+
+std::string inviteDetail(const MemberInvite& invite) {
+    if (invite.status == MemberInvite::used) {
+        return "Used by " + invite.usedBy.value_or("someone");
+    }
+    if (invite.status == MemberInvite::cancelled) {
+        return "Cancelled";
+    }
+    if (invite.status == MemberInvite::expired) {
+        return "Expired";
+    }
+    return "Good until " + (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used"));
+}
+
+bool offersInviteButtons(const MemberInvite& invite) { return invite.status == MemberInvite::available; }
+
+std::string mediumDate(int64_t ms) { return formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone); }
+
+} // namespace velmorin::AccountRules

@@ -1,0 +1,109 @@
+#pragma once
+// The rules of the account and privacy views, as plain functions: what a line says, whether an action
+// is enabled, which step a sheet is on. The views read them and draw.
+#include "clientkit/session/records/classic_password_info.hpp"
+#include "protocol/records/members/buddy_request.hpp"
+#include "protocol/records/members/buddy_summary.hpp"
+#include "protocol/records/presence.hpp"
+#include "protocol/records/rooms/member_invite.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin::AccountRules {
+
+// The pane.
+inline constexpr std::string_view signedOffText = "Sign on to change your privacy and account settings.";
+// "Ada  #1001"; the "#" stays without a number.
+std::string signedOnAs(const std::string& screenName, std::optional<int64_t> number);
+
+// Password change and account deletion. Texts are tested as typed, never trimmed.
+inline constexpr std::size_t shortestPassword = 6;
+inline constexpr std::string_view mismatchText = "The new passwords don't match.";
+struct PasswordChange {
+    std::string current;
+    std::string replacement;
+    std::string code;
+    bool needsCode = false;
+    bool working = false;
+};
+bool canChangePassword(const PasswordChange& input);
+// Exact comparison: letter case and every character count.
+bool passwordsMatch(const std::string& replacement, const std::string& confirm);
+struct Deletion {
+    bool understood = false;
+    std::string password;
+    std::string code;
+    bool needsCode = false;
+    bool working = false;
+};
+bool canDelete(const Deletion& input);
+// A request made with the account password and, while codes are on, a code (recovery code, classic
+// password).
+bool canMakeWithPassword(const std::string& password, const std::string& code, bool needsCode, bool working);
+
+// Sign-in codes.
+enum class TurnOnStep { password, key, confirmed };
+TurnOnStep turnOnStep(bool done, bool hasSetup);
+// Exactly six characters with a numeric value; others are not counted.
+bool canTurnOn(const std::string& code, bool working);
+bool canTurnOff(const std::string& password, const std::string& code, bool working);
+// Only an otpauth link is handed to the desktop: it is the server's text, and any other scheme could
+// start anything.
+bool opensSetupLink(const std::string& link);
+std::string deviceName(const std::string& name, std::optional<bool> current);
+// "Last signed on " and the date, abbreviated, with the short time.
+std::string lastSignedOn(int64_t lastUsedMs);
+
+// Reports.
+std::string evidenceToggleText(std::size_t lines, const std::string& source);
+// Points of the evidence preview for n lines.
+int evidencePreviewHeight(std::size_t lines);
+// A block is asked for after an accepted report only with the toggle on and no block in place.
+bool blocksAfterReport(bool alsoBlock, bool alreadyBlocked);
+
+// Buddy requests and the operators' notice.
+std::string buddyRequestText(const BuddyRequest& request);
+// "2 more waiting" under the first of three; nothing under a single one.
+std::optional<std::string> moreWaiting(std::size_t pending);
+// The notice without a leading "A message from the … operators: ".
+std::string noticeText(const std::string& text);
+
+// Classic clients.
+struct ClassicPlace {
+    std::optional<std::string> host;
+    std::string screenName;
+    // The service's MSN sign-in domain; the host when empty.
+    std::string msnDomain;
+};
+std::string classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
+std::string otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
+// The section's status line; nothing before the server has said.
+std::optional<std::string> classicStatus(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info);
+std::string classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
+                                std::optional<int64_t> accountNumber);
+// UTF-16 units of the password's first eight graphemes: the part ICQ clients use.
+int markedLength(const std::string& password);
+
+// The visible-to list.
+// Buddies who could be added: not pending, not the service's account, not listed (ignoring case),
+// ordered by their lower-cased names.
+std::vector<std::string> visibleToSuggestions(const std::map<std::string, Presence>& buddies,
+                                              const std::vector<BuddySummary>& visibleTo,
+                                              const std::function<bool(const std::string&)>& isHost);
+// The typed name without blanks at its ends; nothing when nothing is left.
+std::optional<std::string> typedName(const std::string& name);
+
+// Invites.
+std::string allowanceText(int64_t remaining, int64_t refillsAtMs);
+std::string inviteDetail(const MemberInvite& invite);
+bool offersInviteButtons(const MemberInvite& invite);
+// Dates in the member's locale: medium date, no time.
+std::string mediumDate(int64_t ms);
+
+} // namespace velmorin::AccountRules

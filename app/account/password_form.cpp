@@ -1,0 +1,72 @@
+#include "app/account/password_form.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sign_in_code_field.hpp"
+#include "clientkit/session/models/account.hpp"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, const QString& title, const QString& intro,
+                                const QString& action, const char* actionName, const std::function<void()>& refresh) {
+    sheet.setWindowTitle(title);
+    sheet.setFixedWidth(width);
+    auto* outer = new QVBoxLayout(&sheet);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* widget = new QWidget;
+    widget->setObjectName("asking");
+    widget->setFixedWidth(width - 40);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(SheetLook::wrappingLabel(title, TextStyles::font(TextRole::headline)));
+    QLabel* explanation = SheetLook::wrappingLabel(intro, TextStyles::font(TextRole::body));
+    explanation->setObjectName("intro");
+    column->addWidget(explanation);
+    PasswordForm form{widget, SheetLook::secureField(QStringLiteral("Password"), "password"),
+                      new SignInCodeField(QStringLiteral("Code from your authenticator")), SheetLook::errorLine(), nullptr};
+    column->addWidget(form.password);
+    column->addWidget(form.code);
+    column->addWidget(form.error);
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(sheet, action, actionName);
+    form.action = buttons.action;
+    column->addLayout(buttons.row);
+    outer->addWidget(widget);
+    form.action->setDefault(true);
+    QObject::connect(form.password, &QLineEdit::textChanged, &sheet, refresh);
+    QObject::connect(form.code, &QLineEdit::textChanged, &sheet, refresh);
+    QObject::connect(&account, &Account::twoFactorChanged, &sheet, refresh);
+    return form;
+}
+
+void PasswordForm::refresh(const Account& account, bool working) const {
+    code->setVisible(account.needsCode());
+    action->setEnabled(AccountRules::canMakeWithPassword(password->text().toStdString(), code->text().toStdString(),
+                                                         account.needsCode(), working));
+}
+
+void PasswordForm::replaceWith(QDialog& sheet, QWidget* shown, QPushButton* defaultButton) const {
+    widget->hide();
+    sheet.layout()->removeWidget(widget);
+    shown->setFixedWidth(sheet.width() - 40);
+    sheet.layout()->addWidget(shown);
+    action->setDefault(false);
+    defaultButton->setDefault(true);
+}
+
+void presentSheet(QPointer<QDialog>& slot, QDialog* sheet) {
+    if (slot) {
+        slot->close();
+    }
+    slot = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+}
+
+} // namespace velmorin

@@ -1,0 +1,263 @@
+#include "app/account/privacy_settings_pane.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/account/password_form.hpp"
+#include "app/account/classic_password_views.hpp"
+#include "app/account/password_sheets.hpp"
+#include "app/account/recovery_views.hpp"
+#include "app/account/two_factor_views.hpp"
+#include "app/frame/settings_form.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+constexpr std::string_view twoFactorFooter =
+    "A six-digit code from an authenticator app or password manager, as well as your password, so a stolen password "
+    "isn't enough. Devices you sign on from are remembered for 90 days.";
+constexpr std::string_view classicFooter =
+    "Sign on from an old AIM, ICQ, Yahoo or MSN client, like AIM, ICQ, TiK or Yahoo Messenger, with a separate password. "
+    "Classic clients don't encrypt anything, so your IMs and that password cross the internet readable. Your real "
+    "password never works there.";
+constexpr std::string_view privacyFooter = "With \u201COnly my buddies\u201D, you won't be offered to strangers in Random Chat either.";
+
+QGroupBox* group(QVBoxLayout& column, const QString& header) {
+    auto* box = new QGroupBox(header);
+    box->setObjectName(header);
+    column.addWidget(box);
+    return box;
+}
+
+} // namespace
+
+PrivacySettingsPane::PrivacySettingsPane(ChatClient& session, QWidget* parent)
+    : QWidget(parent), session_(session),
+      signedOff_(new QLabel(QString::fromUtf8(AccountRules::signedOffText.data(),
+                                              static_cast<qsizetype>(AccountRules::signedOffText.size())))),
+      form_(new QWidget) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    // As tall as the form wants, whatever is shown.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    signedOff_->setObjectName("signedOffLine");
+    signedOff_->setContentsMargins(16, 12, 16, 12);
+    signedOff_->setFixedWidth(SettingsForm::width);
+    SheetLook::makeSecondary(*signedOff_);
+    outer->addWidget(signedOff_);
+    outer->addWidget(form_);
+
+    form_->setFixedWidth(SettingsForm::width);
+    auto* column = new QVBoxLayout(form_);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(6);
+    buildPrivacy(*column);
+    buildBlocked(*column);
+    buildAccount(*column);
+    twoFactorBlock_ = new QWidget;
+    auto* codes = new QVBoxLayout(twoFactorBlock_);
+    codes->setContentsMargins(0, 0, 0, 8);
+    codes->setSpacing(6);
+    twoFactor_ = new TwoFactorSection(session_.account());
+    codes->addWidget(twoFactor_);
+    codes->addWidget(new SettingsFooter(QString::fromUtf8(twoFactorFooter.data(), static_cast<qsizetype>(twoFactorFooter.size()))));
+    column->addWidget(twoFactorBlock_);
+    classicBlock_ = new QWidget;
+    auto* classic = new QVBoxLayout(classicBlock_);
+    classic->setContentsMargins(0, 0, 0, 8);
+    classic->setSpacing(6);
+    classic_ = new ClassicPasswordSection(session_);
+    classic->addWidget(classic_);
+    classic->addWidget(new SettingsFooter(QString::fromUtf8(classicFooter.data(), static_cast<qsizetype>(classicFooter.size()))));
+    column->addWidget(classicBlock_);
+
+    Account& account = session_.account();
+    connect(&session_, &ChatClient::stateChanged, this, [this] {
+        refresh();
+        load();
+    });
+    connect(&session_, &ChatClient::serverCapabilitiesChanged, this, &PrivacySettingsPane::refresh);
+    connect(&account, &Account::screenNameChanged, this, &PrivacySettingsPane::refresh);
+    connect(&account, &Account::accountNumberChanged, this, &PrivacySettingsPane::refresh);
+    connect(&session_.buddyList(), &BuddyList::blockedChanged, this, &PrivacySettingsPane::showBlocked);
+    connect(&session_.buddyList(), &BuddyList::profilesChanged, this, [this] {
+        if (mine() != seen_) {
+            load();
+        }
+    });
+    refresh();
+    showBlocked();
+}
+
+void PrivacySettingsPane::buildPrivacy(QVBoxLayout& column) {
+    privacy_ = group(column, QStringLiteral("Privacy"));
+    auto* rows = new QFormLayout(privacy_);
+    rows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    messagesFrom_ = new QComboBox;
+    messagesFrom_->setObjectName("messagesFrom");
+    messagesFrom_->addItem(QStringLiteral("Anyone"), static_cast<int>(MessagePolicy::everyone));
+    messagesFrom_->addItem(QStringLiteral("Only my buddies"), static_cast<int>(MessagePolicy::buddies));
+    rows->addRow(QStringLiteral("Who can send me IMs"), messagesFrom_);
+    requireAuthorization_ = new QCheckBox(QStringLiteral("Ask me before someone adds me to their buddy list"));
+    requireAuthorization_->setObjectName("requireAuthorization");
+    rows->addRow(requireAuthorization_);
+    footer_ = new SettingsFooter(QString::fromUtf8(privacyFooter.data(), static_cast<qsizetype>(privacyFooter.size())));
+    footer_->setObjectName("privacyFooter");
+    column.addWidget(footer_);
+    column.addSpacing(8);
+    privacy_->setEnabled(false);
+    // Either control saves both values; a fill from the profile finds `loaded` false and saves nothing.
+    connect(messagesFrom_, &QComboBox::currentIndexChanged, this, &PrivacySettingsPane::save);
+    connect(requireAuthorization_, &QCheckBox::toggled, this, &PrivacySettingsPane::save);
+}
+
+void PrivacySettingsPane::buildBlocked(QVBoxLayout& column) {
+    QGroupBox* box = group(column, QStringLiteral("Blocked"));
+    blockedRows_ = new QVBoxLayout(box);
+    column.addSpacing(8);
+}
+
+void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
+    QGroupBox* box = group(column, QStringLiteral("Account"));
+    auto* rows = new QFormLayout(box);
+    signedOnAs_ = new QLabel;
+    signedOnAs_->setObjectName("signedOnAs");
+    signedOnAs_->setTextFormat(Qt::PlainText);
+    signedOnAs_->setWordWrap(true);
+    signedOnAs_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rows->addRow(QStringLiteral("Signed on as"), signedOnAs_);
+    auto* buttons = new QHBoxLayout;
+    auto* change = new QPushButton(QStringLiteral("Change Password…"));
+    change->setObjectName("changePassword");
+    recovery_ = new QPushButton(QStringLiteral("Recovery Code…"));
+    recovery_->setObjectName("recoveryCode");
+    recovery_->setToolTip(QStringLiteral("A code that gets you back in if you forget your password"));
+    auto* remove = new QPushButton(QStringLiteral("Delete Account…"));
+    remove->setObjectName("deleteAccount");
+    QPalette red = remove->palette();
+    red.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
+    remove->setPalette(red);
+    buttons->addWidget(change);
+    buttons->addWidget(recovery_);
+    buttons->addStretch(1);
+    buttons->addWidget(remove);
+    rows->addRow(buttons);
+    column.addSpacing(8);
+    connect(change, &QPushButton::clicked, this, [this] { present(new ChangePasswordSheet(session_.account(), window())); });
+    connect(recovery_, &QPushButton::clicked, this,
+            [this] { present(new NewRecoveryCodeSheet(session_.account(), window())); });
+    connect(remove, &QPushButton::clicked, this, [this] { present(new DeleteAccountSheet(session_.account(), window())); });
+}
+
+void PrivacySettingsPane::refresh() {
+    const bool signedOn = session_.state() == ChatClient::State::signedOn;
+    signedOff_->setVisible(!signedOn);
+    form_->setVisible(signedOn);
+    const Account& account = session_.account();
+    signedOnAs_->setText(SheetLook::breakable(
+        QString::fromStdString(AccountRules::signedOnAs(account.screenName(), account.accountNumber()))));
+    recovery_->setVisible(session_.serverSupports("recovery"));
+    twoFactorBlock_->setVisible(session_.serverSupports("twoFactor"));
+    classicBlock_->setVisible(session_.serverSupports("classicPasswords"));
+}
+
+void PrivacySettingsPane::showBlocked() {
+    SheetLook::clear(*blockedRows_);
+    const std::vector<BlockedMember>& blocked = session_.buddyList().blocked();
+    if (blocked.empty()) {
+        auto* nobody = SheetLook::wrappingLabel(
+            QStringLiteral("Nobody. Blocked people see you as offline, and their messages never reach you."),
+            TextStyles::font(TextRole::caption));
+        nobody->setObjectName("nobodyBlocked");
+        SheetLook::makeSecondary(*nobody);
+        blockedRows_->addWidget(nobody);
+        return;
+    }
+    for (const BlockedMember& member : blocked) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("blocked:") + QString::number(member.number));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* name = SheetLook::wrappingLabel(QString::fromStdString(member.name), TextStyles::font(TextRole::body));
+        name->setObjectName("blockedName");
+        line->addWidget(name, 1);
+        auto* number = new QLabel(QStringLiteral("#") + QString::number(member.number));
+        SheetLook::makeSecondary(*number);
+        line->addWidget(number);
+        auto* unblock = new QPushButton(QStringLiteral("Unblock"));
+        unblock->setObjectName("unblock");
+        line->addWidget(unblock);
+        // The row stays until the server's new block list arrives.
+        connect(unblock, &QPushButton::clicked, this,
+                [this, name = member.name] { session_.buddyList().unblock(name); });
+        blockedRows_->addWidget(row);
+    }
+}
+
+std::optional<Profile> PrivacySettingsPane::mine() const {
+    const auto& profiles = session_.buddyList().profiles();
+    const auto found = profiles.find(unicode::lowercased(session_.account().screenName()));
+    if (found == profiles.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void PrivacySettingsPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    load();
+}
+
+void PrivacySettingsPane::load() {
+    if (session_.state() != ChatClient::State::signedOn) {
+        return;
+    }
+    seen_ = mine();
+    if (seen_ && seen_->messagesFrom) {
+        loaded_ = false;
+        privacy_->setEnabled(false);
+        messagesFrom_->setCurrentIndex(messagesFrom_->findData(static_cast<int>(*seen_->messagesFrom)));
+        requireAuthorization_->setChecked(seen_->requireAuthorization.value_or(false));
+        // After the change handlers of the two copies above have run and found `loaded` false.
+        QTimer::singleShot(0, this, [this] {
+            loaded_ = true;
+            privacy_->setEnabled(true);
+        });
+        return;
+    }
+    session_.buddyList().loadProfile(session_.account().screenName());
+}
+
+void PrivacySettingsPane::save() {
+    if (!loaded_) {
+        return;
+    }
+    status_ = "Saving\u2026";
+    footer_->setText(QString::fromStdString(*status_));
+    QPointer<PrivacySettingsPane> self(this);
+    session_.account().savePrivacy(
+        static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()), requireAuthorization_->isChecked(),
+        [self](const std::optional<std::string>& error) {
+            if (self) {
+                self->status_ = error.value_or("Saved.");
+                self->footer_->setText(SheetLook::breakable(QString::fromStdString(*self->status_)));
+            }
+        });
+}
+
+void PrivacySettingsPane::present(QDialog* sheet) { presentSheet(sheet_, sheet); }
+
+} // namespace velmorin

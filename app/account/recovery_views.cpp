@@ -1,0 +1,173 @@
+#include "app/account/recovery_views.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sign_in_code_field.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/models/account.hpp"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <variant>
+
+namespace velmorin {
+namespace {
+
+QLabel* text(const QString& words, TextRole role = TextRole::body) {
+    return SheetLook::wrappingLabel(words, TextStyles::font(role));
+}
+
+} // namespace
+
+void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
+                        const char* objectName, const QString& caption, QPushButton* trailing) {
+    auto* box = new QLabel;
+    box->setObjectName(objectName);
+    QFont font = TextStyles::monospaced(20);
+    font.setWeight(QFont::DemiBold);
+    box->setFont(font);
+    box->setAlignment(Qt::AlignCenter);
+    box->setWordWrap(true);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->setMargin(10);
+    box->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border-radius: 8px; }"));
+    box->setTextFormat(format);
+    box->setText(shown);
+    column.addWidget(box);
+    QLabel* under = text(caption, TextRole::caption);
+    SheetLook::makeSecondary(*under);
+    column.addWidget(under);
+    auto* row = new QHBoxLayout;
+    auto* copy = new QPushButton(QStringLiteral("Copy"));
+    copy->setObjectName("copy");
+    copy->setAutoDefault(false);
+    QObject::connect(copy, &QPushButton::clicked, copy, [copy, secret] {
+        // Clipboard managers are told not to keep it, and it goes again after a while.
+        SecretClipboard::shared().offer(QString::fromStdString(secret));
+        copy->setText(QStringLiteral("Copied"));
+    });
+    row->addWidget(copy);
+    row->addStretch(1);
+    trailing->setAutoDefault(false);
+    row->addWidget(trailing);
+    column.addLayout(row);
+}
+
+RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()> saved, QWidget* parent)
+    : QWidget(parent), saved_(new QPushButton(QStringLiteral("I've Saved It"))) {
+    setObjectName("recoveryCodeView");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* title = new QHBoxLayout;
+    auto* key = new QLabel;
+    key->setPixmap(Symbols::pixmap("key.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    title->addWidget(key);
+    title->addWidget(text(QStringLiteral("Save your recovery code"), TextRole::headline), 1);
+    column->addLayout(title);
+    column->addWidget(text(QStringLiteral("If you ever forget your password, this code gets you back in at Forgot your "
+                                          "password? on the sign-on screen. Keep it in a password manager, or write it "
+                                          "down. It's shown only now.")));
+    saved_->setObjectName("saved");
+    connect(saved_, &QPushButton::clicked, this, [saved = std::move(saved)] { saved(); });
+    addSecretShownOnce(*column, code, QString::fromStdString(code), Qt::PlainText, "recoveryCode",
+                       QStringLiteral("Each code works once, and you get a new one when you use it."), saved_);
+}
+
+RecoveryCodeSheet::RecoveryCodeSheet(const std::string& code, QWidget* parent) : QDialog(parent) {
+    setObjectName("recoveryCodeSheet");
+    setWindowTitle(QStringLiteral("Recovery Code"));
+    setFixedWidth(380);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto* view = new RecoveryCodeView(code, [this] { accept(); });
+    view->setFixedWidth(340);
+    column->addWidget(view);
+    view->savedButton()->setDefault(true);
+}
+
+NewRecoveryCodeSheet::NewRecoveryCodeSheet(Account& account, QWidget* parent)
+    : QDialog(parent), account_(account),
+      form_(PasswordForm::make(*this, account, 360, QStringLiteral("New Recovery Code"),
+                               QStringLiteral("A recovery code gets you back in if you forget your password. Making a "
+                                              "new one replaces the old one."),
+                               QStringLiteral("Make a Code"), "makeCode", [this] { refresh(); })) {
+    setObjectName("newRecoveryCodeSheet");
+    connect(form_.action, &QPushButton::clicked, this, &NewRecoveryCodeSheet::make);
+    refresh();
+}
+
+void NewRecoveryCodeSheet::refresh() { form_.refresh(account_, working_); }
+
+void NewRecoveryCodeSheet::make() {
+    working_ = true;
+    refresh();
+    QPointer<NewRecoveryCodeSheet> self(this);
+    account_.makeRecoveryCode(
+        form_.password->text().toStdString(), form_.code->text().toStdString(),
+        [self](const std::variant<std::string, Account::RecoveryProblem>& answer) {
+            if (!self) {
+                return;
+            }
+            self->working_ = false;
+            if (const auto* problem = std::get_if<Account::RecoveryProblem>(&answer)) {
+                SheetLook::showError(*self->form_.error, problem->text);
+                self->refresh();
+                return;
+            }
+            // The code shows here once; it never passes through the session.
+            self->setFixedWidth(380);
+            auto* view = new RecoveryCodeView(std::get<std::string>(answer), [self] {
+                if (self) {
+                    self->account_.setRecoveryNeeded(false);
+                    self->accept();
+                }
+            });
+            self->form_.replaceWith(*self, view, view->savedButton());
+        });
+}
+
+RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent), account_(account) {
+    setObjectName("recoveryNudge");
+    setAutoFillBackground(true);
+    QPalette tint = palette();
+    QColor orange(0xff, 0x95, 0x00);
+    const QColor ground = tint.color(QPalette::Window);
+    // Orange at 10 % over the window's own colour.
+    tint.setColor(QPalette::Window, QColor::fromRgbF(ground.redF() * 0.9F + orange.redF() * 0.1F,
+                                                     ground.greenF() * 0.9F + orange.greenF() * 0.1F,
+                                                     ground.blueF() * 0.9F + orange.blueF() * 0.1F));
+    setPalette(tint);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    row->setSpacing(8);
+    auto* key = new QLabel;
+    key->setPixmap(Symbols::pixmap("key.fill", 12, orange, devicePixelRatioF()));
+    row->addWidget(key, 0, Qt::AlignTop);
+    row->addWidget(text(QStringLiteral("Save a recovery code, so you can get back in if you forget your password."),
+                        TextRole::caption),
+                   1, Qt::AlignTop);
+    row->addSpacing(4);
+    auto* make = new QPushButton(QStringLiteral("Make One"));
+    make->setObjectName("makeOne");
+    make->setFont(TextStyles::font(TextRole::caption));
+    row->addWidget(make, 0, Qt::AlignTop);
+    auto* later = new QToolButton;
+    later->setObjectName("notNow");
+    later->setAutoRaise(true);
+    later->setToolTip(QStringLiteral("Not now"));
+    later->setAccessibleName(QStringLiteral("Not now"));
+    later->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    later->setIconSize(QSize(10, 10));
+    row->addWidget(later, 0, Qt::AlignTop);
+    connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewRecoveryCodeSheet(account_, window())); });
+    connect(later, &QToolButton::clicked, this, [this] { account_.dismissRecoveryNudge(); });
+}
+
+} // namespace velmorin

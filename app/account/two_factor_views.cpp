@@ -1,0 +1,336 @@
+#include "app/account/two_factor_views.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/account/password_form.hpp"
+#include "app/frame/settings_form.hpp"
+#include "app/widgets/qr_code_view.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/sign_in_code_field.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/models/account.hpp"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+constexpr int turnOnWidth = 420;
+const QString codeLabel = QStringLiteral("Code from your authenticator");
+
+QLabel* text(const QString& words, TextRole role = TextRole::body) {
+    return SheetLook::wrappingLabel(words, TextStyles::font(role));
+}
+
+QPushButton* doneButton(QDialog& sheet) {
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    done->setObjectName("done");
+    done->setAutoDefault(false);
+    QObject::connect(done, &QPushButton::clicked, &sheet, &QDialog::accept);
+    return done;
+}
+
+} // namespace
+
+TurnOnTwoFactorSheet::TurnOnTwoFactorSheet(Account& account, std::optional<TwoFactorSetup> preview, QWidget* parent)
+    : QDialog(parent), account_(account), setup_(std::move(preview)) {
+    column_ = SheetLook::sheetColumn(*this, {"turnOnTwoFactorSheet", QStringLiteral("Turn On Sign-In Codes"), turnOnWidth,
+                                             12, TextStyles::font(TextRole::headline)});
+    showStep(static_cast<int>(AccountRules::turnOnStep(done_, setup_.has_value())));
+}
+
+void TurnOnTwoFactorSheet::showStep(int step) {
+    if (step_ != nullptr) {
+        column_->removeWidget(step_);
+        step_->hide();
+        step_->deleteLater();
+    }
+    password_ = nullptr;
+    code_ = nullptr;
+    switch (static_cast<AccountRules::TurnOnStep>(step)) {
+    case AccountRules::TurnOnStep::password: step_ = passwordStep(); break;
+    case AccountRules::TurnOnStep::key: step_ = keyStep(); break;
+    case AccountRules::TurnOnStep::confirmed: step_ = confirmedStep(); break;
+    }
+    step_->setFixedWidth(turnOnWidth - 40);
+    column_->addWidget(step_);
+    if (action_ != nullptr) {
+        // Made default only now that it is in the dialog.
+        action_->setDefault(true);
+    }
+    refresh();
+}
+
+QWidget* TurnOnTwoFactorSheet::passwordStep() {
+    auto* step = new QWidget(this);
+    step->setObjectName("passwordStep");
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(text(QStringLiteral("Enter your password to start.")));
+    password_ = SheetLook::secureField(QStringLiteral("Password"), "password");
+    column->addWidget(password_);
+    error_ = SheetLook::errorLine();
+    column->addWidget(error_);
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Continue"), "continue");
+    action_ = buttons.action;
+    column->addLayout(buttons.row);
+    connect(password_, &QLineEdit::textChanged, this, &TurnOnTwoFactorSheet::refresh);
+    connect(action_, &QPushButton::clicked, this, &TurnOnTwoFactorSheet::start);
+    return step;
+}
+
+QWidget* TurnOnTwoFactorSheet::keyStep() {
+    auto* step = new QWidget(this);
+    step->setObjectName("keyStep");
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(text(QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, "
+                                          "open the link, or type the key.")));
+    auto* row = new QHBoxLayout;
+    row->setSpacing(14);
+    auto* code = new QRCodeView(setup_->link, 5);
+    code->setObjectName("setupCode");
+    code->setAccessibleName(QStringLiteral("QR code for the setup key"));
+    if (code->hasCode()) {
+        row->addWidget(code, 0, Qt::AlignTop);
+    } else {
+        delete code;
+    }
+    auto* side = new QVBoxLayout;
+    side->setSpacing(8);
+    QLabel* caption = text(QStringLiteral("Setup key"), TextRole::caption);
+    SheetLook::makeSecondary(*caption);
+    side->addWidget(caption);
+    auto* key = new WrappingLabel(QString::fromStdString(setup_->spacedSecret()));
+    key->setObjectName("setupKey");
+    key->setFont(TextStyles::monospaced(12));
+    key->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    side->addWidget(key);
+    auto* copy = new QPushButton(copied_ ? QStringLiteral("Copied") : QStringLiteral("Copy Key"));
+    copy->setObjectName("copyKey");
+    copy->setAutoDefault(false);
+    connect(copy, &QPushButton::clicked, this, [this, copy] {
+        // The key is a credential: clipboard managers are told not to keep it, and it goes again.
+        SecretClipboard::shared().offer(QString::fromStdString(setup_->secret));
+        copied_ = true;
+        copy->setText(QStringLiteral("Copied"));
+    });
+    side->addWidget(copy, 0, Qt::AlignLeft);
+    if (AccountRules::opensSetupLink(setup_->link)) {
+        auto* open = new QPushButton(QStringLiteral("Open in Password App"));
+        open->setObjectName("openSetupLink");
+        open->setAutoDefault(false);
+        open->setFlat(true);
+        open->setToolTip(QStringLiteral("Opens the setup link in the app that handles it"));
+        connect(open, &QPushButton::clicked, this, [this] {
+            if (ClientPlatform* platform = Platform::current()) {
+                platform->open(QUrl(QString::fromStdString(setup_->link), QUrl::StrictMode));
+            }
+        });
+        side->addWidget(open, 0, Qt::AlignLeft);
+    }
+    side->addStretch(1);
+    row->addLayout(side, 1);
+    column->addLayout(row);
+    column->addSpacing(4);
+    column->addWidget(text(QStringLiteral("Then enter the code it shows:")));
+    code_ = new SignInCodeField(codeLabel);
+    column->addWidget(code_);
+    error_ = SheetLook::errorLine();
+    column->addWidget(error_);
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Turn On"), "turnOn");
+    action_ = buttons.action;
+    column->addLayout(buttons.row);
+    connect(code_, &QLineEdit::textChanged, this, &TurnOnTwoFactorSheet::refresh);
+    connect(action_, &QPushButton::clicked, this, &TurnOnTwoFactorSheet::confirm);
+    return step;
+}
+
+QWidget* TurnOnTwoFactorSheet::confirmedStep() {
+    auto* step = new QWidget(this);
+    step->setObjectName("confirmedStep");
+    auto* column = new QVBoxLayout(step);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* label = new QHBoxLayout;
+    auto* shield = new QLabel;
+    shield->setPixmap(Symbols::pixmap("checkmark.shield.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    label->addWidget(shield);
+    label->addWidget(text(QStringLiteral("Sign-in codes are on.")), 1);
+    column->addLayout(label);
+    column->addWidget(text(QStringLiteral("This computer is remembered. Your other devices ask for a code the next time "
+                                          "they sign on.")));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    action_ = doneButton(*this);
+    row->addWidget(action_);
+    column->addLayout(row);
+    error_ = nullptr;
+    return step;
+}
+
+void TurnOnTwoFactorSheet::refresh() {
+    if (error_ != nullptr) {
+        SheetLook::showError(*error_, error);
+    }
+    if (password_ != nullptr) {
+        action_->setEnabled(!working_ && !password_->text().isEmpty());
+    } else if (code_ != nullptr) {
+        action_->setEnabled(AccountRules::canTurnOn(code_->text().toStdString(), working_));
+    }
+}
+
+void TurnOnTwoFactorSheet::start() {
+    working_ = true;
+    error.reset();
+    refresh();
+    QPointer<TurnOnTwoFactorSheet> self(this);
+    account_.startTwoFactor(password_->text().toStdString(), [self](const Answer<TwoFactorSetup>& answer) {
+        if (!self) {
+            return;
+        }
+        self->working_ = false;
+        if (const std::string* refusal = refusalOf(answer)) {
+            self->error = *refusal;
+            self->refresh();
+            return;
+        }
+        self->setup_ = std::get<TwoFactorSetup>(answer);
+        self->showStep(static_cast<int>(AccountRules::TurnOnStep::key));
+    });
+}
+
+void TurnOnTwoFactorSheet::confirm() {
+    working_ = true;
+    error.reset();
+    refresh();
+    QPointer<TurnOnTwoFactorSheet> self(this);
+    account_.confirmTwoFactor(code_->text().toStdString(), [self](const std::optional<std::string>& refusal) {
+        if (!self) {
+            return;
+        }
+        self->working_ = false;
+        if (refusal) {
+            self->error = refusal;
+            self->refresh();
+            return;
+        }
+        self->done_ = true;
+        self->showStep(static_cast<int>(AccountRules::TurnOnStep::confirmed));
+    });
+}
+
+TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
+    : QDialog(parent), account_(account), password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
+      code_(new SignInCodeField(codeLabel)), error_(SheetLook::errorLine()) {
+    QVBoxLayout* column = SheetLook::sheetColumn(
+        *this, {"turnOffTwoFactorSheet", QStringLiteral("Turn Off Sign-In Codes"), 380, 12, TextStyles::font(TextRole::headline)});
+    column->addWidget(text(QStringLiteral("Your password alone will sign on again, and every remembered device is forgotten.")));
+    column->addWidget(password_);
+    column->addWidget(code_);
+    column->addWidget(error_);
+    SheetLook::ButtonRow buttons =
+        SheetLook::buttonRow(*this, QStringLiteral("Turn Off"), "turnOff", SheetLook::ActionRole::destructive);
+    action_ = buttons.action;
+    column->addLayout(buttons.row);
+    connect(password_, &QLineEdit::textChanged, this, &TurnOffTwoFactorSheet::refresh);
+    connect(code_, &QLineEdit::textChanged, this, &TurnOffTwoFactorSheet::refresh);
+    connect(action_, &QPushButton::clicked, this, &TurnOffTwoFactorSheet::turnOff);
+    refresh();
+}
+
+void TurnOffTwoFactorSheet::refresh() {
+    action_->setEnabled(AccountRules::canTurnOff(password_->text().toStdString(), code_->text().toStdString(), working_));
+}
+
+void TurnOffTwoFactorSheet::turnOff() {
+    working_ = true;
+    SheetLook::showError(*error_, std::nullopt);
+    refresh();
+    QPointer<TurnOffTwoFactorSheet> self(this);
+    account_.turnOffTwoFactor(password_->text().toStdString(), code_->text().toStdString(),
+                              [self](const std::optional<std::string>& refusal) {
+                                  if (!self) {
+                                      return;
+                                  }
+                                  self->working_ = false;
+                                  if (refusal) {
+                                      SheetLook::showError(*self->error_, refusal);
+                                      self->refresh();
+                                      return;
+                                  }
+                                  self->accept();
+                              });
+}
+
+TwoFactorSection::TwoFactorSection(Account& account, QWidget* parent)
+    : QGroupBox(QStringLiteral("Sign-In Codes"), parent), account_(account), rows_(new QVBoxLayout(this)) {
+    setObjectName("Sign-In Codes");
+    connect(&account_, &Account::twoFactorChanged, this, &TwoFactorSection::showState);
+    showState();
+}
+
+void TwoFactorSection::showEvent(QShowEvent* event) {
+    QGroupBox::showEvent(event);
+    account_.loadTwoFactor();
+}
+
+void TwoFactorSection::showState() {
+    SheetLook::clear(*rows_);
+    const std::optional<TwoFactorInfo>& state = account_.twoFactor();
+    auto caption = [this](const QString& words) {
+        QLabel* line = text(words, TextRole::caption);
+        line->setObjectName("twoFactorState");
+        rows_->addWidget(line);
+        return line;
+    };
+    if (!state) {
+        SheetLook::makeSecondary(*caption(QStringLiteral("Loading…")));
+        return;
+    }
+    auto* button = new QPushButton(state->on ? QStringLiteral("Turn Off Sign-In Codes…") : QStringLiteral("Turn On Sign-In Codes…"));
+    button->setObjectName(state->on ? "turnOffCodes" : "turnOnCodes");
+    if (!state->on) {
+        caption(QStringLiteral("Off: your password is all it takes to sign on."));
+        connect(button, &QPushButton::clicked, this,
+                [this] { present(new TurnOnTwoFactorSheet(account_, std::nullopt, window())); });
+        rows_->addWidget(button, 0, Qt::AlignLeft);
+        return;
+    }
+    caption(QStringLiteral("On: signing on from a new device needs a code from your authenticator or password manager."));
+    for (const RememberedDevice& device : state->devices) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("device:") + QString::fromStdString(device.id));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(1);
+        QLabel* name = text(QString::fromStdString(AccountRules::deviceName(device.name, device.current)));
+        name->setObjectName("deviceName");
+        lines->addWidget(name);
+        QLabel* last = text(QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)), TextRole::caption);
+        SheetLook::makeSecondary(*last);
+        lines->addWidget(last);
+        line->addLayout(lines, 1);
+        auto* forget = new QPushButton(QStringLiteral("Forget"));
+        forget->setObjectName("forget");
+        forget->setToolTip(QStringLiteral("It asks for a code next time it signs on"));
+        // The row goes only when the server's next state leaves it out.
+        connect(forget, &QPushButton::clicked, this, [this, id = device.id] { account_.forgetDevice(id); });
+        line->addWidget(forget);
+        rows_->addWidget(row);
+    }
+    connect(button, &QPushButton::clicked, this, [this] { present(new TurnOffTwoFactorSheet(account_, window())); });
+    rows_->addWidget(button, 0, Qt::AlignLeft);
+}
+
+void TwoFactorSection::present(QDialog* sheet) { presentSheet(sheet_, sheet); }
+
+} // namespace velmorin

@@ -1,0 +1,263 @@
+// The "Privacy & Account" pane and its password and deletion sheets on a real session signed on to
+// the loopback server: what they show, what they send and when.
+#include "app/account/password_sheets.hpp"
+#include "app/account/privacy_settings_pane.hpp"
+#include "app/tests/account/account_test_support.hpp"
+#include "app/widgets/sign_in_code_field.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::shows;
+using testing::soon;
+using testing::type;
+
+class PrivacyPane : public testing::AccountViewTest {
+protected:
+    std::unique_ptr<PrivacySettingsPane> pane;
+
+    void open() {
+        pane = std::make_unique<PrivacySettingsPane>(*client);
+        pane->show();
+    }
+    void TearDown() override {
+        pane.reset();
+        AccountViewTest::TearDown();
+    }
+    QGroupBox* privacy() const { return child<QGroupBox>(*pane, QStringLiteral("Privacy")); }
+};
+
+TEST_F(PrivacyPane, SignedOffShowsOnlyTheSignOnLineAndAsksNothing) {
+    open();
+    EXPECT_TRUE(child<QLabel>(*pane, "signedOffLine")->isVisible());
+    EXPECT_FALSE(privacy()->isVisible());
+    EXPECT_EQ(pane->findChildren<QGroupBox*>().size(), 5);
+    signOn();
+    // Signing on shows the form and asks once for the member's own profile.
+    EXPECT_TRUE(soon([&] { return privacy()->isVisible() && pane->loaded(); }));
+    EXPECT_FALSE(child<QLabel>(*pane, "signedOffLine")->isVisible());
+    EXPECT_EQ(sent<client::GetProfile>(), 1U);
+}
+
+TEST_F(PrivacyPane, FillingFromTheProfileSavesNothingAndAChangeSavesBoth) {
+    server.account(member)->messagesFrom = MessagePolicy::buddies;
+    server.account(member)->requireAuthorization = true;
+    signOn();
+    open();
+    EXPECT_FALSE(privacy()->isEnabled());
+    ASSERT_TRUE(soon([&] { return privacy()->isEnabled(); }));
+    EXPECT_EQ(sent<client::GetProfile>(), 1U);
+    auto* picker = child<QComboBox>(*pane, "messagesFrom");
+    auto* ask = child<QCheckBox>(*pane, "requireAuthorization");
+    EXPECT_EQ(picker->currentText(), "Only my buddies");
+    EXPECT_TRUE(ask->isChecked());
+    // A ping answered proves the server has read everything sent before it.
+    testing::settle(*client, server);
+    EXPECT_EQ(sent<client::SetProfile>(), 0U);
+
+    picker->setCurrentIndex(0);
+    EXPECT_EQ(child<QLabel>(*pane, "privacyFooter")->text(), "Saving\u2026");
+    ASSERT_TRUE(soon([&] { return child<QLabel>(*pane, "privacyFooter")->text() == "Saved."; }));
+    ASSERT_EQ(sent<client::SetProfile>(), 1U);
+    const client::SetProfile saved = server.receivedOf<client::SetProfile>().front();
+    EXPECT_EQ(saved.messagesFrom, MessagePolicy::everyone);
+    EXPECT_EQ(saved.requireAuthorization, true);
+    EXPECT_FALSE(saved.about.has_value());
+    // The answer's profile comes back into the controls and saves nothing more.
+    testing::settle(*client, server);
+    EXPECT_EQ(sent<client::SetProfile>(), 1U);
+    EXPECT_TRUE(privacy()->isEnabled());
+}
+
+TEST_F(PrivacyPane, ARefusedSaveShowsTheServersWords) {
+    signOn();
+    open();
+    ASSERT_TRUE(soon([&] { return privacy()->isEnabled(); }));
+    server.setStalled(true);
+    child<QCheckBox>(*pane, "requireAuthorization")->setChecked(true);
+    ASSERT_TRUE(soon([&] { return sent<client::SetProfile>() == 1U; }));
+    const auto tag = server.received().back().tag;
+    server.sendToNewest(server::Error{.message = "Profiles are read-only today."}, tag);
+    EXPECT_TRUE(soon([&] { return child<QLabel>(*pane, "privacyFooter")->text() == "Profiles are read-only today."; }));
+    EXPECT_TRUE(child<QCheckBox>(*pane, "requireAuthorization")->isChecked());
+}
+
+TEST_F(PrivacyPane, BlockedRowsFollowTheServersListOnly) {
+    server.addAccount("Grace", "hopper");
+    server.addAccount("Linus", "torvalds");
+    server.addAccount(testing::longName, "x");
+    signOn();
+    open();
+    EXPECT_TRUE(shows(*pane, "Nobody. Blocked people see you as offline, and their messages never reach you."));
+    for (const std::string& name : std::vector<std::string>{"Grace", "Linus", testing::longName}) {
+        client->buddyList().block(name);
+    }
+    ASSERT_TRUE(soon([&] { return pane->findChildren<QPushButton*>("unblock").size() == 3; }));
+    EXPECT_FALSE(shows(*pane, "Nobody. Blocked people see you as offline, and their messages never reach you."));
+    EXPECT_TRUE(soon([&] { return shows(*pane, "#" + QString::number(server.account("Grace")->number)); }));
+    server.setStalled(true);
+    QTest::mouseClick(pane->findChildren<QPushButton*>("unblock").front(), Qt::LeftButton);
+    ASSERT_TRUE(soon([&] { return sent<client::Unblock>() == 1U; }));
+    EXPECT_EQ(server.receivedOf<client::Unblock>().front().name, "Grace");
+    // Still there: only the server's new list takes it away.
+    EXPECT_EQ(pane->findChildren<QPushButton*>("unblock").size(), 3);
+    server.setStalled(false);
+    client->buddyList().unblock("Linus");
+    // The stalled server never took Grace's unblock; Linus's comes back as a list of two.
+    EXPECT_TRUE(soon([&] { return pane->findChildren<QPushButton*>("unblock").size() == 2; }));
+}
+
+TEST_F(PrivacyPane, TheAccountRowAndTheSectionsFollowTheServersOffer) {
+    signOn();
+    open();
+    EXPECT_EQ(child<QLabel>(*pane, "signedOnAs")->text(), "Ada  #" + QString::number(number));
+    EXPECT_TRUE(child<QPushButton>(*pane, "recoveryCode")->isVisible());
+    client->account().setAccountNumber(std::nullopt);
+    EXPECT_EQ(child<QLabel>(*pane, "signedOnAs")->text(), "Ada  #");
+}
+
+class PrivacyPaneWithoutExtras : public testing::AccountViewTest {
+protected:
+    PrivacyPaneWithoutExtras() : AccountViewTest({}) {}
+};
+
+TEST_F(PrivacyPaneWithoutExtras, ShowsNoRecoveryButton) {
+    signOn();
+    PrivacySettingsPane pane(*client);
+    pane.show();
+    EXPECT_FALSE(child<QPushButton>(pane, "recoveryCode")->isVisible());
+}
+
+class PasswordSheets : public testing::AccountViewTest {};
+
+TEST_F(PasswordSheets, MismatchSendsNothingAndASuccessIsUsedByTheNextReconnect) {
+    signOn();
+    ChangePasswordSheet sheet(client->account());
+    sheet.show();
+    auto* action = child<QPushButton>(sheet, "changePassword");
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_FALSE(sheet.findChild<SignInCodeField*>()->isVisible());
+    type(child<QLineEdit>(sheet, "currentPassword"), "lovelace");
+    type(child<QLineEdit>(sheet, "newPassword"), "engine1");
+    type(child<QLineEdit>(sheet, "confirmPassword"), "engine2");
+    ASSERT_TRUE(action->isEnabled());
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_TRUE(shows(sheet, "The new passwords don't match."));
+    testing::settle(*client, server);
+    EXPECT_EQ(sent<client::ChangePassword>(), 0U);
+
+    type(child<QLineEdit>(sheet, "currentPassword"), "wrong");
+    type(child<QLineEdit>(sheet, "confirmPassword"), "engine1");
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_FALSE(action->isEnabled());
+    // The old error stays until the answer.
+    EXPECT_TRUE(shows(sheet, "The new passwords don't match."));
+    ASSERT_TRUE(soon([&] { return shows(sheet, "That isn't your password."); }));
+    EXPECT_TRUE(action->isEnabled());
+
+    type(child<QLineEdit>(sheet, "currentPassword"), "lovelace");
+    QTest::keyClick(child<QLineEdit>(sheet, "currentPassword"), Qt::Key_Return);
+    ASSERT_TRUE(soon([&] { return shows(sheet, "Your password has been changed."); }));
+    ASSERT_EQ(sent<client::ChangePassword>(), 2U);
+    EXPECT_FALSE(server.receivedOf<client::ChangePassword>().back().code.has_value());
+    EXPECT_EQ(server.account(member)->password, "engine1");
+
+    server.dropConnections();
+    ASSERT_TRUE(soon([&] { return client->state() == ChatClient::State::reconnecting; }));
+    ASSERT_TRUE(soon([&] { return client->state() == ChatClient::State::signedOn; }));
+    EXPECT_EQ(server.receivedOf<client::SignOn>().back().password, "engine1");
+}
+
+TEST_F(PasswordSheets, ACompletionAfterTheSheetClosedFindsItGone) {
+    signOn();
+    auto* sheet = new ChangePasswordSheet(client->account());
+    sheet->show();
+    type(child<QLineEdit>(*sheet, "currentPassword"), "lovelace");
+    type(child<QLineEdit>(*sheet, "newPassword"), "engine1");
+    type(child<QLineEdit>(*sheet, "confirmPassword"), "engine1");
+    QTest::mouseClick(child<QPushButton>(*sheet, "changePassword"), Qt::LeftButton);
+    delete sheet;
+    ASSERT_TRUE(soon([&] { return server.account(member)->password == "engine1"; }));
+    testing::settle(*client, server);
+}
+
+TEST_F(PasswordSheets, DeletionWaitsForTheToggleAndARefusalKeepsTheMemberSignedOn) {
+    signOn();
+    auto* sheet = new DeleteAccountSheet(client->account());
+    QPointer<DeleteAccountSheet> alive(sheet);
+    sheet->show();
+    auto* action = child<QPushButton>(*sheet, "deleteAccount");
+    EXPECT_FALSE(action->isDefault());
+    type(child<QLineEdit>(*sheet, "password"), "wrong");
+    EXPECT_FALSE(action->isEnabled());
+    child<QCheckBox>(*sheet, "understood")->setChecked(true);
+    ASSERT_TRUE(action->isEnabled());
+    // Return never deletes an account.
+    QTest::keyClick(child<QLineEdit>(*sheet, "password"), Qt::Key_Return);
+    testing::settle(*client, server);
+    EXPECT_EQ(sent<client::DeleteAccount>(), 0U);
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(soon([&] { return shows(*sheet, "That isn't your password."); }));
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+
+    QObject::connect(sheet, &QDialog::accepted, sheet, &QObject::deleteLater);
+    type(child<QLineEdit>(*sheet, "password"), "lovelace");
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(soon([&] { return alive.isNull(); }));
+    EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+    EXPECT_EQ(client->lastError(), "Your account has been deleted.");
+    EXPECT_EQ(server.account(member), nullptr);
+}
+
+TEST_F(PasswordSheets, WithCodesOnBothSheetsWaitForACode) {
+    signOn();
+    client->account().setTwoFactor(TwoFactorInfo{.on = true});
+    ChangePasswordSheet change(client->account());
+    change.show();
+    type(child<QLineEdit>(change, "currentPassword"), "lovelace");
+    type(child<QLineEdit>(change, "newPassword"), "engine1");
+    EXPECT_TRUE(change.findChild<SignInCodeField*>()->isVisible());
+    EXPECT_FALSE(child<QPushButton>(change, "changePassword")->isEnabled());
+    type(change.findChild<SignInCodeField*>(), "1");
+    EXPECT_TRUE(child<QPushButton>(change, "changePassword")->isEnabled());
+    client->account().setTwoFactor(TwoFactorInfo{.on = false});
+    EXPECT_FALSE(change.findChild<SignInCodeField*>()->isVisible());
+}
+
+TEST_F(PasswordSheets, Pictures) {
+    server.addAccount(testing::longName, "x");
+    signOn();
+    client->account().setScreenName(testing::longName);
+    client->buddyList().block(testing::longName);
+    ASSERT_TRUE(soon([&] { return client->buddyList().blocked().size() == 1; }));
+    client->account().setScreenName(member);
+    PrivacySettingsPane pane(*client);
+    pane.show();
+    ASSERT_TRUE(soon([&] { return pane.loaded(); }));
+    testing::saveScreenshots(pane, "privacy_pane");
+    client->account().setScreenName(testing::longName);
+    client->account().setTwoFactor(TwoFactorInfo{.on = true});
+    ChangePasswordSheet change(client->account());
+    change.show();
+    type(child<QLineEdit>(change, "newPassword"), "abc");
+    type(child<QLineEdit>(change, "confirmPassword"), "abd");
+    type(child<QLineEdit>(change, "currentPassword"), "x");
+    type(change.findChild<SignInCodeField*>(), "123456");
+    QTest::mouseClick(child<QPushButton>(change, "changePassword"), Qt::LeftButton);
+    testing::saveScreenshots(change, "change_password_sheet");
+    DeleteAccountSheet remove(client->account());
+    remove.show();
+    testing::saveScreenshots(remove, "delete_account_sheet");
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,143 @@
+#include "app/widgets/sheet_look.hpp"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void WrappingLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    // A label's height for a width never comes out below its minimum, so the minimum is let go first.
+    const int held = minimumHeight();
+    setMinimumHeight(0);
+    const int needed = heightForWidth(width());
+    setMinimumHeight(needed > 0 ? needed : held);
+}
+
+} // namespace velmorin
+
+namespace velmorin::SheetLook {
+
+void setInk(QWidget& widget, const QColor& color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget.setPalette(palette);
+}
+
+void makeSecondary(QWidget& widget) {
+    QColor ink = widget.palette().color(QPalette::WindowText);
+    ink.setAlphaF(0.6F);
+    setInk(widget, ink);
+}
+
+QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new WrappingLabel(breakable(text), parent);
+    label->setFont(font);
+    return label;
+}
+
+QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
+    sheet.setObjectName(QString::fromLatin1(frame.objectName));
+    sheet.setWindowTitle(frame.title);
+    sheet.setFixedWidth(frame.width);
+    auto* column = new QVBoxLayout(&sheet);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(frame.spacing);
+    // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    // The title spans the column, which holds the sheet at its width.
+    QLabel* title = wrappingLabel(frame.title, frame.titleFont, &sheet);
+    title->setObjectName("sheetTitle");
+    title->setFixedWidth(frame.width - 40);
+    column->addWidget(title);
+    return column;
+}
+
+void clear(QLayout& layout) {
+    while (QLayoutItem* item = layout.takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QString breakable(const QString& text) {
+    constexpr int longestUnbroken = 16;
+    QString out;
+    int run = 0;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
+        const QString grapheme = text.mid(start, end - start);
+        start = end;
+        if (grapheme.front().isSpace()) {
+            run = 0;
+        } else if (++run > longestUnbroken) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += grapheme;
+    }
+    return out;
+}
+
+QLabel* errorLine(QWidget* parent) {
+    auto* line = new WrappingLabel(QString(), parent);
+    line->setObjectName("errorLine");
+    line->setFont(TextStyles::font(TextRole::caption));
+    setInk(*line, QColor(0xff, 0x3b, 0x30));
+    line->hide();
+    return line;
+}
+
+void showError(QLabel& line, const std::optional<std::string>& error) {
+    line.setText(error ? breakable(QString::fromStdString(*error)) : QString());
+    line.setVisible(error.has_value());
+}
+
+QLineEdit* secureField(const QString& placeholder, const char* objectName) {
+    auto* field = new QLineEdit;
+    field->setObjectName(objectName);
+    field->setEchoMode(QLineEdit::Password);
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+    return field;
+}
+
+ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName, ActionRole role) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    // A dialog's Escape rejects it; an outstanding request is not withdrawn.
+    QObject::connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
+    auto* act = new QPushButton(action);
+    act->setObjectName(actionName);
+    act->setAutoDefault(false);
+    if (role == ActionRole::destructive) {
+        setInk(*act, QColor(0xff, 0x3b, 0x30));
+        QPalette palette = act->palette();
+        palette.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
+        act->setPalette(palette);
+    }
+    row->addWidget(cancel);
+    row->addWidget(act);
+    return {row, cancel, act};
+}
+
+} // namespace velmorin::SheetLook

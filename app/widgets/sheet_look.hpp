@@ -1,0 +1,68 @@
+#pragma once
+// What the sheets of several areas share: a fixed-width column with its title, labels of plain text
+// that wrap (long unbroken names included), secondary and red ink, and the error line.
+#include "app/widgets/text_styles.hpp"
+
+#include <QDialog>
+#include <QLabel>
+
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmorin {
+
+// A label of plain text that wraps and always keeps the height its wrapped text needs: layouts ask
+// widgets for a height before they know their width, and a wrapped label would otherwise be cut.
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit WrappingLabel(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+} // namespace velmorin
+
+namespace velmorin::SheetLook {
+
+// Ink at the secondary opacity of the widget's own text colour.
+void makeSecondary(QWidget& widget);
+void setInk(QWidget& widget, const QColor& color);
+// A wrapping label of plain text: markup from elsewhere is shown as typed.
+QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
+struct SheetFrame {
+    const char* objectName;
+    QString title;
+    int width;
+    int spacing;
+    QFont titleFont;
+};
+// A sheet's fixed width, its column with a 20-point margin all round, and its title as the first line.
+QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame);
+// Takes every item out of a layout; the widgets go later, not now, since the change that empties the
+// layout may come from one of them.
+void clear(QLayout& layout);
+// Lets a label wrap a long word: a break opportunity between the letters of runs without spaces.
+QString breakable(const QString& text);
+
+// A refusal in red caption type, hidden while it has no text.
+QLabel* errorLine(QWidget* parent = nullptr);
+void showError(QLabel& line, const std::optional<std::string>& error);
+// A password field that input methods neither learn nor predict.
+QLineEdit* secureField(const QString& placeholder, const char* objectName);
+// A row pushed to the trailing edge: "Cancel" (Escape) and the action. The sheet makes the action its
+// default button (Return) once it holds the row, unless it is destructive: a button made default
+// before it is in its dialog is not the dialog's default.
+enum class ActionRole { normal, destructive };
+struct ButtonRow {
+    QHBoxLayout* row;
+    QPushButton* cancel;
+    QPushButton* action;
+};
+ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName, ActionRole role = ActionRole::normal);
+
+} // namespace velmorin::SheetLook
