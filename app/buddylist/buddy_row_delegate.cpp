@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_row_delegate.hpp"
 
 #include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
@@ -193,9 +194,13 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     painter.setPen(look.dimmedName ? secondary : primary);
     const QString name = QString::fromStdString(presence->name);
     const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
-    painter.drawText(nameRect, alignName, QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRect.width()));
+    const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
+    const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
+    painter.drawText(nameRect, alignName, shownName);
+    const int nameEnd = textLeft + QFontMetrics(nameFont).horizontalAdvance(shownName);
+    BuddyRowBadges::paint(painter, look, nameEnd, twoLines ? nameRect.bottom() - QFontMetrics(nameFont).height() / 2.0 : nameRect.center().y() + 0.5);
     if (look.warning) {
-        const int after = textLeft + QFontMetrics(nameFont).horizontalAdvance(name) + 4;
+        const int after = nameEnd + badges + 4;
         painter.setFont(TextStyles::font(TextRole::caption));
         painter.setPen(QColor(0xff, 0x9f, 0x0a));
         painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,

@@ -60,6 +60,17 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"key.fill", "key"},
     {"minus.magnifyingglass", "zoom-out"},
     {"plus.magnifyingglass", "zoom-in"},
+    {"checkmark.seal.fill", "checkmark-seal"},
+    {"moon.fill", "moon"},
+    {"moon.zzz.fill", "moon-zzz"},
+    {"calendar", "calendar"},
+    {"mappin.and.ellipse", "mappin"},
+    {"circle", "circle"},
+    {"circle.fill", "circle-fill"},
+    {"person.crop.circle.badge.questionmark", "person-question"},
+    {"person.2", "person-2"},
+    {"die.face.5", "die-five"},
+    {"ellipsis.circle", "ellipsis-circle"},
 };
 
 void ensureResources() {

@@ -1,0 +1,165 @@
+#include "app/people/profile_rules.hpp"
+
+#include "clientkit/buddylist/idle_texts.hpp"
+#include "clientkit/countries/country_names.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QUrl>
+
+#include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
+#include <unicode/reldatefmt.h>
+#include <unicode/smpdtfmt.h>
+
+#include <memory>
+
+namespace velmorin::ProfileRules {
+namespace {
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+double icuMoment(int64_t at) { return static_cast<double>(at); }
+
+} // namespace
+
+std::string key(const std::string& opened) { return unicode::lowercased(opened); }
+
+std::string title(const Profile* profile, const std::string& key) {
+    return (profile != nullptr ? profile->name : key) + ": Info";
+}
+
+std::optional<std::string> subtitle(const Profile* profile) {
+    if (profile == nullptr) {
+        return std::nullopt;
+    }
+    return "Vel #" + std::to_string(profile->number);
+}
+
+Shows shows(bool hasProfile, bool hasError) {
+    if (hasProfile) {
+        return Shows::profile;
+    }
+    return hasError ? Shows::noProfile : Shows::loading;
+}
+
+StatusLine status(const Profile& profile, const Presence* buddy, Date now, const std::string& locale) {
+    using Tone = StatusLine::Tone;
+    const Status status = buddy != nullptr ? buddy->status : profile.status;
+    switch (status) {
+    case Status::away: {
+        const std::optional<std::string>& message =
+            buddy != nullptr && buddy->awayMessage ? buddy->awayMessage : profile.awayMessage;
+        return {message ? "Away: " + *message : "Away", "moon.fill", Tone::orange, std::nullopt};
+    }
+    case Status::idle:
+        if (buddy != nullptr && buddy->idleSince) {
+            return {"Idle for " + IdleTime::describe(*buddy->idleSince, now), "moon.zzz.fill", Tone::yellow, std::nullopt};
+        }
+        return {"Idle", "moon.zzz.fill", Tone::yellow, std::nullopt};
+    case Status::offline:
+        if (profile.lastSeen) {
+            return {"Last seen " + relative(*profile.lastSeen, now, locale), "clock", Tone::secondary, profile.lastSeen};
+        }
+        return {"Offline", "circle", Tone::secondary, std::nullopt};
+    case Status::online: break;
+    }
+    return {"Online now", "circle.fill", Tone::green, std::nullopt};
+}
+
+std::string relative(int64_t at, Date now, const std::string& locale) {
+    const int64_t nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const double seconds = static_cast<double>(at - nowMs) / 1000.0;
+    const double span = std::abs(seconds);
+    struct Unit {
+        double seconds;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Unit units[] = {
+        {365.0 * 86400, UDAT_REL_UNIT_YEAR}, {30.0 * 86400, UDAT_REL_UNIT_MONTH}, {7.0 * 86400, UDAT_REL_UNIT_WEEK},
+        {86400, UDAT_REL_UNIT_DAY},          {3600, UDAT_REL_UNIT_HOUR},          {60, UDAT_REL_UNIT_MINUTE},
+        {1, UDAT_REL_UNIT_SECOND},
+    };
+    Unit chosen = units[std::size(units) - 1];
+    for (const Unit& unit : units) {
+        if (span >= unit.seconds) {
+            chosen = unit;
+            break;
+        }
+    }
+    const double whole = std::trunc(seconds / chosen.seconds);
+    UErrorCode error = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(icu::Locale(locale.c_str()), nullptr, UDAT_STYLE_LONG,
+                                             UDISPCTX_CAPITALIZATION_NONE, error);
+    icu::UnicodeString text;
+    formatter.format(whole == 0 ? 0.0 : whole, chosen.unit, text, error);
+    return U_SUCCESS(error) ? utf8(text) : std::string();
+}
+
+std::string monthAndYear(int64_t at, const std::string& locale) {
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::Locale where(locale.c_str());
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(where, error));
+    if (U_FAILURE(error)) {
+        return {};
+    }
+    const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("yMMMM"), error);
+    icu::SimpleDateFormat format(pattern, where, error);
+    icu::UnicodeString text;
+    format.format(icuMoment(at), text);
+    return U_SUCCESS(error) ? utf8(text) : std::string();
+}
+
+std::string longDateTime(int64_t at, const std::string& locale) {
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icu::Locale(locale.c_str())));
+    if (!format) {
+        return {};
+    }
+    icu::UnicodeString text;
+    format->format(icuMoment(at), text);
+    return utf8(text);
+}
+
+bool isOwn(const Profile& profile, const std::string& screenName) {
+    return unicode::caseInsensitiveEqual(profile.name, screenName);
+}
+
+bool showsClassicBadge(const Profile& profile, const Presence* buddy) {
+    return buddy != nullptr && buddy->classic && profile.status != Status::offline;
+}
+
+bool showsHeadToHead(const Profile&, bool own, bool host) { return !own && !host; }
+
+std::optional<std::string> pageLink(const std::optional<std::string>& page) {
+    if (!page) {
+        return std::nullopt;
+    }
+    const QUrl url(QString::fromStdString(*page), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) != 0 || url.host().isEmpty()) {
+        return std::nullopt;
+    }
+    return page;
+}
+
+std::pair<std::string, bool> about(const Profile& profile, bool own) {
+    if (!profile.about.empty()) {
+        return {profile.about, false};
+    }
+    return {own ? "Tell people a little about yourself." : "No profile yet.", true};
+}
+
+std::string blockItem(const std::string& name, bool blocked) { return (blocked ? "Unblock " : "Block ") + name; }
+
+std::string reportItem(const std::string& name) { return "Report " + name + "\u2026"; }
+
+ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence) {
+    return {.name = name, .evidence = std::move(evidence), .source = "your conversation", .room = std::nullopt};
+}
+
+std::string countryName(const std::string& code) { return CountryNames::name(code); }
+
+} // namespace velmorin::ProfileRules

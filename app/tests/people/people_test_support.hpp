@@ -1,0 +1,46 @@
+#pragma once
+// What the people tests share: drawing a widget in the light and the dark look, and a dark palette
+// for the dark pictures.
+#include "app/appearance/look.hpp"
+#include "app/tests/app_test_support.hpp"
+
+#include <QPalette>
+
+#include <functional>
+
+namespace velmorin::testing {
+
+inline QPalette darkPalette() {
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x20));
+    palette.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    palette.setColor(QPalette::Base, QColor(0x28, 0x28, 0x2b));
+    palette.setColor(QPalette::AlternateBase, QColor(0x30, 0x30, 0x33));
+    palette.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
+    palette.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3d));
+    palette.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xea));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3d));
+    palette.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xea));
+    return palette;
+}
+
+// Makes the widget afresh in the light and then the dark look, and saves each as <name> and <name>-dark.
+inline void saveLightAndDark(const std::function<std::unique_ptr<QWidget>()>& make, const QString& name) {
+    const Look before = LookSource::shared().look();
+    for (const bool dark : {false, true}) {
+        Look look = before;
+        look.isDark = dark;
+        LookSource::shared().setLook(look);
+        std::unique_ptr<QWidget> widget = make();
+        if (dark) {
+            widget->setPalette(darkPalette());
+        }
+        widget->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
+        saveScreenshots(*widget, dark ? name + QStringLiteral("-dark") : name);
+    }
+    LookSource::shared().setLook(before);
+}
+
+} // namespace velmorin::testing

@@ -1,0 +1,64 @@
+#include "app/widgets/capsule_badge.hpp"
+
+#include "app/appearance/look.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace velmorin {
+namespace {
+
+constexpr double horizontalPadding = 5;
+constexpr double verticalPadding = 1;
+
+} // namespace
+
+QFont CapsuleBadge::font() {
+    QFont font;
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+QSizeF CapsuleBadge::size() const {
+    const QFontMetricsF metrics(font());
+    return {metrics.horizontalAdvance(text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+}
+
+void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
+    const QRectF area(at, size());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.setFont(font());
+    painter.setPen(ink);
+    painter.drawText(area.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
+                     Qt::AlignCenter | Qt::TextSingleLine, text);
+    painter.restore();
+}
+
+CapsuleBadgeView::CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent)
+    : QWidget(parent), badge_(std::move(badge)) {
+    setToolTip(help);
+    setAccessibleName(badge_().text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize CapsuleBadgeView::sizeHint() const {
+    const QSizeF size = badge_().size();
+    return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
+}
+
+void CapsuleBadgeView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const CapsuleBadge badge = badge_();
+    badge.paint(painter, QPointF(0, (height() - badge.size().height()) / 2));
+}
+
+} // namespace velmorin

@@ -1,0 +1,46 @@
+#pragma once
+// A word or two on a tinted capsule after a member's name (the newcomer and classic-client badges):
+// 10-pixel semibold text, 5 pixels of room left and right and 1 above and below. The widget and
+// the list delegates draw it with the same function.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+namespace velmorin {
+
+struct CapsuleBadge {
+    QString text;
+    QColor ink;
+    QColor fill;
+
+    static QFont font();
+    QSizeF size() const;
+    // Draws the badge with its top-left corner at `at`.
+    void paint(QPainter& painter, QPointF at) const;
+};
+
+// A badge widget whose look is worked out at every paint, so that it follows light and dark without
+// being rebuilt.
+class CapsuleBadgeView : public QWidget {
+    Q_OBJECT
+
+public:
+    CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    CapsuleBadge badge() const { return badge_(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<CapsuleBadge()> badge_;
+};
+
+} // namespace velmorin

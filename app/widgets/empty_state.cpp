@@ -1,0 +1,48 @@
+#include "app/widgets/empty_state.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(8);
+    column->addStretch();
+    symbol_ = new QLabel(this);
+    symbol_->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol_);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("emptyTitle"));
+    title_->setTextFormat(Qt::PlainText);
+    title_->setAlignment(Qt::AlignCenter);
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(17);
+    titleFont.setWeight(QFont::DemiBold);
+    title_->setFont(titleFont);
+    column->addWidget(title_);
+    description_ = new WrappingLabel(QString(), this);
+    description_->setObjectName(QStringLiteral("emptyDescription"));
+    description_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    EncryptionLook::makeSecondary(*description_);
+    column->addWidget(description_);
+    column->addStretch();
+}
+
+void EmptyState::show(std::string_view symbol, const QString& title, const QString& description) {
+    QColor ink = palette().color(QPalette::WindowText);
+    ink.setAlphaF(0.45f);
+    symbol_->setPixmap(Symbols::pixmap(symbol, 40, ink, devicePixelRatioF()));
+    title_->setText(title);
+    description_->setText(EncryptionLook::breakable(description));
+}
+
+QString EmptyState::title() const { return title_->text(); }
+
+QString EmptyState::description() const { return description_->text().remove(QChar(0x200B)); }
+
+} // namespace velmorin

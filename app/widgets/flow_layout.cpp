@@ -1,0 +1,118 @@
+#include "app/widgets/flow_layout.hpp"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velmorin {
+
+std::vector<FlowArrangement::Row> FlowArrangement::arrange(const std::vector<QSizeF>& sizes, double width,
+                                                          double spacing) {
+    std::vector<Row> rows(1);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const double w = sizes[i].width();
+        const double h = sizes[i].height();
+        if (!rows.back().indices.empty() && rows.back().width + spacing + w > width) {
+            rows.emplace_back();
+        }
+        Row& row = rows.back();
+        row.width += w + (row.indices.empty() ? 0 : spacing);
+        row.indices.push_back(static_cast<int>(i));
+        row.height = std::max(row.height, h);
+    }
+    std::erase_if(rows, [](const Row& row) { return row.indices.empty(); });
+    return rows;
+}
+
+QSizeF FlowArrangement::measure(const std::vector<Row>& rows, double spacing) {
+    if (rows.empty()) {
+        return {0, 0};
+    }
+    double width = 0;
+    double height = spacing * static_cast<double>(rows.size() - 1);
+    for (const Row& row : rows) {
+        width = std::max(width, row.width);
+        height += row.height;
+    }
+    return {width, height};
+}
+
+FlowLayout::FlowLayout(double spacing, QWidget* parent) : QLayout(parent), spacing_(spacing) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FlowLayout::~FlowLayout() {
+    for (QLayoutItem* item : items_) {
+        delete item;
+    }
+}
+
+void FlowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
+
+int FlowLayout::count() const { return static_cast<int>(items_.size()); }
+
+QLayoutItem* FlowLayout::itemAt(int index) const {
+    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+QLayoutItem* FlowLayout::takeAt(int index) {
+    if (index < 0 || index >= count()) {
+        return nullptr;
+    }
+    QLayoutItem* item = items_[static_cast<std::size_t>(index)];
+    items_.erase(items_.begin() + index);
+    invalidate();
+    return item;
+}
+
+std::vector<QSizeF> FlowLayout::idealSizes() const {
+    std::vector<QSizeF> sizes;
+    sizes.reserve(items_.size());
+    for (const QLayoutItem* item : items_) {
+        sizes.emplace_back(item->isEmpty() ? QSize(0, 0) : item->sizeHint());
+    }
+    return sizes;
+}
+
+int FlowLayout::heightForWidth(int width) const {
+    const QMargins margins = contentsMargins();
+    const double available = width - margins.left() - margins.right();
+    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(idealSizes(), available, spacing_), spacing_);
+    return static_cast<int>(std::ceil(size.height())) + margins.top() + margins.bottom();
+}
+
+QSize FlowLayout::sizeHint() const {
+    const QSizeF size = FlowArrangement::measure(
+        FlowArrangement::arrange(idealSizes(), std::numeric_limits<double>::infinity(), spacing_), spacing_);
+    const QMargins margins = contentsMargins();
+    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))) +
+           QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+QSize FlowLayout::minimumSize() const {
+    // One child to a row: the widest child's width, and the height that takes.
+    const QSizeF size = FlowArrangement::measure(FlowArrangement::arrange(idealSizes(), 0, spacing_), spacing_);
+    const QMargins margins = contentsMargins();
+    return QSize(static_cast<int>(std::ceil(size.width())) + margins.left() + margins.right(), 0);
+}
+
+void FlowLayout::setGeometry(const QRect& bounds) {
+    QLayout::setGeometry(bounds);
+    const QRect area = bounds.marginsRemoved(contentsMargins());
+    const std::vector<QSizeF> sizes = idealSizes();
+    double y = area.top();
+    for (const FlowArrangement::Row& row : FlowArrangement::arrange(sizes, area.width(), spacing_)) {
+        double x = area.left();
+        for (const int index : row.indices) {
+            const QSizeF size = sizes[static_cast<std::size_t>(index)];
+            items_[static_cast<std::size_t>(index)]->setGeometry(
+                QRect(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), size.toSize()));
+            x += size.width() + spacing_;
+        }
+        y += row.height + spacing_;
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,55 @@
+#pragma once
+// Children side by side, left to right, wrapping to a new row when the next would pass the width,
+// like words in a paragraph (interest chips). Measuring and placing share one arrangement function.
+#include <QLayout>
+#include <QSizeF>
+
+#include <vector>
+
+namespace velmorin {
+
+struct FlowArrangement {
+    struct Row {
+        std::vector<int> indices;
+        double width = 0;
+        double height = 0;
+
+        bool operator==(const Row&) const = default;
+    };
+
+    // The rows for children of these ideal sizes in a width (infinity: no width, one row). A row's first
+    // child always goes in, however wide; a later one starts a new row only when the row would grow
+    // strictly wider than the width.
+    static std::vector<Row> arrange(const std::vector<QSizeF>& sizes, double width, double spacing);
+    // The widest row, and the rows' heights with a spacing between each two; 0 × 0 for no rows.
+    static QSizeF measure(const std::vector<Row>& rows, double spacing);
+};
+
+class FlowLayout : public QLayout {
+    Q_OBJECT
+
+public:
+    explicit FlowLayout(double spacing, QWidget* parent = nullptr);
+    ~FlowLayout() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override;
+    QLayoutItem* itemAt(int index) const override;
+    QLayoutItem* takeAt(int index) override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    // Without a width: all in one row.
+    QSize sizeHint() const override;
+    // The widest child: narrower, a child would be cut.
+    QSize minimumSize() const override;
+    void setGeometry(const QRect& bounds) override;
+
+private:
+    std::vector<QSizeF> idealSizes() const;
+
+    double spacing_;
+    std::vector<QLayoutItem*> items_;
+};
+
+} // namespace velmorin
