@@ -54,6 +54,16 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"text.bubble", "text-bubble"},
     {"doc.plaintext", "document-plain"},
     {"arrow.clockwise", "arrow-clockwise"},
+    {"exclamationmark.bubble", "bubble-exclamation"},
+    {"tray", "tray"},
+    {"person.2", "people"},
+    {"photo.on.rectangle", "photos"},
+    {"envelope.open", "envelope-open"},
+    {"server.rack", "server-rack"},
+    {"list.bullet.clipboard", "clipboard-list"},
+    {"circle.fill", "circle-fill"},
+    {"circle", "circle"},
+    {"xmark.circle.fill", "xmark-circle"},
 };
 
 void ensureResources() {
