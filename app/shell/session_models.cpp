@@ -1,5 +1,6 @@
 #include "app/shell/session_models.hpp"
 
+#include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
 
 #include <QPointer>
@@ -28,6 +29,12 @@ BuddyListWindow::Models buddyListWindow(ChatClient& client) {
 LinkWarning::ServerSource server(const ChatClient& client) {
     const QPointer<const ChatClient> session(&client);
     return [session]() -> std::optional<std::string> { return session ? session->connectedServer() : std::nullopt; };
+}
+
+AdminModels admin(ChatClient& client) {
+    // The panes' waits for the server's answers run on the system's clock.
+    static SystemTimers timers;
+    return {.operators = client.operators(), .account = client.account(), .session = client, .timers = timers};
 }
 
 } // namespace velmorin::SessionModels

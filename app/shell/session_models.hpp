@@ -2,6 +2,7 @@
 // What each window is given of the session: the models it shows, gathered in one place at the top of
 // the application, so that the windows themselves never reach for the whole session.
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/admin/admin_models.hpp"
 #include "app/im/im_window.hpp"
 
 namespace velmorin {
@@ -14,6 +15,7 @@ IMWindow::Models imWindow(ChatClient& client);
 BuddyListWindow::Models buddyListWindow(ChatClient& client);
 // The signed-on server as "host:port" while the session lives, for the gate of links.
 LinkWarning::ServerSource server(const ChatClient& client);
+AdminModels admin(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

@@ -2,6 +2,7 @@
 
 #include "app/platform/app_updater.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
 #include <QCheckBox>
@@ -10,51 +11,13 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <unicode/reldatefmt.h>
-
 namespace velmorin {
-namespace {
-
-// "yesterday", "3 hours ago": the largest whole unit, in the member's locale.
-QString relative(const QDateTime& then, const QDateTime& now) {
-    const qint64 seconds = then.secsTo(now);
-    struct Step {
-        qint64 size;
-        UDateRelativeUnit unit;
-    };
-    static constexpr Step steps[] = {{365 * 86400, UDAT_RELATIVE_YEARS}, {30 * 86400, UDAT_RELATIVE_MONTHS},
-                                     {7 * 86400, UDAT_RELATIVE_WEEKS},   {86400, UDAT_RELATIVE_DAYS},
-                                     {3600, UDAT_RELATIVE_HOURS},        {60, UDAT_RELATIVE_MINUTES}};
-    UErrorCode status = U_ZERO_ERROR;
-    icu::RelativeDateTimeFormatter formatter(icu::Locale::getDefault(), nullptr, UDAT_STYLE_LONG,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
-    icu::UnicodeString out;
-    if (U_FAILURE(status)) {
-        return then.toString(Qt::ISODate);
-    }
-    for (const Step& step : steps) {
-        if (seconds >= step.size) {
-            const qint64 count = seconds / step.size;
-            if (step.unit == UDAT_RELATIVE_DAYS && count == 1) {
-                formatter.format(UDAT_DIRECTION_LAST, UDAT_ABSOLUTE_DAY, out, status);
-            } else {
-                formatter.format(static_cast<double>(count), UDAT_DIRECTION_LAST, step.unit, out, status);
-            }
-            return U_SUCCESS(status) ? QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length())
-                                     : then.toString(Qt::ISODate);
-        }
-    }
-    formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, out, status);
-    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
-}
-
-} // namespace
 
 QString UpdateSettings::footer(const std::optional<QDateTime>& lastCheck, const QDateTime& now) {
     if (!lastCheck) {
         return QString::fromUtf8(whereFrom);
     }
-    return QStringLiteral("Last checked ") + relative(*lastCheck, now) + u'.';
+    return QStringLiteral("Last checked ") + TimeTexts::relative(*lastCheck, now) + u'.';
 }
 
 void UpdateSettings::addTo(SettingsForm& form, AppUpdater& updater) {

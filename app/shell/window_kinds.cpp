@@ -1,4 +1,5 @@
 // The table of windows. Kinds whose windows come with later work open empty, with their title.
+#include "app/admin/admin_window.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
@@ -37,6 +38,10 @@ QWidget* chatLogsContent(WindowContext& context, const std::optional<std::string
     return new ChatLogsWindow([&defaults] { return Transcripts::folder(defaults); });
 }
 
+QWidget* adminContent(WindowContext& context, const std::optional<std::string>&) {
+    return new AdminWindow(SessionModels::admin(context.client));
+}
+
 } // namespace
 
 const std::vector<WindowKind>& WindowKind::all() {
@@ -54,7 +59,7 @@ const std::vector<WindowKind>& WindowKind::all() {
         // Without a value the search starts from an empty text.
         {"find", Shape::group, "Find People", {460, 560}, false, emptyContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
-        {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, emptyContent},
+        {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, adminContent},
         {"directory", Shape::single, "Room Directory", {420, 440}, true, emptyContent},
     };
     return kinds;

@@ -71,6 +71,13 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"person.2", "person-2"},
     {"die.face.5", "die-five"},
     {"ellipsis.circle", "ellipsis-circle"},
+    {"exclamationmark.bubble", "bubble-exclamation"},
+    {"tray", "tray"},
+    {"photo.on.rectangle", "photos"},
+    {"envelope.open", "envelope-open"},
+    {"server.rack", "server-rack"},
+    {"list.bullet.clipboard", "clipboard-list"},
+    {"xmark.circle.fill", "xmark-circle"},
 };
 
 void ensureResources() {

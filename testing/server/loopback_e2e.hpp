@@ -22,6 +22,15 @@
 
 namespace velmorin::testing {
 
+// A scripted answer: the first request the function matches gets `reply` instead of the server's own.
+struct ScriptedAnswer {
+    std::function<bool(const ClientMessage&)> matches;
+    // Absent: the request is swallowed and never answered.
+    std::optional<ServerMessage> reply;
+};
+// The first script that matches the message, taken out of the list.
+std::optional<ScriptedAnswer> takeScripted(std::deque<ScriptedAnswer>& scripts, const ClientMessage& message);
+
 struct LoopbackE2E {
     struct Device {
         int64_t account = 0;
@@ -39,11 +48,7 @@ struct LoopbackE2E {
         std::string device;
         E2EMessage message;
     };
-    struct Scripted {
-        std::function<bool(const ClientMessage&)> matches;
-        // Absent: the request is swallowed and never answered.
-        std::optional<ServerMessage> reply;
-    };
+    using Scripted = ScriptedAnswer;
 
     std::vector<Device> devices;
     std::vector<Kept> kept;

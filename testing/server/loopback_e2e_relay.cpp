@@ -27,15 +27,19 @@ std::vector<LoopbackE2E::Device*> LoopbackE2E::devicesOf(int64_t account) {
     return out;
 }
 
-std::optional<LoopbackE2E::Scripted> LoopbackE2E::takeScripted(const ClientMessage& message) {
+std::optional<ScriptedAnswer> takeScripted(std::deque<ScriptedAnswer>& scripts, const ClientMessage& message) {
     const auto found =
-        std::find_if(scripted.begin(), scripted.end(), [&](const Scripted& one) { return one.matches(message); });
-    if (found == scripted.end()) {
+        std::find_if(scripts.begin(), scripts.end(), [&](const ScriptedAnswer& one) { return one.matches(message); });
+    if (found == scripts.end()) {
         return std::nullopt;
     }
-    Scripted taken = *found;
-    scripted.erase(found);
+    ScriptedAnswer taken = *found;
+    scripts.erase(found);
     return taken;
+}
+
+std::optional<LoopbackE2E::Scripted> LoopbackE2E::takeScripted(const ClientMessage& message) {
+    return testing::takeScripted(scripted, message);
 }
 
 LoopbackServer::Peer* LoopbackServer::peerNumbered(int number) {

@@ -62,6 +62,12 @@ bool LoopbackServer::listen(uint16_t port) {
         return false;
     }
     port_ = server_->serverPort();
+    if (options_.ipv6) {
+        ipv6Server_ = makeListener(options_.tls.has_value());
+        if (!ipv6Server_->listen(QHostAddress::LocalHostIPv6, port_)) {
+            return false;
+        }
+    }
     if (options_.tls && options_.plainAlongside) {
         plainServer_ = makeListener(false);
         if (!plainServer_->listen(QHostAddress::LocalHost, plainPort_)) {
@@ -75,6 +81,7 @@ bool LoopbackServer::listen(uint16_t port) {
 void LoopbackServer::stop() {
     server_.reset();
     plainServer_.reset();
+    ipv6Server_.reset();
     dropConnections();
 }
 
@@ -272,6 +279,8 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::getInvites,
         &LoopbackServer::createInvite,
         &LoopbackServer::cancelInvite,
+        &LoopbackServer::adminQuery,
+        &LoopbackServer::adminAction,
     };
     // clang-format on
     // The row whose handler takes the message's case handles it. Each row asks only for its own case,
@@ -351,13 +360,18 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
     // A new session starts present, whatever the last one left.
     account.status = Status::online;
     account.awayMessage.reset();
+    std::optional<std::vector<std::string>> capabilities = options_.capabilities;
+    if (admin_.operators.contains(unicode::lowercased(account.name))) {
+        capabilities = capabilities.value_or(std::vector<std::string>{});
+        capabilities->push_back("admin");
+    }
     write(peer, server::Welcome{.name = account.name,
                                 .number = account.number,
                                 .avatar = account.avatar,
                                 .motd = options_.motd,
                                 .server = options_.software,
                                 .protocolVersion = options_.protocolVersion,
-                                .capabilities = options_.capabilities});
+                                .capabilities = capabilities});
     sendBuddies(account);
     if (options_.chat) {
         sendAppearance(peer, account);

@@ -25,6 +25,7 @@
 #include "protocol/wire/error_code.hpp"
 #include "protocol/wire/line_buffer.hpp"
 #include "protocol/wire/server_message.hpp"
+#include "testing/server/loopback_admin.hpp"
 #include "testing/server/loopback_e2e.hpp"
 #include "testing/server/test_certificates.hpp"
 
@@ -60,6 +61,8 @@ struct LoopbackServerOptions {
     std::string motd = "Welcome to the loopback server.";
     // Off: the server answers only sign-on, ping and sign-off, so a test scripts everything else.
     bool chat = true;
+    // Also listen on ::1, on the same port.
+    bool ipv6 = false;
     // Messages to a page of IM history.
     int64_t historyPageSize = HistoryIM::pageSize;
 
@@ -163,6 +166,10 @@ public:
 
     // The end-to-end encryption relay's state and hooks (loopback_e2e_relay.cpp).
     LoopbackE2E& e2e() { return e2e_; }
+    // The operators, their data and hooks (loopback_admin.cpp).
+    LoopbackAdmin& admin() { return admin_; }
+    // Sends the admin answers held so far, in order, and stops holding.
+    void releaseAdminAnswers();
 
     const std::vector<Received>& received() const { return received_; }
     // The messages of one case, in order.
@@ -321,9 +328,18 @@ private:
     Peer* peerNumbered(int number);
     LoopbackE2E e2e_;
 
+    // The operators' queries and actions (loopback_admin.cpp).
+    bool adminQuery(Peer& peer, const Tag& tag, const client::AdminQueryMessage& message);
+    bool adminAction(Peer& peer, const Tag& tag, const client::AdminActionMessage& message);
+    // Writes an admin answer, or keeps it while answers are held.
+    void answerAdmin(Peer& peer, const Tag& tag, const ServerMessage& reply);
+    ServerMessage carryOut(Account& operatorAccount, const AdminAction& action);
+    LoopbackAdmin admin_;
+
     Options options_;
     std::unique_ptr<QTcpServer> server_;
     std::unique_ptr<QTcpServer> plainServer_;
+    std::unique_ptr<QTcpServer> ipv6Server_;
     uint16_t port_ = 0;
     uint16_t plainPort_ = 0;
     std::map<std::string, Account> accounts_;  // keyed by the lower-cased name

@@ -1,0 +1,229 @@
+#include "app/admin/admin_invites_pane.hpp"
+
+#include "app/admin/admin_links.hpp"
+#include "app/admin/admin_loader.hpp"
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_result.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = AdminInvitesRules;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A stepper and the label that reads its value.
+QSpinBox* stepper(QHBoxLayout& row, const QString& name, int64_t maximum, int64_t value,
+                  std::string (*label)(int64_t), QWidget** holder) {
+    auto* box = new QWidget;
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* spin = new QSpinBox;
+    spin->setObjectName(name);
+    spin->setRange(1, static_cast<int>(maximum));
+    spin->setValue(static_cast<int>(value));
+    auto* text = new QLabel(qs(label(value)));
+    text->setObjectName(name + QStringLiteral("Label"));
+    QObject::connect(spin, &QSpinBox::valueChanged, text, [text, label](int now) { text->setText(qs(label(now))); });
+    line->addWidget(spin);
+    line->addWidget(text);
+    row.addWidget(box);
+    if (holder != nullptr) {
+        *holder = box;
+    }
+    return spin;
+}
+
+// Long unbroken codes and names wrap in their column.
+QTableWidgetItem* cell(const std::string& text) {
+    auto* item = new QTableWidgetItem(EncryptionLook::breakable(qs(text)));
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
+    : QWidget(parent), models_(models), runner_(new AdminRunner(models.operators, models.timers, this)),
+      loader_(new AdminLoader(models.operators, models.timers, this)) {
+    setObjectName("invitesPane");
+    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+
+    auto* form = new QVBoxLayout;
+    form->setSpacing(8);
+    auto* steppers = new QHBoxLayout;
+    steppers->setSpacing(16);
+    QSpinBox* count = stepper(*steppers, "count", Rules::maxCount, batch_.count, Rules::countLabel, nullptr);
+    connect(count, &QSpinBox::valueChanged, this, [this](int value) { batch_.count = value; });
+    QSpinBox* uses = stepper(*steppers, "uses", Rules::maxUses, batch_.uses, Rules::usesLabel, nullptr);
+    connect(uses, &QSpinBox::valueChanged, this, [this](int value) { batch_.uses = value; });
+    auto* expires = new QCheckBox(QStringLiteral("Expire"));
+    expires->setObjectName("expires");
+    steppers->addWidget(expires);
+    QWidget* daysBox = nullptr;
+    QSpinBox* days = stepper(*steppers, "days", Rules::maxDays, batch_.days, Rules::daysLabel, &daysBox);
+    daysBox->setVisible(false);
+    connect(days, &QSpinBox::valueChanged, this, [this](int value) { batch_.days = value; });
+    connect(expires, &QCheckBox::toggled, this, [this, daysBox](bool on) {
+        batch_.expires = on;
+        daysBox->setVisible(on);
+    });
+    steppers->addStretch(1);
+    form->addLayout(steppers);
+
+    auto* welcome = new QLineEdit;
+    welcome->setObjectName("welcome");
+    welcome->setPlaceholderText(
+        QStringLiteral("Welcome message on the invite's page (\"Welcome, Fernhill Book Club!\"), optional"));
+    connect(welcome, &QLineEdit::textChanged, this, [this](const QString& text) { batch_.welcome = text.toStdString(); });
+    form->addWidget(welcome);
+    auto* noteRow = new QHBoxLayout;
+    auto* note = new QLineEdit;
+    note->setObjectName("note");
+    note->setPlaceholderText(QStringLiteral("Note, just for operators (who they're for)"));
+    connect(note, &QLineEdit::textChanged, this, [this](const QString& text) { batch_.note = text.toStdString(); });
+    noteRow->addWidget(note, 1);
+    auto* createButton = new QPushButton(QStringLiteral("Create"));
+    createButton->setObjectName("create");
+    createButton->setDefault(true);
+    connect(createButton, &QPushButton::clicked, this, &AdminInvitesPane::create);
+    // Return presses Create from either field.
+    connect(note, &QLineEdit::returnPressed, this, &AdminInvitesPane::create);
+    connect(welcome, &QLineEdit::returnPressed, this, &AdminInvitesPane::create);
+    noteRow->addWidget(createButton);
+    form->addLayout(noteRow);
+    form->addWidget(new AdminResult(*runner_, [this] { return linkHost(); }, SecretClipboard::shared()));
+    auto* group = new QGroupBox(QStringLiteral("New Invites"));
+    group->setLayout(form);
+    auto* padded = new QVBoxLayout;
+    padded->setContentsMargins(12, 0, 12, 12);
+    padded->addWidget(group);
+    outer->addLayout(padded);
+
+    stack_ = new QStackedLayout;
+    table_ = new QTableWidget(0, 8);
+    table_->setObjectName("invites");
+    table_->setHorizontalHeaderLabels({QStringLiteral("Code"), QStringLiteral("Status"), QStringLiteral("Uses"),
+                                       QStringLiteral("Expires"), QStringLiteral("Note"), QStringLiteral("Created By"),
+                                       QStringLiteral("Used By"), QString()});
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(true);
+    table_->setTextElideMode(Qt::ElideNone);
+    table_->verticalHeader()->hide();
+    table_->setSortingEnabled(false);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSection(0, 160);
+    header->resizeSection(1, 80);
+    header->resizeSection(2, 50);
+    header->resizeSection(3, 140);
+    header->resizeSection(4, 160);
+    header->resizeSection(5, 90);
+    header->resizeSection(6, 90);
+    header->resizeSection(7, 140);
+    header->setStretchLastSection(true);
+    stack_->addWidget(table_);
+    failed_ = AdminLook::failure();
+    stack_->addWidget(failed_);
+    outer->addLayout(stack_, 1);
+
+    load();
+}
+
+AdminInvitesPane::~AdminInvitesPane() = default;
+
+std::optional<std::string> AdminInvitesPane::linkHost() const { return models_.session.serverHost(); }
+
+void AdminInvitesPane::load() {
+    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::invites)},
+                  [this](const Answer<AdminData>& answer) { answered(answer); });
+}
+
+void AdminInvitesPane::create() { runner_->run(Rules::create(batch_), [this] { load(); }); }
+
+void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
+    if (const auto* data = std::get_if<AdminData>(&answer)) {
+        invites_ = data->invites.value_or(std::vector<AdminInvite>{});
+        stack_->setCurrentWidget(table_);
+    } else {
+        invites_.clear();
+        failed_->setText(qs(std::get<Refusal>(answer).text));
+        stack_->setCurrentWidget(failed_);
+    }
+    fill();
+}
+
+void AdminInvitesPane::fill() {
+    table_->setRowCount(0);
+    table_->setRowCount(static_cast<int>(invites_.size()));
+    const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
+        const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
+        QTableWidgetItem* code = cell(invite.code);
+        code->setFont(mono);
+        code->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        table_->setItem(row, 0, code);
+        QTableWidgetItem* status = cell(invite.status);
+        status->setForeground(Rules::available(invite) ? AdminLook::green : palette().color(QPalette::PlaceholderText));
+        table_->setItem(row, 1, status);
+        table_->setItem(row, 2, cell(Rules::usesText(invite)));
+        table_->setItem(row, 3, cell(Rules::expiresText(invite)));
+
+        auto* note = new QWidget;
+        auto* lines = new QVBoxLayout(note);
+        lines->setContentsMargins(4, 2, 4, 2);
+        lines->setSpacing(1);
+        lines->addWidget(AdminLook::text(invite.note));
+        if (invite.welcome) {
+            lines->addWidget(AdminLook::caption(Rules::quotedWelcome(invite)));
+        }
+        table_->setCellWidget(row, 4, note);
+        table_->setItem(row, 5, cell(invite.createdBy.value_or("")));
+        table_->setItem(row, 6, cell(Rules::usedBy(invite)));
+
+        auto* buttons = new QWidget;
+        buttons->setObjectName(QStringLiteral("actions%1").arg(row));
+        auto* line = new QHBoxLayout(buttons);
+        line->setContentsMargins(2, 0, 2, 0);
+        auto* copy = new QPushButton(QStringLiteral("Copy Link"));
+        copy->setObjectName("copyLink");
+        copy->setFlat(true);
+        const std::string value = invite.code;
+        connect(copy, &QPushButton::clicked, this,
+                [this, value] { QApplication::clipboard()->setText(AdminLinks::copied(linkHost(), value)); });
+        line->addWidget(copy);
+        if (Rules::available(invite)) {
+            auto* revoke = new QPushButton(QStringLiteral("Revoke"));
+            revoke->setObjectName("revoke");
+            revoke->setFlat(true);
+            connect(revoke, &QPushButton::clicked, this,
+                    [this, value] { runner_->run(Rules::revoke(value), [this] { load(); }); });
+            line->addWidget(revoke);
+        }
+        line->addStretch(1);
+        table_->setCellWidget(row, 7, buttons);
+    }
+    table_->resizeRowsToContents();
+}
+
+} // namespace velmorin

@@ -1,0 +1,58 @@
+#include "app/admin/admin_panes.hpp"
+
+#include "app/admin/admin_invites_pane.hpp"
+#include "app/admin/admin_server_pane.hpp"
+
+#include <QWidget>
+
+namespace velmorin {
+namespace {
+
+// The panes still to come show nothing.
+QWidget* emptyPane(AdminPaneContext&) { return new QWidget; }
+
+QWidget* invitesPane(AdminPaneContext& context) { return new AdminInvitesPane(context.models); }
+
+// The live server's data, no sample.
+QWidget* serverPane(AdminPaneContext& context) { return new AdminServerPane(context.models, std::nullopt); }
+
+} // namespace
+
+namespace AdminPanes {
+
+const std::vector<AdminPaneRow>& rows() {
+    static const std::vector<AdminPaneRow> table{
+        {AdminPane::reports, "Reports", "exclamationmark.bubble", emptyPane},
+        {AdminPane::inbox, "Inbox", "tray", emptyPane},
+        {AdminPane::members, "Members", "person.2", emptyPane},
+        {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", emptyPane},
+        {AdminPane::media, "Pictures", "photo.on.rectangle", emptyPane},
+        {AdminPane::gallery, "Gallery", "paintpalette", emptyPane},
+        {AdminPane::invites, "Invites", "envelope.open", invitesPane},
+        {AdminPane::server, "Server", "server.rack", serverPane},
+        {AdminPane::problems, "Problems", "exclamationmark.triangle", emptyPane},
+        {AdminPane::audit, "Audit Log", "list.bullet.clipboard", emptyPane},
+    };
+    return table;
+}
+
+const AdminPaneRow& row(AdminPane pane) {
+    for (const AdminPaneRow& each : rows()) {
+        if (each.pane == pane) {
+            return each;
+        }
+    }
+    return rows().front();
+}
+
+std::optional<AdminPane> titled(std::string_view title) {
+    for (const AdminPaneRow& each : rows()) {
+        if (each.title == title) {
+            return each.pane;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace AdminPanes
+} // namespace velmorin

@@ -1,0 +1,69 @@
+#include "app/admin/admin_password_rules.hpp"
+
+#include "app/admin/admin_texts.hpp"
+
+#include <cmath>
+
+namespace velmorin::AdminPasswordRules {
+
+std::string summary(const AdminAction& action) {
+    const std::string target = action.target.value_or("them");
+    // The whole part of the days; the actions the panes build hold whole, finite numbers.
+    const int64_t days = action.days && std::isfinite(*action.days) ? static_cast<int64_t>(std::trunc(*action.days)) : 0;
+    const std::string text = action.text.value_or("");
+    const std::string& kind = action.kind;
+    if (kind == AdminActionKind::ban) {
+        return "Ban " + target + "? They're signed off now and can't sign on again until unbanned.";
+    }
+    if (kind == AdminActionKind::suspend) {
+        const bool one = action.days && *action.days == 1;
+        return "Suspend " + target + " for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?";
+    }
+    if (kind == AdminActionKind::resetPassword) {
+        return "Give " + target +
+               " a new temporary password? Their old one stops working. Velmorin makes the new one and shows it to "
+               "you to pass along; enter your own password here.";
+    }
+    if (kind == AdminActionKind::unban) {
+        return "Lift " + target + "'s ban or suspension?";
+    }
+    if (kind == AdminActionKind::rename) {
+        return "Rename " + target + " to " + text + "?";
+    }
+    if (kind == AdminActionKind::galleryApproval) {
+        if (text == "on") {
+            return "Make everything shared to the gallery wait for an operator's approval?";
+        }
+        if (text == "reported") {
+            return "Make gallery shares wait for approval only from new members, and members who've been reported?";
+        }
+        return "Let gallery shares appear right away, without approval?";
+    }
+    if (kind == AdminActionKind::mediaApproval) {
+        if (text == "on") {
+            return "Make everyone's new pictures wait for an operator's approval?";
+        }
+        if (text == "reported") {
+            if (!action.days) {
+                return "Make new pictures wait for approval only from new members and members who've been reported?";
+            }
+            if (*action.days <= 0) {
+                return "Make new pictures wait for approval only from members who've been reported?";
+            }
+            return "Make new pictures wait for approval only from members in their first " + AdminTexts::decimal(days) +
+                   " days, and members who've been reported?";
+        }
+        return "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded.";
+    }
+    return "Resolve this report with " + action.resolution.value_or("") + "?";
+}
+
+std::string_view confirmTitle(const AdminAction& action) {
+    return action.kind == AdminActionKind::resetPassword ? "Reset Password" : "Confirm";
+}
+
+std::string sheetID(const AdminAction& action) {
+    return action.kind + "-" + action.target.value_or("") + "-" + AdminTexts::decimal(action.reportID.value_or(0));
+}
+
+} // namespace velmorin::AdminPasswordRules

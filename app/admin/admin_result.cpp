@@ -1,0 +1,124 @@
+#include "app/admin/admin_result.hpp"
+
+#include "app/admin/admin_links.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+const QColor failureRed(0xd7, 0x2f, 0x2f);
+const QColor successGreen(0x2e, 0x8b, 0x3e);
+
+QWidget* labelled(std::string_view symbol, const QColor& color, const std::string& text, const QString& name,
+                  double ratio) {
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* icon = new QLabel;
+    icon->setPixmap(Symbols::pixmap(symbol, 14, color, ratio));
+    icon->setAlignment(Qt::AlignTop);
+    line->addWidget(icon);
+    auto* label = new QLabel(EncryptionLook::breakable(QString::fromStdString(text)));
+    label->setObjectName("text");
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QPalette colored = label->palette();
+    colored.setColor(QPalette::WindowText, color);
+    label->setPalette(colored);
+    line->addWidget(label, 1);
+    return row;
+}
+
+QLabel* selectable(const QString& text) {
+    auto* label = new QLabel(EncryptionLook::breakable(text));
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+AdminResult::AdminResult(AdminRunner& runner, HostSource linkHost, SecretClipboard& secrets, QWidget* parent)
+    : QWidget(parent), runner_(runner), linkHost_(std::move(linkHost)), secrets_(secrets) {
+    setObjectName("adminResult");
+    rows_ = new QVBoxLayout(this);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(6);
+    for (auto signal : {&AdminRunner::messageChanged, &AdminRunner::errorChanged, &AdminRunner::codesChanged}) {
+        connect(&runner_, signal, this, &AdminResult::rebuild);
+    }
+    rebuild();
+}
+
+void AdminResult::rebuild() {
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->deleteLater();
+        }
+        delete item;
+    }
+    const double ratio = devicePixelRatioF();
+    if (const auto& error = runner_.error()) {
+        rows_->addWidget(labelled("exclamationmark.triangle.fill", failureRed, *error, "error", ratio));
+        setVisible(true);
+        return;
+    }
+    const auto& message = runner_.message();
+    setVisible(message.has_value());
+    if (!message) {
+        return;
+    }
+    rows_->addWidget(labelled("checkmark.circle.fill", successGreen, *message, "message", ratio));
+    const std::optional<std::string> host = linkHost_ ? linkHost_() : std::nullopt;
+    int index = 0;
+    for (const std::string& code : runner_.codes()) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("code%1").arg(index++));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* shown = selectable(QString::fromStdString(code));
+        shown->setObjectName("code");
+        shown->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        line->addWidget(shown, 1);
+        if (linkHost_) {
+            if (const auto link = AdminLinks::joinLink(host, code)) {
+                auto* linkLabel = selectable(*link);
+                linkLabel->setObjectName("link");
+                QFont small = linkLabel->font();
+                small.setPointSizeF(small.pointSizeF() * 0.85);
+                linkLabel->setFont(small);
+                linkLabel->setForegroundRole(QPalette::PlaceholderText);
+                line->addWidget(linkLabel, 2);
+            }
+        }
+        auto* copy = new QPushButton(QStringLiteral("Copy"));
+        copy->setObjectName("copy");
+        copy->setFlat(true);
+        const bool link = static_cast<bool>(linkHost_);
+        connect(copy, &QPushButton::clicked, this, [this, code, link, host] {
+            if (link) {
+                QApplication::clipboard()->setText(AdminLinks::copied(host, code));
+            } else {
+                secrets_.offer(QString::fromStdString(code));
+            }
+        });
+        line->addWidget(copy);
+        rows_->addWidget(row);
+    }
+}
+
+} // namespace velmorin

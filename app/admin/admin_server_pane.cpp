@@ -1,0 +1,608 @@
+#include "app/admin/admin_server_pane.hpp"
+
+#include "app/admin/admin_loader.hpp"
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_password_sheet.hpp"
+#include "app/admin/admin_result.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_texts.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/server_pages.hpp"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+using AdminTexts::decimal;
+namespace Rules = AdminServerRules;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QGroupBox* box(const QString& title, QLayout* content) {
+    auto* group = new QGroupBox(title);
+    group->setLayout(content);
+    return group;
+}
+
+QVBoxLayout* column(int spacing) {
+    auto* layout = new QVBoxLayout;
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+QLabel* digits(int64_t count) {
+    auto* label = new QLabel(qs(decimal(count)));
+    label->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+// A name, a flexible space and a count, per pair; the empty text when there are none.
+QLayout* counts(const Rules::Counts& pairs, const std::string& empty, int spacing) {
+    QVBoxLayout* list = column(spacing);
+    if (pairs.empty()) {
+        QLabel* none = AdminLook::text(empty);
+        AdminLook::makeSecondary(*none);
+        list->addWidget(none);
+    }
+    for (const auto& [name, count] : pairs) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(AdminLook::text(name), 1);
+        row->addWidget(digits(count));
+        list->addLayout(row);
+    }
+    list->addStretch(1);
+    return list;
+}
+
+QPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
+    auto* edit = new QPlainTextEdit;
+    edit->setObjectName(name);
+    edit->setPlainText(qs(text));
+    edit->setMinimumHeight(minimumHeight);
+    if (maximumHeight > 0) {
+        edit->setMaximumHeight(maximumHeight);
+    }
+    return edit;
+}
+
+QPushButton* button(const QString& title, const QString& name) {
+    auto* made = new QPushButton(title);
+    made->setObjectName(name);
+    return made;
+}
+
+QComboBox* picker(const std::vector<Rules::Choice>& choices, const std::string& value, const QString& name) {
+    auto* combo = new QComboBox;
+    combo->setObjectName(name);
+    for (const Rules::Choice& choice : choices) {
+        combo->addItem(qs(choice.text), qs(choice.value));
+    }
+    combo->setCurrentIndex(combo->findData(qs(value)));
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
+} // namespace
+
+AdminServerPane::AdminServerPane(AdminModels models, std::optional<AdminServerInfo> preview, QWidget* parent)
+    : QWidget(parent), models_(models), info_(std::move(preview)), editors_(Rules::fromPreview(info_)),
+      runner_(new AdminRunner(models.operators, models.timers, this)),
+      loader_(new AdminLoader(models.operators, models.timers, this)) {
+    setObjectName("serverPane");
+    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_, 1);
+
+    waiting_ = new QWidget;
+    auto* centred = new QVBoxLayout(waiting_);
+    centred->setContentsMargins(40, 40, 40, 40);
+    centred->addWidget(new BusySpinner(24), 0, Qt::AlignCenter);
+    stack_->addWidget(waiting_);
+
+    failed_ = AdminLook::failure();
+    stack_->addWidget(failed_);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    shown_ = new QWidget;
+    shownColumn_ = new QVBoxLayout(shown_);
+    shownColumn_->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(shown_);
+    stack_->addWidget(scroll);
+
+    attachPasswordSheet(*this, *runner_, [this] { load(); });
+    rebuild();
+    load();
+}
+
+AdminServerPane::~AdminServerPane() = default;
+
+void AdminServerPane::load() {
+    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::server)},
+                  [this](const Answer<AdminData>& answer) { answered(answer); });
+}
+
+void AdminServerPane::answered(const Answer<AdminData>& answer) {
+    const std::optional<AdminServerInfo> old = info_;
+    const auto* data = std::get_if<AdminData>(&answer);
+    info_ = data != nullptr ? data->server : std::nullopt;
+    failure_.reset();
+    if (const std::string* refusal = refusalOf(answer)) {
+        failure_ = *refusal;
+    }
+    if (info_) {
+        editors_ = Rules::refreshed(editors_, old, *info_);
+    }
+    rebuild();
+}
+
+void AdminServerPane::rebuild() {
+    if (!info_) {
+        if (failure_) {
+            failed_->setText(qs(*failure_));
+            stack_->setCurrentWidget(failed_);
+        } else {
+            stack_->setCurrentWidget(waiting_);
+        }
+        return;
+    }
+    if (content_) {
+        // A button of the old content may be what led here.
+        content_->hide();
+        content_->deleteLater();
+    }
+    auto* content = new QWidget;
+    auto* items = new QVBoxLayout(content);
+    items->setContentsMargins(16, 16, 16, 16);
+    items->setSpacing(14);
+    const AdminServerInfo& info = *info_;
+    items->addWidget(statistics(info));
+    if (info.mediaApproval) {
+        items->addWidget(approval(info));
+    }
+    QLabel* summary = AdminLook::caption(Rules::summary(info));
+    summary->setObjectName("summary");
+    items->addWidget(summary);
+    items->addWidget(figures(info));
+    items->addWidget(welcomeMessage(info));
+    items->addWidget(houseRules(info));
+    if (info.hostWelcome) {
+        items->addWidget(welcomeIM(info));
+    }
+    items->addWidget(announcementBox(info));
+    items->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    items->addStretch(1);
+    content_ = content;
+    shownColumn_->addWidget(content);
+    content->show();
+    stack_->setCurrentIndex(2);
+    updateButtons();
+}
+
+QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
+    auto* grid = new QWidget;
+    grid->setObjectName("statistics");
+    auto* cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setHorizontalSpacing(24);
+    cells->setVerticalSpacing(10);
+    const std::vector<Rules::Tile> tiles = Rules::tiles(info);
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        const Rules::Tile& tile = tiles[index];
+        auto* cell = new QWidget;
+        cell->setObjectName(qs(tile.label));
+        cell->setMinimumWidth(90);
+        auto* lines = new QVBoxLayout(cell);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(2);
+        lines->addWidget(AdminLook::caption(tile.label));
+        auto* number = new QLabel(qs(decimal(tile.number)));
+        number->setObjectName("number");
+        QFont big = number->font();
+        big.setPointSizeF(big.pointSizeF() * 1.6);
+        big.setBold(true);
+        number->setFont(big);
+        if (tile.alert) {
+            AdminLook::makeColored(*number, AdminLook::red);
+        }
+        lines->addWidget(number);
+        if (tile.detail) {
+            QLabel* detail = AdminLook::caption(*tile.detail);
+            QFont smaller = detail->font();
+            smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+            detail->setFont(smaller);
+            lines->addWidget(detail);
+        }
+        lines->addStretch(1);
+        cells->addWidget(cell, static_cast<int>(index / 4), static_cast<int>(index % 4), Qt::AlignLeft | Qt::AlignTop);
+    }
+    cells->setColumnStretch(4, 1);
+    return grid;
+}
+
+QWidget* AdminServerPane::approval(const AdminServerInfo& info) {
+    auto* area = new QWidget;
+    auto* lines = new QVBoxLayout(area);
+    lines->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    auto* label = new QVBoxLayout;
+    label->addWidget(AdminLook::text("Uploaded pictures wait for an operator's approval"));
+    QLabel* note = AdminLook::caption(Rules::approvalNote(info));
+    note->setObjectName("approvalNote");
+    label->addWidget(note);
+    row->addLayout(label, 1);
+    const std::string policy = info.mediaPolicy().value_or("");
+    QComboBox* choose = picker(Rules::approvalChoices(info), policy, "approval");
+    row->addWidget(choose);
+    lines->addLayout(row);
+    // The pickers show the server's setting until a reload brings another, also after a refusal or a
+    // cancelled password step.
+    connect(choose, &QComboBox::activated, this, [this, choose, policy](int index) {
+        const std::string chosen = choose->itemData(index).toString().toStdString();
+        choose->setCurrentIndex(choose->findData(qs(policy)));
+        run(Rules::approvalAction(chosen));
+    });
+    if (Rules::showsNewMemberWait(info)) {
+        auto* wait = new QHBoxLayout;
+        wait->addWidget(AdminLook::text("New members are those in their first"));
+        const std::string days = decimal(*info.mediaNewDays);
+        QComboBox* period = picker(Rules::newMemberWaitChoices(), days, "newMemberWait");
+        wait->addWidget(period);
+        wait->addStretch(1);
+        lines->addLayout(wait);
+        connect(period, &QComboBox::activated, this, [this, period, days](int index) {
+            const int64_t chosen = period->itemData(index).toLongLong();
+            period->setCurrentIndex(period->findData(qs(days)));
+            run(Rules::newMemberWaitAction(chosen));
+        });
+    }
+    return area;
+}
+
+QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
+    auto* area = new QWidget;
+    auto* items = new QVBoxLayout(area);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(14);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(16);
+    if (info.apps) {
+        QVBoxLayout* rows = column(4);
+        if (info.apps->empty()) {
+            QLabel* none = AdminLook::text("None. See --app in DEPLOY.md.");
+            AdminLook::makeSecondary(*none);
+            rows->addWidget(none);
+        }
+        for (const AdminAppLink& link : *info.apps) {
+            const Rules::AppLine line = Rules::app(link, now);
+            auto* row = new QHBoxLayout;
+            const bool filled = line.dot == Rules::AppLine::Dot::connected;
+            const QColor color = filled ? AdminLook::green
+                                 : line.dot == Rules::AppLine::Dot::disconnected ? AdminLook::orange
+                                                                                 : AdminLook::red;
+            row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", color, 10));
+            auto* texts = column(1);
+            texts->addWidget(AdminLook::text(link.name));
+            QLabel* status = AdminLook::caption(line.status);
+            if (!link.hasKey) {
+                AdminLook::makeColored(*status, AdminLook::red);
+            }
+            texts->addWidget(status);
+            row->addLayout(texts, 1);
+            auto* holder = new QWidget;
+            holder->setLayout(row);
+            holder->setToolTip(qs(link.url));
+            row->setContentsMargins(0, 0, 0, 0);
+            rows->addWidget(holder);
+        }
+        rows->addStretch(1);
+        QGroupBox* apps = box(QStringLiteral("Paired apps"), rows);
+        apps->setMinimumWidth(200);
+        first->addWidget(apps, 1, Qt::AlignTop);
+    }
+    if (info.offered) {
+        QVBoxLayout* rows = column(3);
+        for (const Rules::OfferedRow& offered : Rules::offered(*info.offered, info.stats.server)) {
+            auto* row = new QHBoxLayout;
+            using Mark = Rules::OfferedRow::Mark;
+            const bool missing = offered.mark == Mark::missing;
+            row->addWidget(AdminLook::symbol(missing                      ? "xmark.circle.fill"
+                                             : offered.mark == Mark::same ? "checkmark.circle.fill"
+                                                                          : "exclamationmark.circle.fill",
+                                             missing                      ? AdminLook::red
+                                             : offered.mark == Mark::same ? AdminLook::green
+                                                                          : AdminLook::orange));
+            row->addWidget(AdminLook::text(offered.name), 1);
+            QLabel* release = AdminLook::text(offered.release.value_or("missing"));
+            release->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+            if (missing) {
+                AdminLook::makeColored(*release, AdminLook::red);
+            }
+            row->addWidget(release);
+            auto* holder = new QWidget;
+            row->setContentsMargins(0, 0, 0, 0);
+            holder->setLayout(row);
+            holder->setToolTip(qs(offered.help));
+            rows->addWidget(holder);
+        }
+        rows->addStretch(1);
+        QGroupBox* offered = box(QStringLiteral("On the website now"), rows);
+        offered->setMinimumWidth(200);
+        first->addWidget(offered, 1, Qt::AlignTop);
+    }
+    if (first->count() > 0) {
+        items->addLayout(first);
+    } else {
+        delete first;
+    }
+
+    auto* second = new QHBoxLayout;
+    second->setSpacing(16);
+    QLayout* downloads = nullptr;
+    if (info.downloadsByPlatform) {
+        QVBoxLayout* platforms = column(6);
+        const auto shown = Rules::downloads(*info.downloadsByPlatform);
+        if (shown.empty()) {
+            QLabel* none = AdminLook::text("None yet");
+            AdminLook::makeSecondary(*none);
+            platforms->addWidget(none);
+        }
+        for (const Rules::PlatformDownloads& platform : shown) {
+            QVBoxLayout* lines = column(2);
+            auto* head = new QHBoxLayout;
+            QLabel* label = AdminLook::text(platform.label);
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+            head->addWidget(label, 1);
+            QLabel* total = digits(platform.total);
+            QFont boldDigits = total->font();
+            boldDigits.setBold(true);
+            total->setFont(boldDigits);
+            head->addWidget(total);
+            lines->addLayout(head);
+            Rules::Counts files = platform.files;
+            if (platform.older) {
+                files.emplace_back("Older", *platform.older);
+            }
+            for (const auto& [name, count] : files) {
+                auto* row = new QHBoxLayout;
+                QLabel* file = AdminLook::text(name);
+                AdminLook::makeSecondary(*file);
+                row->addWidget(file, 1);
+                QLabel* number = digits(count);
+                AdminLook::makeSecondary(*number);
+                row->addWidget(number);
+                lines->addLayout(row);
+            }
+            platforms->addLayout(lines);
+        }
+        platforms->addStretch(1);
+        downloads = platforms;
+    } else {
+        downloads = counts(Rules::flatDownloads(info.downloads), "None yet", 3);
+    }
+    QGroupBox* downloadsBox = box(QStringLiteral("App downloads, all time"), downloads);
+    downloadsBox->setObjectName("downloads");
+    downloadsBox->setMinimumWidth(200);
+    second->addWidget(downloadsBox, 1, Qt::AlignTop);
+    QGroupBox* visitors =
+        box(QStringLiteral("Website visitors by country"), counts(Rules::countries(info.topCountries), "None yet", 3));
+    visitors->setObjectName("visitors");
+    visitors->setMinimumWidth(200);
+    second->addWidget(visitors, 1, Qt::AlignTop);
+    items->addLayout(second);
+
+    if (info.platforms) {
+        QVBoxLayout* lines = column(4);
+        auto* list = new QWidget;
+        list->setLayout(counts(Rules::platforms(*info.platforms), "Nobody's signed on this week", 3));
+        list->layout()->setContentsMargins(0, 0, 0, 0);
+        lines->addWidget(list);
+        lines->addWidget(AdminLook::caption("Each member counts once a day for each app and system they use."));
+        QGroupBox* systems = box(QStringLiteral("Apps and systems, last 7 days"), lines);
+        systems->setObjectName("systems");
+        items->addWidget(systems);
+    }
+
+    QVBoxLayout* backups = column(4);
+    if (!info.backups || info.backups->empty()) {
+        QLabel* none = AdminLook::text("No backups are reporting. See \u201CBackups\u201D in DEPLOY.md to set them up.");
+        AdminLook::makeSecondary(*none);
+        backups->addWidget(none);
+    } else {
+        for (const BackupStatus& status : *info.backups) {
+            const Rules::BackupLine line = Rules::backup(status, now);
+            auto* row = new QHBoxLayout;
+            row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
+                                             line.failed ? AdminLook::red : AdminLook::green));
+            auto* texts = column(1);
+            texts->addWidget(AdminLook::text(line.title));
+            if (status.error) {
+                QLabel* error = AdminLook::caption(*status.error);
+                AdminLook::makeColored(*error, AdminLook::red);
+                error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+                texts->addWidget(error);
+            }
+            row->addLayout(texts, 1);
+            backups->addLayout(row);
+        }
+    }
+    QGroupBox* backupBox = box(QStringLiteral("Off-site backups"), backups);
+    backupBox->setObjectName("backups");
+    items->addWidget(backupBox);
+    return area;
+}
+
+QWidget* AdminServerPane::welcomeMessage(const AdminServerInfo&) {
+    QVBoxLayout* lines = column(6);
+    QPlainTextEdit* edit = boundEditor(editors_.motd, "motd", 44, 80);
+    edit->setPlaceholderText(QStringLiteral("Shown at every sign-on"));
+    lines->addWidget(edit);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    saveMotd_ = button(QStringLiteral("Save"), "saveMotd");
+    connect(saveMotd_, &QPushButton::clicked, this,
+            [this] { run(Rules::textAction(AdminActionKind::setMotd, editors_.motd)); });
+    row->addWidget(saveMotd_);
+    lines->addLayout(row);
+    return box(QStringLiteral("Welcome message"), lines);
+}
+
+QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
+    QVBoxLayout* lines = column(6);
+    auto* ageRow = new QHBoxLayout;
+    ageRow->addWidget(AdminLook::text("Minimum age"));
+    QComboBox* age = picker(Rules::minimumAgeChoices(), decimal(Rules::minimumAge(info)), "minimumAge");
+    ageRow->addWidget(age);
+    ageRow->addStretch(1);
+    lines->addLayout(ageRow);
+    const std::string current = decimal(Rules::minimumAge(info));
+    connect(age, &QComboBox::activated, this, [this, age, current](int index) {
+        const std::string chosen = age->itemData(index).toString().toStdString();
+        age->setCurrentIndex(age->findData(qs(current)));
+        run(Rules::textAction(AdminActionKind::setMinimumAge, chosen));
+    });
+    QPlainTextEdit* edit = boundEditor(editors_.rules, "rules", 150, 0);
+    lines->addWidget(edit);
+    lines->addWidget(AdminLook::caption(
+        "Everyone agrees to these, and confirms the age, when they sign up. Blank lines separate paragraphs, and "
+        "lines starting with \u201C- \u201D make a list."));
+    auto* row = new QHBoxLayout;
+    const std::optional<std::string> host = models_.session.serverHost();
+    if (const auto page = host ? serverPage(*host, "/rules") : std::nullopt) {
+        auto* view = new QLabel(QStringLiteral("<a href=\"%1\">View the page</a>").arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped()));
+        view->setObjectName("rulesPage");
+        view->setTextFormat(Qt::RichText);
+        view->setOpenExternalLinks(true);
+        row->addWidget(view);
+    }
+    row->addStretch(1);
+    if (info.rulesCustom.value_or(false)) {
+        QPushButton* builtIn = button(QStringLiteral("Use the Built-In Rules"), "builtInRules");
+        connect(builtIn, &QPushButton::clicked, this,
+                [this] { run(Rules::textAction(AdminActionKind::setRules, {}), &editors_.rules); });
+        row->addWidget(builtIn);
+    }
+    saveRules_ = button(QStringLiteral("Save"), "saveRules");
+    connect(saveRules_, &QPushButton::clicked, this,
+            [this] { run(Rules::textAction(AdminActionKind::setRules, editors_.rules)); });
+    row->addWidget(saveRules_);
+    lines->addLayout(row);
+    return box(QStringLiteral("House rules"), lines);
+}
+
+QWidget* AdminServerPane::welcomeIM(const AdminServerInfo&) {
+    QVBoxLayout* lines = column(6);
+    QPlainTextEdit* edit = boundEditor(editors_.hostWelcome, "hostWelcome", 80, 0);
+    lines->addWidget(edit);
+    lines->addWidget(AdminLook::caption(
+        "Newcomers get this at their first sign-on, with a Go to The Lobby button. {name}, {number}, {rules}, and "
+        "{apps} (a list of the apps, like Plonko) are filled in. Replies land in the Inbox."));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton* builtIn = button(QStringLiteral("Use the Built-In Welcome"), "builtInWelcome");
+    connect(builtIn, &QPushButton::clicked, this,
+            [this] { run(Rules::textAction(AdminActionKind::setHostWelcome, {}), &editors_.hostWelcome); });
+    row->addWidget(builtIn);
+    saveHostWelcome_ = button(QStringLiteral("Save"), "saveHostWelcome");
+    connect(saveHostWelcome_, &QPushButton::clicked, this,
+            [this] { run(Rules::textAction(AdminActionKind::setHostWelcome, editors_.hostWelcome)); });
+    row->addWidget(saveHostWelcome_);
+    lines->addLayout(row);
+    QGroupBox* group = box(qs(Rules::hostWelcomeTitle(models_.operators.host())), lines);
+    group->setObjectName("welcomeIM");
+    return group;
+}
+
+QWidget* AdminServerPane::announcementBox(const AdminServerInfo& info) {
+    QVBoxLayout* lines = column(6);
+    QPlainTextEdit* edit = boundEditor(announcement_, "announcement", 44, 80);
+    edit->setPlaceholderText(QStringLiteral("e.g. Restarting at 9 for an upgrade, back in a minute."));
+    lines->addWidget(edit);
+    auto* row = new QHBoxLayout;
+    row->addWidget(AdminLook::caption(Rules::announceNote(info)), 1);
+    announce_ = button(QStringLiteral("Announce\u2026"), "announce");
+    connect(announce_, &QPushButton::clicked, this, &AdminServerPane::confirmAnnouncement);
+    row->addWidget(announce_);
+    lines->addLayout(row);
+    return box(QStringLiteral("Announcement to everyone online"), lines);
+}
+
+void AdminServerPane::confirmAnnouncement() {
+    auto* dialog = new QMessageBox(this);
+    dialog->setObjectName("announceConfirmation");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setText(QStringLiteral("Announce to everyone online?"));
+    dialog->setInformativeText(qs(announcement_));
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton* announce = dialog->addButton(QStringLiteral("Announce"), QMessageBox::AcceptRole);
+    announce->setObjectName("confirmAnnounce");
+    dialog->addButton(QMessageBox::Cancel);
+    connect(announce, &QPushButton::clicked, this,
+            [this] { run(Rules::textAction(AdminActionKind::announce, announcement_), &announcement_); });
+    confirmation_ = dialog;
+    dialog->open();
+}
+
+QPlainTextEdit* AdminServerPane::boundEditor(std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
+    QPlainTextEdit* edit = editor(text, name, minimumHeight, maximumHeight);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, &text] {
+        text = edit->toPlainText().toStdString();
+        updateButtons();
+    });
+    return edit;
+}
+
+void AdminServerPane::updateButtons() {
+    if (!info_) {
+        return;
+    }
+    if (saveMotd_) {
+        saveMotd_->setEnabled(Rules::canSaveMotd(editors_.motd, *info_));
+    }
+    if (saveRules_) {
+        saveRules_->setEnabled(Rules::canSaveRules(editors_.rules, *info_));
+    }
+    if (saveHostWelcome_) {
+        saveHostWelcome_->setEnabled(Rules::canSaveHostWelcome(editors_.hostWelcome, *info_));
+    }
+    if (announce_) {
+        announce_->setEnabled(Rules::canAnnounce(announcement_));
+    }
+}
+
+void AdminServerPane::run(AdminAction action, std::string* emptied) {
+    runner_->run(std::move(action), [this, emptied] {
+        // Emptied only once the server took it, so a refused text is still there to send again; the
+        // reload then brings the server's value into an empty editor.
+        if (emptied != nullptr && !runner_->error()) {
+            emptied->clear();
+        }
+        load();
+    });
+}
+
+} // namespace velmorin

@@ -1,0 +1,82 @@
+#pragma once
+// The Server pane: the server's statistics and figures, and the editors of its settings (picture
+// approval, welcome message, minimum age and house rules, welcome IM, announcement). It reads
+// everything from one "server" query and reloads after each action. Before the first answer it shows
+// a spinner; after a failed one, the failure; typed, unsaved editor texts survive both.
+#include "app/admin/admin_models.hpp"
+#include "app/admin/admin_server_rules.hpp"
+#include "clientkit/session/records/answer.hpp"
+#include "protocol/records/admin/admin_data.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QMessageBox;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace velmorin {
+
+class AdminLoader;
+class AdminRunner;
+
+class AdminServerPane : public QWidget {
+    Q_OBJECT
+
+public:
+    // With sample data the pane shows it at once, and still loads.
+    AdminServerPane(AdminModels models, std::optional<AdminServerInfo> preview, QWidget* parent = nullptr);
+    ~AdminServerPane() override;
+
+    void load();
+    const std::optional<AdminServerInfo>& info() const { return info_; }
+    const AdminServerRules::Editors& editors() const { return editors_; }
+    const std::string& announcement() const { return announcement_; }
+    AdminRunner& runner() const { return *runner_; }
+
+private:
+    void answered(const Answer<AdminData>& answer);
+    void rebuild();
+    QWidget* statistics(const AdminServerInfo& info);
+    QWidget* approval(const AdminServerInfo& info);
+    QWidget* figures(const AdminServerInfo& info);
+    QWidget* welcomeMessage(const AdminServerInfo& info);
+    QWidget* houseRules(const AdminServerInfo& info);
+    QWidget* welcomeIM(const AdminServerInfo& info);
+    QWidget* announcementBox(const AdminServerInfo& info);
+    // An editor whose text follows into `text`, which outlives it.
+    QPlainTextEdit* boundEditor(std::string& text, const QString& name, int minimumHeight, int maximumHeight);
+    void updateButtons();
+    // Runs an action; `emptied` names the editor to empty once the server has accepted it.
+    void run(AdminAction action, std::string* emptied = nullptr);
+    void confirmAnnouncement();
+
+    AdminModels models_;
+    std::optional<AdminServerInfo> info_;
+    std::optional<std::string> failure_;
+    AdminServerRules::Editors editors_;
+    std::string announcement_;
+    AdminRunner* runner_;
+    AdminLoader* loader_;
+
+    QStackedLayout* stack_;
+    QWidget* waiting_;
+    QLabel* failed_;
+    QWidget* shown_;
+    QVBoxLayout* shownColumn_;
+    QPointer<QWidget> content_;
+    QPointer<QPushButton> saveMotd_;
+    QPointer<QPushButton> saveRules_;
+    QPointer<QPushButton> saveHostWelcome_;
+    QPointer<QPushButton> announce_;
+    QPointer<QMessageBox> confirmation_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,125 @@
+#pragma once
+// The Server pane's rules: the statistics tiles, the summary line with the uptime, how a reload
+// brings the editors up to date, when each Save is allowed, the picture approval choices, and the
+// figures of releases, downloads, visitors, systems, paired apps and backups. Times are given as
+// "now" so that tests fix the clock; texts of times use ICU's default locale and zone.
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/admin/admin_action.hpp"
+#include "protocol/records/admin/admin_server_info.hpp"
+
+#include <QDateTime>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmorin::AdminServerRules {
+
+struct Tile {
+    std::string label;
+    int64_t number = 0;
+    std::optional<std::string> detail;
+    // The number shows in red.
+    bool alert = false;
+
+    bool operator==(const Tile&) const = default;
+};
+// Two rows of four.
+std::vector<Tile> tiles(const AdminServerInfo& info);
+
+// "3 days", "1 minute": whole units of the largest fitting size.
+std::string uptime(int64_t seconds);
+// "velmorind 0.36.0 · up 3 days · invite-only · operators: sk8rgrrl".
+std::string summary(const AdminServerInfo& info);
+
+// The editors' texts.
+struct Editors {
+    std::string motd;
+    std::string rules;
+    std::string hostWelcome;
+
+    bool operator==(const Editors&) const = default;
+};
+// A text the operator typed and has not saved survives; an empty one, or one still equal to what the
+// previous answer brought, takes the new value.
+Editors refreshed(const Editors& current, const std::optional<AdminServerInfo>& old, const AdminServerInfo& fresh);
+// The editors a pane made with sample data starts with.
+Editors fromPreview(const std::optional<AdminServerInfo>& preview);
+
+bool canSaveMotd(const std::string& motd, const AdminServerInfo& info);
+bool canSaveRules(const std::string& rules, const AdminServerInfo& info);
+bool canSaveHostWelcome(const std::string& hostWelcome, const AdminServerInfo& info);
+bool canAnnounce(const std::string& announcement);
+
+// A picker's choices: the value it sends and the text it shows.
+struct Choice {
+    std::string value;
+    std::string text;
+
+    bool operator==(const Choice&) const = default;
+};
+std::vector<Choice> approvalChoices(const AdminServerInfo& info);
+// The second line of the approval picker's label.
+std::string approvalNote(const AdminServerInfo& info);
+bool showsNewMemberWait(const AdminServerInfo& info);
+std::vector<Choice> newMemberWaitChoices();
+std::vector<Choice> minimumAgeChoices();
+int64_t minimumAge(const AdminServerInfo& info);
+
+AdminAction approvalAction(const std::string& mode);
+AdminAction newMemberWaitAction(int64_t days);
+AdminAction textAction(std::string_view kind, const std::string& text);
+
+// "Welcome IM from " and the service's own account, or "Velmorin".
+std::string hostWelcomeTitle(const std::optional<HostAccount>& host);
+std::string announceNote(const AdminServerInfo& info);
+
+// "On the website now": one row per download offered or always listed.
+struct OfferedRow {
+    enum class Mark { missing, unknownRelease, same, other };
+    std::string name;
+    std::optional<std::string> release;
+    Mark mark = Mark::missing;
+    std::string help;
+
+    bool operator==(const OfferedRow&) const = default;
+};
+std::vector<OfferedRow> offered(const std::map<std::string, std::string>& offered, const std::string& server);
+
+// A name and a count, in the order to show.
+using Counts = std::vector<std::pair<std::string, int64_t>>;
+struct PlatformDownloads {
+    std::string label;
+    int64_t total = 0;
+    // The three newest releases.
+    Counts files;
+    // The sum of the older ones, when there are more than three.
+    std::optional<int64_t> older;
+
+    bool operator==(const PlatformDownloads&) const = default;
+};
+std::vector<PlatformDownloads> downloads(const std::map<std::string, std::map<std::string, int64_t>>& byPlatform);
+// Every release, newest first.
+Counts flatDownloads(const std::map<std::string, int64_t>& downloads);
+// The ten largest, largest first.
+Counts countries(const std::map<std::string, int64_t>& topCountries);
+// The first twelve, in the order received.
+Counts platforms(const std::vector<PlatformCount>& platforms);
+
+struct AppLine {
+    enum class Dot { connected, disconnected, noKey };
+    Dot dot = Dot::noKey;
+    std::string status;
+};
+AppLine app(const AdminAppLink& link, const QDateTime& now);
+
+struct BackupLine {
+    std::string title;
+    bool failed = false;
+};
+BackupLine backup(const BackupStatus& status, const QDateTime& now);
+
+} // namespace velmorin::AdminServerRules

@@ -1,0 +1,105 @@
+// The admin window on a real session: the operator gate as member and operator and across a lost
+// connection, the sidebar, and the member jump.
+#include "app/admin/admin_panes.hpp"
+#include "app/admin/admin_server_pane.hpp"
+#include "app/admin/admin_window.hpp"
+#include "app/tests/admin/admin_test_support.hpp"
+
+#include <QListWidget>
+
+namespace velmorin {
+namespace {
+
+using testing::AdminTest;
+using testing::shownText;
+
+std::string closedText(const AdminWindow& window) {
+    return shownText(window.findChild<QLabel*>("closedText"));
+}
+
+TEST_F(AdminTest, GateFollowsTheSessionAndTheOperatorFlag) {
+    AdminWindow signedOff(ada.models());
+    EXPECT_EQ(signedOff.panel(), nullptr);
+    EXPECT_EQ(closedText(signedOff), "Sign on as an operator to use the admin panel.");
+    EXPECT_EQ(shownText(signedOff.findChild<QLabel*>("closedTitle")), "Operators Only");
+    signedOff.resize(980, 640);
+    testing::saveScreenshots(signedOff, "admin-closed-signed-off");
+
+    signOn(grace, "Grace", "hopper");
+    AdminWindow member(grace.models());
+    EXPECT_EQ(member.panel(), nullptr);
+    EXPECT_NE(closedText(member).find("<code>velmorind admin grant</code>"), std::string::npos);
+    member.resize(980, 640);
+    testing::saveScreenshots(member, "admin-closed-not-operator");
+
+    signOn(ada, "Ada", "op-secret-7");
+    ASSERT_TRUE(ada->operators().isOperator());
+    AdminWindow window(ada.models());
+    ASSERT_NE(window.panel(), nullptr);
+    auto* sidebar = window.findChild<QListWidget*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    ASSERT_EQ(sidebar->count(), 10);
+    EXPECT_EQ(sidebar->item(9)->text(), "Audit Log");
+    EXPECT_EQ(sidebar->currentRow(), 0);
+
+    window.select(AdminPane::server);
+    auto* pane = qobject_cast<AdminServerPane*>(window.detail());
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return pane->info().has_value(); }));
+    window.resize(980, 640);
+    window.show();
+    testing::saveScreenshots(window, "admin-panel");
+    const auto queries = [&] { return server.receivedOf<client::AdminQueryMessage>().size(); };
+    const std::size_t before = queries();
+
+    // A lost connection closes the panel, pane and all; signed on again it comes back on the same pane,
+    // which loads afresh.
+    server.dropConnections();
+    ASSERT_TRUE(testing::eventually([&] { return ada->state() != ChatClient::State::signedOn; }));
+    EXPECT_EQ(window.panel(), nullptr);
+    EXPECT_EQ(closedText(window), "Sign on as an operator to use the admin panel.");
+    ASSERT_TRUE(testing::eventually([&] {
+        ada.timers.advance(std::chrono::seconds(1));
+        return ada->state() == ChatClient::State::signedOn;
+    }));
+    ASSERT_NE(window.panel(), nullptr);
+    EXPECT_EQ(window.pane(), AdminPane::server);
+    EXPECT_NE(qobject_cast<AdminServerPane*>(window.detail()), nullptr);
+    EXPECT_TRUE(testing::eventually([&] { return queries() == before + 1; }));
+
+    // A withdrawn operator flag closes it too.
+    ada->operators().setIsOperator(false);
+    EXPECT_EQ(window.panel(), nullptr);
+    EXPECT_NE(closedText(window).find("velmorind admin grant"), std::string::npos);
+}
+
+TEST_F(AdminTest, MemberJumpAndDeselection) {
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    EXPECT_EQ(window.pane(), AdminPane::reports);
+    QWidget* reports = window.detail();
+    ASSERT_NE(reports, nullptr);
+
+    window.showMember("#1002");
+    EXPECT_EQ(window.memberToShow(), "#1002");
+    EXPECT_EQ(window.pane(), AdminPane::members);
+    QPointer<QWidget> first = window.detail();
+    EXPECT_NE(first.data(), reports);
+    // Another member rebuilds the Members pane.
+    window.showMember("Grace");
+    QTest::qWait(0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(window.memberToShow(), "Grace");
+
+    // Deselected: nothing highlighted, the Reports pane shows; the member asked for stays.
+    window.select(std::nullopt);
+    EXPECT_EQ(window.pane(), std::nullopt);
+    EXPECT_TRUE(window.findChild<QListWidget*>("sidebar")->selectedItems().isEmpty());
+    EXPECT_NE(window.detail(), nullptr);
+    window.select(AdminPane::members);
+    EXPECT_EQ(window.memberToShow(), "Grace");
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,60 @@
+#pragma once
+// The loopback server's operator side: which accounts are operators (their welcome lists "admin"),
+// the server information and invite codes the admin queries read, and what the actions change.
+// Actions confirmed with a password are refused with badCredentials unless it is the operator's own;
+// "resetPassword" gives the member a new temporary password and returns it as the one code.
+//
+// Hooks: answer the next admin request of a case with another message or with none, and hold every
+// admin answer until the test releases them.
+#include "protocol/records/admin/admin_invite.hpp"
+#include "protocol/records/admin/admin_server_info.hpp"
+#include "protocol/wire/client_message.hpp"
+#include "testing/server/loopback_e2e.hpp"
+#include "protocol/wire/server_message.hpp"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velmorin::testing {
+
+struct LoopbackAdmin {
+    using Scripted = ScriptedAnswer;
+    // An answer kept while answers are held: the connection's number, the request's tag, the answer.
+    struct Held {
+        int connection = 0;
+        std::optional<int64_t> tag;
+        ServerMessage reply;
+    };
+
+    // Lower-cased names of the operators.
+    std::set<std::string> operators;
+    AdminServerInfo server;
+    std::vector<AdminInvite> invites;
+    // Every action the server carried out, passwords included, in order.
+    std::vector<AdminAction> done;
+    bool holding = false;
+    std::vector<Held> held;
+
+    // The next request of case T (client::AdminQueryMessage or client::AdminActionMessage) whose kind
+    // is `kind` gets this reply instead of the server's own; nothing: no reply at all.
+    template <class T>
+    void answerNext(std::string kind, std::optional<ServerMessage> reply) {
+        scripted.push_back({[kind](const ClientMessage& message) {
+                                const T* asked = std::get_if<T>(&message);
+                                return asked != nullptr && kindOf(*asked) == kind;
+                            },
+                            std::move(reply)});
+    }
+    std::deque<Scripted> scripted;
+
+    static const std::string& kindOf(const client::AdminQueryMessage& message) { return message.query.kind; }
+    static const std::string& kindOf(const client::AdminActionMessage& message) { return message.action.kind; }
+};
+
+} // namespace velmorin::testing
