@@ -51,6 +51,9 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
     if (hovering && hovered_ != index) {
         hovered_ = index;
         hoveredSince_ = animationSeconds();
+    } else if (!hovering && hovered_ == index) {
+        // The pointer left: coming back starts the motion afresh.
+        hovered_ = QPersistentModelIndex();
     }
     if (hovering) {
         if (const auto selection = skin->surface(SkinSurfaceKind::selection); selection && skin->paintSurface) {
