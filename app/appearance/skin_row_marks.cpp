@@ -47,6 +47,7 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
         return {};
     }
     SkinRowDress dress;
+    dress.skinFont = skin->fontFor(SkinFontRole::ui, 13).has_value();
     const bool hovering = (option.state & QStyle::State_MouseOver) != 0;
     if (hovering && hovered_ != index) {
         hovered_ = index;
