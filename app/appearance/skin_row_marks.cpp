@@ -47,10 +47,14 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
         return {};
     }
     SkinRowDress dress;
+    dress.skinFont = skin->fontFor(SkinFontRole::ui, 13).has_value();
     const bool hovering = (option.state & QStyle::State_MouseOver) != 0;
     if (hovering && hovered_ != index) {
         hovered_ = index;
         hoveredSince_ = animationSeconds();
+    } else if (!hovering && hovered_ == index) {
+        // The pointer left: coming back starts the motion afresh.
+        hovered_ = QPersistentModelIndex();
     }
     if (hovering) {
         if (const auto selection = skin->surface(SkinSurfaceKind::selection); selection && skin->paintSurface) {

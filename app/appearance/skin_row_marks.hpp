@@ -20,6 +20,7 @@ struct SkinRowDress {
     bool background = false;   // the selection surface was painted behind the row
     bool statusIcon = false;   // the skin's status icon was drawn in the status box
     std::optional<QColor> ink; // the selection ink for the row's texts, while the pointer is on it
+    bool skinFont = false;     // the skin gives the interface font: names keep its weight and slant
 };
 
 // The skin's status icon for a status word, fitted and centred in `box`; false when the skin has none.

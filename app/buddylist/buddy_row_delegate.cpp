@@ -188,8 +188,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     const bool twoLines = look.secondaryKind != BuddyRowLook::Secondary::none;
     QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4, twoLines ? rect.height() / 2 + 2 : rect.height());
     QFont nameFont = option.font;
-    nameFont.setWeight(look.semibold ? QFont::DemiBold : QFont::Normal);
-    nameFont.setItalic(look.italic);
+    if (!dress.skinFont) {
+        nameFont.setWeight(look.semibold ? QFont::DemiBold : QFont::Normal);
+        nameFont.setItalic(look.italic);
+    }
     painter.setFont(nameFont);
     painter.setPen(look.dimmedName ? secondary : primary);
     const QString name = QString::fromStdString(presence->name);
