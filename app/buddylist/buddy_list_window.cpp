@@ -265,11 +265,8 @@ void BuddyListWindow::applyChanges() {
             if (model_->updatePresence(buddy->second)) {
                 return true;
             }
-            if (!model_->moveBuddy(buddy->second, BuddySections::onlinePlaces(source_->groups(), buddy->second.name))) {
-                return false;
-            }
-            moved = true;
-            return true;
+            moved = model_->moveBuddy(buddy->second, BuddySections::onlinePlaces(source_->groups(), buddy->second.name));
+            return moved;
         });
         if (inPlace) {
             if (moved) {

@@ -206,10 +206,19 @@ OnlinePlaces onlinePlaces(const std::vector<BuddyGroup>& groups, std::string_vie
         return {{defaultSectionName}};
     }
     const std::string key = ListRow::lowered(name);
+    // Every member of every group is compared: ASCII names, the common case, without a lowered copy.
+    const auto isKey = [&key](const std::string& member) {
+        const bool ascii = std::all_of(member.begin(), member.end(), [](char c) { return (c & 0x80) == 0; });
+        if (!ascii) {
+            return ListRow::lowered(member) == key;
+        }
+        return member.size() == key.size() && std::equal(member.begin(), member.end(), key.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+               });
+    };
     std::vector<std::string> names;
     for (const BuddyGroup& group : groups) {
-        if (std::any_of(group.members.begin(), group.members.end(),
-                        [&](const std::string& member) { return ListRow::lowered(member) == key; })) {
+        if (std::any_of(group.members.begin(), group.members.end(), isKey)) {
             names.push_back(group.name);
         }
     }
