@@ -176,22 +176,28 @@ void BuddyListModel::refreshRows() {
     }
 }
 
-bool BuddyListModel::updatePresence(const Presence& presence) {
-    const ListRow updated = ListRow::velmorin(presence);
-    const auto online = [](const Presence& buddy) { return buddy.status != Status::offline; };
-    // Every row of the buddy first: a section's order and header change only with its online people.
+std::vector<std::pair<std::size_t, std::size_t>> BuddyListModel::placesOf(const std::string& id) const {
     std::vector<std::pair<std::size_t, std::size_t>> places;
     for (std::size_t s = 0; s < sections_.size(); ++s) {
         const std::vector<std::string>& ids = sections_[s]->ids;
         for (std::size_t r = 0; r < ids.size(); ++r) {
-            if (ids[r] != updated.id()) {
-                continue;
+            if (ids[r] == id) {
+                places.emplace_back(s, r);
             }
-            const Presence* shown = sections_[s]->section.rows[r].presence();
-            if (shown == nullptr || online(*shown) != online(presence) || shown->name != presence.name) {
-                return false;
-            }
-            places.emplace_back(s, r);
+        }
+    }
+    return places;
+}
+
+bool BuddyListModel::updatePresence(const Presence& presence) {
+    const ListRow updated = ListRow::velmorin(presence);
+    const auto online = [](const Presence& buddy) { return buddy.status != Status::offline; };
+    // Every row of the buddy first: a section's order and header change only with its online people.
+    const auto places = placesOf(updated.id());
+    for (const auto& [s, r] : places) {
+        const Presence* shown = sections_[s]->section.rows[r].presence();
+        if (shown == nullptr || online(*shown) != online(presence) || shown->name != presence.name) {
+            return false;
         }
     }
     if (places.empty()) {
@@ -204,6 +210,130 @@ bool BuddyListModel::updatePresence(const Presence& presence) {
             const QModelIndex at = index(static_cast<int>(r), 0, index(static_cast<int>(s), 0));
             emit dataChanged(at, at);
         }
+    }
+    return true;
+}
+
+std::optional<QString> BuddyListModel::headerOf(const ListSection& section) {
+    if (section.key == BuddySections::offlineKey) {
+        return BuddySections::offlineHeader(section.rows.size());
+    }
+    if (section.group && section.group->name == section.key) {
+        return BuddySections::header(section.key, section.rows.size(), section.group->total);
+    }
+    return std::nullopt;
+}
+
+bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::OnlinePlaces& places) {
+    const ListRow moved = ListRow::velmorin(presence);
+    const bool online = presence.status != Status::offline;
+    // Where it is now: every row must be its, shown under the same name, on the other side of the line.
+    const auto from = placesOf(moved.id());
+    for (const auto& [s, r] : from) {
+        const Presence* shown = sections_[s]->section.rows[r].presence();
+        if (shown == nullptr || (shown->status != Status::offline) == online || shown->name != presence.name ||
+            !headerOf(sections_[s]->section)) {
+            return false;
+        }
+        if (sections_[s]->section.key == BuddySections::offlineKey && s + 1 != sections_.size()) {
+            return false;
+        }
+    }
+    if (from.empty()) {
+        return false;
+    }
+    // Where it goes: sections that exist, each once, at a place no other row's name ties with (rows
+    // of equal names keep an order only a new computation knows).
+    std::vector<std::size_t> to;
+    bool newOffline = false;
+    if (online) {
+        for (const std::string& name : places.sections) {
+            const auto found = std::find_if(sections_.begin(), sections_.end(), [&](const auto& entry) {
+                return entry->section.key != BuddySections::offlineKey && entry->section.group &&
+                       entry->section.group->isVelmorin && MergedGroups::sameName(entry->section.key, name);
+            });
+            if (found == sections_.end()) {
+                return false;
+            }
+            const auto index = static_cast<std::size_t>(found - sections_.begin());
+            if (std::find(to.begin(), to.end(), index) == to.end()) {
+                to.push_back(index);
+            }
+        }
+    } else {
+        const auto found = std::find_if(sections_.begin(), sections_.end(),
+                                        [](const auto& entry) { return entry->section.key == BuddySections::offlineKey; });
+        if (found == sections_.end()) {
+            // The offline section comes last, made for its first row.
+            newOffline = true;
+        } else {
+            to.push_back(static_cast<std::size_t>(found - sections_.begin()));
+        }
+    }
+    for (std::size_t s : to) {
+        for (const ListRow& row : sections_[s]->section.rows) {
+            if (row.sortKey() == moved.sortKey() && row.id() != moved.id()) {
+                return false;
+            }
+        }
+    }
+
+    // A buddy in no group counts in the first group's total only while on line.
+    const auto redrawHeader = [this, &places](std::size_t s, int64_t counted) {
+        ListSection& section = sections_[s]->section;
+        if (places.countedWhileOnline && section.group) {
+            section.group->total += counted;
+        }
+        QString header = *headerOf(section);
+        if (header != section.header) {
+            section.header = std::move(header);
+            const QModelIndex at = index(static_cast<int>(s), 0);
+            emit dataChanged(at, at);
+        }
+    };
+    // Out of the old sections, last row first so the places found stay right.
+    std::vector<std::size_t> emptied;
+    for (auto place = from.rbegin(); place != from.rend(); ++place) {
+        const auto [s, r] = *place;
+        Entry& entry = *sections_[s];
+        beginRemoveRows(index(static_cast<int>(s), 0), static_cast<int>(r), static_cast<int>(r));
+        entry.section.rows.erase(entry.section.rows.begin() + static_cast<std::ptrdiff_t>(r));
+        entry.ids.erase(entry.ids.begin() + static_cast<std::ptrdiff_t>(r));
+        endRemoveRows();
+        if (place + 1 == from.rend() || (place + 1)->first != s) {
+            if (entry.section.key == BuddySections::offlineKey && entry.section.rows.empty()) {
+                emptied.push_back(s);
+            } else {
+                redrawHeader(s, -1);
+            }
+        }
+    }
+    // An offline section left empty goes; it is the last section, after every group it could feed.
+    for (std::size_t s : emptied) {
+        beginRemoveRows({}, static_cast<int>(s), static_cast<int>(s));
+        sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(s));
+        endRemoveRows();
+    }
+    for (std::size_t s : to) {
+        Entry& entry = *sections_[s];
+        auto& rows = entry.section.rows;
+        const auto at = std::upper_bound(rows.begin(), rows.end(), moved.sortKey(),
+                                         [](const std::string& key, const ListRow& row) { return key < row.sortKey(); });
+        const int row = static_cast<int>(at - rows.begin());
+        beginInsertRows(index(static_cast<int>(s), 0), row, row);
+        rows.insert(at, moved);
+        entry.ids.insert(entry.ids.begin() + row, moved.id());
+        endInsertRows();
+        redrawHeader(s, 1);
+    }
+    if (newOffline) {
+        const int at = static_cast<int>(sections_.size());
+        beginInsertRows({}, at, at);
+        auto entry = std::make_unique<Entry>();
+        entry->section = {BuddySections::offlineKey, BuddySections::offlineHeader(1), std::nullopt, {moved}};
+        entry->ids.push_back(moved.id());
+        sections_.push_back(std::move(entry));
+        endInsertRows();
     }
     return true;
 }

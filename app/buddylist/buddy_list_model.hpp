@@ -2,6 +2,7 @@
 // The buddy list as a tree: sections at the top level, rows under them. A new computation of the
 // sections is applied as the changes it makes (sections and rows matched by key and row id, moved,
 // inserted, removed, redrawn), never as a reset, so scrolling, hover and expansion stay where they are.
+#include "app/buddylist/buddy_sections.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 
 #include <QAbstractItemModel>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmorin {
@@ -37,6 +39,11 @@ public:
     // Redraws the buddy's rows with its new presence, in place. False, changing nothing, when the
     // change would move the buddy: it is shown nowhere yet, or it goes on or off line.
     bool updatePresence(const Presence& presence);
+    // Moves the buddy that went on or off line: its rows leave their sections and it is inserted in
+    // its place in each of its online places' sections or in the offline section, and the headers of
+    // those sections are redrawn; no other section is touched. False, changing nothing, when this is
+    // no such move or a new computation of the sections is needed to know the places.
+    bool moveBuddy(const Presence& presence, const BuddySections::OnlinePlaces& places);
 
     const ListSection* section(const QModelIndex& index) const;
     const ListRow* row(const QModelIndex& index) const;
@@ -52,6 +59,10 @@ public:
 private:
     struct Entry;
     void applyRows(Entry& entry, int sectionRow, std::vector<ListRow> rows);
+    // Every (section, row) that shows the row with this id, in order.
+    std::vector<std::pair<std::size_t, std::size_t>> placesOf(const std::string& id) const;
+    // The section's header after its rows changed; false for a section with no header rule.
+    static std::optional<QString> headerOf(const ListSection& section);
 
     std::vector<std::unique_ptr<Entry>> sections_;
 };

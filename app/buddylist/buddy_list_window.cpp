@@ -260,13 +260,26 @@ void BuddyListWindow::sectionsChanged() {
 void BuddyListWindow::applyChanges() {
     changesQueued_ = false;
     const std::set<std::string> changed = std::exchange(changedBuddies_, {});
-    if (!std::exchange(sectionsStale_, false)) {
+    // A flood is cheaper computed again once than moved row by row.
+    if (!std::exchange(sectionsStale_, false) && changed.size() <= maxMovesPerTurn) {
         const Buddies& buddies = source_->buddies();
+        bool moved = false;
         const bool inPlace = std::all_of(changed.begin(), changed.end(), [&](const std::string& key) {
             const auto buddy = buddies.find(key);
-            return buddy != buddies.end() && model_->updatePresence(buddy->second);
+            if (buddy == buddies.end()) {
+                return false;
+            }
+            if (model_->updatePresence(buddy->second)) {
+                return true;
+            }
+            moved = model_->moveBuddy(buddy->second, BuddySections::onlinePlaces(source_->groups(), buddy->second.name));
+            return moved;
         });
         if (inPlace) {
+            if (moved) {
+                // The offline section may be new.
+                syncExpansion();
+            }
             return;
         }
     }

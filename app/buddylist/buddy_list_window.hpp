@@ -105,8 +105,9 @@ private:
     void buildList();
     void showSections();
     // Changes are gathered and applied once per turn of the event loop, so that a flood of presences
-    // costs one pass: a buddy's row is redrawn in place, and the sections are computed again only
-    // when one moves.
+    // costs one pass: a buddy's row is redrawn in place or moved between the sections it leaves and
+    // joins, and the sections are computed again only when the groups change or that can't tell.
+    static constexpr std::size_t maxMovesPerTurn = 64;
     void buddyChanged(const std::string& key);
     void sectionsChanged();
     void applyChanges();

@@ -201,8 +201,39 @@ std::vector<ListRow> offlineRows(const SectionInput& input) {
     return rows;
 }
 
+OnlinePlaces onlinePlaces(const std::vector<BuddyGroup>& groups, std::string_view name) {
+    if (groups.empty()) {
+        return {{defaultSectionName}};
+    }
+    const std::string key = ListRow::lowered(name);
+    // Every member of every group is compared: ASCII names, the common case, without a lowered copy.
+    const auto isKey = [&key](const std::string& member) {
+        const bool ascii = std::all_of(member.begin(), member.end(), [](char c) { return (c & 0x80) == 0; });
+        if (!ascii) {
+            return ListRow::lowered(member) == key;
+        }
+        return member.size() == key.size() && std::equal(member.begin(), member.end(), key.begin(), [](char a, char b) {
+                   return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+               });
+    };
+    std::vector<std::string> names;
+    for (const BuddyGroup& group : groups) {
+        if (std::any_of(group.members.begin(), group.members.end(), isKey)) {
+            names.push_back(group.name);
+        }
+    }
+    if (names.empty()) {
+        return {{groups.front().name}, true};
+    }
+    return {names};
+}
+
 QString header(const MergedGroup& group) {
-    return QStringLiteral("%1 (%2/%3)").arg(QString::fromStdString(group.name)).arg(group.rows.size()).arg(group.total);
+    return header(group.name, group.rows.size(), group.total);
+}
+
+QString header(const std::string& name, std::size_t online, int64_t total) {
+    return QStringLiteral("%1 (%2/%3)").arg(QString::fromStdString(name)).arg(online).arg(total);
 }
 
 QString offlineHeader(std::size_t count) {

@@ -35,8 +35,18 @@ std::vector<Presence> ungroupedOnline(const SectionInput& input);
 std::vector<MergedGroup> mergedGroups(const SectionInput& input);
 std::vector<ListRow> offlineRows(const SectionInput& input);
 
+// Where the member shows while on line: the sections of the service groups that list them, else the
+// first group's, whose count then holds them only while they are on line, else the one section of a
+// member without groups.
+struct OnlinePlaces {
+    std::vector<std::string> sections;
+    bool countedWhileOnline = false;
+};
+OnlinePlaces onlinePlaces(const std::vector<BuddyGroup>& groups, std::string_view name);
+
 // "Work (2/7)" and "Offline (1)".
 QString header(const MergedGroup& group);
+QString header(const std::string& name, std::size_t online, int64_t total);
 QString offlineHeader(std::size_t count);
 
 // Expanded unless the stored list holds the key in any letter case.

@@ -5,6 +5,7 @@
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/buddylist/buddy_sections.hpp"
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/buddylist/my_header.hpp"
 #include "app/frame/window_registry.hpp"
@@ -31,6 +32,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QTreeView>
+
+#include <array>
+#include <random>
 
 namespace velmorin {
 namespace {
@@ -191,6 +195,101 @@ TEST_F(BuddyListWindowTest, AFloodOfPresencesKeepsTheLoopTurningAndEndsAsAFreshL
     BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
     EXPECT_EQ(sections(), sectionsOf(fresh));
     EXPECT_EQ(sections().size(), 20U);
+}
+
+// What the list model announced, each as "kind parent-section" ("top" for the sections themselves).
+struct ModelLog {
+    explicit ModelLog(const BuddyListModel& model) {
+        const auto where = [&model](const QModelIndex& parent) {
+            return parent.isValid() ? parent.data(BuddyListModel::keyRole).toString().toStdString() : std::string("top");
+        };
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model,
+                         [this, where](const QModelIndex& parent) { seen.push_back("insert " + where(parent)); });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, &model,
+                         [this, where](const QModelIndex& parent) { seen.push_back("remove " + where(parent)); });
+        QObject::connect(&model, &QAbstractItemModel::rowsMoved, &model, [this] { seen.push_back("move"); });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &model, [this] { seen.push_back("reset"); });
+        QObject::connect(&model, &QAbstractItemModel::layoutChanged, &model, [this] { seen.push_back("layout"); });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &model, [this, where](const QModelIndex& index) {
+            seen.push_back(index.parent().isValid() ? "row " + where(index.parent())
+                                                    : "header " + index.data(BuddyListModel::keyRole).toString().toStdString());
+        });
+    }
+    std::vector<std::string> take() { return std::exchange(seen, {}); }
+    std::vector<std::string> seen;
+};
+
+TEST_F(BuddyListWindowTest, GoingOnOrOffLineTouchesOnlyTheTwoSectionsAndEndsAsAFreshList) {
+    ModelLog log(list->model());
+    const std::string offline = BuddySections::offlineKey;
+    const auto presence = [&](const std::string& name, Status status) {
+        server.send(member, server::PresenceMessage{.buddy = {.name = name, .status = status}});
+        roundTrip();
+        BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+        EXPECT_TRUE(eventually([&] { return sections() == sectionsOf(fresh); }, 2000)) << name;
+    };
+    struct Case {
+        std::string name;
+        Status status;
+        std::vector<std::string> sections;
+        std::vector<std::string> announced;
+    };
+    const std::vector<Case> cases{
+        // Work is never touched while Friends and the offline section trade Ann.
+        {"Ann", Status::offline, {"Friends (1/3): Dee", "Work (1/1): Cy", "Offline (2): Ann Bo"},
+         {"remove Friends", "header Friends", "insert " + offline, "header " + offline}},
+        {"Ann", Status::online, {"Friends (2/3): Ann Dee", "Work (1/1): Cy", "Offline (1): Bo"},
+         {"remove " + offline, "header " + offline, "insert Friends", "header Friends"}},
+        // The last one on line leaves the offline section, which goes, and the first one off makes it anew.
+        {"Bo", Status::away, {"Friends (3/3): Ann Bo Dee", "Work (1/1): Cy"},
+         {"remove " + offline, "remove top", "insert Friends", "header Friends"}},
+        {"Cy", Status::offline, {"Friends (3/3): Ann Bo Dee", "Work (0/1):", "Offline (1): Cy"},
+         {"remove Work", "header Work", "insert top"}},
+        // Dee is in no group: the first group shows it.
+        {"Dee", Status::offline, {"Friends (2/2): Ann Bo", "Work (0/1):", "Offline (2): Cy Dee"},
+         {"remove Friends", "header Friends", "insert " + offline, "header " + offline}},
+    };
+    for (const Case& c : cases) {
+        presence(c.name, c.status);
+        EXPECT_EQ(sections(), c.sections) << c.name;
+        EXPECT_EQ(log.take(), c.announced) << c.name;
+    }
+}
+
+TEST_F(BuddyListWindowTest, AnyRunOfSinglePresencesEndsAsAFreshList) {
+    // 40 buddies in three groups, a few in two groups, a few in none, and names that sort alike apart
+    // from letter case and spaces.
+    std::vector<BuddyGroup> groups{{"Red", {}}, {"green", {}}, {"Blue", {}}};
+    std::vector<Presence> people;
+    const auto name = [](int i) { return (i % 2 == 0 ? "pal " : "Pal") + std::to_string(i % 13) + "-" + std::to_string(i); };
+    for (int i = 0; i < 40; ++i) {
+        if (i % 10 != 9) {
+            groups[static_cast<std::size_t>(i % 3)].members.push_back(name(i));
+        }
+        if (i % 8 == 0) {
+            groups[static_cast<std::size_t>((i + 1) % 3)].members.push_back(name(i));
+        }
+        people.push_back({.name = name(i), .status = i % 4 == 0 ? Status::offline : Status::online});
+    }
+    server.send(member, server::BuddyGroups{.list = groups});
+    server.send(member, server::Buddies{.list = people});
+    ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 40; }));
+    roundTrip();
+    ModelLog log(list->model());
+    std::mt19937 random(37);
+    for (int step = 0; step < 60; ++step) {
+        const int i = static_cast<int>(random() % 40);
+        const Status status = std::array{Status::online, Status::away, Status::offline}[random() % 3];
+        server.send(member, server::PresenceMessage{.buddy = {.name = name(i), .status = status}});
+        roundTrip();
+        BuddyListWindow fresh(SessionModels::buddyListWindow(*client), *client, networks, *defaults, *windows);
+        ASSERT_TRUE(eventually([&] { return sections() == sectionsOf(fresh); }, 2000))
+            << "step " << step << ": " << name(i) << "\n" << ::testing::PrintToString(sections()) << "\n"
+            << ::testing::PrintToString(sectionsOf(fresh));
+    }
+    const auto seen = log.take();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "reset"), 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "layout"), 0);
 }
 
 TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
