@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
 #include "app/buddylist/add_buddy_sheet.hpp"
+#include "app/outside/add_network_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
@@ -578,7 +579,7 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
     case Kind::addBuddy: return new AddBuddySheet(client_.buddyList(), addPrefill_, host);
     case Kind::gallery: return slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery"), host);
     case Kind::report: return slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report"), host);
-    case Kind::addNetworkBuddy: return slotSheet(QStringLiteral("addNetworkBuddySheet"), QStringLiteral("Add Buddy"), host);
+    case Kind::addNetworkBuddy: return new AddNetworkBuddySheet(*addingNetworkBuddy_, addingNetworkGroup_, host);
     case Kind::customStatus: return new CustomStatusSheet(client_.account(), host);
     case Kind::away: {
         auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),

@@ -54,6 +54,7 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"text.bubble", "text-bubble"},
     {"doc.plaintext", "document-plain"},
     {"arrow.clockwise", "arrow-clockwise"},
+    {"person.crop.circle.badge.questionmark", "person-question"},
 };
 
 void ensureResources() {
