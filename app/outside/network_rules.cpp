@@ -4,6 +4,8 @@
 #include "clientkit/buddylist/merged_group.hpp"
 #include "oscar/oscar.hpp"
 
+#include <QTextDocument>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,13 @@ std::string OutsideText::trimmedSpaces(const std::string& text) {
 }
 std::string OutsideText::trimmedWhiteSpace(const std::string& text) {
     return trimmedWhiteSpace(QString::fromStdString(text)).toStdString();
+}
+
+QString OutsideText::tooltip(const QString& text) {
+    if (!Qt::mightBeRichText(text)) {
+        return text;
+    }
+    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
 }
 
 // The bar.
