@@ -2,6 +2,7 @@
 set(VELMORIN_DEFAULT_SERVER "" CACHE STRING "Server the sign-on form offers when the member has none")
 set(VELMORIN_KEYCHAIN_GROUP "" CACHE STRING "Keychain group shared with helper processes")
 set(VELMORIN_DEDE_HOST "" CACHE STRING "Host name of the outside network reported as \"dede\"; empty reports every miss as \"other\"")
+set(VELMORIN_DEDE_SITE "" CACHE STRING "https address of the DEDE network's web site, offered for getting a screen name; empty leaves it out")
 set(VELMORIN_TOC_AUTHORIZER_HOST "" CACHE STRING "OSCAR authorizer that TOC sign-ons name to the TOC server; empty names the host the session connects to")
 set(VELMORIN_FORMER_HOST "" CACHE STRING "Public server's host under the former product name; empty renames no server")
 set(VELMORIN_CURRENT_HOST "" CACHE STRING "Public server's host under the current product name")

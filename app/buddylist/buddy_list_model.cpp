@@ -1,6 +1,7 @@
 #include "app/buddylist/buddy_list_model.hpp"
 
 #include "app/buddylist/buddy_row_look.hpp"
+#include "app/outside/network_buddy_row.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <algorithm>
@@ -435,7 +436,7 @@ QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
             const std::string tip = BuddyRowLook::of(*presence, false).tooltip;
             return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
         }
-        return {};
+        return NetworkBuddyRow::tooltip(*row->outside());
     default: return {};
     }
 }

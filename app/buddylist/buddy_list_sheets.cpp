@@ -6,6 +6,7 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/frame/sheet_table.hpp"
+#include "app/outside/add_network_buddy_sheet.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -102,7 +103,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report")),
          [this](const std::string&) { reporting_.reset(); }},
         {"addNetworkBuddy", 100, [this] { return when(addingNetworkBuddy_ != nullptr); },
-         slotSheet(QStringLiteral("addNetworkBuddySheet"), QStringLiteral("Add Buddy")),
+         [this](QWidget* host, const std::string&) {
+             return new AddNetworkBuddySheet(*addingNetworkBuddy_, addingNetworkGroup_, host);
+         },
          [this](const std::string&) {
              addingNetworkBuddy_ = nullptr;
              addingNetworkGroup_.reset();

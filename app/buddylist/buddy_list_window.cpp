@@ -3,6 +3,8 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
+#include "app/outside/network_bar.hpp"
+#include "app/outside/network_row_menu.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
 #include "app/buddylist/buddy_menus.hpp"
@@ -113,7 +115,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
 
     buildList();
     column->addWidget(tree_, 1);
-    // The outside networks' status bar comes with their work.
+    column->addWidget(new NetworkBar(client_, networks_));
     stats_->setObjectName("stats");
     stats_->setAlignment(Qt::AlignCenter);
     stats_->setFont(TextStyles::font(TextRole::caption2));
@@ -206,6 +208,8 @@ void BuddyListWindow::buildList() {
     connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
             openWindow("im", unicode::lowercased(row->presence()->name));
+        } else if (row != nullptr && row->outside() != nullptr) {
+            openWindow("aim", NetworkRowMenu::target(*row->outside()));
         }
     });
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -324,7 +328,16 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
     if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
         return BuddyMenus::buddyMenu(*row->presence(), facts, *this);
     }
-    // Outside buddies bring their own menu with the outside-network work.
+    if (const ListRow* row = model_->row(index); row != nullptr && row->outside() != nullptr) {
+        std::vector<std::string> groups;
+        for (int i = 0; i < model_->rowCount(); ++i) {
+            if (const ListSection* section = model_->section(model_->index(i, 0)); section != nullptr && section->group) {
+                groups.push_back(section->group->name);
+            }
+        }
+        return NetworkRowMenu::items(*row->outside(), groups,
+                                     [this](const std::string& kind, const std::string& target) { openWindow(kind, target); });
+    }
     return {};
 }
 

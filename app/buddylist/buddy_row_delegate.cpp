@@ -3,6 +3,7 @@
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
+#include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -104,6 +105,9 @@ QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         BuddyRowLook::of(*row->presence(), false).secondaryKind != BuddyRowLook::Secondary::none) {
         return {option.rect.width(), twoLineHeight};
     }
+    if (row != nullptr && row->outside() != nullptr && NetworkBuddyRow::twoLines(*row->outside())) {
+        return {option.rect.width(), twoLineHeight};
+    }
     return {option.rect.width(), rowHeight};
 }
 
@@ -157,11 +161,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         secondary = *dress.ink;
     }
     if (presence == nullptr) {
-        // Outside buddies get their own row view with the outside-network work; until then their name.
-        painter.setPen(row->outside()->buddy.online ? primary : secondary);
-        painter.setFont(option.font);
-        painter.drawText(rect.adjusted(leading + 24, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         QString::fromStdString(row->name()));
+        NetworkBuddyRow::paint(painter, option, *row->outside(), leading);
         return;
     }
     const BuddyRowLook look = BuddyRowLook::of(*presence, isHost_ && isHost_(presence->name));

@@ -83,7 +83,7 @@ void MainWindow::installWindowCallbacks() {
     client_.setOpenGroupChatWindow([windows](const std::string& id) { windows->open("groupchat", id); });
     // An outside IM window is named by the account's id and the buddy's key.
     networks_.setOpenIM([windows](const QUuid& account, const std::string& key) {
-        windows->open("aim", account.toString(QUuid::WithoutBraces).toUpper().toStdString() + "/" + key);
+        windows->open("aim", MainWindowRules::outsideConversation(account, key));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/settings_window.hpp"
 
 #include "app/account/privacy_settings_pane.hpp"
+#include "app/outside/accounts_settings_view.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
@@ -33,7 +34,7 @@ const std::vector<SettingsPane>& SettingsPane::all() {
         {"Chat Logs", "doc.text",
          [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised", [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.client); }},
-        {"Accounts", "person.2.badge.gearshape", emptyPane},
+        {"Accounts", "person.2.badge.gearshape", [](SettingsPaneContext& c) { return new AccountsSettingsView(c.networks); }},
         {"Advanced", "gearshape.2",
          [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.client, AppUpdater::shared()); }},
     };
@@ -41,7 +42,7 @@ const std::vector<SettingsPane>& SettingsPane::all() {
 }
 
 SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
-                               std::function<void(const std::string&)> openWindow, QWidget* parent)
+                               std::function<void(const std::string&)> openWindow, Networks& networks, QWidget* parent)
     : QWidget(parent), pages_(new QToolBar), stack_(new QStackedWidget) {
     setObjectName("settingsWindow");
     pages_->setObjectName("settingsPages");
@@ -56,7 +57,7 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
 
     auto* group = new QActionGroup(this);
     const QColor ink = QApplication::palette().color(QPalette::WindowText);
-    SettingsPaneContext context{client, defaults, std::move(openWindow)};
+    SettingsPaneContext context{client, defaults, std::move(openWindow), networks};
     for (const SettingsPane& pane : SettingsPane::all()) {
         QWidget* page = pane.make(context);
         page->setObjectName(pane.title);

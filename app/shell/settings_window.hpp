@@ -14,12 +14,14 @@ class QToolBar;
 namespace velmorin {
 
 class ChatClient;
+class Networks;
 class UserDefaults;
 
 struct SettingsPaneContext {
     ChatClient& client;
     UserDefaults& defaults;
     std::function<void(const std::string&)> openWindow; // by window kind
+    Networks& networks;
 };
 
 struct SettingsPane {
@@ -35,7 +37,7 @@ class SettingsWindow : public QWidget {
 
 public:
     SettingsWindow(ChatClient& client, UserDefaults& defaults, std::function<void(const std::string&)> openWindow,
-                   QWidget* parent = nullptr);
+                   Networks& networks, QWidget* parent = nullptr);
 
     // Shows the page with this title.
     void showPane(const QString& title);

@@ -2,6 +2,8 @@
 #include "app/admin/admin_window.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/im/im_window.hpp"
+#include "app/outside/network_im_window.hpp"
+#include "app/outside/network_info_window.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
@@ -27,9 +29,25 @@ QWidget* imContent(WindowContext& context, const std::optional<std::string>& nam
     return new IMWindow(SessionModels::imWindow(context.client), context.defaults, context.windows, *name);
 }
 
+// Outside-network windows are named by the account's id and the buddy's key.
+QWidget* aimContent(WindowContext& context, const std::optional<std::string>& target) {
+    if (!target) {
+        return new QWidget;
+    }
+    return new NetworkIMWindow(context.networks, context.defaults, context.windows, *target);
+}
+
+QWidget* aimInfoContent(WindowContext& context, const std::optional<std::string>& target) {
+    if (!target) {
+        return new QWidget;
+    }
+    return new NetworkInfoWindow(context.networks, context.windows, *target);
+}
+
 QWidget* settingsContent(WindowContext& context, const std::optional<std::string>&) {
     WindowRegistry& windows = context.windows;
-    return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); });
+    return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); },
+                              context.networks);
 }
 
 // The logs under the folder the settings name at each scan.
@@ -49,8 +67,8 @@ const std::vector<WindowKind>& WindowKind::all() {
     static const std::vector<WindowKind> kinds{
         {"main", Shape::single, "Velmorin", {280, 560}, true, mainContent},
         {"im", Shape::group, "Instant Message", {420, 360}, false, imContent},
-        {"aim", Shape::group, "Instant Message", {420, 360}, false, emptyContent},
-        {"aiminfo", Shape::group, "Info", {360, 400}, false, emptyContent},
+        {"aim", Shape::group, "Instant Message", {420, 360}, false, aimContent},
+        {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, emptyContent},
         {"room", Shape::group, "Chat", {860, 640}, false, emptyContent},
         {"profile", Shape::group, "Info", {380, 440}, false, emptyContent},

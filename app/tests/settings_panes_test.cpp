@@ -14,6 +14,7 @@
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/appearance/package_work.hpp"
+#include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
 
@@ -309,7 +310,8 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
         pane->show();
         testing::saveScreenshots(*pane, name);
     }
-    SettingsWindow window(*client, *defaults, [](const std::string&) {});
+    Networks networks;
+    SettingsWindow window(*client, *defaults, [](const std::string&) {}, networks);
     window.resize(620, 600);
     window.show();
     testing::saveScreenshots(window, "settings-window");

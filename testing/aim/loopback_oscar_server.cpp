@@ -338,9 +338,11 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
         }
         Writer reply;
         reply.raw(userInfo(wanted->second));
-        if (type == 0x0001) {
+        // The request type is a set of flags: the profile, the away message, or both.
+        if ((type & 0x0001) != 0) {
             reply.tlv(0x01, std::string_view("text/x-aolrtf; charset=\"us-ascii\"")).tlv(0x02, wanted->second.profile);
-        } else {
+        }
+        if ((type & 0x0002) != 0) {
             reply.tlv(0x03, std::string_view("text/x-aolrtf; charset=\"us-ascii\"")).tlv(0x04, wanted->second.awayMessage);
         }
         sendSnac(peer, 0x02, 0x06, snac.request, reply.bytes);

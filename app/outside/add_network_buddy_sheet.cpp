@@ -1,0 +1,99 @@
+#include "app/outside/add_network_buddy_sheet.hpp"
+
+#include "app/outside/network_badge.hpp"
+#include "app/outside/network_window_rules.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/outside/network_connection.hpp"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::optional<std::string> initialGroup,
+                                           QWidget* parent)
+    : QDialog(parent), network_(&network), initialGroup_(std::move(initialGroup)), name_(new QLineEdit),
+      add_(new QPushButton(QStringLiteral("Add"))) {
+    setObjectName(QStringLiteral("addNetworkBuddySheet"));
+    setWindowModality(Qt::WindowModal);
+    const QString service = QString::fromStdString(network.account().serviceName());
+    setWindowTitle(QStringLiteral("Add a Buddy on ") + service);
+    setFixedWidth(320);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Add a Buddy on ") + service);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    title->setFont(TextStyles::font(TextRole::headline));
+    titleRow->addWidget(title, 1);
+    titleRow->addWidget(new NetworkBadge(service), 0, Qt::AlignVCenter);
+    column->addLayout(titleRow);
+
+    name_->setObjectName(QStringLiteral("screenName"));
+    name_->setPlaceholderText(QStringLiteral("AIM screen name"));
+    column->addWidget(name_);
+
+    const std::vector<std::string> names = AddNetworkBuddyRules::groupNames(network.groups(), initialGroup_);
+    if (!names.empty()) {
+        group_ = new QComboBox;
+        group_->setObjectName(QStringLiteral("group"));
+        for (const std::string& name : names) {
+            group_->addItem(QString::fromStdString(name));
+        }
+        // A pick from the list replaces the preselected spelling.
+        connect(group_, &QComboBox::activated, this, [this](int index) { chosen_ = group_->itemText(index).toStdString(); });
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Group"), group_);
+        column->addLayout(form);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    add_->setObjectName(QStringLiteral("add"));
+    add_->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(add_);
+    column->addLayout(buttons);
+    connect(name_, &QLineEdit::textChanged, this,
+            [this] { add_->setEnabled(AddNetworkBuddyRules::canAdd(name_->text())); });
+    add_->setEnabled(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(add_, &QPushButton::clicked, this, &AddNetworkBuddySheet::add);
+}
+
+std::string AddNetworkBuddySheet::group() const { return chosen_; }
+
+void AddNetworkBuddySheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Every showing starts from the default group, whatever was picked before.
+    if (network_ != nullptr) {
+        chosen_ = AddNetworkBuddyRules::defaultGroup(network_->groups(), initialGroup_);
+        if (group_ != nullptr) {
+            const int index = group_->findText(QString::fromStdString(chosen_), Qt::MatchFixedString);
+            group_->setCurrentIndex(index);
+        }
+    }
+}
+
+void AddNetworkBuddySheet::add() {
+    if (!AddNetworkBuddyRules::canAdd(name_->text())) {
+        return;
+    }
+    // Sent as typed: the session and the server decide what a name is.
+    if (network_ != nullptr) {
+        network_->addBuddy(name_->text().toStdString(), AddNetworkBuddyRules::groupToSend(chosen_));
+    }
+    accept();
+}
+
+} // namespace velmorin

@@ -1,0 +1,41 @@
+#pragma once
+// The small sheet that adds a buddy to one outside account's server-side buddy list, optionally into a
+// chosen group. It only asks the connection and closes; the buddy shows up when the server says so.
+#include <QDialog>
+#include <QPointer>
+
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace velmorin {
+
+class NetworkConnection;
+
+class AddNetworkBuddySheet : public QDialog {
+    Q_OBJECT
+
+public:
+    AddNetworkBuddySheet(NetworkConnection& network, std::optional<std::string> initialGroup, QWidget* parent = nullptr);
+
+    // The chosen group; "" when there is none to choose.
+    std::string group() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void add();
+
+    QPointer<NetworkConnection> network_;
+    const std::optional<std::string> initialGroup_;
+    QLineEdit* name_;
+    QComboBox* group_ = nullptr;
+    QPushButton* add_;
+    std::string chosen_;
+};
+
+} // namespace velmorin

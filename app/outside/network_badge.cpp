@@ -1,0 +1,122 @@
+#include "app/outside/network_badge.hpp"
+
+#include <QEasingCurve>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace velmorin {
+
+namespace {
+constexpr int padX = 4;
+constexpr int padY = 1;
+// A host as long as a line is cut short in the capsule; the tooltip names it whole.
+constexpr int widest = 100;
+} // namespace
+
+NetworkBadge::NetworkBadge(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
+    setObjectName(QStringLiteral("networkBadge"));
+    // The name is the account's host as the member typed it: a plain tooltip, never markup.
+    setToolTip(OutsideText::tooltip(QString::fromStdString(NetworkBarRules::badgeTooltip(name.toStdString()))));
+    setAccessibleName(name);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QColor NetworkBadge::fill() { return QColor::fromRgbF(0.95F, 0.7F, 0.1F); }
+
+QFont NetworkBadge::font() {
+    QFont font;
+    font.setPixelSize(9);
+    font.setBold(true);
+    return font;
+}
+
+QSize NetworkBadge::sizeFor(const QString& name) {
+    const QFontMetrics metrics(font());
+    return {std::min(metrics.horizontalAdvance(name) + 2 * padX, widest), metrics.height() + 2 * padY};
+}
+
+QSize NetworkBadge::sizeHint() const { return sizeFor(name_); }
+
+int NetworkBadge::paint(QPainter& painter, const QString& name, int left, int centreY) {
+    const QSize size = sizeFor(name);
+    const QRectF box(left, centreY - size.height() / 2.0, size.width(), size.height());
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill());
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    const QString shown = QFontMetrics(font()).elidedText(name, Qt::ElideMiddle, size.width() - 2 * padX);
+    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
+    painter.restore();
+    return size.width();
+}
+
+void NetworkBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter, name_, 0, height() / 2);
+}
+
+ConnectionLight::ConnectionLight(Look look, QWidget* parent) : QWidget(parent), look_(look) {
+    setObjectName(QStringLiteral("connectionLight"));
+    setFixedSize(8, 8);
+    setLook(look);
+}
+
+void ConnectionLight::setLook(Look look) {
+    look_ = look;
+    const bool wanted = look == Look::connecting;
+    if (wanted && pulse_ == nullptr) {
+        // From full to faint and back, eased, for as long as the light is connecting.
+        pulse_ = new QVariantAnimation(this);
+        pulse_->setStartValue(1.0);
+        pulse_->setKeyValueAt(0.5, 0.3);
+        pulse_->setEndValue(1.0);
+        pulse_->setDuration(1200);
+        pulse_->setEasingCurve(QEasingCurve::InOutQuad);
+        pulse_->setLoopCount(-1);
+        connect(pulse_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            opacity_ = value.toDouble();
+            update();
+        });
+        pulse_->start();
+    } else if (!wanted && pulse_ != nullptr) {
+        delete pulse_;
+        pulse_ = nullptr;
+        opacity_ = 1.0;
+    }
+    update();
+}
+
+void ConnectionLight::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF circle(0, 0, 8, 8);
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    QColor color;
+    switch (look_) {
+    case Look::online: color = QColor(0x34, 0xc7, 0x59); break;
+    case Look::away: color = QColor(0xff, 0xcc, 0x00); break;
+    case Look::connecting: color = QColor(0xff, 0x95, 0x00); break;
+    case Look::failed: color = QColor(0xff, 0x3b, 0x30); break;
+    case Look::offline:
+        color = secondary;
+        color.setAlphaF(0.5F);
+        break;
+    case Look::invisible:
+        painter.setPen(QPen(secondary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+        return;
+    }
+    painter.setOpacity(opacity_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(circle);
+}
+
+} // namespace velmorin

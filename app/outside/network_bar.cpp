@@ -1,0 +1,221 @@
+#include "app/outside/network_bar.hpp"
+
+#include "app/im/line_times.hpp"
+#include "app/outside/network_badge.hpp"
+#include "app/outside/network_rules.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+} // namespace
+
+NetworkBar::NetworkBar(ChatClient& client, Networks& networks, QWidget* parent)
+    : QWidget(parent), client_(client), networks_(networks), row_(new QHBoxLayout) {
+    setObjectName(QStringLiteral("networkBar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+    auto* scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setWidgetResizable(true);
+    auto* content = new QWidget;
+    row_->setContentsMargins(6, 2, 6, 2);
+    row_->setSpacing(2);
+    content->setLayout(row_);
+    scroller->setWidget(content);
+    column->addWidget(scroller);
+    // Without a skin, the bar has the window's own surface behind it.
+    setAutoFillBackground(true);
+
+    connect(&networks_, &Networks::connectionsChanged, this, &NetworkBar::rebuildLater);
+    connect(&networks_, &Networks::activeChanged, this, &NetworkBar::rebuildLater);
+    connect(&networks_, &Networks::awayMessageChanged, this, &NetworkBar::refresh);
+    connect(&client_, &ChatClient::stateChanged, this, &NetworkBar::refresh);
+    for (auto signal : {&Account::myStatusChanged, &Account::invisibleChanged, &Account::screenNameChanged}) {
+        connect(&client_.account(), signal, this, &NetworkBar::refresh);
+    }
+    // One row of chips: the caption line, 2 points above and below inside a chip and again around the row.
+    scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8);
+    rebuild();
+}
+
+NetworkBar::Chip NetworkBar::makeChip(bool menu) {
+    QWidget* widget = nullptr;
+    if (menu) {
+        auto* button = new QToolButton;
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        widget = button;
+    } else {
+        widget = new QWidget;
+    }
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(5, 2, 5, 2);
+    layout->setSpacing(4);
+    auto* light = new ConnectionLight(ConnectionLook::offline);
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(TextStyles::font(TextRole::caption2));
+    layout->addWidget(light, 0, Qt::AlignVCenter);
+    layout->addWidget(label, 0, Qt::AlignVCenter);
+    return {widget, light, label};
+}
+
+void NetworkBar::rebuildLater() {
+    if (!std::exchange(rebuildQueued_, true)) {
+        QTimer::singleShot(0, this, &NetworkBar::rebuild);
+    }
+}
+
+void NetworkBar::rebuild() {
+    rebuildQueued_ = false;
+    std::vector<QUuid> wanted;
+    for (const NetworkConnection* connection : networks_.active()) {
+        wanted.push_back(connection->id());
+    }
+    std::vector<QUuid> have;
+    for (const auto& [id, chip] : chips_) {
+        if (!id.isNull()) {
+            have.push_back(id);
+        }
+    }
+    std::sort(wanted.begin(), wanted.end());
+    // Chips stay while their accounts do: a chip's own menu may be what changed the account.
+    if (wanted != have || chips_.empty()) {
+        for (auto& [id, chip] : chips_) {
+            chip.widget->deleteLater();
+        }
+        chips_.clear();
+        while (QLayoutItem* item = row_->takeAt(0)) {
+            delete item;
+        }
+        Chip main = makeChip(false);
+        main.widget->setObjectName(QStringLiteral("velmorinChip"));
+        main.label->setText(QStringLiteral("Velmorin"));
+        row_->addWidget(main.widget);
+        chips_.emplace(QUuid(), main);
+        for (NetworkConnection* connection : networks_.active()) {
+            Chip chip = makeChip(true);
+            const QUuid id = connection->id();
+            chip.widget->setObjectName(id.toString(QUuid::WithoutBraces));
+            auto* menu = new QMenu(chip.widget);
+            qobject_cast<QToolButton*>(chip.widget)->setMenu(menu);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
+                menu->clear();
+                NetworkConnection* found = networks_.connection(id);
+                if (found == nullptr) {
+                    return;
+                }
+                fill(*menu, NetworkBarRules::chipMenu(
+                                *found, LineTimes::time,
+                                {.signOn = [this, id] { networks_.signOn(id); },
+                                 .signOff = [this, id] { networks_.signOff(id); },
+                                 .setStatus = [this, id](const NetworkStatus& status) { networks_.setStatus(id, status); },
+                                 // After the menu has closed, so the prompt is not opened from inside it.
+                                 .askAway = [this, id] { QTimer::singleShot(0, this, [this, id] { askAway(id); }); }}));
+            });
+            for (auto signal : {&NetworkConnection::stateChanged, &NetworkConnection::accountChanged,
+                                &NetworkConnection::screenNameChanged, &NetworkConnection::invisibleChanged,
+                                &NetworkConnection::awayMessageChanged}) {
+                connect(connection, signal, chip.widget, [this] { refresh(); });
+            }
+            row_->addWidget(chip.widget);
+            chips_.emplace(id, chip);
+        }
+        row_->addStretch();
+    }
+    setVisible(!networks_.active().empty());
+    refresh();
+}
+
+void NetworkBar::refresh() {
+    const auto main = chips_.find(QUuid());
+    if (main != chips_.end()) {
+        const auto chip = NetworkBarRules::velmorinChip(
+            {.reconnecting = client_.state() == ChatClient::State::reconnecting,
+             .invisible = client_.account().invisible(),
+             .away = client_.account().myStatus() == Status::away,
+             .screenName = client_.account().screenName(),
+             .awayMessage = networks_.awayMessage()});
+        main->second.light->setLook(chip.look);
+        main->second.widget->setToolTip(OutsideText::tooltip(text(chip.tooltip)));
+    }
+    for (auto& [id, chip] : chips_) {
+        NetworkConnection* connection = id.isNull() ? nullptr : networks_.connection(id);
+        if (connection == nullptr) {
+            continue;
+        }
+        chip.light->setLook(NetworkBarRules::look(*connection));
+        chip.label->setText(text(NetworkBarRules::label(*connection, networks_.active())));
+        chip.widget->setToolTip(OutsideText::tooltip(text(NetworkBarRules::chipTooltip(*connection, LineTimes::time))));
+        chip.widget->setAccessibleName(chip.label->text());
+    }
+    // A tool button sizes itself by its own text; the chip's is in its row.
+    for (auto& [id, chip] : chips_) {
+        chip.widget->setMinimumSize(chip.widget->layout()->sizeHint());
+    }
+}
+
+QWidget* NetworkBar::chip(const QUuid& id) const {
+    const auto found = chips_.find(id);
+    return found != chips_.end() ? found->second.widget : nullptr;
+}
+
+void NetworkBar::askAway(const QUuid& id) {
+    NetworkConnection* connection = networks_.connection(id);
+    if (connection == nullptr || prompt_ != nullptr) {
+        return;
+    }
+    awayText_ = NetworkBarRules::awayField(connection->account().status, awayText_);
+    prompt_ = new QInputDialog(window());
+    prompt_->setObjectName(QStringLiteral("networkAwayPrompt"));
+    prompt_->setAttribute(Qt::WA_DeleteOnClose);
+    prompt_->setWindowModality(Qt::WindowModal);
+    prompt_->setWindowTitle(text(NetworkBarRules::awayTitle(connection->account().serviceName())));
+    prompt_->setLabelText(text(NetworkBarRules::awayTitle(connection->account().serviceName())) + u'\n' +
+                          text(NetworkBarRules::awayMessage(connection->screenName())));
+    prompt_->setOkButtonText(QStringLiteral("I'm Away"));
+    prompt_->setCancelButtonText(QStringLiteral("Cancel"));
+    prompt_->setTextValue(text(awayText_));
+    // The screen name comes from the server: shown as typed, never as markup.
+    for (QLabel* label : prompt_->findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+    }
+    if (auto* field = prompt_->findChild<QLineEdit*>()) {
+        field->setPlaceholderText(QStringLiteral("Away message"));
+    }
+    connect(prompt_, &QInputDialog::textValueChanged, this, [this](const QString& typed) { awayText_ = typed.toStdString(); });
+    connect(prompt_, &QInputDialog::textValueSelected, this, [this, id](const QString& typed) {
+        awayText_ = typed.toStdString();
+        networks_.setStatus(id, NetworkStatus::away(NetworkBarRules::awayToSet(awayText_)));
+    });
+    prompt_->open();
+}
+
+} // namespace velmorin

@@ -1,0 +1,57 @@
+#pragma once
+// The thin strip of chips beneath the buddy list: the main service's presence first, then one chip per
+// outside account, each a menu to sign that account on or off and to choose how it shows itself, with
+// a prompt for an away message. Absent while no outside account is active.
+#include <QInputDialog>
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+#include <map>
+#include <string>
+
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+namespace velmorin {
+
+class ChatClient;
+class ConnectionLight;
+class NetworkConnection;
+class Networks;
+
+class NetworkBar : public QWidget {
+    Q_OBJECT
+
+public:
+    NetworkBar(ChatClient& client, Networks& networks, QWidget* parent = nullptr);
+
+    // The chip of an outside account, or of the main service with a null id.
+    QWidget* chip(const QUuid& id) const;
+    // Opens the away prompt for the account (what "Away…" does).
+    void askAway(const QUuid& id);
+    QInputDialog* awayPrompt() const { return prompt_; }
+    const std::string& awayText() const { return awayText_; }
+
+private:
+    struct Chip {
+        QWidget* widget;
+        ConnectionLight* light;
+        QLabel* label;
+    };
+    Chip makeChip(bool menu);
+    void rebuild();
+    void rebuildLater();
+    void refresh();
+
+    ChatClient& client_;
+    Networks& networks_;
+    QHBoxLayout* row_;
+    std::map<QUuid, Chip> chips_;
+    bool rebuildQueued_ = false;
+    QPointer<QInputDialog> prompt_;
+    std::string awayText_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,108 @@
+#include "app/outside/network_buddy_row.hpp"
+
+#include "app/outside/aim_icon.hpp"
+#include "app/outside/network_badge.hpp"
+#include "app/outside/network_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/outside/network_connection.hpp"
+#include "oscar/oscar.hpp"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+namespace velmorin {
+
+namespace {
+
+constexpr int iconSize = 22;
+const QColor orange(0xff, 0x95, 0x00);
+
+// Skins come with the appearance work; until one sets its own interface font, rows set weight and italics.
+constexpr bool skinSetsUI = false;
+
+std::optional<QString> iconFile(const ListRow::Outside& row) {
+    const auto& icons = row.connection->icons();
+    const auto found = icons.find(OSCAR::normalize(row.buddy.name));
+    return found != icons.end() ? std::optional(found->second) : std::nullopt;
+}
+
+} // namespace
+
+bool NetworkBuddyRow::twoLines(const ListRow::Outside& row) {
+    return NetworkRowRules::content(row.buddy, skinSetsUI, std::chrono::system_clock::now()).secondLine.has_value();
+}
+
+QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
+    return OutsideText::tooltip(QString::fromStdString(row.buddy.awayMessage.value_or("")));
+}
+
+void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,
+                            int leading) {
+    const auto content = NetworkRowRules::content(row.buddy, skinSetsUI, std::chrono::system_clock::now());
+    const QRect rect = option.rect;
+    painter.save();
+    const QColor primary = option.palette.color(QPalette::Text);
+    QColor secondary = primary;
+    secondary.setAlphaF(0.55F);
+
+    // The picture, or 💤 in its place.
+    const QRectF picture(rect.left() + leading - 2, rect.center().y() + 1 - iconSize / 2.0, iconSize, iconSize);
+    if (content.showsIcon) {
+        // An animated icon asks the list's viewport to draw its next frame.
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        AIMIconPictures::paint(painter, picture, iconFile(row), &row.buddy, view != nullptr ? view->viewport() : nullptr);
+    } else {
+        AIMIconPictures::paint(painter, picture, std::nullopt, &row.buddy, nullptr);
+    }
+
+    // Right to left: the away note takes its place first, so the texts stop before it.
+    int right = rect.right() - 6;
+    if (content.awayNote) {
+        const QPixmap note = Symbols::pixmap("note.text", 11, orange, painter.device()->devicePixelRatioF());
+        right -= 11;
+        painter.drawPixmap(right, rect.center().y() - 5, note);
+        right -= 6;
+    }
+
+    int x = rect.left() + leading + iconSize + 6;
+    const bool twoLines = content.secondLine.has_value();
+    const int nameCentre = twoLines ? rect.top() + 11 : rect.center().y();
+    QFont nameFont = option.font;
+    nameFont.setWeight(content.semibold ? QFont::DemiBold : QFont::Normal);
+    nameFont.setItalic(content.italic);
+    painter.setFont(nameFont);
+    painter.setPen(content.secondary ? secondary : primary);
+    const QString name = QString::fromStdString(content.name);
+    const QString badge = QString::fromStdString(row.connection->account().serviceName());
+    QFont small = option.font;
+    small.setPixelSize(10);
+    const QString warning = content.warning ? QString::fromStdString(*content.warning) : QString();
+    const int tail = NetworkBadge::sizeFor(badge).width() + 4 +
+                     (warning.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(warning) + 4);
+    const int nameRoom = std::max(0, right - x - tail);
+    // Text from the network is drawn as it is, never as markup; a long name is cut short here.
+    const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, nameRoom);
+    const QRect nameBox(x, nameCentre - 9, nameRoom, 18);
+    painter.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shownName);
+    x += QFontMetrics(nameFont).horizontalAdvance(shownName) + 4;
+    if (!warning.isEmpty()) {
+        painter.setFont(small);
+        painter.setPen(orange);
+        painter.drawText(QRect(x, nameCentre - 9, right - x, 18), Qt::AlignVCenter | Qt::AlignLeft, warning);
+        x += QFontMetrics(small).horizontalAdvance(warning) + 4;
+    }
+    NetworkBadge::paint(painter, badge, x, nameCentre);
+
+    if (twoLines) {
+        painter.setFont(small);
+        painter.setPen(secondary);
+        const int left = rect.left() + leading + iconSize + 6;
+        const QString line = QFontMetrics(small).elidedText(QString::fromStdString(*content.secondLine), Qt::ElideRight,
+                                                            std::max(0, right - left));
+        painter.drawText(QRect(left, rect.top() + 19, right - left, 14), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         line);
+    }
+    painter.restore();
+}
+
+} // namespace velmorin

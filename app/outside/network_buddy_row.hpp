@@ -1,0 +1,23 @@
+#pragma once
+// What an outside buddy's row in the buddy list shows, drawn by the list's row painter: icon (or 💤),
+// name, warning, network badge, away message or idle time, and the away note.
+#include "clientkit/buddylist/list_row.hpp"
+
+#include <QStyleOptionViewItem>
+
+class QPainter;
+
+namespace velmorin {
+
+namespace NetworkBuddyRow {
+
+// Whether the row has a second line (away message or idle time).
+bool twoLines(const ListRow::Outside& row);
+// The row's tooltip: the away message, shown as typed.
+QString tooltip(const ListRow::Outside& row);
+// Draws the row into option.rect; `leading` is where the list's rows start their picture.
+void paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row, int leading);
+
+} // namespace NetworkBuddyRow
+
+} // namespace velmorin

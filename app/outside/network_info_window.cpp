@@ -1,0 +1,274 @@
+#include "app/outside/network_info_window.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/im/line_times.hpp"
+#include "app/outside/aim_icon.hpp"
+#include "app/outside/network_window_start.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/outside/networks.hpp"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+namespace {
+
+QString plain(const std::string& text) { return QString::fromStdString(text); }
+
+// Server texts: plain, wrapping anywhere when a word is too long, selectable for copying.
+QLabel* serverText(const QString& text) {
+    auto* label = new QLabel(EncryptionLook::breakable(text));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// A line with a symbol before it.
+QWidget* symbolLine(std::string_view symbol, const QString& text, const QColor& color, QLabel** textOut = nullptr) {
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto* mark = new QLabel;
+    mark->setPixmap(Symbols::pixmap(symbol, 12, color, 2.0));
+    row->addWidget(mark);
+    auto* words = serverText(text);
+    QPalette ink = words->palette();
+    ink.setColor(QPalette::WindowText, color);
+    words->setPalette(ink);
+    row->addWidget(words, 1);
+    if (textOut != nullptr) {
+        *textOut = words;
+    }
+    return line;
+}
+
+const QColor orange(0xff, 0x95, 0x00);
+
+} // namespace
+
+NetworkInfoWindow::NetworkInfoWindow(Networks& networks, WindowRegistry& windows, std::string target, QWidget* parent)
+    : QWidget(parent), networks_(networks), windows_(windows), target_(std::move(target)),
+      split_(NetworkTarget::split(target_)) {
+    setObjectName(QStringLiteral("networkInfoWindow"));
+    connection_ = startNetworkWindow(*this, networks_, split_);
+    if (connection_ == nullptr) {
+        return;
+    }
+    build();
+}
+
+NetworkConnection* NetworkInfoWindow::connection() const { return connection_; }
+
+void NetworkInfoWindow::build() {
+    setMinimumSize(320, 320);
+    auto* layout = qobject_cast<QVBoxLayout*>(this->layout());
+    header_ = new HeaderStrip({}, std::nullopt);
+    layout->addWidget(header_);
+    pages_ = new QStackedWidget;
+    pages_->setObjectName(QStringLiteral("infoPages"));
+    layout->addWidget(pages_, 1);
+
+    // Loading.
+    auto* loading = new QWidget;
+    auto* centre = new QVBoxLayout(loading);
+    centre->addStretch();
+    auto* spinner = new BusySpinner(24);
+    spinner->setObjectName(QStringLiteral("loading"));
+    centre->addWidget(spinner, 0, Qt::AlignCenter);
+    centre->addStretch();
+    pages_->addWidget(loading);
+
+    // Unavailable: the empty state with the network's reason.
+    auto* unavailable = new QWidget;
+    unavailable->setObjectName(QStringLiteral("unavailable"));
+    auto* empty = new QVBoxLayout(unavailable);
+    empty->setContentsMargins(24, 24, 24, 24);
+    empty->addStretch();
+    auto* symbol = new QLabel;
+    symbol->setPixmap(Symbols::pixmap("person.crop.circle.badge.questionmark", 40,
+                                      palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    empty->addWidget(symbol, 0, Qt::AlignCenter);
+    auto* title = new QLabel(QStringLiteral("No Profile"));
+    title->setObjectName(QStringLiteral("noProfile"));
+    title->setFont(TextStyles::font(TextRole::headline));
+    empty->addWidget(title, 0, Qt::AlignCenter);
+    unavailableText_ = serverText({});
+    unavailableText_->setObjectName(QStringLiteral("unavailableText"));
+    unavailableText_->setAlignment(Qt::AlignCenter);
+    unavailableText_->setForegroundRole(QPalette::PlaceholderText);
+    empty->addWidget(unavailableText_);
+    empty->addStretch();
+    pages_->addWidget(unavailable);
+
+    // Loaded: the panel in a scroll area.
+    auto* scroller = new QScrollArea;
+    scroller->setObjectName(QStringLiteral("loaded"));
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pages_->addWidget(scroller);
+
+    const QString key = plain(split_.key);
+    connect(connection_, &NetworkConnection::infoChanged, this, [this, key](const QString& changed) {
+        if (changed == key) {
+            showInfo();
+        }
+    });
+    connect(connection_, &NetworkConnection::iconChanged, this, [this, key](const QString& changed) {
+        if (changed == key) {
+            showInfo();
+        }
+    });
+    connect(connection_, &NetworkConnection::accountChanged, this, &NetworkInfoWindow::showInfo);
+    auto* minute = new QTimer(this);
+    minute->setInterval(60'000);
+    connect(minute, &QTimer::timeout, this, [this] {
+        if (presence_ != nullptr && shown_) {
+            presence_->setText(EncryptionLook::breakable(plain(NetworkInfoRules::presence(*shown_, std::chrono::system_clock::now()))));
+        }
+    });
+    minute->start();
+    showInfo();
+}
+
+void NetworkInfoWindow::refresh() {
+    if (connection_ != nullptr) {
+        connection_->fetchInfo(split_.key);
+    }
+}
+
+void NetworkInfoWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Each showing asks again.
+    refresh();
+}
+
+void NetworkInfoWindow::showInfo() {
+    if (connection_ == nullptr) {
+        return;
+    }
+    const NetworkConnection& connection = *connection_;
+    const std::string service = connection.account().serviceName();
+    const std::string name = connection.displayName(split_.key);
+    header_->setTitle(plain(name));
+    header_->setSubtitle(plain(NetworkInfoRules::subtitle(service)));
+    const QString title = plain(NetworkInfoRules::title(name, service));
+    setWindowTitle(title);
+    if (window() != this) {
+        window()->setWindowTitle(title);
+    }
+    const auto found = connection.infos().find(split_.key);
+    if (found == connection.infos().end()) {
+        pages_->setCurrentIndex(0);
+        return;
+    }
+    std::visit(
+        [&](const auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, OSCARInfo>) {
+                fillPanel(value);
+                pages_->setCurrentIndex(2);
+            } else if constexpr (std::is_same_v<T, NetworkInfo::Unavailable>) {
+                unavailableText_->setText(EncryptionLook::breakable(plain(value.reason)));
+                pages_->setCurrentIndex(1);
+            } else {
+                pages_->setCurrentIndex(0);
+            }
+        },
+        found->second.value);
+}
+
+void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
+    const NetworkConnection& connection = *connection_;
+    shown_ = info;
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("infoPanel"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(14);
+    const auto icon = connection.icons().find(split_.key);
+    const auto buddy = connection.buddies().find(split_.key);
+    top->addWidget(new AIMIcon(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt,
+                               buddy != connection.buddies().end() ? std::optional(buddy->second) : std::nullopt, 64),
+                   0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    presence_ = serverText(plain(NetworkInfoRules::presence(info, std::chrono::system_clock::now())));
+    presence_->setObjectName(QStringLiteral("presence"));
+    presence_->setFont(TextStyles::font(TextRole::callout));
+    lines->addWidget(presence_);
+    const QColor ink = palette().color(QPalette::WindowText);
+    if (info.onlineSince) {
+        QLabel* words = nullptr;
+        lines->addWidget(
+            symbolLine("clock", QStringLiteral("Signed on ") + LineTimes::dateAndTime(*info.onlineSince), ink, &words));
+        words->setObjectName(QStringLiteral("signedOn"));
+        words->setFont(TextStyles::font(TextRole::callout));
+    }
+    if (const auto warning = NetworkInfoRules::warning(info.warning)) {
+        QLabel* words = nullptr;
+        lines->addWidget(symbolLine("exclamationmark.triangle", plain(*warning), orange, &words));
+        words->setObjectName(QStringLiteral("warning"));
+        words->setFont(TextStyles::font(TextRole::callout));
+    }
+    lines->addStretch();
+    top->addLayout(lines, 1);
+    column->addLayout(top);
+
+    if (info.awayMessage) {
+        auto* box = new QGroupBox(QStringLiteral("Away Message"));
+        box->setObjectName(QStringLiteral("awayBox"));
+        auto* inside = new QVBoxLayout(box);
+        inside->addWidget(serverText(plain(*info.awayMessage)));
+        column->addWidget(box);
+    }
+    auto* profileBox = new QGroupBox(QStringLiteral("Profile"));
+    profileBox->setObjectName(QStringLiteral("profileBox"));
+    auto* inside = new QVBoxLayout(profileBox);
+    QLabel* profile = serverText(info.profile ? plain(*info.profile) : QStringLiteral("No profile."));
+    profile->setObjectName(QStringLiteral("profile"));
+    if (!info.profile) {
+        profile->setForegroundRole(QPalette::PlaceholderText);
+    }
+    inside->addWidget(profile);
+    column->addWidget(profileBox);
+
+    auto* buttons = new QHBoxLayout;
+    auto* send = new QPushButton(QStringLiteral("Send Message"));
+    send->setObjectName(QStringLiteral("sendMessage"));
+    connect(send, &QPushButton::clicked, this, [this] { windows_.open("aim", target_); });
+    auto* again = new QPushButton(QStringLiteral("Refresh"));
+    again->setObjectName(QStringLiteral("refresh"));
+    connect(again, &QPushButton::clicked, this, &NetworkInfoWindow::refresh);
+    buttons->addWidget(send);
+    buttons->addWidget(again);
+    buttons->addStretch();
+    column->addLayout(buttons);
+    column->addStretch();
+
+    auto* scroller = qobject_cast<QScrollArea*>(pages_->widget(2));
+    // The old panel goes a turn later: its Refresh button may be the one that asked.
+    if (QWidget* old = scroller->takeWidget()) {
+        old->deleteLater();
+    }
+    scroller->setWidget(panel);
+}
+
+} // namespace velmorin

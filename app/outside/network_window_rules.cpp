@@ -1,0 +1,148 @@
+#include "app/outside/network_window_rules.hpp"
+
+#include "app/outside/network_rules.hpp"
+#include "clientkit/buddylist/idle_texts.hpp"
+#include "clientkit/buddylist/merged_group.hpp"
+
+namespace velmorin {
+
+namespace {
+
+int64_t millisSince1970(Date date) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+}
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// Only the hyphenated 8-4-4-4-12 form, digits in either case.
+std::optional<QUuid> readUUID(std::string_view text) {
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != '-' : !isHex(text[i])) {
+            return std::nullopt;
+        }
+    }
+    return QUuid::fromString(QLatin1StringView(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+} // namespace
+
+NetworkTarget NetworkTarget::split(std::string_view target) {
+    // A leading slash would otherwise make the buddy's key read as an account.
+    if (target.empty() || target.front() == '/') {
+        return {};
+    }
+    const std::size_t slash = target.find('/');
+    if (slash == std::string_view::npos) {
+        return {readUUID(target), {}};
+    }
+    return {readUUID(target.substr(0, slash)), std::string(target.substr(slash + 1))};
+}
+
+// The IM window.
+
+std::string NetworkIMRules::statusText(bool online, const std::string& serviceName, AIMProtocol kind,
+                                       const OSCARBuddy* buddy, Date now) {
+    if (!online) {
+        return "You're signed off " + serviceName;
+    }
+    if (buddy == nullptr) {
+        return "Not on your buddy list";
+    }
+    if (!buddy->online) {
+        switch (kind) {
+        case AIMProtocol::toc: return "Offline";
+        case AIMProtocol::oscar: return "Offline · messages will be delivered when they sign on";
+        }
+    }
+    if (buddy->away) {
+        return buddy->awayMessage ? "Away: " + *buddy->awayMessage : "Away";
+    }
+    if (!buddy->idleSince) {
+        return buddy->mobile ? "Online, on their phone" : "Online";
+    }
+    return "Idle for " + IdleTime::describe(millisSince1970(*buddy->idleSince), now);
+}
+
+std::string NetworkIMRules::subtitle(const std::string& status, const std::string& serviceName) {
+    return status + " · AIM on " + serviceName;
+}
+
+std::string NetworkIMRules::title(const std::string& displayName, const std::string& serviceName) {
+    return displayName + " — Instant Message (" + serviceName + ")";
+}
+
+std::string NetworkIMRules::typingLine(const std::string& displayName) { return displayName + " is typing…"; }
+
+bool NetworkIMRules::canSend(const QString& draft) { return !OutsideText::trimmedSpaces(draft).isEmpty(); }
+
+std::optional<std::string> NetworkIMRules::toSend(const QString& draft) {
+    const QString trimmed = OutsideText::trimmedWhiteSpace(draft);
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    return trimmed.toStdString();
+}
+
+// The info window.
+
+std::string NetworkInfoRules::presence(const OSCARInfo& info, Date now) {
+    if (info.away) {
+        return "Away";
+    }
+    if (info.idleSince) {
+        return "Idle for " + IdleTime::describe(millisSince1970(*info.idleSince), now);
+    }
+    return info.mobile ? "Online, on their phone" : "Online";
+}
+
+std::string NetworkInfoRules::subtitle(const std::string& serviceName) { return "AIM on " + serviceName; }
+
+std::string NetworkInfoRules::title(const std::string& displayName, const std::string& serviceName) {
+    return displayName + ": Info (" + serviceName + ")";
+}
+
+std::optional<std::string> NetworkInfoRules::warning(int64_t level) {
+    if (level < 1) {
+        return std::nullopt;
+    }
+    return "Warning level: " + std::to_string(level) + "%";
+}
+
+// The add-buddy sheet.
+
+std::vector<std::string> AddNetworkBuddyRules::groupNames(const std::vector<OSCARGroup>& groups,
+                                                          const std::optional<std::string>& initial) {
+    std::vector<std::string> account;
+    account.reserve(groups.size());
+    for (const OSCARGroup& group : groups) {
+        account.push_back(group.name);
+    }
+    std::vector<std::string> given;
+    if (initial) {
+        given.push_back(*initial);
+    }
+    return MergedGroups::names({account, given});
+}
+
+std::string AddNetworkBuddyRules::defaultGroup(const std::vector<OSCARGroup>& groups,
+                                               const std::optional<std::string>& initial) {
+    if (initial) {
+        return *initial;
+    }
+    return groups.empty() ? std::string() : groups.front().name;
+}
+
+bool AddNetworkBuddyRules::canAdd(const QString& name) { return !OutsideText::trimmedSpaces(name).isEmpty(); }
+
+std::optional<std::string> AddNetworkBuddyRules::groupToSend(const std::string& group) {
+    if (group.empty()) {
+        return std::nullopt;
+    }
+    return group;
+}
+
+} // namespace velmorin

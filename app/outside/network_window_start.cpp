@@ -1,0 +1,27 @@
+#include "app/outside/network_window_start.hpp"
+
+#include "clientkit/outside/networks.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+NetworkConnection* startNetworkWindow(QWidget& window, Networks& networks, const NetworkTarget& target) {
+    NetworkConnection* connection = target.accountID ? networks.connection(*target.accountID) : nullptr;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (connection == nullptr) {
+        auto* gone = new QLabel(QString::fromUtf8(NetworkIMRules::goneText.data(),
+                                                  static_cast<qsizetype>(NetworkIMRules::goneText.size())));
+        gone->setObjectName(QStringLiteral("goneText"));
+        gone->setAlignment(Qt::AlignCenter);
+        gone->setWordWrap(true);
+        gone->setForegroundRole(QPalette::PlaceholderText);
+        layout->addWidget(gone);
+    }
+    return connection;
+}
+
+} // namespace velmorin

@@ -1,0 +1,309 @@
+// The outside networks' windows on real stores signed on to the loopback OSCAR and TOC servers: the
+// Accounts pane and its sheet, the IM and info windows, and the main window's hook for incoming IMs.
+#include "app/frame/window_registry.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/outside/accounts_settings_view.hpp"
+#include "app/outside/add_network_buddy_sheet.hpp"
+#include "app/outside/network_account_sheet.hpp"
+#include "app/outside/network_im_window.hpp"
+#include "app/outside/network_info_window.hpp"
+#include "app/shell/main_window.hpp"
+#include "app/shell/main_window_rules.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/tests/outside/outside_test_support.hpp"
+#include "oscar/oscar.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace velmorin {
+namespace {
+
+using testing::child;
+using testing::eventually;
+
+std::string targetFor(const testing::OutsideMember& member, const std::string& buddy) {
+    return MainWindowRules::outsideConversation(member.id(), OSCAR::normalize(buddy));
+}
+
+QPushButton* rowButton(const AccountsSettingsView& pane, const NetworkAccount& account, const QString& name) {
+    QWidget* row = pane.findChild<QWidget*>(QString::fromStdString(account.id));
+    return row != nullptr ? row->findChild<QPushButton*>(name) : nullptr;
+}
+
+QString rowStatus(const AccountsSettingsView& pane, const NetworkAccount& account) {
+    QWidget* row = pane.findChild<QWidget*>(QString::fromStdString(account.id));
+    QLabel* status = row != nullptr ? row->findChild<QLabel*>(QStringLiteral("accountStatus")) : nullptr;
+    return status != nullptr ? status->text() : QString();
+}
+
+class OutsideWindows : public testing::OutsideWindowFixture {};
+
+TEST_F(OutsideWindows, ThePaneSignsOnAndOffAndHidesItsAccountsWhenTurnedOff) {
+    auto ann = member("Ann Example", "ann-pass");
+    AccountsSettingsView pane(*ann->networks);
+    pane.show();
+    ASSERT_TRUE(eventually([&] { return rowButton(pane, ann->account, "signOnOff") != nullptr; }));
+    EXPECT_EQ(rowStatus(pane, ann->account), "Signs on with Velmorin");
+    QPushButton* button = rowButton(pane, ann->account, "signOnOff");
+    EXPECT_EQ(button->text(), "Sign On");
+    button->click();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); })) << ann->connection().state().text;
+    EXPECT_TRUE(eventually([&] { return rowStatus(pane, ann->account) == "Signed on"; }));
+    EXPECT_EQ(button->text(), "Sign Off");
+    button->click();
+    EXPECT_TRUE(eventually([&] { return !oscar.isOnline("Ann Example"); }));
+    EXPECT_EQ(button->text(), "Sign On");
+
+    auto* enabled = child<QCheckBox>(pane, "aimEnabled");
+    auto* accounts = child<QGroupBox>(pane, "AIM Accounts");
+    EXPECT_TRUE(accounts->isVisible());
+    enabled->click();
+    EXPECT_FALSE(ann->networks->aimEnabled());
+    EXPECT_FALSE(accounts->isVisible());
+    EXPECT_EQ(ann->networks->accounts().size(), 1u) << "turned off, the accounts stay stored";
+    enabled->click();
+    EXPECT_TRUE(accounts->isVisible());
+}
+
+TEST_F(OutsideWindows, TheSheetAddsEditsAndRemovesAnAccount) {
+    Networks networks(*defaults, NetworkServices{});
+    AccountsSettingsView pane(networks);
+    pane.show();
+    child<QPushButton>(pane, "addAccount")->click();
+    NetworkAccountSheet* sheet = pane.sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "Add an AIM Account");
+    auto* save = child<QPushButton>(*sheet, "save");
+    EXPECT_EQ(save->text(), "Add");
+    EXPECT_FALSE(save->isEnabled());
+    // This build names no DEDE login host, so the sheet offers only another server.
+    auto* server = child<QComboBox>(*sheet, "server");
+    EXPECT_EQ(server->count(), 1);
+    QTest::keyClicks(child<QLineEdit>(*sheet, "screenName"), "  Ann Example ");
+    QTest::keyClicks(child<QLineEdit>(*sheet, "password"), "ann-pass");
+    EXPECT_FALSE(save->isEnabled()) << "no host yet";
+    QTest::keyClicks(child<QLineEdit>(*sheet, "host"), " 127.0.0.1 ");
+    auto* port = child<QLineEdit>(*sheet, "port");
+    EXPECT_EQ(port->text(), "5190");
+    auto* protocol = child<QComboBox>(*sheet, "protocol");
+    protocol->setCurrentIndex(1);
+    EXPECT_EQ(port->text(), "9898");
+    EXPECT_TRUE(child<QLabel>(*sheet, "tocNote")->isVisible());
+    protocol->setCurrentIndex(0);
+    port->setText(QString::number(oscar.port()));
+    ASSERT_TRUE(save->isEnabled());
+    save->click();
+    ASSERT_EQ(networks.accounts().size(), 1u);
+    NetworkAccount stored = networks.accounts()[0];
+    EXPECT_EQ(stored.screenName, "Ann Example");
+    EXPECT_EQ(stored.host, "127.0.0.1");
+    EXPECT_EQ(stored.port, oscar.port());
+    EXPECT_EQ(Keychain::password(stored.keychainAccount()), "ann-pass");
+    ASSERT_TRUE(eventually([&] { return rowButton(pane, stored, "edit") != nullptr; }));
+
+    // Editing with an empty password keeps the stored one; the account keeps its place and signs on.
+    rowButton(pane, stored, "edit")->click();
+    sheet = pane.sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->windowTitle(), "AIM Account");
+    EXPECT_EQ(child<QLineEdit>(*sheet, "host")->text(), "127.0.0.1");
+    child<QCheckBox>(*sheet, "autoSignOn")->setChecked(false);
+    child<QPlainTextEdit>(*sheet, "profile")->setPlainText("Hello from Ann");
+    child<QPushButton>(*sheet, "save")->click();
+    stored = networks.accounts()[0];
+    EXPECT_FALSE(stored.autoSignOn);
+    EXPECT_EQ(stored.profile, "Hello from Ann");
+    EXPECT_EQ(Keychain::password(stored.keychainAccount()), "ann-pass");
+    networks.signOn(QUuid::fromString(QString::fromStdString(stored.id)));
+    EXPECT_TRUE(eventually([&] { return oscar.isOnline("Ann Example"); })) << "the stored password signs on";
+
+    ASSERT_TRUE(eventually([&] { return rowButton(pane, stored, "edit") != nullptr; }));
+    rowButton(pane, stored, "edit")->click();
+    child<QPushButton>(*pane.sheet(), "removeAccount")->click();
+    EXPECT_TRUE(networks.accounts().empty());
+    EXPECT_EQ(Keychain::password(stored.keychainAccount()), std::nullopt);
+    EXPECT_TRUE(eventually([&] { return !oscar.isOnline("Ann Example"); }));
+}
+
+TEST_F(OutsideWindows, TheIMWindowSendsReceivesAndPassesTyping) {
+    auto ann = member("Ann Example", "ann-pass");
+    auto bob = member("Bob Smith", "bob-pass");
+    ASSERT_TRUE(ann->signOn());
+    ASSERT_TRUE(bob->signOn());
+    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
+    auto* window = new NetworkIMWindow(*ann->networks, *defaults, windows, targetFor(*ann, "Bob Smith"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    EXPECT_TRUE(ann->connection().conversations().contains("bobsmith")) << "started on showing";
+    EXPECT_EQ(window->windowTitle(), "Bob Smith — Instant Message (127.0.0.1)");
+
+    auto* send = child<QPushButton>(*window, "send");
+    EXPECT_FALSE(send->isEnabled());
+    QTest::keyClicks(&window->draft(), "  hello bob ");
+    EXPECT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.typing().contains("annexample"); }));
+    QTest::keyClick(&window->draft(), Qt::Key_Return);
+    EXPECT_TRUE(window->draft().text().isEmpty());
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.conversations().contains("annexample"); }));
+    EXPECT_EQ(bob->connection().conversations().at("annexample")[0].text, "hello bob");
+    EXPECT_TRUE(eventually([&] { return window->log()->model().rowCount() == 1; }));
+
+    bob->connection().setTyping("annexample", true);
+    auto* typing = child<QLabel>(*window, "typingLabel");
+    EXPECT_TRUE(eventually([&] { return typing->isVisible(); }));
+    EXPECT_EQ(typing->text(), "Bob Smith is typing…");
+    bob->connection().sendIM("annexample", "<b>hi</b> ann");
+    EXPECT_TRUE(eventually([&] { return window->log()->model().rowCount() == 2; }));
+    EXPECT_FALSE(typing->isVisible());
+
+    // Closing with text in the field ends the typing notice.
+    QTest::keyClicks(&window->draft(), "half a thought");
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.typing().contains("annexample"); }));
+    window->close();
+    EXPECT_TRUE(bob->waitFor([](NetworkConnection& c) { return !c.typing().contains("annexample"); }));
+}
+
+TEST_F(OutsideWindows, TheIMWindowFollowsSignOffAndAGoneAccount) {
+    auto ann = member("Ann Example", "ann-pass");
+    ASSERT_TRUE(ann->signOn());
+    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
+    NetworkIMWindow window(*ann->networks, *defaults, windows, targetFor(*ann, "Bob Smith"));
+    window.show();
+    auto* draft = &window.draft();
+    QTest::keyClicks(draft, "/buzz");
+    ann->networks->signOff(ann->id());
+    EXPECT_TRUE(eventually([&] { return !draft->isEnabled(); }));
+    EXPECT_EQ(draft->text(), "/buzz");
+
+    NetworkIMWindow gone(*ann->networks, *defaults, windows, "/" + targetFor(*ann, "Bob Smith"));
+    EXPECT_EQ(child<QLabel>(gone, "goneText")->text(), "That AIM account isn't in Settings → Accounts anymore.");
+    NetworkInfoWindow goneInfo(*ann->networks, windows, "not-a-uuid/bobsmith");
+    EXPECT_NE(goneInfo.findChild<QLabel*>("goneText"), nullptr);
+}
+
+TEST_F(OutsideWindows, TheInfoWindowShowsTheOtherAccountsProfile) {
+    auto ann = member("Ann Example", "ann-pass");
+    auto bob = member("Bob Smith", "bob-pass");
+    // A profile saved with the account goes to the server as part of the sign-on.
+    bob->account.profile = "<img src=\"file:///etc/passwd\"> Bob's profile";
+    bob->networks->save(bob->account, std::nullopt);
+    ASSERT_TRUE(ann->signOn());
+    ASSERT_TRUE(bob->signOn());
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online;
+    }));
+    WindowRegistry windows(*makeClient(), *defaults, *ann->networks);
+    NetworkInfoWindow window(*ann->networks, windows, targetFor(*ann, "Bob Smith"));
+    window.show();
+    auto* pages = child<QStackedWidget>(window, "infoPages");
+    ASSERT_TRUE(eventually([&] { return window.findChild<QLabel*>("profile") != nullptr; }))
+        << child<QLabel>(window, "unavailableText")->text().toStdString();
+    auto* profile = child<QLabel>(window, "profile");
+    EXPECT_EQ(profile->textFormat(), Qt::PlainText);
+    EXPECT_EQ(profile->text().remove(QChar(0x200B)), "<img src=\"file:///etc/passwd\"> Bob's profile");
+    EXPECT_EQ(pages->currentIndex(), 2);
+    EXPECT_EQ(window.windowTitle(), "Bob Smith: Info (127.0.0.1)");
+
+    // Refresh turns the panel into the spinner until the answer comes again.
+    child<QPushButton>(window, "refresh")->click();
+    EXPECT_EQ(pages->currentIndex(), 0);
+    EXPECT_TRUE(eventually([&] { return pages->currentIndex() == 2; }));
+
+    // Signed off, the connection cannot ask: "No Profile" with its reason.
+    ann->networks->signOff(ann->id());
+    child<QPushButton>(window, "refresh")->click();
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_FALSE(child<QLabel>(window, "unavailableText")->text().isEmpty());
+}
+
+TEST_F(OutsideWindows, AnIncomingIMOpensItsWindowThroughTheMainWindow) {
+    auto ann = member("Ann Example", "ann-pass");
+    auto bob = member("Bob Smith", "bob-pass");
+    ASSERT_TRUE(ann->signOn());
+    ASSERT_TRUE(bob->signOn());
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, *ann->networks);
+    MainWindow main(*client, *defaults, windows);
+    main.show();
+    bob->connection().sendIM("annexample", "knock knock");
+    const std::string target = targetFor(*ann, "Bob Smith");
+    ASSERT_TRUE(eventually([&] { return windows.find("aim", target) != nullptr; }));
+    auto* window = windows.find("aim", target)->findChild<NetworkIMWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->target(), target);
+    // The info button opens the info window for the same target, and a second opening raises it.
+    child<QToolButton>(*window, "getInfo")->click();
+    QWidget* info = windows.find("aiminfo", target);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(windows.open("aiminfo", target), info);
+    for (QWidget* open : windows.windows()) {
+        open->close();
+    }
+}
+
+TEST_F(OutsideWindows, AddBuddyLandsInTheServersBuddyList) {
+    auto ann = member("Ann Example", "ann-pass");
+    ASSERT_TRUE(ann->signOn());
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return !c.groups().empty(); }));
+    QWidget host;
+    host.show();
+    auto* sheet = new AddNetworkBuddySheet(ann->connection(), std::string("Family"), &host);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+    auto* group = child<QComboBox>(*sheet, "group");
+    ASSERT_EQ(group->count(), 2);
+    EXPECT_EQ(group->itemText(0), "Buddies");
+    EXPECT_EQ(group->currentText(), "Family");
+    auto* add = child<QPushButton>(*sheet, "add");
+    QTest::keyClicks(child<QLineEdit>(*sheet, "screenName"), " \t");
+    EXPECT_FALSE(add->isEnabled());
+    child<QLineEdit>(*sheet, "screenName")->clear();
+    QTest::keyClicks(child<QLineEdit>(*sheet, "screenName"), "Cy Press");
+    group->activated(0);
+    group->setCurrentIndex(0);
+    EXPECT_EQ(sheet->group(), "Buddies");
+    add->click();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) {
+        return !c.groups().empty() && c.groups()[0].buddies.size() == 2;
+    }));
+    EXPECT_EQ(ann->connection().problem(), std::nullopt);
+}
+
+TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
+    aimtest::LoopbackTOCServer toc;
+    ASSERT_TRUE(toc.start());
+    toc.addAccount("Tia Toc", "tia-pass", {{"Pals", {"Ron Toc"}}});
+    toc.addAccount("Ron Toc", "ron-pass", {{"Pals", {"Tia Toc"}}}, "Ron's TOC profile");
+    testing::OutsideMember tia("Tia Toc", AIMProtocol::toc, toc.port(), "tia-pass");
+    ASSERT_TRUE(tia.signOn()) << tia.connection().state().text;
+    WindowRegistry windows(*makeClient(), *defaults, *tia.networks);
+    NetworkIMWindow im(*tia.networks, *defaults, windows, targetFor(tia, "Ron Toc"));
+    im.show();
+    const auto subtitleShows = [&](const QString& text) {
+        for (QLabel* label : im.findChild<HeaderStrip*>()->findChildren<QLabel*>()) {
+            if (label->text() == text) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually([&] { return subtitleShows("Offline · AIM on 127.0.0.1"); }));
+    testing::OutsideMember ron("Ron Toc", AIMProtocol::toc, toc.port(), "ron-pass");
+    ASSERT_TRUE(ron.signOn());
+    EXPECT_TRUE(eventually([&] { return subtitleShows("Online · AIM on 127.0.0.1"); }));
+    NetworkInfoWindow info(*tia.networks, windows, targetFor(tia, "Ron Toc"));
+    info.show();
+    ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
+    EXPECT_TRUE(child<QLabel>(info, "profile")->text().remove(QChar(0x200B)).contains("Ron's TOC profile"))
+        << child<QLabel>(info, "profile")->text().toStdString();
+}
+
+} // namespace
+} // namespace velmorin
