@@ -128,6 +128,20 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
     EXPECT_EQ(actions().back(), (AdminAction{.kind = "announce", .text = "Restarting at 9"}));
 }
 
+TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
+    signOn(ada, "Ada", "op-secret-7");
+    AdminServerPane pane(ada.models(), std::nullopt);
+    pane.resize(600, 1320);
+    ASSERT_TRUE(testing::eventually([&] { return pane.info().has_value(); }));
+    settle();
+    EXPECT_EQ(shownText(pane.findChild<QLabel*>("summary")),
+              "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: sk8rgrrl (#10001)");
+    // No picture approval offered, no welcome IM: neither section shows.
+    EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
+    EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);
+    testing::saveScreenshots(pane, "admin-server-pane-sample");
+}
+
 TEST_F(PanesTest, ServerPaneFailureAndTimeOut) {
     signOn(ada, "Ada", "op-secret-7");
     server.admin().answerNext<client::AdminQueryMessage>("server", std::nullopt);
@@ -224,6 +238,22 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.invites().empty(); }));
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("failure")), "Try later.");
+}
+
+TEST_F(PanesTest, APaneGoneBeforeItsAnswersHearsNothing) {
+    signOn(ada, "Ada", "op-secret-7");
+    server.admin().holding = true;
+    auto invites = std::make_unique<AdminInvitesPane>(ada.models());
+    auto pane = std::make_unique<AdminServerPane>(ada.models(), std::nullopt);
+    invites->create();
+    ASSERT_TRUE(testing::eventually([&] { return queries() == 2 && actions().size() == 1; }));
+    invites.reset();
+    pane.reset();
+    server.releaseAdminAnswers();
+    ada.timers.advance(AdminLoader::answerTime);
+    QTest::qWait(100);
+    // No reload followed the batch's answer.
+    EXPECT_EQ(queries(), 2U);
 }
 
 } // namespace
