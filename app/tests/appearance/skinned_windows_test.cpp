@@ -9,6 +9,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -221,7 +222,7 @@ protected:
 TEST_F(SkinnedBuddyListTest, BuddyList) {
     SampleSkin skin;
     WindowRegistry windows(*client, *defaults);
-    auto* list = new BuddyListWindow(*client, networks, *defaults, windows);
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*client), *client, networks, *defaults, windows);
     ColorwayFrame window(list);
     window.resize(300, 460);
     window.show();
