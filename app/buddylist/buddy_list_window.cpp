@@ -17,6 +17,7 @@
 #include "app/frame/reconnecting_banner.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/people/interests_sheet.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -574,7 +575,9 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
     case Kind::newGroupChat: return slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"), host);
     case Kind::challenge: return slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"), host);
     case Kind::recoveryCode: return slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code"), host);
-    case Kind::interests: return slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests"), host);
+    case Kind::interests:
+        return new InterestsSheet(client_.buddyList(), client_.account(), client_.operators(),
+                                  client_.account().firstSignOnInterests().value_or(Interests{}), host);
     case Kind::addBuddy: return new AddBuddySheet(client_.buddyList(), addPrefill_, host);
     case Kind::gallery: return slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery"), host);
     case Kind::report: return slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report"), host);

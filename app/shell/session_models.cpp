@@ -14,4 +14,16 @@ IMWindow::Models imWindow(ChatClient& client) {
             .server = LinkWarning::sessionServer(client)};
 }
 
+ProfileWindow::Models profileWindow(ChatClient& client) {
+    return {.buddyList = client.buddyList(),
+            .account = client.account(),
+            .operators = client.operators(),
+            .conversations = client.conversations(),
+            .server = LinkWarning::sessionServer(client)};
+}
+
+FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
+    return {.buddyList = client.buddyList(), .account = client.account()};
+}
+
 } // namespace velmorin::SessionModels

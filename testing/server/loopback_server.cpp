@@ -251,6 +251,11 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::setHistoryBackup,
         &LoopbackServer::getHistoryBackup,
         &LoopbackServer::setAppearance,
+        &LoopbackServer::getProfile,
+        &LoopbackServer::setProfile,
+        &LoopbackServer::rename,
+        &LoopbackServer::searchMembers,
+        &LoopbackServer::randomPartner,
     };
     // clang-format on
     // The row whose handler takes the message's case handles it. Each row asks only for its own case,

@@ -12,6 +12,7 @@
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/chats/group_chat_message.hpp"
 #include "protocol/records/messages/history_im.hpp"
+#include "protocol/records/members/profile.hpp"
 #include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/rooms/occupant.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -90,6 +91,9 @@ public:
         // A resident member, present with no connection of their own: the server answers each IM to
         // them with this function's text, a moment later (the demo server's members).
         std::function<std::string(const std::string& text)> answers;
+        // What the member's profile says; the server fills in the name, number, avatar and status.
+        // Without one the member has no profile to show and is not listed.
+        std::optional<Profile> profile;
     };
 
     struct Room {
@@ -251,6 +255,15 @@ private:
     GroupChatMember memberOf(const Account& account) const;
     void post(GroupChatRecord& record, GroupChatMessage line);
     void tellMembers(const GroupChatRecord& record, const ServerMessage& message, const std::string& except = {});
+
+    // Profiles, renames, the White Pages and Random Chat (loopback_people.cpp).
+    bool getProfile(Peer& peer, const Tag& tag, const client::GetProfile& message);
+    bool setProfile(Peer& peer, const Tag& tag, const client::SetProfile& message);
+    bool rename(Peer& peer, const Tag& tag, const client::Rename& message);
+    bool searchMembers(Peer& peer, const Tag& tag, const client::SearchMembers& message);
+    bool randomPartner(Peer& peer, const Tag& tag, const client::RandomPartner& message);
+    Profile profileOf(const Account& account) const;
+    MemberSummary summaryOf(const Account& account) const;
 
     // The member's appearance, kept for all their connections (loopback_appearance.cpp).
     bool setAppearance(Peer& peer, const Tag& tag, const client::SetAppearance& message);
