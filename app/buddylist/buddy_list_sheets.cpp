@@ -7,12 +7,14 @@
 #include "app/encryption/devices_sheet.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/outside/add_network_buddy_sheet.hpp"
+#include "app/people/interests_sheet.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -88,7 +90,10 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }},
         {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
-         slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests")),
+         [this, &account](QWidget* host, const std::string&) {
+             return new InterestsSheet(client_.buddyList(), account, client_.operators(),
+                                       account.firstSignOnInterests().value_or(Interests{}), host);
+         },
          [this, &account](const std::string&) {
              account.setFirstSignOnInterests(std::nullopt);
              client_.startTourIfNew();

@@ -37,4 +37,16 @@ AdminModels admin(ChatClient& client) {
     return {.operators = client.operators(), .account = client.account(), .session = client, .timers = timers};
 }
 
+ProfileWindow::Models profileWindow(ChatClient& client) {
+    return {.buddyList = client.buddyList(),
+            .account = client.account(),
+            .operators = client.operators(),
+            .conversations = client.conversations(),
+            .server = LinkWarning::sessionServer(client)};
+}
+
+FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
+    return {.buddyList = client.buddyList(), .account = client.account()};
+}
+
 } // namespace velmorin::SessionModels

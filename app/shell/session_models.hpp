@@ -4,6 +4,8 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/admin/admin_models.hpp"
 #include "app/im/im_window.hpp"
+#include "app/people/find_people_window.hpp"
+#include "app/people/profile_window.hpp"
 
 namespace velmorin {
 
@@ -16,6 +18,8 @@ BuddyListWindow::Models buddyListWindow(ChatClient& client);
 // The signed-on server as "host:port" while the session lives, for the gate of links.
 LinkWarning::ServerSource server(const ChatClient& client);
 AdminModels admin(ChatClient& client);
+ProfileWindow::Models profileWindow(ChatClient& client);
+FindPeopleWindow::Models findPeopleWindow(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

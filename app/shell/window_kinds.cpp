@@ -4,6 +4,8 @@
 #include "app/im/im_window.hpp"
 #include "app/outside/network_im_window.hpp"
 #include "app/outside/network_info_window.hpp"
+#include "app/people/find_people_window.hpp"
+#include "app/people/profile_window.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
@@ -44,6 +46,26 @@ QWidget* aimInfoContent(WindowContext& context, const std::optional<std::string>
     return new NetworkInfoWindow(context.networks, context.windows, *target);
 }
 
+// Opens a window of a kind with a value, for the windows that open others.
+std::function<void(const std::string&, const std::optional<std::string>&)> opener(WindowRegistry& windows) {
+    return [&windows](const std::string& kind, const std::optional<std::string>& value) { windows.open(kind, value); };
+}
+
+// One window per member key; without a key there is nothing to show.
+QWidget* profileContent(WindowContext& context, const std::optional<std::string>& key) {
+    if (!key) {
+        return new QWidget;
+    }
+    // The report sheet is not built yet: reporting from a profile does nothing until it is.
+    return new ProfileWindow(SessionModels::profileWindow(context.client), opener(context.windows), {}, *key);
+}
+
+// Without a value the search starts from an empty text.
+QWidget* findContent(WindowContext& context, const std::optional<std::string>& query) {
+    return new FindPeopleWindow(SessionModels::findPeopleWindow(context.client), opener(context.windows),
+                                query.value_or(""));
+}
+
 QWidget* settingsContent(WindowContext& context, const std::optional<std::string>&) {
     WindowRegistry& windows = context.windows;
     return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); },
@@ -71,11 +93,10 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, emptyContent},
         {"room", Shape::group, "Chat", {860, 640}, false, emptyContent},
-        {"profile", Shape::group, "Info", {380, 440}, false, emptyContent},
+        {"profile", Shape::group, "Info", {380, 440}, false, profileContent},
         {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, emptyContent},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
-        // Without a value the search starts from an empty text.
-        {"find", Shape::group, "Find People", {460, 560}, false, emptyContent},
+        {"find", Shape::group, "Find People", {460, 560}, false, findContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, adminContent},
         {"directory", Shape::single, "Room Directory", {420, 440}, true, emptyContent},

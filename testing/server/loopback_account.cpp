@@ -58,45 +58,6 @@ std::optional<std::string> LoopbackServer::refusedCredentials(const Account& acc
     return std::nullopt;
 }
 
-Profile LoopbackServer::ownProfile(const Account& account) const {
-    Profile profile;
-    profile.name = account.name;
-    profile.number = account.number;
-    profile.avatar = account.avatar;
-    profile.status = isSignedOn(account.name) ? account.status : Status::offline;
-    profile.messagesFrom = account.messagesFrom.value_or(MessagePolicy::everyone);
-    profile.requireAuthorization = account.requireAuthorization;
-    return profile;
-}
-
-bool LoopbackServer::getProfile(Peer& peer, const Tag& tag, const client::GetProfile& message) {
-    const Account* asked = account(message.name);
-    if (asked == nullptr) {
-        write(peer, server::Error{.message = "There's no member by that name."}, tag);
-        return true;
-    }
-    Profile profile = ownProfile(*asked);
-    if (asked != me(peer)) {
-        // Another member's settings are theirs.
-        profile.messagesFrom.reset();
-        profile.requireAuthorization.reset();
-    }
-    write(peer, server::ProfileMessage{.info = profile}, tag);
-    return true;
-}
-
-bool LoopbackServer::setProfile(Peer& peer, const Tag& tag, const client::SetProfile& message) {
-    Account* mine = me(peer);
-    if (message.messagesFrom) {
-        mine->messagesFrom = message.messagesFrom;
-    }
-    if (message.requireAuthorization) {
-        mine->requireAuthorization = *message.requireAuthorization;
-    }
-    write(peer, server::ProfileMessage{.info = ownProfile(*mine)}, tag);
-    return true;
-}
-
 bool LoopbackServer::block(Peer& peer, const Tag&, const client::Block& message) {
     Account* mine = me(peer);
     const Account* other = account(message.name);

@@ -281,6 +281,9 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::cancelInvite,
         &LoopbackServer::adminQuery,
         &LoopbackServer::adminAction,
+        &LoopbackServer::rename,
+        &LoopbackServer::searchMembers,
+        &LoopbackServer::randomPartner,
     };
     // clang-format on
     // The row whose handler takes the message's case handles it. Each row asks only for its own case,

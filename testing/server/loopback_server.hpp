@@ -12,6 +12,7 @@
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/chats/group_chat_message.hpp"
 #include "protocol/records/messages/history_im.hpp"
+#include "protocol/records/members/profile.hpp"
 #include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/rooms/occupant.hpp"
 #include "protocol/records/devices/remembered_device.hpp"
@@ -114,6 +115,9 @@ public:
         std::vector<MemberInvite> invites;
         // Invites made this month, against the allowance.
         int64_t invitesMade = 0;
+        // What the member's profile says; the server fills in the name, number, avatar and status.
+        // Without one the member has no profile to show and is not listed.
+        std::optional<Profile> profile;
     };
 
     struct Room {
@@ -284,8 +288,6 @@ private:
     // The refusal of a password or, while sign-in codes are on, of a code; nothing when both are right.
     std::optional<std::string> refusedCredentials(const Account& account, const std::string& password,
                                                   const std::optional<std::string>& code) const;
-    bool getProfile(Peer& peer, const Tag& tag, const client::GetProfile& message);
-    bool setProfile(Peer& peer, const Tag& tag, const client::SetProfile& message);
     bool block(Peer& peer, const Tag& tag, const client::Block& message);
     bool unblock(Peer& peer, const Tag& tag, const client::Unblock& message);
     bool report(Peer& peer, const Tag& tag, const client::Report& message);
@@ -305,9 +307,16 @@ private:
     bool getInvites(Peer& peer, const Tag& tag, const client::GetInvites&);
     bool createInvite(Peer& peer, const Tag& tag, const client::CreateInvite&);
     bool cancelInvite(Peer& peer, const Tag& tag, const client::CancelInvite& message);
-    Profile ownProfile(const Account& account) const;
     server::TwoFactor twoFactorOf(const Account& account) const;
     server::MyInvites invitesOf(const Account& account) const;
+    // Profiles, renames, the White Pages and Random Chat (loopback_people.cpp).
+    bool getProfile(Peer& peer, const Tag& tag, const client::GetProfile& message);
+    bool setProfile(Peer& peer, const Tag& tag, const client::SetProfile& message);
+    bool rename(Peer& peer, const Tag& tag, const client::Rename& message);
+    bool searchMembers(Peer& peer, const Tag& tag, const client::SearchMembers& message);
+    bool randomPartner(Peer& peer, const Tag& tag, const client::RandomPartner& message);
+    Profile profileOf(const Account& account) const;
+    MemberSummary summaryOf(const Account& account) const;
 
     // The member's appearance, kept for all their connections (loopback_appearance.cpp).
     bool setAppearance(Peer& peer, const Tag& tag, const client::SetAppearance& message);

@@ -22,25 +22,29 @@ inline QPalette darkPalette() {
     palette.setColor(QPalette::PlaceholderText, QColor(0x8e, 0x8e, 0x93));
     palette.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3a, 0x3d));
     palette.setColor(QPalette::ToolTipText, QColor(0xe8, 0xe8, 0xea));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, QColor(0x70, 0x70, 0x75));
+    }
     return palette;
 }
 
 // Makes the widget afresh in the light and then the dark look, and saves each as <name> and <name>-dark.
 inline void saveLightAndDark(const std::function<std::unique_ptr<QWidget>()>& make, const QString& name) {
     const Look before = LookSource::shared().look();
+    const QPalette light = QApplication::palette();
     for (const bool dark : {false, true}) {
         Look look = before;
         look.isDark = dark;
         LookSource::shared().setLook(look);
+        // As the application draws dark: its palette is dark before any window is made.
+        QApplication::setPalette(dark ? darkPalette() : light);
         std::unique_ptr<QWidget> widget = make();
-        if (dark) {
-            widget->setPalette(darkPalette());
-        }
         widget->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(widget.get()));
         saveScreenshots(*widget, dark ? name + QStringLiteral("-dark") : name);
     }
     LookSource::shared().setLook(before);
+    QApplication::setPalette(light);
 }
 
 } // namespace velmorin::testing

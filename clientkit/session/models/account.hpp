@@ -160,6 +160,8 @@ public:
     // The saved profile arrives as an ordinary message, which stores it (account_requests.cpp).
     void saveProfile(const ProfileDraft& profile, RefusalDone done);
     void savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization, RefusalDone done);
+    // The interests alone, untagged: no answer is awaited (the newcomer's interests sheet).
+    void saveInterests(const std::vector<std::string>& interests);
 
     void apply(const server::Devices& message);
     void apply(const server::TwoFactor& message);

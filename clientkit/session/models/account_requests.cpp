@@ -26,4 +26,8 @@ void Account::savePrivacy(MessagePolicy messagesFrom, bool requireAuthorization,
         completing<server::ProfileMessage>(done, true), lostHandler(done));
 }
 
+void Account::saveInterests(const std::vector<std::string>& interests) {
+    session_.send(client::SetProfile{.interests = interests});
+}
+
 } // namespace velmorin

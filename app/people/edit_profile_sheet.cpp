@@ -1,0 +1,268 @@
+#include "app/people/edit_profile_sheet.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/country_picker.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QColor red() { return {0xff, 0x3b, 0x30}; }
+
+QLabel* caption(const QString& words, const QString& name) {
+    auto* label = new WrappingLabel(words);
+    label->setObjectName(name);
+    label->setFont(TextStyles::font(TextRole::caption));
+    return label;
+}
+
+} // namespace
+
+EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidget* parent, Clock now)
+    : QDialog(parent), account_(account), buddyList_(buddyList),
+      now_(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); })) {
+    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = EncryptionLook::sheetColumn(
+        *this, {"editProfileSheet", QStringLiteral("Edit My Profile"), 420, 12, TextStyles::font(TextRole::headline)});
+
+    auto* nameBox = new QFrame;
+    nameBox->setFrameShape(QFrame::StyledPanel);
+    auto* nameColumn = new QVBoxLayout(nameBox);
+    nameColumn->setSpacing(6);
+    auto* nameRow = new QHBoxLayout;
+    newName_ = new QLineEdit(text(account_.screenName()));
+    newName_->setObjectName(QStringLiteral("screenName"));
+    newName_->setAccessibleName(QStringLiteral("Screen name"));
+    newName_->setPlaceholderText(QStringLiteral("Screen name"));
+    nameRow->addWidget(newName_, 1);
+    renameButton_ = new QPushButton(QStringLiteral("Change Screen Name"));
+    renameButton_->setObjectName(QStringLiteral("changeScreenName"));
+    renameButton_->setAutoDefault(false);
+    connect(renameButton_, &QPushButton::clicked, this, &EditProfileSheet::rename);
+    nameRow->addWidget(renameButton_);
+    nameColumn->addLayout(nameRow);
+    auto* explanation = caption(QStringLiteral("Your Vel # never changes, and your buddies keep you on their lists. Changing "
+                                               "only capitalization is always free; other changes are limited, and your old "
+                                               "name stays reserved for you for a while and is listed on your profile."),
+                                QStringLiteral("renameExplanation"));
+    EncryptionLook::makeSecondary(*explanation);
+    nameColumn->addWidget(explanation);
+    renameMessage_ = caption(QString(), QStringLiteral("renameMessage"));
+    renameMessage_->hide();
+    nameColumn->addWidget(renameMessage_);
+    column->addWidget(nameBox);
+
+    auto* form = form_ = new QFormLayout;
+    location_ = new QLineEdit;
+    location_->setObjectName(QStringLiteral("location"));
+    location_->setPlaceholderText(QStringLiteral("e.g. Corkhollow Labs"));
+    form->addRow(QStringLiteral("Location"), location_);
+    country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Don't show"));
+    country_->setObjectName(QStringLiteral("country"));
+    form->addRow(country_->title(), country_);
+    interests_ = new QLineEdit;
+    interests_->setObjectName(QStringLiteral("interests"));
+    interests_->setPlaceholderText(QStringLiteral("BBSes, chiptunes, puzzle games"));
+    form->addRow(QStringLiteral("Interests"), interests_);
+    auto toggle = [&](const QString& words, const QString& name) {
+        auto* box = new QCheckBox(words);
+        box->setObjectName(name);
+        form->addRow(QString(), box);
+        return box;
+    };
+    showLastSeen_ = toggle(QStringLiteral("Show others when I was last online"), QStringLiteral("showLastSeen"));
+    showLastSeen_->setChecked(true);
+    searchable_ = toggle(QStringLiteral("List me in the White Pages"), QStringLiteral("searchable"));
+    searchable_->setChecked(true);
+    randomChat_ = toggle(QStringLiteral("Available for Random Chat"), QStringLiteral("randomChat"));
+    randomChat_->setToolTip(QStringLiteral("Lets people you don't know yet be matched with you and message you."));
+    hideFormerNames_ =
+        toggle(QStringLiteral("Hide my former names from people who don't have me as a buddy"), QStringLiteral("hideFormerNames"));
+    badgeDays_ = new QComboBox;
+    badgeDays_->setObjectName(QStringLiteral("badgeDays"));
+    badgeDays_->addItem(QStringLiteral("1 week"), 7);
+    badgeDays_->addItem(QStringLiteral("2 weeks"), 14);
+    badgeDays_->addItem(QStringLiteral("3 weeks"), 21);
+    badgeDays_->setToolTip(QStringLiteral("So people know to say hi while you're new."));
+    badgeDays_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    badgeRow_ = new QWidget;
+    auto* badgeLine = new QHBoxLayout(badgeRow_);
+    badgeLine->setContentsMargins(0, 0, 0, 0);
+    badgeLine->addWidget(badgeDays_);
+    badgeLine->addStretch();
+    form->addRow(QStringLiteral("Show \u201Cnew here\u201D for"), badgeRow_);
+    column->addLayout(form);
+
+    auto* aboutLabel = new QLabel(QStringLiteral("About me"));
+    column->addWidget(aboutLabel);
+    about_ = new QPlainTextEdit;
+    about_->setObjectName(QStringLiteral("about"));
+    about_->setFont(TextStyles::font(TextRole::body));
+    about_->setMinimumHeight(110);
+    column->addWidget(about_);
+    auto* counts = new QHBoxLayout;
+    aboutCount_ = new QLabel;
+    aboutCount_->setObjectName(QStringLiteral("aboutCount"));
+    aboutCount_->setFont(TextStyles::font(TextRole::caption));
+    counts->addWidget(aboutCount_);
+    auto* hint = new QLabel(QStringLiteral("Separate interests with commas (up to ") +
+                            QString::number(Profile::maximumInterests) + QStringLiteral(")."));
+    hint->setFont(TextStyles::font(TextRole::caption));
+    EncryptionLook::makeSecondary(*hint);
+    counts->addWidget(hint);
+    counts->addStretch();
+    column->addLayout(counts);
+    error_ = caption(QString(), QStringLiteral("saveError"));
+    EncryptionLook::setInk(*error_, red());
+    error_->hide();
+    column->addWidget(error_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    saveButton_ = new QPushButton(QStringLiteral("Save"));
+    saveButton_->setObjectName(QStringLiteral("save"));
+    saveButton_->setDefault(true);
+    connect(saveButton_, &QPushButton::clicked, this, &EditProfileSheet::save);
+    buttons->addWidget(saveButton_);
+    column->addLayout(buttons);
+
+    connect(newName_, &QLineEdit::textChanged, this, &EditProfileSheet::update);
+    connect(about_, &QPlainTextEdit::textChanged, this, &EditProfileSheet::update);
+    connect(&account_, &Account::screenNameChanged, this, &EditProfileSheet::update);
+    connect(&buddyList_, &BuddyList::profilesChanged, this, [this] {
+        fill(myProfile());
+        update();
+    });
+    fill(myProfile());
+    update();
+    buddyList_.loadProfile(account_.screenName());
+}
+
+const Profile* EditProfileSheet::myProfile() const {
+    const auto& profiles = buddyList_.profiles();
+    const auto found = profiles.find(unicode::lowercased(account_.screenName()));
+    return found != profiles.end() ? &found->second : nullptr;
+}
+
+void EditProfileSheet::fill(const Profile* profile) {
+    if (loaded_ || profile == nullptr) {
+        return;
+    }
+    loaded_ = true;
+    const EditProfileRules::Form form = EditProfileRules::from(*profile);
+    about_->setPlainText(text(form.about));
+    location_->setText(text(form.location));
+    interests_->setText(text(form.interests));
+    showLastSeen_->setChecked(form.showLastSeen);
+    searchable_->setChecked(form.searchable);
+    randomChat_->setChecked(form.randomChat);
+    hideFormerNames_->setChecked(form.hideFormerNames);
+    country_->setSelection(form.country);
+    const int days = badgeDays_->findData(QVariant::fromValue(static_cast<int>(form.badgeDays)));
+    badgeDays_->setCurrentIndex(days < 0 ? 0 : days);
+}
+
+EditProfileRules::Form EditProfileSheet::form() const {
+    return {.about = about_->toPlainText().toStdString(),
+            .location = location_->text().toStdString(),
+            .interests = interests_->text().toStdString(),
+            .showLastSeen = showLastSeen_->isChecked(),
+            .searchable = searchable_->isChecked(),
+            .randomChat = randomChat_->isChecked(),
+            .hideFormerNames = hideFormerNames_->isChecked(),
+            .country = country_->selection(),
+            .badgeDays = badgeDays_->currentData().toInt()};
+}
+
+void EditProfileSheet::update() {
+    const std::string about = about_->toPlainText().toStdString();
+    renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));
+    renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
+    aboutCount_->setText(text(EditProfileRules::aboutCount(about)));
+    QColor secondary = palette().color(QPalette::WindowText);
+    secondary.setAlphaF(0.6F);
+    EncryptionLook::setInk(*aboutCount_, EditProfileRules::aboutTooLong(about) ? red() : secondary);
+    saveButton_->setText(saving_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
+    saveButton_->setEnabled(EditProfileRules::canSave(about, saving_));
+    form_->setRowVisible(badgeRow_, EditProfileRules::badgeRule(myProfile(), now_()));
+}
+
+void EditProfileSheet::rename() {
+    renaming_ = true;
+    renameMessage_->hide();
+    update();
+    QPointer<EditProfileSheet> self(this);
+    account_.changeScreenName(unicode::trimmedBlanks(newName_->text().toStdString()),
+                              [self](const std::optional<std::string>& error) {
+                                  if (!self) {
+                                      return;
+                                  }
+                                  self->renaming_ = false;
+                                  self->update();
+                                  auto show = [self](const std::string& message) {
+                                      if (!self) {
+                                          return;
+                                      }
+                                      self->renameMessage_->setText(text(message));
+                                      EncryptionLook::setInk(*self->renameMessage_,
+                                                             EditProfileRules::isSuccess(message) ? QColor(0x34, 0xc7, 0x59) : red());
+                                      self->renameMessage_->show();
+                                  };
+                                  if (error) {
+                                      show(*error);
+                                      return;
+                                  }
+                                  // The session applies the new name after this completion: read it on the next turn.
+                                  QTimer::singleShot(0, self, [self, show] {
+                                      if (self) {
+                                          show(EditProfileRules::renamed(self->account_.screenName()));
+                                      }
+                                  });
+                              });
+}
+
+void EditProfileSheet::save() {
+    saving_ = true;
+    error_->hide();
+    update();
+    QPointer<EditProfileSheet> self(this);
+    account_.saveProfile(EditProfileRules::draft(form(), EditProfileRules::badgeRule(myProfile(), now_())),
+                         [self](const std::optional<std::string>& error) {
+                             if (!self) {
+                                 return;
+                             }
+                             self->saving_ = false;
+                             self->update();
+                             if (error) {
+                                 self->error_->setText(text(*error));
+                                 self->error_->show();
+                                 return;
+                             }
+                             self->accept();
+                         });
+}
+
+} // namespace velmorin

@@ -1,0 +1,284 @@
+#include "app/people/find_people_window.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/people/find_people_rules.hpp"
+#include "app/people/member_row.hpp"
+#include "app/widgets/country_picker.hpp"
+#include "app/widgets/empty_state.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+} // namespace
+
+FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initialQuery,
+                                   std::optional<std::vector<MemberSummary>> preview, QWidget* parent)
+    : QWidget(parent), models_(models), open_(std::move(open)), initialQuery_(std::move(initialQuery)),
+      preview_(std::move(preview)) {
+    setObjectName(QStringLiteral("findPeopleWindow"));
+    setWindowTitle(QStringLiteral("Find People"));
+    setMinimumSize(420, 480);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new HeaderStrip(QStringLiteral("Find People"), QStringLiteral("The Velmorin White Pages")));
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(10, 10, 10, 10);
+    query_ = new QLineEdit;
+    query_->setObjectName(QStringLiteral("query"));
+    query_->setPlaceholderText(QStringLiteral("Name or interest"));
+    query_->setToolTip(QStringLiteral("Search by name, location, or interest"));
+    connect(query_, &QLineEdit::returnPressed, this, &FindPeopleWindow::search);
+    searchRow->addWidget(query_, 1);
+    country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Anywhere"));
+    country_->setObjectName(QStringLiteral("country"));
+    country_->setFixedWidth(130);
+    connect(country_, &CountryPicker::selectionChanged, this, &FindPeopleWindow::search);
+    searchRow->addWidget(country_);
+    onlineOnly_ = new QCheckBox(QStringLiteral("Online only"));
+    onlineOnly_->setObjectName(QStringLiteral("onlineOnly"));
+    connect(onlineOnly_, &QCheckBox::toggled, this, &FindPeopleWindow::search);
+    searchRow->addWidget(onlineOnly_);
+    searchButton_ = new QPushButton(QStringLiteral("Search"));
+    searchButton_->setObjectName(QStringLiteral("search"));
+    connect(searchButton_, &QPushButton::clicked, this, &FindPeopleWindow::search);
+    searchRow->addWidget(searchButton_);
+    column->addLayout(searchRow);
+
+    resultsArea_ = new QStackedWidget;
+    resultsArea_->setMinimumHeight(200);
+    model_ = new MemberListModel(this);
+    list_ = new QListView;
+    list_->setObjectName(QStringLiteral("results"));
+    list_->setModel(model_);
+    list_->setItemDelegate(new MemberRow(*model_, list_));
+    list_->setResizeMode(QListView::Adjust);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const MemberSummary* member = model_->member(index)) {
+            open_("profile", unicode::lowercased(member->name));
+        }
+    });
+    connect(list_, &QListView::customContextMenuRequested, this, &FindPeopleWindow::openMenu);
+    resultsArea_->addWidget(list_);
+    empty_ = new EmptyState;
+    empty_->setObjectName(QStringLiteral("resultsPanel"));
+    resultsArea_->addWidget(empty_);
+    column->addWidget(resultsArea_, 1);
+    moreNote_ = new QLabel(text(FindPeopleRules::moreNote()));
+    moreNote_->setObjectName(QStringLiteral("moreNote"));
+    moreNote_->setFont(TextStyles::font(TextRole::caption));
+    moreNote_->setContentsMargins(4, 4, 4, 4);
+    EncryptionLook::makeSecondary(*moreNote_);
+    moreNote_->hide();
+    column->addWidget(moreNote_);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    auto* random = new QWidget;
+    random->setObjectName(QStringLiteral("randomChat"));
+    random->setAutoFillBackground(true);
+    QPalette tinted = random->palette();
+    QColor gold = Theme::current().gold();
+    gold.setAlphaF(0.08f);
+    const QColor window = tinted.color(QPalette::Window);
+    tinted.setColor(QPalette::Window, QColor::fromRgbF(window.redF() * 0.92f + gold.redF() * 0.08f,
+                                                       window.greenF() * 0.92f + gold.greenF() * 0.08f,
+                                                       window.blueF() * 0.92f + gold.blueF() * 0.08f));
+    random->setPalette(tinted);
+    auto* randomColumn = new QVBoxLayout(random);
+    randomColumn->setContentsMargins(12, 12, 12, 12);
+    randomColumn->setSpacing(8);
+    auto* heading = new QHBoxLayout;
+    auto* die = new QLabel;
+    die->setPixmap(Symbols::pixmap("die.face.5", 16, palette().color(QPalette::WindowText), 2.0));
+    heading->addWidget(die);
+    auto* title = new QLabel(QStringLiteral("Random Chat"));
+    title->setFont(TextStyles::font(TextRole::headline));
+    heading->addWidget(title);
+    heading->addStretch();
+    randomColumn->addLayout(heading);
+    auto* about = new WrappingLabel(
+        QStringLiteral("Meet someone new. You'll be matched with a random member who's online and has opted in."));
+    about->setFont(TextStyles::font(TextRole::caption));
+    EncryptionLook::makeSecondary(*about);
+    randomColumn->addWidget(about);
+    auto* findRow = new QHBoxLayout;
+    interest_ = new QLineEdit;
+    interest_->setObjectName(QStringLiteral("interest"));
+    interest_->setPlaceholderText(QStringLiteral("Any interest (optional)"));
+    connect(interest_, &QLineEdit::returnPressed, this, &FindPeopleWindow::findSomeone);
+    findRow->addWidget(interest_, 1);
+    findButton_ = new QPushButton(QStringLiteral("Find Someone"));
+    findButton_->setObjectName(QStringLiteral("findSomeone"));
+    connect(findButton_, &QPushButton::clicked, this, &FindPeopleWindow::findSomeone);
+    findRow->addWidget(findButton_);
+    randomColumn->addLayout(findRow);
+    matchMessage_ = new WrappingLabel(QString());
+    matchMessage_->setObjectName(QStringLiteral("matchMessage"));
+    matchMessage_->setFont(TextStyles::font(TextRole::caption));
+    matchMessage_->hide();
+    randomColumn->addWidget(matchMessage_);
+    hint_ = new WrappingLabel(
+        QStringLiteral("Others can't find you for Random Chat until you turn it on in your profile."));
+    hint_->setObjectName(QStringLiteral("randomChatHint"));
+    hint_->setFont(TextStyles::font(TextRole::caption2));
+    EncryptionLook::makeSecondary(*hint_);
+    randomColumn->addWidget(hint_);
+    column->addWidget(random);
+
+    connect(&models_.buddyList, &BuddyList::profilesChanged, this, &FindPeopleWindow::updateHint);
+    updateHint();
+    showResults();
+}
+
+void FindPeopleWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    query_->setText(text(initialQuery_));
+    if (preview_) {
+        model_->setMembers(*preview_);
+        searched_ = true;
+        showResults();
+        return;
+    }
+    search();
+    models_.buddyList.loadProfile(models_.account.screenName());
+}
+
+void FindPeopleWindow::search() {
+    const int64_t number = ++searches_;
+    searching_ = true;
+    showResults();
+    const std::string sent = unicode::trimmedBlanks(query_->text().toStdString());
+    const std::string country = country_->selection();
+    QPointer<FindPeopleWindow> self(this);
+    models_.buddyList.searchMembers(
+        sent, onlineOnly_->isChecked(), country.empty() ? std::nullopt : std::optional<std::string>(country),
+        [self, number, sent](const Answer<BuddyList::SearchPage>& answer) {
+            // A later search has gone out since: its answer decides what shows.
+            if (!self || number != self->searches_) {
+                return;
+            }
+            self->searching_ = false;
+            self->searched_ = true;
+            self->searchedFor_ = sent;
+            if (const std::string* refusal = refusalOf(answer)) {
+                self->error_ = *refusal;
+                self->model_->setMembers({});
+                self->more_ = false;
+            } else {
+                const auto& page = std::get<BuddyList::SearchPage>(answer);
+                self->error_.reset();
+                self->model_->setMembers(page.members);
+                self->more_ = page.more;
+            }
+            self->showResults();
+        });
+}
+
+void FindPeopleWindow::showResults() {
+    searchButton_->setText(searching_ ? QStringLiteral("Searching\u2026") : QStringLiteral("Search"));
+    searchButton_->setEnabled(!searching_);
+    moreNote_->setVisible(more_);
+    using Panel = FindPeopleRules::Panel;
+    const Panel panel = FindPeopleRules::panel({.error = error_.has_value(),
+                                                .searched = searched_,
+                                                .empty = model_->members().empty(),
+                                                .searchedFor = searchedFor_,
+                                                .country = country_->selection(),
+                                                .onlineOnly = onlineOnly_->isChecked()});
+    switch (panel) {
+    case Panel::cantSearch:
+        empty_->show("exclamationmark.triangle", QStringLiteral("Can't Search"), text(*error_));
+        break;
+    case Panel::nobodyFound:
+        empty_->show("magnifyingglass", QStringLiteral("Nobody Found"),
+                     QStringLiteral("Try another name, place, or interest, or a different country."));
+        break;
+    case Panel::nobodyListed:
+        empty_->show("person.2", QStringLiteral("Nobody Listed Yet"),
+                     QStringLiteral("Members who list themselves in the White Pages show up here."));
+        break;
+    case Panel::list: break;
+    }
+    resultsArea_->setCurrentWidget(panel == Panel::list ? static_cast<QWidget*>(list_) : empty_);
+}
+
+void FindPeopleWindow::findSomeone() {
+    matching_ = true;
+    findButton_->setText(QStringLiteral("Looking\u2026"));
+    findButton_->setEnabled(false);
+    matchMessage_->hide();
+    const std::string interest = unicode::trimmedBlanks(interest_->text().toStdString());
+    QPointer<FindPeopleWindow> self(this);
+    models_.buddyList.findRandomPartner(interest.empty() ? std::nullopt : std::optional<std::string>(interest),
+                                        [self](const Answer<MemberSummary>& answer) {
+                                            if (!self) {
+                                                return;
+                                            }
+                                            self->matching_ = false;
+                                            self->findButton_->setText(QStringLiteral("Find Someone"));
+                                            self->findButton_->setEnabled(true);
+                                            if (const std::string* refusal = refusalOf(answer)) {
+                                                self->matchMessage_->setText(text(*refusal));
+                                                self->matchMessage_->show();
+                                                return;
+                                            }
+                                            const auto& partner = std::get<MemberSummary>(answer);
+                                            self->matchMessage_->setText(text(FindPeopleRules::matched(partner)));
+                                            self->matchMessage_->show();
+                                            self->open_("im", unicode::lowercased(partner.name));
+                                        });
+}
+
+void FindPeopleWindow::updateHint() {
+    const auto& profiles = models_.buddyList.profiles();
+    const auto own = profiles.find(unicode::lowercased(models_.account.screenName()));
+    hint_->setVisible(FindPeopleRules::showsRandomChatHint(own != profiles.end() ? &own->second : nullptr));
+}
+
+void FindPeopleWindow::openMenu(const QPoint& at) {
+    const MemberSummary* member = model_->member(list_->indexAt(at));
+    if (member == nullptr) {
+        return;
+    }
+    const std::string name = member->name;
+    const std::string key = unicode::lowercased(name);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("memberMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(QStringLiteral("Get Info"), this, [this, key] { open_("profile", key); });
+    menu->addAction(QStringLiteral("Send Message"), this, [this, key] { open_("im", key); });
+    if (!models_.buddyList.buddies().contains(key)) {
+        menu->addAction(QStringLiteral("Add Buddy"), this, [this, name] { models_.buddyList.addBuddy(name); });
+    }
+    menu->popup(list_->viewport()->mapToGlobal(at));
+}
+
+} // namespace velmorin

@@ -1,0 +1,39 @@
+#include "app/people/interest_chip.hpp"
+
+#include "app/appearance/look.hpp"
+
+#include <QPainter>
+
+namespace velmorin {
+
+InterestChip::InterestChip(const QString& interest, std::function<ChipLook()> look, QWidget* parent)
+    : QAbstractButton(parent), look_(std::move(look)) {
+    setText(interest);
+    setAccessibleName(interest);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));
+}
+
+QSize InterestChip::sizeHint() const {
+    const ChipLook look = look_();
+    const QFontMetrics metrics(look.font);
+    return {metrics.horizontalAdvance(text()) + 2 * look.horizontalPadding + 1,
+            metrics.height() + 2 * look.verticalPadding};
+}
+
+void InterestChip::paintEvent(QPaintEvent*) {
+    const ChipLook look = look_();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius = area.height() / 2;
+    painter.setPen(look.stroke.alpha() == 0 ? QPen(Qt::NoPen) : QPen(look.stroke, 1));
+    painter.setBrush(look.fill);
+    painter.drawRoundedRect(area, radius, radius);
+    painter.setFont(look.font);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+} // namespace velmorin

@@ -1,0 +1,38 @@
+#pragma once
+// An interest as a clickable capsule without button chrome: the profile's gold chips and the interests
+// sheet's chosen and unchosen ones. The text is plain; a long unbroken interest makes a wide chip,
+// which the flow puts on a row of its own.
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+
+namespace velmorin {
+
+struct ChipLook {
+    QFont font;
+    int horizontalPadding = 8;
+    int verticalPadding = 3;
+    QColor fill;
+    // Transparent for none.
+    QColor stroke = Qt::transparent;
+};
+
+class InterestChip : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // The look is asked again at every paint, so that it follows the colorway.
+    InterestChip(const QString& interest, std::function<ChipLook()> look, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<ChipLook()> look_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,199 @@
+#include "app/people/interests_sheet.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/people/interest_chip.hpp"
+#include "app/people/interests_rules.hpp"
+#include "app/widgets/flow_layout.hpp"
+#include "app/widgets/new_badge.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "protocol/unicode/blanks.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+ChipLook chipLook(bool chosen, const QPalette& palette) {
+    QColor purple = Theme::current().purple();
+    QColor fill = chosen ? purple : palette.color(QPalette::WindowText);
+    fill.setAlphaF(chosen ? 0.18f : 0.1f);
+    QColor stroke = purple;
+    stroke.setAlphaF(chosen ? 0.6f : 0.0f);
+    return {.font = TextStyles::font(TextRole::callout), .horizontalPadding = 10, .verticalPadding = 4, .fill = fill,
+            .stroke = stroke};
+}
+
+} // namespace
+
+InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators& operators,
+                               std::vector<std::string> suggested, QWidget* parent)
+    : QDialog(parent), buddyList_(buddyList), account_(account), operators_(operators), suggested_(std::move(suggested)) {
+    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = EncryptionLook::sheetColumn(
+        *this, {"interestsSheet", QStringLiteral("What are you into?"), 400, 12, TextStyles::font(TextRole::headline)});
+    auto* intro = EncryptionLook::wrappingLabel(
+        QStringLiteral("Pick a few, and meet people who like the same things. They go on your profile, and you can "
+                       "change them any time."),
+        TextStyles::font(TextRole::callout));
+    EncryptionLook::makeSecondary(*intro);
+    column->addWidget(intro);
+    chips_ = new QWidget;
+    chips_->setObjectName(QStringLiteral("interestChips"));
+    new FlowLayout(6, chips_);
+    column->addWidget(chips_);
+    auto* ownRow = new QHBoxLayout;
+    own_ = new QLineEdit;
+    own_->setObjectName(QStringLiteral("own"));
+    own_->setPlaceholderText(QStringLiteral("Something else"));
+    connect(own_, &QLineEdit::returnPressed, this, &InterestsSheet::addOwn);
+    ownRow->addWidget(own_, 1);
+    add_ = new QPushButton(QStringLiteral("Add"));
+    add_->setObjectName(QStringLiteral("addOwn"));
+    add_->setAutoDefault(false);
+    connect(add_, &QPushButton::clicked, this, &InterestsSheet::addOwn);
+    connect(own_, &QLineEdit::textChanged, this,
+            [this](const QString& typed) { add_->setEnabled(!unicode::trimmedBlanks(typed.toStdString()).empty()); });
+    add_->setEnabled(false);
+    ownRow->addWidget(add_);
+    column->addLayout(ownRow);
+    peopleArea_ = new QWidget;
+    peopleArea_->setObjectName(QStringLiteral("people"));
+    peopleColumn_ = new QVBoxLayout(peopleArea_);
+    peopleColumn_->setContentsMargins(0, 0, 0, 0);
+    peopleColumn_->setSpacing(12);
+    column->addWidget(peopleArea_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* skip = new QPushButton(QStringLiteral("Skip"));
+    skip->setObjectName(QStringLiteral("skip"));
+    skip->setAutoDefault(false);
+    connect(skip, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(skip);
+    done_ = new QPushButton(QStringLiteral("Done"));
+    done_->setObjectName(QStringLiteral("done"));
+    done_->setDefault(true);
+    connect(done_, &QPushButton::clicked, this, &InterestsSheet::done);
+    buttons->addWidget(done_);
+    column->addLayout(buttons);
+    showChips();
+    showPeople();
+}
+
+void InterestsSheet::toggle(const std::string& interest) {
+    chosen_ = InterestsRules::toggle(chosen_, interest);
+    showChips();
+    findPeople();
+}
+
+void InterestsSheet::addOwn() {
+    if (auto more = InterestsRules::addOwn(chosen_, own_->text().toStdString())) {
+        chosen_ = std::move(*more);
+        own_->clear();
+        showChips();
+        findPeople();
+    }
+}
+
+void InterestsSheet::findPeople() {
+    const std::vector<std::string> snapshot = chosen_;
+    people_.clear();
+    showPeople();
+    QPointer<InterestsSheet> self(this);
+    for (const std::string& interest : snapshot) {
+        buddyList_.searchMembers(interest, true, std::nullopt, [self, snapshot](const Answer<BuddyList::SearchPage>& answer) {
+            // An answer for an earlier choice is dropped; a refusal adds nobody.
+            if (!self || self->chosen_ != snapshot || refusalOf(answer) != nullptr) {
+                return;
+            }
+            self->people_ = InterestsRules::merge(
+                self->people_, std::get<BuddyList::SearchPage>(answer).members, snapshot, self->account_.screenName(),
+                [&operators = self->operators_](const std::string& name) { return operators.isHost(name); });
+            self->showPeople();
+        });
+    }
+}
+
+void InterestsSheet::showChips() {
+    QLayout* flow = chips_->layout();
+    EncryptionLook::clear(*flow);
+    for (const std::string& interest : InterestsRules::choices(suggested_, chosen_)) {
+        const bool chosen = std::find(chosen_.begin(), chosen_.end(), interest) != chosen_.end();
+        auto* chip = new InterestChip(text(interest), [chosen, this] { return chipLook(chosen, palette()); }, chips_);
+        chip->setCheckable(true);
+        chip->setChecked(chosen);
+        connect(chip, &QAbstractButton::clicked, this, [this, interest] { toggle(interest); });
+        flow->addWidget(chip);
+    }
+    done_->setEnabled(!chosen_.empty());
+}
+
+void InterestsSheet::showPeople() {
+    EncryptionLook::clear(*peopleColumn_);
+    peopleArea_->setVisible(!people_.empty());
+    if (people_.empty()) {
+        return;
+    }
+    auto* heading = new QLabel(QStringLiteral("Online now, into the same things:"));
+    heading->setFont(TextStyles::font(TextRole::callout));
+    EncryptionLook::makeSecondary(*heading);
+    peopleColumn_->addWidget(heading);
+    const std::size_t shown = std::min(people_.size(), InterestsRules::peopleShown);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const MemberSummary& member = people_[i];
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("person%1").arg(member.number));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(6);
+        auto* avatar = new QLabel(text(member.avatar));
+        avatar->setTextFormat(Qt::PlainText);
+        line->addWidget(avatar);
+        auto* name = new QLabel(EncryptionLook::breakable(text(member.name)));
+        name->setTextFormat(Qt::PlainText);
+        name->setWordWrap(true);
+        QFont semibold = name->font();
+        semibold.setWeight(QFont::DemiBold);
+        name->setFont(semibold);
+        line->addWidget(name, 0);
+        if (member.newMember == true) {
+            line->addWidget(new NewBadge(BadgeForm::short_));
+        }
+        auto* interests = new QLabel;
+        interests->setFont(TextStyles::font(TextRole::caption));
+        EncryptionLook::makeSecondary(*interests);
+        const QString matching = text(InterestsRules::matching(member, chosen_));
+        interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));
+        interests->setToolTip(matching);
+        line->addWidget(interests, 1);
+        const bool wasAdded = added_.contains(member.name);
+        auto* add = new QPushButton(wasAdded ? QStringLiteral("Added") : QStringLiteral("Add"));
+        add->setObjectName(QStringLiteral("add"));
+        add->setAutoDefault(false);
+        add->setEnabled(!wasAdded);
+        connect(add, &QPushButton::clicked, this, [this, name = member.name] {
+            buddyList_.addBuddy(name);
+            added_.insert(name);
+            showPeople();
+        });
+        line->addWidget(add);
+        peopleColumn_->addWidget(row);
+    }
+}
+
+void InterestsSheet::done() {
+    account_.saveInterests(chosen_);
+    accept();
+}
+
+} // namespace velmorin

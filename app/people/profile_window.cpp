@@ -1,0 +1,413 @@
+#include "app/people/profile_window.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/people/edit_profile_sheet.hpp"
+#include "app/people/interest_chip.hpp"
+#include "app/people/profile_rules.hpp"
+#include "app/appearance/theme.hpp"
+#include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/classic_badge.hpp"
+#include "app/widgets/empty_state.hpp"
+#include "app/widgets/flow_layout.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/host_mark.hpp"
+#include "app/widgets/new_badge.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "protocol/records/countries/countries.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+std::string memberLocale() { return QLocale::system().name().toStdString(); }
+
+QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
+    using Tone = ProfileRules::StatusLine::Tone;
+    switch (tone) {
+    case Tone::orange: return {0xff, 0x9f, 0x0a};
+    case Tone::yellow: return {0xe0, 0xb0, 0x00};
+    case Tone::green: return {0x34, 0xc7, 0x59};
+    case Tone::secondary: {
+        QColor ink = palette.color(QPalette::WindowText);
+        ink.setAlphaF(0.55f);
+        return ink;
+    }
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+// A fact of the identity column: an icon (a symbol, a text, or a widget) and a wrapping text.
+QWidget* factRow(QWidget* icon, const QString& words, const QColor* ink, const QString& objectName) {
+    auto* row = new QWidget;
+    row->setObjectName(objectName);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    if (icon != nullptr) {
+        line->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* label = new WrappingLabel(EncryptionLook::breakable(words));
+    label->setObjectName(objectName + QStringLiteral("Text"));
+    label->setFont(TextStyles::font(TextRole::callout));
+    if (ink != nullptr) {
+        EncryptionLook::setInk(*label, *ink);
+    }
+    line->addWidget(label, 1);
+    return row;
+}
+
+QLabel* symbolIcon(std::string_view symbol, const QColor& ink) {
+    auto* icon = new QLabel;
+    icon->setPixmap(Symbols::pixmap(symbol, 14, ink, 2.0));
+    icon->setFixedSize(16, 18);
+    icon->setAlignment(Qt::AlignCenter);
+    return icon;
+}
+
+QLabel* textIcon(const QString& value) {
+    auto* icon = new QLabel(value);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setFont(TextStyles::font(TextRole::callout));
+    return icon;
+}
+
+} // namespace
+
+ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, const std::string& key, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), open_(std::move(open)), report_(std::move(report)),
+      key_(ProfileRules::key(key)), minute_(new QTimer(this)) {
+    setObjectName(QStringLiteral("profileWindow"));
+    setMinimumSize(340, 360);
+    links_ = new LinkWarning(this, models_.server);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    header_ = new HeaderStrip(QString(), std::nullopt, this);
+    column->addWidget(header_);
+    pages_ = new QStackedWidget(this);
+    scroll_ = new QScrollArea(pages_);
+    scroll_->setObjectName(QStringLiteral("profileScroll"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pages_->addWidget(scroll_);
+    empty_ = new EmptyState(pages_);
+    empty_->setObjectName(QStringLiteral("noProfile"));
+    pages_->addWidget(empty_);
+    auto* loading = new QWidget(pages_);
+    loading->setObjectName(QStringLiteral("loading"));
+    auto* spin = new QVBoxLayout(loading);
+    spin->addWidget(new BusySpinner(24, loading), 0, Qt::AlignCenter);
+    pages_->addWidget(loading);
+    column->addWidget(pages_, 1);
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("profileMenu"));
+
+    connect(&models_.buddyList, &BuddyList::profilesChanged, this, &ProfileWindow::rebuild);
+    connect(&models_.buddyList, &BuddyList::profileErrorsChanged, this, &ProfileWindow::rebuild);
+    connect(&models_.buddyList, &BuddyList::buddiesChanged, this, &ProfileWindow::rebuild);
+    connect(&models_.buddyList, &BuddyList::buddyChanged, this, [this](const std::string& changed) {
+        if (const Profile* shown = profile(); shown != nullptr && unicode::lowercased(shown->name) == changed) {
+            rebuild();
+        }
+    });
+    connect(&models_.buddyList, &BuddyList::blockedChanged, this, &ProfileWindow::fillMenu);
+    connect(&models_.operators, &Operators::hostChanged, this, &ProfileWindow::rebuild);
+    connect(&models_.account, &Account::screenNameChanged, this, &ProfileWindow::rebuild);
+    // The idle time is worded in whole minutes.
+    minute_->setInterval(60'000);
+    connect(minute_, &QTimer::timeout, this, &ProfileWindow::rebuild);
+    minute_->start();
+    rebuild();
+}
+
+const Profile* ProfileWindow::profile() const {
+    const auto& profiles = models_.buddyList.profiles();
+    const auto found = profiles.find(key_);
+    return found != profiles.end() ? &found->second : nullptr;
+}
+
+const Presence* ProfileWindow::buddy() const {
+    const Profile* shown = profile();
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    const auto& buddies = models_.buddyList.buddies();
+    const auto found = buddies.find(unicode::lowercased(shown->name));
+    return found != buddies.end() ? &found->second : nullptr;
+}
+
+void ProfileWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The symbols and secondary texts are drawn in the palette's colours.
+    if (event->type() == QEvent::PaletteChange) {
+        rebuild();
+    }
+}
+
+void ProfileWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void ProfileWindow::refresh() { models_.buddyList.loadProfile(key_); }
+
+void ProfileWindow::rebuild() {
+    const Profile* shown = profile();
+    const QString title = text(ProfileRules::title(shown, key_));
+    setWindowTitle(title);
+    header_->setTitle(text(shown != nullptr ? shown->name : key_));
+    const auto subtitle = ProfileRules::subtitle(shown);
+    header_->setSubtitle(subtitle ? std::optional<QString>(text(*subtitle)) : std::nullopt);
+    const auto errors = models_.buddyList.profileErrors();
+    const auto error = errors.find(key_);
+    switch (ProfileRules::shows(shown != nullptr, error != errors.end())) {
+    case ProfileRules::Shows::profile: {
+        const int scrolled = scroll_->verticalScrollBar()->value();
+        QWidget* old = scroll_->takeWidget();
+        scroll_->setWidget(details(*shown));
+        if (old != nullptr) {
+            old->deleteLater();
+        }
+        scroll_->verticalScrollBar()->setValue(scrolled);
+        pages_->setCurrentIndex(0);
+        break;
+    }
+    case ProfileRules::Shows::noProfile:
+        empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"), text(error->second));
+        pages_->setCurrentIndex(1);
+        break;
+    case ProfileRules::Shows::loading: pages_->setCurrentIndex(2); break;
+    }
+    fillMenu();
+}
+
+QWidget* ProfileWindow::details(const Profile& profile) {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("profileDetails"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+    const Presence* presence = buddy();
+    const bool own = ProfileRules::isOwn(profile, models_.account.screenName());
+    const bool host = models_.operators.isHost(profile.name);
+    const QPalette palette = this->palette();
+    QColor secondary = palette.color(QPalette::WindowText);
+    secondary.setAlphaF(0.55f);
+
+    // Identity: the avatar beside a column of facts.
+    auto* identity = new QHBoxLayout;
+    identity->setSpacing(14);
+    QFont emojiFont = font();
+    emojiFont.setPixelSize(56);
+    auto* avatar = new AvatarIcon(Avatar{profile.avatar, profile.icon, 72, emojiFont});
+    avatar->setObjectName(QStringLiteral("profileAvatar"));
+    identity->addWidget(avatar, 0, Qt::AlignTop);
+    auto* facts = new QVBoxLayout;
+    facts->setSpacing(4);
+    const auto status = ProfileRules::status(profile, presence, std::chrono::system_clock::now(), memberLocale());
+    const QColor statusInk = toneColor(status.tone, palette);
+    QWidget* statusRow = factRow(symbolIcon(status.symbol, statusInk), text(status.text), &statusInk, "statusLine");
+    if (status.exactly) {
+        statusRow->setToolTip(text(ProfileRules::longDateTime(*status.exactly, memberLocale())));
+    }
+    facts->addWidget(statusRow);
+    if (host) {
+        facts->addWidget(factRow(new HostMark, HostMark::help(), nullptr, "hostLine"));
+    }
+    if (profile.newMember == true) {
+        facts->addWidget(new NewBadge(BadgeForm::long_), 0, Qt::AlignLeft);
+    }
+    if (ProfileRules::showsClassicBadge(profile, presence)) {
+        facts->addWidget(new ClassicBadge(text(*presence->classic), BadgeForm::long_), 0, Qt::AlignLeft);
+    }
+    if (ProfileRules::showsHeadToHead(profile, own, host)) {
+        // The head-to-head records with this member go here.
+        auto* records = new QWidget;
+        records->setObjectName(QStringLiteral("headToHeadSlot"));
+        records->setFixedHeight(0);
+        facts->addWidget(records);
+    }
+    QWidget* since = factRow(symbolIcon("calendar", palette.color(QPalette::WindowText)),
+                             QStringLiteral("Member since ") + text(ProfileRules::monthAndYear(profile.memberSince, memberLocale())),
+                             nullptr, "memberSince");
+    since->setToolTip(text(ProfileRules::longDateTime(profile.memberSince, memberLocale())));
+    facts->addWidget(since);
+    if (!profile.location.empty()) {
+        facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", palette.color(QPalette::WindowText)),
+                                 text(profile.location), nullptr, "location"));
+    }
+    if (profile.country) {
+        facts->addWidget(factRow(textIcon(text(Countries::flag(*profile.country))),
+                                 text(ProfileRules::countryName(*profile.country)), nullptr, "country"));
+    }
+    if (profile.iconPending == true) {
+        facts->addWidget(factRow(symbolIcon("hourglass", secondary),
+                                 QStringLiteral("Your picture is waiting for an operator's OK. Until then, only you see it."),
+                                 &secondary, "iconPending"));
+    }
+    if (const auto page = ProfileRules::pageLink(profile.page)) {
+        auto* link = new QPushButton(QStringLiteral("\U0001F3E0 View Page"));
+        link->setObjectName(QStringLiteral("viewPage"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setToolTip(text(*page));
+        link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
+        connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
+        facts->addWidget(link, 0, Qt::AlignLeft);
+    }
+    identity->addLayout(facts, 1);
+    column->addLayout(identity);
+
+    if (!profile.interests.empty()) {
+        auto* chips = new QWidget;
+        chips->setObjectName(QStringLiteral("interestChips"));
+        auto* flow = new FlowLayout(6, chips);
+        for (const std::string& interest : profile.interests) {
+            auto* chip = new InterestChip(text(interest), [] {
+                QColor gold = Theme::current().gold();
+                gold.setAlphaF(0.25f);
+                return ChipLook{.font = TextStyles::font(TextRole::caption), .horizontalPadding = 8, .verticalPadding = 3, .fill = gold};
+            });
+            chip->setToolTip(QStringLiteral("Find others into ") + text(interest));
+            connect(chip, &QAbstractButton::clicked, this, [this, interest] { open_("find", interest); });
+            flow->addWidget(chip);
+        }
+        column->addWidget(chips);
+    }
+
+    if (profile.formerNames && !profile.formerNames->empty()) {
+        auto* former = new QVBoxLayout;
+        former->setSpacing(3);
+        auto* heading = new QLabel(QStringLiteral("Previously known as"));
+        heading->setFont(TextStyles::font(TextRole::caption));
+        EncryptionLook::setInk(*heading, secondary);
+        former->addWidget(heading);
+        for (const FormerName& name : *profile.formerNames) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(4);
+            auto* shown = new WrappingLabel(EncryptionLook::breakable(text(name.name)));
+            QFont medium = shown->font();
+            medium.setWeight(QFont::Medium);
+            shown->setFont(medium);
+            row->addWidget(shown);
+            auto* until = new QLabel(QStringLiteral("until ") + text(ProfileRules::monthAndYear(name.until, memberLocale())));
+            until->setFont(TextStyles::font(TextRole::caption));
+            EncryptionLook::setInk(*until, secondary);
+            row->addWidget(until);
+            row->addStretch();
+            former->addLayout(row);
+        }
+        column->addLayout(former);
+    }
+
+    auto* box = new QGroupBox(QStringLiteral("About"));
+    auto* boxColumn = new QVBoxLayout(box);
+    const auto [aboutText, placeholder] = ProfileRules::about(profile, own);
+    auto* about = new WrappingLabel(EncryptionLook::breakable(text(aboutText)));
+    about->setObjectName(QStringLiteral("aboutText"));
+    about->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (placeholder) {
+        EncryptionLook::setInk(*about, secondary);
+    }
+    boxColumn->addWidget(about);
+    column->addWidget(box);
+
+    auto* actions = new QHBoxLayout;
+    if (own) {
+        auto* edit = new QPushButton(QStringLiteral("Edit My Profile\u2026"));
+        edit->setObjectName(QStringLiteral("editProfile"));
+        connect(edit, &QPushButton::clicked, this, &ProfileWindow::editProfile);
+        actions->addWidget(edit);
+    } else {
+        auto* send = new QPushButton(QStringLiteral("Send Message"));
+        send->setObjectName(QStringLiteral("sendMessage"));
+        connect(send, &QPushButton::clicked, this,
+                [this, name = profile.name] { open_("im", unicode::lowercased(name)); });
+        actions->addWidget(send);
+        if (presence == nullptr) {
+            auto* add = new QPushButton(QStringLiteral("Add Buddy"));
+            add->setObjectName(QStringLiteral("addBuddy"));
+            connect(add, &QPushButton::clicked, this, [this, name = profile.name] { models_.buddyList.addBuddy(name); });
+            actions->addWidget(add);
+        }
+        auto* more = new QToolButton;
+        more->setObjectName(QStringLiteral("blockOrReport"));
+        more->setIcon(Symbols::icon("ellipsis.circle", palette.color(QPalette::WindowText)));
+        more->setAutoRaise(true);
+        more->setPopupMode(QToolButton::InstantPopup);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        more->setToolTip(QStringLiteral("Block or report"));
+        more->setAccessibleName(QStringLiteral("Block or report"));
+        more->setMenu(menu_);
+        actions->addWidget(more);
+    }
+    actions->addStretch();
+    auto* reload = new QToolButton;
+    reload->setObjectName(QStringLiteral("refresh"));
+    reload->setIcon(Symbols::icon("arrow.clockwise", palette.color(QPalette::WindowText)));
+    reload->setAutoRaise(true);
+    reload->setToolTip(QStringLiteral("Refresh"));
+    reload->setAccessibleName(QStringLiteral("Refresh"));
+    connect(reload, &QToolButton::clicked, this, &ProfileWindow::refresh);
+    actions->addWidget(reload);
+    column->addLayout(actions);
+    column->addStretch();
+    return page;
+}
+
+void ProfileWindow::fillMenu() {
+    menu_->clear();
+    const Profile* shown = profile();
+    if (shown == nullptr) {
+        return;
+    }
+    const std::string name = shown->name;
+    const bool blocked = models_.buddyList.isBlocked(name);
+    menu_->addAction(text(ProfileRules::blockItem(name, blocked)), this, [this, name, blocked] {
+        if (blocked) {
+            models_.buddyList.unblock(name);
+        } else {
+            models_.buddyList.block(name);
+        }
+    });
+    menu_->addAction(text(ProfileRules::reportItem(name)), this, [this, name] {
+        if (report_) {
+            report_(ProfileRules::report(name, models_.conversations.evidence(name, Conversations::evidenceLines)));
+        }
+    });
+}
+
+void ProfileWindow::editProfile() {
+    if (editSheet_) {
+        return;
+    }
+    auto* sheet = new EditProfileSheet(models_.account, models_.buddyList, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    editSheet_ = sheet;
+    sheet->open();
+}
+
+} // namespace velmorin

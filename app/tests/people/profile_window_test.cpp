@@ -1,0 +1,207 @@
+// The profile window and the profile editor on a real session against the loopback server.
+#include "app/people/edit_profile_sheet.hpp"
+#include "app/people/profile_window.hpp"
+#include "app/shell/session_models.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/tests/people/people_test_support.hpp"
+#include "app/widgets/empty_state.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/session_messages.hpp"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::Member;
+using Opened = std::vector<std::pair<std::string, std::optional<std::string>>>;
+
+class ProfileWindowTest : public testing::TwoMembersTest {
+protected:
+    void SetUp() override {
+        TwoMembersTest::SetUp();
+        server.account("Ada")->profile = Profile{.memberSince = 1'710'500'000'000, .about = "Analyst.",
+                                                 .interests = {"engines", "poetry"}};
+        Profile grace{.memberSince = 1'700'000'000'000, .about = "Ships software.", .location = "Arlington",
+                      .interests = {"COBOL", "compilers", "nanoseconds"}};
+        grace.country = "US";
+        grace.formerNames = std::vector<FormerName>{{"Gracie", 1'690'000'000'000}};
+        grace.newMember = true;
+        grace.page = "https://grace.example/";
+        server.account("Grace")->profile = grace;
+    }
+
+    std::unique_ptr<ProfileWindow> open(Member& member, const std::string& key) {
+        auto window = std::make_unique<ProfileWindow>(
+            SessionModels::profileWindow(*member), [this](const std::string& kind, const std::optional<std::string>& value) {
+                opened.emplace_back(kind, value);
+            },
+            [this](const ReportTarget& target) { reported.push_back(target); }, key);
+        window->resize(380, 440);
+        window->show();
+        return window;
+    }
+
+    static int page(const ProfileWindow& window) { return window.findChild<QStackedWidget*>()->currentIndex(); }
+
+    Opened opened;
+    std::vector<ReportTarget> reported;
+};
+
+TEST_F(ProfileWindowTest, AMixedCaseKeyFindsTheProfileAndKeepsItThroughAFailedReload) {
+    auto window = open(ada, "GRACE");
+    EXPECT_EQ(window->key(), "grace");
+    EXPECT_EQ(page(*window), 2) << "the spinner first";
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Grace: Info"));
+    EXPECT_EQ(window->findChild<HeaderStrip*>()->title(), QStringLiteral("Grace"));
+    auto* status = window->findChild<QLabel*>(QStringLiteral("statusLineText"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), QStringLiteral("Online now"));
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("newBadge")), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("headToHeadSlot")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("addBuddy")), nullptr) << "Grace is Ada's buddy";
+
+    // A chip opens Find People with the interest as written.
+    auto* chips = window->findChild<QWidget*>(QStringLiteral("interestChips"));
+    ASSERT_NE(chips, nullptr);
+    auto* chip = chips->findChildren<QAbstractButton*>().at(0);
+    EXPECT_EQ(chip->toolTip(), QStringLiteral("Find others into COBOL"));
+    chip->click();
+    window->findChild<QPushButton*>(QStringLiteral("sendMessage"))->click();
+    EXPECT_EQ(opened, (Opened{{"find", "COBOL"}, {"im", "grace"}}));
+    // The page is a link of another server: the link warning asks first.
+    auto* pageLink = window->findChild<QPushButton*>(QStringLiteral("viewPage"));
+    ASSERT_NE(pageLink, nullptr);
+    EXPECT_EQ(pageLink->toolTip(), QStringLiteral("https://grace.example/"));
+    pageLink->click();
+    EXPECT_NE(window->findChild<QMessageBox*>(QStringLiteral("linkWarning")), nullptr);
+    EXPECT_TRUE(links->opened.empty());
+
+    // The profile goes away on the server: the reload fails, the loaded profile stays.
+    server.account("Grace")->profile.reset();
+    window->findChild<QAbstractButton*>(QStringLiteral("refresh"))->click();
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().profileErrors().contains("grace"); }));
+    EXPECT_EQ(page(*window), 0);
+}
+
+TEST_F(ProfileWindowTest, ARefusedProfileShowsTheServersText) {
+    auto window = open(ada, "Nobody");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 1; }));
+    auto* empty = window->findChild<EmptyState*>(QStringLiteral("noProfile"));
+    EXPECT_EQ(empty->title(), QStringLiteral("No Profile"));
+    EXPECT_EQ(empty->description(), QStringLiteral("There's no member called nobody."));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("nobody: Info"));
+}
+
+TEST_F(ProfileWindowTest, BlockAndReportFromTheMenu) {
+    ada->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
+    auto window = open(ada, "grace");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    QMenu& menu = window->actionsMenu();
+    ASSERT_EQ(menu.actions().size(), 2);
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Block Grace"));
+    EXPECT_EQ(menu.actions()[1]->text(), QStringLiteral("Report Grace\u2026"));
+    menu.actions()[1]->trigger();
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].name, "Grace");
+    EXPECT_EQ(reported[0].source, "your conversation");
+    EXPECT_EQ(reported[0].room, std::nullopt);
+    menu.actions()[0]->trigger();
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::Block>().empty(); }));
+    EXPECT_EQ(server.receivedOf<client::Block>()[0].name, "Grace");
+    ada->buddyList().setBlocked({BlockedMember{.name = "Grace", .number = 1002}});
+    EXPECT_EQ(menu.actions()[0]->text(), QStringLiteral("Unblock Grace"));
+}
+
+TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
+    auto window = open(ada, "ada");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("sendMessage")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("headToHeadSlot")), nullptr);
+    window->findChild<QPushButton*>(QStringLiteral("editProfile"))->click();
+    auto* sheet = qobject_cast<EditProfileSheet*>(window->editSheet());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(eventually([&] { return sheet->loaded(); }));
+    EXPECT_EQ(sheet->form().interests, "engines, poetry");
+    EXPECT_TRUE(sheet->form().searchable) << "absent counts as listed";
+    sheet->findChild<QLineEdit*>(QStringLiteral("interests"))->setText("engines,, looms ,");
+    sheet->findChild<QLineEdit*>(QStringLiteral("location"))->setText("London");
+    sheet->findChild<QCheckBox*>(QStringLiteral("randomChat"))->setChecked(true);
+    sheet->findChild<QPushButton*>(QStringLiteral("save"))->click();
+    EXPECT_EQ(sheet->findChild<QPushButton*>(QStringLiteral("save"))->text(), QStringLiteral("Saving\u2026"));
+    ASSERT_TRUE(eventually([&] { return window->editSheet() == nullptr; }));
+    const auto saved = server.receivedOf<client::SetProfile>();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].interests, (std::vector<std::string>{"engines", "looms"}));
+    EXPECT_EQ(saved[0].country, "");
+    EXPECT_EQ(saved[0].randomChat, true);
+    EXPECT_EQ(saved[0].newBadgeDays, std::nullopt);
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().at("ada").location == "London"; }));
+}
+
+TEST_F(ProfileWindowTest, ARenameSaysTheNameTheSessionApplied) {
+    ada->buddyList().loadProfile("ada");
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().contains("ada"); }));
+    QWidget host;
+    auto* sheet = new EditProfileSheet(ada->account(), ada->buddyList(), &host);
+    auto* name = sheet->findChild<QLineEdit*>(QStringLiteral("screenName"));
+    auto* button = sheet->findChild<QPushButton*>(QStringLiteral("changeScreenName"));
+    EXPECT_EQ(name->text(), QStringLiteral("Ada"));
+    EXPECT_EQ(sheet->findChild<QLineEdit*>(QStringLiteral("interests"))->placeholderText(),
+              QStringLiteral("BBSes, chiptunes, puzzle games"));
+    EXPECT_FALSE(button->isEnabled());
+    name->setText(QStringLiteral("Ada L"));
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(button->text(), QStringLiteral("Changing\u2026"));
+    auto* message = sheet->findChild<QLabel*>(QStringLiteral("renameMessage"));
+    ASSERT_TRUE(eventually([&] { return !message->isHidden(); }));
+    EXPECT_EQ(message->text(), QStringLiteral("You're now Ada L."));
+    EXPECT_EQ(ada->account().screenName(), "Ada L");
+
+    // Taken: the server's words, in red.
+    server.addAccount("Bea", "b");
+    name->setText(QStringLiteral("Bea"));
+    button->click();
+    ASSERT_TRUE(eventually([&] { return message->text() == QStringLiteral("That name is taken."); }));
+}
+
+TEST_F(ProfileWindowTest, PicturesLightAndDark) {
+    Profile& grace = *server.account("Grace")->profile;
+    grace.location = "Averyveryverylongunbrokenplacenamethatmustwrapsomewhere";
+    grace.interests.push_back("Averyveryverylongunbrokeninterest");
+    grace.iconPending = true;
+    ada->operators().setHost(HostAccount{.name = "Grace", .number = 1002});
+    testing::saveLightAndDark(
+        [this]() -> std::unique_ptr<QWidget> {
+            auto window = open(ada, "grace");
+            EXPECT_TRUE(eventually([&] { return page(*window) == 0; }));
+            return window;
+        },
+        QStringLiteral("profile-window"));
+    testing::saveLightAndDark(
+        [this]() -> std::unique_ptr<QWidget> {
+            auto sheet = std::make_unique<EditProfileSheet>(ada->account(), ada->buddyList());
+            EXPECT_TRUE(eventually([&] { return sheet->loaded(); }));
+            sheet->findChild<QPlainTextEdit*>(QStringLiteral("about"))->setPlainText(QString(1030, u'x'));
+            return sheet;
+        },
+        QStringLiteral("edit-profile-sheet"));
+    testing::saveLightAndDark([this]() -> std::unique_ptr<QWidget> { return open(ada, "nobody"); },
+                              QStringLiteral("profile-window-none"));
+}
+
+} // namespace
+} // namespace velmorin
