@@ -11,6 +11,10 @@
 #include "app/buddylist/my_header.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
+#include "app/groupchats/group_chat_sheets.hpp"
+#include "app/groupchats/group_chats_section.hpp"
+#include "app/people/challenge_menu.hpp"
+#include "app/people/challenge_sheet.hpp"
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
@@ -144,6 +148,15 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
     column->addLayout(alertsSlot_);
 
     buildList();
+    // The group chats stand above the buddies, on servers that hold them.
+    auto* groupChats = new GroupChatsSection(
+        client_.groupChats(), client_.buddyList(), defaults_,
+        {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
+         .showNewChat = [this] { showNewGroupChat(); },
+         .supported = [this] { return client_.serverSupports(Capability::groupChats); }},
+        this);
+    column->addWidget(groupChats);
+    connect(&client_, &ChatClient::serverCapabilitiesChanged, groupChats, &GroupChatsSection::refresh);
     column->addWidget(tree_, 1);
     // The outside networks' status bar comes with their work.
     stats_->setObjectName("stats");
@@ -335,6 +348,12 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .isBlocked = [this](const std::string& name) { return client_.buddyList().isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return client_.account().isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
+        .challengeMenu = [this](const std::string& name) {
+            Apps& apps = client_.apps();
+            return ChallengeMenu::submenu(
+                ChallengeRules::menu(apps.challengeGamesOffered(), client_.serverSupports(Capability::challenges)),
+                [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); });
+        },
     };
     if (const ListSection* section = model_->section(index)) {
         return section->group ? BuddyMenus::mergedGroupMenu(*section->group, facts, *this) : std::vector<MenuItem>{};
@@ -571,8 +590,14 @@ QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
         return alert;
     }
     case Kind::invites: return slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"), host);
-    case Kind::newGroupChat: return slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"), host);
-    case Kind::challenge: return slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"), host);
+    case Kind::newGroupChat:
+        return new NewGroupChatSheet(client_.groupChats(), client_.buddyList(),
+                                     {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
+                                      .setLastError = [&client = client_](const std::string& text) { client.setLastError(text); }},
+                                     host);
+    case Kind::challenge:
+        return new ChallengeSheet(client_.apps(), client_.apps().challengeInvites().front(),
+                                  [] { return std::chrono::system_clock::now(); }, host);
     case Kind::recoveryCode: return slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code"), host);
     case Kind::interests: return slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests"), host);
     case Kind::addBuddy: return new AddBuddySheet(client_.buddyList(), addPrefill_, host);

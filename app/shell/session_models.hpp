@@ -1,6 +1,7 @@
 #pragma once
 // What each window is given of the session: the models it shows, gathered in one place at the top of
 // the application, so that the windows themselves never reach for the whole session.
+#include "app/groupchats/group_chat_window.hpp"
 #include "app/im/im_window.hpp"
 
 namespace velmorin {
@@ -10,6 +11,7 @@ class ChatClient;
 namespace SessionModels {
 
 IMWindow::Models imWindow(ChatClient& client);
+GroupChatWindow::Models groupChatWindow(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

@@ -54,6 +54,11 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"text.bubble", "text-bubble"},
     {"doc.plaintext", "document-plain"},
     {"arrow.clockwise", "arrow-clockwise"},
+    {"person.3", "people-three"},
+    {"ellipsis.circle", "ellipsis-circle"},
+    {"plus", "plus"},
+    {"trophy", "trophy"},
+    {"tray", "tray"},
 };
 
 void ensureResources() {
