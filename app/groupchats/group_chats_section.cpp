@@ -225,7 +225,7 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
         QFont small = TextStyles::font(TextRole::caption2);
         small.setBold(true);
         unread->setFont(small);
-        layout->addWidget(unread);
+        layout->addWidget(unread, 0, Qt::AlignVCenter);
     }
     return row;
 }
