@@ -8,6 +8,9 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/outside/add_network_buddy_sheet.hpp"
 #include "app/people/interests_sheet.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/groupchats/group_chat_sheets.hpp"
+#include "app/people/challenge_sheet.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -15,10 +18,13 @@
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+
+#include <chrono>
 
 namespace velmorin {
 namespace {
@@ -76,14 +82,24 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [&account](const std::string&) { account.setWarningNotice(std::nullopt); }},
         {"invites", 20, sheets_->asked("invites"), slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"))},
         {"newGroupChat", 30, sheets_->asked("newGroupChat"),
-         slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"))},
+         [this](QWidget* host, const std::string&) {
+             return new NewGroupChatSheet(
+                 client_.groupChats(), client_.buddyList(),
+                 {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
+                  .setLastError = [&client = client_](const std::string& text) { client.setLastError(text); }},
+                 host);
+         }},
         // It stays for as long as its invite is first.
         {"challenge", 40,
          [this]() -> std::optional<std::string> {
              const auto& invites = models_.apps.challengeInvites();
              return when(!invites.empty(), invites.empty() ? std::string() : invites.front().id);
          },
-         slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"))},
+         // Only an answer closes it; the invite it answers is the first.
+         [this](QWidget* host, const std::string&) -> QDialog* {
+             return new ChallengeSheet(client_.apps(), client_.apps().challengeInvites().front(),
+                                       [] { return std::chrono::system_clock::now(); }, host);
+         }},
         {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
          [&account](QWidget* host, const std::string&) {
              return new RecoveryCodeSheet(account.recoveryCodeToShow().value_or(""), host);

@@ -13,6 +13,8 @@
 #include "app/buddylist/my_header.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
+#include "app/groupchats/group_chats_section.hpp"
+#include "app/people/challenge_menu.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
@@ -114,6 +116,15 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
             [this, nudge] { nudge->setVisible(client_.account().recoveryNeeded()); });
 
     buildList();
+    // The group chats stand above the buddies, on servers that hold them.
+    auto* groupChats = new GroupChatsSection(
+        client_.groupChats(), client_.buddyList(), defaults_,
+        {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
+         .showNewChat = [this] { showNewGroupChat(); },
+         .supported = [this] { return client_.serverSupports(Capability::groupChats); }},
+        this);
+    column->addWidget(groupChats);
+    connect(&client_, &ChatClient::serverCapabilitiesChanged, groupChats, &GroupChatsSection::refresh);
     column->addWidget(tree_, 1);
     column->addWidget(new NetworkBar(client_, networks_));
     stats_->setObjectName("stats");
@@ -321,6 +332,12 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .isBlocked = [this](const std::string& name) { return models_.buddyList.isBlocked(name); },
         .isVisibleTo = [this](const std::string& name) { return models_.account.isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
+        .challengeMenu = [this](const std::string& name) {
+            Apps& apps = client_.apps();
+            return ChallengeMenu::submenu(
+                ChallengeRules::menu(apps.challengeGamesOffered(), client_.serverSupports(Capability::challenges)),
+                [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); });
+        },
     };
     if (const ListSection* section = model_->section(index)) {
         return section->group ? BuddyMenus::mergedGroupMenu(*section->group, facts, *this) : std::vector<MenuItem>{};

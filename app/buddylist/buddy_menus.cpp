@@ -38,9 +38,10 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts, B
     std::vector<MenuItem> items;
     items.push_back(MenuItem::button("Send Instant Message", [&actions, key] { actions.openWindow("im", key); }));
     items.push_back(MenuItem::button("Get Info", [&actions, key] { actions.openWindow("profile", key); }));
-    if (!offline && !pending && !host) {
-        // The challenge submenu of the group-chats work goes here.
-        items.push_back({.kind = MenuItem::Kind::slot, .title = "Challenge to"});
+    if (!offline && !pending && !host && facts.challengeMenu) {
+        if (std::optional<MenuItem> challenge = facts.challengeMenu(name)) {
+            items.push_back(std::move(*challenge));
+        }
     }
     if (buddy.activity && buddy.activity->url && !offline) {
         const Activity& activity = *buddy.activity;

@@ -6,6 +6,7 @@
 #include "clientkit/buddylist/merged_group.hpp"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace velmorin {
@@ -18,6 +19,8 @@ struct MenuFacts {
     std::function<bool(const std::string&)> isBlocked;
     std::function<bool(const std::string&)> isVisibleTo;
     bool supportsInvisible = false;
+    // The "Challenge to" submenu for a buddy, or none when the server offers no games.
+    std::function<std::optional<MenuItem>(const std::string& name)> challengeMenu;
 };
 
 namespace BuddyMenus {

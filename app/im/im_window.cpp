@@ -6,6 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window_rules.hpp"
+#include "app/people/challenge_menu.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
@@ -221,7 +222,16 @@ void IMWindow::fillMenu() {
     const std::string name = displayName();
     const QString shown = QString::fromStdString(name);
     menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
-    // The challenge menu of the games arrives with its own work; it is left out for the host account.
+    // The service's own account plays no games.
+    if (!models_.operators.isHost(name)) {
+        Apps& apps = models_.apps;
+        const bool offered = models_.offersChallenges && models_.offersChallenges();
+        if (const std::optional<MenuItem> challenge = ChallengeMenu::submenu(
+                ChallengeRules::menu(apps.challengeGamesOffered(), offered),
+                [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); })) {
+            fill(*menu_, {*challenge});
+        }
+    }
     menu_->addSeparator();
     if (models_.buddyList.isBlocked(name)) {
         menu_->addAction(QStringLiteral("Unblock ") + shown, this, [this] { models_.buddyList.unblock(displayName()); });

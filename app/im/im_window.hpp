@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ public:
         Encryption& encryption;
         // The signed-on server, for the gate of the links in the log.
         LinkWarning::ServerSource server;
+        // Whether the server runs game challenges now.
+        std::function<bool()> offersChallenges;
     };
 
     IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy,

@@ -2,6 +2,10 @@
 
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "protocol/wire/capability.hpp"
 
 #include <QPointer>
 
@@ -14,7 +18,8 @@ IMWindow::Models imWindow(ChatClient& client) {
             .operators = client.operators(),
             .apps = client.apps(),
             .encryption = client.encryption(),
-            .server = server(client)};
+            .server = server(client),
+            .offersChallenges = [&client] { return client.serverSupports(Capability::challenges); }};
 }
 
 BuddyListWindow::Models buddyListWindow(ChatClient& client) {
@@ -42,7 +47,14 @@ ProfileWindow::Models profileWindow(ChatClient& client) {
             .account = client.account(),
             .operators = client.operators(),
             .conversations = client.conversations(),
-            .server = LinkWarning::sessionServer(client)};
+            .server = server(client)};
+}
+
+GroupChatWindow::Models groupChatWindow(ChatClient& client) {
+    return {.groupChats = client.groupChats(),
+            .buddyList = client.buddyList(),
+            .account = client.account(),
+            .server = server(client)};
 }
 
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {

@@ -3,6 +3,7 @@
 // the application, so that the windows themselves never reach for the whole session.
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/admin/admin_models.hpp"
+#include "app/groupchats/group_chat_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/find_people_window.hpp"
 #include "app/people/profile_window.hpp"
@@ -20,6 +21,7 @@ LinkWarning::ServerSource server(const ChatClient& client);
 AdminModels admin(ChatClient& client);
 ProfileWindow::Models profileWindow(ChatClient& client);
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client);
+GroupChatWindow::Models groupChatWindow(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

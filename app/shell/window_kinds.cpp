@@ -1,5 +1,6 @@
 // The table of windows. Kinds whose windows come with later work open empty, with their title.
 #include "app/admin/admin_window.hpp"
+#include "app/admin/host_chat_window.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/im/im_window.hpp"
 #include "app/outside/network_im_window.hpp"
@@ -10,6 +11,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/frame/window_registry.hpp"
+#include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_services.hpp"
 
 #include <QWidget>
@@ -66,6 +68,22 @@ QWidget* findContent(WindowContext& context, const std::optional<std::string>& q
                                 query.value_or(""));
 }
 
+// One window per chat id; without an id there is nothing to show.
+QWidget* groupChatContent(WindowContext& context, const std::optional<std::string>& id) {
+    if (!id) {
+        return new QWidget;
+    }
+    return new GroupChatWindow(SessionModels::groupChatWindow(context.client), context.defaults, context.windows, *id);
+}
+
+// One window per member, by lower-cased name; only the operators' inbox opens it.
+QWidget* hostChatContent(WindowContext& context, const std::optional<std::string>& member) {
+    if (!member) {
+        return new QWidget;
+    }
+    return new HostChatWindow(context.client.operators(), *member);
+}
+
 QWidget* settingsContent(WindowContext& context, const std::optional<std::string>&) {
     WindowRegistry& windows = context.windows;
     return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); },
@@ -91,10 +109,10 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"im", Shape::group, "Instant Message", {420, 360}, false, imContent},
         {"aim", Shape::group, "Instant Message", {420, 360}, false, aimContent},
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
-        {"groupchat", Shape::group, "Group Chat", {620, 420}, false, emptyContent},
+        {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent},
         {"room", Shape::group, "Chat", {860, 640}, false, emptyContent},
         {"profile", Shape::group, "Info", {380, 440}, false, profileContent},
-        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, emptyContent},
+        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         {"find", Shape::group, "Find People", {460, 560}, false, findContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},

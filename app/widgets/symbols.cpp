@@ -78,6 +78,9 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"server.rack", "server-rack"},
     {"list.bullet.clipboard", "clipboard-list"},
     {"xmark.circle.fill", "xmark-circle"},
+    {"person.3", "people-three"},
+    {"plus", "plus"},
+    {"trophy", "trophy"},
 };
 
 void ensureResources() {

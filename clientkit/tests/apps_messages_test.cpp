@@ -86,6 +86,24 @@ TEST_F(AppMessagesTest, AChallengeToAReadyTableOpensOnlyAnAddressOfItsApp) {
     EXPECT_EQ(server.receivedOf<client::GetTicket>().size(), 1U);
 }
 
+TEST_F(AppMessagesTest, ABlockedMembersChallengeLeavesNoTrace) {
+    client->buddyList().setBlocked({BlockedMember{.name = "Mallory", .number = 6006}});
+    client->conversations().setConversations({{"bob", {said("hello")}}});
+    deliver(std::vector<ServerMessage>{
+        // Blocked by name (in another case) and by number (under a new name).
+        server::Challenged{.id = "c1", .from = "MALLORY", .fromNumber = 7, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+        server::Challenged{.id = "c2", .from = "Bob", .fromNumber = 6006, .app = "chess", .game = "blitz",
+                           .gameName = "Blitz", .expiresAt = 1'700'000'060'000},
+    });
+    EXPECT_TRUE(client->apps().challengeInvites().empty());
+    EXPECT_TRUE(client->apps().challengeGames().empty());
+    EXPECT_TRUE(sounds->played.empty());
+    EXPECT_EQ(client->conversations().conversations().at("bob").size(), 1U);
+    EXPECT_FALSE(client->conversations().conversations().contains("mallory"));
+    EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
+}
+
 TEST_F(AppMessagesTest, ATicketRefusalIsShownAndAnAppNotOfferedOpensNothing) {
     client->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .url = "https://chess.example/play"}});
     client->apps().setChallengeGames({{"c1", {.with = "Bob", .game = "Go", .sent = true}},

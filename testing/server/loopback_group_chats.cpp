@@ -44,7 +44,8 @@ bool LoopbackServer::createGroupChat(Peer& peer, const Tag& tag, const client::C
         }
     }
     if (invitees.empty()) {
-        return false;
+        write(peer, server::Error{.message = "None of those people can be invited."}, tag);
+        return true;
     }
     const std::string id = makeID("chat");
     GroupChatRecord& record = groupChats_[id];
@@ -66,8 +67,12 @@ bool LoopbackServer::inviteToGroupChat(Peer& peer, const Tag& tag, const client:
     const Account* mine = me(peer);
     GroupChatRecord* record = groupChat(message.chat);
     const Account* invitee = account(message.name);
-    if (record == nullptr || invitee == nullptr) {
+    if (record == nullptr) {
         return false;
+    }
+    if (invitee == nullptr) {
+        write(peer, server::Error{.message = "Nobody is called " + message.name + "."}, tag);
+        return true;
     }
     GroupChat& chat = record->chat;
     if (!isMember(chat, mine->name)) {

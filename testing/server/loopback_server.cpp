@@ -248,6 +248,8 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::groupChatTyping,
         &LoopbackServer::groupChatHistory,
         &LoopbackServer::groupChats,
+        &LoopbackServer::renameGroupChat,
+        &LoopbackServer::muteGroupChat,
         &LoopbackServer::publishKeys,
         &LoopbackServer::getKeys,
         &LoopbackServer::encryptedIM,

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,6 +129,8 @@ public:
     struct GroupChatRecord {
         GroupChat chat;
         std::vector<GroupChatMessage> lines;
+        // The members (lower-cased) who muted the chat: each sees the chat with their own flag.
+        std::set<std::string> mutedBy;
     };
 
     // One message a client sent, with the connection it came on (numbered from 1 in accept order).
@@ -279,6 +282,9 @@ private:
     bool groupChatTyping(Peer& peer, const Tag& tag, const client::GroupChatTyping& message);
     bool groupChatHistory(Peer& peer, const Tag& tag, const client::GetGroupChatHistory& message);
     bool groupChats(Peer& peer, const Tag& tag, const client::GetGroupChats&);
+    // Naming and muting a chat (loopback_group_chat_settings.cpp).
+    bool renameGroupChat(Peer& peer, const Tag& tag, const client::RenameGroupChat& message);
+    bool muteGroupChat(Peer& peer, const Tag& tag, const client::MuteGroupChat& message);
     void sendGroupChats(Peer& peer, const Account& account);
     GroupChatMember memberOf(const Account& account) const;
     void post(GroupChatRecord& record, GroupChatMessage line);

@@ -126,14 +126,19 @@ struct MenuFixture : ::testing::Test {
                 .isHost = [](const std::string& name) { return name == "Host"; },
                 .isBlocked = [](const std::string& name) { return name == "Troll"; },
                 .isVisibleTo = [](const std::string& name) { return name == "Bob"; },
-                .supportsInvisible = supportsInvisible};
+                .supportsInvisible = supportsInvisible,
+                .challengeMenu = [](const std::string&) {
+                    return std::optional<MenuItem>(MenuItem{.kind = MenuItem::Kind::submenu,
+                                                            .title = "Challenge to",
+                                                            .items = {MenuItem::button("Chess", [] {})}});
+                }};
     }
 };
 
 TEST_F(MenuFixture, BuddyMenuFollowsStatusPendingHostAndBlock) {
     const Titles moveFromFriends{"Move to > (Friends) Work Empty"};
     EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Bob", .status = Status::online}, facts(), actions)),
-              (Titles{"Send Instant Message", "Get Info", "{Challenge to}", "Move to > (Friends) Work Empty",
+              (Titles{"Send Instant Message", "Get Info", "Challenge to > Chess", "Move to > (Friends) Work Empty",
                       "[x] Visible When I Appear Offline", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
     EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Troll", .status = Status::offline}, facts(), actions)),
               (Titles{"Send Instant Message", "Get Info", "Move to > Friends Work Empty",

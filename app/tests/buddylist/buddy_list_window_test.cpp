@@ -457,14 +457,15 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     client->apps().setChallengeInvites({first, second});
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "challengeSheet"; }));
     QPointer<QWidget> shown = list->sheet();
+    // Closing it any other way than by an answer changes nothing.
+    list->sheet()->close();
+    QTest::qWait(20);
+    EXPECT_EQ(list->sheet(), shown.data());
+    // Escape declines it, and the next challenge's sheet follows.
     qobject_cast<QDialog*>(list->sheet())->reject();
-    // Closing it changes nothing: the first invite is still first, so its sheet comes back.
     ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
     EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
-    shown = list->sheet();
-    client->apps().setChallengeInvites({second});
-    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet() != shown; }));
-    EXPECT_EQ(list->sheet()->objectName(), "challengeSheet");
+    EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{second});
     client->apps().setChallengeInvites({});
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 }

@@ -31,7 +31,8 @@ const std::vector<Lived<GroupChats>>& GroupChats::lifetimes() {
         lived<&State::groupChatInvites>(Lifetime::signOn, &GroupChats::groupChatInvitesChanged),
         // The lines of this account's chats: the same account coming back finds its open windows full.
         lived<&State::groupChatLines>(Lifetime::account, &GroupChats::groupChatLinesChanged),
-        lived<&State::groupChatTypers>(Lifetime::signOn, &GroupChats::groupChatTypersChanged),
+        // Whoever was typing stopped as far as this member knows when the connection went.
+        lived<&State::groupChatTypers>(Lifetime::connection, &GroupChats::groupChatTypersChanged),
         lived<&State::visibleGroupChats, GroupChats>(Lifetime::account, nullptr),
     };
     return table;
@@ -59,9 +60,7 @@ void GroupChats::apply(const server::GroupChats& message) {
         if (state_.groupChats.contains(id)) {
             loadGroupChatHistory(id);
         } else {
-            LinesByKey lines = state_.groupChatLines;
-            lines.erase(id);
-            setGroupChatLines(lines);
+            dropLines(id);
         }
     }
     // The unread lines of chats not open here still belong in the chat logs.
@@ -79,9 +78,7 @@ void GroupChats::apply(const server::GroupChatState& message) {
     if (const auto known = state_.groupChats.find(chat.id); known != state_.groupChats.end() && known->second.name != chat.name) {
         transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name, chat.name);
     }
-    GroupChatsByID chats = state_.groupChats;
-    chats.insert_or_assign(chat.id, chat);
-    setGroupChats(chats);
+    storeChat(chat);
     setGroupChatInvites(withoutChat(state_.groupChatInvites, chat.id));
 }
 
@@ -95,12 +92,11 @@ void GroupChats::apply(const server::GroupChatInvite& message) {
 }
 
 void GroupChats::apply(const server::GroupChatLeft& message) {
-    GroupChatsByID chats = state_.groupChats;
-    chats.erase(message.chat);
-    setGroupChats(chats);
-    LinesByKey lines = state_.groupChatLines;
-    lines.erase(message.chat);
-    setGroupChatLines(lines);
+    removeChat(message.chat);
+    dropLines(message.chat);
+    if (state_.groupChatTypers.erase(message.chat) > 0) {
+        emit typersChanged(message.chat);
+    }
     setGroupChatInvites(withoutChat(state_.groupChatInvites, message.chat));
 }
 
@@ -113,23 +109,79 @@ void GroupChats::apply(const server::GroupChatHistory& message) {
 }
 
 void GroupChats::apply(const server::GroupChatTyping& message) {
-    GroupChatTypers typers = state_.groupChatTypers;
-    if (message.isTyping) {
-        typers[message.chat].insert(message.from);
-    } else if (const auto typing = typers.find(message.chat); typing != typers.end()) {
-        typing->second.erase(message.from);
-    }
-    setGroupChatTypers(typers);
+    changeTypers(message.chat, message.from, message.isTyping);
 }
+
+void GroupChats::changeTypers(const std::string& chat, const std::string& name, bool typing) {
+    bool changed = false;
+    if (typing) {
+        changed = state_.groupChatTypers[chat].insert(name).second;
+    } else if (const auto typers = state_.groupChatTypers.find(chat); typers != state_.groupChatTypers.end()) {
+        changed = typers->second.erase(name) > 0;
+    }
+    if (changed) {
+        emit typersChanged(chat);
+    }
+}
+
+// One chat at a time: in place, and announced by its id only when it changed.
+
+void GroupChats::storeChat(const GroupChat& chat) {
+    const auto known = state_.groupChats.find(chat.id);
+    if (known == state_.groupChats.end()) {
+        state_.groupChats.emplace(chat.id, chat);
+        emit groupChatAdded(chat.id);
+    } else if (!(known->second == chat)) {
+        known->second = chat;
+        emit groupChatChanged(chat.id);
+    }
+}
+
+void GroupChats::changeChat(const std::string& id, const std::function<void(GroupChat&)>& change) {
+    const auto known = state_.groupChats.find(id);
+    if (known == state_.groupChats.end()) {
+        return;
+    }
+    GroupChat changed = known->second;
+    change(changed);
+    if (!(changed == known->second)) {
+        known->second = std::move(changed);
+        emit groupChatChanged(id);
+    }
+}
+
+void GroupChats::removeChat(const std::string& id) {
+    if (state_.groupChats.erase(id) > 0) {
+        emit groupChatRemoved(id);
+    }
+}
+
+void GroupChats::dropLines(const std::string& id) {
+    if (state_.groupChatLines.erase(id) > 0) {
+        emit linesReplaced(id);
+    }
+}
+
+const std::vector<ChatLine>& GroupChats::linesOf(const std::string& chat) const {
+    static const std::vector<ChatLine> none;
+    const auto lines = state_.groupChatLines.find(chat);
+    return lines == state_.groupChatLines.end() ? none : lines->second;
+}
+
+const std::set<std::string>& GroupChats::typersOf(const std::string& chat) const {
+    static const std::set<std::string> none;
+    const auto typers = state_.groupChatTypers.find(chat);
+    return typers == state_.groupChatTypers.end() ? none : typers->second;
+}
+
+std::string GroupChats::title(const GroupChat& chat) const { return chat.title(session_.account().screenName()); }
 
 // The lines: merged by sequence number without repeats, offered to the chat logs, counted as unread
 // until seen, and marked read while the window shows.
 
 void GroupChats::loadGroupChatHistory(const std::string& id) {
-    if (!state_.groupChatLines.contains(id)) {
-        LinesByKey lines = state_.groupChatLines;
-        lines[id];
-        setGroupChatLines(lines);
+    if (state_.groupChatLines.try_emplace(id).second) {
+        emit linesReplaced(id);
     }
     session_.send(client::GetGroupChatHistory{.chat = id});
 }
@@ -140,6 +192,10 @@ void GroupChats::windowShown(const std::string& id, bool shown) {
     } else {
         state_.visibleGroupChats.erase(id);
     }
+}
+
+void GroupChats::sendTyping(const std::string& chat, bool typing) {
+    session_.send(client::GroupChatTyping{.chat = chat, .isTyping = typing});
 }
 
 void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>& records) {
@@ -157,9 +213,38 @@ void GroupChats::log(const std::string& id, const std::vector<GroupChatMessage>&
 }
 
 void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage>& records) {
-    LinesByKey lines = state_.groupChatLines;
-    lines[id] = GroupChatLines::merged(std::move(lines[id]), records);
-    setGroupChatLines(lines);
+    std::vector<ChatLine>& lines = state_.groupChatLines[id];
+    // The common case, a new line after every numbered one, costs no copy of the chat.
+    if (const std::optional<std::size_t> at = GroupChatLines::appendedAt(lines, records)) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*at), GroupChatLines::line(records.front()));
+        const int row = static_cast<int>(*at);
+        if (*at + 1 == lines.size()) {
+            emit linesAppended(id, row, row);
+        } else {
+            emit linesReplaced(id);
+        }
+        return;
+    }
+    std::vector<ChatLine> merged = GroupChatLines::merged(lines, records);
+    const GroupChatLines::Difference difference = GroupChatLines::difference(lines, merged);
+    lines = std::move(merged);
+    switch (difference.kind) {
+    case GroupChatLines::Difference::Kind::none: break;
+    case GroupChatLines::Difference::Kind::replaced: emit linesReplaced(id); break;
+    case GroupChatLines::Difference::Kind::rows:
+        if (difference.changedFirst) {
+            emit linesChanged(id, *difference.changedFirst, *difference.changedLast);
+        }
+        if (difference.appendedFirst) {
+            emit linesAppended(id, *difference.appendedFirst, static_cast<int>(lines.size()) - 1);
+        }
+        break;
+    }
+}
+
+void GroupChats::changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change) {
+    change(state_.groupChatLines[chat][row]);
+    emit linesChanged(chat, static_cast<int>(row), static_cast<int>(row));
 }
 
 void GroupChats::received(const GroupChatMessage& record) {
@@ -167,18 +252,18 @@ void GroupChats::received(const GroupChatMessage& record) {
     log(id, {record});
     // Both numbers absent counts as the member's own line.
     const bool news = record.kind == GroupChatMessage::message && record.fromNumber != session_.account().accountNumber();
-    if (news) {
-        if (const auto typers = state_.groupChatTypers.find(id); typers != state_.groupChatTypers.end()) {
-            GroupChatTypers changed = state_.groupChatTypers;
-            changed[id].erase(record.from);
-            setGroupChatTypers(changed);
+    // Someone who said their piece, or left, is no longer writing.
+    if (news || record.kind == GroupChatMessage::left) {
+        changeTypers(id, record.from, false);
+    }
+    // The time and the unread count move together: one change of the chat.
+    const bool unseen = news && !state_.visibleGroupChats.contains(id);
+    changeChat(id, [&](GroupChat& chat) {
+        chat.lastAt = record.at;
+        if (unseen) {
+            chat.unread = chat.unread.value_or(0) + 1;
         }
-    }
-    if (state_.groupChats.contains(id)) {
-        GroupChatsByID chats = state_.groupChats;
-        chats[id].lastAt = record.at;
-        setGroupChats(chats);
-    }
+    });
     if (state_.groupChatLines.contains(id)) {
         merge(id, {record});
     }
@@ -190,13 +275,8 @@ void GroupChats::received(const GroupChatMessage& record) {
         markGroupChatRead(id);
         return;
     }
-    if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end()) {
-        GroupChatsByID chats = state_.groupChats;
-        chats[id].unread = known->second.unread.value_or(0) + 1;
-        setGroupChats(chats);
-        if (chats[id].muted.value_or(false)) {
-            return;
-        }
+    if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && known->second.muted.value_or(false)) {
+        return;
     }
     if (const WindowOpener& open = session_.openGroupChatWindow()) {
         open(id);
@@ -212,11 +292,11 @@ void GroupChats::markGroupChatRead(const std::string& id) {
     if (!newest) {
         return;
     }
-    if (const auto chat = state_.groupChats.find(id); chat != state_.groupChats.end() && chat->second.unread.value_or(0) > 0) {
-        GroupChatsByID chats = state_.groupChats;
-        chats[id].unread = 0;
-        setGroupChats(chats);
-    }
+    changeChat(id, [](GroupChat& chat) {
+        if (chat.unread.value_or(0) > 0) {
+            chat.unread = 0;
+        }
+    });
     session_.send(client::MarkGroupChatRead{.chat = id, .through = *newest});
 }
 
@@ -313,9 +393,15 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         return ChatLine::now(session_.account().screenName(), text, ChatLine::Kind::message, std::move(delivery), style);
     };
     const auto append = [&](const ChatLine& line) {
-        LinesByKey lines = state_.groupChatLines;
-        lines[chat].push_back(line);
-        setGroupChatLines(lines);
+        const bool began = !state_.groupChatLines.contains(chat);
+        std::vector<ChatLine>& lines = state_.groupChatLines[chat];
+        lines.push_back(line);
+        if (began) {
+            emit linesReplaced(chat);
+        } else {
+            const int row = static_cast<int>(lines.size()) - 1;
+            emit linesAppended(chat, row, row);
+        }
     };
     if (session_.state() != ChatClient::State::signedOn) {
         append(lineNow(ChatLineDelivery::failed(std::string(ChatClient::sendWhileOfflineText))));
@@ -339,9 +425,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         return static_cast<std::size_t>(found - lines->second.begin());
     };
     const auto change = [this, chat](std::size_t index, const std::function<void(ChatLine&)>& edit) {
-        LinesByKey lines = state_.groupChatLines;
-        edit(lines[chat][index]);
-        setGroupChatLines(lines);
+        changeLine(chat, index, edit);
     };
     session_.request(
         client::SendToGroupChat{.chat = chat, .text = text, .style = style},

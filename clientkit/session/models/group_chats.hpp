@@ -2,6 +2,11 @@
 // The member's group chats: the chats and the invitations to them, the lines of each chat whose
 // window loaded its history, and who is typing where. Applies the server's group-chat messages and
 // sends the member's group-chat requests.
+//
+// Changes are announced by what they touch: one chat added, changed or removed (by id), lines
+// appended to or changed in one chat (its id and the rows), one chat's lines read afresh, the typers
+// of one chat. `groupChatsChanged`, `groupChatLinesChanged` and `groupChatTypersChanged` are kept for
+// whole replacements (the server's full list, a reset by lifetime, the setters for tests).
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -14,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +70,11 @@ public:
     const std::vector<GroupChatInvite>& groupChatInvites() const { return state_.groupChatInvites; }
     const LinesByKey& groupChatLines() const { return state_.groupChatLines; }
     const GroupChatTypers& groupChatTypers() const { return state_.groupChatTypers; }
+    // The chat's lines, or none while its history was never asked for.
+    const std::vector<ChatLine>& linesOf(const std::string& chat) const;
+    const std::set<std::string>& typersOf(const std::string& chat) const;
+    // The chat's display title as this member sees it.
+    std::string title(const GroupChat& chat) const;
 
     void apply(const server::GroupChats& message);
     void apply(const server::GroupChatState& message);
@@ -89,6 +100,8 @@ public:
     void markGroupChatRead(const std::string& id);
     // The chat's window was shown or hidden: news in a shown chat is read at once.
     void windowShown(const std::string& id, bool shown);
+    // Tells the chat whether the member is writing in it; nothing without a connection.
+    void sendTyping(const std::string& chat, bool typing);
 
     // The newest `limit` members' lines of a chat that may back a report, oldest first.
     std::vector<ReportedLine> groupChatEvidence(const std::string& chat, int64_t limit) const;
@@ -100,15 +113,34 @@ public:
     }
 
 signals:
+    // Every chat may differ: a whole replacement.
     void groupChatsChanged();
+    void groupChatAdded(const std::string& id);
+    void groupChatChanged(const std::string& id);
+    void groupChatRemoved(const std::string& id);
     void groupChatInvitesChanged();
+    // Every chat's lines may differ.
     void groupChatLinesChanged();
+    // Rows `first` to `last` (inclusive) of the chat's lines are new, at its end.
+    void linesAppended(const std::string& chat, int first, int last);
+    // Rows `first` to `last` of the chat's lines read differently now; none came or went.
+    void linesChanged(const std::string& chat, int first, int last);
+    // The chat's lines are to be read afresh (also when they began or ended).
+    void linesReplaced(const std::string& chat);
+    // Every chat's typers may differ.
     void groupChatTypersChanged();
+    void typersChanged(const std::string& chat);
 
 private:
     void request(const ClientMessage& message, GroupChatDone done);
     void setGroupChats(const GroupChatsByID& value) { assign(&State::groupChats, value, &GroupChats::groupChatsChanged); }
-    void setGroupChatTypers(const GroupChatTypers& value) { assign(&State::groupChatTypers, value, &GroupChats::groupChatTypersChanged); }
+    // One chat stored, or changed in place: announced by its id, only when it differs.
+    void storeChat(const GroupChat& chat);
+    void changeChat(const std::string& id, const std::function<void(GroupChat&)>& change);
+    void removeChat(const std::string& id);
+    void dropLines(const std::string& id);
+    void changeTypers(const std::string& chat, const std::string& name, bool typing);
+    void changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change);
     void received(const GroupChatMessage& record);
     void log(const std::string& id, const std::vector<GroupChatMessage>& records);
     void merge(const std::string& id, const std::vector<GroupChatMessage>& records);

@@ -84,6 +84,46 @@ std::vector<ChatLine> merged(std::vector<ChatLine> existing, const std::vector<G
     return existing;
 }
 
+std::optional<std::size_t> appendedAt(const std::vector<ChatLine>& existing, const std::vector<GroupChatMessage>& records) {
+    if (records.size() != 1) {
+        return std::nullopt;
+    }
+    const GroupChatMessage& record = records.front();
+    std::size_t at = existing.size();
+    while (at > 0 && !existing[at - 1].seq) {
+        --at;
+    }
+    if (at > 0 && *existing[at - 1].seq >= record.seq) {
+        return std::nullopt;
+    }
+    const bool known = std::any_of(existing.begin(), existing.end(),
+                                   [&](const ChatLine& shown) { return shown.serverID == record.id; });
+    return known ? std::nullopt : std::optional<std::size_t>(at);
+}
+
+Difference difference(const std::vector<ChatLine>& before, const std::vector<ChatLine>& after) {
+    if (after.size() < before.size()) {
+        return {.kind = Difference::Kind::replaced};
+    }
+    Difference found{.kind = Difference::Kind::rows};
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        if (before[row].id != after[row].id) {
+            return {.kind = Difference::Kind::replaced};
+        }
+        if (!(before[row] == after[row])) {
+            found.changedFirst = found.changedFirst.value_or(static_cast<int>(row));
+            found.changedLast = static_cast<int>(row);
+        }
+    }
+    if (after.size() > before.size()) {
+        found.appendedFirst = static_cast<int>(before.size());
+    }
+    if (!found.changedFirst && !found.appendedFirst) {
+        found.kind = Difference::Kind::none;
+    }
+    return found;
+}
+
 std::optional<int64_t> newestSeq(const std::vector<ChatLine>& lines) {
     std::optional<int64_t> newest;
     for (const ChatLine& shown : lines) {

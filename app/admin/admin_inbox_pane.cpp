@@ -1,0 +1,180 @@
+#include "app/admin/admin_inbox_pane.hpp"
+
+#include "app/admin/host_chat_rules.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/operators.hpp"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+} // namespace
+
+AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent), models_(std::move(models)) {
+    setObjectName(QStringLiteral("adminInboxPane"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setContentsMargins(8, 4, 8, 0);
+    toolbar->addStretch(1);
+    refresh_ = new QToolButton(this);
+    refresh_->setObjectName(QStringLiteral("refreshButton"));
+    refresh_->setAutoRaise(true);
+    refresh_->setIcon(Symbols::icon("arrow.clockwise", palette().color(QPalette::WindowText)));
+    refresh_->setToolTip(QStringLiteral("Refresh"));
+    refresh_->setAccessibleName(QStringLiteral("Refresh"));
+    connect(refresh_, &QToolButton::clicked, this, &AdminInboxPane::load);
+    toolbar->addWidget(refresh_);
+    layout->addLayout(toolbar);
+
+    pages_ = new QStackedWidget(this);
+    list_ = new QListWidget(pages_);
+    list_->setObjectName(QStringLiteral("inboxList"));
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setResizeMode(QListView::Adjust);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = list_->row(item);
+        if (row >= 0 && row < static_cast<int>(conversations_.size()) && models_.openChat) {
+            models_.openChat(QString::fromStdString(conversations_[static_cast<std::size_t>(row)].name).toLower().toStdString());
+        }
+    });
+    pages_->addWidget(list_);
+    auto* empty = new QWidget(pages_);
+    auto* column = new QVBoxLayout(empty);
+    column->addStretch(1);
+    auto* symbol = new QLabel(empty);
+    symbol->setPixmap(Symbols::pixmap("tray", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(symbol);
+    emptyTitle_ = new QLabel(empty);
+    emptyTitle_->setObjectName(QStringLiteral("inboxEmptyTitle"));
+    emptyTitle_->setFont(TextStyles::font(TextRole::headline));
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    column->addWidget(emptyTitle_);
+    emptyText_ = new QLabel(empty);
+    emptyText_->setObjectName(QStringLiteral("inboxEmptyText"));
+    emptyText_->setTextFormat(Qt::PlainText);
+    emptyText_->setWordWrap(true);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    emptyText_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(emptyText_);
+    column->addStretch(1);
+    pages_->addWidget(empty);
+    layout->addWidget(pages_, 1);
+
+    inboxCount_ = models_.operators.adminWaiting().inbox;
+    // Only the inbox's count reloads; the other counters change beside it.
+    connect(&models_.operators, &Operators::adminWaitingChanged, this, [this] {
+        const int64_t count = models_.operators.adminWaiting().inbox;
+        if (count != inboxCount_) {
+            inboxCount_ = count;
+            load();
+        }
+    });
+    connect(&models_.operators, &Operators::hostChanged, this, &AdminInboxPane::refreshEmpty);
+    showConversations({});
+}
+
+void AdminInboxPane::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!loaded_ && models_.signedOn && models_.signedOn()) {
+        load();
+    }
+}
+
+void AdminInboxPane::load() {
+    const QPointer<AdminInboxPane> self(this);
+    models_.operators.admin(AdminQuery{.kind = "inbox"}, [self](const Answer<AdminData>& answer) {
+        if (!self) {
+            return;
+        }
+        const auto* data = std::get_if<AdminData>(&answer);
+        // A failure is an empty inbox, without its error.
+        self->loaded_ = true;
+        self->showConversations(data != nullptr ? data->inbox.value_or(std::vector<HostConversation>{}) : std::vector<HostConversation>{});
+    });
+}
+
+void AdminInboxPane::showConversations(std::vector<HostConversation> conversations) {
+    conversations_ = std::move(conversations);
+    list_->clear();
+    for (const HostConversation& conversation : conversations_) {
+        auto* item = new QListWidgetItem(list_);
+        QWidget* shown = row(conversation);
+        item->setSizeHint(shown->sizeHint());
+        list_->setItemWidget(item, shown);
+    }
+    pages_->setCurrentIndex(conversations_.empty() ? 1 : 0);
+    refreshEmpty();
+}
+
+void AdminInboxPane::refreshEmpty() {
+    emptyTitle_->setText(text(HostChatRules::emptyTitle(loaded_)));
+    emptyText_->setText(EncryptionLook::breakable(text(HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host())))));
+}
+
+QWidget* AdminInboxPane::row(const HostConversation& conversation) {
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("inboxRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(8);
+    auto* avatar = new QLabel(text(conversation.avatar), row);
+    QFont big = avatar->font();
+    big.setPixelSize(20);
+    avatar->setFont(big);
+    layout->addWidget(avatar);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    auto* name = new QLabel(EncryptionLook::breakable(text(conversation.name)), row);
+    name->setObjectName(QStringLiteral("inboxName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setWordWrap(true);
+    QFont weight = name->font();
+    weight.setBold(conversation.unanswered);
+    name->setFont(weight);
+    top->addWidget(name, 1);
+    if (conversation.unanswered) {
+        auto* waiting = new QLabel(QStringLiteral("Waiting"), row);
+        waiting->setObjectName(QStringLiteral("waitingBadge"));
+        QFont badge = TextStyles::font(TextRole::caption2);
+        badge.setBold(true);
+        waiting->setFont(badge);
+        waiting->setStyleSheet(QStringLiteral("color: white; background: #d72626; border-radius: 7px; padding: 0 5px;"));
+        top->addWidget(waiting);
+    }
+    top->addStretch(0);
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    auto* when = new QLabel(text(HostChatRules::relativeTime(conversation.last.at, now, QLocale::system().name().toStdString())), row);
+    when->setFont(TextStyles::font(TextRole::caption));
+    when->setForegroundRole(QPalette::PlaceholderText);
+    top->addWidget(when);
+    column->addLayout(top);
+    auto* preview = new QLabel(EncryptionLook::breakable(text(HostChatRules::preview(conversation))), row);
+    preview->setObjectName(QStringLiteral("inboxPreview"));
+    preview->setTextFormat(Qt::PlainText);
+    preview->setWordWrap(true);
+    preview->setFont(TextStyles::font(TextRole::callout));
+    preview->setForegroundRole(QPalette::PlaceholderText);
+    // At most two lines.
+    preview->setMaximumHeight(2 * preview->fontMetrics().lineSpacing());
+    column->addWidget(preview);
+    layout->addLayout(column, 1);
+    return row;
+}
+
+} // namespace velmorin

@@ -1,0 +1,61 @@
+#pragma once
+// The admin window's inbox: the members who wrote to the service's own account, each with the last
+// message, its time and whether it waits for an answer. It loads when shown, when the waiting count
+// of the inbox changes and on Refresh; choosing a member opens their host chat.
+#include "protocol/records/admin/host_inbox.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
+
+namespace velmorin {
+
+class Operators;
+
+class AdminInboxPane : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Models {
+        Operators& operators;
+        // Whether the session is signed on now.
+        std::function<bool()> signedOn;
+        // Opens the host chat with a member, by lower-cased name.
+        std::function<void(const std::string& member)> openChat;
+    };
+
+    explicit AdminInboxPane(Models models, QWidget* parent = nullptr);
+
+    void load();
+    bool isLoaded() const { return loaded_; }
+    const std::vector<HostConversation>& conversations() const { return conversations_; }
+    QListWidget& list() const { return *list_; }
+    QToolButton& refreshButton() const { return *refresh_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showConversations(std::vector<HostConversation> conversations);
+    void refreshEmpty();
+    QWidget* row(const HostConversation& conversation);
+
+    Models models_;
+    std::vector<HostConversation> conversations_;
+    bool loaded_ = false;
+    int64_t inboxCount_ = 0;
+    QStackedWidget* pages_;
+    QListWidget* list_;
+    QLabel* emptyTitle_;
+    QLabel* emptyText_;
+    QToolButton* refresh_;
+};
+
+} // namespace velmorin

@@ -1,0 +1,103 @@
+#include "app/admin/host_chat_rules.hpp"
+
+#include "protocol/unicode/white_space.hpp"
+
+#include <unicode/datefmt.h>
+#include <unicode/reldatefmt.h>
+
+#include <cmath>
+#include <memory>
+
+namespace velmorin::HostChatRules {
+namespace {
+
+std::string utf8(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+icu::Locale localeOf(std::string_view locale) { return icu::Locale(std::string(locale).c_str()); }
+
+} // namespace
+
+std::string hostName(const std::optional<HostAccount>& host) { return host ? host->name : std::string("Velmorin"); }
+
+std::string emptyTitle(bool loaded) { return loaded ? "No Messages Yet" : "Loading\u2026"; }
+
+std::string emptyDescription(const std::string& hostName) {
+    return "When members message " + hostName + ", it lands here for every operator to answer.";
+}
+
+std::string preview(const HostConversation& conversation) {
+    const HostMessage& last = conversation.last;
+    if (last.fromMember) {
+        return last.text;
+    }
+    return last.by.value_or("Welcome") + ": " + last.text;
+}
+
+std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {
+    const double seconds = static_cast<double>(atMilliseconds - nowMilliseconds) / 1000.0;
+    struct Step {
+        double size;
+        URelativeDateTimeUnit unit;
+    };
+    static constexpr Step steps[] = {{365 * 86400.0, UDAT_REL_UNIT_YEAR}, {30 * 86400.0, UDAT_REL_UNIT_MONTH},
+                                     {7 * 86400.0, UDAT_REL_UNIT_WEEK},   {86400.0, UDAT_REL_UNIT_DAY},
+                                     {3600.0, UDAT_REL_UNIT_HOUR},        {60.0, UDAT_REL_UNIT_MINUTE},
+                                     {1.0, UDAT_REL_UNIT_SECOND}};
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RelativeDateTimeFormatter formatter(localeOf(locale), nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+                                             status);
+    if (U_FAILURE(status)) {
+        return {};
+    }
+    Step chosen = steps[std::size(steps) - 1];
+    for (const Step& step : steps) {
+        if (std::abs(seconds) >= step.size) {
+            chosen = step;
+            break;
+        }
+    }
+    icu::UnicodeString out;
+    formatter.format(std::trunc(seconds / chosen.size), chosen.unit, out, status);
+    return U_SUCCESS(status) ? utf8(out) : std::string();
+}
+
+std::string title(const std::string& hostName, const std::string& member) { return hostName + " \u2194 " + member; }
+
+std::string subtitle(const std::string& hostName) {
+    return "You're answering as " + hostName + "; other operators see it was you";
+}
+
+std::string placeholder(const std::string& hostName) { return "Reply as " + hostName; }
+
+std::string author(const HostMessage& message, const std::string& member, const std::string& hostName) {
+    return message.fromMember ? member : hostName;
+}
+
+std::optional<std::string> byline(const HostMessage& message) {
+    if (message.fromMember) {
+        return std::nullopt;
+    }
+    return message.by ? "\u00B7 " + *message.by : std::string("\u00B7 sent automatically");
+}
+
+std::string messageTime(int64_t atMilliseconds, std::string_view locale) {
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kMedium, icu::DateFormat::kShort, localeOf(locale)));
+    if (format == nullptr) {
+        return {};
+    }
+    icu::UnicodeString text;
+    format->format(static_cast<UDate>(atMilliseconds), text);
+    return utf8(text);
+}
+
+std::optional<std::string> reply(const std::string& draft) {
+    std::string text = unicode::trimmedWhiteSpace(draft).text;
+    return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+}
+
+} // namespace velmorin::HostChatRules

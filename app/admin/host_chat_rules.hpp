@@ -1,0 +1,37 @@
+#pragma once
+// What the operators' inbox and the host chat window say, as plain functions: the service account's
+// name, the inbox's empty state and previews, the host chat's lines, and their dates in the member's
+// locale.
+#include "clientkit/session/session_state.hpp"
+#include "protocol/records/admin/host_inbox.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmorin::HostChatRules {
+
+// The service account's name, or "Velmorin" while the session knows none.
+std::string hostName(const std::optional<HostAccount>& host);
+
+// The inbox.
+std::string emptyTitle(bool loaded);
+std::string emptyDescription(const std::string& hostName);
+// The member's own words alone; an operator's or the service's with who wrote them.
+std::string preview(const HostConversation& conversation);
+// "yesterday", "5 minutes ago": relative, named where the language has a name, wide units.
+std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale);
+
+// The host chat.
+std::string title(const std::string& hostName, const std::string& member);
+std::string subtitle(const std::string& hostName);
+std::string placeholder(const std::string& hostName);
+std::string author(const HostMessage& message, const std::string& member, const std::string& hostName);
+// The byline of a host-side message; none for the member's own.
+std::optional<std::string> byline(const HostMessage& message);
+// Medium date and short time.
+std::string messageTime(int64_t atMilliseconds, std::string_view locale);
+// The reply as sent: without white space at either end; none when nothing is left.
+std::optional<std::string> reply(const std::string& draft);
+
+} // namespace velmorin::HostChatRules

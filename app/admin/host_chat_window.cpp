@@ -1,0 +1,242 @@
+#include "app/admin/host_chat_window.hpp"
+
+#include "app/admin/host_chat_rules.hpp"
+#include "app/appearance/theme.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/operators.hpp"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+std::string systemLocale() { return QLocale::system().name().toStdString(); }
+
+} // namespace
+
+HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget* parent)
+    : QWidget(parent), operators_(operators), member_(std::move(member)) {
+    setObjectName(QStringLiteral("hostChatWindow"));
+    setMinimumSize(360, 320);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = new HeaderStrip(QString(), std::nullopt, this);
+    header_->setObjectName(QStringLiteral("hostChatHeader"));
+    layout->addWidget(header_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("hostChatLog"));
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    log_ = new QWidget(scroll_);
+    entries_ = new QVBoxLayout(log_);
+    entries_->setContentsMargins(10, 10, 10, 10);
+    entries_->setSpacing(6);
+    entries_->addStretch(1);
+    scroll_->setWidget(log_);
+    layout->addWidget(scroll_, 1);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("hostChatError"));
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->setFont(TextStyles::font(TextRole::caption));
+    error_->setContentsMargins(8, 4, 8, 0);
+    QPalette red = error_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xD7, 0x26, 0x26));
+    error_->setPalette(red);
+    error_->hide();
+    layout->addWidget(error_);
+
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 8, 8, 8);
+    field_ = new QPlainTextEdit(bar);
+    field_->setObjectName(QStringLiteral("replyField"));
+    field_->setTabChangesFocus(true);
+    // From one line to four as the reply wraps.
+    const int line = field_->fontMetrics().lineSpacing();
+    field_->setMinimumHeight(line + 12);
+    field_->setMaximumHeight(4 * line + 12);
+    field_->setFixedHeight(line + 12);
+    field_->installEventFilter(this);
+    connect(field_, &QPlainTextEdit::textChanged, this, [this, line] {
+        const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 1, 4);
+        field_->setFixedHeight(lines * line + 12);
+        refreshButton();
+    });
+    row->addWidget(field_, 1);
+    send_ = new QPushButton(QStringLiteral("Send"), bar);
+    send_->setObjectName(QStringLiteral("sendButton"));
+    connect(send_, &QPushButton::clicked, this, &HostChatWindow::send);
+    row->addWidget(send_);
+    layout->addWidget(bar);
+
+    connect(&operators_, &Operators::hostChatsChanged, this, &HostChatWindow::refreshLog);
+    connect(&operators_, &Operators::hostChanged, this, &HostChatWindow::refresh);
+    refresh();
+}
+
+void HostChatWindow::refresh() {
+    const std::string host = HostChatRules::hostName(operators_.host());
+    header_->setTitle(text(HostChatRules::title(host, member_)));
+    header_->setSubtitle(text(HostChatRules::subtitle(host)));
+    field_->setPlaceholderText(text(HostChatRules::placeholder(host)));
+    drawn_ = false;
+    refreshLog();
+    refreshButton();
+}
+
+void HostChatWindow::refreshLog() {
+    const auto found = operators_.hostChats().find(member_);
+    const std::vector<HostMessage> none;
+    const std::vector<HostMessage>& messages = found != operators_.hostChats().end() ? found->second : none;
+    if (drawn_ && messages == shown_) {
+        return;
+    }
+    const bool grew = !drawn_ || messages.size() != shown_.size();
+    drawn_ = true;
+    shown_ = messages;
+    EncryptionLook::clear(*entries_);
+    const std::string host = HostChatRules::hostName(operators_.host());
+    const Theme theme = Theme::current();
+    for (const HostMessage& message : messages) {
+        auto* entry = new QWidget(log_);
+        auto* column = new QVBoxLayout(entry);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(1);
+        auto* head = new QHBoxLayout;
+        head->setSpacing(4);
+        auto* author = new QLabel(EncryptionLook::breakable(text(HostChatRules::author(message, member_, host))), entry);
+        author->setTextFormat(Qt::PlainText);
+        QFont bold = author->font();
+        bold.setBold(true);
+        author->setFont(bold);
+        QPalette ink = author->palette();
+        ink.setColor(QPalette::WindowText, message.fromMember ? theme.theirs() : theme.mine());
+        author->setPalette(ink);
+        head->addWidget(author);
+        if (const std::optional<std::string> by = HostChatRules::byline(message)) {
+            auto* byline = new QLabel(EncryptionLook::breakable(text(*by)), entry);
+            byline->setTextFormat(Qt::PlainText);
+            byline->setFont(TextStyles::font(TextRole::caption));
+            byline->setForegroundRole(QPalette::PlaceholderText);
+            head->addWidget(byline);
+        }
+        head->addStretch(1);
+        auto* time = new QLabel(text(HostChatRules::messageTime(message.at, systemLocale())), entry);
+        time->setFont(TextStyles::font(TextRole::caption2));
+        time->setForegroundRole(QPalette::PlaceholderText);
+        head->addWidget(time);
+        column->addLayout(head);
+        auto* body = new QLabel(EncryptionLook::breakable(text(message.text)), entry);
+        body->setObjectName(QStringLiteral("hostMessageText"));
+        body->setTextFormat(Qt::PlainText);
+        body->setWordWrap(true);
+        body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        column->addWidget(body);
+        entries_->addWidget(entry);
+    }
+    entries_->addStretch(1);
+    if (grew && !messages.empty()) {
+        // Once laid out, the last message's bottom comes into view, without animation.
+        QTimer::singleShot(0, this, [this] { scroll_->verticalScrollBar()->setValue(scroll_->verticalScrollBar()->maximum()); });
+    }
+}
+
+void HostChatWindow::refreshButton() {
+    send_->setEnabled(!sending_ && HostChatRules::reply(field_->toPlainText().toStdString()).has_value());
+}
+
+void HostChatWindow::setError(const std::optional<std::string>& error) {
+    error_->setVisible(error.has_value());
+    error_->setText(error ? EncryptionLook::breakable(text(*error)) : QString());
+}
+
+void HostChatWindow::load() {
+    const QPointer<HostChatWindow> self(this);
+    Operators& operators = operators_;
+    const std::string member = member_;
+    operators_.admin(AdminQuery{.kind = "inboxConversation", .text = member_},
+                     [self, &operators, member](const Answer<AdminData>& answer) {
+                         if (const auto* data = std::get_if<AdminData>(&answer)) {
+                             HostChats chats = operators.hostChats();
+                             chats[member] = data->hostMessages.value_or(std::vector<HostMessage>{});
+                             operators.setHostChats(chats);
+                         }
+                         if (self) {
+                             const std::string* refusal = refusalOf(answer);
+                             self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
+                         }
+                     });
+}
+
+void HostChatWindow::send() {
+    // Return waits for the answer to the last reply, as the button does.
+    const std::optional<std::string> reply = HostChatRules::reply(field_->toPlainText().toStdString());
+    if (!reply || sending_) {
+        return;
+    }
+    sending_ = true;
+    refreshButton();
+    const QPointer<HostChatWindow> self(this);
+    operators_.admin(AdminAction{.kind = "hostReply", .target = member_, .text = *reply},
+                     [self](const Answer<AdminActionResult>& answer) {
+                         if (!self) {
+                             return;
+                         }
+                         self->sending_ = false;
+                         const std::string* refusal = refusalOf(answer);
+                         self->setError(refusal != nullptr ? std::optional<std::string>(*refusal) : std::nullopt);
+                         if (refusal == nullptr) {
+                             self->field_->clear();
+                         }
+                         self->refreshButton();
+                     });
+}
+
+void HostChatWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!appeared_) {
+        appeared_ = true;
+        load();
+    }
+}
+
+bool HostChatWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
+            send();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace velmorin

@@ -1,0 +1,65 @@
+#pragma once
+// An operator's window on one member's conversation with the service's own account: the whole
+// conversation, and a reply sent in the account's name. It loads once when shown; the server's
+// pushes grow the log after that, the operator's own reply included (never added here).
+#include "protocol/records/admin/host_inbox.hpp"
+
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velmorin {
+
+class HeaderStrip;
+class Operators;
+
+class HostChatWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // `member`: the member's screen name in lower case.
+    HostChatWindow(Operators& operators, std::string member, QWidget* parent = nullptr);
+
+    void load();
+    void send();
+
+    QPlainTextEdit& field() const { return *field_; }
+    QPushButton& sendButton() const { return *send_; }
+    QLabel& errorLine() const { return *error_; }
+    bool isSending() const { return sending_; }
+    int shownMessages() const { return static_cast<int>(shown_.size()); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void refreshLog();
+    void refreshButton();
+    void setError(const std::optional<std::string>& error);
+
+    Operators& operators_;
+    const std::string member_;
+    HeaderStrip* header_;
+    QScrollArea* scroll_;
+    QWidget* log_;
+    QVBoxLayout* entries_;
+    QLabel* error_;
+    QPlainTextEdit* field_;
+    QPushButton* send_;
+    bool sending_ = false;
+    bool appeared_ = false;
+    std::vector<HostMessage> shown_;
+    bool drawn_ = false;
+};
+
+} // namespace velmorin

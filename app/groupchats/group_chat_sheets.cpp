@@ -1,0 +1,186 @@
+#include "app/groupchats/group_chat_sheets.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/groupchats/group_chat_rules.hpp"
+#include "app/groupchats/people_picker.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "protocol/unicode/blanks.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velmorin {
+
+GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int width, QWidget* parent)
+    : QDialog(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(title);
+    setFixedWidth(width);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+    auto* heading = new QLabel(EncryptionLook::breakable(title), this);
+    heading->setObjectName(QStringLiteral("sheetTitle"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    heading->setFont(TextStyles::font(TextRole::headline));
+    layout->addWidget(heading);
+    blocks_ = new QVBoxLayout;
+    blocks_->setSpacing(12);
+    layout->addLayout(blocks_);
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("sheetError"));
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    error_->setFont(TextStyles::font(TextRole::caption));
+    QPalette red = error_->palette();
+    red.setColor(QPalette::WindowText, QColor(0xD7, 0x26, 0x26));
+    error_->setPalette(red);
+    error_->hide();
+    layout->addWidget(error_);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(cancel);
+    confirm_ = new QPushButton(confirm, this);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    confirm_->setDefault(true);
+    connect(confirm_, &QPushButton::clicked, this, [this] { this->confirm(); });
+    row->addWidget(confirm_);
+    layout->addLayout(row);
+}
+
+void GroupChatSheet::addBlock(QWidget* block) { blocks_->addWidget(block); }
+
+void GroupChatSheet::showError(const std::string& text) {
+    error_->setText(EncryptionLook::breakable(QString::fromStdString(text)));
+    error_->show();
+    adjustSize();
+}
+
+// New group chat.
+
+NewGroupChatSheet::NewGroupChatSheet(GroupChats& chats, BuddyList& buddies, Effects effects, QWidget* parent)
+    : GroupChatSheet(QStringLiteral("New Group Chat"), QStringLiteral("Start"), 420, parent), chats_(chats),
+      effects_(std::move(effects)) {
+    setObjectName(QStringLiteral("newGroupChatSheet"));
+    auto* caption = new QLabel(QString::fromStdString(GroupChatRules::newChatCaption()), this);
+    caption->setWordWrap(true);
+    caption->setFont(TextStyles::font(TextRole::caption));
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    addBlock(caption);
+    name_ = new QLineEdit(this);
+    name_->setObjectName(QStringLiteral("chatName"));
+    name_->setPlaceholderText(QStringLiteral("Name (optional), like Friday Night Crew"));
+    addBlock(name_);
+    picker_ = new PeoplePicker(buddies, {}, this);
+    addBlock(picker_);
+}
+
+void NewGroupChatSheet::confirm() {
+    const std::vector<std::string> members = picker_->names();
+    if (members.empty()) {
+        showError(std::string(GroupChatRules::pickSomeone));
+        return;
+    }
+    const QPointer<NewGroupChatSheet> self(this);
+    chats_.createGroupChat(name_->text().toStdString(), members,
+                           [self, members, effects = effects_](const Answer<std::optional<GroupChat>>& answer) {
+                               if (const std::string* refusal = refusalOf(answer)) {
+                                   if (self) {
+                                       self->showError(*refusal);
+                                   }
+                                   return;
+                               }
+                               const auto& made = std::get<std::optional<GroupChat>>(answer);
+                               if (made) {
+                                   if (const auto missing = GroupChatRules::shortfall(GroupChatRules::notInvited(members, *made))) {
+                                       effects.setLastError(*missing);
+                                   }
+                                   effects.openChat(made->id);
+                               }
+                               if (self) {
+                                   self->accept();
+                               }
+                           });
+}
+
+// Invite.
+
+GroupChatInviteSheet::GroupChatInviteSheet(GroupChats& chats, BuddyList& buddies, GroupChat chat, QWidget* parent)
+    : GroupChatSheet(QStringLiteral("Invite to ") + QString::fromStdString(chats.title(chat)), QStringLiteral("Invite"),
+                     420, parent),
+      chats_(chats), chat_(std::move(chat)) {
+    setObjectName(QStringLiteral("inviteSheet"));
+    picker_ = new PeoplePicker(buddies, GroupChatRules::inChat(chat_), this);
+    addBlock(picker_);
+}
+
+void GroupChatInviteSheet::confirm() {
+    const std::vector<std::string> names = picker_->names();
+    if (names.empty()) {
+        return;
+    }
+    // One count and one list of refusals per press, shared by its answers.
+    struct Press {
+        std::size_t waiting;
+        std::vector<std::string> refusals;
+    };
+    auto press = std::make_shared<Press>(Press{names.size(), {}});
+    const QPointer<GroupChatInviteSheet> self(this);
+    for (const std::string& name : names) {
+        chats_.inviteToGroupChat(chat_.id, name, [self, press](const Answer<std::optional<GroupChat>>& answer) {
+            if (const std::string* refusal = refusalOf(answer)) {
+                press->refusals.push_back(*refusal);
+            }
+            if (--press->waiting > 0 || !self) {
+                return;
+            }
+            if (press->refusals.empty()) {
+                self->accept();
+            } else {
+                self->showError(GroupChatRules::joinedRefusals(press->refusals));
+            }
+        });
+    }
+}
+
+// Rename.
+
+GroupChatRenameSheet::GroupChatRenameSheet(GroupChats& chats, GroupChat chat, QWidget* parent)
+    : GroupChatSheet(QStringLiteral("Rename Group Chat"), QStringLiteral("Rename"), 360, parent), chats_(chats),
+      chat_(std::move(chat)) {
+    setObjectName(QStringLiteral("renameSheet"));
+    name_ = new QLineEdit(QString::fromStdString(chat_.name), this);
+    name_->setObjectName(QStringLiteral("chatName"));
+    name_->setPlaceholderText(QStringLiteral("Leave empty to show everyone's names"));
+    addBlock(name_);
+}
+
+void GroupChatRenameSheet::confirm() {
+    const QPointer<GroupChatRenameSheet> self(this);
+    chats_.renameGroupChat(chat_.id, unicode::trimmedBlanks(name_->text().toStdString()),
+                           [self](const Answer<std::optional<GroupChat>>& answer) {
+                               if (!self) {
+                                   return;
+                               }
+                               if (const std::string* refusal = refusalOf(answer)) {
+                                   self->showError(*refusal);
+                               } else {
+                                   self->accept();
+                               }
+                           });
+}
+
+} // namespace velmorin

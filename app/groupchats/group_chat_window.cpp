@@ -1,0 +1,355 @@
+#include "app/groupchats/group_chat_window.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/groupchats/group_chat_menu.hpp"
+#include "app/groupchats/group_chat_rules.hpp"
+#include "app/groupchats/group_chat_sheets.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
+
+QListWidgetItem* sectionItem(QListWidget* list, const QString& title) {
+    auto* item = new QListWidgetItem(title, list);
+    item->setFlags(Qt::NoItemFlags);
+    QFont font = TextStyles::font(TextRole::caption);
+    font.setBold(true);
+    item->setFont(font);
+    return item;
+}
+
+} // namespace
+
+GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string chatID,
+                                 QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), chatID_(std::move(chatID)) {
+    setObjectName(QStringLiteral("groupChatWindow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    pages_->addWidget(buildContent());
+    pages_->addWidget(buildAbsent());
+    layout->addWidget(pages_);
+
+    GroupChats& chats = models_.groupChats;
+    connect(&chats, &GroupChats::groupChatsChanged, this, &GroupChatWindow::refresh);
+    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved}) {
+        connect(&chats, signal, this, &GroupChatWindow::chatChanged);
+    }
+    connect(&chats, &GroupChats::groupChatLinesChanged, this, &GroupChatWindow::readLines);
+    connect(&chats, &GroupChats::linesReplaced, this, [this](const std::string& id) {
+        if (id == chatID_) {
+            readLines();
+        }
+    });
+    connect(&chats, &GroupChats::linesAppended, this, [this](const std::string& id, int first, int last) {
+        if (id == chatID_) {
+            log_->linesAppended(models_.groupChats.linesOf(chatID_), first, last);
+        }
+    });
+    connect(&chats, &GroupChats::linesChanged, this, [this](const std::string& id, int first, int last) {
+        if (id == chatID_) {
+            log_->linesChanged(models_.groupChats.linesOf(chatID_), first, last);
+        }
+    });
+    connect(&chats, &GroupChats::groupChatTypersChanged, this, &GroupChatWindow::refreshTyping);
+    connect(&chats, &GroupChats::typersChanged, this, [this](const std::string& id) {
+        if (id == chatID_) {
+            refreshTyping();
+        }
+    });
+    connect(&models_.account, &Account::screenNameChanged, this, &GroupChatWindow::refresh);
+    readLines();
+    refresh();
+}
+
+GroupChatWindow::~GroupChatWindow() { closing(); }
+
+QWidget* GroupChatWindow::buildContent() {
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The menu button stands over the strip's trailing end.
+    auto* top = new QWidget(page);
+    auto* stack = new QGridLayout(top);
+    stack->setContentsMargins(0, 0, 0, 0);
+    header_ = new HeaderStrip(QString(), std::nullopt, top);
+    header_->setObjectName(QStringLiteral("groupChatHeader"));
+    stack->addWidget(header_, 0, 0);
+    more_ = new QToolButton(top);
+    more_->setObjectName(QStringLiteral("chatMenuButton"));
+    more_->setAutoRaise(true);
+    more_->setIcon(Symbols::icon("ellipsis.circle", Qt::white));
+    more_->setIconSize(QSize(20, 20));
+    more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    more_->setToolTip(QStringLiteral("Invite someone (hold for more)"));
+    more_->setAccessibleName(QStringLiteral("Invite someone"));
+    menu_ = new QMenu(more_);
+    menu_->setObjectName(QStringLiteral("groupChatMenu"));
+    more_->setMenu(menu_);
+    // A click invites; holding the button opens the menu.
+    more_->setPopupMode(QToolButton::DelayedPopup);
+    connect(more_, &QToolButton::clicked, this, &GroupChatWindow::invite);
+    connect(menu_, &QMenu::aboutToShow, this, &GroupChatWindow::fillMenu);
+    auto* trailing = new QWidget(top);
+    auto* trailingRow = new QHBoxLayout(trailing);
+    trailingRow->setContentsMargins(0, 0, 10, 0);
+    trailingRow->addWidget(more_);
+    stack->addWidget(trailing, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(top);
+
+    auto* split = new QSplitter(Qt::Horizontal, page);
+    split->setObjectName(QStringLiteral("groupChatSplit"));
+    split->setChildrenCollapsible(false);
+    auto* talk = new QWidget(split);
+    talk->setMinimumWidth(300);
+    auto* talkLayout = new QVBoxLayout(talk);
+    talkLayout->setContentsMargins(0, 0, 0, 0);
+    talkLayout->setSpacing(0);
+    links_ = new LinkWarning(this, models_.server);
+    log_ = new ChatLog(defaults_, *links_, talk);
+    talkLayout->addWidget(log_, 1);
+    typing_ = new QLabel(talk);
+    typing_->setObjectName(QStringLiteral("typingLabel"));
+    typing_->setTextFormat(Qt::PlainText);
+    typing_->setWordWrap(true);
+    typing_->setFont(TextStyles::font(TextRole::caption));
+    typing_->setForegroundRole(QPalette::PlaceholderText);
+    typing_->setContentsMargins(8, 0, 8, 0);
+    talkLayout->addWidget(typing_);
+    auto* divider = new QFrame(talk);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    talkLayout->addWidget(divider);
+    auto* composeArea = new QWidget(talk);
+    auto* composeLayout = new QVBoxLayout(composeArea);
+    composeLayout->setContentsMargins(8, 8, 8, 8);
+    compose_ = new ComposeField(defaults_, text(GroupChatRules::prompt), composeArea);
+    compose_->setOnSubmit([this] { send(); });
+    send_ = new QPushButton(QStringLiteral("Send"), compose_);
+    send_->setObjectName(QStringLiteral("sendButton"));
+    send_->setEnabled(false);
+    connect(send_, &QPushButton::clicked, this, &GroupChatWindow::send);
+    compose_->addTrailing(send_);
+    composeLayout->addWidget(compose_);
+    talkLayout->addWidget(composeArea);
+    connect(compose_, &ComposeField::draftChanged, this, &GroupChatWindow::draftChanged);
+
+    people_ = new QListWidget(split);
+    people_->setObjectName(QStringLiteral("peopleList"));
+    people_->setMinimumWidth(140);
+    people_->setMaximumWidth(240);
+    people_->setWordWrap(true);
+    people_->setTextElideMode(Qt::ElideNone);
+    people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    people_->setResizeMode(QListView::Adjust);
+    people_->setSelectionMode(QAbstractItemView::NoSelection);
+    split->addWidget(talk);
+    split->addWidget(people_);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({450, 170});
+    layout->addWidget(split, 1);
+    return page;
+}
+
+QWidget* GroupChatWindow::buildAbsent() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("absentPage"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    auto* symbol = new QLabel(page);
+    symbol->setPixmap(Symbols::pixmap("person.3", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    symbol->setAlignment(Qt::AlignCenter);
+    layout->addWidget(symbol);
+    auto* title = new QLabel(text(GroupChatRules::absentTitle), page);
+    title->setObjectName(QStringLiteral("absentTitle"));
+    title->setFont(TextStyles::font(TextRole::headline));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* description = new QLabel(text(GroupChatRules::absentText), page);
+    description->setForegroundRole(QPalette::PlaceholderText);
+    description->setAlignment(Qt::AlignCenter);
+    description->setWordWrap(true);
+    layout->addWidget(description);
+    layout->addStretch(1);
+    return page;
+}
+
+std::optional<GroupChat> GroupChatWindow::chat() const {
+    const auto found = models_.groupChats.groupChats().find(chatID_);
+    return found != models_.groupChats.groupChats().end() ? std::optional<GroupChat>(found->second) : std::nullopt;
+}
+
+GroupChatInviteSheet* GroupChatWindow::inviteSheet() const { return inviting_; }
+
+GroupChatRenameSheet* GroupChatWindow::renameSheet() const { return renaming_; }
+
+QWidget* GroupChatWindow::hostWindow() const {
+    return window() != this ? window() : const_cast<GroupChatWindow*>(this);
+}
+
+void GroupChatWindow::chatChanged(const std::string& id) {
+    if (id == chatID_) {
+        refresh();
+    }
+}
+
+void GroupChatWindow::refresh() {
+    const std::optional<GroupChat> shown = chat();
+    pages_->setCurrentIndex(shown ? 0 : 1);
+    log_->setMe(models_.account.screenName());
+    if (!shown) {
+        return;
+    }
+    const std::string title = models_.groupChats.title(*shown);
+    header_->setTitle(QString::fromStdString(GroupChatRules::markedTitle(title, *shown)));
+    header_->setSubtitle(QString::fromStdString(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
+    const QString windowTitle = QString::fromStdString(GroupChatRules::windowTitle(title));
+    setWindowTitle(windowTitle);
+    hostWindow()->setWindowTitle(windowTitle);
+    refreshMembers(*shown);
+    refreshTyping();
+}
+
+void GroupChatWindow::refreshMembers(const GroupChat& chat) {
+    people_->clear();
+    sectionItem(people_, QStringLiteral("In this chat"));
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
+    for (const GroupChatMember& member : chat.members) {
+        const bool online = member.online.value_or(false);
+        const std::string icon = online ? member.avatar : std::string("\U0001F4A4");
+        auto* item = new QListWidgetItem(EncryptionLook::breakable(QString::fromStdString(icon + " " + member.name)), people_);
+        item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
+        if (!online) {
+            item->setForeground(secondary);
+        }
+    }
+    if (chat.invited && !chat.invited->empty()) {
+        sectionItem(people_, QStringLiteral("Invited"));
+        for (const GroupChatMember& member : *chat.invited) {
+            auto* item = new QListWidgetItem(Symbols::icon("envelope", secondary),
+                                             EncryptionLook::breakable(QString::fromStdString(member.name)), people_);
+            item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
+            item->setForeground(secondary);
+        }
+    }
+}
+
+void GroupChatWindow::refreshTyping() {
+    const std::optional<std::string> line = GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
+    typing_->setVisible(line.has_value());
+    typing_->setText(line ? EncryptionLook::breakable(QString::fromStdString(*line)) : QString());
+}
+
+void GroupChatWindow::readLines() { log_->setLines(models_.groupChats.linesOf(chatID_)); }
+
+void GroupChatWindow::fillMenu() {
+    const std::optional<GroupChat> shown = chat();
+    if (!shown) {
+        menu_->clear();
+        return;
+    }
+    GroupChatMenu::fill(*menu_, models_.groupChats, *shown, GroupChatRules::OpenItem::left,
+                        {.open = {}, .invite = [this] { invite(); }, .rename = [this] { rename(); }});
+}
+
+void GroupChatWindow::invite() {
+    const std::optional<GroupChat> shown = chat();
+    if (!shown || inviting_) {
+        return;
+    }
+    inviting_ = new GroupChatInviteSheet(models_.groupChats, models_.buddyList, *shown, this);
+    inviting_->open();
+}
+
+void GroupChatWindow::rename() {
+    const std::optional<GroupChat> shown = chat();
+    if (!shown || renaming_) {
+        return;
+    }
+    renaming_ = new GroupChatRenameSheet(models_.groupChats, *shown, this);
+    renaming_->open();
+}
+
+void GroupChatWindow::send() {
+    const std::optional<GroupChatRules::Outgoing> outgoing = GroupChatRules::outgoing(compose_->draft(), compose_->spans());
+    if (!outgoing) {
+        return;
+    }
+    models_.groupChats.sendToGroupChat(chatID_, outgoing->text, outgoing->spans);
+    compose_->setDraft({}, {});
+    draftChanged();
+}
+
+void GroupChatWindow::draftChanged() {
+    const bool empty = compose_->draft().empty();
+    send_->setEnabled(!empty);
+    if (empty != draftEmpty_) {
+        draftEmpty_ = empty;
+        models_.groupChats.sendTyping(chatID_, !empty);
+    }
+}
+
+void GroupChatWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (appeared_) {
+        return;
+    }
+    appeared_ = true;
+    hostWindow()->installEventFilter(this);
+    // Shown first, so that the history's arrival marks the chat read.
+    models_.groupChats.windowShown(chatID_, true);
+    models_.groupChats.loadGroupChatHistory(chatID_);
+    refresh();
+}
+
+bool GroupChatWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hostWindow()) {
+        if (event->type() == QEvent::WindowActivate && appeared_) {
+            models_.groupChats.markGroupChatRead(chatID_);
+        } else if (event->type() == QEvent::Close) {
+            closing();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GroupChatWindow::closing() {
+    if (closed_ || !appeared_) {
+        return;
+    }
+    closed_ = true;
+    // The others would otherwise see this member typing with no end.
+    if (!draftEmpty_) {
+        models_.groupChats.sendTyping(chatID_, false);
+    }
+    models_.groupChats.windowShown(chatID_, false);
+}
+
+} // namespace velmorin

@@ -1,0 +1,249 @@
+#include "app/groupchats/group_chats_section.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/buddylist/buddy_sections.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/groupchats/group_chat_menu.hpp"
+#include "app/groupchats/group_chat_rules.hpp"
+#include "app/groupchats/group_chat_sheets.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+// A chat's row: a double click opens it, the context menu holds its commands.
+class ChatRow : public QFrame {
+public:
+    ChatRow(std::function<void()> open, std::function<void(QMenu&)> fillMenu, QWidget* parent)
+        : QFrame(parent), open_(std::move(open)), fillMenu_(std::move(fillMenu)) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        event->accept();
+        open_();
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu menu(this);
+        fillMenu_(menu);
+        menu.exec(event->globalPos());
+    }
+
+private:
+    std::function<void()> open_;
+    std::function<void(QMenu&)> fillMenu_;
+};
+
+// The unread count on a capsule of the header's gradient.
+class UnreadBadge : public QLabel {
+public:
+    UnreadBadge(const QString& count, QWidget* parent) : QLabel(count, parent) {
+        setContentsMargins(6, 1, 6, 1);
+        setAlignment(Qt::AlignCenter);
+        QPalette white = palette();
+        white.setColor(QPalette::WindowText, Qt::white);
+        setPalette(white);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::current().header(height()));
+        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+        painter.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(EncryptionLook::breakable(value), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, UserDefaults& defaults, Actions actions,
+                                     QWidget* parent)
+    : QWidget(parent), chats_(chats), buddies_(buddies), defaults_(defaults), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("groupChatsSection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(4, 2, 4, 2);
+    disclosure_ = new QToolButton(this);
+    disclosure_->setObjectName(QStringLiteral("groupChatsDisclosure"));
+    disclosure_->setAutoRaise(true);
+    disclosure_->setAccessibleName(QStringLiteral("Show or hide group chats"));
+    connect(disclosure_, &QToolButton::clicked, this, [this] {
+        const std::string stored = defaults_.string(BuddyListWindow::collapsedGroupsKey).value_or("");
+        defaults_.set(BuddyListWindow::collapsedGroupsKey,
+                      BuddySections::withExpanded(stored, BuddySections::groupChatsKey, !isExpanded()));
+        refresh();
+    });
+    head->addWidget(disclosure_);
+    header_ = new QLabel(this);
+    header_->setObjectName(QStringLiteral("groupChatsHeader"));
+    QFont bold = header_->font();
+    bold.setBold(true);
+    header_->setFont(bold);
+    head->addWidget(header_);
+    head->addStretch(1);
+    auto* plus = new QToolButton(this);
+    plus->setObjectName(QStringLiteral("newGroupChatButton"));
+    plus->setAutoRaise(true);
+    plus->setIcon(Symbols::icon("plus", palette().color(QPalette::WindowText)));
+    plus->setToolTip(QStringLiteral("New Group Chat"));
+    plus->setAccessibleName(QStringLiteral("New Group Chat"));
+    connect(plus, &QToolButton::clicked, this, [this] { actions_.showNewChat(); });
+    head->addWidget(plus);
+    layout->addLayout(head);
+    content_ = new QWidget(this);
+    rows_ = new QVBoxLayout(content_);
+    rows_->setContentsMargins(8, 0, 8, 4);
+    rows_->setSpacing(2);
+    layout->addWidget(content_);
+
+    for (const auto signal : {&GroupChats::groupChatsChanged, &GroupChats::groupChatInvitesChanged}) {
+        connect(&chats_, signal, this, &GroupChatsSection::refresh);
+    }
+    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved}) {
+        connect(&chats_, signal, this, [this](const std::string&) { refresh(); });
+    }
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key.toStdString() == BuddyListWindow::collapsedGroupsKey) {
+            refresh();
+        }
+    });
+    refresh();
+}
+
+bool GroupChatsSection::isExpanded() const {
+    return BuddySections::isExpanded(defaults_.string(BuddyListWindow::collapsedGroupsKey).value_or(""),
+                                     BuddySections::groupChatsKey);
+}
+
+void GroupChatsSection::refresh() {
+    setVisible(actions_.supported && actions_.supported());
+    header_->setText(text(GroupChatRules::sectionHeader(chats_.groupChats().size())));
+    const bool expanded = isExpanded();
+    disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    content_->setVisible(expanded);
+    EncryptionLook::clear(*rows_);
+    for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
+        rows_->addWidget(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
+    }
+    const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
+    for (const GroupChat& chat : sorted) {
+        rows_->addWidget(chatRow(chat));
+    }
+    if (sorted.empty() && chats_.groupChatInvites().empty()) {
+        QLabel* hint = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextStyles::font(TextRole::caption), content_);
+        hint->setObjectName(QStringLiteral("groupChatsHint"));
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        rows_->addWidget(hint);
+    }
+}
+
+QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title, const std::string& from) {
+    auto* row = new QWidget(content_);
+    row->setObjectName(QStringLiteral("invitationRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(6);
+    layout->addWidget(new QLabel(QStringLiteral("\U0001F4E8"), row));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    QFont semibold = font();
+    semibold.setWeight(QFont::DemiBold);
+    lines->addWidget(line(text(title), semibold, row));
+    QLabel* by = line(text(from), TextStyles::font(TextRole::caption2), row);
+    by->setForegroundRole(QPalette::PlaceholderText);
+    lines->addWidget(by);
+    layout->addLayout(lines, 1);
+    auto* join = new QPushButton(QStringLiteral("Join"), row);
+    join->setObjectName(QStringLiteral("joinButton"));
+    connect(join, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, true); });
+    layout->addWidget(join);
+    auto* no = new QPushButton(QStringLiteral("No Thanks"), row);
+    no->setObjectName(QStringLiteral("noThanksButton"));
+    no->setFlat(true);
+    connect(no, &QPushButton::clicked, this, [this, chat] { chats_.answerGroupChatInvite(chat, false); });
+    layout->addWidget(no);
+    return row;
+}
+
+QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
+    const std::string id = chat.id;
+    auto* row = new ChatRow(
+        [this, id] { actions_.openChat(id); },
+        [this, chat](QMenu& menu) {
+            GroupChatMenu::fill(menu, chats_, chat, GroupChatRules::OpenItem::shown,
+                                {.open = [this, id = chat.id] { actions_.openChat(id); },
+                                 .invite = [this, chat] { invite(chat); },
+                                 .rename = [this, chat] { rename(chat); }});
+        },
+        content_);
+    row->setObjectName(QStringLiteral("chatRow"));
+    row->setProperty("chatID", QString::fromStdString(id));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    layout->setSpacing(6);
+    layout->addWidget(new QLabel(QStringLiteral("\U0001F465"), row));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    QFont semibold = font();
+    semibold.setWeight(QFont::DemiBold);
+    lines->addWidget(line(text(GroupChatRules::markedTitle(chats_.title(chat), chat)), semibold, row));
+    QLabel* counts = line(text(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextStyles::font(TextRole::caption2), row);
+    counts->setForegroundRole(QPalette::PlaceholderText);
+    lines->addWidget(counts);
+    layout->addLayout(lines, 1);
+    if (const std::optional<std::string> badge = GroupChatRules::unreadBadge(chat)) {
+        auto* unread = new UnreadBadge(text(*badge), row);
+        unread->setObjectName(QStringLiteral("unreadBadge"));
+        QFont small = TextStyles::font(TextRole::caption2);
+        small.setBold(true);
+        unread->setFont(small);
+        layout->addWidget(unread, 0, Qt::AlignVCenter);
+    }
+    return row;
+}
+
+void GroupChatsSection::invite(const GroupChat& chat) {
+    if (inviting_) {
+        return;
+    }
+    inviting_ = new GroupChatInviteSheet(chats_, buddies_, chat, window());
+    inviting_->open();
+}
+
+void GroupChatsSection::rename(const GroupChat& chat) {
+    if (renaming_) {
+        return;
+    }
+    renaming_ = new GroupChatRenameSheet(chats_, chat, window());
+    renaming_->open();
+}
+
+} // namespace velmorin

@@ -1,0 +1,63 @@
+#pragma once
+// The buddy list's section of group chats: the invitations, each to join or decline, then the chats,
+// newest activity first, with their counts, unread badge and mute mark. A double click opens a chat,
+// its context menu holds the chat's commands, and the header's plus asks for a new chat. Collapsed
+// or not under the buddy list's key for it.
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velmorin {
+
+class BuddyList;
+class GroupChatInviteSheet;
+class GroupChatRenameSheet;
+class GroupChats;
+class UserDefaults;
+struct GroupChat;
+
+class GroupChatsSection : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void(const std::string& id)> openChat;
+        std::function<void()> showNewChat;
+        // Whether the server holds group chats; the section shows only then.
+        std::function<bool()> supported;
+    };
+
+    GroupChatsSection(GroupChats& chats, BuddyList& buddies, UserDefaults& defaults, Actions actions,
+                      QWidget* parent = nullptr);
+
+    // Reads the chats, the invitations and whether to show at all.
+    void refresh();
+    bool isExpanded() const;
+    QLabel& headerLabel() const { return *header_; }
+    QWidget& content() const { return *content_; }
+
+private:
+    QWidget* invitationRow(const std::string& chat, const std::string& title, const std::string& from);
+    QWidget* chatRow(const GroupChat& chat);
+    void invite(const GroupChat& chat);
+    void rename(const GroupChat& chat);
+
+    GroupChats& chats_;
+    BuddyList& buddies_;
+    UserDefaults& defaults_;
+    Actions actions_;
+    QToolButton* disclosure_;
+    QLabel* header_;
+    QWidget* content_;
+    QVBoxLayout* rows_;
+    QPointer<GroupChatInviteSheet> inviting_;
+    QPointer<GroupChatRenameSheet> renaming_;
+};
+
+} // namespace velmorin

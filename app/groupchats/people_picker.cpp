@@ -1,0 +1,75 @@
+#include "app/groupchats/people_picker.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/groupchats/group_chat_rules.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, QWidget* parent)
+    : QWidget(parent), buddies_(buddies), excluding_(std::move(excluding)) {
+    setObjectName(QStringLiteral("peoplePicker"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    empty_ = new QLabel(QString::fromUtf8(GroupChatRules::pickerEmpty.data()), this);
+    empty_->setObjectName(QStringLiteral("pickerEmpty"));
+    empty_->setFont(TextStyles::font(TextRole::caption));
+    empty_->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(empty_);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("pickerList"));
+    list_->setFixedHeight(180);
+    list_->setWordWrap(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    layout->addWidget(list_);
+    others_ = new QLineEdit(this);
+    others_->setObjectName(QStringLiteral("pickerOthers"));
+    others_->setPlaceholderText(QString::fromUtf8(GroupChatRules::pickerPlaceholder.data()));
+    layout->addWidget(others_);
+    connect(list_, &QListWidget::itemChanged, this, &PeoplePicker::toggled);
+    connect(&buddies_, &BuddyList::buddiesChanged, this, &PeoplePicker::rebuild);
+    connect(&buddies_, &BuddyList::buddyChanged, this, &PeoplePicker::rebuild);
+    rebuild();
+}
+
+std::string PeoplePicker::others() const { return others_->text().toStdString(); }
+
+std::vector<std::string> PeoplePicker::names() const { return GroupChatRules::names(picked_, others()); }
+
+void PeoplePicker::rebuild() {
+    rebuilding_ = true;
+    list_->clear();
+    const std::vector<Presence> shown = GroupChatRules::pickable(buddies_.buddies(), excluding_);
+    for (const Presence& buddy : shown) {
+        const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4") : buddy.avatar;
+        auto* item = new QListWidgetItem(EncryptionLook::breakable(QString::fromStdString(icon + " " + buddy.name)), list_);
+        item->setData(Qt::UserRole, QString::fromStdString(buddy.name));
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(picked_.contains(buddy.name) ? Qt::Checked : Qt::Unchecked);
+    }
+    empty_->setVisible(shown.empty());
+    list_->setVisible(!shown.empty());
+    rebuilding_ = false;
+}
+
+void PeoplePicker::toggled(QListWidgetItem* item) {
+    if (rebuilding_) {
+        return;
+    }
+    const std::string name = item->data(Qt::UserRole).toString().toStdString();
+    if (item->checkState() == Qt::Checked) {
+        picked_.insert(name);
+    } else {
+        picked_.erase(name);
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,92 @@
+#include "app/people/challenge_rules.hpp"
+
+#include "app/people/head_to_head.hpp"
+
+#include <charconv>
+#include <chrono>
+
+namespace velmorin::ChallengeRules {
+namespace {
+
+const AppInfo* firstApp(const std::vector<AppInfo>& apps, const std::string& id) {
+    for (const AppInfo& app : apps) {
+        if (app.id == id) {
+            return &app;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string gameLabel(const AppGame& game) { return game.emoji ? *game.emoji + " " + game.name : game.name; }
+
+std::vector<Block> menu(const GamesOffered& offered, bool serverSupportsChallenges) {
+    std::vector<Block> blocks;
+    if (!serverSupportsChallenges) {
+        return blocks;
+    }
+    for (const auto& [app, games] : offered) {
+        if (games.empty()) {
+            continue;
+        }
+        Block block{.heading = games.size() >= 2 ? std::optional<std::string>(app.name) : std::nullopt, .games = {}};
+        for (const AppGame& game : games) {
+            block.games.push_back({.label = gameLabel(game), .app = app, .game = game, .offersRated = game.rated.value_or(false)});
+        }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
+    if (const AppInfo* app = firstApp(apps, invite.app); app != nullptr && app->games) {
+        for (const AppGame& game : *app->games) {
+            if (game.id == invite.game) {
+                return game.emoji.value_or("\U0001F3B2");
+            }
+        }
+    }
+    return "\U0001F3B2";
+}
+
+std::string invitation(const ChallengeInvite& invite) {
+    return invite.from + " has invited you to play " + invite.gameName;
+}
+
+std::string onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
+    const AppInfo* app = firstApp(apps, invite.app);
+    return "on " + (app != nullptr ? app->name : invite.app);
+}
+
+std::optional<AppRecord> record(const std::vector<AppRecords>& records, const ChallengeInvite& invite) {
+    for (const AppRecords& app : records) {
+        if (app.app != invite.app) {
+            continue;
+        }
+        for (const AppRecord& game : app.games) {
+            if (game.game == invite.game) {
+                return game;
+            }
+        }
+        // Only the first records of the app count.
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string recordLine(const AppRecord& record, const ChallengeInvite& invite) {
+    return "You're " + HeadToHead::shortScore(record) + " against " + invite.from + " at " + record.name + ".";
+}
+
+std::string countdown(Date expiresAt, Date now) {
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count();
+    if (left <= 0) {
+        return "Time's up";
+    }
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(left)).ptr;
+    return std::string(buffer, end) + " seconds to answer";
+}
+
+} // namespace velmorin::ChallengeRules

@@ -1,0 +1,119 @@
+#include "app/people/challenge_sheet.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/people/challenge_rules.hpp"
+#include "app/people/head_to_head.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/apps.hpp"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QLabel* centred(const QString& text, const QFont& font, QWidget* parent) {
+    auto* label = new QLabel(EncryptionLook::breakable(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QWidget* parent)
+    : QDialog(parent), apps_(apps), invite_(std::move(invite)), now_(std::move(now)) {
+    setObjectName(QStringLiteral("challengeSheet"));
+    setWindowTitle(QStringLiteral("Challenge"));
+    setFixedWidth(320);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    QFont big = font();
+    big.setPixelSize(44);
+    layout->addWidget(centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), big, this));
+    auto* invitation = centred(QString::fromStdString(ChallengeRules::invitation(invite_)), TextStyles::font(TextRole::headline), this);
+    invitation->setObjectName(QStringLiteral("challengeInvitation"));
+    layout->addWidget(invitation);
+    auto* app = centred(QString::fromStdString(ChallengeRules::onApp(apps_.apps(), invite_)), TextStyles::font(TextRole::callout), this);
+    app->setObjectName(QStringLiteral("challengeApp"));
+    app->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(app);
+    record_line_ = centred(QString(), TextStyles::font(TextRole::callout), this);
+    record_line_->setObjectName(QStringLiteral("challengeRecord"));
+    record_line_->hide();
+    layout->addWidget(record_line_);
+    // The interface faces draw their figures at one width, so the count does not jitter.
+    countdown_ = centred(QString(), TextStyles::font(TextRole::caption), this);
+    countdown_->setObjectName(QStringLiteral("challengeCountdown"));
+    countdown_->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(countdown_);
+    auto* row = new QHBoxLayout;
+    auto* decline = new QPushButton(QStringLiteral("Decline"), this);
+    decline->setObjectName(QStringLiteral("declineButton"));
+    decline->setAutoDefault(false);
+    connect(decline, &QPushButton::clicked, this, &ChallengeSheet::reject);
+    auto* accept = new QPushButton(QStringLiteral("Accept"), this);
+    accept->setObjectName(QStringLiteral("acceptButton"));
+    accept->setDefault(true);
+    connect(accept, &QPushButton::clicked, this, &ChallengeSheet::accept);
+    row->addStretch(1);
+    row->addWidget(decline);
+    row->addWidget(accept);
+    row->addStretch(1);
+    layout->addLayout(row);
+
+    second_ = new QTimer(this);
+    second_->setInterval(1000);
+    connect(second_, &QTimer::timeout, this, &ChallengeSheet::tick);
+    second_->start();
+    tick();
+
+    const QPointer<ChallengeSheet> self(this);
+    apps_.appRecords(invite_.from, [self](const std::vector<AppRecords>& records) {
+        if (!self) {
+            return;
+        }
+        self->record_ = ChallengeRules::record(records, self->invite_);
+        if (self->record_) {
+            self->record_line_->setText(EncryptionLook::breakable(QString::fromStdString(ChallengeRules::recordLine(*self->record_, self->invite_))));
+            self->record_line_->setToolTip(QString::fromStdString(HeadToHead::longSentence(*self->record_, self->invite_.from)));
+            self->record_line_->show();
+        }
+    });
+}
+
+void ChallengeSheet::tick() { countdown_->setText(QString::fromStdString(ChallengeRules::countdown(invite_.expiresAt, now_()))); }
+
+void ChallengeSheet::answer(bool accept) {
+    if (answered_) {
+        return;
+    }
+    answered_ = true;
+    // The model takes the invite away, and with it the sheet.
+    apps_.answerChallenge(invite_, accept);
+    QDialog::done(accept ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void ChallengeSheet::accept() { answer(true); }
+
+// Escape is the cancel action: it declines.
+void ChallengeSheet::reject() { answer(false); }
+
+void ChallengeSheet::closeEvent(QCloseEvent* event) {
+    if (!answered_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+} // namespace velmorin

@@ -1,0 +1,44 @@
+#include "app/people/head_to_head.hpp"
+
+#include <charconv>
+
+namespace velmorin::HeadToHead {
+namespace {
+
+std::string decimal(int64_t number) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+    return std::string(buffer, end);
+}
+
+// "1 win", "0 draws", "2 losses": only exactly one goes without an ending.
+std::string counted(int64_t count, std::string_view word) {
+    std::string phrase = decimal(count) + " " + std::string(word);
+    if (count != 1) {
+        phrase += word == "loss" ? "es" : "s";
+    }
+    return phrase;
+}
+
+} // namespace
+
+std::string shortScore(const AppRecord& record) {
+    return decimal(record.wins) + "\u2013" + decimal(record.draws) + "\u2013" + decimal(record.losses);
+}
+
+std::string longSentence(const AppRecord& record, const std::string& against) {
+    return record.name + " against " + against + ": " + counted(record.wins, "win") + ", " +
+           counted(record.draws, "draw") + ", " + counted(record.losses, "loss");
+}
+
+Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf) {
+    Line result;
+    for (const AppRecord& record : records.games) {
+        const std::string label = emojiOf(records.app, record.game).value_or(record.name);
+        result.text += (result.text.empty() ? "" : " \u00B7 ") + label + " " + shortScore(record);
+        result.help += (result.help.empty() ? "" : "\n") + longSentence(record, against);
+    }
+    return result;
+}
+
+} // namespace velmorin::HeadToHead

@@ -1,0 +1,112 @@
+// The challenge menu's blocks, the challenge sheet's words and countdown, and head-to-head records
+// as text.
+#include "app/people/challenge_rules.hpp"
+#include "app/people/head_to_head.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+AppGame game(std::string id, std::string name, std::optional<std::string> emoji = std::nullopt,
+             std::optional<bool> rated = std::nullopt) {
+    return AppGame{.id = std::move(id), .name = std::move(name), .emoji = std::move(emoji), .rated = rated};
+}
+
+TEST(ChallengeRulesTest, MenuBlocks) {
+    const AppInfo chess{.id = "chess", .name = "Chess Club"};
+    const AppInfo cards{.id = "cards", .name = "Card Room"};
+    const ChallengeRules::GamesOffered offered{
+        {chess, {game("blitz", "Blitz", "\u265F\uFE0F", true), game("slow", "Slow", std::nullopt, false)}},
+        {cards, {game("snap", "Snap")}},
+    };
+    EXPECT_TRUE(ChallengeRules::menu(offered, false).empty());
+    EXPECT_TRUE(ChallengeRules::menu({}, true).empty());
+    const auto blocks = ChallengeRules::menu(offered, true);
+    ASSERT_EQ(blocks.size(), 2U);
+    EXPECT_EQ(blocks[0].heading, "Chess Club");
+    ASSERT_EQ(blocks[0].games.size(), 2U);
+    EXPECT_EQ(blocks[0].games[0].label, "\u265F\uFE0F Blitz");
+    EXPECT_TRUE(blocks[0].games[0].offersRated);
+    EXPECT_EQ(blocks[0].games[1].label, "Slow");
+    EXPECT_FALSE(blocks[0].games[1].offersRated);
+    EXPECT_EQ(blocks[1].heading, std::nullopt);
+    EXPECT_EQ(blocks[1].games[0].app.id, "cards");
+}
+
+TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
+    const std::vector<AppInfo> apps{
+        {.id = "chess", .name = "Chess Club", .games = std::vector<AppGame>{game("blitz", "Blitz", "\u265F\uFE0F")}},
+        {.id = "chess", .name = "Second Chess", .games = std::vector<AppGame>{game("slow", "Slow", "\U0001F422")}},
+    };
+    ChallengeInvite invite{.id = "c1", .from = "Bob", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
+    EXPECT_EQ(ChallengeRules::emoji(apps, invite), "\u265F\uFE0F");
+    EXPECT_EQ(ChallengeRules::invitation(invite), "Bob has invited you to play rated Blitz");
+    EXPECT_EQ(ChallengeRules::onApp(apps, invite), "on Chess Club");
+    // Only the first app with the id is looked at.
+    ChallengeInvite slow = invite;
+    slow.game = "slow";
+    EXPECT_EQ(ChallengeRules::emoji(apps, slow), "\U0001F3B2");
+    ChallengeInvite unknown = invite;
+    unknown.app = "go";
+    EXPECT_EQ(ChallengeRules::emoji(apps, unknown), "\U0001F3B2");
+    EXPECT_EQ(ChallengeRules::onApp(apps, unknown), "on go");
+
+    const std::vector<AppRecords> records{
+        {.app = "cards", .games = {{.game = "blitz", .name = "Wrong", .wins = 9}}},
+        {.app = "chess", .games = {{.game = "slow", .name = "Slow"}, {.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}},
+        {.app = "chess", .games = {{.game = "blitz", .name = "Later"}}},
+    };
+    const std::optional<AppRecord> found = ChallengeRules::record(records, invite);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(ChallengeRules::recordLine(*found, invite), "You're 3\u20131\u20130 against Bob at Blitz.");
+    EXPECT_EQ(ChallengeRules::record(records, slow)->name, "Slow");
+    EXPECT_EQ(ChallengeRules::record({{.app = "chess", .games = {}}, records[1]}, invite), std::nullopt);
+
+    using std::chrono::milliseconds;
+    const Date now = dateFromMilliseconds(1'700'000'000'000);
+    struct Case {
+        int64_t left;
+        std::string text;
+    };
+    for (const Case& test : std::vector<Case>{{2'000, "2 seconds to answer"}, {1'999, "1 seconds to answer"},
+                                              {1'000, "1 seconds to answer"}, {999, "Time's up"}, {0, "Time's up"},
+                                              {-1'500, "Time's up"}, {61'000, "61 seconds to answer"}}) {
+        EXPECT_EQ(ChallengeRules::countdown(now + milliseconds(test.left), now), test.text) << test.left;
+    }
+}
+
+TEST(HeadToHeadTest, ScoresSentencesAndLines) {
+    struct Case {
+        int64_t wins, draws, losses;
+        std::string shortScore, sentence;
+    };
+    for (const Case& test : std::vector<Case>{
+             {3, 1, 0, "3\u20131\u20130", "Chess against bob: 3 wins, 1 draw, 0 losses"},
+             {1, 1, 1, "1\u20131\u20131", "Chess against bob: 1 win, 1 draw, 1 loss"},
+             {10, 0, 12, "10\u20130\u201312", "Chess against bob: 10 wins, 0 draws, 12 losses"},
+             {-1, 2, 2, "-1\u20132\u20132", "Chess against bob: -1 wins, 2 draws, 2 losses"},
+         }) {
+        const AppRecord record{.game = "c", .name = "Chess", .wins = test.wins, .draws = test.draws, .losses = test.losses};
+        EXPECT_EQ(HeadToHead::shortScore(record), test.shortScore);
+        EXPECT_EQ(HeadToHead::longSentence(record, "bob"), test.sentence);
+    }
+    const AppRecords records{.app = "chess",
+                             .games = {{.game = "blitz", .name = "Blitz", .wins = 1, .losses = 2},
+                                       {.game = "slow", .name = "Slow", .draws = 1}}};
+    const auto emojiOf = [](std::string_view app, std::string_view game) -> std::optional<std::string> {
+        if (app == "chess" && game == "blitz") {
+            return "\u265F\uFE0F";
+        }
+        return std::nullopt;
+    };
+    const HeadToHead::Line line = HeadToHead::line(records, "bob", emojiOf);
+    EXPECT_EQ(line.text, "\u265F\uFE0F 1\u20130\u20132 \u00B7 Slow 0\u20131\u20130");
+    EXPECT_EQ(line.help, "Blitz against bob: 1 win, 0 draws, 2 losses\nSlow against bob: 0 wins, 1 draw, 0 losses");
+    const HeadToHead::Line none = HeadToHead::line({.app = "chess", .games = {}}, "bob", emojiOf);
+    EXPECT_EQ(none.text, "");
+    EXPECT_EQ(none.help, "");
+}
+
+} // namespace
+} // namespace velmorin

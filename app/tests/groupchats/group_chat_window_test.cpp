@@ -1,0 +1,227 @@
+// Two members on the loopback server holding a group chat through its windows and sheets: started
+// from the sheet, joined from the invitation, typing flags on the wire, renamed, muted and left.
+#include "app/frame/window_registry.hpp"
+#include "app/groupchats/group_chat_sheets.hpp"
+#include "app/groupchats/group_chat_window.hpp"
+#include "app/groupchats/group_chats_section.hpp"
+#include "app/groupchats/people_picker.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/message_text_view.hpp"
+#include "app/im/rich_field.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/session_messages.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace velmorin {
+namespace {
+
+using testing::TwoMembersTest;
+
+class GroupChatWindowTest : public TwoMembersTest {
+protected:
+    void SetUp() override {
+        TwoMembersTest::SetUp();
+        ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
+        adaWindows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
+        graceWindows = std::make_unique<WindowRegistry>(*grace, *grace.defaults);
+        grace->setOpenGroupChatWindow([this](const std::string& id) { graceWindows->open("groupchat", id); });
+    }
+
+    void TearDown() override {
+        adaWindows.reset();
+        graceWindows.reset();
+        TwoMembersTest::TearDown();
+    }
+
+    GroupChatWindow* open(WindowRegistry& windows, const std::string& id) {
+        QWidget* window = windows.open("groupchat", id);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window->findChild<GroupChatWindow*>();
+    }
+
+    // Grace's typing flags as the server received them.
+    std::vector<bool> graceTyping() {
+        std::vector<bool> flags;
+        for (const auto& entry : server.received()) {
+            if (entry.connection == 2) {
+                if (const auto* flag = std::get_if<client::GroupChatTyping>(&entry.message)) {
+                    flags.push_back(flag->isTyping);
+                }
+            }
+        }
+        return flags;
+    }
+
+    // Starts a chat with Grace from Ada's sheet and has Grace join it; its id.
+    std::string startAndJoin() {
+        std::string opened;
+        auto* sheet = new NewGroupChatSheet(ada->groupChats(), ada->buddyList(),
+                                            {.openChat = [&](const std::string& id) {
+                                                 opened = id;
+                                                 adaWindows->open("groupchat", id);
+                                             },
+                                             .setLastError = [&](const std::string& text) { ada->setLastError(text); }});
+        sheet->show();
+        QListWidget& list = sheet->picker().list();
+        EXPECT_EQ(list.count(), 1);
+        list.item(0)->setCheckState(Qt::Checked);
+        // Typed twice over and someone unknown: one person is missing, not three.
+        sheet->picker().field().setText(" Nobody, grace ,GRACE");
+        const QPointer<NewGroupChatSheet> held(sheet);
+        QTest::mouseClick(&sheet->confirmButton(), Qt::LeftButton);
+        EXPECT_TRUE(testing::eventually([&] { return !opened.empty(); }));
+        EXPECT_TRUE(testing::eventually([&] { return held.isNull() || !held->isVisible(); }));
+        EXPECT_EQ(ada->lastError(), "One person couldn't be invited.");
+
+        // Grace joins from her invitation's row, which goes at once.
+        GroupChatsSection section(grace->groupChats(), grace->buddyList(), *grace.defaults,
+                                  {.openChat = [&](const std::string& id) { graceWindows->open("groupchat", id); },
+                                   .showNewChat = [] {},
+                                   .supported = [] { return true; }});
+        section.show();
+        EXPECT_TRUE(testing::eventually([&] { return section.content().findChild<QWidget*>("invitationRow") != nullptr; }));
+        EXPECT_EQ(section.headerLabel().text(), QStringLiteral("Group Chats (0)"));
+        const auto texts = [&] {
+            QStringList found;
+            for (const QLabel* label : section.content().findChildren<QLabel*>()) {
+                if (label->isVisibleTo(&section)) {
+                    found << label->text().remove(QChar(0x200B));
+                }
+            }
+            return found;
+        };
+        // Rows put into the section show on the next turn of the event loop.
+        EXPECT_TRUE(testing::eventually([&] { return texts().contains(QStringLiteral("Ada invited you")); }))
+            << texts().join(u'|').toStdString();
+        EXPECT_TRUE(texts().contains(QStringLiteral("Ada")));
+        QTest::mouseClick(section.content().findChild<QPushButton*>("joinButton"), Qt::LeftButton);
+        EXPECT_TRUE(grace->groupChats().groupChatInvites().empty());
+        EXPECT_TRUE(testing::eventually([&] { return graceWindows->find("groupchat", opened) != nullptr; }));
+        EXPECT_TRUE(testing::eventually([&] { return section.headerLabel().text() == QStringLiteral("Group Chats (1)"); }));
+        auto* row = section.content().findChild<QWidget*>("chatRow");
+        EXPECT_NE(row, nullptr);
+        if (row != nullptr) {
+            EXPECT_EQ(row->property("chatID").toString().toStdString(), opened);
+        }
+        return opened;
+    }
+
+    std::unique_ptr<WindowRegistry> adaWindows;
+    std::unique_ptr<WindowRegistry> graceWindows;
+};
+
+TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
+    const std::string id = startAndJoin();
+    GroupChatWindow* mine = open(*adaWindows, id);
+    GroupChatWindow* hers = open(*graceWindows, id);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(hers, nullptr);
+    ASSERT_TRUE(testing::eventually([&] {
+        return ada->groupChats().groupChats().at(id).members.size() == 2;
+    }));
+    EXPECT_EQ(mine->window()->windowTitle(), QStringLiteral("Grace \u2014 Group Chat"));
+    auto* header = mine->findChild<HeaderStrip*>("groupChatHeader");
+    ASSERT_TRUE(testing::eventually([&] { return header->title() == QStringLiteral("Grace"); }));
+
+    // Flags only on the edges of an empty draft.
+    MessageTextView* text = hers->compose().field().view();
+    text->setFocus();
+    QTest::keyClicks(text, "hi");
+    auto* typing = mine->findChild<QLabel*>("typingLabel");
+    ASSERT_TRUE(testing::eventually([&] { return typing->isVisible() && typing->text() == QStringLiteral("Grace is typing\u2026"); }));
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClick(text, Qt::Key_Backspace);
+    QTest::keyClicks(text, "  yo ");
+    QTest::keyClick(text, Qt::Key_Return);
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto& lines = ada->groupChats().linesOf(id);
+        return !lines.empty() && lines.back().text == "yo";
+    }));
+    ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false}; }));
+    EXPECT_FALSE(typing->isVisible());
+    EXPECT_EQ(mine->log().model().lines().back().text, "yo");
+
+    // A draft of white space enables Send and sends nothing.
+    hers->compose().setDraft("   ", {});
+    QTest::keyClicks(text, " ");
+    auto* send = hers->findChild<QPushButton*>("sendButton");
+    EXPECT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(hers->compose().draft(), "    ");
+
+    // Closing with a draft ends the flag.
+    ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false, true}; }));
+    hers->window()->close();
+    ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false, true, false}; }));
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf(id).empty(); }));
+}
+
+TEST_F(GroupChatWindowTest, RenamedMutedAndLeftFromTheMenu) {
+    const std::string id = startAndJoin();
+    GroupChatWindow* mine = open(*adaWindows, id);
+    ASSERT_NE(mine, nullptr);
+
+    mine->rename();
+    GroupChatRenameSheet* renaming = mine->renameSheet();
+    ASSERT_NE(renaming, nullptr);
+    EXPECT_EQ(renaming->nameField().text(), QString());
+    renaming->nameField().setText(QStringLiteral("  Friday Night Crew "));
+    QTest::mouseClick(&renaming->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().groupChats().at(id).name == "Friday Night Crew"; }));
+    ASSERT_TRUE(testing::eventually([&] { return grace->groupChats().groupChats().at(id).name == "Friday Night Crew"; }));
+    EXPECT_EQ(mine->window()->windowTitle(), QStringLiteral("Friday Night Crew \u2014 Group Chat"));
+
+    // The mute label follows the stored chat only.
+    mine->menu().popup({0, 0});
+    mine->menu().hide();
+    QAction* mute = nullptr;
+    for (QAction* action : mine->menu().actions()) {
+        if (action->text() == QStringLiteral("Mute Notifications")) {
+            mute = action;
+        }
+        EXPECT_NE(action->text(), QStringLiteral("Open"));
+    }
+    ASSERT_NE(mute, nullptr);
+    mute->trigger();
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().groupChats().at(id).muted == true; }));
+    auto* header = mine->findChild<HeaderStrip*>("groupChatHeader");
+    EXPECT_EQ(header->title(), QStringLiteral("Friday Night Crew \U0001F515"));
+    EXPECT_EQ(mine->window()->windowTitle(), QStringLiteral("Friday Night Crew \u2014 Group Chat"));
+    EXPECT_FALSE(grace->groupChats().groupChats().at(id).muted.value_or(false));
+
+    // An invitation refused for an unknown name shows the server's words.
+    mine->invite();
+    GroupChatInviteSheet* inviting = mine->inviteSheet();
+    ASSERT_NE(inviting, nullptr);
+    EXPECT_EQ(inviting->picker().list().count(), 0);
+    inviting->picker().field().setText(QStringLiteral("Nobody, Noone"));
+    QTest::mouseClick(&inviting->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] { return inviting->errorLine().isVisible(); }));
+    EXPECT_EQ(inviting->errorLine().text(), QStringLiteral("Nobody is called Nobody. Nobody is called Noone."));
+    inviting->reject();
+
+    mine->menu().popup({0, 0});
+    mine->menu().hide();
+    mine->menu().actions().back()->trigger();
+    auto* pages = mine->findChild<QStackedWidget*>();
+    ASSERT_TRUE(testing::eventually([&] { return pages->currentIndex() == 1; }));
+    EXPECT_EQ(mine->findChild<QLabel*>("absentTitle")->text(), QStringLiteral("Not in This Group Chat"));
+    EXPECT_TRUE(mine->isVisible());
+}
+
+} // namespace
+} // namespace velmorin
