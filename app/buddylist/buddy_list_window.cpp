@@ -1,20 +1,18 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
-#include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
 #include "app/buddylist/buddy_menus.hpp"
 #include "app/buddylist/buddy_row_delegate.hpp"
 #include "app/buddylist/buddy_sections.hpp"
-#include "app/buddylist/custom_status_sheet.hpp"
 #include "app/buddylist/my_header.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
-#include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
+#include "app/frame/sheet_table.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/avatar_icon.hpp"
@@ -36,11 +34,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -50,18 +45,6 @@
 #include <utility>
 
 namespace velmorin {
-
-// One sheet or prompt the window can present: its kind, and what tells two of a kind apart.
-struct BuddyListWindow::Sheet {
-    enum class Kind {
-        warning, invites, newGroupChat, challenge, recoveryCode, interests, addBuddy, gallery, report,
-        addNetworkBuddy, customStatus, away, newGroup, rename, visibleTo, devices
-    };
-    Kind kind;
-    std::string identity;
-
-    std::string key() const { return std::to_string(static_cast<int>(kind)) + ":" + identity; }
-};
 
 namespace {
 
@@ -76,30 +59,6 @@ void clear(QLayout* layout) {
     }
 }
 
-// The place of a sheet whose content comes with other work: a titled, empty sheet that closes.
-QDialog* slotSheet(const QString& objectName, const QString& title, QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    dialog->setMinimumSize(300, 120);
-    return dialog;
-}
-
-QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder, const QString& ok,
-                     const QString& text, QWidget* parent) {
-    auto* dialog = new QInputDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    dialog->setLabelText(title);
-    dialog->setOkButtonText(ok);
-    dialog->setCancelButtonText(QStringLiteral("Cancel"));
-    dialog->setTextValue(text);
-    if (auto* field = dialog->findChild<QLineEdit*>()) {
-        field->setPlaceholderText(placeholder);
-    }
-    return dialog;
-}
-
 } // namespace
 
 BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDefaults& defaults, WindowRegistry& windows,
@@ -110,6 +69,8 @@ BuddyListWindow::BuddyListWindow(ChatClient& client, Networks& networks, UserDef
       errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(*this)) {
     setObjectName("buddyList");
+    sheets_ = new SheetTable(*this);
+    sheets_->add(sheetRows());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -463,153 +424,16 @@ void BuddyListWindow::handlePendingAdd() {
     client_.setPendingAdd(std::nullopt);
     if (auto prefill = BuddyListRules::addPrefill(*pending, client_.buddyList().buddies(), client_.account().screenName())) {
         addPrefill_ = *prefill;
-        showAddBuddy_ = true;
-        updateSheets();
+        sheets_->ask("addBuddy");
     }
 }
 
-std::optional<BuddyListWindow::Sheet> BuddyListWindow::wantedSheet() const {
-    using Kind = Sheet::Kind;
-    if (client_.account().warningNotice()) {
-        return Sheet{Kind::warning, *client_.account().warningNotice()};
-    }
-    if (showInvites_) {
-        return Sheet{Kind::invites, {}};
-    }
-    if (showNewGroupChat_) {
-        return Sheet{Kind::newGroupChat, {}};
-    }
-    if (!client_.apps().challengeInvites().empty()) {
-        return Sheet{Kind::challenge, client_.apps().challengeInvites().front().id};
-    }
-    switch (BuddyListRules::newcomerSheet(client_.account().recoveryCodeToShow().has_value(),
-                                          client_.account().firstSignOnInterests().has_value())) {
-    case BuddyListRules::NewcomerSheet::recoveryCode: return Sheet{Kind::recoveryCode, {}};
-    case BuddyListRules::NewcomerSheet::interests: return Sheet{Kind::interests, {}};
-    case BuddyListRules::NewcomerSheet::none: break;
-    }
-    if (showAddBuddy_) {
-        return Sheet{Kind::addBuddy, {}};
-    }
-    if (client_.pendingGalleryShare()) {
-        return Sheet{Kind::gallery, *client_.pendingGalleryShare()};
-    }
-    if (reporting_) {
-        return Sheet{Kind::report, reporting_->name};
-    }
-    if (addingNetworkBuddy_) {
-        return Sheet{Kind::addNetworkBuddy, {}};
-    }
-    if (showCustomStatus_) {
-        return Sheet{Kind::customStatus, {}};
-    }
-    if (showAway_) {
-        return Sheet{Kind::away, {}};
-    }
-    if (showNewGroup_) {
-        return Sheet{Kind::newGroup, {}};
-    }
-    if (renaming_) {
-        return Sheet{Kind::rename, *renaming_};
-    }
-    if (showVisibleTo_) {
-        return Sheet{Kind::visibleTo, {}};
-    }
-    if (showDevices_) {
-        return Sheet{Kind::devices, {}};
-    }
-    return std::nullopt;
+QWidget* BuddyListWindow::sheet() const {
+    return sheets_->sheet();
 }
 
 void BuddyListWindow::updateSheets() {
-    if (window() == this && !isVisible()) {
-        // Not placed yet: the first turn of the event loop comes back here.
-        return;
-    }
-    const std::optional<Sheet> wanted = wantedSheet();
-    const std::string key = wanted ? wanted->key() : std::string();
-    if (sheet_ && key == sheetShown_) {
-        return;
-    }
-    if (sheet_) {
-        if (!wanted || key != sheetShown_) {
-            // Replaced, not dismissed: nothing is written back.
-            sheet_->disconnect(this);
-            sheet_->close();
-            sheet_->deleteLater();
-            sheet_ = nullptr;
-        }
-    }
-    sheetShown_ = key;
-    if (!wanted) {
-        return;
-    }
-    QWidget* sheet = makeSheet(*wanted);
-    sheet_ = sheet;
-    auto* dialog = qobject_cast<QDialog*>(sheet);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, this, [this, shown = *wanted] {
-        sheet_ = nullptr;
-        sheetShown_.clear();
-        closed(shown);
-        QTimer::singleShot(0, this, &BuddyListWindow::updateSheets);
-    });
-    dialog->open();
-}
-
-QWidget* BuddyListWindow::makeSheet(const Sheet& sheet) {
-    using Kind = Sheet::Kind;
-    QWidget* host = window();
-    switch (sheet.kind) {
-    case Kind::warning: {
-        auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(sheet.identity),
-                                      QString::fromStdString(sheet.identity), QMessageBox::Ok, host);
-        alert->setObjectName("warningAlert");
-        alert->setInformativeText(
-            QStringLiteral("A higher warning level slows how fast you can send messages. It comes down over time."));
-        return alert;
-    }
-    case Kind::invites: return slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"), host);
-    case Kind::newGroupChat: return slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"), host);
-    case Kind::challenge: return slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"), host);
-    case Kind::recoveryCode: return slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code"), host);
-    case Kind::interests: return slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests"), host);
-    case Kind::addBuddy: return new AddBuddySheet(client_.buddyList(), addPrefill_, host);
-    case Kind::gallery: return slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery"), host);
-    case Kind::report: return slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report"), host);
-    case Kind::addNetworkBuddy: return slotSheet(QStringLiteral("addNetworkBuddySheet"), QStringLiteral("Add Buddy"), host);
-    case Kind::customStatus: return new CustomStatusSheet(client_.account(), host);
-    case Kind::away: {
-        auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
-                              QStringLiteral("Away message"), QStringLiteral("I'm Away"),
-                              QString::fromStdString(awayMessage()), host);
-        // Stored as typed, so the prompt opens with the last message.
-        connect(dialog, &QInputDialog::textValueChanged, this,
-                [this](const QString& text) { defaults_.set(awayMessageKey, text.toStdString()); });
-        connect(dialog, &QInputDialog::textValueSelected, this,
-                [this](const QString& text) { client_.account().setAway(text.toStdString()); });
-        return dialog;
-    }
-    case Kind::newGroup: {
-        auto* dialog = prompt(QStringLiteral("newGroupPrompt"), QStringLiteral("New Group"), QStringLiteral("Group name"),
-                              QStringLiteral("Add"), QString::fromStdString(newGroupName_), host);
-        connect(dialog, &QInputDialog::textValueSelected, this,
-                [this](const QString& text) { client_.buddyList().addGroup(text.toStdString()); });
-        return dialog;
-    }
-    case Kind::rename: {
-        auto* dialog = prompt(QStringLiteral("renamePrompt"), QStringLiteral("Rename Group"), QStringLiteral("Group name"),
-                              QStringLiteral("Rename"), QString::fromStdString(renameTo_), host);
-        // The dialog reports the text after it has finished, when `renaming` is already cleared.
-        connect(dialog, &QInputDialog::textValueSelected, this,
-                [this, old = sheet.identity](const QString& text) { renameConfirmed(old, text.toStdString()); });
-        return dialog;
-    }
-    case Kind::visibleTo: return slotSheet(QStringLiteral("visibleToSheet"), QStringLiteral("Visible To"), host);
-    case Kind::devices: return new DevicesSheet(client_.account(), host);
-    }
-    return nullptr;
+    sheets_->update();
 }
 
 void BuddyListWindow::renameConfirmed(const std::string& old, const std::string& to) {
@@ -620,37 +444,6 @@ void BuddyListWindow::renameConfirmed(const std::string& old, const std::string&
         client_.buddyList().renameGroup(old, to);
     }
     networks_.renameGroup(old, to);
-}
-
-void BuddyListWindow::closed(const Sheet& sheet) {
-    using Kind = Sheet::Kind;
-    switch (sheet.kind) {
-    case Kind::warning: client_.account().setWarningNotice(std::nullopt); break;
-    case Kind::invites: showInvites_ = false; break;
-    case Kind::newGroupChat: showNewGroupChat_ = false; break;
-    case Kind::challenge: break;  // it stays for as long as its invite is first
-    case Kind::recoveryCode: client_.account().setRecoveryCodeToShow(std::nullopt); break;
-    case Kind::interests:
-        client_.account().setFirstSignOnInterests(std::nullopt);
-        client_.startTourIfNew();
-        break;
-    case Kind::addBuddy:
-        showAddBuddy_ = false;
-        addPrefill_.clear();
-        break;
-    case Kind::gallery: client_.setPendingGalleryShare(std::nullopt); break;
-    case Kind::report: reporting_.reset(); break;
-    case Kind::addNetworkBuddy:
-        addingNetworkBuddy_ = nullptr;
-        addingNetworkGroup_.reset();
-        break;
-    case Kind::customStatus: showCustomStatus_ = false; break;
-    case Kind::away: showAway_ = false; break;
-    case Kind::newGroup: showNewGroup_ = false; break;
-    case Kind::rename: renaming_.reset(); break;
-    case Kind::visibleTo: showVisibleTo_ = false; break;
-    case Kind::devices: showDevices_ = false; break;
-    }
 }
 
 // The actions of menus, toolbar and header.
@@ -701,8 +494,7 @@ void BuddyListWindow::moveGroup(const std::string& group, int64_t by) {
 
 void BuddyListWindow::startNewGroup() {
     newGroupName_.clear();
-    showNewGroup_ = true;
-    updateSheets();
+    sheets_->ask("newGroup");
 }
 
 void BuddyListWindow::removeGroup(const std::string& group) {
@@ -710,18 +502,15 @@ void BuddyListWindow::removeGroup(const std::string& group) {
 }
 
 void BuddyListWindow::showAddBuddy() {
-    showAddBuddy_ = true;
-    updateSheets();
+    sheets_->ask("addBuddy");
 }
 
 void BuddyListWindow::showNewGroupChat() {
-    showNewGroupChat_ = true;
-    updateSheets();
+    sheets_->ask("newGroupChat");
 }
 
 void BuddyListWindow::showInvites() {
-    showInvites_ = true;
-    updateSheets();
+    sheets_->ask("invites");
 }
 
 void BuddyListWindow::addNetworkBuddy(NetworkConnection& connection, const std::optional<std::string>& group) {
@@ -739,8 +528,7 @@ void BuddyListWindow::setAway(const std::optional<std::string>& message) {
 }
 
 void BuddyListWindow::showAway() {
-    showAway_ = true;
-    updateSheets();
+    sheets_->ask("away");
 }
 
 void BuddyListWindow::setInvisible(bool invisible) {
@@ -748,13 +536,11 @@ void BuddyListWindow::setInvisible(bool invisible) {
 }
 
 void BuddyListWindow::showVisibleTo() {
-    showVisibleTo_ = true;
-    updateSheets();
+    sheets_->ask("visibleTo");
 }
 
 void BuddyListWindow::showCustomStatus() {
-    showCustomStatus_ = true;
-    updateSheets();
+    sheets_->ask("customStatus");
 }
 
 void BuddyListWindow::setCustomStatus(const std::optional<CustomStatus>& status) {
@@ -762,8 +548,7 @@ void BuddyListWindow::setCustomStatus(const std::optional<CustomStatus>& status)
 }
 
 void BuddyListWindow::showDevices() {
-    showDevices_ = true;
-    updateSheets();
+    sheets_->ask("devices");
 }
 
 } // namespace velmorin

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's content while signed on: the member's header, the session's notices, the
-// sectioned buddy list, the statistics line, the tour card and the toolbar. It owns the flags that
-// present its sheets and prompts, shown one at a time in a fixed order.
+// sectioned buddy list, the statistics line, the tour card and the toolbar. Its sheets and prompts are
+// rows of a sheet table (buddy_list_sheets.cpp), shown one at a time.
 #include "app/buddylist/buddy_list_actions.hpp"
 #include "app/buddylist/menu_item.hpp"
 #include "clientkit/reports/report_target.hpp"
@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QTreeView;
@@ -26,11 +27,13 @@ class BuddyListToolbar;
 class ChatClient;
 class MyHeader;
 class NewDeviceBanner;
+class SheetTable;
 class Networks;
 class UserDefaults;
 class WindowRegistry;
 struct MenuFacts;
 struct MyStatusFacts;
+struct SheetRow;
 struct ToolbarFacts;
 
 class BuddyListWindow : public QWidget, public BuddyListActions {
@@ -49,7 +52,7 @@ public:
     QTreeView& tree() const { return *tree_; }
     BuddyListToolbar& toolbar() const { return *toolbar_; }
     // The sheet or prompt on screen, if any.
-    QWidget* sheet() const { return sheet_; }
+    QWidget* sheet() const;
     // The menu a section header or row would open now.
     std::vector<MenuItem> menuAt(const QModelIndex& index);
     const std::optional<ReportTarget>& reporting() const { return reporting_; }
@@ -81,7 +84,6 @@ public:
     void showDevices() override;
 
 private:
-    struct Sheet;
     void buildList();
     void showSections();
     // Changes are gathered and applied once per turn of the event loop, so that a flood of presences
@@ -101,9 +103,7 @@ private:
     void showToolbar();
     void handlePendingAdd();
     void updateSheets();
-    std::optional<Sheet> wantedSheet() const;
-    QWidget* makeSheet(const Sheet& sheet);
-    void closed(const Sheet& sheet);
+    std::vector<SheetRow> sheetRows();
     void renameConfirmed(const std::string& old, const std::string& to);
     std::string awayMessage() const;
     MyStatusFacts statusFacts() const;
@@ -128,29 +128,19 @@ private:
     QWidget* reconnecting_ = nullptr;
     NewDeviceBanner* deviceBanner_ = nullptr;
 
-    // Presentation flags.
-    bool showAddBuddy_ = false;
+    // What the sheets show.
+    SheetTable* sheets_ = nullptr;
     std::string addPrefill_;
-    bool showInvites_ = false;
-    bool showNewGroupChat_ = false;
-    bool showAway_ = false;
-    bool showCustomStatus_ = false;
-    bool showNewGroup_ = false;
     std::string newGroupName_;
     std::optional<std::string> renaming_;
     std::string renameTo_;
     std::optional<ReportTarget> reporting_;
     QPointer<NetworkConnection> addingNetworkBuddy_;
     std::optional<std::string> addingNetworkGroup_;
-    bool showVisibleTo_ = false;
-    bool showDevices_ = false;
 
     std::set<std::string> changedBuddies_;
     bool sectionsStale_ = false;
     bool changesQueued_ = false;
-
-    QPointer<QWidget> sheet_;
-    std::string sheetShown_;
 };
 
 } // namespace velmorin

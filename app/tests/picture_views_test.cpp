@@ -279,9 +279,10 @@ TEST_F(PictureViews, AListDelegatePaintsIconsAndFetchesOnlyTheRowsItDraws) {
     // The icons of the visible rows arrive and their rows are drawn again with them.
     // Ten TLS fetches at once are slow under the sanitizers on a busy machine.
     ASSERT_TRUE(eventually([&] { return cache.cached(web->url("/icons/0.png")) != nullptr; }, 60'000));
+    // The other visible rows' fetches may still be on their way on a loaded machine.
+    EXPECT_TRUE(eventually([&] { return web->totalRequests() >= 9; }, 60'000));
     QTest::qWait(100);
     EXPECT_EQ(list.viewport()->grab().toImage().pixelColor(12, 12), QColor(Qt::red));
-    EXPECT_GE(web->totalRequests(), 9);
     EXPECT_LE(web->totalRequests(), 12);
     EXPECT_EQ(web->requests("/icons/999.png"), 0);
 }

@@ -1,0 +1,148 @@
+// The buddy list's sheets and prompts, in the order they win when several are wanted.
+#include "app/buddylist/add_buddy_sheet.hpp"
+#include "app/buddylist/buddy_list_rules.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/buddylist/custom_status_sheet.hpp"
+#include "app/encryption/devices_sheet.hpp"
+#include "app/frame/sheet_table.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace velmorin {
+namespace {
+
+using Make = std::function<QDialog*(QWidget* host, const std::string& identity)>;
+
+// The place of a sheet whose content comes with other work: a titled, empty sheet that closes.
+Make slotSheet(const QString& objectName, const QString& title) {
+    return [objectName, title](QWidget* host, const std::string&) {
+        auto* dialog = new QDialog(host);
+        dialog->setObjectName(objectName);
+        dialog->setWindowTitle(title);
+        dialog->setMinimumSize(300, 120);
+        return dialog;
+    };
+}
+
+QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder, const QString& ok,
+                     const QString& text, QWidget* parent) {
+    auto* dialog = new QInputDialog(parent);
+    dialog->setObjectName(objectName);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(title);
+    dialog->setOkButtonText(ok);
+    dialog->setCancelButtonText(QStringLiteral("Cancel"));
+    dialog->setTextValue(text);
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        field->setPlaceholderText(placeholder);
+    }
+    return dialog;
+}
+
+std::optional<std::string> when(bool wanted, const std::string& identity = {}) {
+    return wanted ? std::optional(identity) : std::nullopt;
+}
+
+} // namespace
+
+std::vector<SheetRow> BuddyListWindow::sheetRows() {
+    Account& account = client_.account();
+    const auto newcomer = [&account] {
+        return BuddyListRules::newcomerSheet(account.recoveryCodeToShow().has_value(),
+                                             account.firstSignOnInterests().has_value());
+    };
+    return {
+        {"warning", 10, [&account] { return account.warningNotice(); },
+         [](QWidget* host, const std::string& notice) {
+             auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(notice),
+                                           QString::fromStdString(notice), QMessageBox::Ok, host);
+             alert->setObjectName("warningAlert");
+             alert->setInformativeText(QStringLiteral(
+                 "A higher warning level slows how fast you can send messages. It comes down over time."));
+             return alert;
+         },
+         [&account](const std::string&) { account.setWarningNotice(std::nullopt); }},
+        {"invites", 20, sheets_->asked("invites"), slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"))},
+        {"newGroupChat", 30, sheets_->asked("newGroupChat"),
+         slotSheet(QStringLiteral("newGroupChatSheet"), QStringLiteral("New Group Chat"))},
+        // It stays for as long as its invite is first.
+        {"challenge", 40,
+         [this]() -> std::optional<std::string> {
+             const auto& invites = client_.apps().challengeInvites();
+             return when(!invites.empty(), invites.empty() ? std::string() : invites.front().id);
+         },
+         slotSheet(QStringLiteral("challengeSheet"), QStringLiteral("Challenge"))},
+        {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
+         slotSheet(QStringLiteral("recoveryCodeSheet"), QStringLiteral("Recovery Code")),
+         [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }},
+        {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
+         slotSheet(QStringLiteral("interestsSheet"), QStringLiteral("Interests")),
+         [this, &account](const std::string&) {
+             account.setFirstSignOnInterests(std::nullopt);
+             client_.startTourIfNew();
+         }},
+        {"addBuddy", 70, sheets_->asked("addBuddy"),
+         [this](QWidget* host, const std::string&) { return new AddBuddySheet(client_.buddyList(), addPrefill_, host); },
+         [this](const std::string&) { addPrefill_.clear(); }},
+        {"gallery", 80, [this] { return client_.pendingGalleryShare(); },
+         slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery")),
+         [this](const std::string&) { client_.setPendingGalleryShare(std::nullopt); }},
+        {"report", 90, [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
+         slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report")),
+         [this](const std::string&) { reporting_.reset(); }},
+        {"addNetworkBuddy", 100, [this] { return when(addingNetworkBuddy_ != nullptr); },
+         slotSheet(QStringLiteral("addNetworkBuddySheet"), QStringLiteral("Add Buddy")),
+         [this](const std::string&) {
+             addingNetworkBuddy_ = nullptr;
+             addingNetworkGroup_.reset();
+         }},
+        {"customStatus", 110, sheets_->asked("customStatus"),
+         [&account](QWidget* host, const std::string&) { return new CustomStatusSheet(account, host); }},
+        {"away", 120, sheets_->asked("away"),
+         [this, &account](QWidget* host, const std::string&) {
+             auto* dialog = prompt(QStringLiteral("awayPrompt"), QStringLiteral("Set Away Message"),
+                                   QStringLiteral("Away message"), QStringLiteral("I'm Away"),
+                                   QString::fromStdString(awayMessage()), host);
+             // Stored as typed, so the prompt opens with the last message.
+             connect(dialog, &QInputDialog::textValueChanged, this,
+                     [this](const QString& text) { defaults_.set(awayMessageKey, text.toStdString()); });
+             connect(dialog, &QInputDialog::textValueSelected, this,
+                     [&account](const QString& text) { account.setAway(text.toStdString()); });
+             return dialog;
+         }},
+        {"newGroup", 130, sheets_->asked("newGroup"),
+         [this](QWidget* host, const std::string&) {
+             auto* dialog = prompt(QStringLiteral("newGroupPrompt"), QStringLiteral("New Group"),
+                                   QStringLiteral("Group name"), QStringLiteral("Add"),
+                                   QString::fromStdString(newGroupName_), host);
+             connect(dialog, &QInputDialog::textValueSelected, this,
+                     [this](const QString& text) { client_.buddyList().addGroup(text.toStdString()); });
+             return dialog;
+         }},
+        {"rename", 140, [this] { return renaming_; },
+         [this](QWidget* host, const std::string& old) {
+             auto* dialog = prompt(QStringLiteral("renamePrompt"), QStringLiteral("Rename Group"),
+                                   QStringLiteral("Group name"), QStringLiteral("Rename"),
+                                   QString::fromStdString(renameTo_), host);
+             // The dialog reports the text after it has finished, when `renaming` is already cleared.
+             connect(dialog, &QInputDialog::textValueSelected, this,
+                     [this, old](const QString& text) { renameConfirmed(old, text.toStdString()); });
+             return dialog;
+         },
+         [this](const std::string&) { renaming_.reset(); }},
+        {"visibleTo", 150, sheets_->asked("visibleTo"),
+         slotSheet(QStringLiteral("visibleToSheet"), QStringLiteral("Visible To"))},
+        {"devices", 160, sheets_->asked("devices"),
+         [&account](QWidget* host, const std::string&) { return new DevicesSheet(account, host); }},
+    };
+}
+
+} // namespace velmorin

@@ -1,0 +1,85 @@
+#include "app/frame/sheet_table.hpp"
+
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <utility>
+
+namespace velmorin {
+
+SheetTable::SheetTable(QWidget& owner) : QObject(&owner), owner_(owner) {}
+
+void SheetTable::add(std::vector<SheetRow> rows) {
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const SheetRow& a, const SheetRow& b) { return a.priority < b.priority; });
+}
+
+void SheetTable::ask(const std::string& kind) {
+    asked_.insert(kind);
+    update();
+}
+
+std::function<std::optional<std::string>()> SheetTable::asked(const std::string& kind) const {
+    return [this, kind]() -> std::optional<std::string> {
+        if (asked_.contains(kind)) {
+            return std::string();
+        }
+        return std::nullopt;
+    };
+}
+
+const SheetRow* SheetTable::wantedRow(std::string& identity) const {
+    for (const SheetRow& row : rows_) {
+        if (auto wanted = row.wanted()) {
+            identity = std::move(*wanted);
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+void SheetTable::update() {
+    if (owner_.window() == &owner_ && !owner_.isVisible()) {
+        // Not placed yet: sheets hang off a window, and the owner calls again once it is shown.
+        return;
+    }
+    std::string identity;
+    const SheetRow* row = wantedRow(identity);
+    const std::string key = row != nullptr ? row->kind + ":" + identity : std::string();
+    if (sheet_ && key == shown_) {
+        return;
+    }
+    if (sheet_) {
+        // Replaced, not dismissed: nothing is written back.
+        sheet_->disconnect(this);
+        sheet_->disconnect(&owner_);
+        sheet_->close();
+        sheet_->deleteLater();
+        sheet_ = nullptr;
+    }
+    shown_ = key;
+    if (row == nullptr) {
+        return;
+    }
+    QDialog* dialog = row->make(owner_.window(), identity);
+    sheet_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    connect(dialog, &QDialog::finished, this, [this, kind = row->kind, identity] {
+        sheet_ = nullptr;
+        shown_.clear();
+        asked_.erase(kind);
+        for (const SheetRow& closing : rows_) {
+            if (closing.kind == kind && closing.closed) {
+                closing.closed(identity);
+            }
+        }
+        QTimer::singleShot(0, this, &SheetTable::update);
+    });
+    dialog->open();
+}
+
+} // namespace velmorin

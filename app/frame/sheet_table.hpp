@@ -1,0 +1,59 @@
+#pragma once
+// The sheets and prompts a window can present, one row each, shown one at a time: the row of lowest
+// priority that is wanted now wins. A row wanted with another identity replaces the sheet on screen
+// without writing anything back; a sheet the member dismisses writes back through its row's `closed`.
+#include <QDialog>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace velmorin {
+
+struct SheetRow {
+    std::string kind;
+    // Lower comes first when several are wanted.
+    int priority;
+    // The identity of the sheet wanted now (what tells two of a kind apart), or nothing.
+    std::function<std::optional<std::string>()> wanted;
+    // The sheet, parented to the host window.
+    std::function<QDialog*(QWidget* host, const std::string& identity)> make;
+    // What dismissing it writes back; a kind asked for is forgotten before this runs.
+    std::function<void(const std::string& identity)> closed = {};
+};
+
+class SheetTable : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SheetTable(QWidget& owner);
+
+    // Rows may come from several places; their priorities order them.
+    void add(std::vector<SheetRow> rows);
+
+    // Wanted until its sheet is dismissed: for sheets with no state of their own.
+    void ask(const std::string& kind);
+    // A row's `wanted` for a kind that is only asked for.
+    std::function<std::optional<std::string>()> asked(const std::string& kind) const;
+
+    // Shows, replaces or closes the sheet after the wishes changed.
+    void update();
+    QDialog* sheet() const { return sheet_; }
+
+private:
+    const SheetRow* wantedRow(std::string& identity) const;
+
+    QWidget& owner_;
+    std::vector<SheetRow> rows_;
+    std::set<std::string> asked_;
+    QPointer<QDialog> sheet_;
+    std::string shown_;
+};
+
+} // namespace velmorin
