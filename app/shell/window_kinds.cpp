@@ -31,6 +31,18 @@ QWidget* settingsContent(WindowContext& context, const std::optional<std::string
     return new SettingsWindow(context.client, context.defaults, [&windows](const std::string& id) { windows.open(id); });
 }
 
+// One window per room key; without a key there is nothing to show.
+QWidget* roomContent(WindowContext& context, const std::optional<std::string>& key) {
+    if (!key) {
+        return new QWidget;
+    }
+    return new RoomWindow(SessionModels::roomWindow(context.client), context.defaults, context.windows, *key);
+}
+
+QWidget* directoryContent(WindowContext& context, const std::optional<std::string>&) {
+    return new DirectoryWindow(SessionModels::directoryWindow(context.client), context.windows);
+}
+
 // The logs under the folder the settings name at each scan.
 QWidget* chatLogsContent(WindowContext& context, const std::optional<std::string>&) {
     UserDefaults& defaults = context.defaults;
@@ -47,7 +59,7 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"aim", Shape::group, "Instant Message", {420, 360}, false, emptyContent},
         {"aiminfo", Shape::group, "Info", {360, 400}, false, emptyContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, emptyContent},
-        {"room", Shape::group, "Chat", {860, 640}, false, emptyContent},
+        {"room", Shape::group, "Chat", {860, 640}, false, roomContent},
         {"profile", Shape::group, "Info", {380, 440}, false, emptyContent},
         {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, emptyContent},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
@@ -55,7 +67,7 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"find", Shape::group, "Find People", {460, 560}, false, emptyContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, emptyContent},
-        {"directory", Shape::single, "Room Directory", {420, 440}, true, emptyContent},
+        {"directory", Shape::single, "Room Directory", {420, 440}, true, directoryContent},
     };
     return kinds;
 }

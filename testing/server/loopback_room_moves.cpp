@@ -16,7 +16,8 @@ Occupant* LoopbackServer::occupantOf(Room& room, const std::string& member) {
 }
 
 bool LoopbackServer::stats(Peer& peer, const Tag& tag, const client::GetStats&) {
-    PublicStats current{.accounts = static_cast<int64_t>(accounts_.size())};
+    // Only what the rooms make: people chatting and rooms in use.
+    PublicStats current;
     for (const auto& [key, room] : rooms_) {
         if (!room.occupants.empty()) {
             ++current.rooms;
