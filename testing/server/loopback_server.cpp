@@ -233,7 +233,6 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::join,
         &LoopbackServer::leave,
         &LoopbackServer::say,
-        &LoopbackServer::stats,
         &LoopbackServer::move,
         &LoopbackServer::walk,
         &LoopbackServer::setProps,
