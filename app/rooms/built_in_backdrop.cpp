@@ -1,5 +1,7 @@
 #include "app/rooms/built_in_backdrop.hpp"
 
+#include "app/rooms/backdrop_drawing.hpp"
+
 #include <QPainter>
 
 namespace velmorin {
@@ -15,7 +17,7 @@ void BuiltInBackdrop::setScene(std::string scene) {
 
 void BuiltInBackdrop::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(0x2b, 0x30, 0x3b));
+    BackdropDrawing::paint(painter, scene_, size());
 }
 
 } // namespace velmorin

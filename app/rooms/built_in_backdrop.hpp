@@ -1,6 +1,5 @@
 #pragma once
-// Stands for a room's built-in scene under an uploaded picture.
-// TODO: the drawn built-in scenes (lobby, rooftop, terminal, lounge, arcade) take this plain fill's place.
+// A room's built-in scene, drawn in code: under an uploaded picture, and wherever there is none.
 #include <QWidget>
 
 #include <string>

@@ -8,6 +8,9 @@
 #include "protocol/wire/capability.hpp"
 
 #include <QPointer>
+#include "clientkit/platform/timers.hpp"
+
+#include <chrono>
 
 namespace velmorin::SessionModels {
 
@@ -60,5 +63,18 @@ GroupChatWindow::Models groupChatWindow(ChatClient& client) {
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
     return {.buddyList = client.buddyList(), .account = client.account()};
 }
+
+// The scene ticks on the system's timers and reads the wall clock.
+RoomWindow::Models roomWindow(ChatClient& client) {
+    // Kept to the end of the process: the windows made from it may close after main() returns.
+    static SystemTimers& timers = *new SystemTimers;
+    return {.rooms = client.rooms(),
+            .buddyList = client.buddyList(),
+            .account = client.account(),
+            .session = client,
+            .clock = SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }}};
+}
+
+DirectoryWindow::Models directoryWindow(ChatClient& client) { return {.rooms = client.rooms(), .session = client}; }
 
 } // namespace velmorin::SessionModels

@@ -7,6 +7,8 @@
 #include "app/im/im_window.hpp"
 #include "app/people/find_people_window.hpp"
 #include "app/people/profile_window.hpp"
+#include "app/rooms/directory_window.hpp"
+#include "app/rooms/room_window.hpp"
 
 namespace velmorin {
 
@@ -22,6 +24,8 @@ AdminModels admin(ChatClient& client);
 ProfileWindow::Models profileWindow(ChatClient& client);
 FindPeopleWindow::Models findPeopleWindow(ChatClient& client);
 GroupChatWindow::Models groupChatWindow(ChatClient& client);
+RoomWindow::Models roomWindow(ChatClient& client);
+DirectoryWindow::Models directoryWindow(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

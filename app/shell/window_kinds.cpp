@@ -1,4 +1,5 @@
-// The table of windows. Kinds whose windows come with later work open empty, with their title.
+// The table of windows: each kind's identifier, shape, title, size, whether it comes back at the next
+// start, and how its content is made.
 #include "app/admin/admin_window.hpp"
 #include "app/admin/host_chat_window.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
@@ -18,8 +19,6 @@
 
 namespace velmorin {
 namespace {
-
-QWidget* emptyContent(WindowContext&, const std::optional<std::string>&) { return new QWidget; }
 
 QWidget* mainContent(WindowContext& context, const std::optional<std::string>&) {
     return new MainWindow(context.client, context.defaults, context.windows);
@@ -90,6 +89,18 @@ QWidget* settingsContent(WindowContext& context, const std::optional<std::string
                               context.networks);
 }
 
+// One window per room key; without a key there is nothing to show.
+QWidget* roomContent(WindowContext& context, const std::optional<std::string>& key) {
+    if (!key) {
+        return new QWidget;
+    }
+    return new RoomWindow(SessionModels::roomWindow(context.client), context.defaults, context.windows, *key);
+}
+
+QWidget* directoryContent(WindowContext& context, const std::optional<std::string>&) {
+    return new DirectoryWindow(SessionModels::directoryWindow(context.client), context.windows);
+}
+
 // The logs under the folder the settings name at each scan.
 QWidget* chatLogsContent(WindowContext& context, const std::optional<std::string>&) {
     UserDefaults& defaults = context.defaults;
@@ -110,14 +121,14 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"aim", Shape::group, "Instant Message", {420, 360}, false, aimContent},
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent},
-        {"room", Shape::group, "Chat", {860, 640}, false, emptyContent},
+        {"room", Shape::group, "Chat", {860, 640}, false, roomContent},
         {"profile", Shape::group, "Info", {380, 440}, false, profileContent},
         {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         {"find", Shape::group, "Find People", {460, 560}, false, findContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},
         {"admin", Shape::single, "Velmorin Admin", {980, 640}, true, adminContent},
-        {"directory", Shape::single, "Room Directory", {420, 440}, true, emptyContent},
+        {"directory", Shape::single, "Room Directory", {420, 440}, true, directoryContent},
     };
     return kinds;
 }

@@ -81,6 +81,17 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"person.3", "people-three"},
     {"plus", "plus"},
     {"trophy", "trophy"},
+    {"door.left.hand.closed", "door-closed"},
+    {"door.left.hand.open", "door-open"},
+    {"arrow.triangle.2.circlepath", "arrows-circle"},
+    {"pin.fill", "pin"},
+    {"person.2.fill", "people"},
+    {"house", "house"},
+    {"rectangle.stack", "stack"},
+    {"text.alignleft", "text-left"},
+    {"tshirt", "shirt"},
+    {"slider.horizontal.3", "sliders"},
+    {"flag", "flag"},
 };
 
 void ensureResources() {

@@ -57,6 +57,11 @@ RemoteImages& RemoteImages::shared() {
     return *instance;
 }
 
+bool RemoteImages::allowsMemberPicture(const QUrl& address) const {
+    return address.isValid() && address.scheme() == QStringLiteral("https") && !address.host().isEmpty() &&
+           isOwnServer(address.host(), ownServer_);
+}
+
 RemoteImages::Picture RemoteImages::cached(const QUrl& address) const {
     const auto kept = images_.constFind(address);
     if (kept == images_.constEnd()) {

@@ -62,6 +62,11 @@ public:
     // network; nothing while signed off. Fetches running now keep the rule they started with.
     void setOwnServer(std::optional<QString> host) { ownServer_ = std::move(host); }
 
+    // Whether a picture another member chose for all to see (a worn prop) may be fetched: only over https
+    // from the member's own server, so that no member can make every viewer connect where they like.
+    // The caller draws a refused address as a failed load.
+    bool allowsMemberPicture(const QUrl& address) const;
+
     // The cached picture at the address, or null. It counts as just used; nothing else changes.
     Picture cached(const QUrl& address) const;
     // Loads an address that a record supplied. `done` runs later on this object's thread, unless

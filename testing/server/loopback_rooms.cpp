@@ -38,11 +38,12 @@ bool LoopbackServer::listRooms(Peer& peer, const Tag& tag, const client::ListRoo
     if (rooms_.empty()) {
         return false;
     }
-    server::Rooms directory{.categories = std::vector<std::string>{}};
+    server::Rooms directory{.categories = topicCategories_.value_or(std::vector<std::string>{})};
     for (const auto& [key, room] : rooms_) {
         directory.list.push_back(counted(room));
-        if (std::find(directory.categories->begin(), directory.categories->end(), room.info.category) ==
-            directory.categories->end()) {
+        if (!topicCategories_ &&
+            std::find(directory.categories->begin(), directory.categories->end(), room.info.category) ==
+                directory.categories->end()) {
             directory.categories->push_back(room.info.category);
         }
     }
@@ -51,18 +52,27 @@ bool LoopbackServer::listRooms(Peer& peer, const Tag& tag, const client::ListRoo
 }
 
 bool LoopbackServer::join(Peer& peer, const Tag& tag, const client::Join& message) {
-    const Account* mine = me(peer);
     Room* entered = room(message.room);
     if (entered == nullptr) {
         return false;
     }
-    // Joining again (a reconnect) replaces the member's place.
-    std::erase_if(entered->occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
-    const Occupant occupant{.name = mine->name, .avatar = mine->avatar, .x = 0.5, .y = 0.5};
-    tellRoom(*entered, server::Entered{.room = entered->info.name, .occupant = occupant});
-    entered->occupants.push_back(occupant);
-    write(peer, server::RoomState{.room = counted(*entered), .occupants = entered->occupants}, tag);
+    if (entered->overflowTo) {
+        if (Room* overflow = room(*entered->overflowTo)) {
+            entered = overflow;
+        }
+    }
+    enterRoom(peer, tag, *entered);
     return true;
+}
+
+void LoopbackServer::enterRoom(Peer& peer, const Tag& tag, Room& entered) {
+    const Account* mine = me(peer);
+    // Joining again (a reconnect) replaces the member's place.
+    std::erase_if(entered.occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
+    const Occupant occupant{.name = mine->name, .avatar = mine->avatar, .x = 0.5, .y = 0.5};
+    tellRoom(entered, server::Entered{.room = entered.info.name, .occupant = occupant});
+    entered.occupants.push_back(occupant);
+    write(peer, server::RoomState{.room = counted(entered), .occupants = entered.occupants}, tag);
 }
 
 bool LoopbackServer::leave(Peer& peer, const Tag&, const client::Leave& message) {

@@ -13,6 +13,7 @@
 #include "protocol/records/chats/group_chat_message.hpp"
 #include "protocol/records/messages/history_im.hpp"
 #include "protocol/records/members/profile.hpp"
+#include "protocol/records/members/blocked_member.hpp"
 #include "protocol/records/messages/offline_message.hpp"
 #include "protocol/records/rooms/occupant.hpp"
 #include "protocol/records/devices/remembered_device.hpp"
@@ -124,6 +125,8 @@ public:
     struct Room {
         RoomInfo info;
         std::vector<Occupant> occupants;
+        // A full room: a join lands in this room instead.
+        std::optional<std::string> overflowTo;
     };
 
     struct GroupChatRecord {
@@ -155,6 +158,11 @@ public:
     // A room of the directory; members enter it with join.
     Room& addRoom(const std::string& name, const std::string& category = "Chat", const std::string& topic = {});
     Room* room(const std::string& name);
+    // The topic categories listed with the directory; without them every category is listed as one.
+    void setTopicCategories(std::vector<std::string> categories) { topicCategories_ = std::move(categories); }
+    // Closes a room on everyone in it, or puts one member out, with the reason each is told.
+    void closeRoom(const std::string& name, const std::string& reason);
+    void putOut(const std::string& room, const std::string& member, const std::string& reason);
     GroupChatRecord* groupChat(const std::string& id);
 
     // The next sign-on or registration is refused with this code and reason.
@@ -272,6 +280,17 @@ private:
     bool say(Peer& peer, const Tag& tag, const client::Say& message);
     void leaveRooms(const std::string& member);
     void tellRoom(const Room& room, const ServerMessage& message);
+    // The member steps into a room: the others hear of it and the member gets its state.
+    void enterRoom(Peer& peer, const Tag& tag, Room& entered);
+
+    // Moving about rooms, their doors and props (loopback_room_moves.cpp).
+    bool stats(Peer& peer, const Tag& tag, const client::GetStats&);
+    bool move(Peer& peer, const Tag& tag, const client::Move& message);
+    bool walk(Peer& peer, const Tag& tag, const client::Walk& message);
+    bool setProps(Peer& peer, const Tag& tag, const client::SetProps& message);
+    bool offerProp(Peer& peer, const Tag& tag, const client::OfferProp& message);
+    bool acceptProp(Peer& peer, const Tag& tag, const client::AcceptProp& message);
+    Occupant* occupantOf(Room& room, const std::string& member);
 
     // Group chats (loopback_group_chats.cpp).
     bool createGroupChat(Peer& peer, const Tag& tag, const client::CreateGroupChat& message);
@@ -359,6 +378,7 @@ private:
     uint16_t plainPort_ = 0;
     std::map<std::string, Account> accounts_;  // keyed by the lower-cased name
     std::map<std::string, Room> rooms_;  // keyed by the lower-cased name
+    std::optional<std::vector<std::string>> topicCategories_;
     std::map<std::string, GroupChatRecord> groupChats_;
     std::vector<HistoryIM> history_;
     std::vector<std::unique_ptr<Peer>> peers_;

@@ -1,6 +1,7 @@
 #include "clientkit/session/models/rooms.hpp"
 
 #include "clientkit/logging/log.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/records/prop_spot.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -54,12 +55,16 @@ void Rooms::apply(const server::RoomState& message) {
         occupants.insert_or_assign(lowercased(occupant.name), occupant);
     }
     if (const auto joined = state_.rooms.find(key); joined != state_.rooms.end()) {
+        const bool infoDiffers = joined->second.info != message.room;
         joined->second.info = message.room;
         joined->second.occupants = occupants;
-        emit roomsChanged();
+        if (infoDiffers) {
+            announce(key, RoomPart::info);
+        }
+        announce(key, RoomPart::occupants);
     } else {
         state_.rooms.emplace(key, JoinedRoom(message.room, occupants));
-        emit roomsChanged();
+        emit roomAdded(key);
         KeyedText closed = state_.roomClosed;
         closed.erase(key);
         setRoomClosed(closed);
@@ -74,14 +79,14 @@ void Rooms::apply(const server::RoomState& message) {
 }
 
 void Rooms::apply(const server::Entered& message) {
-    mutateRoom(message.room, [&](JoinedRoom& room) {
+    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
         room.occupants.insert_or_assign(lowercased(message.occupant.name), message.occupant);
     });
     appendToRoom(message.room, ChatLine::system(message.occupant.name + " has joined the room"));
 }
 
 void Rooms::apply(const server::Left& message) {
-    mutateRoom(message.room, [&](JoinedRoom& room) {
+    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
         const std::string who = lowercased(message.name);
         room.occupants.erase(who);
         room.balloons.erase(who);
@@ -99,7 +104,7 @@ void Rooms::apply(const server::Said& message) {
                      .time = ChatLine::date(message.at),
                      .serverID = message.id,
                      .style = style}));
-    mutateRoom(message.room, [&](JoinedRoom& room) {
+    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
         room.balloons.insert_or_assign(lowercased(message.from),
                                        RoomBalloon{.text = balloon.text,
                                                    .at = std::chrono::system_clock::now(),
@@ -112,7 +117,7 @@ void Rooms::apply(const server::Said& message) {
 }
 
 void Rooms::apply(const server::Moved& message) {
-    mutateRoom(message.room, [&](JoinedRoom& room) {
+    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
         const std::string who = lowercased(message.name);
         if (const auto occupant = room.occupants.find(who); occupant != room.occupants.end()) {
             occupant->second.x = message.x;
@@ -127,7 +132,7 @@ void Rooms::apply(const server::Moved& message) {
 }
 
 void Rooms::apply(const server::RoomChanged& message) {
-    mutateRoom(message.room.name, [&](JoinedRoom& room) { room.info = message.room; });
+    mutateRoom(message.room.name, RoomPart::info, [&](JoinedRoom& room) { room.info = message.room; });
     std::vector<RoomInfo> directory = state_.directory;
     const auto listed = std::find_if(directory.begin(), directory.end(), [&](const RoomInfo& room) {
         return unicode::caseInsensitiveEqual(room.name, message.room.name);
@@ -153,14 +158,15 @@ void Rooms::apply(const server::RoomRenamed& message) {
         if (auto joined = state_.rooms.extract(before)) {
             joined.key() = after;
             state_.rooms.insert_or_assign(after, std::move(joined.mapped()));
-            emit roomsChanged();
+            emit roomRemoved(before);
+            emit roomAdded(after);
             KeyedText walked = state_.walkedTo;
             walked.insert_or_assign(before, after);
             walked.erase(after);
             setWalkedTo(walked);
         }
     }
-    mutateRoom(after, [&](JoinedRoom& room) { room.info.name = message.to; });
+    mutateRoom(after, RoomPart::info, [&](JoinedRoom& room) { room.info.name = message.to; });
     if (const auto people = state_.roomPeople.find(before); people != state_.roomPeople.end() && before != after) {
         RoomPeopleLists lists = state_.roomPeople;
         lists.insert_or_assign(after, lists.at(before));
@@ -181,9 +187,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
 
 void Rooms::apply(const server::RoomClosed& message) {
     const std::string key = lowercased(message.room);
-    if (state_.rooms.erase(key) > 0) {
-        emit roomsChanged();
-    }
+    forgetRoom(key);
     KeyedText closed = state_.roomClosed;
     closed.insert_or_assign(key, message.reason);
     setRoomClosed(closed);
@@ -191,7 +195,7 @@ void Rooms::apply(const server::RoomClosed& message) {
 }
 
 void Rooms::apply(const server::PropsChanged& message) {
-    mutateRoom(message.room, [&](JoinedRoom& room) {
+    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
         if (const auto occupant = room.occupants.find(lowercased(message.name)); occupant != room.occupants.end()) {
             occupant->second.props = message.props;
         }
@@ -202,7 +206,7 @@ void Rooms::apply(const server::PropsChanged& message) {
 }
 
 void Rooms::apply(const server::AvatarChanged& message) {
-    mutateRoom(message.room, [&](JoinedRoom& room) {
+    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
         if (const auto occupant = room.occupants.find(lowercased(message.name)); occupant != room.occupants.end()) {
             occupant->second.avatar = message.avatar;
             occupant->second.icon = message.icon;
@@ -211,6 +215,10 @@ void Rooms::apply(const server::AvatarChanged& message) {
 }
 
 void Rooms::apply(const server::PropOffered& message) {
+    // The member won't see what a blocked member says; their offers are let go unheard as well.
+    if (session_.buddyList().isBlocked(message.from)) {
+        return;
+    }
     std::vector<PropOffer> offers = state_.propOffers;
     offers.push_back(PropOffer{.id = QUuid::createUuid(),
                                .room = message.room,
@@ -228,13 +236,44 @@ void Rooms::apply(const server::Wardrobe& message) { setWardrobe(message.items);
 // The two ways a joined room changes: its state in place, and a line added to its log (and offered
 // to the chat logs). Both leave a room the member is not in alone.
 
-void Rooms::mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change) {
+void Rooms::mutateRoom(std::string_view name, RoomPart part, const std::function<void(JoinedRoom&)>& change) {
     const auto room = state_.rooms.find(unicode::lowercased(name));
     if (room == state_.rooms.end()) {
         return;
     }
     change(room->second);
-    emit roomsChanged();
+    announce(room->first, part);
+}
+
+void Rooms::announce(const std::string& key, RoomPart part) {
+    switch (part) {
+    case RoomPart::occupants:
+        emit occupantsChanged(key);
+        return;
+    case RoomPart::info:
+        emit roomInfoChanged(key);
+        emit roomsChanged();
+        return;
+    }
+}
+
+void Rooms::setOccupants(const std::string& key, std::map<std::string, Occupant> occupants,
+                         std::map<std::string, RoomBalloon> balloons) {
+    mutateRoom(key, RoomPart::occupants, [&](JoinedRoom& room) {
+        room.occupants = std::move(occupants);
+        room.balloons = std::move(balloons);
+    });
+}
+
+void Rooms::forgetRoom(const std::string& key) {
+    if (state_.rooms.erase(key) > 0) {
+        emit roomRemoved(key);
+    }
+    // An offer made in a room the member is no longer in matches no window, and would hold back
+    // every offer queued behind it.
+    std::vector<PropOffer> offers = state_.propOffers;
+    std::erase_if(offers, [&](const PropOffer& offer) { return lowercased(offer.room) == key; });
+    setPropOffers(offers);
 }
 
 void Rooms::appendToRoom(std::string_view name, ChatLine line) {
@@ -244,7 +283,8 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
     }
     const Transcripts::Room where{.me = session_.account().screenName(), .room = room->second.info.name};
     room->second.log.push_back(line);
-    emit roomsChanged();
+    const int row = static_cast<int>(room->second.log.size()) - 1;
+    emit linesAppended(room->first, row, row);
     transcripts_->record(line, where);
 }
 
@@ -340,18 +380,24 @@ void Rooms::walk(const std::string& room, const Door& door) {
 
 void Rooms::leave(const std::string& room) {
     session_.send(client::Leave{.room = room});
-    if (state_.rooms.erase(unicode::lowercased(room)) > 0) {
-        emit roomsChanged();
-    }
+    forgetRoom(unicode::lowercased(room));
 }
+
+void Rooms::move(const std::string& room, double x, double y) { session_.send(client::Move{.room = room, .x = x, .y = y}); }
+
+void Rooms::say(const std::string& room, const std::string& text, const std::optional<TextStyle>& style) {
+    session_.send(client::Say{.room = room, .text = text, .style = style});
+}
+
+void Rooms::listRooms() { session_.send(client::ListRooms{}); }
+
+void Rooms::getStats() { session_.send(client::GetStats{}); }
 
 void Rooms::noteWalk(const std::string& from, const std::string& to) {
     if (from == to) {
         return;
     }
-    if (state_.rooms.erase(from) > 0) {
-        emit roomsChanged();
-    }
+    forgetRoom(from);
     KeyedText walked = state_.walkedTo;
     walked[from] = to;
     setWalkedTo(walked);
@@ -368,15 +414,11 @@ void Rooms::noteWalk(const std::string& from, const std::string& to) {
 void Rooms::setProps(const std::vector<Prop>& props) {
     setMyProps(props);
     const std::string me = unicode::lowercased(session_.account().screenName());
-    bool changed = false;
     for (auto& [key, room] : state_.rooms) {
         if (const auto occupant = room.occupants.find(me); occupant != room.occupants.end()) {
             occupant->second.props = props;
-            changed = true;
+            emit occupantsChanged(key);
         }
-    }
-    if (changed) {
-        emit roomsChanged();
     }
     session_.send(client::SetProps{.props = props});
 }
@@ -499,7 +541,8 @@ void Rooms::noteInRoom(const std::string& room, const std::string& text) {
     const ChatLine line = ChatLine::system(text);
     joined->second.log.push_back(line);
     const std::string name = joined->second.info.name;
-    emit roomsChanged();
+    const int row = static_cast<int>(joined->second.log.size()) - 1;
+    emit linesAppended(joined->first, row, row);
     transcripts_->record(line, Transcripts::Room{.me = session_.account().screenName(), .room = name});
 }
 

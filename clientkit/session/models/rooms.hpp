@@ -3,6 +3,12 @@
 // people, lines and balloons, where a room the member was in went (a walk, a rename) or why it
 // closed, the people lists of rooms, and the member's props, prop offers and wardrobe. Applies the
 // server's room messages and sends the member's room and prop requests.
+//
+// Changes are announced by what they touch: lines appended to one room's log (its key and the rows),
+// the people of one room (who stands where, wearing what, and their balloons), one room's
+// description, a room joined or gone. `roomsChanged` is kept for whole replacements (a reset by
+// lifetime, setRooms(), changeRooms()) and for a room's description, which the readers of the whole
+// list (the backdrop settings) follow through it.
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -10,6 +16,8 @@
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/prop.hpp"
 #include "protocol/records/rooms/room_info.hpp"
+
+#include "protocol/records/text/text_style.hpp"
 
 #include <QObject>
 #include <QUuid>
@@ -133,8 +141,16 @@ public:
     void deleteRoom(const std::string& room, RefusalDone done);
     // A refused walk shows as a line in the room the member is still in.
     void walk(const std::string& room, const Door& door);
-    // Forgets the room at once.
+    // Forgets the room at once, and the offers made in it.
     void leave(const std::string& room);
+    // Asks the server to stand the member at that spot (fractions of the scene); the figure moves when
+    // the server says so.
+    void move(const std::string& room, double x, double y);
+    // The member's line to the room; it shows when the server hands it back.
+    void say(const std::string& room, const std::string& text, const std::optional<TextStyle>& style);
+    // The directory and its categories, and the public statistics, asked afresh.
+    void listRooms();
+    void getStats();
     // The member went from one room key to another: windows showing the first follow to the second.
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
@@ -164,6 +180,9 @@ public:
         state_.rooms = std::move(value);
         emit roomsChanged();
     }
+    // One room's people and balloons, as the server would leave them (the screenshot mode, tests).
+    void setOccupants(const std::string& key, std::map<std::string, Occupant> occupants,
+                      std::map<std::string, RoomBalloon> balloons);
     void setDirectory(const std::vector<RoomInfo>& value) { assign(&State::directory, value, &Rooms::directoryChanged); }
     void setWalkedTo(const KeyedText& value) { assign(&State::walkedTo, value, &Rooms::walkedToChanged); }
     void setRoomPeople(const RoomPeopleLists& value) { assign(&State::roomPeople, value, &Rooms::roomPeopleChanged); }
@@ -174,7 +193,17 @@ public:
 signals:
     void directoryChanged();
     void topicCategoriesChanged();
+    // Every room may differ (a whole replacement), or a room's description changed.
     void roomsChanged();
+    // Rows `first` to `last` (inclusive) of the log of the room under `key` are new, at its end.
+    void linesAppended(const std::string& key, int first, int last);
+    // The room's people changed: who stands in it, where, wearing what, or their balloons.
+    void occupantsChanged(const std::string& key);
+    // The room's description (`info`) changed.
+    void roomInfoChanged(const std::string& key);
+    // The member is in the room now, or no longer.
+    void roomAdded(const std::string& key);
+    void roomRemoved(const std::string& key);
     void walkedToChanged();
     void roomClosedChanged();
     void roomPeopleChanged();
@@ -187,9 +216,14 @@ private:
         assign(&State::topicCategories, value, &Rooms::topicCategoriesChanged);
     }
     void setRoomClosed(const KeyedText& value) { assign(&State::roomClosed, value, &Rooms::roomClosedChanged); }
+    // What a change of a joined room touched, for its announcement.
+    enum class RoomPart { occupants, info };
     // Every change of a joined room and every room line pass here; a room the member is not in is
-    // left alone. A change is one notification of `rooms`.
-    void mutateRoom(std::string_view name, const std::function<void(JoinedRoom&)>& change);
+    // left alone. A change is one keyed announcement.
+    void mutateRoom(std::string_view name, RoomPart part, const std::function<void(JoinedRoom&)>& change);
+    void announce(const std::string& key, RoomPart part);
+    // The member is no longer in the room: it goes, with the offers made in it.
+    void forgetRoom(const std::string& key);
     void appendToRoom(std::string_view name, ChatLine line);
     void roomRequest(const ClientMessage& message, RefusalDone done);
     // The reply handler of joining a room asked for under `requestedKey`: a room of another name

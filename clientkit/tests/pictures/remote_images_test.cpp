@@ -334,3 +334,33 @@ TEST_F(RemoteImagesTest, TheCacheKeepsTheMostRecentlyUsedWithinItsBound) {
 
 } // namespace
 } // namespace velmorin
+
+namespace velmorin {
+namespace {
+
+// A picture a member wears comes only from the member's own server, over https.
+TEST(MemberPictures, OnlyHttpsFromTheOwnServer) {
+    RemoteImages images;
+    EXPECT_FALSE(images.allowsMemberPicture(QUrl("https://chat.example.org/p.png")));  // signed off
+    images.setOwnServer("chat.example.org");
+    struct Case {
+        const char* address;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"https://chat.example.org/media/p.png", true},
+        {"https://CHAT.example.org:8443/p.png", true},
+        {"http://chat.example.org/p.png", false},
+        {"https://elsewhere.example.com/p.png", false},
+        {"https://192.168.1.1/p.png", false},
+        {"file:///etc/passwd", false},
+        {"not an address", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.address);
+        EXPECT_EQ(images.allowsMemberPicture(QUrl(test.address)), test.allowed);
+    }
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,310 @@
+#include "app/rooms/directory_window.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/rooms/room_sheets.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
+
+constexpr int padding = 6;
+constexpr int trailingWidth = 56;
+
+} // namespace
+
+void DirectoryModel::setCategories(std::vector<DirectoryRules::Category> categories) {
+    if (categories == categories_) {
+        return;
+    }
+    beginResetModel();
+    categories_ = std::move(categories);
+    endResetModel();
+}
+
+const RoomInfo* DirectoryModel::room(const QModelIndex& index) const {
+    if (!index.isValid() || index.internalId() == 0) {
+        return nullptr;
+    }
+    const auto& rooms = categories_.at(index.internalId() - 1).rooms;
+    return &rooms.at(static_cast<std::size_t>(index.row()));
+}
+
+QModelIndex DirectoryModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || column != 0 || row >= rowCount(parent)) {
+        return {};
+    }
+    return createIndex(row, column, parent.isValid() ? static_cast<quintptr>(parent.row() + 1) : 0);
+}
+
+QModelIndex DirectoryModel::parent(const QModelIndex& child) const {
+    if (!child.isValid() || child.internalId() == 0) {
+        return {};
+    }
+    return createIndex(static_cast<int>(child.internalId() - 1), 0, quintptr(0));
+}
+
+int DirectoryModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return static_cast<int>(categories_.size());
+    }
+    if (parent.internalId() != 0) {
+        return 0;
+    }
+    return static_cast<int>(categories_.at(static_cast<std::size_t>(parent.row())).rooms.size());
+}
+
+QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const RoomInfo* info = room(index);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return info != nullptr ? QString::fromStdString(info->name)
+                               : QString::fromStdString(categories_.at(static_cast<std::size_t>(index.row())).name);
+    case Qt::ToolTipRole:
+        return info != nullptr && info->hidden.value_or(false) ? QVariant(text(DirectoryRules::hiddenTip)) : QVariant();
+    default:
+        return {};
+    }
+}
+
+// A room's row: pin, name (wrapping when one long word), lock and "Hidden" over the topic and owner;
+// the count and the people symbol at the trailing end. A category's row is its name.
+class DirectoryWindow::Delegate : public QStyledItemDelegate {
+public:
+    Delegate(const DirectoryModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool selected = option.state & QStyle::State_Selected;
+        const QColor ink = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+        const QColor secondary = selected ? ink : option.palette.color(QPalette::PlaceholderText);
+        const RoomInfo* room = model_.room(index);
+        const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
+        if (room == nullptr) {
+            painter->setFont(TextStyles::font(TextRole::headline));
+            painter->setPen(ink);
+            painter->drawText(area, Qt::AlignVCenter | Qt::TextWrapAnywhere, index.data().toString());
+            painter->restore();
+            return;
+        }
+        const Lines lines = measure(*room, option.rect.width(), option.fontMetrics);
+        const QFont small = TextStyles::font(TextRole::caption2);
+        const int iconSide = QFontMetrics(small).ascent();
+        int x = area.left();
+        const double dpr = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1;
+        if (room->pinned.value_or(false)) {
+            painter->drawPixmap(x, area.top() + 3, Symbols::pixmap("pin.fill", iconSide, Theme::current().gold(), dpr));
+            x += iconSide + 4;
+        }
+        painter->setFont(nameFont());
+        painter->setPen(ink);
+        painter->drawText(QRect(x, area.top(), lines.nameWidth, lines.name), Qt::TextWrapAnywhere, text(room->name));
+        int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
+        if (room->locked.value_or(false)) {
+            painter->drawPixmap(after, area.top() + 3, Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
+            after += iconSide + 4;
+        }
+        if (room->hidden.value_or(false)) {
+            painter->setFont(small);
+            const QFontMetrics metrics(small);
+            const QRectF capsule(after, area.top() + 1, metrics.horizontalAdvance(QStringLiteral("Hidden")) + 8, metrics.height());
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(QColor(255, 149, 0, 51));
+            painter->drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+            painter->setPen(ink);
+            painter->drawText(capsule, Qt::AlignCenter, QStringLiteral("Hidden"));
+        }
+        const std::string detail = DirectoryRules::detail(*room);
+        if (!detail.empty()) {
+            painter->setFont(TextStyles::font(TextRole::caption));
+            painter->setPen(secondary);
+            painter->drawText(QRect(area.left(), area.top() + lines.name + 2, lines.detailWidth, lines.detail),
+                              Qt::TextWrapAnywhere, QString::fromStdString(detail));
+        }
+        painter->setFont(TextStyles::font(TextRole::body));
+        painter->setPen(secondary);
+        const int captionSide = QFontMetrics(TextStyles::font(TextRole::caption)).ascent();
+        const QRect trailing(area.right() - trailingWidth, area.top(), trailingWidth - captionSide - 4, area.height());
+        painter->drawText(trailing, Qt::AlignRight | Qt::AlignVCenter, QString::number(room->count));
+        painter->drawPixmap(area.right() - captionSide, area.center().y() - captionSide / 2,
+                            Symbols::pixmap("person.2.fill", captionSide, secondary, dpr));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int width = option.widget != nullptr ? option.widget->width() - 40 : 380;
+        const RoomInfo* room = model_.room(index);
+        if (room == nullptr) {
+            const QFontMetrics metrics(TextStyles::font(TextRole::headline));
+            const QRect words = metrics.boundingRect(QRect(0, 0, std::max(40, width - 2 * padding), 10'000),
+                                                     Qt::TextWrapAnywhere, index.data().toString());
+            return {width, words.height() + padding};
+        }
+        const Lines lines = measure(*room, width, option.fontMetrics);
+        return {width, lines.name + (lines.detail > 0 ? lines.detail + 2 : 0) + padding};
+    }
+
+private:
+    struct Lines {
+        int name = 0;
+        int nameWidth = 0;
+        int nameNatural = 0;
+        int detail = 0;
+        int detailWidth = 0;
+    };
+    static QFont nameFont() {
+        QFont font = TextStyles::font(TextRole::body);
+        font.setWeight(QFont::Medium);
+        return font;
+    }
+    Lines measure(const RoomInfo& room, int rowWidth, const QFontMetrics&) const {
+        const QFontMetrics names(nameFont());
+        const int iconSide = QFontMetrics(TextStyles::font(TextRole::caption2)).ascent();
+        const int text = std::max(40, rowWidth - 2 * padding - trailingWidth - 4);
+        Lines lines;
+        const int marks = (room.pinned.value_or(false) ? iconSide + 4 : 0) + (room.locked.value_or(false) ? iconSide + 4 : 0) +
+                          (room.hidden.value_or(false) ? 50 : 0);
+        lines.nameWidth = std::max(40, text - marks);
+        lines.nameNatural = names.horizontalAdvance(QString::fromStdString(room.name));
+        lines.name = names.boundingRect(QRect(0, 0, lines.nameWidth, 10'000), Qt::TextWrapAnywhere,
+                                        QString::fromStdString(room.name)).height();
+        const std::string detail = DirectoryRules::detail(room);
+        lines.detailWidth = text;
+        if (!detail.empty()) {
+            lines.detail = QFontMetrics(TextStyles::font(TextRole::caption))
+                               .boundingRect(QRect(0, 0, text, 10'000), Qt::TextWrapAnywhere, QString::fromStdString(detail))
+                               .height();
+        }
+        return lines;
+    }
+
+    const DirectoryModel& model_;
+};
+
+DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget* parent)
+    : QWidget(parent), models_(models), windows_(windows), model_(std::make_unique<DirectoryModel>()) {
+    setObjectName(QStringLiteral("directoryWindow"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget(this);
+    outer->addWidget(content_);
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = new HeaderStrip(text(DirectoryRules::title), std::nullopt, content_);
+    header_->setObjectName(QStringLiteral("directoryHeader"));
+    layout->addWidget(header_);
+    list_ = new QTreeView(content_);
+    list_->setObjectName(QStringLiteral("directoryList"));
+    list_->setModel(model_.get());
+    list_->setHeaderHidden(true);
+    list_->setRootIsDecorated(false);
+    list_->setItemsExpandable(false);
+    list_->setUniformRowHeights(false);
+    list_->setWordWrap(true);
+    list_->setExpandsOnDoubleClick(false);
+    list_->setItemDelegate(new Delegate(*model_, list_));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (const RoomInfo* room = model_->room(index)) {
+            enter(room->name);
+        }
+    });
+    connect(model_.get(), &QAbstractItemModel::modelReset, list_, &QTreeView::expandAll);
+    layout->addWidget(list_, 1);
+    auto* divider = new QFrame(content_);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    layout->addWidget(divider);
+    auto* row = new QWidget(content_);
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(8, 8, 8, 8);
+    name_ = new QLineEdit(row);
+    name_->setObjectName(QStringLiteral("roomNameField"));
+    name_->setPlaceholderText(text(DirectoryRules::namePrompt));
+    name_->setToolTip(text(DirectoryRules::nameTip));
+    connect(name_, &QLineEdit::returnPressed, this, [this] {
+        const std::string typed = name_->text().toStdString();
+        enter(typed);
+        name_->clear();
+    });
+    rowLayout->addWidget(name_, 1);
+    newRoom_ = new QPushButton(QStringLiteral("New Room\u2026"), row);
+    newRoom_->setObjectName(QStringLiteral("newRoomButton"));
+    connect(newRoom_, &QPushButton::clicked, this, [this] { RoomSheets::newRoom(this)->open(); });
+    rowLayout->addWidget(newRoom_);
+    refresh_ = new QPushButton(QStringLiteral("Refresh"), row);
+    refresh_->setObjectName(QStringLiteral("refreshButton"));
+    connect(refresh_, &QPushButton::clicked, this, &DirectoryWindow::refreshFromServer);
+    rowLayout->addWidget(refresh_);
+    layout->addWidget(row);
+
+    connect(&models_.rooms, &Rooms::directoryChanged, this, &DirectoryWindow::refresh);
+    connect(&models_.rooms, &Rooms::topicCategoriesChanged, this, &DirectoryWindow::refresh);
+    connect(&models_.session, &ChatClient::statsChanged, this, &DirectoryWindow::refreshState);
+    connect(&models_.session, &ChatClient::stateChanged, this, &DirectoryWindow::refreshState);
+    refresh();
+    refreshState();
+}
+
+DirectoryWindow::~DirectoryWindow() = default;
+
+void DirectoryWindow::refresh() {
+    model_->setCategories(DirectoryRules::categories(models_.rooms.directory(), models_.rooms.topicCategories()));
+    list_->expandAll();
+}
+
+void DirectoryWindow::refreshState() {
+    header_->setSubtitle(QString::fromStdString(DirectoryRules::subtitle(models_.session.stats())));
+    content_->setEnabled(models_.session.state() == ChatClient::State::signedOn);
+}
+
+void DirectoryWindow::enter(const std::string& name) {
+    const std::optional<std::string> room = DirectoryRules::enteredName(name);
+    if (!room) {
+        return;
+    }
+    models_.rooms.join(*room);
+    windows_.open("room", unicode::lowercased(*room));
+}
+
+void DirectoryWindow::refreshFromServer() {
+    models_.rooms.listRooms();
+    models_.rooms.getStats();
+}
+
+void DirectoryWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshFromServer();
+}
+
+} // namespace velmorin

@@ -1,0 +1,256 @@
+#include "app/rooms/people_column.hpp"
+
+#include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/header_strip.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
+
+constexpr int dimmedRole = Qt::UserRole + 1;
+
+} // namespace
+
+class PeopleColumn::Model : public QAbstractListModel {
+public:
+    void set(std::vector<Occupant> people, std::vector<bool> blocked) {
+        beginResetModel();
+        people_ = std::move(people);
+        blocked_ = std::move(blocked);
+        endResetModel();
+    }
+    const Occupant& at(int row) const { return people_.at(static_cast<std::size_t>(row)); }
+    bool blocked(int row) const { return blocked_.at(static_cast<std::size_t>(row)); }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(people_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rowCount()) {
+            return {};
+        }
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return text(at(index.row()).name);
+        case Qt::ToolTipRole:
+            return blocked(index.row()) ? QVariant(text(PeopleColumnRules::blockedTip)) : QVariant();
+        case dimmedRole:
+            return blocked(index.row());
+        default:
+            return {};
+        }
+    }
+
+private:
+    std::vector<Occupant> people_;
+    std::vector<bool> blocked_;
+};
+
+// A row: the member's icon at 20, the name (wrapping when it is one long word), dimmed when blocked.
+class PeopleColumn::Delegate : public QStyledItemDelegate {
+public:
+    Delegate(QListView& view, const Model& model) : QStyledItemDelegate(&view), icons_(*view.viewport()), model_(model) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        painter->save();
+        if (index.data(dimmedRole).toBool()) {
+            painter->setOpacity(PeopleColumnRules::blockedOpacity);
+        }
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+        const Occupant& person = model_.at(index.row());
+        const QRect area = option.rect.adjusted(6, 3, -6, -3);
+        const_cast<AvatarIconPainter&>(icons_).paint(
+            *painter, QRectF(area.left(), area.top() + (area.height() - 20) / 2.0, 20, 20),
+            Avatar{.emoji = person.avatar, .icon = person.icon, .size = 20, .font = TextStyles::font(TextRole::body)});
+        painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        painter->drawText(area.adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::TextWrapAnywhere, text(person.name));
+        painter->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const int width = std::max(40, option.rect.width() > 0 ? option.rect.width() - 38 : 140);
+        const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, width, 10'000), Qt::TextWrapAnywhere,
+                                                            index.data(Qt::DisplayRole).toString());
+        return {width + 38, std::max(26, words.height() + 8)};
+    }
+
+private:
+    AvatarIconPainter icons_;
+    const Model& model_;
+};
+
+PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, std::function<std::string()> key,
+                           Actions actions, QWidget* parent)
+    : QWidget(parent), rooms_(rooms), buddies_(buddies), account_(account), key_(std::move(key)),
+      actions_(std::move(actions)), model_(std::make_unique<Model>()) {
+    setObjectName(QStringLiteral("peopleColumn"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    header_ = new HeaderStrip(QString(), std::nullopt, this);
+    header_->setObjectName(QStringLiteral("peopleHeader"));
+    layout->addWidget(header_);
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("peopleList"));
+    list_->setModel(model_.get());
+    list_->setItemDelegate(new Delegate(*list_, *model_));
+    list_->setWordWrap(true);
+    list_->setUniformItemSizes(false);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QListView::customContextMenuRequested, this, [this](const QPoint& point) {
+        const QModelIndex index = list_->indexAt(point);
+        if (index.isValid()) {
+            QMenu* menu = menuFor(index.row(), this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(list_->viewport()->mapToGlobal(point));
+        }
+    });
+    layout->addWidget(list_, 1);
+    auto* bottom = new QWidget(this);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(8, 8, 8, 8);
+    leave_ = new QPushButton(QStringLiteral("Leave Room"), bottom);
+    leave_->setObjectName(QStringLiteral("leaveRoomButton"));
+    connect(leave_, &QPushButton::clicked, this, &PeopleColumn::leave);
+    bottomLayout->addWidget(leave_);
+    layout->addWidget(bottom);
+
+    const auto mine = [this](const std::string& changed) {
+        if (changed == key_()) {
+            refresh();
+        }
+    };
+    connect(&rooms_, &Rooms::occupantsChanged, this, mine);
+    connect(&rooms_, &Rooms::roomAdded, this, mine);
+    connect(&rooms_, &Rooms::roomsChanged, this, &PeopleColumn::refresh);
+    connect(&buddies_, &BuddyList::blockedChanged, this, &PeopleColumn::refresh);
+    connect(&account_, &Account::screenNameChanged, this, &PeopleColumn::refresh);
+    refresh();
+}
+
+PeopleColumn::~PeopleColumn() = default;
+
+void PeopleColumn::refresh() {
+    const auto room = rooms_.rooms().find(key_());
+    if (room == rooms_.rooms().end()) {
+        model_->set({}, {});
+        header_->setTitle(text(PeopleColumnRules::header(0)));
+        return;
+    }
+    std::vector<Occupant> people = PeopleColumnRules::sorted(room->second.occupants);
+    std::vector<bool> blocked;
+    for (const Occupant& person : people) {
+        blocked.push_back(buddies_.isBlocked(person.name));
+    }
+    model_->set(std::move(people), std::move(blocked));
+    header_->setTitle(text(PeopleColumnRules::header(room->second.occupants.size())));
+}
+
+std::vector<std::string> PeopleColumn::names() const {
+    std::vector<std::string> found;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        found.push_back(model_->at(row).name);
+    }
+    return found;
+}
+
+bool PeopleColumn::isDimmed(int row) const { return model_->blocked(row); }
+
+QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("personMenu"));
+    const auto room = rooms_.rooms().find(key_());
+    if (room == rooms_.rooms().end() || row < 0 || row >= model_->rowCount()) {
+        return menu;
+    }
+    const RoomInfo info = room->second.info;
+    const std::string name = model_->at(row).name;
+    const bool blocked = model_->blocked(row);
+    using Item = PeopleColumnRules::Item;
+    const std::vector<PeopleColumnRules::Offer> offers = PeopleColumnRules::offers(rooms_.myProps(), rooms_.wardrobe());
+    const PeopleColumnRules::MenuFacts facts{.isMe = unicode::caseInsensitiveEqual(name, account_.screenName()),
+                                             .blocked = blocked,
+                                             .canOffer = !offers.empty()};
+    for (const Item item : PeopleColumnRules::menu(info, facts)) {
+        if (item == Item::divider) {
+            menu->addSeparator();
+            continue;
+        }
+        if (item == Item::offerProp) {
+            QMenu* sub = menu->addMenu(text(PeopleColumnRules::label(item)));
+            for (const PeopleColumnRules::Offer& offer : offers) {
+                if (offer.title.empty()) {
+                    sub->addSeparator();
+                    continue;
+                }
+                connect(sub->addAction(text(offer.title)), &QAction::triggered, this, [this, offer, name, room = info.name] {
+                    rooms_.offerProp(offer.emoji, offer.media, name, room);
+                });
+            }
+            continue;
+        }
+        QAction* action = menu->addAction(text(PeopleColumnRules::label(item)));
+        switch (item) {
+        case Item::getInfo:
+            connect(action, &QAction::triggered, this, [this, name] {
+                if (actions_.openProfile) {
+                    actions_.openProfile(unicode::lowercased(name));
+                }
+            });
+            break;
+        case Item::addBuddy:
+            connect(action, &QAction::triggered, this, [this, name] { buddies_.addBuddy(name); });
+            break;
+        case Item::removeFromRoom:
+            connect(action, &QAction::triggered, this, [this, name, room = info.name] { rooms_.roomAccess(room, name, "remove"); });
+            break;
+        case Item::block:
+            connect(action, &QAction::triggered, this, [this, name] { buddies_.block(name); });
+            break;
+        case Item::unblock:
+            connect(action, &QAction::triggered, this, [this, name] { buddies_.unblock(name); });
+            break;
+        case Item::report:
+            connect(action, &QAction::triggered, this, [this, name, room = info.name] {
+                if (actions_.report) {
+                    actions_.report(ReportTarget{.name = name, .evidence = rooms_.roomEvidence(room, 20), .source = room});
+                }
+            });
+            break;
+        case Item::offerProp:
+        case Item::divider:
+            break;
+        }
+    }
+    return menu;
+}
+
+void PeopleColumn::leave() {
+    const auto room = rooms_.rooms().find(key_());
+    if (room != rooms_.rooms().end()) {
+        rooms_.leave(room->second.info.name);
+    }
+    if (actions_.close) {
+        actions_.close();
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,136 @@
+#include "app/rooms/room_toolbar.hpp"
+
+#include "app/rooms/room_sheets.hpp"
+#include "app/rooms/room_toolbar_rules.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
+
+QToolButton* button(const QString& objectName, const QString& title, std::string_view symbol, QWidget* parent) {
+    auto* made = new QToolButton(parent);
+    made->setObjectName(objectName);
+    made->setText(title);
+    made->setAutoRaise(true);
+    made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    made->setIcon(Symbols::icon(symbol, parent->palette().color(QPalette::ButtonText)));
+    made->setFont(TextStyles::font(TextRole::caption));
+    return made;
+}
+
+} // namespace
+
+RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
+    setObjectName(QStringLiteral("roomToolbar"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(10);
+    const QFont caption = TextStyles::font(TextRole::caption);
+    const auto label = [&](const QString& name) {
+        auto* made = new QLabel(this);
+        made->setObjectName(name);
+        made->setFont(caption);
+        made->setForegroundRole(QPalette::PlaceholderText);
+        made->setTextFormat(Qt::PlainText);
+        // A long name is cut at the strip's end rather than widening the window.
+        made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        made->setMinimumWidth(0);
+        return made;
+    };
+    ownerIcon_ = label(QStringLiteral("ownerIcon"));
+    owner_ = label(QStringLiteral("ownerLabel"));
+    overflowIcon_ = label(QStringLiteral("overflowIcon"));
+    overflow_ = label(QStringLiteral("overflowLabel"));
+    auto* ownerPair = new QHBoxLayout;
+    ownerPair->setSpacing(3);
+    ownerPair->addWidget(ownerIcon_);
+    ownerPair->addWidget(owner_);
+    row->addLayout(ownerPair);
+    auto* overflowPair = new QHBoxLayout;
+    overflowPair->setSpacing(3);
+    overflowPair->addWidget(overflowIcon_);
+    overflowPair->addWidget(overflow_);
+    row->addLayout(overflowPair);
+    row->addStretch(1);
+
+    // A button runs its action, a switch hands its new state on; an action left empty does nothing.
+    const auto run = [this](std::function<void()> Actions::*action) {
+        return [this, action] {
+            if (actions_.*action) {
+                (actions_.*action)();
+            }
+        };
+    };
+    const auto flip = [this](std::function<void(bool)> Actions::*action) {
+        return [this, action](bool on) {
+            if (actions_.*action) {
+                (actions_.*action)(on);
+            }
+        };
+    };
+    textOnly_ = button(QStringLiteral("textOnlyButton"), QStringLiteral("Text Only"), "text.alignleft", this);
+    textOnly_->setCheckable(true);
+    connect(textOnly_, &QToolButton::toggled, this, flip(&Actions::setTextOnly));
+    props_ = button(QStringLiteral("propsButton"), QStringLiteral("Props"), "tshirt", this);
+    connect(props_, &QToolButton::clicked, this, run(&Actions::showProps));
+    editDoors_ = button(QStringLiteral("editDoorsButton"), QStringLiteral("Edit Doors"), "door.left.hand.open", this);
+    editDoors_->setCheckable(true);
+    editDoors_->setToolTip(text(RoomToolbarRules::editDoorsTip));
+    connect(editDoors_, &QToolButton::toggled, this, flip(&Actions::setEditingDoors));
+    settings_ = button(QStringLiteral("roomSettingsButton"), QStringLiteral("Room Settings"), "slider.horizontal.3", this);
+    connect(settings_, &QToolButton::clicked, this, run(&Actions::showSettings));
+    report_ = button(QStringLiteral("reportRoomButton"), QStringLiteral("Report Room"), "flag", this);
+    report_->setToolTip(text(RoomToolbarRules::reportTip));
+    connect(report_, &QToolButton::clicked, this, [this] {
+        if (actions_.report) {
+            actions_.report(ReportTarget{.name = room_.owner.value_or(std::string()),
+                                         .evidence = {RoomToolbarRules::reportEvidence(room_)},
+                                         .source = room_.name,
+                                         .room = room_.name});
+        }
+    });
+    for (QToolButton* control : {textOnly_, props_, editDoors_, settings_, report_}) {
+        row->addWidget(control);
+    }
+}
+
+void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoors) {
+    room_ = room;
+    const RoomToolbarRules::Controls controls = RoomToolbarRules::controls(room, textOnly);
+    const int side = QFontMetrics(owner_->font()).ascent();
+    const QColor ink = owner_->palette().color(QPalette::PlaceholderText);
+    ownerIcon_->setVisible(controls.ownerLabel.has_value());
+    owner_->setVisible(controls.ownerLabel.has_value());
+    if (controls.ownerLabel) {
+        owner_->setText(QString::fromStdString(*controls.ownerLabel));
+        ownerIcon_->setPixmap(Symbols::pixmap(controls.ownerSymbol, side, ink, devicePixelRatioF()));
+    }
+    overflowIcon_->setVisible(controls.overflowLabel.has_value());
+    overflow_->setVisible(controls.overflowLabel.has_value());
+    if (controls.overflowLabel) {
+        overflow_->setText(QString::fromStdString(*controls.overflowLabel));
+        overflowIcon_->setPixmap(Symbols::pixmap("rectangle.stack", side, ink, devicePixelRatioF()));
+    }
+    {
+        const QSignalBlocker quiet(textOnly_);
+        textOnly_->setChecked(textOnly);
+    }
+    textOnly_->setToolTip(text(textOnly ? RoomToolbarRules::textOnlyOnTip : RoomToolbarRules::textOnlyOffTip));
+    {
+        const QSignalBlocker quiet(editDoors_);
+        editDoors_->setChecked(editingDoors);
+    }
+    props_->setVisible(controls.props);
+    editDoors_->setVisible(controls.editDoors);
+    settings_->setVisible(controls.settings);
+    report_->setVisible(controls.report);
+}
+
+} // namespace velmorin

@@ -1,0 +1,30 @@
+#include "app/rooms/room_toolbar_rules.hpp"
+
+namespace velmorin::RoomToolbarRules {
+
+Controls controls(const RoomInfo& room, bool textOnly) {
+    const bool canEdit = room.canEdit.value_or(false);
+    Controls shown;
+    if (room.owner) {
+        shown.ownerLabel = *room.owner + "'s room";
+        shown.ownerSymbol = room.locked.value_or(false) ? "lock.fill" : "house";
+    }
+    if (room.overflowOf) {
+        shown.overflowLabel = "Overflow room: " + *room.overflowOf + " was full";
+    }
+    shown.props = !textOnly;
+    shown.editDoors = canEdit && !textOnly;
+    shown.settings = canEdit && !textOnly && room.ownerNumber.has_value();
+    shown.report = !canEdit && room.owner.has_value();
+    return shown;
+}
+
+ReportedLine reportEvidence(const RoomInfo& room) {
+    std::string text = "The room \"" + room.name + "\"";
+    if (room.backdrop) {
+        text += " (its backdrop picture is " + *room.backdrop + ")";
+    }
+    return ReportedLine{.from = room.owner.value_or(std::string()), .text = text};
+}
+
+} // namespace velmorin::RoomToolbarRules

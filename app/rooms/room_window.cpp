@@ -1,0 +1,533 @@
+#include "app/rooms/room_window.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/rooms/people_column.hpp"
+#include "app/rooms/room_toolbar.hpp"
+#include "app/rooms/room_window_rules.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/link_warning.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "clientkit/text/formatting_settings.hpp"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
+
+// The strip over a shown room while the session reconnects: gold at 18 % across the window.
+class ReconnectStrip : public QWidget {
+public:
+    explicit ReconnectStrip(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor gold = Theme::current().gold();
+        gold.setAlphaF(0.18F);
+        painter.fillRect(rect(), gold);
+    }
+};
+
+// The reason a room closed, as the server wrote it: plain text, centred, and wrapped at words or,
+// inside a word too long for the line, anywhere.
+class ReasonLabel : public QWidget {
+public:
+    ReasonLabel() {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setForegroundRole(QPalette::PlaceholderText);
+    }
+    void setText(const QString& words) {
+        words_ = words;
+        // Laid out at its widest: the page centres it and gives it no more.
+        setFixedHeight(heightForWidth(maximumWidth()));
+        update();
+    }
+    const QString& text() const { return words_; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return document(width)->size().toSize().height(); }
+    QSize sizeHint() const override { return {420, heightForWidth(420)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const auto doc = document(width());
+        doc->drawContents(&painter);
+    }
+
+private:
+    std::unique_ptr<QTextDocument> document(int width) const {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDocumentMargin(0);
+        doc->setDefaultFont(font());
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc->setDefaultTextOption(option);
+        doc->setDefaultStyleSheet({});
+        doc->setPlainText(words_);
+        doc->setTextWidth(width);
+        QTextCursor all(doc.get());
+        all.select(QTextCursor::Document);
+        QTextCharFormat ink;
+        ink.setForeground(palette().color(QPalette::PlaceholderText));
+        all.mergeCharFormat(ink);
+        return doc;
+    }
+
+    QString words_;
+};
+
+QWidget* centred(QWidget* parent, const std::vector<QWidget*>& parts) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setSpacing(12);
+    column->addStretch(1);
+    for (QWidget* part : parts) {
+        part->setParent(page);
+        column->addWidget(part, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), roomKey_(std::move(roomKey)) {
+    setObjectName(QStringLiteral("roomWindow"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    pages_ = new QStackedWidget(this);
+    layout->addWidget(pages_);
+
+    // The room.
+    auto* roomPage = new QWidget(pages_);
+    roomPage->setObjectName(QStringLiteral("roomPage"));
+    auto* roomLayout = new QVBoxLayout(roomPage);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
+    roomLayout->setSpacing(0);
+    banner_ = new ReconnectStrip(roomPage);
+    banner_->setObjectName(QStringLiteral("reconnectingBanner"));
+    auto* bannerRow = new QHBoxLayout(banner_);
+    bannerRow->setContentsMargins(6, 6, 6, 6);
+    bannerRow->setSpacing(4);
+    auto* bannerIcon = new QLabel(banner_);
+    const QFont caption = TextStyles::font(TextRole::caption);
+    bannerIcon->setPixmap(Symbols::pixmap("arrow.triangle.2.circlepath", QFontMetrics(caption).ascent(),
+                                          palette().color(QPalette::WindowText), devicePixelRatioF()));
+    bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
+    bannerText_ = new QLabel(banner_);
+    bannerText_->setObjectName(QStringLiteral("reconnectingText"));
+    bannerText_->setFont(caption);
+    bannerText_->setTextFormat(Qt::PlainText);
+    bannerText_->setWordWrap(true);
+    bannerRow->addWidget(bannerText_, 1);
+    roomLayout->addWidget(banner_);
+
+    columns_ = new QSplitter(Qt::Horizontal, roomPage);
+    columns_->setObjectName(QStringLiteral("roomColumns"));
+    columns_->setChildrenCollapsible(false);
+    rows_ = new QSplitter(Qt::Vertical, columns_);
+    rows_->setObjectName(QStringLiteral("roomRows"));
+    rows_->setChildrenCollapsible(false);
+    rows_->setMinimumWidth(480);
+
+    auto* top = new QWidget(rows_);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    toolbar_ = new RoomToolbar(
+        RoomToolbar::Actions{
+            .setTextOnly = [this](bool on) { setTextOnly(on); },
+            .setEditingDoors = [this](bool on) { setEditingDoors(on); },
+            .showProps = [this] { openSheet(RoomSheets::props(this)); },
+            .showSettings =
+                [this] {
+                    const auto room = models_.rooms.rooms().find(currentKey());
+                    if (room != models_.rooms.rooms().end()) {
+                        openSheet(RoomSheets::roomSettings(room->second.info, this));
+                    }
+                },
+            .report = [this](const ReportTarget& target) { openSheet(RoomSheets::report(target, this)); }},
+        top);
+    topLayout->addWidget(toolbar_);
+    scene_ = new SceneView(
+        JoinedRoom(RoomInfo{}, {}), models_.account.screenName(), models_.clock,
+        SceneView::Actions{
+            .onMove =
+                [this](double x, double y) {
+                    const auto room = models_.rooms.rooms().find(currentKey());
+                    if (room != models_.rooms.rooms().end()) {
+                        models_.rooms.move(room->second.info.name, x, y);
+                    }
+                },
+            .onDoor =
+                [this](const Door& door) {
+                    const auto room = models_.rooms.rooms().find(currentKey());
+                    if (room == models_.rooms.rooms().end()) {
+                        return;
+                    }
+                    if (editingDoors_) {
+                        openSheet(RoomSheets::door(room->second.info, door, false, this));
+                    } else {
+                        models_.rooms.walk(room->second.info.name, door);
+                    }
+                },
+            .onDraw = [this](const QRectF& rect) { drawDoor(rect); }},
+        top);
+    scene_->setMinimumHeight(240);
+    scene_->setHidden([this](const std::string& name) { return blocked(name); });
+    topLayout->addWidget(scene_, 1);
+
+    auto* bottom = new QWidget(rows_);
+    bottom->setMinimumHeight(150);
+    auto* bottomLayout = new QVBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->setSpacing(0);
+    links_ = LinkWarning::forSession(this, models_.session);
+    log_ = new ChatLog(defaults_, *links_, bottom);
+    bottomLayout->addWidget(log_, 1);
+    auto* divider = new QFrame(bottom);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setForegroundRole(QPalette::Mid);
+    bottomLayout->addWidget(divider);
+    auto* composeArea = new QWidget(bottom);
+    auto* composeLayout = new QVBoxLayout(composeArea);
+    composeLayout->setContentsMargins(8, 8, 8, 8);
+    compose_ = new ComposeField(defaults_, text(RoomWindowRules::prompt), composeArea);
+    compose_->setOnSubmit([this] { say(); });
+    send_ = new QPushButton(QStringLiteral("Send"), compose_);
+    send_->setObjectName(QStringLiteral("sendButton"));
+    connect(send_, &QPushButton::clicked, this, &RoomWindow::say);
+    compose_->addTrailing(send_);
+    connect(compose_, &ComposeField::draftChanged, this, [this] { send_->setEnabled(!compose_->draft().empty()); });
+    send_->setEnabled(false);
+    composeLayout->addWidget(compose_);
+    bottomLayout->addWidget(composeArea);
+    rows_->addWidget(top);
+    rows_->addWidget(bottom);
+    rows_->setSizes({380 + toolbar_->sizeHint().height(), 220});
+
+    people_ = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
+                               PeopleColumn::Actions{
+                                   .openProfile = [this](const std::string& key) { windows_.open("profile", key); },
+                                   .report = [this](const ReportTarget& target) { openSheet(RoomSheets::report(target, this)); },
+                                   .close =
+                                       [this] {
+                                           closing_ = true;
+                                           hostWindow()->close();
+                                       }},
+                               columns_);
+    people_->setMinimumWidth(160);
+    people_->setMaximumWidth(260);
+    columns_->addWidget(rows_);
+    columns_->addWidget(people_);
+    columns_->setStretchFactor(0, 1);
+    columns_->setStretchFactor(1, 0);
+    columns_->setSizes({680, 180});
+    roomLayout->addWidget(columns_, 1);
+    pages_->addWidget(roomPage);
+
+    // The room closed.
+    auto* closedIcon = new QLabel;
+    closedIcon->setPixmap(Symbols::pixmap("door.left.hand.closed", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    auto* closedTitle = new QLabel(text(RoomWindowRules::closedTitle));
+    closedTitle->setObjectName(QStringLiteral("closedTitle"));
+    closedTitle->setFont(TextStyles::font(TextRole::headline));
+    auto* reason = new ReasonLabel;
+    closedReason_ = reason;
+    closedReason_->setObjectName(QStringLiteral("closedReason"));
+    closedReason_->setMaximumWidth(420);
+    closedReason_->setMinimumWidth(200);
+    auto* closedPage = centred(pages_, {closedIcon, closedTitle, closedReason_});
+    closedPage->setObjectName(QStringLiteral("closedPage"));
+    pages_->addWidget(closedPage);
+
+    // Waiting for the server.
+    auto* spinner = new BusySpinner(20);
+    auto* entering = new QLabel(text(RoomWindowRules::enteringText));
+    entering->setObjectName(QStringLiteral("enteringText"));
+    entering->setForegroundRole(QPalette::PlaceholderText);
+    auto* enteringPage = centred(pages_, {spinner, entering});
+    enteringPage->setObjectName(QStringLiteral("enteringPage"));
+    pages_->addWidget(enteringPage);
+
+    Rooms& rooms = models_.rooms;
+    const auto mine = [this](void (RoomWindow::*then)()) {
+        return [this, then](const std::string& key) {
+            if (key == currentKey()) {
+                (this->*then)();
+            }
+        };
+    };
+    connect(&rooms, &Rooms::roomsChanged, this, &RoomWindow::refresh);
+    connect(&rooms, &Rooms::roomAdded, this, mine(&RoomWindow::refresh));
+    connect(&rooms, &Rooms::roomRemoved, this, mine(&RoomWindow::refresh));
+    connect(&rooms, &Rooms::roomInfoChanged, this, mine(&RoomWindow::refresh));
+    connect(&rooms, &Rooms::roomClosedChanged, this, &RoomWindow::refresh);
+    connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
+    connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
+    connect(&rooms, &Rooms::walkedToChanged, this, [this] {
+        if (isVisible()) {
+            handOff();
+        }
+    });
+    connect(&rooms, &Rooms::propOffersChanged, this, &RoomWindow::refreshOffer);
+    connect(&models_.buddyList, &BuddyList::blockedChanged, this, [this] {
+        readLines();
+        occupantsChanged(currentKey());
+    });
+    connect(&models_.session, &ChatClient::stateChanged, this, &RoomWindow::refreshBanner);
+    connect(&models_.account, &Account::screenNameChanged, this, [this] {
+        scene_->setMe(models_.account.screenName());
+        log_->setMe(models_.account.screenName());
+    });
+    connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
+        if (key == text(RoomWindowRules::textOnlySetting)) {
+            refresh();
+        } else if (key == text(ChatLogSwitches::emoticonsKey) || key == QStringLiteral("format.showOthers")) {
+            scene_->setBalloonSettings({.emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
+                                        .showStyles = defaults_.flag("format.showOthers").value_or(true)});
+        }
+    });
+    scene_->setBalloonSettings({.emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
+                                .showStyles = defaults_.flag("format.showOthers").value_or(true)});
+    log_->setMe(models_.account.screenName());
+    refresh();
+    readLines();
+    refreshOffer();
+}
+
+RoomWindow::~RoomWindow() = default;
+
+QMessageBox* RoomWindow::offerAlert() const { return offerAlert_; }
+
+QString RoomWindow::closedReason() const { return static_cast<ReasonLabel*>(closedReason_)->text(); }
+
+std::string RoomWindow::currentKey() const { return models_.rooms.currentRoomKey(roomKey_); }
+
+QWidget* RoomWindow::hostWindow() const { return window() != this ? window() : const_cast<RoomWindow*>(this); }
+
+bool RoomWindow::blocked(const std::string& name) const { return models_.buddyList.isBlocked(name); }
+
+void RoomWindow::refresh() {
+    const std::string key = currentKey();
+    const JoinedRooms& rooms = models_.rooms.rooms();
+    switch (RoomWindowRules::shown(rooms, models_.rooms.roomClosed(), key)) {
+    case RoomWindowRules::Shown::room: {
+        const JoinedRoom& room = rooms.at(key);
+        const QString title = QString::fromStdString(RoomWindowRules::title(room.info));
+        setWindowTitle(title);
+        hostWindow()->setWindowTitle(title);
+        const bool textOnly = isTextOnly();
+        toolbar_->showRoom(room.info, textOnly, editingDoors_);
+        scene_->setVisible(!textOnly);
+        scene_->setRoom(room);
+        scene_->setEditingDoors(editingDoors_);
+        people_->refresh();
+        if (pages_->currentIndex() != 0) {
+            pages_->setCurrentIndex(0);
+            readLines();
+        }
+        break;
+    }
+    case RoomWindowRules::Shown::closed:
+        static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(models_.rooms.roomClosed().at(key)));
+        pages_->setCurrentIndex(1);
+        break;
+    case RoomWindowRules::Shown::entering:
+        pages_->setCurrentIndex(2);
+        break;
+    }
+    refreshBanner();
+}
+
+void RoomWindow::refreshBanner() {
+    const auto room = models_.rooms.rooms().find(currentKey());
+    const bool reconnecting = models_.session.state() == ChatClient::State::reconnecting;
+    banner_->setVisible(reconnecting && room != models_.rooms.rooms().end());
+    if (room != models_.rooms.rooms().end()) {
+        bannerText_->setText(QString::fromStdString(RoomWindowRules::reconnectingText(room->second.info)));
+    }
+}
+
+void RoomWindow::readLines() {
+    const auto room = models_.rooms.rooms().find(currentKey());
+    if (room == models_.rooms.rooms().end()) {
+        shown_.clear();
+        read_ = 0;
+        log_->setLines(shown_);
+        return;
+    }
+    shown_ = RoomWindowRules::shownLines(room->second.log, [this](const std::string& name) { return blocked(name); });
+    read_ = room->second.log.size();
+    log_->setLines(shown_);
+}
+
+void RoomWindow::linesAppended(const std::string& key, int first, int last) {
+    if (key != currentKey()) {
+        return;
+    }
+    const auto room = models_.rooms.rooms().find(key);
+    if (room == models_.rooms.rooms().end()) {
+        return;
+    }
+    const std::vector<ChatLine>& log = room->second.log;
+    // Out of step (a line this window never heard of): read the whole again.
+    if (static_cast<std::size_t>(first) != read_ || static_cast<std::size_t>(last) >= log.size()) {
+        readLines();
+        return;
+    }
+    const std::size_t before = shown_.size();
+    for (int row = first; row <= last; ++row) {
+        const ChatLine& line = log[static_cast<std::size_t>(row)];
+        if (!(line.kind == ChatLine::Kind::message && blocked(line.from))) {
+            shown_.push_back(line);
+        }
+    }
+    read_ = static_cast<std::size_t>(last) + 1;
+    if (shown_.size() > before) {
+        log_->linesAppended(shown_, static_cast<int>(before), static_cast<int>(shown_.size()) - 1);
+    }
+}
+
+void RoomWindow::occupantsChanged(const std::string& key) {
+    if (key != currentKey()) {
+        return;
+    }
+    const auto room = models_.rooms.rooms().find(key);
+    if (room != models_.rooms.rooms().end()) {
+        scene_->setRoom(room->second);
+    }
+}
+
+void RoomWindow::say() {
+    const std::string draft = compose_->draft();
+    if (draft.empty()) {
+        return;
+    }
+    const auto room = models_.rooms.rooms().find(roomKey_);
+    if (room == models_.rooms.rooms().end()) {
+        return;
+    }
+    models_.rooms.say(room->second.info.name, draft, FormattingSettings::myStyle(defaults_, compose_->spans(), draft));
+    compose_->setDraft({}, {});
+}
+
+void RoomWindow::handOff() {
+    const std::string key = currentKey();
+    if (key == roomKey_ || closing_) {
+        return;
+    }
+    closing_ = true;
+    windows_.open("room", key);
+    // After the new window is up, so the registry never sees the two keys at once closing.
+    QTimer::singleShot(0, hostWindow(), &QWidget::close);
+}
+
+bool RoomWindow::isTextOnly() const {
+    const auto room = models_.rooms.rooms().find(currentKey());
+    if (room == models_.rooms.rooms().end()) {
+        return false;
+    }
+    return RoomWindowRules::isTextOnly(defaults_.string(RoomWindowRules::textOnlySetting).value_or(std::string()),
+                                       room->second.info);
+}
+
+void RoomWindow::setTextOnly(bool on) {
+    const auto room = models_.rooms.rooms().find(currentKey());
+    if (room == models_.rooms.rooms().end()) {
+        return;
+    }
+    const std::string setting = defaults_.string(RoomWindowRules::textOnlySetting).value_or(std::string());
+    defaults_.set(RoomWindowRules::textOnlySetting, RoomWindowRules::withTextOnly(setting, room->second.info, on));
+    refresh();
+}
+
+void RoomWindow::setEditingDoors(bool on) {
+    editingDoors_ = on;
+    scene_->setEditingDoors(on);
+    refresh();
+}
+
+void RoomWindow::drawDoor(const QRectF& rect) {
+    const auto room = models_.rooms.rooms().find(currentKey());
+    if (room == models_.rooms.rooms().end()) {
+        return;
+    }
+    const RoomInfo& info = room->second.info;
+    const Door door = RoomWindowRules::newDoor(
+        RoomWindowRules::newDoorID(QDateTime::currentSecsSinceEpoch(), info.doors.value_or(std::vector<Door>{})), rect.x(),
+        rect.y(), rect.width(), rect.height());
+    openSheet(RoomSheets::door(info, door, true, this));
+}
+
+void RoomWindow::openSheet(QWidget* sheet) {
+    sheet_ = sheet;
+    if (auto* dialog = qobject_cast<QDialog*>(sheet)) {
+        dialog->open();
+    }
+}
+
+void RoomWindow::refreshOffer() {
+    const std::optional<PropOffer> offer = RoomWindowRules::offerFor(models_.rooms.propOffers(), currentKey());
+    if (offerAlert_ && (!offer || offer->id != asked_)) {
+        offerAlert_->close();
+        offerAlert_->deleteLater();
+        offerAlert_ = nullptr;
+        asked_.reset();
+    }
+    if (!offer || offerAlert_ || !models_.rooms.rooms().contains(currentKey())) {
+        return;
+    }
+    asked_ = offer->id;
+    auto* alert = new QMessageBox(this);
+    alert->setObjectName(QStringLiteral("propOfferAlert"));
+    alert->setTextFormat(Qt::PlainText);
+    alert->setText(QString::fromStdString(RoomWindowRules::offerTitle(*offer)));
+    QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
+    accept->setObjectName(QStringLiteral("acceptOfferButton"));
+    QPushButton* decline = alert->addButton(text(RoomWindowRules::declineLabel), QMessageBox::RejectRole);
+    decline->setObjectName(QStringLiteral("declineOfferButton"));
+    alert->setDefaultButton(accept);
+    alert->setEscapeButton(decline);
+    const QUuid id = offer->id;
+    connect(accept, &QPushButton::clicked, this, [this, id] { models_.rooms.acceptProp(id); });
+    // Any other way out of the alert declines, as "No Thanks" does.
+    connect(alert, &QMessageBox::rejected, this, [this, id] { models_.rooms.declineProp(id); });
+    offerAlert_ = alert;
+    alert->open();
+}
+
+void RoomWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    handOff();
+    refreshOffer();
+}
+
+} // namespace velmorin

@@ -1,0 +1,121 @@
+#pragma once
+// The window of one room the member is in: the toolbar, the scene (none in text-only mode), the
+// room's conversation with a message entry, and the people column; "Entering room…" until the
+// server's answer, "You Left the Room" once the server closed it. It follows the member when a door
+// or the server leads them to a room of another name: the window of the new room opens and this one
+// closes. It asks about the first prop offer queued when that offer was made in its room.
+#include "app/rooms/room_sheets.hpp"
+#include "app/rooms/scene_view.hpp"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QMessageBox;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+
+namespace velmorin {
+
+class Account;
+class BuddyList;
+class ChatClient;
+class ChatLog;
+class ComposeField;
+class LinkWarning;
+class PeopleColumn;
+class RoomToolbar;
+class Rooms;
+class UserDefaults;
+class WindowRegistry;
+
+class RoomWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Models {
+        Rooms& rooms;
+        BuddyList& buddyList;
+        Account& account;
+        // The session's state (for the reconnecting banner) and its server (for the links in the log).
+        ChatClient& session;
+        SceneView::Clock clock;
+    };
+
+    RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey,
+               QWidget* parent = nullptr);
+    ~RoomWindow() override;
+
+    // The key the member's room is under now, after walks and renames.
+    std::string currentKey() const;
+    const std::string& roomKey() const { return roomKey_; }
+    // Sends the draft to the window's own room.
+    void say();
+    // Moves to the member's current room's window when it is another.
+    void handOff();
+    bool isTextOnly() const;
+    void setTextOnly(bool on);
+    bool editingDoors() const { return editingDoors_; }
+    void setEditingDoors(bool on);
+
+    SceneView& scene() const { return *scene_; }
+    ChatLog& log() const { return *log_; }
+    ComposeField& compose() const { return *compose_; }
+    PeopleColumn& people() const { return *people_; }
+    RoomToolbar& toolbar() const { return *toolbar_; }
+    QWidget& banner() const { return *banner_; }
+    QMessageBox* offerAlert() const;
+    // Why the room closed, as shown.
+    QString closedReason() const;
+    // The sheet open now, if any.
+    QWidget* sheet() const { return sheet_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void refresh();
+    void readLines();
+    void linesAppended(const std::string& key, int first, int last);
+    void occupantsChanged(const std::string& key);
+    void refreshBanner();
+    void refreshOffer();
+    void drawDoor(const QRectF& rect);
+    void openSheet(QWidget* sheet);
+    QWidget* hostWindow() const;
+    bool blocked(const std::string& name) const;
+
+    Models models_;
+    UserDefaults& defaults_;
+    WindowRegistry& windows_;
+    const std::string roomKey_;
+    bool editingDoors_ = false;
+    bool closing_ = false;
+
+    QStackedWidget* pages_;
+    QWidget* closedReason_;
+    QWidget* banner_;
+    QLabel* bannerText_;
+    QSplitter* columns_;
+    QSplitter* rows_;
+    RoomToolbar* toolbar_;
+    SceneView* scene_;
+    LinkWarning* links_;
+    ChatLog* log_;
+    ComposeField* compose_;
+    QPushButton* send_;
+    PeopleColumn* people_;
+    // The lines the log shows now: the room's, without those of blocked members.
+    std::vector<ChatLine> shown_;
+    std::size_t read_ = 0;
+    QPointer<QMessageBox> offerAlert_;
+    std::optional<QUuid> asked_;
+    QPointer<QWidget> sheet_;
+};
+
+} // namespace velmorin

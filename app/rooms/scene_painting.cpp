@@ -1,0 +1,361 @@
+#include "app/rooms/scene_painting.hpp"
+
+#include "app/im/base_font.hpp"
+#include "app/widgets/picture_requests.hpp"
+#include "clientkit/text/emote.hpp"
+#include "clientkit/text/styled_text.hpp"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace velmorin {
+namespace {
+
+QString text(const std::string& value) { return QString::fromStdString(value); }
+
+QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
+    QFont font;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    font.setWeight(weight);
+    return font;
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+// A capsule behind one line of text, centred on `centre`.
+QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal, double vertical) {
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(words) + 2 * horizontal, metrics.height() + 2 * vertical);
+    return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
+}
+
+void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, const QFont& font, const QColor& fill) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
+}
+
+// A soft shadow of what `draw` paints, in one colour, blurred by stacking offsets: cheap enough to
+// run for every occupant every second.
+void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius,
+                 const std::function<void(QPainter&)>& draw) {
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    const QRect pixels = area.adjusted(-radius, -radius, radius, radius).toAlignedRect();
+    QImage shape(pixels.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    {
+        QPainter inner(&shape);
+        inner.translate(-pixels.topLeft());
+        draw(inner);
+        inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        inner.fillRect(QRectF(pixels), color);
+    }
+    painter.save();
+    const int rings = std::max(1, static_cast<int>(std::ceil(radius)));
+    painter.setOpacity(painter.opacity() / (rings + 1));
+    for (int ring = 0; ring <= rings; ++ring) {
+        const double reach = radius * ring / rings;
+        for (int step = 0; step < 8; ++step) {
+            const double angle = step * std::numbers::pi / 4;
+            painter.drawImage(QPointF(pixels.topLeft()) + QPointF(reach * std::cos(angle), reach * std::sin(angle)), shape);
+        }
+    }
+    painter.restore();
+}
+
+} // namespace
+
+std::optional<QUrl> PropPictures::address(const Prop& prop) const {
+    if (!prop.url) {
+        return std::nullopt;
+    }
+    QUrl parsed(text(*prop.url), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.isEmpty() || parsed.scheme().isEmpty()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+QImage PropPictures::picture(const Prop& prop) {
+    const std::optional<QUrl> where = address(prop);
+    if (!where || !cache_.allowsMemberPicture(*where)) {
+        return {};
+    }
+    const RemoteImages::Picture picture = requests_.picture(*where);
+    return picture ? picture->first() : QImage();
+}
+
+namespace DoorView {
+
+std::string label(const Door& door) { return door.label.value_or(door.target); }
+
+std::string tooltip(const Door& door, bool editing) {
+    return editing ? "Click to change or remove this door" : "To " + door.target;
+}
+
+Look look(bool editing, bool hovering) {
+    return Look{.fillOpacity = hovering ? 0.22 : 0.08,
+                .dashedGold = editing,
+                .outlineOpacity = editing ? 1 : (hovering ? 0.9 : 0.45),
+                .outlineWidth = editing || hovering ? 2.0 : 1.0};
+}
+
+void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editing, bool hovering, const QColor& gold) {
+    const Look drawn = look(editing, hovering);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withOpacity(Qt::white, drawn.fillOpacity));
+    painter.drawRoundedRect(frame, cornerRadius, cornerRadius);
+    // Inside the edge: the stroke never grows the door.
+    const double inset = drawn.outlineWidth / 2;
+    QPen outline(drawn.dashedGold ? gold : withOpacity(Qt::white, drawn.outlineOpacity), drawn.outlineWidth);
+    if (drawn.dashedGold) {
+        outline.setDashPattern({5 / drawn.outlineWidth, 3 / drawn.outlineWidth});
+    }
+    painter.setPen(outline);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
+    const QFont font = systemFont(10, QFont::DemiBold);
+    const QString words = text(label(door));
+    const QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top() - 9), 5, 1);
+    paintCapsule(painter, capsule, words, font, withOpacity(Qt::black, 0.5));
+    painter.restore();
+}
+
+} // namespace DoorView
+
+namespace PropImage {
+
+void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, PropPictures& pictures) {
+    const double edge = SceneGeometry::propEdge(prop, side);
+    const QRectF square(centre.x() - edge / 2, centre.y() - edge / 2, edge, edge);
+    const QImage picture = pictures.address(prop) ? pictures.picture(prop) : QImage();
+    if (!picture.isNull()) {
+        const QSizeF fitted = QSizeF(picture.size()).scaled(square.size(), Qt::KeepAspectRatio);
+        const QRectF target(square.center().x() - fitted.width() / 2, square.center().y() - fitted.height() / 2,
+                            fitted.width(), fitted.height());
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+        painter.restore();
+        return;
+    }
+    const QFont font = systemFont(SceneGeometry::placeholderPointSize(edge));
+    const QString emoji = text(prop.emoji);
+    const QFontMetricsF metrics(font);
+    const QSizeF natural(metrics.horizontalAdvance(emoji), metrics.height());
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(),
+                            natural.height()),
+                     Qt::AlignCenter | Qt::TextSingleLine, emoji);
+    painter.restore();
+}
+
+} // namespace PropImage
+
+namespace PropsView {
+
+void paint(QPainter& painter, const std::vector<Prop>& props, QPointF centre, PropPictures& pictures) {
+    for (const Prop& prop : props) {
+        PropImage::paint(painter, prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, centre), pictures);
+    }
+}
+
+} // namespace PropsView
+
+namespace AvatarView {
+
+Layout layout(const Occupant& occupant, QPointF centre) {
+    const QFontMetricsF emoji(systemFont(SceneGeometry::avatarPointSize));
+    const QSizeF block(std::max(emoji.horizontalAdvance(text(occupant.avatar)), SceneGeometry::avatarPointSize),
+                       emoji.height());
+    const QRectF label = capsuleAround(text(occupant.name), systemFont(10, QFont::Bold), QPointF(), 5, 1);
+    const double height = block.height() + labelGap + label.height();
+    const double top = centre.y() - height / 2;
+    return Layout{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
+                  .label = QRectF(centre.x() - label.width() / 2, top + block.height() + labelGap, label.width(),
+                                  label.height())};
+}
+
+void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, PropPictures& pictures,
+           const QColor& gold) {
+    const Layout placed = layout(occupant, centre);
+    const std::optional<Prop> covering = SceneGeometry::cover(occupant);
+    const QColor shadow = isMe ? gold : withOpacity(Qt::black, 0.4);
+    const double radius = isMe ? 6 : 2;
+    const QFont emojiFont = systemFont(SceneGeometry::avatarPointSize);
+    const QString emoji = text(occupant.avatar);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto drawBlock = [&](QPainter& onto) {
+        if (covering) {
+            PropImage::paint(onto, *covering, SceneGeometry::coverSide, placed.block.center(), pictures);
+        } else {
+            onto.setFont(emojiFont);
+            onto.setPen(Qt::black);
+            onto.drawText(placed.block, Qt::AlignCenter | Qt::TextSingleLine, emoji);
+        }
+    };
+    const QRectF shadowed = covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
+    paintShadow(painter, shadowed, shadow, radius, drawBlock);
+    drawBlock(painter);
+    PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
+    paintCapsule(painter, placed.label, text(occupant.name), systemFont(10, QFont::Bold), withOpacity(Qt::black, 0.55));
+    painter.restore();
+}
+
+} // namespace AvatarView
+
+namespace BalloonView {
+namespace {
+
+constexpr int mostLines = 4;
+constexpr double thoughtTrail = 14;
+
+} // namespace
+
+Padding padding(Balloon::Kind kind) {
+    switch (kind) {
+    case Balloon::Kind::say:
+    case Balloon::Kind::sticky:
+        return {8, 5};
+    case Balloon::Kind::shout:
+        return {16, 12};
+    case Balloon::Kind::think:
+        return {10, 7};
+    }
+    return {8, 5};
+}
+
+Shown shown(const std::string& message, const std::optional<TextStyle>& style) {
+    const std::optional<std::string> action = Emote::action(message);
+    if (!action) {
+        return {message, style};
+    }
+    std::string displayed = "_" + *action + "_";
+    std::optional<TextStyle> moved;
+    if (style) {
+        // "/me " gone and one "_" in front; a span that began inside "/me " is clamped to the text.
+        moved = style->moved(-3).cleaned(displayed);
+    }
+    return {std::move(displayed), std::move(moved)};
+}
+
+std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) {
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentMargin(0);
+    const Padding pad = padding(balloon.kind);
+    doc->setTextWidth(SceneGeometry::balloonWidth - 2 * pad.horizontal);
+    if (!balloon.text) {
+        return doc;
+    }
+    const Shown displayed = shown(*balloon.text, balloon.style);
+    StyledText::Options options{.size = 12,
+                                .background = "#ffffff",
+                                .emoticons = settings.emoticons,
+                                .showStyle = settings.showStyles,
+                                .links = false};
+    QTextCharFormat base;
+    base.setForeground(Qt::black);
+    base.setFont(systemFont(12, balloon.kind == Balloon::Kind::shout ? QFont::Black : QFont::Normal));
+    QTextCursor cursor(doc.get());
+    std::vector<StyledText::Run> runs = StyledText::attributed(displayed.text, displayed.style, options);
+    if (balloon.kind == Balloon::Kind::shout) {
+        for (StyledText::Run& run : runs) {
+            run.bold = true;
+        }
+    }
+    StyledText::insertRuns(cursor, runs, base);
+    // Four lines at most: the rest is cut.
+    doc->documentLayout();
+    int lines = 0;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const int inBlock = block.layout() != nullptr ? block.layout()->lineCount() : 1;
+        if (lines + inBlock > mostLines) {
+            const QTextLine last = block.layout()->lineAt(mostLines - lines - 1);
+            QTextCursor cut(doc.get());
+            cut.setPosition(block.position() + last.textStart() + last.textLength());
+            cut.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+            break;
+        }
+        lines += inBlock;
+    }
+    return doc;
+}
+
+QRectF bubble(const QRectF& box, QSizeF textSize, Balloon::Kind kind) {
+    const Padding pad = padding(kind);
+    const QSizeF size(textSize.width() + 2 * pad.horizontal, textSize.height() + 2 * pad.vertical);
+    const double bottom = box.bottom() - (kind == Balloon::Kind::think ? thoughtTrail : 0);
+    return {box.center().x() - size.width() / 2, bottom - size.height(), size.width(), size.height()};
+}
+
+void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box, const Settings& settings,
+           double appear) {
+    if (!balloon.text || appear <= 0) {
+        return;
+    }
+    const std::unique_ptr<QTextDocument> doc = document(balloon, settings);
+    const QSizeF textSize(std::ceil(doc->idealWidth()), std::ceil(doc->size().height()));
+    const QRectF area = bubble(box, textSize, balloon.kind);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(painter.opacity() * appear);
+    // Grows from half its size, anchored at the balloon's bottom centre.
+    const QPointF anchor(box.center().x(), box.bottom());
+    const double scale = 0.5 + 0.5 * appear;
+    painter.translate(anchor);
+    painter.scale(scale, scale);
+    painter.translate(-anchor);
+    painter.setPen(QPen(Qt::black, 1));
+    switch (balloon.kind) {
+    case Balloon::Kind::say:
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(area, 10, 10);
+        break;
+    case Balloon::Kind::sticky:
+        painter.setBrush(QColor::fromRgbF(1.0F, 0.95F, 0.6F));
+        painter.drawRoundedRect(area, 2, 2);
+        break;
+    case Balloon::Kind::shout:
+        painter.setBrush(Qt::white);
+        painter.drawPath(SceneGeometry::spikyBalloon(area));
+        break;
+    case Balloon::Kind::think: {
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(area, 14, 14);
+        const double x = area.center().x();
+        painter.drawEllipse(QRectF(x - 4, area.bottom() + 2, 8, 8));
+        painter.drawEllipse(QRectF(x - 2.5, area.bottom() + 12, 5, 5));
+        break;
+    }
+    }
+    const Padding pad = padding(balloon.kind);
+    painter.translate(area.left() + pad.horizontal, area.top() + pad.vertical);
+    doc->drawContents(&painter);
+    painter.restore();
+}
+
+} // namespace BalloonView
+
+} // namespace velmorin

@@ -1,0 +1,326 @@
+#include "app/rooms/scene_view.hpp"
+
+#include "app/appearance/theme.hpp"
+#include "app/rooms/room_backdrop.hpp"
+#include "app/widgets/picture_requests.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QEasingCurve>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace velmorin {
+
+// The painted part of the scene, over the backdrop; the scene itself takes every click.
+class SceneView::Layer : public QWidget {
+public:
+    explicit Layer(SceneView& scene) : QWidget(&scene), scene_(scene) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        scene_.paintScene(painter);
+    }
+
+private:
+    SceneView& scene_;
+};
+
+SceneView::SceneView(const JoinedRoom& room, std::string me, Clock clock, Actions actions, QWidget* parent,
+                     RemoteImages& cache)
+    : QWidget(parent), clock_(std::move(clock)), actions_(std::move(actions)), info_(room.info),
+      occupants_(room.occupants), balloons_(room.balloons), me_(std::move(me)), hidden_([](const std::string&) { return false; }),
+      now_(clock_.now()), cache_(cache), requests_(std::make_unique<PictureRequests>(cache)),
+      pictures_(std::make_unique<PropPictures>(cache, *requests_)), tick_(clock_.timers.make()),
+      backdrop_(new RoomBackdrop(room.info, this, cache)), layer_(new Layer(*this)) {
+    setObjectName(QStringLiteral("sceneView"));
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    backdrop_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Nothing drawn beyond the scene's edges.
+    layer_->raise();
+    elapsed_.start();
+    connect(requests_.get(), &PictureRequests::arrived, layer_, qOverload<>(&QWidget::update));
+    frames_.setInterval(16);
+    connect(&frames_, &QTimer::timeout, this, &SceneView::animate);
+    chooseBalloons();
+    // Balloons that were up before the scene was made are up without a fade.
+    for (auto& [name, fade] : fades_) {
+        fade.start = -1;
+    }
+    tick_->start(std::chrono::seconds(1), [this] { tick(); });
+}
+
+SceneView::~SceneView() = default;
+
+void SceneView::tick() {
+    now_ = clock_.now();
+    chooseBalloons();
+    layer_->update();
+    tick_->start(std::chrono::seconds(1), [this] { tick(); });
+}
+
+double SceneView::seconds() const { return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9; }
+
+double SceneView::progress(double start, double length) const {
+    if (start < 0) {
+        return 1;
+    }
+    const double done = std::clamp((seconds() - start) / length, 0.0, 1.0);
+    return QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(done);
+}
+
+void SceneView::animate() {
+    const bool moving = std::any_of(motions_.begin(), motions_.end(), [&](const auto& entry) {
+        return entry.second.start >= 0 && seconds() - entry.second.start < moveSeconds;
+    });
+    const bool fading = std::any_of(fades_.begin(), fades_.end(), [&](const auto& entry) {
+        return entry.second.start >= 0 && seconds() - entry.second.start < balloonSeconds;
+    });
+    if (!moving && !fading) {
+        frames_.stop();
+    }
+    layer_->update();
+}
+
+void SceneView::setRoom(const JoinedRoom& room) {
+    if (room.info != info_) {
+        backdrop_->setInfo(room.info);
+    }
+    info_ = room.info;
+    const QSizeF area = size();
+    for (const auto& [key, occupant] : room.occupants) {
+        const auto before = occupants_.find(key);
+        if (before == occupants_.end()) {
+            continue;
+        }
+        if (before->second.x != occupant.x || before->second.y != occupant.y) {
+            // From wherever it is drawn now, so a second step mid-glide does not jump.
+            const QPointF from = drawnPoint(occupant.name);
+            motions_[key] = Motion{.from = QPointF(from.x() / std::max(1.0, area.width()), from.y() / std::max(1.0, area.height())),
+                                   .to = QPointF(occupant.x, occupant.y),
+                                   .start = seconds()};
+            frames_.start();
+        }
+    }
+    std::erase_if(motions_, [&](const auto& entry) { return !room.occupants.contains(entry.first); });
+    occupants_ = room.occupants;
+    balloons_ = room.balloons;
+    now_ = clock_.now();
+    chooseBalloons();
+    layer_->update();
+}
+
+void SceneView::setMe(std::string me) {
+    me_ = std::move(me);
+    layer_->update();
+}
+
+void SceneView::setEditingDoors(bool editing) {
+    editingDoors_ = editing;
+    updateHover(mapFromGlobal(QCursor::pos()));
+    layer_->update();
+}
+
+void SceneView::setHidden(std::function<bool(const std::string&)> hidden) {
+    hidden_ = std::move(hidden);
+    chooseBalloons();
+    layer_->update();
+}
+
+void SceneView::setBalloonSettings(BalloonView::Settings settings) {
+    settings_ = settings;
+    layer_->update();
+}
+
+void SceneView::chooseBalloons() {
+    for (const auto& [key, occupant] : occupants_) {
+        const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, occupant, now_, lifetime_, hidden_);
+        const bool showing = balloon.text.has_value();
+        // A balloon going away keeps its words while it fades.
+        if (showing) {
+            shown_[key] = balloon;
+        }
+        Fade& fade = fades_[key];
+        if (fade.shown != showing) {
+            fade = Fade{.shown = showing, .start = seconds()};
+            frames_.start();
+        }
+    }
+    std::erase_if(fades_, [&](const auto& entry) { return !occupants_.contains(entry.first); });
+    std::erase_if(shown_, [&](const auto& entry) { return !occupants_.contains(entry.first); });
+}
+
+SceneGeometry::ShownBalloon SceneView::balloonOf(const std::string& name) const {
+    const std::string key = unicode::lowercased(name);
+    const auto fade = fades_.find(key);
+    const auto balloon = shown_.find(key);
+    if (fade == fades_.end() || !fade->second.shown || balloon == shown_.end()) {
+        return {};
+    }
+    return balloon->second;
+}
+
+QPointF SceneView::drawnPoint(const std::string& name) const {
+    const std::string key = unicode::lowercased(name);
+    const auto occupant = occupants_.find(key);
+    if (occupant == occupants_.end()) {
+        return {};
+    }
+    const QPointF target = SceneGeometry::occupantPoint(occupant->second, size());
+    const auto motion = motions_.find(key);
+    if (motion == motions_.end()) {
+        return target;
+    }
+    const double done = progress(motion->second.start, moveSeconds);
+    const QPointF fraction = motion->second.from + (motion->second.to - motion->second.from) * done;
+    return {fraction.x() * width(), fraction.y() * height()};
+}
+
+std::optional<Door> SceneView::doorAt(QPointF point) const {
+    const std::vector<Door> doors = info_.doors.value_or(std::vector<Door>{});
+    for (auto door = doors.rbegin(); door != doors.rend(); ++door) {
+        if (SceneGeometry::doorRect(*door, size()).contains(point)) {
+            return *door;
+        }
+    }
+    return std::nullopt;
+}
+
+void SceneView::paintScene(QPainter& painter) {
+    painter.setClipRect(rect());
+    const QColor gold = Theme::current().gold();
+    const std::vector<Door> doors = info_.doors.value_or(std::vector<Door>{});
+    for (std::size_t i = 0; i < doors.size(); ++i) {
+        DoorView::paint(painter, doors[i], SceneGeometry::doorRect(doors[i], size()), editingDoors_, hovered_ == i, gold);
+    }
+    if (drawing_) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen dashed(gold, 2);
+        dashed.setDashPattern({2.5, 1.5});
+        painter.setPen(dashed);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(SceneGeometry::inPoints(*drawing_, size()).adjusted(1, 1, -1, -1), 5, 5);
+        painter.restore();
+    }
+    const std::string me = unicode::lowercased(me_);
+    for (const auto& [key, occupant] : occupants_) {
+        AvatarView::paint(painter, occupant, unicode::lowercased(occupant.name) == me, drawnPoint(occupant.name),
+                          *pictures_, gold);
+    }
+    for (const auto& [key, occupant] : occupants_) {
+        const auto fade = fades_.find(key);
+        const auto balloon = shown_.find(key);
+        if (fade == fades_.end() || balloon == shown_.end()) {
+            continue;
+        }
+        const double eased = progress(fade->second.start, balloonSeconds);
+        const double appear = fade->second.shown ? eased : 1 - eased;
+        const QPointF point = drawnPoint(occupant.name);
+        const QRectF box(point.x() - SceneGeometry::balloonWidth / 2,
+                         point.y() - SceneGeometry::balloonRise - SceneGeometry::balloonHeight / 2,
+                         SceneGeometry::balloonWidth, SceneGeometry::balloonHeight);
+        BalloonView::paint(painter, balloon->second, box, settings_, appear);
+    }
+}
+
+void SceneView::resizeEvent(QResizeEvent*) {
+    backdrop_->setGeometry(rect());
+    layer_->setGeometry(rect());
+}
+
+void SceneView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    pressed_ = event->position();
+    dragging_ = false;
+}
+
+void SceneView::mouseMoveEvent(QMouseEvent* event) {
+    updateHover(event->position());
+    if (!pressed_) {
+        return;
+    }
+    if (!dragging_ && SceneGeometry::isDrag(*pressed_, event->position())) {
+        dragging_ = true;
+    }
+    if (dragging_ && editingDoors_) {
+        drawing_ = SceneGeometry::dragFractions(*pressed_, event->position(), size());
+        layer_->update();
+    }
+}
+
+void SceneView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) {
+        return;
+    }
+    const QPointF point = event->position();
+    const bool dragged = dragging_;
+    pressed_.reset();
+    dragging_ = false;
+    if (dragged) {
+        const std::optional<QRectF> drawn = drawing_;
+        drawing_.reset();
+        layer_->update();
+        if (drawn && SceneGeometry::drawsDoor(*drawn) && actions_.onDraw) {
+            actions_.onDraw(*drawn);
+        }
+        return;
+    }
+    if (const std::optional<Door> door = doorAt(point)) {
+        if (actions_.onDoor) {
+            actions_.onDoor(*door);
+        }
+        return;
+    }
+    if (!editingDoors_ && actions_.onMove && width() > 0 && height() > 0) {
+        const QPointF fraction = SceneGeometry::clickFraction(point, size());
+        actions_.onMove(fraction.x(), fraction.y());
+    }
+}
+
+void SceneView::leaveEvent(QEvent*) {
+    if (hovered_) {
+        hovered_.reset();
+        layer_->update();
+    }
+}
+
+void SceneView::updateHover(QPointF point) {
+    std::optional<std::size_t> over;
+    const std::vector<Door> doors = info_.doors.value_or(std::vector<Door>{});
+    for (std::size_t i = doors.size(); i-- > 0;) {
+        if (SceneGeometry::doorRect(doors[i], size()).contains(point)) {
+            over = i;
+            break;
+        }
+    }
+    if (over != hovered_) {
+        hovered_ = over;
+        layer_->update();
+    }
+}
+
+bool SceneView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const std::optional<Door> door = doorAt(help->pos())) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(DoorView::tooltip(*door, editingDoors_)), this);
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+} // namespace velmorin

@@ -1,0 +1,47 @@
+// A worn prop's picture is fetched only from the member's own server: the test web server sees no
+// request while the scene belongs to a session on another server, and one once it is the server's.
+#include "app/rooms/scene_view.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "app/tests/picture_test_support.hpp"
+
+#include <QPainter>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::WebAnswer;
+
+TEST(PropPictures, OnlyTheOwnServersPicturesAreFetched) {
+    testing::DeferredDeletes deferredDeletes;
+    std::unique_ptr<testing::TestWebServer> web = testing::trustedWebServer();
+    web->answer("/hat.png", WebAnswer{.body = testing::pngOf(32, 32, Qt::red)});
+    ManualTimers timers;
+    JoinedRoom room(RoomInfo{.name = "Den", .scene = "lobby"}, {});
+    Occupant sam{.name = "Sam", .avatar = "\U0001F642", .x = 0.5, .y = 0.5};
+    sam.props = std::vector<Prop>{Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85, .media = "m1",
+                                       .url = web->url("/hat.png").toString().toStdString()}};
+    room.occupants.emplace("sam", sam);
+    const auto paintOnce = [&](RemoteImages& cache) {
+        SceneView scene(room, "Ada", SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }},
+                        {}, nullptr, cache);
+        scene.resize(400, 300);
+        QImage image(scene.size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        scene.paintScene(painter);
+    };
+
+    RemoteImages elsewhere;
+    elsewhere.setOwnServer("chat.example.org");
+    paintOnce(elsewhere);
+    QTest::qWait(300);
+    EXPECT_EQ(web->requests("/hat.png"), 0);
+
+    RemoteImages own;
+    own.setOwnServer("127.0.0.1");
+    paintOnce(own);
+    ASSERT_TRUE(eventually([&] { return web->requests("/hat.png") == 1; }));
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,363 @@
+// The room windows on real sessions against the loopback server: entering from the directory,
+// talking in balloons, moving, walking through a door and following the hand-off, being closed out,
+// answering prop offers, blocking, leaving; and the pictures of every window at 1x and 2x.
+#include "app/frame/window_registry.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/rooms/directory_window.hpp"
+#include "app/rooms/people_column.hpp"
+#include "app/rooms/room_toolbar.hpp"
+#include "app/rooms/room_window.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace velmorin {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::Member;
+
+const std::string longName = "Bartholomew" + std::string(40, 'x') + "TheUnbrokenName";
+
+class RoomWindowsTest : public testing::TwoMembersTest {
+protected:
+    void SetUp() override {
+        server.addRoom("Den", "Games", "Board games").info.doors =
+            std::vector<Door>{Door{.id = "door7", .x = 0.8, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Garden"}};
+        server.addRoom("Garden", "Music", "Outside");
+        server.addRoom("Attic", "Member Rooms").info.owner = "Grace";
+        server.setTopicCategories({"Games", "Music"});
+        TwoMembersTest::SetUp();
+        windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
+        now = std::chrono::system_clock::now();
+    }
+
+    void TearDown() override {
+        windows.reset();
+        TwoMembersTest::TearDown();
+    }
+
+    RoomWindow::Models models(Member& member) {
+        return {.rooms = member->rooms(),
+                .buddyList = member->buddyList(),
+                .account = member->account(),
+                .session = *member,
+                .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }}};
+    }
+
+    // Ada's window for a room she has entered.
+    std::unique_ptr<RoomWindow> enter(const std::string& name) {
+        ada->rooms().join(name);
+        auto window = std::make_unique<RoomWindow>(models(ada), *ada.defaults, *windows, unicode::lowercased(name));
+        window->resize(860, 640);
+        window->show();
+        EXPECT_TRUE(eventually([&] { return ada->rooms().rooms().contains(unicode::lowercased(name)); }));
+        return window;
+    }
+
+    static QString page(const RoomWindow& window) {
+        return window.findChild<QStackedWidget*>()->currentWidget()->objectName();
+    }
+
+    template <class T>
+    std::vector<T> sentByAda() const {
+        std::vector<T> found;
+        for (const auto& entry : server.received()) {
+            if (const T* message = std::get_if<T>(&entry.message); message != nullptr && entry.connection == 1) {
+                found.push_back(*message);
+            }
+        }
+        return found;
+    }
+
+    std::unique_ptr<WindowRegistry> windows;
+    Date now;
+};
+
+TEST_F(RoomWindowsTest, TheDirectoryListsByCategoryAndEntersARoom) {
+    auto* host = windows->open("directory");
+    auto* directory = host->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    // Coming on screen asks for the list and the statistics.
+    ASSERT_TRUE(eventually([&] { return directory->model().categories().size() == 3; }));
+    std::vector<std::string> names;
+    for (const auto& category : directory->model().categories()) {
+        names.push_back(category.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Games", "Music", "Member Rooms"}));
+    EXPECT_TRUE(directory->isEnabled());
+
+    // Two blanks do nothing but empty the field; " Den " joins Den and opens its window.
+    directory->nameField().setText("  ");
+    QTest::keyClick(&directory->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(directory->nameField().text().isEmpty());
+    directory->nameField().setText(" Den ");
+    QTest::keyClick(&directory->nameField(), Qt::Key_Return);
+    QWidget* room = windows->find("room", "den");
+    ASSERT_NE(room, nullptr);
+    auto* window = room->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+    EXPECT_EQ(room->windowTitle(), QString::fromUtf8("Den \u2014 Games"));
+    ASSERT_EQ(sentByAda<client::Join>().size(), 1U);
+    EXPECT_EQ(sentByAda<client::Join>()[0].room, "Den");
+    // Refresh asks for the list and the statistics again; the statistics are the test's to answer.
+    const std::size_t asked = sentByAda<client::GetStats>().size();
+    directory->findChild<QPushButton*>("refreshButton")->click();
+    ASSERT_TRUE(eventually([&] { return sentByAda<client::GetStats>().size() == asked + 1; }));
+    server.send("Ada", server::Stats{.current = PublicStats{.rooms = 1, .chatting = 1}});
+    ASSERT_TRUE(eventually([&] { return ada->stats() && ada->stats()->chatting == 1; }));
+
+    // Signed off, everything is disabled.
+    ada->signOff();
+    EXPECT_FALSE(directory->findChild<QLineEdit*>("roomNameField")->isEnabled());
+}
+
+TEST_F(RoomWindowsTest, TalkingInBalloonsThatExpireAtTheFirstTickOfTheirEighthSecond) {
+    auto window = enter("Den");
+    ASSERT_EQ(page(*window), "roomPage");
+    grace->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
+
+    window->compose().setDraft("!hello all", {});
+    window->say();
+    EXPECT_TRUE(window->compose().draft().empty());
+    ASSERT_TRUE(eventually([&] { return window->scene().balloonOf("Ada").text == "hello all"; }));
+    // Ages count from the balloon's arrival.
+    now = ada->rooms().rooms().at("den").balloons.at("ada").at;
+    EXPECT_EQ(window->scene().balloonOf("ada").kind, Balloon::Kind::shout);
+    const std::vector<ChatLine>& shown = window->log().model().lines();
+    EXPECT_EQ(shown.back().text, "hello all");
+
+    grace->rooms().say("Den", "^note to self", std::nullopt);
+    ASSERT_TRUE(eventually([&] { return window->scene().balloonOf("Grace").kind == Balloon::Kind::sticky; }));
+
+    // An empty draft sends nothing; one space is sent as it is.
+    const std::size_t said = sentByAda<client::Say>().size();
+    window->compose().setDraft("", {});
+    window->say();
+    window->compose().setDraft(" ", {});
+    window->say();
+    ASSERT_TRUE(eventually([&] { return sentByAda<client::Say>().size() == said + 1; }));
+    EXPECT_EQ(sentByAda<client::Say>().back().text, " ");
+
+    // 7.9 s old at a tick: still up. The first tick at 8 s or more takes it down; the note stays.
+    now += 7900ms;
+    ada.timers.advance(1s);
+    EXPECT_TRUE(window->scene().balloonOf("Ada").text);
+    now += 100ms;
+    ada.timers.advance(1s);
+    EXPECT_FALSE(window->scene().balloonOf("Ada").text);
+    EXPECT_TRUE(window->scene().balloonOf("Grace").text);
+}
+
+TEST_F(RoomWindowsTest, AClickAsksToMoveAndTheAvatarMovesWhenTheServerSaysSo) {
+    auto window = enter("Den");
+    SceneView& scene = window->scene();
+    ASSERT_TRUE(eventually([&] { return scene.width() > 0; }));
+    const QPointF before = scene.drawnPoint("Ada");
+    QTest::mouseClick(&scene, Qt::LeftButton, {}, QPoint(scene.width() / 4, scene.height() / 4));
+    ASSERT_TRUE(eventually([&] { return sentByAda<client::Move>().size() == 1; }));
+    const client::Move move = sentByAda<client::Move>()[0];
+    EXPECT_EQ(move.room, "Den");
+    EXPECT_NEAR(move.x, 0.25, 0.01);
+    EXPECT_NEAR(move.y, 0.25, 0.01);
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("den").occupants.at("ada").x == move.x; }));
+    // It glides there in 0.35 s.
+    ASSERT_TRUE(eventually([&] { return scene.drawnPoint("Ada") != before; }));
+    ASSERT_TRUE(eventually([&] { return std::abs(scene.drawnPoint("Ada").x() - scene.width() * move.x) < 0.5; }));
+
+    // While doors are edited a click moves no one, and a drag draws a door.
+    window->setEditingDoors(true);
+    QTest::mouseClick(&scene, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mousePress(&scene, Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mouseMove(&scene, QPoint(60, 50));
+    QTest::mouseMove(&scene, QPoint(40, 20));
+    ASSERT_TRUE(scene.drawing());
+    QTest::mouseRelease(&scene, Qt::LeftButton, {}, QPoint(40, 20));
+    EXPECT_FALSE(scene.drawing());
+    ASSERT_NE(window->sheet(), nullptr);
+    EXPECT_EQ(window->sheet()->objectName(), "doorSheet");
+    QTest::qWait(50);
+    EXPECT_EQ(sentByAda<client::Move>().size(), 1U);
+}
+
+TEST_F(RoomWindowsTest, WalkingThroughADoorHandsTheWindowOver) {
+    QWidget* host = windows->open("room", "den");
+    ada->rooms().join("Den");
+    auto* den = host->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
+    QPointer<QWidget> watched = host;
+    SceneView& scene = den->scene();
+    const QRectF door = SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
+    QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
+    ASSERT_TRUE(eventually([&] { return windows->find("room", "garden") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));
+    auto* garden = windows->find("room", "garden")->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return page(*garden) == "roomPage"; }));
+    EXPECT_TRUE(sentByAda<client::Move>().empty());
+    EXPECT_EQ(sentByAda<client::Walk>().at(0).door, "door7");
+}
+
+TEST_F(RoomWindowsTest, OverflowAndClosingOut) {
+    server.room("Attic")->overflowTo = "Garden";
+    QWidget* host = windows->open("room", "attic");
+    auto* attic = host->findChild<RoomWindow*>();
+    EXPECT_EQ(page(*attic), "enteringPage");
+    QPointer<QWidget> watched = host;
+    ada->rooms().join("Attic");
+    ASSERT_TRUE(eventually([&] { return windows->find("room", "garden") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));
+
+    auto window = enter("Den");
+    server.putOut("Den", "Ada", "You were removed from Den.");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
+    EXPECT_EQ(window->closedReason(), "You were removed from Den.");
+    // Entering again shows the room in the same window.
+    ada->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+}
+
+TEST_F(RoomWindowsTest, PropOffersAreAskedInTheirRoomsWindow) {
+    auto window = enter("Den");
+    grace->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
+    grace->rooms().offerProp("\U0001F3A9", std::nullopt, "Ada", "Den");
+    ASSERT_TRUE(eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
+    EXPECT_EQ(window->offerAlert()->text(), QString::fromUtf8("Grace offered you \U0001F3A9"));
+    window->offerAlert()->findChild<QPushButton*>("acceptOfferButton")->click();
+    ASSERT_TRUE(eventually([&] { return ada->rooms().myProps().size() == 1; }));
+    EXPECT_EQ(ada->rooms().myProps()[0].emoji, "\U0001F3A9");
+    ASSERT_TRUE(eventually([&] { return !sentByAda<client::SetProps>().empty(); }));
+
+    grace->rooms().offerProp("\U0001F438", "m9", "Ada", "Den");
+    ASSERT_TRUE(eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
+    EXPECT_EQ(window->offerAlert()->findChild<QPushButton*>("acceptOfferButton")->text(), "Keep and Wear It");
+    window->offerAlert()->findChild<QPushButton*>("declineOfferButton")->click();
+    ASSERT_TRUE(eventually([&] { return ada->rooms().propOffers().empty(); }));
+    EXPECT_TRUE(sentByAda<client::AcceptProp>().empty());
+}
+
+TEST_F(RoomWindowsTest, ABlockedMemberIsDimmedUnheardAndUnseen) {
+    auto window = enter("Den");
+    grace->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
+    EXPECT_EQ(window->people().names(), (std::vector<std::string>{"Ada", "Grace"}));
+    QMenu* menu = window->people().menuFor(1, window.get());
+    QAction* block = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "Block") {
+            block = action;
+        }
+    }
+    ASSERT_NE(block, nullptr);
+    block->trigger();
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().isBlocked("Grace"); }));
+    EXPECT_TRUE(window->people().isDimmed(1));
+    EXPECT_EQ(window->people().list().model()->index(1, 0).data(Qt::ToolTipRole).toString(),
+              "Blocked: you won't see what they say");
+
+    grace->rooms().say("Den", "can you hear me", std::nullopt);
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().at("den").log.back().text == "can you hear me"; }));
+    QTest::qWait(20);
+    EXPECT_FALSE(window->scene().balloonOf("Grace").text);
+    for (const ChatLine& line : window->log().model().lines()) {
+        EXPECT_NE(line.text, "can you hear me");
+    }
+    // The session keeps the line as evidence.
+    EXPECT_EQ(ada->rooms().roomEvidence("Den", 20).back().text, "can you hear me");
+
+    // Her own row offers only Get Info and Add Buddy.
+    QMenu* own = window->people().menuFor(0, window.get());
+    QStringList titles;
+    for (QAction* action : own->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, (QStringList{"Get Info", "Add Buddy"}));
+}
+
+TEST_F(RoomWindowsTest, LeaveRoomLeavesAndCloses) {
+    QWidget* host = windows->open("room", "den");
+    ada->rooms().join("Den");
+    auto* window = host->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+    QPointer<QWidget> watched = host;
+    window->findChild<QPushButton*>("leaveRoomButton")->click();
+    ASSERT_TRUE(eventually([&] { return sentByAda<client::Leave>().size() == 1; }));
+    EXPECT_FALSE(ada->rooms().rooms().contains("den"));
+    ASSERT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));
+}
+
+TEST_F(RoomWindowsTest, TextOnlyHidesTheSceneForTheRoomAndItsOverflows) {
+    auto window = enter("Den");
+    ada.defaults->set("rooms.textOnly", "lobby");
+    window->toolbar().textOnlyButton().click();
+    EXPECT_EQ(ada.defaults->string("rooms.textOnly"), "den\nlobby");
+    EXPECT_FALSE(window->scene().isVisible());
+    EXPECT_FALSE(window->toolbar().propsButton().isVisible());
+    window->toolbar().textOnlyButton().click();
+    EXPECT_EQ(ada.defaults->string("rooms.textOnly"), "lobby");
+    EXPECT_TRUE(window->scene().isVisible());
+}
+
+// Every window at 1x and 2x, long unbroken names included.
+TEST_F(RoomWindowsTest, Pictures) {
+    server.addAccount(longName, "pw");
+    server.addRoom(longName + "Room", "Games", "A room whose name never breaks").info.owner = longName;
+    Member third;
+    signOn(third, longName, "pw");
+    auto window = enter("Den");
+    grace->rooms().join("Den");
+    third->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 3; }));
+    grace->rooms().move("Den", 0.25, 0.7);
+    third->rooms().move("Den", 0.6, 0.75);
+    grace->rooms().setProps({Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85}});
+    grace->rooms().say("Den", ":what shall we play", std::nullopt);
+    third->rooms().say("Den", "/me waves hello", std::nullopt);
+    window->compose().setDraft("!hi everyone", {});
+    window->say();
+    ASSERT_TRUE(eventually([&] { return window->scene().balloonOf(longName).text && window->scene().balloonOf("Ada").text; }));
+    QTest::qWait(400);
+    testing::saveScreenshots(*window, QStringLiteral("room-window"));
+
+    window->setEditingDoors(true);
+    testing::saveScreenshots(window->scene(), QStringLiteral("room-scene-editing"));
+
+    RoomWindow entering(models(ada), *ada.defaults, *windows, "cellar");
+    entering.resize(860, 640);
+    testing::saveScreenshots(entering, QStringLiteral("room-window-entering"));
+    server.putOut("Den", "Ada", "The room was closed by an operator because " + longName + " asked.");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
+    testing::saveScreenshots(*window, QStringLiteral("room-window-closed"));
+
+    auto* host = windows->open("directory");
+    auto* directory = host->findChild<DirectoryWindow*>();
+    ASSERT_TRUE(eventually([&] { return directory->model().categories().size() == 3; }));
+    host->resize(420, 440);
+    testing::saveScreenshots(*host, QStringLiteral("room-directory"));
+
+    for (const char* scene : {"lobby", "rooftop", "terminal", "lounge", "arcade"}) {
+        JoinedRoom room(RoomInfo{.name = "Scene", .scene = scene}, {});
+        room.occupants.emplace("ada", Occupant{.name = "Ada", .avatar = "\U0001F642", .x = 0.5, .y = 0.6});
+        SceneView view(room, "Ada", models(ada).clock, {});
+        view.resize(600, 400);
+        testing::saveScreenshots(view, QStringLiteral("room-backdrop-") + scene);
+    }
+}
+
+} // namespace
+} // namespace velmorin
