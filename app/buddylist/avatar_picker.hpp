@@ -17,6 +17,8 @@ class QStackedLayout;
 
 namespace velmorin {
 
+class IconCropView;
+
 class AvatarIcon;
 class BusySpinner;
 class ChatClient;
@@ -53,7 +55,7 @@ private:
     BusySpinner* spinner_;
     QLabel* note_;
     QLabel* problemLine_;
-    QLabel* cropPreview_;
+    IconCropView* cropView_;
     bool uploading_ = false;
     std::optional<QString> problem_;
     struct Cropping {
