@@ -46,13 +46,7 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
     done->setSpacing(12);
     done->addWidget(SheetLook::wrappingLabel(QStringLiteral("Your password has been changed."),
                                              TextStyles::font(TextRole::body)));
-    auto* doneRow = new QHBoxLayout;
-    doneRow->addStretch(1);
-    auto* doneButton = new QPushButton(QStringLiteral("Done"));
-    doneButton->setObjectName("done");
-    connect(doneButton, &QPushButton::clicked, this, &QDialog::accept);
-    doneRow->addWidget(doneButton);
-    done->addLayout(doneRow);
+    SheetLook::addDoneRow(*this, *done);
     column->addWidget(changed_);
     changed_->hide();
 

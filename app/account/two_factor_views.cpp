@@ -27,13 +27,6 @@ QLabel* text(const QString& words, TextRole role = TextRole::body) {
     return SheetLook::wrappingLabel(words, TextStyles::font(role));
 }
 
-QPushButton* doneButton(QDialog& sheet) {
-    auto* done = new QPushButton(QStringLiteral("Done"));
-    done->setObjectName("done");
-    done->setAutoDefault(false);
-    QObject::connect(done, &QPushButton::clicked, &sheet, &QDialog::accept);
-    return done;
-}
 
 } // namespace
 
@@ -167,11 +160,7 @@ QWidget* TurnOnTwoFactorSheet::confirmedStep() {
     column->addLayout(label);
     column->addWidget(text(QStringLiteral("This computer is remembered. Your other devices ask for a code the next time "
                                           "they sign on.")));
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    action_ = doneButton(*this);
-    row->addWidget(action_);
-    column->addLayout(row);
+    action_ = SheetLook::addDoneRow(*this, *column);
     error_ = nullptr;
     return step;
 }

@@ -1,5 +1,6 @@
 #include "app/buddylist/avatar_picker.hpp"
 
+#include "app/account/icon_crop_view.hpp"
 #include "app/buddylist/avatar_choices.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
@@ -30,12 +31,6 @@ QLabel* headline(const QString& text) {
     auto* label = new QLabel(text);
     label->setFont(TextStyles::font(TextRole::headline));
     return label;
-}
-
-// The largest square in the middle of the picture: what the cropping view starts from.
-QRectF middleSquare(const QImage& image) {
-    const int side = std::min(image.width(), image.height());
-    return {(image.width() - side) / 2.0, (image.height() - side) / 2.0, double(side), double(side)};
 }
 
 } // namespace
@@ -137,48 +132,30 @@ QWidget* AvatarPicker::makeChoiceFace() {
 }
 
 QWidget* AvatarPicker::makeCropFace() {
-    // The cropping view of the account work goes here; until it comes, the middle square is offered.
     auto* face = new QWidget;
     auto* column = new QVBoxLayout(face);
     column->setContentsMargins(12, 12, 12, 12);
-    cropPreview_ = new QLabel;
-    cropPreview_->setObjectName("cropSlot");
-    cropPreview_->setFixedSize(240, 240);
-    cropPreview_->setAlignment(Qt::AlignCenter);
-    column->addWidget(cropPreview_);
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    cancel->setObjectName("cropCancel");
-    auto* use = new QPushButton(QStringLiteral("Use"));
-    use->setObjectName("cropUse");
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(use);
-    column->addLayout(buttons);
-    connect(cancel, &QPushButton::clicked, this, [this] {
+    cropView_ = new IconCropView(240);
+    column->addWidget(cropView_);
+    connect(cropView_, &IconCropView::cancelled, this, [this] {
         cropping_.reset();
         refresh();
     });
-    connect(use, &QPushButton::clicked, this, [this] {
+    connect(cropView_, &IconCropView::used, this, [this](const QRectF& crop) {
         if (!cropping_) {
             return;
         }
-        const Cropping chosen = *cropping_;
+        const QString path = cropping_->path;
         cropping_.reset();
         refresh();
-        const QRectF square = middleSquare(chosen.image);
-        upload([path = chosen.path, square] {
-            return BackdropImage::prepareIcon(PictureSource::file(path), square);
-        });
+        // Every frame of an animated picture is cropped the same.
+        upload([path, crop] { return BackdropImage::prepareIcon(PictureSource::file(path), crop); });
     });
     return face;
 }
 
 void AvatarPicker::refresh() {
     faces_->setCurrentIndex(cropping_ ? 1 : 0);
-    if (cropping_) {
-        cropPreview_->setPixmap(QPixmap::fromImage(cropping_->image.scaled(240, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
     const QColor accent = palette().color(QPalette::Highlight);
     for (QPushButton* cell : cells_) {
         const bool current = cell->text().toStdString() == models_.account.myAvatar();
@@ -250,6 +227,7 @@ void AvatarPicker::pictureChosen(const QString& path) {
                 self->upload([path] { return BackdropImage::prepareProp(PictureSource::file(path)); });
             } else if (frame) {
                 self->cropping_ = Cropping{path, *frame, animated};
+                self->cropView_->setPicture(*frame, animated);
                 self->refresh();
             } else {
                 // The operators hear of the problem without the member's file name; the member sees it named.

@@ -20,6 +20,8 @@ class QStackedLayout;
 namespace velmorin {
 
 class Account;
+class IconCropView;
+
 class AvatarIcon;
 class BusySpinner;
 class Uploads;
@@ -63,7 +65,7 @@ private:
     BusySpinner* spinner_;
     QLabel* note_;
     QLabel* problemLine_;
-    QLabel* cropPreview_;
+    IconCropView* cropView_;
     bool uploading_ = false;
     std::optional<QString> problem_;
     struct Cropping {

@@ -1,5 +1,8 @@
 // The buddy list's sheets and prompts, in the order they win when several are wanted.
+#include "app/account/invites_sheet.hpp"
 #include "app/account/recovery_views.hpp"
+#include "app/account/report_sheet.hpp"
+#include "app/account/visible_to_sheet.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
@@ -80,7 +83,8 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
              return alert;
          },
          [&account](const std::string&) { account.setWarningNotice(std::nullopt); }},
-        {"invites", 20, sheets_->asked("invites"), slotSheet(QStringLiteral("invitesSheet"), QStringLiteral("Invites"))},
+        {"invites", 20, sheets_->asked("invites"),
+         [&account](QWidget* host, const std::string&) { return new InvitesSheet(account, host); }},
         {"newGroupChat", 30, sheets_->asked("newGroupChat"),
          [this](QWidget* host, const std::string&) {
              return new NewGroupChatSheet(
@@ -121,7 +125,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery")),
          [this](const std::string&) { client_.setPendingGalleryShare(std::nullopt); }},
         {"report", 90, [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
-         slotSheet(QStringLiteral("reportSheet"), QStringLiteral("Report")),
+         [this](QWidget* host, const std::string&) {
+             return new ReportSheet(client_.buddyList(), client_.operators(), *reporting_, host);
+         },
          [this](const std::string&) { reporting_.reset(); }},
         {"addNetworkBuddy", 100, [this] { return when(addingNetworkBuddy_ != nullptr); },
          [this](QWidget* host, const std::string&) {
@@ -166,7 +172,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          [this](const std::string&) { renaming_.reset(); }},
         {"visibleTo", 150, sheets_->asked("visibleTo"),
-         slotSheet(QStringLiteral("visibleToSheet"), QStringLiteral("Visible To"))},
+         [this, &account](QWidget* host, const std::string&) {
+             return new VisibleToSheet(account, client_.buddyList(), client_.operators(), host);
+         }},
         {"devices", 160, sheets_->asked("devices"),
          [&account](QWidget* host, const std::string&) { return new DevicesSheet(account, host); }},
     };

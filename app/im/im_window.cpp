@@ -1,6 +1,8 @@
 #include "app/im/im_window.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
+#include "app/account/account_notices.hpp"
+#include "app/account/report_sheet.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
 #include "app/im/chat_log.hpp"
@@ -88,6 +90,10 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
 
     blockedSlot_ = new QWidget(this);
     blockedSlot_->setObjectName(QStringLiteral("blockedSlot"));
+    auto* blockedRow = new QVBoxLayout(blockedSlot_);
+    blockedRow->setContentsMargins(0, 0, 0, 0);
+    blocked_ = new BlockedBanner(models_.buddyList, buddy_);
+    blockedRow->addWidget(blocked_);
     layout->addWidget(blockedSlot_);
 
     links_ = new LinkWarning(this, models_.server);
@@ -182,6 +188,7 @@ void IMWindow::refresh() {
     const std::string name = displayName();
     const bool blocked = models_.buddyList.isBlocked(name);
     blockedSlot_->setVisible(blocked);
+    blocked_->setName(name);
     compose_->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     typing_->setVisible(typing);
@@ -242,11 +249,26 @@ void IMWindow::fillMenu() {
         menu_->addAction(QStringLiteral("Warn ") + shown + QStringLiteral("\u2026"), this, &IMWindow::confirmWarning);
     }
     menu_->addAction(QStringLiteral("Report ") + shown + QStringLiteral("\u2026"), this, [this] {
-        reporting_ =
-            ReportRequest{.name = displayName(),
-                          .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
-                          .source = std::string(IMWindowRules::reportSource)};
+        report(ReportTarget{.name = displayName(),
+                            .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
+                            .source = std::string(IMWindowRules::reportSource)});
     });
+}
+
+void IMWindow::report(ReportTarget target) {
+    if (reportSheet_ && reporting_ && reporting_->id() == target.id()) {
+        return;
+    }
+    if (reportSheet_) {
+        reportSheet_->disconnect(this);
+        reportSheet_->close();
+    }
+    reporting_ = target;
+    reportSheet_ = new ReportSheet(models_.buddyList, models_.operators, std::move(target), hostWindow());
+    reportSheet_->setAttribute(Qt::WA_DeleteOnClose);
+    reportSheet_->setWindowModality(Qt::WindowModal);
+    connect(reportSheet_, &QDialog::finished, this, [this] { reporting_.reset(); });
+    reportSheet_->open();
 }
 
 void IMWindow::confirmWarning() {

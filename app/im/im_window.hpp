@@ -7,8 +7,9 @@
 // notices the name it was opened with.
 #include "app/widgets/link_warning.hpp"
 #include "protocol/records/presence.hpp"
-#include "protocol/records/messages/reported_line.hpp"
+#include "clientkit/reports/report_target.hpp"
 
+#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,6 +34,7 @@ class ChatLog;
 class Conversations;
 class Encryption;
 class Operators;
+class BlockedBanner;
 class ComposeField;
 class E2ELockButton;
 class HeaderStrip;
@@ -43,13 +45,6 @@ class IMWindow : public QWidget {
     Q_OBJECT
 
 public:
-    // What the report sheet is opened with.
-    struct ReportRequest {
-        std::string name;
-        std::vector<ReportedLine> evidence;
-        std::string source;
-    };
-
     // The session's models the window shows and asks.
     struct Models {
         Conversations& conversations;
@@ -80,10 +75,13 @@ public:
     ComposeField& compose() const { return *compose_; }
     ChatLog& log() const { return *log_; }
     QMenu& infoMenu() const { return *menu_; }
-    const std::optional<ReportRequest>& reporting() const { return reporting_; }
-    void setReporting(std::optional<ReportRequest> request) { reporting_ = std::move(request); }
+    // What the report sheet on show reports.
+    const std::optional<ReportTarget>& reporting() const { return reporting_; }
+    QDialog* reportSheet() const { return reportSheet_; }
+    // Presents the report sheet for the target.
+    void report(ReportTarget target);
 
-    // Slots for the views of later work: the encryption lock, the blocked banner, the report sheet.
+    // Slots of the encryption lock and the blocked banner.
     QWidget* lockSlot() const { return lockSlot_; }
     QWidget* blockedSlot() const { return blockedSlot_; }
 
@@ -121,6 +119,7 @@ private:
     QToolButton* info_;
     QMenu* menu_;
     QWidget* blockedSlot_;
+    BlockedBanner* blocked_;
     LinkWarning* links_;
     ChatLog* log_;
     QLabel* typing_;
@@ -129,7 +128,8 @@ private:
     QPushButton* send_;
     QTimer* minute_;
 
-    std::optional<ReportRequest> reporting_;
+    std::optional<ReportTarget> reporting_;
+    QPointer<QDialog> reportSheet_;
     QPointer<QMessageBox> warnDialog_;
     QPointer<QMessageBox> warnResult_;
     bool draftEmpty_ = true;

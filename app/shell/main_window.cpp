@@ -1,8 +1,8 @@
 #include "app/shell/main_window.hpp"
 
+#include "app/account/account_notices.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/encryption/history_prompts.hpp"
-#include "app/shell/account_sheets.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/session_models.hpp"

@@ -1,7 +1,7 @@
 // Every window and sheet drawn with sample data at 1x and 2x into screenshots/ under the build folder,
 // for a person to look at.
 #include "app/shell/about_dialog.hpp"
-#include "app/shell/account_sheets.hpp"
+#include "app/account/account_notices.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/frame/window_registry.hpp"

@@ -140,4 +140,16 @@ ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionNam
     return {row, cancel, act};
 }
 
+QPushButton* addDoneRow(QDialog& sheet, QVBoxLayout& column) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* done = new QPushButton(QStringLiteral("Done"));
+    done->setObjectName("done");
+    done->setAutoDefault(false);
+    QObject::connect(done, &QPushButton::clicked, &sheet, &QDialog::accept);
+    row->addWidget(done);
+    column.addLayout(row);
+    return done;
+}
+
 } // namespace velmorin::SheetLook

@@ -64,5 +64,7 @@ struct ButtonRow {
     QPushButton* action;
 };
 ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName, ActionRole role = ActionRole::normal);
+// A row pushed to the trailing edge with "Done", which closes the sheet; the caller makes it default.
+QPushButton* addDoneRow(QDialog& sheet, QVBoxLayout& column);
 
 } // namespace velmorin::SheetLook

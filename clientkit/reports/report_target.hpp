@@ -14,6 +14,9 @@ struct ReportTarget {
     std::vector<ReportedLine> evidence;
     std::string source;
     std::optional<std::string> room;
+
+    // A sheet for a target is keyed by it: the name, lower-cased.
+    std::string id() const;
 };
 
 } // namespace velmorin

@@ -1,0 +1,150 @@
+#include "app/account/account_notices.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+const QColor red(0xff, 0x3b, 0x30);
+
+QLabel* text(const std::string& words, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
+    QLabel* label = SheetLook::wrappingLabel(QString::fromStdString(words), TextStyles::font(role));
+    label->setAlignment(alignment | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
+    : QDialog(parent), buddies_(buddies), waiting_(nullptr) {
+    setObjectName("buddyRequestSheet");
+    setWindowTitle(QStringLiteral("Buddy Request"));
+    setFixedWidth(380);
+    const BuddyRequest request = buddies_.buddyRequests().empty() ? BuddyRequest{} : buddies_.buddyRequests().front();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto* avatar = new QLabel(QString::fromStdString(request.avatar));
+    avatar->setObjectName("avatar");
+    avatar->setTextFormat(Qt::PlainText);
+    QFont big = TextStyles::font(TextRole::body);
+    big.setPixelSize(44);
+    avatar->setFont(big);
+    avatar->setAlignment(Qt::AlignCenter);
+    column->addWidget(avatar);
+    QLabel* asking = text(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
+    asking->setObjectName("buddyRequestText");
+    asking->setFixedWidth(340);
+    column->addWidget(asking);
+    QLabel* meaning = text("If you allow it, they'll see when you're online and away.", TextRole::caption, Qt::AlignHCenter);
+    SheetLook::makeSecondary(*meaning);
+    column->addWidget(meaning);
+    auto* row = new QHBoxLayout;
+    struct Choice {
+        const char* title;
+        const char* name;
+        bool accept;
+        bool addBack;
+    };
+    QPushButton* both = nullptr;
+    for (const Choice& choice : {Choice{"Deny", "deny", false, false}, Choice{"Allow", "allow", true, false},
+                                 Choice{"Allow & Add Back", "allowAndAddBack", true, true}}) {
+        auto* button = new QPushButton(QString::fromLatin1(choice.title).replace(u'&', QStringLiteral("&&")));
+        button->setObjectName(choice.name);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, request, choice] {
+            buddies_.answerBuddyRequest(request, choice.accept, choice.addBack);
+        });
+        row->addWidget(button);
+        if (!choice.accept) {
+            row->addStretch(1);
+        }
+        both = button;
+    }
+    column->addLayout(row);
+    waiting_ = text({}, TextRole::caption2, Qt::AlignHCenter);
+    waiting_->setObjectName("moreWaiting");
+    SheetLook::makeSecondary(*waiting_);
+    column->addWidget(waiting_);
+    both->setDefault(true);
+    connect(&buddies_, &BuddyList::buddyRequestsChanged, this, &BuddyRequestSheet::showWaiting);
+    showWaiting();
+}
+
+void BuddyRequestSheet::showWaiting() {
+    const auto more = AccountRules::moreWaiting(buddies_.buddyRequests().size());
+    waiting_->setText(QString::fromStdString(more.value_or("")));
+    waiting_->setVisible(more.has_value());
+}
+
+OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) : QDialog(parent) {
+    QVBoxLayout* column = SheetLook::sheetColumn(
+        *this, {"operatorNoticeSheet", QStringLiteral("From the Velmorin operators"), 360, 12, TextStyles::font(TextRole::headline)});
+    // The title stands behind a megaphone.
+    auto* title = findChild<QLabel*>("sheetTitle");
+    column->removeWidget(title);
+    title->setFixedWidth(360 - 40 - 22);
+    auto* titleRow = new QHBoxLayout;
+    auto* megaphone = new QLabel;
+    megaphone->setPixmap(Symbols::pixmap("megaphone.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    titleRow->addWidget(megaphone, 0, Qt::AlignTop);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    QLabel* notice = text(AccountRules::noticeText(operators.operatorNotice().value_or("")), TextRole::body);
+    notice->setObjectName("noticeText");
+    notice->setFixedWidth(320);
+    column->addWidget(notice);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName("ok");
+    ok->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(ok);
+    column->addLayout(row);
+    ok->setDefault(true);
+}
+
+BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* parent)
+    : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel({}, TextStyles::font(TextRole::caption))) {
+    setObjectName("blockedBanner");
+    setAutoFillBackground(true);
+    QPalette tint = palette();
+    const QColor ground = tint.color(QPalette::Window);
+    // Red at 10 % over the window's own colour.
+    tint.setColor(QPalette::Window, QColor::fromRgbF(ground.redF() * 0.9F + red.redF() * 0.1F,
+                                                     ground.greenF() * 0.9F + red.greenF() * 0.1F,
+                                                     ground.blueF() * 0.9F + red.blueF() * 0.1F));
+    setPalette(tint);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 8, 8, 8);
+    auto* hand = new QLabel;
+    hand->setPixmap(Symbols::pixmap("hand.raised.fill", 14, red, devicePixelRatioF()));
+    row->addWidget(hand);
+    text_->setObjectName("blockedText");
+    row->addWidget(text_, 1);
+    auto* unblock = new QPushButton(QStringLiteral("Unblock"));
+    unblock->setObjectName("unblock");
+    unblock->setFont(TextStyles::font(TextRole::caption));
+    // The banner stays until the server's new block list arrives.
+    connect(unblock, &QPushButton::clicked, this, [this] { buddies_.unblock(name_); });
+    row->addWidget(unblock);
+    setName(std::move(name));
+}
+
+void BlockedBanner::setName(std::string name) {
+    name_ = std::move(name);
+    text_->setText(SheetLook::breakable(QString::fromStdString(
+        "You've blocked " + name_ + ". They see you as offline, and can't message you.")));
+}
+
+} // namespace velmorin

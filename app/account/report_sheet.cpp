@@ -1,0 +1,192 @@
+#include "app/account/report_sheet.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/text/report_reason_label.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+constexpr int sheetWidth = 420;
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* text(const QString& words, TextRole role) { return SheetLook::wrappingLabel(words, TextStyles::font(role)); }
+
+// The evidence, one line a row: who wrote it in bold, then what they wrote, both as plain text.
+QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
+    auto* area = new QScrollArea;
+    area->setObjectName("evidence");
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setFixedHeight(AccountRules::evidencePreviewHeight(lines.size()));
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: rgba(128, 128, 128, 20);"
+                                       " border-radius: 5px; }"));
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 6, 6, 6);
+    column->setSpacing(2);
+    for (const ReportedLine& line : lines) {
+        // Escaped: markup someone sent is shown as typed.
+        auto* row = new WrappingLabel(QString());
+        row->setTextFormat(Qt::RichText);
+        row->setText(QStringLiteral("<b>%1: </b>%2").arg(SheetLook::breakable(qt(line.from)).toHtmlEscaped(),
+                                                          SheetLook::breakable(qt(line.text)).toHtmlEscaped()));
+        row->setFont(TextStyles::font(TextRole::caption));
+        row->setObjectName("evidenceLine");
+        column->addWidget(row);
+    }
+    column->addStretch(1);
+    area->setWidget(content);
+    return area;
+}
+
+// A toggle whose words wrap: names and rooms may be long and unbroken.
+QCheckBox* wrappingToggle(QVBoxLayout& column, const QString& words, const char* objectName) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    auto* box = new QCheckBox;
+    box->setObjectName(objectName);
+    box->setAccessibleName(words);
+    box->setChecked(true);
+    row->addWidget(box, 0, Qt::AlignTop);
+    QLabel* label = text(words, TextRole::body);
+    label->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Label"));
+    row->addWidget(label, 1);
+    column.addLayout(row);
+    return box;
+}
+
+} // namespace
+
+ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget target, QWidget* parent)
+    : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)), form_(new QWidget),
+      reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
+    setObjectName("reportSheet");
+    setWindowTitle(qt("Report " + target_.name));
+    setFixedWidth(sheetWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    form_->setFixedWidth(sheetWidth - 40);
+    auto* column = new QVBoxLayout(form_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(text(qt("Report " + target_.name), TextRole::headline));
+
+    reason_->setObjectName("reason");
+    for (const auto& [reason, word] : WordSet<ReportReason>::words) {
+        reason_->addItem(qt(std::string(label(reason))), static_cast<int>(reason));
+    }
+    auto* reasonRow = new QFormLayout;
+    reasonRow->addRow(QStringLiteral("What's wrong?"), reason_);
+    column->addLayout(reasonRow);
+
+    auto* noteColumn = new QVBoxLayout;
+    noteColumn->setSpacing(4);
+    QLabel* noteLabel = text(QStringLiteral("Anything else the operators should know? (optional)"), TextRole::caption);
+    SheetLook::makeSecondary(*noteLabel);
+    noteColumn->addWidget(noteLabel);
+    note_->setObjectName("note");
+    note_->setFixedHeight(60);
+    note_->setTabChangesFocus(true);
+    noteColumn->addWidget(note_);
+    column->addLayout(noteColumn);
+
+    if (!target_.evidence.empty()) {
+        includeMessages_ = wrappingToggle(
+            *column, qt(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)), "includeMessages");
+        QScrollArea* preview = evidencePreview(target_.evidence);
+        column->addWidget(preview);
+        QLabel* only = text(QStringLiteral("Only these messages are sent, and only to the server's operators."), TextRole::caption2);
+        SheetLook::makeSecondary(*only);
+        column->addWidget(only);
+        connect(includeMessages_, &QCheckBox::toggled, this, [preview, only](bool on) {
+            preview->setVisible(on);
+            only->setVisible(on);
+        });
+    }
+    if (!buddies_.isBlocked(target_.name)) {
+        alsoBlock_ = wrappingToggle(*column, qt("Also block " + target_.name), "alsoBlock");
+    }
+    column->addWidget(error_);
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Send Report"), "sendReport");
+    action_ = buttons.action;
+    column->addLayout(buttons.row);
+    outer->addWidget(form_);
+    action_->setDefault(true);
+    connect(action_, &QPushButton::clicked, this, &ReportSheet::send);
+}
+
+void ReportSheet::send() {
+    sending_ = true;
+    action_->setEnabled(false);
+    SheetLook::showError(*error_, std::nullopt);
+    const bool withEvidence = includeMessages_ != nullptr && includeMessages_->isChecked();
+    QPointer<ReportSheet> self(this);
+    operators_.report(target_.name, static_cast<ReportReason>(reason_->currentData().toInt()),
+                      note_->toPlainText().trimmed().toStdString(),
+                      withEvidence ? target_.evidence : std::vector<ReportedLine>{}, target_.room, std::nullopt,
+                      [self](const std::optional<std::string>& error) {
+                          if (!self) {
+                              return;
+                          }
+                          self->sending_ = false;
+                          self->action_->setEnabled(true);
+                          if (error) {
+                              SheetLook::showError(*self->error_, error);
+                              return;
+                          }
+                          // Asked for only now that the report is in, with the toggle on and no block yet.
+                          const bool wanted = self->alsoBlock_ != nullptr && self->alsoBlock_->isChecked();
+                          const bool block = AccountRules::blocksAfterReport(wanted, self->buddies_.isBlocked(self->target_.name));
+                          if (block) {
+                              self->buddies_.block(self->target_.name);
+                          }
+                          self->showThanks(block);
+                      });
+}
+
+void ReportSheet::showThanks(bool blocked) {
+    form_->hide();
+    layout()->removeWidget(form_);
+    auto* thanks = new QWidget;
+    thanks->setObjectName("thanks");
+    thanks->setFixedWidth(sheetWidth - 40);
+    auto* column = new QVBoxLayout(thanks);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* title = new QHBoxLayout;
+    auto* mark = new QLabel;
+    mark->setPixmap(Symbols::pixmap("checkmark.circle.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    title->addWidget(mark, 0, Qt::AlignTop);
+    title->addWidget(text(QStringLiteral("Thanks. The Velmorin operators will take a look."), TextRole::headline), 1);
+    column->addLayout(title);
+    if (blocked) {
+        QLabel* also = text(qt("You've also blocked " + target_.name + "."), TextRole::body);
+        also->setObjectName("alsoBlocked");
+        SheetLook::makeSecondary(*also);
+        column->addWidget(also);
+    }
+    QPushButton* done = SheetLook::addDoneRow(*this, *column);
+    layout()->addWidget(thanks);
+    action_->setDefault(false);
+    done->setDefault(true);
+}
+
+} // namespace velmorin

@@ -1,0 +1,167 @@
+#include "app/account/visible_to_sheet.hpp"
+
+#include "app/account/account_rules.hpp"
+#include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/operators.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+constexpr int sheetWidth = 400;
+
+} // namespace
+
+VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& operators, QWidget* parent)
+    : QDialog(parent), account_(account), buddies_(buddies), operators_(operators),
+      invisible_(new QCheckBox(QStringLiteral("Appear Offline"))), rows_(nullptr), name_(new QLineEdit),
+      buddiesMenu_(new QToolButton), add_(new QPushButton(QStringLiteral("Add"))), problem_(SheetLook::errorLine()) {
+    QVBoxLayout* column = SheetLook::sheetColumn(
+        *this, {"visibleToSheet", QStringLiteral("Visible To"), sheetWidth, 12, TextStyles::font(TextRole::headline)});
+    QLabel* about = SheetLook::wrappingLabel(
+        QStringLiteral("While you appear offline, these people still see you online, and can buzz and challenge you. "
+                       "Everyone else sees you signed off."),
+        TextStyles::font(TextRole::callout));
+    SheetLook::makeSecondary(*about);
+    column->addWidget(about);
+    invisible_->setObjectName("appearOffline");
+    column->addWidget(invisible_);
+    // Without the server's offer nothing changes, and the toggle shows the state it had.
+    connect(invisible_, &QCheckBox::clicked, this, [this](bool on) {
+        account_.requestInvisible(on);
+        invisible_->setChecked(account_.invisible());
+    });
+
+    auto* list = new QScrollArea;
+    list->setObjectName("visibleToList");
+    list->setMinimumHeight(140);
+    list->setWidgetResizable(true);
+    auto* content = new QWidget;
+    rows_ = new QVBoxLayout(content);
+    rows_->setContentsMargins(6, 6, 6, 6);
+    list->setWidget(content);
+    column->addWidget(list);
+
+    auto* addRow = new QHBoxLayout;
+    name_->setObjectName("name");
+    name_->setPlaceholderText(QStringLiteral("Screen name or Vel #"));
+    addRow->addWidget(name_, 1);
+    buddiesMenu_->setObjectName("buddiesMenu");
+    buddiesMenu_->setText(QStringLiteral("Buddies"));
+    buddiesMenu_->setPopupMode(QToolButton::InstantPopup);
+    buddiesMenu_->setMenu(new QMenu(buddiesMenu_));
+    addRow->addWidget(buddiesMenu_);
+    add_->setObjectName("add");
+    add_->setAutoDefault(false);
+    addRow->addWidget(add_);
+    column->addLayout(addRow);
+    problem_->setFont(TextStyles::font(TextRole::callout));
+    column->addWidget(problem_);
+    QPushButton* done = SheetLook::addDoneRow(*this, *column);
+
+    connect(name_, &QLineEdit::textChanged, this, [this] { add_->setEnabled(AccountRules::typedName(name_->text().toStdString()).has_value()); });
+    name_->installEventFilter(this);
+    connect(add_, &QPushButton::clicked, this, &VisibleToSheet::add);
+    connect(&account_, &Account::invisibleChanged, this, [this] { invisible_->setChecked(account_.invisible()); });
+    connect(&account_, &Account::visibleToChanged, this, [this] {
+        showList();
+        showSuggestions();
+    });
+    connect(&buddies_, &BuddyList::buddiesChanged, this, &VisibleToSheet::showSuggestions);
+    connect(&buddies_, &BuddyList::buddyChanged, this, &VisibleToSheet::showSuggestions);
+    connect(&operators_, &Operators::hostChanged, this, &VisibleToSheet::showSuggestions);
+    invisible_->setChecked(account_.invisible());
+    add_->setEnabled(false);
+    showList();
+    showSuggestions();
+    done->setDefault(true);
+}
+
+bool VisibleToSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == name_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            add();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void VisibleToSheet::showList() {
+    SheetLook::clear(*rows_);
+    const std::vector<BuddySummary>& listed = account_.visibleTo();
+    if (listed.empty()) {
+        QLabel* nobody = SheetLook::wrappingLabel(QStringLiteral("Nobody yet."), TextStyles::font(TextRole::body));
+        nobody->setObjectName("nobodyYet");
+        SheetLook::makeSecondary(*nobody);
+        rows_->addWidget(nobody);
+    }
+    for (const BuddySummary& entry : listed) {
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("entry:") + QString::number(entry.number));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+        line->addWidget(new AvatarIcon(Avatar{.emoji = entry.avatar, .icon = entry.icon, .size = 20,
+                                              .font = TextStyles::font(TextRole::body)}));
+        QLabel* name = SheetLook::wrappingLabel(QString::fromStdString(entry.name), TextStyles::font(TextRole::body));
+        name->setObjectName("entryName");
+        line->addWidget(name, 1);
+        auto* remove = new QPushButton(QStringLiteral("Remove"));
+        remove->setObjectName("remove");
+        remove->setAutoDefault(false);
+        connect(remove, &QPushButton::clicked, this, [this, name = entry.name] { change(name, false); });
+        line->addWidget(remove);
+        rows_->addWidget(row);
+    }
+    rows_->addStretch(1);
+}
+
+void VisibleToSheet::showSuggestions() {
+    const std::vector<std::string> names = AccountRules::visibleToSuggestions(
+        buddies_.buddies(), account_.visibleTo(), [this](const std::string& name) { return operators_.isHost(name); });
+    QMenu* menu = buddiesMenu_->menu();
+    menu->clear();
+    for (const std::string& name : names) {
+        // The name itself, never looked up as a text of the application.
+        QAction* item = menu->addAction(QString::fromStdString(name).replace(u'&', QStringLiteral("&&")));
+        connect(item, &QAction::triggered, this, [this, name] { change(name, true); });
+    }
+    buddiesMenu_->setVisible(!names.empty());
+}
+
+void VisibleToSheet::add() {
+    const std::optional<std::string> typed = AccountRules::typedName(name_->text().toStdString());
+    if (!typed) {
+        return;
+    }
+    change(*typed, true);
+    // Cleared at once, whatever the server then says.
+    name_->clear();
+}
+
+void VisibleToSheet::change(const std::string& name, bool visible) {
+    SheetLook::showError(*problem_, std::nullopt);
+    QPointer<VisibleToSheet> self(this);
+    account_.setVisibleTo(name, visible, [self](const std::optional<std::string>& error) {
+        if (self) {
+            SheetLook::showError(*self->problem_, error);
+        }
+    });
+}
+
+} // namespace velmorin
