@@ -1,7 +1,11 @@
 #pragma once
 // What the admin window and its panes are given of the session: the operators' model (queries,
 // actions, the operator flag, the service's own account), the account (its number), the session for
-// its state and the host it signed on to, and the timers that bound the wait for an answer.
+// its state and the host it signed on to, the timers that bound the wait for an answer, and the way to
+// the host chat with a member.
+#include <functional>
+#include <string>
+
 namespace velmorin {
 
 class Account;
@@ -15,6 +19,8 @@ struct AdminModels {
     // Read for its state, its state signal and its server's host only.
     const ChatClient& session;
     Timers& timers;
+    // Opens the host chat with a member, by lower-cased name; nothing where no window can open.
+    std::function<void(const std::string& member)> openHostChat;
 };
 
 } // namespace velmorin

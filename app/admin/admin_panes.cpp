@@ -1,7 +1,10 @@
 #include "app/admin/admin_panes.hpp"
 
+#include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/admin_invites_pane.hpp"
 #include "app/admin/admin_server_pane.hpp"
+
+#include "clientkit/session/chat_client.hpp"
 
 #include <QWidget>
 
@@ -10,6 +13,13 @@ namespace {
 
 // The panes still to come show nothing.
 QWidget* emptyPane(AdminPaneContext&) { return new QWidget; }
+
+QWidget* inboxPane(AdminPaneContext& context) {
+    const ChatClient& session = context.models.session;
+    return new AdminInboxPane({.operators = context.models.operators,
+                               .signedOn = [&session] { return session.state() == ChatClient::State::signedOn; },
+                               .openChat = context.models.openHostChat});
+}
 
 QWidget* invitesPane(AdminPaneContext& context) { return new AdminInvitesPane(context.models); }
 
@@ -23,7 +33,7 @@ namespace AdminPanes {
 const std::vector<AdminPaneRow>& rows() {
     static const std::vector<AdminPaneRow> table{
         {AdminPane::reports, "Reports", "exclamationmark.bubble", emptyPane},
-        {AdminPane::inbox, "Inbox", "tray", emptyPane},
+        {AdminPane::inbox, "Inbox", "tray", inboxPane},
         {AdminPane::members, "Members", "person.2", emptyPane},
         {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", emptyPane},
         {AdminPane::media, "Pictures", "photo.on.rectangle", emptyPane},

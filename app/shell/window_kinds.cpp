@@ -1,5 +1,6 @@
 // The table of windows: each kind's identifier, shape, title, size, whether it comes back at the next
 // start, and how its content is made.
+#include "app/account/report_sheet.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/admin/host_chat_window.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
@@ -15,7 +16,10 @@
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_services.hpp"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace velmorin {
 namespace {
@@ -57,8 +61,22 @@ QWidget* profileContent(WindowContext& context, const std::optional<std::string>
     if (!key) {
         return new QWidget;
     }
-    // The report sheet is not built yet: reporting from a profile does nothing until it is.
-    return new ProfileWindow(SessionModels::profileWindow(context.client), opener(context.windows), {}, *key);
+    ProfileWindow::Models models = SessionModels::profileWindow(context.client);
+    BuddyList& buddies = models.buddyList;
+    Operators& operators = models.operators;
+    // The report sheet hangs off the profile's own window.
+    auto host = std::make_shared<QPointer<QWidget>>();
+    auto* window = new ProfileWindow(
+        models, opener(context.windows),
+        [host, &buddies, &operators](const ReportTarget& target) {
+            auto* sheet = new ReportSheet(buddies, operators, target, *host ? (*host)->window() : nullptr);
+            sheet->setAttribute(Qt::WA_DeleteOnClose);
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->open();
+        },
+        *key);
+    *host = window;
+    return window;
 }
 
 // Without a value the search starts from an empty text.
@@ -108,7 +126,10 @@ QWidget* chatLogsContent(WindowContext& context, const std::optional<std::string
 }
 
 QWidget* adminContent(WindowContext& context, const std::optional<std::string>&) {
-    return new AdminWindow(SessionModels::admin(context.client));
+    AdminModels models = SessionModels::admin(context.client);
+    WindowRegistry& windows = context.windows;
+    models.openHostChat = [&windows](const std::string& member) { windows.open("hostchat", member); };
+    return new AdminWindow(models);
 }
 
 } // namespace
