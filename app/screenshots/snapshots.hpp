@@ -1,8 +1,12 @@
 #pragma once
 // Screenshot mode: "--snapshots <folder>" renders the demonstration scenes into the folder and ends.
 // "--colorway <id>" and "--skin <package>" choose the look of the pictures, "--dark" draws them dark.
+#include "protocol/records/members/member_summary.hpp"
+
+#include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +19,7 @@ class QTemporaryDir;
 
 namespace velmorin {
 
+class ChatClient;
 class UserDefaults;
 
 struct Snapshots {
@@ -52,6 +57,24 @@ struct Snapshots {
     // named a readable file; keep it for as long as the mode runs.
     static std::unique_ptr<SkinFolder> isolateSettings(UserDefaults& defaults,
                                                        const std::vector<std::string>& arguments);
+    // The demonstration content (demo_data.cpp); every name and address in it is invented.
+    struct Lobby {
+        std::string category;
+        std::string name;
+        std::string topic;
+        std::string scene;
+        int64_t count = 0;
+    };
+    // The rows of the demonstration session's room directory.
+    static const std::vector<Lobby>& hubLobbies();
+    // Three White Pages rows.
+    static const std::vector<MemberSummary>& demoResults();
+    // A new session over the given settings, never connected, filled with a member who is signed on
+    // and busy; each scene takes a fresh one.
+    static std::unique_ptr<ChatClient> demoClient(UserDefaults& defaults);
+    // A 640 by 400 picture of sky, sun and two hills.
+    static QImage sampleLandscape();
+
     // Renders the scenes and ends the process.
     static void run(const QString& directory);
 };
