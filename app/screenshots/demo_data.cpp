@@ -12,6 +12,9 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/sample_state.hpp"
+#include "protocol/wire/capability.hpp"
+#include "protocol/wire/connection_constants.hpp"
 
 #include <QColorSpace>
 #include <QPainter>
@@ -89,12 +92,20 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
                                                           std::make_unique<RunningApps>(), stillTimers);
     auto client = std::make_unique<ChatClient>(std::move(environment));
     ChatClient& c = *client;
+    SampleState::holdRequests(c);
     const Date now = std::chrono::system_clock::now();
     const auto daysAgo = [now](int days) { return millisecondsOf(now - std::chrono::hours(24 * days)); };
 
+    SampleState::setState(c, ChatClient::State::signedOn);
     c.account().setScreenName("sk8rgrrl");
     c.account().setAccountNumber(10001);
+    SampleState::setEncrypted(c, true);
+    // Made before the version is set, so its server text is the new session's empty one.
+    SampleState::setStats(c, PublicStats{.online = 42, .away = 7, .accounts = 318, .rooms = 5, .chatting = 23,
+                                         .peakOnline = 61, .uptime = 86'400, .server = c.serverVersion()});
+    SampleState::setServerVersion(c, "velmorind " + VelmorinVersion::display());
     c.account().setMyStatus(Status::online);
+    SampleState::setServerCapabilities(c, std::vector<std::string>(Capability::all.begin(), Capability::all.end()));
     c.rooms().setMyProps({Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85},
                           Prop{.emoji = "\U0001F451", .x = 0.75, .y = 0.35, .size = 1.5}});
     c.rooms().setWardrobe({

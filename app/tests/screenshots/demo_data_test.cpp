@@ -4,7 +4,9 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/sample_state.hpp"
 
 #include <QColor>
 
@@ -16,8 +18,16 @@ struct DemoSession : ::testing::Test {
     std::unique_ptr<ChatClient> client = Snapshots::demoClient(*defaults);
 };
 
-TEST_F(DemoSession, TheMember) {
+TEST_F(DemoSession, TheMemberIsSignedOnWithTheServersValues) {
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
     EXPECT_EQ(client->account().screenName(), "sk8rgrrl");
+    EXPECT_TRUE(client->isEncrypted());
+    ASSERT_TRUE(client->stats().has_value());
+    EXPECT_EQ(client->stats()->online, 42);
+    EXPECT_EQ(client->stats()->server, "") << "the statistics were made before the version was set";
+    EXPECT_TRUE(client->serverVersion().starts_with("velmorind "));
+    EXPECT_FALSE(client->serverSupports("admin"));
+    EXPECT_TRUE(client->serverSupports("rooms"));
     EXPECT_EQ(client->buddyList().numbers().at("xxfoxxx"), 10042);
 }
 
@@ -67,6 +77,28 @@ TEST_F(DemoSession, TheLobbyIsJoinedWithBalloonsThatNeverFade) {
     for (const auto& [key, balloon] : lobby.balloons) {
         EXPECT_GT(balloon.at, inAHundredYears) << key;
     }
+}
+
+TEST_F(DemoSession, RequestsWaitAsOnASilentServer) {
+    bool answered = false;
+    client->account().setVisibleTo("n00b", true, [&answered](const std::optional<std::string>&) { answered = true; });
+    auto plain = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get()});
+    bool plainAnswered = false;
+    plain->account().setVisibleTo("n00b", true, [&](const std::optional<std::string>&) { plainAnswered = true; });
+    EXPECT_TRUE(testing::eventually([&] { return plainAnswered; })) << "without a connection a request fails at once";
+    EXPECT_FALSE(answered);
+}
+
+TEST_F(DemoSession, TheSampleStateSetsWhatOnlyTheServerSets) {
+    const QDateTime at = QDateTime::currentDateTimeUtc().addMSecs(2400);
+    SampleState::setReconnect(*client, "The server is restarting.", at);
+    SampleState::setVisibleTo(*client, {BuddySummary{.name = "n00b"}});
+    SampleState::setAdminWaiting(*client, AdminWaiting{.reports = 3, .pictures = 2});
+    EXPECT_EQ(client->reconnectReason(), "The server is restarting.");
+    EXPECT_EQ(client->nextReconnectAt(), at);
+    ASSERT_EQ(client->account().visibleTo().size(), 1U);
+    EXPECT_EQ(client->account().visibleTo()[0].name, "n00b");
+    EXPECT_EQ(client->operators().adminWaiting().reports, 3);
 }
 
 TEST(DemoValues, WhitePagesRows) {
