@@ -1,23 +1,111 @@
 #include "app/screenshots/snapshots.hpp"
 
+#include "clientkit/appearance/skin_store.hpp"
 #include "clientkit/platform/user_defaults.hpp"
+#include "protocol/records/appearance/appearance_text.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <exception>
 #include <iterator>
 
 namespace velmorin {
 
-std::optional<QString> Snapshots::requestedDirectory(const std::vector<std::string>& arguments) {
-    const auto flag = std::find(arguments.begin(), arguments.end(), "--snapshots");
+std::optional<std::string> Snapshots::optionValue(const std::vector<std::string>& arguments,
+                                                  std::string_view option) {
+    const auto flag = std::find(arguments.begin(), arguments.end(), option);
     if (flag == arguments.end() || std::next(flag) == arguments.end()) {
         return std::nullopt;
     }
-    return QString::fromStdString(*std::next(flag));
+    return *std::next(flag);
 }
 
-void Snapshots::isolateSettings(UserDefaults& defaults) { defaults.isolate(); }
+std::optional<QString> Snapshots::requestedDirectory(const std::vector<std::string>& arguments) {
+    const auto value = optionValue(arguments, "--snapshots");
+    if (!value) {
+        return std::nullopt;
+    }
+    // Each "wrote" line then names a path that holds from any folder.
+    return QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromStdString(*value)));
+}
+
+const std::map<std::string, Snapshots::Neutral>& Snapshots::neutralDefaults() {
+    static const std::map<std::string, Neutral> table{
+        {"screenName", std::string()},
+        {"server", std::string("localhost")},
+        {"avatar", std::string("\U0001F60E")},
+        {"savePassword", true},
+        {"encrypted", true},
+        {"awayMessage", std::string("brb, microwaving leftover noodles")},
+        {"transcripts.ims", true},
+        {"transcripts.rooms", false},
+        {"transcripts.timestamps", true},
+        {"transcripts.folder", std::string("/home/you/Documents/Velmorin Logs")},
+        {"chat.showTimestamps", true},
+        {"plugins.aim", false},
+    };
+    return table;
+}
+
+std::string Snapshots::appearanceJson(const std::optional<std::string>& colorway,
+                                      const std::optional<std::string>& skin) {
+    Appearance appearance;
+    appearance.colorway = colorway;
+    appearance.skin = skin;
+    return appearanceText(appearance).value_or("{}");
+}
+
+Snapshots::SkinFolder::SkinFolder()
+    : folder_(std::make_unique<QTemporaryDir>(QDir::tempPath() + "/velmorin-snapshot-skins-XXXXXX")) {
+    if (folder_->isValid()) {
+        SkinStore::folderOverride = std::filesystem::path(folder_->path().toStdString()) / "Skins";
+    }
+}
+
+Snapshots::SkinFolder::~SkinFolder() {
+    if (folder_->isValid()) {
+        SkinStore::folderOverride.reset();
+    }
+}
+
+bool Snapshots::SkinFolder::isValid() const { return folder_->isValid(); }
+
+QString Snapshots::SkinFolder::path() const { return folder_->path(); }
+
+std::unique_ptr<Snapshots::SkinFolder> Snapshots::isolateSettings(UserDefaults& defaults,
+                                                                  const std::vector<std::string>& arguments) {
+    defaults.isolate();
+    for (const auto& [key, value] : neutralDefaults()) {
+        std::visit([&defaults, &key](const auto& v) { defaults.set(key, v); }, value);
+    }
+    std::unique_ptr<SkinFolder> skins;
+    std::optional<std::string> skin;
+    if (const auto package = optionValue(arguments, "--skin")) {
+        QFile file(QString::fromStdString(*package));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            skins = std::make_unique<SkinFolder>();
+            if (skins->isValid()) {
+                try {
+                    const std::filesystem::path folder(skins->path().toStdString());
+                    const auto installed = SkinStore::install(
+                        ByteView(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size())),
+                        SkinStore::folder(), folder / "Sound Packs",
+                        [](ByteView) -> std::optional<std::string> { return std::nullopt; });
+                    skin = installed.skin.id;
+                } catch (const std::exception&) {
+                    // A package that does not install leaves the pictures without a skin.
+                }
+            }
+        }
+    }
+    defaults.setJsonText("appearance", appearanceJson(optionValue(arguments, "--colorway"), skin));
+    return skins;
+}
 
 void Snapshots::run(const QString&) {
     // The demonstration scenes come with their own windows; until then the run ends at once.

@@ -1,21 +1,80 @@
 #pragma once
 // Screenshot mode: "--snapshots <folder>" renders the demonstration scenes into the folder and ends.
+// "--colorway <id>" and "--skin <package>" choose the look of the pictures, "--dark" draws them dark.
+#include "protocol/records/members/member_summary.hpp"
+
+#include <QImage>
 #include <QString>
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
+
+class QTemporaryDir;
 
 namespace velmorin {
 
+class ChatClient;
 class UserDefaults;
 
 struct Snapshots {
-    // The argument after the first "--snapshots"; absent when it is missing or last.
+    // The element after the first occurrence of the option, even one beginning with "--"; the
+    // program's own path counts as an element. Absent when the option is missing or last.
+    static std::optional<std::string> optionValue(const std::vector<std::string>& arguments,
+                                                  std::string_view option);
+    // The value of "--snapshots" as an absolute folder, relative paths against the working folder.
     static std::optional<QString> requestedDirectory(const std::vector<std::string>& arguments);
-    // The member's settings give way to neutral ones kept only in memory, in the object the session
-    // already holds.
-    static void isolateSettings(UserDefaults& defaults);
+
+    using Neutral = std::variant<std::string, bool>;
+    // The settings every picture shows in place of the member's own.
+    static const std::map<std::string, Neutral>& neutralDefaults();
+    // The JSON of the pictures' appearance: only the colorway and skin given, unchecked.
+    static std::string appearanceJson(const std::optional<std::string>& colorway,
+                                      const std::optional<std::string>& skin);
+
+    // Where a skin given with "--skin" is installed for the run: a private folder the skin store
+    // reads in place of the member's, removed with this object.
+    class SkinFolder {
+    public:
+        SkinFolder();
+        ~SkinFolder();
+        SkinFolder(const SkinFolder&) = delete;
+        SkinFolder& operator=(const SkinFolder&) = delete;
+        bool isValid() const;
+        QString path() const;
+
+    private:
+        std::unique_ptr<QTemporaryDir> folder_;
+    };
+
+    // The settings the session already holds stop being saved, and the neutral values and the
+    // appearance of the command line lie over the member's. Returns the skin folder when "--skin"
+    // named a readable file; keep it for as long as the mode runs.
+    static std::unique_ptr<SkinFolder> isolateSettings(UserDefaults& defaults,
+                                                       const std::vector<std::string>& arguments);
+    // The demonstration content (demo_data.cpp); every name and address in it is invented.
+    struct Lobby {
+        std::string category;
+        std::string name;
+        std::string topic;
+        std::string scene;
+        int64_t count = 0;
+    };
+    // The rows of the demonstration session's room directory.
+    static const std::vector<Lobby>& hubLobbies();
+    // Three White Pages rows.
+    static const std::vector<MemberSummary>& demoResults();
+    // A new session over the given settings, never connected, filled with a member who is signed on
+    // and busy; each scene takes a fresh one.
+    static std::unique_ptr<ChatClient> demoClient(UserDefaults& defaults);
+    // A 640 by 400 picture of sky, sun and two hills.
+    static QImage sampleLandscape();
+
     // Renders the scenes and ends the process.
     static void run(const QString& directory);
 };

@@ -26,7 +26,8 @@ std::vector<QString> StartUpRules::openedItems(const std::vector<std::string>& a
         const QString argument = QString::fromStdString(arguments[index]);
         if (argument.startsWith(u'-')) {
             // The options that take a value; Qt's own were taken off before.
-            if (argument == QLatin1String("--snapshots")) {
+            if (argument == QLatin1String("--snapshots") || argument == QLatin1String("--colorway") ||
+                argument == QLatin1String("--skin")) {
                 ++index;
             }
             continue;

@@ -85,7 +85,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     // 8. Screenshot mode: the settings the session already holds become neutral and volatile.
     screenshotDirectory_ = Snapshots::requestedDirectory(arguments_);
     if (screenshotDirectory_) {
-        Snapshots::isolateSettings(defaults_);
+        snapshotSkins_ = Snapshots::isolateSettings(defaults_, arguments_);
         publishLooks(AppearanceStore::shared(), this);
         QTimer::singleShot(0, this, [directory = *screenshotDirectory_] { Snapshots::run(directory); });
         return;
@@ -121,6 +121,10 @@ VelmorinApp::~VelmorinApp() {
 }
 
 void VelmorinApp::start() {
+    // The scenes are the only windows of screenshot mode, and its options are no items to open.
+    if (inScreenshotMode()) {
+        return;
+    }
     windows_->open(WindowKind::all().front().id);
     QTimer::singleShot(0, this, [this] { delegate_->didFinishLaunching(); });
     openItems(StartUpRules::openedItems(arguments_));

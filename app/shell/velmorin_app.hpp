@@ -1,6 +1,8 @@
 #pragma once
 // The application object: its constructor is the whole start-up, in order, before any window
 // exists; start() then opens the main window and finishes launching.
+#include "app/screenshots/snapshots.hpp"
+
 #include <QObject>
 #include <QString>
 
@@ -60,6 +62,8 @@ private:
     std::unique_ptr<WindowRegistry> windows_;
     std::unique_ptr<AppMenus> menus_;
     std::optional<QString> screenshotDirectory_;
+    // Screenshot mode's private skins folder, removed when the application ends.
+    std::unique_ptr<Snapshots::SkinFolder> snapshotSkins_;
     bool quitting_ = false;
 };
 

@@ -162,18 +162,12 @@ TEST(StartUp, CommandLine) {
     EXPECT_TRUE(StartUpRules::printsMenus(Args{"velmorin", "--print-menus"}));
     EXPECT_FALSE(StartUpRules::printsMenus(Args{"velmorin", "--print-menus=1"}));
     const auto items = StartUpRules::openedItems(
-        Args{"velmorin", "--snapshots", "/tmp/s", "velmorin://add/ada", "--print-menus", "/tmp/Retro.velskin"});
+        Args{"velmorin", "--snapshots", "/tmp/s", "velmorin://add/ada", "--print-menus", "/tmp/Retro.velskin",
+             "--skin", "/tmp/Other.velskin", "--colorway", "/tmp/colorway"});
     ASSERT_EQ(items.size(), 2U);
     EXPECT_EQ(items[0], "velmorin://add/ada");
     EXPECT_EQ(items[1], "file:///tmp/Retro.velskin");
     EXPECT_NE(StartUpRules::startLine("Debian GNU/Linux 12").find(" started on Debian GNU/Linux 12"), std::string::npos);
-}
-
-TEST(StartUp, IsolatingSettingsEmptiesTheObjectTheSessionHolds) {
-    auto defaults = UserDefaults::inMemory();
-    defaults->set("screenName", "Ada");
-    Snapshots::isolateSettings(*defaults);
-    EXPECT_FALSE(defaults->contains("screenName"));
 }
 
 } // namespace

@@ -169,11 +169,9 @@ QString UserDefaults::standardPath() {
 }
 
 void UserDefaults::isolate() {
-    const std::vector<std::string> previous = keys();
-    store_ = std::make_unique<Store>();
-    for (const std::string& key : previous) {
-        emit changed(QString::fromStdString(key));
-    }
+    // The values stay as read; only the file is let go, so nothing set from now on reaches it.
+    store_->path.clear();
+    store_->unwritable = false;
 }
 
 std::unique_ptr<UserDefaults> UserDefaults::inMemory() {

@@ -57,7 +57,7 @@ public:
     // Fails (returns false, changes nothing) when the text is not JSON or nests deeper than settings do.
     bool setJsonText(std::string_view key, std::string_view json);
     void remove(std::string_view key);
-    // From now on keeps values in memory only, starting empty; the file stays as it was.
+    // From now on keeps values in memory only, starting from those read; the file stays as it was.
     void isolate();
     // Every key, for moving settings between installations.
     std::vector<std::string> keys() const;

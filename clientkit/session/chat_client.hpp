@@ -397,6 +397,9 @@ private:
     void forgetDeletedAccount();
     void rememberRecoveryNudgeDismissed(int64_t accountNumber);
 
+    // Screenshot mode fills a session that never connects (sample_state.hpp).
+    friend struct SampleState;
+
     // Stores the value; notifies only when it differs from the current one.
     template <class T>
     void assign(T& member, const T& value, void (ChatClient::*signal)()) {
@@ -459,6 +462,8 @@ private:
     int64_t nextRequestID_ = 1;
     // History pages the running catch-up has asked for; it stops at IMRules::mostHistoryPages.
     int historyPagesAsked_ = 0;
+    // A sample session's requests wait unanswered instead of failing for want of a connection.
+    bool holdsRequests_ = false;
 };
 
 } // namespace velmorin

@@ -206,6 +206,9 @@ void ChatClient::sendTagged(int64_t id, const ClientMessage& message, PendingRep
 void ChatClient::request(const ClientMessage& message, ReplyHandler onReply, LostHandler onLost) {
     const int64_t id = nextRequestID_++;
     if (connection_ == nullptr) {
+        if (holdsRequests_) {
+            return;
+        }
         // No reply can come: say so once, after the caller's own call has returned.
         if (onLost) {
             QTimer::singleShot(0, this, std::move(onLost));
@@ -217,7 +220,9 @@ void ChatClient::request(const ClientMessage& message, ReplyHandler onReply, Los
 
 void ChatClient::ask(const ClientMessage& message, AskHandler done) {
     if (connection_ == nullptr) {
-        done(std::nullopt);
+        if (!holdsRequests_) {
+            done(std::nullopt);
+        }
         return;
     }
     // Whatever comes is the caller's to judge, the session's own stand-in refusals included.

@@ -306,6 +306,8 @@ signals:
     void firstSignOnInterestsChanged();
 
 private:
+    friend struct SampleState;
+
     // The end of a sign-on makes the member visible again, on the outside networks too.
     void invisibleEnded();
 

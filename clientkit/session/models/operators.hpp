@@ -107,6 +107,8 @@ signals:
     void operatorNoticeChanged();
 
 private:
+    friend struct SampleState;
+
     ChatClient& session_;
 };
 
