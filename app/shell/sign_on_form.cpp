@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "build_info.hpp"
@@ -105,9 +106,8 @@ void SignOnForm::build() {
     form->addRow(nameLabel_, name_);
     password_ = field("password", QLineEdit::Password);
     form->addRow(QStringLiteral("Password"), password_);
-    code_ = field("code");
-    code_->setPlaceholderText(QStringLiteral("123 456"));
-    code_->setFont(TextStyles::monospaced(13));
+    code_ = new SignInCodeField(QStringLiteral("Code"));
+    code_->setObjectName("code");
     auto* codeLabel = new QLabel(QStringLiteral("Code"));
     form->addRow(codeLabel, code_);
     codeRow_ = {codeLabel, code_};
