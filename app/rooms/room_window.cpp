@@ -208,7 +208,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     auto* bottomLayout = new QVBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
     bottomLayout->setSpacing(0);
-    links_ = LinkWarning::forSession(this, models_.session);
+    links_ = new LinkWarning(this, models_.server);
     log_ = new ChatLog(defaults_, *links_, bottom);
     bottomLayout->addWidget(log_, 1);
     auto* divider = new QFrame(bottom);

@@ -6,6 +6,7 @@
 // closes. It asks about the first prop offer queued when that offer was made in its room.
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/scene_view.hpp"
+#include "app/widgets/link_warning.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +46,8 @@ public:
         // The session's state (for the reconnecting banner) and its server (for the links in the log).
         ChatClient& session;
         SceneView::Clock clock;
+        // The signed-on server, for the gate of the log's links.
+        LinkWarning::ServerSource server;
     };
 
     RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey,

@@ -72,7 +72,8 @@ RoomWindow::Models roomWindow(ChatClient& client) {
             .buddyList = client.buddyList(),
             .account = client.account(),
             .session = client,
-            .clock = SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }}};
+            .clock = SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }},
+            .server = server(client)};
 }
 
 DirectoryWindow::Models directoryWindow(ChatClient& client) { return {.rooms = client.rooms(), .session = client}; }

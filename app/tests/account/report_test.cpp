@@ -5,6 +5,7 @@
 #include "app/account/report_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/im_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/account/account_test_support.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -134,9 +135,7 @@ TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
     grace.conversations().sendIM("Ada", "second", {});
     ASSERT_TRUE(soon([&] { return client->conversations().evidence("grace", 20).size() == 2; }));
     WindowRegistry windows(*client, *defaults);
-    IMWindow im(IMWindow::Models{client->conversations(), client->buddyList(), client->account(), client->operators(),
-                                 client->apps(), client->encryption(), LinkWarning::sessionServer(*client)},
-                *defaults, windows, "Grace");
+    IMWindow im(SessionModels::imWindow(*client), *defaults, windows, "Grace");
     im.show();
     emit im.infoMenu().aboutToShow();
     QAction* item = nullptr;

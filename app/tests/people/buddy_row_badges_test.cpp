@@ -3,6 +3,7 @@
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/widgets/classic_badge.hpp"
@@ -50,7 +51,7 @@ TEST_F(BuddyRowsPictureTest, RowsWithMarksLightAndDark) {
     Networks networks;
     testing::saveLightAndDark(
         [&]() -> std::unique_ptr<QWidget> {
-            auto list = std::make_unique<BuddyListWindow>(*ada, networks, *defaults, windows);
+            auto list = std::make_unique<BuddyListWindow>(SessionModels::buddyListWindow(*ada), *ada, networks, *defaults, windows);
             list->resize(300, 400);
             return list;
         },

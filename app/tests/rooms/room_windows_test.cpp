@@ -8,6 +8,7 @@
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -56,7 +57,8 @@ protected:
                 .buddyList = member->buddyList(),
                 .account = member->account(),
                 .session = *member,
-                .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }}};
+                .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }},
+                .server = SessionModels::server(*member)};
     }
 
     // Ada's window for a room she has entered.
