@@ -41,8 +41,17 @@ WindowRegistry::~WindowRegistry() {
     }
 }
 
+std::optional<std::string> WindowKind::keyFor(const std::optional<std::string>& value) const {
+    // A single window is one window whatever value it is asked with.
+    if (shape != Shape::group || !value) {
+        return shape == Shape::group ? value : std::nullopt;
+    }
+    return sameValue != nullptr ? sameValue(*value) : *value;
+}
+
 QWidget* WindowRegistry::find(const std::string& id, const std::optional<std::string>& value) const {
-    const auto it = open_.find({id, value});
+    const WindowKind* kind = WindowKind::find(id);
+    const auto it = open_.find({id, kind != nullptr ? kind->keyFor(value) : value});
     return it == open_.end() ? nullptr : it->second.data();
 }
 
@@ -61,8 +70,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     if (kind == nullptr) {
         return nullptr;
     }
-    // A single window is one window whatever value it is asked with.
-    const std::optional<std::string> key = kind->shape == WindowKind::Shape::group ? value : std::nullopt;
+    const std::optional<std::string> key = kind->keyFor(value);
     if (QWidget* existing = find(id, key)) {
         existing->showNormal();
         existing->raise();

@@ -44,6 +44,12 @@ struct WindowKind {
     // Whether the window is a candidate for coming back at the next start.
     bool restores;
     std::function<QWidget*(WindowContext&, const std::optional<std::string>& value)> content;
+    // For kinds whose values name one thing in several spellings (a member's name in any case): the
+    // spelling a window is kept and made under. None keeps the value as it is.
+    std::string (*sameValue)(const std::string& value) = nullptr;
+
+    // The value a window of this kind is kept under: none for a single window.
+    std::optional<std::string> keyFor(const std::optional<std::string>& value) const;
 
     // The kinds in declaration order; the first is the window opened at start.
     static const std::vector<WindowKind>& all();

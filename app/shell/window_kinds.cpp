@@ -15,6 +15,7 @@
 #include "app/frame/window_registry.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_services.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -55,6 +56,9 @@ QWidget* aimInfoContent(WindowContext& context, const std::optional<std::string>
 std::function<void(const std::string&, const std::optional<std::string>&)> opener(WindowRegistry& windows) {
     return [&windows](const std::string& kind, const std::optional<std::string>& value) { windows.open(kind, value); };
 }
+
+// A member is one member whatever the case of the name they are opened by.
+std::string memberKey(const std::string& name) { return unicode::lowercased(name); }
 
 // One window per member key; without a key there is nothing to show.
 QWidget* profileContent(WindowContext& context, const std::optional<std::string>& key) {
@@ -143,7 +147,7 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent},
         {"room", Shape::group, "Chat", {860, 640}, false, roomContent},
-        {"profile", Shape::group, "Info", {380, 440}, false, profileContent},
+        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, memberKey},
         {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         {"find", Shape::group, "Find People", {460, 560}, false, findContent},

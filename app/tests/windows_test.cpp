@@ -60,6 +60,10 @@ TEST_F(WindowsTest, GroupsOpenOneWindowPerValueAndSinglesOneInAll) {
     EXPECT_EQ(windows->open("find")->windowTitle(), "Find People");
     EXPECT_EQ(windows->open("chatlogs", "ignored"), windows->open("chatlogs"));
     EXPECT_EQ(windows->open("nonsense"), nullptr);
+    // A member's profile is one window whatever the case of the name it is opened by.
+    QWidget* profile = windows->open("profile", "GRACE");
+    EXPECT_EQ(windows->open("profile", "grace"), profile);
+    EXPECT_EQ(windows->find("profile", "Grace"), profile);
 
     im->close();
     QWidget* again = windows->open("im", "ada");
