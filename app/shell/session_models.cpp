@@ -8,11 +8,20 @@
 #include "protocol/wire/capability.hpp"
 
 #include <QPointer>
-#include "clientkit/platform/timers.hpp"
 
 #include <chrono>
 
 namespace velmorin::SessionModels {
+namespace {
+
+// The windows' waits and ticks run on the system's clock. Kept to the end of the process: the windows
+// given it may close after main() returns.
+SystemTimers& systemTimers() {
+    static SystemTimers& timers = *new SystemTimers;
+    return timers;
+}
+
+} // namespace
 
 IMWindow::Models imWindow(ChatClient& client) {
     return {.conversations = client.conversations(),
@@ -40,9 +49,7 @@ LinkWarning::ServerSource server(const ChatClient& client) {
 }
 
 AdminModels admin(ChatClient& client) {
-    // The panes' waits for the server's answers run on the system's clock.
-    static SystemTimers timers;
-    return {.operators = client.operators(), .account = client.account(), .session = client, .timers = timers};
+    return {.operators = client.operators(), .account = client.account(), .session = client, .timers = systemTimers()};
 }
 
 ProfileWindow::Models profileWindow(ChatClient& client) {
@@ -66,13 +73,11 @@ FindPeopleWindow::Models findPeopleWindow(ChatClient& client) {
 
 // The scene ticks on the system's timers and reads the wall clock.
 RoomWindow::Models roomWindow(ChatClient& client) {
-    // Kept to the end of the process: the windows made from it may close after main() returns.
-    static SystemTimers& timers = *new SystemTimers;
     return {.rooms = client.rooms(),
             .buddyList = client.buddyList(),
             .account = client.account(),
             .session = client,
-            .clock = SceneView::Clock{.timers = timers, .now = [] { return std::chrono::system_clock::now(); }},
+            .clock = SceneView::Clock{.timers = systemTimers(), .now = [] { return std::chrono::system_clock::now(); }},
             .server = server(client)};
 }
 
