@@ -91,7 +91,11 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* code = new QRCodeView(setup_->link, 5);
     code->setObjectName("setupCode");
     code->setAccessibleName(QStringLiteral("QR code for the setup key"));
+    int besideCode = turnOnWidth - 40;
     if (code->hasCode()) {
+        // The code keeps its whole size, so a scanner sees every module and the quiet zone.
+        code->setFixedSize(code->sizeHint());
+        besideCode -= code->width() + row->spacing();
         row->addWidget(code, 0, Qt::AlignTop);
     } else {
         delete code;
@@ -116,6 +120,8 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
         copy->setText(QStringLiteral("Copied"));
     });
     side->addWidget(copy, 0, Qt::AlignLeft);
+    QPushButton* link = nullptr;
+    bool linkBelow = false;
     if (AccountRules::opensSetupLink(setup_->link)) {
         auto* open = new QPushButton(QStringLiteral("Open in Password App"));
         open->setObjectName("openSetupLink");
@@ -127,11 +133,19 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
                 platform->open(QUrl(QString::fromStdString(setup_->link), QUrl::StrictMode));
             }
         });
-        side->addWidget(open, 0, Qt::AlignLeft);
+        // Beside a long link's larger code there is no room for it: it goes under the code.
+        linkBelow = open->sizeHint().width() > besideCode;
+        if (!linkBelow) {
+            side->addWidget(open, 0, Qt::AlignLeft);
+        }
+        link = open;
     }
     side->addStretch(1);
     row->addLayout(side, 1);
     column->addLayout(row);
+    if (link != nullptr && linkBelow) {
+        column->addWidget(link, 0, Qt::AlignLeft);
+    }
     column->addSpacing(4);
     column->addWidget(text(QStringLiteral("Then enter the code it shows:")));
     code_ = new SignInCodeField(codeLabel);

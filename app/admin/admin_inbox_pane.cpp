@@ -108,6 +108,11 @@ void AdminInboxPane::load() {
     });
 }
 
+void AdminInboxPane::preview(std::vector<HostConversation> conversations) {
+    loaded_ = true;
+    showConversations(std::move(conversations));
+}
+
 void AdminInboxPane::showConversations(std::vector<HostConversation> conversations) {
     conversations_ = std::move(conversations);
     list_->clear();

@@ -34,6 +34,8 @@ public:
     explicit AdminInboxPane(Models models, QWidget* parent = nullptr);
 
     void load();
+    // Shows these conversations as loaded, without asking the server (screenshots).
+    void preview(std::vector<HostConversation> conversations);
     bool isLoaded() const { return loaded_; }
     const std::vector<HostConversation>& conversations() const { return conversations_; }
     QListWidget& list() const { return *list_; }

@@ -1,7 +1,6 @@
 #include "app/frame/window_registry.hpp"
 
 #include "app/appearance/colorway_frame.hpp"
-#include "app/shell/app_menus.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/outside/networks.hpp"
 
@@ -94,8 +93,8 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
         }
     });
     window->setCentralWidget(new ColorwayFrame(content));
-    if (menus_ != nullptr) {
-        menus_->addTo(*window->menuBar());
+    if (fillMenus_) {
+        fillMenus_(*window->menuBar());
     }
     window->resize(kind->size.expandedTo(window->minimumSizeHint()));
     open_[{id, key}] = window;

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+class QMenuBar;
 class QWidget;
 
 namespace velmorin {
 
-class AppMenus;
 class ChatClient;
 class Networks;
 class UserDefaults;
@@ -67,8 +67,9 @@ public:
 
     Networks& networks() const { return networks_; }
 
-    // The menus every window gets; none in tests that need no menu bar.
-    void setMenus(const AppMenus* menus) { menus_ = menus; }
+    // Puts the menus every window gets into a new window's menu bar; none in tests that need no menu bar.
+    using MenuFiller = std::function<void(QMenuBar& bar)>;
+    void setMenus(MenuFiller fill) { fillMenus_ = std::move(fill); }
 
     // Opens or raises; null for an unknown identifier.
     QWidget* open(const std::string& id, const std::optional<std::string>& value = std::nullopt);
@@ -82,7 +83,7 @@ private:
     UserDefaults& defaults_;
     std::shared_ptr<Networks> ownNetworks_;
     Networks& networks_;
-    const AppMenus* menus_ = nullptr;
+    MenuFiller fillMenus_;
     std::map<Key, QPointer<QWidget>> open_;
     // Every window made, also those closed and not yet deleted: none may outlive the session.
     std::vector<QPointer<QWidget>> made_;

@@ -2,6 +2,7 @@
 
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/new_badge.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <optional>
 
 namespace velmorin {
 namespace {
@@ -81,17 +85,36 @@ public:
             Avatar{.emoji = person.avatar, .icon = person.icon, .size = 20, .font = TextStyles::font(TextRole::body)});
         painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
         painter->setFont(option.font);
-        painter->drawText(area.adjusted(26, 0, 0, 0), Qt::AlignVCenter | Qt::TextWrapAnywhere, text(person.name));
+        const std::optional<CapsuleBadge> badge = newcomer(person);
+        const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
+        const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
+        QRect drawn;
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, text(person.name), &drawn);
+        if (badge) {
+            badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
+        }
         painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         const int width = std::max(40, option.rect.width() > 0 ? option.rect.width() - 38 : 140);
-        const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, width, 10'000), Qt::TextWrapAnywhere,
-                                                            index.data(Qt::DisplayRole).toString());
+        const std::optional<CapsuleBadge> badge = newcomer(model_.at(index.row()));
+        const int badgeRoom = badge ? static_cast<int>(std::ceil(badgeGap + badge->size().width())) : 0;
+        const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, std::max(20, width - badgeRoom), 10'000),
+                                                            Qt::TextWrapAnywhere, index.data(Qt::DisplayRole).toString());
         return {width + 38, std::max(26, words.height() + 8)};
     }
 
 private:
+    static constexpr double badgeGap = 4;
+
+    // The short newcomer badge after the name of a member new to the service.
+    static std::optional<CapsuleBadge> newcomer(const Occupant& person) {
+        if (!person.newMember.value_or(false)) {
+            return std::nullopt;
+        }
+        return NewBadge::current(BadgeForm::short_);
+    }
+
     AvatarIconPainter icons_;
     const Model& model_;
 };

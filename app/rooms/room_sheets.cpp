@@ -17,8 +17,6 @@ QDialog* placeholder(const QString& objectName, const QString& title, QWidget* p
 
 } // namespace
 
-QDialog* report(const ReportTarget&, QWidget* parent) { return placeholder("reportSheet", "Report", parent); }
-
 QDialog* props(QWidget* parent) { return placeholder("propsSheet", "Props", parent); }
 
 QDialog* roomSettings(const RoomInfo&, QWidget* parent) { return placeholder("roomSettingsSheet", "Room Settings", parent); }

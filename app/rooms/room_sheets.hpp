@@ -1,6 +1,6 @@
 #pragma once
 // The sheets the room windows open, one function each. The props, room settings, door and New Room
-// sheets and the report sheet come with later work: until then each is a titled, empty sheet that
+// sheets come with later work: until then each is a titled, empty sheet that
 // closes, opened window-modal with open().
 #include "clientkit/reports/report_target.hpp"
 #include "protocol/records/rooms/door.hpp"
@@ -13,7 +13,6 @@ namespace velmorin {
 
 namespace RoomSheets {
 
-QDialog* report(const ReportTarget& target, QWidget* parent);
 QDialog* props(QWidget* parent);
 QDialog* roomSettings(const RoomInfo& room, QWidget* parent);
 QDialog* door(const RoomInfo& room, const Door& door, bool isNew, QWidget* parent);

@@ -1,5 +1,6 @@
 #include "app/rooms/room_window.hpp"
 
+#include "app/account/report_sheet.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
@@ -8,6 +9,7 @@
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -172,7 +174,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                         openSheet(RoomSheets::roomSettings(room->second.info, this));
                     }
                 },
-            .report = [this](const ReportTarget& target) { openSheet(RoomSheets::report(target, this)); }},
+            .report = [this](const ReportTarget& target) { report(target); }},
         top);
     topLayout->addWidget(toolbar_);
     scene_ = new SceneView(
@@ -236,7 +238,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     people_ = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
                                PeopleColumn::Actions{
                                    .openProfile = [this](const std::string& key) { windows_.open("profile", key); },
-                                   .report = [this](const ReportTarget& target) { openSheet(RoomSheets::report(target, this)); },
+                                   .report = [this](const ReportTarget& target) { report(target); },
                                    .close =
                                        [this] {
                                            closing_ = true;
@@ -487,6 +489,10 @@ void RoomWindow::drawDoor(const QRectF& rect) {
     openSheet(RoomSheets::door(info, door, true, this));
 }
 
+void RoomWindow::report(const ReportTarget& target) {
+    openSheet(new ReportSheet(models_.buddyList, models_.operators, target, this));
+}
+
 void RoomWindow::openSheet(QWidget* sheet) {
     sheet_ = sheet;
     if (auto* dialog = qobject_cast<QDialog*>(sheet)) {
@@ -509,7 +515,8 @@ void RoomWindow::refreshOffer() {
     auto* alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("propOfferAlert"));
     alert->setTextFormat(Qt::PlainText);
-    alert->setText(QString::fromStdString(RoomWindowRules::offerTitle(*offer)));
+    // A long unbroken name wraps instead of widening the alert past the screen.
+    alert->setText(SheetLook::breakable(QString::fromStdString(RoomWindowRules::offerTitle(*offer))));
     QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
     QPushButton* decline = alert->addButton(text(RoomWindowRules::declineLabel), QMessageBox::RejectRole);

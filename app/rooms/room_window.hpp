@@ -31,6 +31,7 @@ class ComposeField;
 class LinkWarning;
 class PeopleColumn;
 class RoomToolbar;
+class Operators;
 class Rooms;
 class UserDefaults;
 class WindowRegistry;
@@ -48,6 +49,8 @@ public:
         SceneView::Clock clock;
         // The signed-on server, for the gate of the log's links.
         LinkWarning::ServerSource server;
+        // Where a report from the room goes.
+        Operators& operators;
     };
 
     RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey,
@@ -89,6 +92,7 @@ private:
     void refreshBanner();
     void refreshOffer();
     void drawDoor(const QRectF& rect);
+    void report(const ReportTarget& target);
     void openSheet(QWidget* sheet);
     QWidget* hostWindow() const;
     bool blocked(const std::string& name) const;

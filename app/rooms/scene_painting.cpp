@@ -1,6 +1,7 @@
 #include "app/rooms/scene_painting.hpp"
 
 #include "app/im/base_font.hpp"
+#include "app/widgets/image_blur.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
 
 namespace velmorin {
 namespace {
@@ -50,12 +50,11 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
 }
 
-// A soft shadow of what `draw` paints, in one colour, blurred by stacking offsets: cheap enough to
-// run for every occupant every second.
+// A soft shadow of what `draw` paints, in one colour, blurred over `radius` points.
 void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius,
                  const std::function<void(QPainter&)>& draw) {
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
-    const QRect pixels = area.adjusted(-radius, -radius, radius, radius).toAlignedRect();
+    const QRect pixels = area.adjusted(-2 * radius, -2 * radius, 2 * radius, 2 * radius).toAlignedRect();
     QImage shape(pixels.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(ratio);
     shape.fill(Qt::transparent);
@@ -66,17 +65,7 @@ void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, dou
         inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
         inner.fillRect(QRectF(pixels), color);
     }
-    painter.save();
-    const int rings = std::max(1, static_cast<int>(std::ceil(radius)));
-    painter.setOpacity(painter.opacity() / (rings + 1));
-    for (int ring = 0; ring <= rings; ++ring) {
-        const double reach = radius * ring / rings;
-        for (int step = 0; step < 8; ++step) {
-            const double angle = step * std::numbers::pi / 4;
-            painter.drawImage(QPointF(pixels.topLeft()) + QPointF(reach * std::cos(angle), reach * std::sin(angle)), shape);
-        }
-    }
-    painter.restore();
+    painter.drawImage(QPointF(pixels.topLeft()), ImageBlur::blurred(shape, radius));
 }
 
 } // namespace

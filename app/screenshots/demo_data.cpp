@@ -82,7 +82,7 @@ const std::vector<MemberSummary>& Snapshots::demoResults() {
     return rows;
 }
 
-std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
+std::unique_ptr<ChatClient> Snapshots::inertClient(UserDefaults& defaults) {
     // Inert sources: nothing here sleeps, finds a network or plays music, and the timers never run.
     static ManualTimers stillTimers;
     ChatClient::Environment environment{.defaults = &defaults};
@@ -90,7 +90,11 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
     environment.networkPath = NetworkPath::unavailable();
     environment.nowPlaying = std::make_shared<NowPlaying>(defaults, std::make_unique<MusicPlayers>(),
                                                           std::make_unique<RunningApps>(), stillTimers);
-    auto client = std::make_unique<ChatClient>(std::move(environment));
+    return std::make_unique<ChatClient>(std::move(environment));
+}
+
+std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
+    auto client = inertClient(defaults);
     ChatClient& c = *client;
     SampleState::holdRequests(c);
     const Date now = std::chrono::system_clock::now();

@@ -4,7 +4,6 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/records/appearance/appearance_text.hpp"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -105,11 +104,6 @@ std::unique_ptr<Snapshots::SkinFolder> Snapshots::isolateSettings(UserDefaults& 
     }
     defaults.setJsonText("appearance", appearanceJson(optionValue(arguments, "--colorway"), skin));
     return skins;
-}
-
-void Snapshots::run(const QString&) {
-    // The demonstration scenes come with their own windows; until then the run ends at once.
-    QCoreApplication::exit(0);
 }
 
 } // namespace velmorin

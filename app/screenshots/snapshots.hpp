@@ -69,14 +69,19 @@ struct Snapshots {
     static const std::vector<Lobby>& hubLobbies();
     // Three White Pages rows.
     static const std::vector<MemberSummary>& demoResults();
+    // A new session over the given settings with inert sources, never connected and signed off.
+    static std::unique_ptr<ChatClient> inertClient(UserDefaults& defaults);
     // A new session over the given settings, never connected, filled with a member who is signed on
     // and busy; each scene takes a fresh one.
     static std::unique_ptr<ChatClient> demoClient(UserDefaults& defaults);
     // A 640 by 400 picture of sky, sun and two hills.
     static QImage sampleLandscape();
 
-    // Renders the scenes and ends the process.
-    static void run(const QString& directory);
+    // Makes the sample sessions and the scenes' windows off screen, and 1.5 s later writes each
+    // scene into the folder as "<id>.png", printing "wrote <path>" for each; the process then ends,
+    // with status 0 only when every scene was written (each failure is said on standard error).
+    // "--dark" among the arguments draws the scenes dark unless the look fixes light or dark.
+    static void run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments);
 };
 
 } // namespace velmorin

@@ -78,7 +78,8 @@ RoomWindow::Models roomWindow(ChatClient& client) {
             .account = client.account(),
             .session = client,
             .clock = SceneView::Clock{.timers = systemTimers(), .now = [] { return std::chrono::system_clock::now(); }},
-            .server = server(client)};
+            .server = server(client),
+            .operators = client.operators()};
 }
 
 DirectoryWindow::Models directoryWindow(ChatClient& client) { return {.rooms = client.rooms(), .session = client}; }

@@ -61,10 +61,11 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
     for (const SettingsPane& pane : SettingsPane::all()) {
         QWidget* page = pane.make(context);
         page->setObjectName(pane.title);
-        page->adjustSize();
         auto* scroller = new QScrollArea;
         scroller->setWidget(page);
-        scroller->setWidgetResizable(false);
+        // The page follows its own size as fonts and looks arrive later, instead of keeping the size it
+        // had when it was made and squeezing its sections.
+        scroller->setWidgetResizable(true);
         scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         scroller->setFrameShape(QFrame::NoFrame);
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

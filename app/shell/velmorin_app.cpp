@@ -80,14 +80,14 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     menus_ = std::make_unique<AppMenus>(*client_, defaults_,
                                         MenuCommands{.openWindow = [this](const std::string& id) { windows_->open(id); },
                                                      .quit = [this] { quit(); }});
-    windows_->setMenus(menus_.get());
+    windows_->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });
 
     // 8. Screenshot mode: the settings the session already holds become neutral and volatile.
     screenshotDirectory_ = Snapshots::requestedDirectory(arguments_);
     if (screenshotDirectory_) {
         snapshotSkins_ = Snapshots::isolateSettings(defaults_, arguments_);
         publishLooks(AppearanceStore::shared(), this);
-        QTimer::singleShot(0, this, [directory = *screenshotDirectory_] { Snapshots::run(directory); });
+        QTimer::singleShot(0, this, [this, directory = *screenshotDirectory_] { Snapshots::run(directory, defaults_, arguments_); });
         return;
     }
     // 9. An ordinary application with windows and a menu bar: nothing to switch on here.

@@ -29,7 +29,7 @@ protected:
         menus = std::make_unique<AppMenus>(*client, *defaults,
                                            MenuCommands{.openWindow = [this](const std::string& id) { windows->open(id); },
                                                         .quit = [this] { ++quits; }});
-        windows->setMenus(menus.get());
+        windows->setMenus([this](QMenuBar& bar) { menus->addTo(bar); });
     }
     void TearDown() override {
         menus.reset();

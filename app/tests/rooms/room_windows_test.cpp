@@ -1,6 +1,7 @@
 // The room windows on real sessions against the loopback server: entering from the directory,
 // talking in balloons, moving, walking through a door and following the hand-off, being closed out,
 // answering prop offers, blocking, leaving; and the pictures of every window at 1x and 2x.
+#include "app/account/report_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
@@ -58,7 +59,8 @@ protected:
                 .account = member->account(),
                 .session = *member,
                 .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }},
-                .server = SessionModels::server(*member)};
+                .server = SessionModels::server(*member),
+                .operators = member->operators()};
     }
 
     // Ada's window for a room she has entered.
@@ -279,8 +281,20 @@ TEST_F(RoomWindowsTest, ABlockedMemberIsDimmedUnheardAndUnseen) {
     for (const ChatLine& line : window->log().model().lines()) {
         EXPECT_NE(line.text, "can you hear me");
     }
-    // The session keeps the line as evidence.
+    // The session keeps the line as evidence, and a report from her row offers it.
     EXPECT_EQ(ada->rooms().roomEvidence("Den", 20).back().text, "can you hear me");
+    QMenu* again = window->people().menuFor(1, window.get());
+    for (QAction* action : again->actions()) {
+        if (action->text().startsWith("Report")) {
+            action->trigger();
+        }
+    }
+    auto* sheet = window->findChild<ReportSheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->target().name, "Grace");
+    EXPECT_EQ(sheet->target().evidence.back().text, "can you hear me");
+    sheet->close();
 
     // Her own row offers only Get Info and Add Buddy.
     QMenu* own = window->people().menuFor(0, window.get());
@@ -317,7 +331,7 @@ TEST_F(RoomWindowsTest, TextOnlyHidesTheSceneForTheRoomAndItsOverflows) {
 
 // Every window at 1x and 2x, long unbroken names included.
 TEST_F(RoomWindowsTest, Pictures) {
-    server.addAccount(longName, "pw");
+    server.addAccount(longName, "pw").profile = Profile{.newMember = true};
     server.addRoom(longName + "Room", "Games", "A room whose name never breaks").info.owner = longName;
     Member third;
     signOn(third, longName, "pw");
@@ -335,6 +349,13 @@ TEST_F(RoomWindowsTest, Pictures) {
     ASSERT_TRUE(eventually([&] { return window->scene().balloonOf(longName).text && window->scene().balloonOf("Ada").text; }));
     QTest::qWait(400);
     testing::saveScreenshots(*window, QStringLiteral("room-window"));
+
+    // An offer from the long-named member wraps inside its alert.
+    third->rooms().offerProp("\U0001F451", std::nullopt, "Ada", "Den");
+    ASSERT_TRUE(eventually([&] { return window->offerAlert() != nullptr && window->offerAlert()->isVisible(); }));
+    EXPECT_LT(window->offerAlert()->width(), 600);
+    testing::saveScreenshots(*window->offerAlert(), QStringLiteral("room-prop-offer-long-name"));
+    window->offerAlert()->findChild<QPushButton*>("declineOfferButton")->click();
 
     window->setEditingDoors(true);
     testing::saveScreenshots(window->scene(), QStringLiteral("room-scene-editing"));

@@ -1,0 +1,129 @@
+// Screenshot mode's run: the sessions and the scenes' windows, off screen, then one capture pass.
+#include "app/appearance/colorway_frame.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/screenshots/sample_sessions.hpp"
+#include "app/screenshots/snapshot_scenes.hpp"
+#include "app/screenshots/snapshots.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/sounds/sound_board.hpp"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace velmorin {
+namespace {
+
+// Everything the run makes lives until the process ends.
+struct Stage {
+    std::unique_ptr<SampleSessions> sessions;
+    std::map<SampleSession, std::unique_ptr<WindowRegistry>> registries;
+    std::vector<std::pair<std::string, QWidget*>> windows;
+};
+
+Stage& stage() {
+    static Stage made;
+    return made;
+}
+
+void say(std::FILE* stream, const QString& line) {
+    std::fputs((line + '\n').toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// A frameless window of the scene's size that never reaches a screen, holding the view in the look's frame.
+QWidget* sceneWindow(const SnapshotScene& scene, QWidget* view) {
+    auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->setObjectName(QString::fromStdString(scene.id));
+    window->setFixedSize(scene.size);
+    window->setAutoFillBackground(scene.backing);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ColorwayFrame(view));
+    window->move(-20000, -20000);
+    window->show();
+    return window;
+}
+
+// Writes one picture whole or not at all; the reason when it fails.
+std::optional<QString> write(const QImage& picture, const QString& path) {
+    if (picture.isNull()) {
+        return QStringLiteral("nothing was drawn");
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    QImageWriter writer(&file, "png");
+    if (!writer.write(picture)) {
+        file.cancelWriting();
+        return writer.errorString();
+    }
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+void capture(const QString& directory, bool folderMade) {
+    bool allWritten = true;
+    for (const auto& [id, window] : stage().windows) {
+        const QString name = QString::fromStdString(id);
+        const QString path = QDir(directory).filePath(name + ".png");
+        std::optional<QString> problem;
+        if (!folderMade) {
+            problem = QStringLiteral("the folder %1 couldn't be made").arg(directory);
+        } else {
+            window->layout()->activate();
+            problem = write(window->grab().toImage(), path);
+        }
+        if (problem) {
+            allWritten = false;
+            say(stderr, QStringLiteral("couldn't write %1: %2").arg(name, *problem));
+        } else {
+            say(stdout, QStringLiteral("wrote ") + path);
+        }
+    }
+    QCoreApplication::exit(allWritten ? 0 : 1);
+}
+
+} // namespace
+
+void Snapshots::run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments) {
+    SoundBoard::enabled = false;
+    AppearanceStore::shared().setSystemDark(std::find(arguments.begin(), arguments.end(), "--dark") != arguments.end());
+    const bool folderMade = QDir().mkpath(directory) && QFileInfo(directory).isDir();
+
+    Stage& made = stage();
+    made.sessions = std::make_unique<SampleSessions>(defaults);
+    for (const SnapshotScene& scene : SnapshotScenes::all()) {
+        ChatClient* session = nullptr;
+        WindowRegistry* registry = nullptr;
+        if (scene.session) {
+            session = &(*made.sessions)[*scene.session];
+            auto& slot = made.registries[*scene.session];
+            if (!slot) {
+                slot = std::make_unique<WindowRegistry>(*session, defaults);
+            }
+            registry = slot.get();
+        }
+        SceneSetting setting{.session = session, .windows = registry, .defaults = defaults};
+        made.windows.emplace_back(scene.id, sceneWindow(scene, scene.make(setting)));
+    }
+    QTimer::singleShot(1500, qApp, [directory, folderMade] { capture(directory, folderMade); });
+}
+
+} // namespace velmorin

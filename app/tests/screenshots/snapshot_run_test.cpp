@@ -1,0 +1,96 @@
+// The program in screenshot mode, as CI runs it: every scene written at twice its size, each file a
+// sound PNG by an independent checker, the sign-in code scene's QR code readable back; and a folder
+// that can't be made ends the run with a failure instead of a silent success.
+#include "app/screenshots/snapshot_scenes.hpp"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+struct Finished {
+    int exitCode = -1;
+    QStringList out;
+    QString err;
+};
+
+// The real program, off screen, with a private home and the given scale.
+Finished runProgram(const QString& home, const QString& folder, const char* scale) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELMORIN_PROGRAM),
+                  {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--snapshots"), folder});
+    EXPECT_TRUE(program.waitForFinished(240'000));
+    Finished finished;
+    finished.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    finished.out = QString::fromLocal8Bit(program.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    finished.err = QString::fromLocal8Bit(program.readAllStandardError());
+    return finished;
+}
+
+// A tool's standard output, or nothing when it fails.
+std::optional<QString> tool(const QString& name, const QStringList& arguments) {
+    QProcess process;
+    process.start(name, arguments);
+    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+TEST(SnapshotRun, EverySceneIsWrittenAtTwiceItsSizeAndChecksOut) {
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("new/sub"));
+    const Finished run = runProgram(home.path(), folder, "2");
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+    const auto& scenes = SnapshotScenes::all();
+    ASSERT_EQ(run.out.size(), static_cast<qsizetype>(scenes.size())) << run.out.join('\n').toStdString();
+    for (std::size_t index = 0; index < scenes.size(); ++index) {
+        const SnapshotScene& scene = scenes[index];
+        const QString path = folder + '/' + QString::fromStdString(scene.id) + ".png";
+        SCOPED_TRACE(scene.id);
+        EXPECT_EQ(run.out[static_cast<qsizetype>(index)], QStringLiteral("wrote ") + path);
+        EXPECT_TRUE(tool(QStringLiteral("pngcheck"), {QStringLiteral("-q"), path}).has_value());
+        EXPECT_EQ(tool(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), path}),
+                  QStringLiteral("%1 %2").arg(scene.size.width() * 2).arg(scene.size.height() * 2));
+    }
+
+    // The sign-in code scene's QR code reads back as the link, whose key an authenticator takes.
+    const auto link = tool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
+                                                       folder + QStringLiteral("/40-turn-on-sign-in-codes.png")});
+    ASSERT_TRUE(link.has_value());
+    EXPECT_EQ(link->size(), 88);
+    const QRegularExpression form(QStringLiteral("^otpauth://totp/Velmorin:sk8rgrrl\\?secret=([A-Z2-7]{32})&issuer=Velmorin$"));
+    const auto match = form.match(*link);
+    ASSERT_TRUE(match.hasMatch()) << link->toStdString();
+    const auto code = tool(QStringLiteral("oathtool"), {QStringLiteral("--totp"), QStringLiteral("-b"), match.captured(1)});
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->size(), 6);
+}
+
+TEST(SnapshotRun, AFolderThatCantBeMadeFailsLoudly) {
+    QTemporaryDir home;
+    QFile inTheWay(home.filePath(QStringLiteral("shots")));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const Finished run = runProgram(home.path(), inTheWay.fileName() + QStringLiteral("/sub"), "1");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.out.filter(QStringLiteral("wrote ")).isEmpty());
+    EXPECT_TRUE(run.err.contains(QStringLiteral("couldn't write 1-sign-on")));
+}
+
+} // namespace
+} // namespace velmorin
