@@ -36,6 +36,10 @@ QTableWidgetItem* cell(const std::string& text) {
     return item;
 }
 
+QString shownAsTyped(const std::string& text) {
+    return QStringLiteral("<p>") + QString::fromStdString(text).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QPushButton* linkButton(const std::string& title, const QString& name) {
     QString shown = QString::fromStdString(title);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -120,7 +120,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
     filter->setClearButtonEnabled(true);
     connect(filter, &QLineEdit::textChanged, this, [this](const QString& text) {
         filter_ = text.toStdString();
-        fillTable();
+        applyFilter();
     });
     bar->addWidget(filter, 1);
     auto* categories = new QPushButton(QStringLiteral("Categories\u2026"));
@@ -149,8 +149,7 @@ AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std:
         if (chosen.isEmpty()) {
             return;
         }
-        const std::size_t position = shown_[static_cast<std::size_t>(chosen.front()->row())];
-        selection_ = rooms_[position].id();
+        selection_ = rooms_[static_cast<std::size_t>(chosen.front()->row())].id();
         showChosen();
     });
     leftColumn->addWidget(table_, 1);
@@ -324,18 +323,20 @@ void AdminRoomsPane::answered(const Answer<AdminData>& answer) {
 
 void AdminRoomsPane::select(const std::optional<std::string>& id) {
     selection_ = id;
-    fillTable();
+    applyFilter();
     showChosen();
 }
 
+// A row per room, in the server's order; the filter only hides rows, so a keystroke rebuilds nothing.
 void AdminRoomsPane::fillTable() {
-    shown_ = Rules::shown(rooms_, filter_);
+    folded_ = Rules::folded(rooms_);
     const QSignalBlocker quiet(table_);
     table_->clearSelection();
-    table_->setRowCount(static_cast<int>(shown_.size()));
+    table_->setRowCount(0);
+    table_->setRowCount(static_cast<int>(rooms_.size()));
     const QColor secondaryInk = palette().color(QPalette::PlaceholderText);
-    for (int row = 0; row < static_cast<int>(shown_.size()); ++row) {
-        const AdminRoom& room = rooms_[shown_[static_cast<std::size_t>(row)]];
+    for (int row = 0; row < static_cast<int>(rooms_.size()); ++row) {
+        const AdminRoom& room = rooms_[static_cast<std::size_t>(row)];
         auto* name = new QTableWidgetItem(qs(room.name));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         name->setData(pinnedRole, room.pinned);
@@ -350,8 +351,22 @@ void AdminRoomsPane::fillTable() {
         QTableWidgetItem* reports = AdminTables::cell(Rules::reportsCell(room));
         reports->setForeground(Rules::reportsAlarming(room) ? AdminLook::red : secondaryInk);
         table_->setItem(row, 4, reports);
-        if (selection_ && room.id() == *selection_) {
-            table_->selectRow(row);
+    }
+    applyFilter();
+}
+
+void AdminRoomsPane::applyFilter() {
+    const std::vector<std::size_t> shown = Rules::shown(folded_, filter_);
+    const QSignalBlocker quiet(table_);
+    table_->clearSelection();
+    std::vector<bool> visible(rooms_.size(), false);
+    for (const std::size_t position : shown) {
+        visible[position] = true;
+    }
+    for (std::size_t row = 0; row < rooms_.size(); ++row) {
+        table_->setRowHidden(static_cast<int>(row), !visible[row]);
+        if (visible[row] && selection_ && rooms_[row].id() == *selection_) {
+            table_->selectRow(static_cast<int>(row));
         }
     }
 }
@@ -424,7 +439,7 @@ void AdminRoomsPane::confirmDelete() {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setIcon(QMessageBox::Warning);
     dialog->setText(qs(Rules::deleteTitle(chosen)));
-    dialog->setInformativeText(qs(Rules::deleteMessage(chosen)));
+    dialog->setInformativeText(AdminTables::shownAsTyped(Rules::deleteMessage(chosen)));
     dialog->setTextFormat(Qt::PlainText);
     QPushButton* remove = dialog->addButton(QStringLiteral("Delete Room"), QMessageBox::DestructiveRole);
     remove->setObjectName("confirmDelete");

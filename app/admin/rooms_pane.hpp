@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -55,6 +56,7 @@ public:
 private:
     void answered(const Answer<AdminData>& answer);
     void fillTable();
+    void applyFilter();
     void showChosen();
     QWidget* makeDetail();
     void run(AdminAction action);
@@ -65,12 +67,13 @@ private:
     std::function<void(const std::string&)> showMember_;
     std::vector<AdminRoom> rooms_;
     std::vector<std::string> categories_;
+    // The rooms' searched fields, case-folded once per load.
+    std::vector<std::array<std::string, 4>> folded_;
     std::optional<std::string> selection_;
     std::optional<std::string> failure_;
     std::string filter_;
     std::string newOwner_;
     std::string reason_;
-    std::vector<std::size_t> shown_;
     AdminRunner* runner_;
     AdminLoader* loader_;
 

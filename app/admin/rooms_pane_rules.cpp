@@ -12,15 +12,28 @@ namespace velmorin::AdminRoomsRules {
 using AdminTexts::decimal;
 
 std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_view filter) {
+    return shown(folded(rooms), filter);
+}
+
+std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms) {
+    std::vector<FoldedRoom> fields;
+    fields.reserve(rooms.size());
+    for (const AdminRoom& room : rooms) {
+        fields.push_back({unicode::caseFolded(room.name), unicode::caseFolded(room.owner),
+                          unicode::caseFolded(room.category), unicode::caseFolded(room.topic)});
+    }
+    return fields;
+}
+
+std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string_view filter) {
     const std::string wanted = unicode::caseFolded(unicode::trimmedBlanks(filter));
     std::vector<std::size_t> positions;
     positions.reserve(rooms.size());
     for (std::size_t index = 0; index < rooms.size(); ++index) {
-        const AdminRoom& room = rooms[index];
-        const auto holds = [&](const std::string& field) {
-            return unicode::caseFolded(field).find(wanted) != std::string::npos;
-        };
-        if (wanted.empty() || holds(room.name) || holds(room.owner) || holds(room.category) || holds(room.topic)) {
+        const FoldedRoom& room = rooms[index];
+        if (wanted.empty() || std::any_of(room.begin(), room.end(), [&](const std::string& field) {
+                return field.find(wanted) != std::string::npos;
+            })) {
             positions.push_back(index);
         }
     }

@@ -4,6 +4,7 @@
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_room.hpp"
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ namespace velmorin::AdminRoomsRules {
 // The positions in `rooms` of the rooms whose name, owner, category or topic holds the filter, trimmed
 // of blanks, ignoring case; every room for a blank filter. The server's order is kept.
 std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_view filter);
+// The same over the four fields case-folded once per load, so that a keystroke only searches.
+using FoldedRoom = std::array<std::string, 4>;
+std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms);
+std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string_view filter);
 // After a load: a selection already made stays, even for a room no longer listed; none becomes the
 // first room's identity.
 std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,

@@ -60,6 +60,9 @@ protected:
     std::vector<std::string> rowNames(const QTableWidget& table) const {
         std::vector<std::string> names;
         for (int row = 0; row < table.rowCount(); ++row) {
+            if (table.isRowHidden(row)) {
+                continue;
+            }
             names.push_back(table.item(row, 0)->text().remove(QChar(0x200B)).toStdString());
         }
         return names;
@@ -202,6 +205,9 @@ TEST_F(ContentPanesTest, RoomActionsReachTheMemberInIt) {
     ASSERT_NE(confirmation, nullptr);
     EXPECT_EQ(confirmation->text(), "Delete Tabletop?");
     EXPECT_EQ(confirmation->textFormat(), Qt::PlainText);
+    // The owner's name in the message shows as typed too.
+    EXPECT_EQ(confirmation->informativeText(),
+              "<p>Everyone in it is shown out, and doors that led here disappear. Ada can't undo this.</p>");
     before = queries().size();
     confirmation->findChild<QPushButton*>("confirmDelete")->click();
     answeredAndReloaded(pane, before, [&] { return pane.rooms().empty(); });

@@ -1,5 +1,6 @@
 // The content panes' rules without widgets: the rooms filter, selection and texts; the problems'
 // kinds and member links; the audit log's columns.
+#include "app/admin/admin_tables.hpp"
 #include "app/admin/audit_pane_rules.hpp"
 #include "app/admin/gallery_pane_rules.hpp"
 #include "app/admin/pictures_pane_rules.hpp"
@@ -7,6 +8,7 @@
 #include "app/admin/rooms_pane_rules.hpp"
 
 #include <QLocale>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +93,12 @@ TEST(RoomsRules, Texts) {
               (std::vector<std::string>{"Member Rooms", "Games", "Music"}));
     EXPECT_FALSE(AdminRoomsRules::canHandOver(" \t "));
     EXPECT_TRUE(AdminRoomsRules::canHandOver("  Ada "));
+}
+
+TEST(AdminTables, WordsForALabelThatGuessesItsFormatShowAsTyped) {
+    const QString shown = AdminTables::shownAsTyped("<b>x</b><img src=x> & co");
+    EXPECT_EQ(shown, "<p>&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt; &amp; co</p>");
+    EXPECT_TRUE(Qt::mightBeRichText(shown));
 }
 
 TEST(RoomsRules, ActionsTargetTheNameAsSent) {
