@@ -5,6 +5,7 @@
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/admin_password_sheet.hpp"
+#include "app/admin/admin_window.hpp"
 #include "app/admin/audit_pane.hpp"
 #include "app/admin/gallery_pane.hpp"
 #include "app/admin/pictures_pane.hpp"
@@ -539,6 +540,18 @@ TEST_F(ContentPanesTest, TheSidebarMakesTheContentPanes) {
         std::unique_ptr<QWidget> made(AdminPanes::row(pane).make(context));
         EXPECT_EQ(made->objectName(), name);
     }
+
+    // In the window, "View Member" sends the operator to the Members pane with the owner's number.
+    memberRoom("Tabletop");
+    AdminWindow window(models);
+    window.select(AdminPane::rooms);
+    auto* rooms = qobject_cast<AdminRoomsPane*>(window.detail());
+    ASSERT_NE(rooms, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return rooms->rooms().size() == 1; }));
+    rooms->findChild<QPushButton*>("viewMember")->click();
+    settle();
+    EXPECT_EQ(window.pane(), AdminPane::members);
+    EXPECT_EQ(window.memberToShow(), std::to_string(server.account("Grace")->number));
 }
 
 } // namespace
