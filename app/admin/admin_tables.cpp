@@ -9,7 +9,11 @@
 #include <QVBoxLayout>
 #include <QPainterPath>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -27,6 +31,22 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
     made->horizontalHeader()->setStretchLastSection(true);
     made->horizontalHeader()->setSectionsClickable(false);
     made->setContextMenuPolicy(Qt::NoContextMenu);
+    // The chosen cells copy as text: a row's cells apart by tabs, rows by line feeds.
+    auto* copy = new QAction(made);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copy, &QAction::triggered, made, [made] {
+        QMap<int, QMap<int, QString>> rows;
+        for (const QTableWidgetItem* item : made->selectedItems()) {
+            rows[item->row()][item->column()] = item->text().remove(QChar(0x200B));
+        }
+        QStringList lines;
+        for (const QMap<int, QString>& cells : rows) {
+            lines.push_back(QStringList(cells.values()).join(QLatin1Char('\t')));
+        }
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    });
+    made->addAction(copy);
     return made;
 }
 

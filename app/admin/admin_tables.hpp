@@ -23,6 +23,7 @@ class QTableWidgetItem;
 
 namespace velmorin::AdminTables {
 
+// Its chosen cells copy with the usual shortcut.
 QTableWidget* table(const QStringList& titles, const QString& name);
 // Long unbroken texts get break opportunities; nothing in them is markup.
 QTableWidgetItem* cell(const std::string& text);

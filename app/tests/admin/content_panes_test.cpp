@@ -15,6 +15,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -333,6 +334,11 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     EXPECT_EQ(table->item(1, 1)->text(), "Command line");
     EXPECT_EQ(table->item(2, 3)->text(), "#42");
     testing::saveScreenshots(pane, "admin-audit-pane");
+    // A detail can be selected and copied.
+    table->item(1, 4)->setSelected(true);
+    table->setFocus();
+    QTest::keySequence(table, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "spam");
 
     server.admin().answerNext<client::AdminQueryMessage>("audit", server::Error{.message = "The log is locked."});
     pane.load();
