@@ -346,6 +346,12 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("failure")), "The log is locked.");
     EXPECT_FALSE(table->isVisibleTo(&pane));
     testing::saveScreenshots(pane, "admin-audit-pane-error");
+
+    // A longer log still gives at most 500 rows.
+    server.admin().audit.resize(620, server.admin().audit.front());
+    pane.load();
+    ASSERT_TRUE(testing::eventually([&] { return pane.entries().size() == 500; }));
+    EXPECT_EQ(table->rowCount(), 500);
 }
 
 // Waits until the runner has answered and the pane's reload shows what `reloaded` looks for.
