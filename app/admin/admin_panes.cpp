@@ -3,6 +3,11 @@
 #include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/admin_invites_pane.hpp"
 #include "app/admin/admin_server_pane.hpp"
+#include "app/admin/audit_pane.hpp"
+#include "app/admin/gallery_pane.hpp"
+#include "app/admin/pictures_pane.hpp"
+#include "app/admin/problems_pane.hpp"
+#include "app/admin/rooms_pane.hpp"
 
 #include "clientkit/session/chat_client.hpp"
 
@@ -26,6 +31,21 @@ QWidget* invitesPane(AdminPaneContext& context) { return new AdminInvitesPane(co
 // The live server's data, no sample.
 QWidget* serverPane(AdminPaneContext& context) { return new AdminServerPane(context.models, std::nullopt); }
 
+QWidget* picturesPane(AdminPaneContext& context) {
+    return new AdminPicturesPane(context.models, context.showMember);
+}
+
+QWidget* galleryPane(AdminPaneContext& context) { return new AdminGalleryPane(context.models, context.showMember); }
+
+QWidget* roomsPane(AdminPaneContext& context) { return new AdminRoomsPane(context.models, context.showMember); }
+
+// The live server's problems, no sample.
+QWidget* problemsPane(AdminPaneContext& context) {
+    return new AdminProblemsPane(context.models, context.showMember, std::nullopt);
+}
+
+QWidget* auditPane(AdminPaneContext& context) { return new AdminAuditPane(context.models); }
+
 } // namespace
 
 namespace AdminPanes {
@@ -35,13 +55,13 @@ const std::vector<AdminPaneRow>& rows() {
         {AdminPane::reports, "Reports", "exclamationmark.bubble", emptyPane},
         {AdminPane::inbox, "Inbox", "tray", inboxPane},
         {AdminPane::members, "Members", "person.2", emptyPane},
-        {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", emptyPane},
-        {AdminPane::media, "Pictures", "photo.on.rectangle", emptyPane},
-        {AdminPane::gallery, "Gallery", "paintpalette", emptyPane},
+        {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", roomsPane},
+        {AdminPane::media, "Pictures", "photo.on.rectangle", picturesPane},
+        {AdminPane::gallery, "Gallery", "paintpalette", galleryPane},
         {AdminPane::invites, "Invites", "envelope.open", invitesPane},
         {AdminPane::server, "Server", "server.rack", serverPane},
-        {AdminPane::problems, "Problems", "exclamationmark.triangle", emptyPane},
-        {AdminPane::audit, "Audit Log", "list.bullet.clipboard", emptyPane},
+        {AdminPane::problems, "Problems", "exclamationmark.triangle", problemsPane},
+        {AdminPane::audit, "Audit Log", "list.bullet.clipboard", auditPane},
     };
     return table;
 }

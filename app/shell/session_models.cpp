@@ -3,6 +3,7 @@
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/wire/capability.hpp"
@@ -49,7 +50,11 @@ LinkWarning::ServerSource server(const ChatClient& client) {
 }
 
 AdminModels admin(ChatClient& client) {
-    return {.operators = client.operators(), .account = client.account(), .session = client, .timers = systemTimers()};
+    return {.operators = client.operators(),
+            .account = client.account(),
+            .session = client,
+            .timers = systemTimers(),
+            .openApp = [&client](const std::string& app, const std::string& link) { client.apps().openApp(app, link); }};
 }
 
 ProfileWindow::Models profileWindow(ChatClient& client) {

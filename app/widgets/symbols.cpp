@@ -92,6 +92,11 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"tshirt", "shirt"},
     {"slider.horizontal.3", "sliders"},
     {"flag", "flag"},
+    {"eye.slash", "eye-slash"},
+    {"photo", "photo"},
+    {"photo.on.rectangle.angled", "photos-angled"},
+    {"music.note", "music-note"},
+    {"checkmark.circle", "checkmark-circle-outline"},
 };
 
 void ensureResources() {

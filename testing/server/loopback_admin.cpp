@@ -2,6 +2,7 @@
 // revoking, password resets, the server settings the Server pane changes, and password checks.
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/unicode/unicode.hpp"
+#include "testing/server/loopback_audit.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ bool LoopbackServer::adminQuery(Peer& peer, const Tag& tag, const client::AdminQ
     } else if (message.query.kind == "invites") {
         data.invites = admin_.invites;
     }
+    answerContent(message.query, data);
     answerAdmin(peer, tag, server::AdminDataMessage{.data = data});
     return true;
 }
@@ -64,12 +66,19 @@ bool LoopbackServer::adminAction(Peer& peer, const Tag& tag, const client::Admin
         answerAdmin(peer, tag, server::Error{.message = "Wrong password.", .code = ErrorCode::badCredentials});
         return true;
     }
-    answerAdmin(peer, tag, carryOut(*mine, action));
+    const ServerMessage reply = carryOut(*mine, action);
+    if (std::holds_alternative<server::AdminDone>(reply)) {
+        appendAudit(admin_.audit, stamp(), mine->name, action);
+    }
+    answerAdmin(peer, tag, reply);
     return true;
 }
 
 ServerMessage LoopbackServer::carryOut(Account& operatorAccount, const AdminAction& action) {
     admin_.done.push_back(action);
+    if (auto reply = carryOutContent(operatorAccount, action)) {
+        return *reply;
+    }
     const std::string& kind = action.kind;
     const std::string text = action.text.value_or("");
     AdminServerInfo& info = admin_.server;

@@ -6,9 +6,11 @@
 //
 // Hooks: answer the next admin request of a case with another message or with none, and hold every
 // admin answer until the test releases them.
+#include "protocol/records/admin/admin_audit_entry.hpp"
 #include "protocol/records/admin/admin_invite.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"
 #include "protocol/wire/client_message.hpp"
+#include "testing/server/loopback_admin_content.hpp"
 #include "testing/server/loopback_e2e.hpp"
 #include "protocol/wire/server_message.hpp"
 
@@ -36,6 +38,10 @@ struct LoopbackAdmin {
     std::set<std::string> operators;
     AdminServerInfo server;
     std::vector<AdminInvite> invites;
+    // Rooms' records, pictures, gallery shares and problems (loopback_admin_content.hpp).
+    LoopbackContent content;
+    // Every action carried out, oldest first (loopback_audit.hpp).
+    std::vector<AdminAuditEntry> audit;
     // Every action the server carried out, passwords included, in order.
     std::vector<AdminAction> done;
     bool holding = false;

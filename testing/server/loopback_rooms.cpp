@@ -40,6 +40,10 @@ bool LoopbackServer::listRooms(Peer& peer, const Tag& tag, const client::ListRoo
     }
     server::Rooms directory{.categories = topicCategories_.value_or(std::vector<std::string>{})};
     for (const auto& [key, room] : rooms_) {
+        // Hidden rooms still work for anyone who knows the name, but the directory leaves them out.
+        if (room.info.hidden.value_or(false)) {
+            continue;
+        }
         directory.list.push_back(counted(room));
         if (!topicCategories_ &&
             std::find(directory.categories->begin(), directory.categories->end(), room.info.category) ==

@@ -368,6 +368,9 @@ private:
     // Writes an admin answer, or keeps it while answers are held.
     void answerAdmin(Peer& peer, const Tag& tag, const ServerMessage& reply);
     ServerMessage carryOut(Account& operatorAccount, const AdminAction& action);
+    // Rooms, pictures, gallery shares, problems and the audit log (loopback_admin_content.cpp).
+    void answerContent(const AdminQuery& query, AdminData& data);
+    std::optional<ServerMessage> carryOutContent(const Account& operatorAccount, const AdminAction& action);
     LoopbackAdmin admin_;
 
     Options options_;

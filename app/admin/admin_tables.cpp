@@ -1,0 +1,165 @@
+#include "app/admin/admin_tables.hpp"
+
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/remote_image.hpp"
+#include "app/widgets/symbols.hpp"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QPainterPath>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMap>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace velmorin::AdminTables {
+
+QTableWidget* table(const QStringList& titles, const QString& name) {
+    auto* made = new QTableWidget(0, static_cast<int>(titles.size()));
+    made->setObjectName(name);
+    made->setHorizontalHeaderLabels(titles);
+    made->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    made->setSortingEnabled(false);
+    made->setWordWrap(true);
+    made->verticalHeader()->hide();
+    made->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    made->horizontalHeader()->setStretchLastSection(true);
+    made->horizontalHeader()->setSectionsClickable(false);
+    made->setContextMenuPolicy(Qt::NoContextMenu);
+    // The chosen cells copy as text: a row's cells apart by tabs, rows by line feeds.
+    auto* copy = new QAction(made);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(copy, &QAction::triggered, made, [made] {
+        QMap<int, QMap<int, QString>> rows;
+        for (const QTableWidgetItem* item : made->selectedItems()) {
+            rows[item->row()][item->column()] = item->text().remove(QChar(0x200B));
+        }
+        QStringList lines;
+        for (const QMap<int, QString>& cells : rows) {
+            lines.push_back(QStringList(cells.values()).join(QLatin1Char('\t')));
+        }
+        QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    });
+    made->addAction(copy);
+    return made;
+}
+
+QTableWidgetItem* cell(const std::string& text) {
+    auto* item = new QTableWidgetItem(EncryptionLook::breakable(QString::fromStdString(text)));
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+QString shownAsTyped(const std::string& text) {
+    return QStringLiteral("<p>") + QString::fromStdString(text).toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QPushButton* linkButton(const std::string& title, const QString& name) {
+    QString shown = QString::fromStdString(title);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* button = new QPushButton(shown);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QPalette linked = button->palette();
+    linked.setColor(QPalette::ButtonText, linked.color(QPalette::Link));
+    button->setPalette(linked);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; border: none; }"));
+    return button;
+}
+
+QPushButton* destructive(const QString& title, const QString& name) {
+    auto* button = new QPushButton(title);
+    button->setObjectName(name);
+    QPalette red = button->palette();
+    red.setColor(QPalette::ButtonText, QColor(0xd7, 0x2f, 0x2f));
+    button->setPalette(red);
+    return button;
+}
+
+QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column) {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* content = new QWidget;
+    *column = new QVBoxLayout(content);
+    (*column)->setContentsMargins(16, 16, 16, 16);
+    (*column)->setSpacing(spacing);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+CapsuleBadge statusBadge(const std::string& text, const QColor& color) {
+    QColor fill = color;
+    fill.setAlphaF(0.15f);
+    return CapsuleBadge{QString::fromStdString(text), color, fill};
+}
+
+QWidget* badgeView(const std::string& text, const QColor& color) {
+    const CapsuleBadge badge = statusBadge(text, color);
+    auto* view = new CapsuleBadgeView([badge] { return badge; }, {});
+    view->setObjectName("badge");
+    view->setAccessibleName(badge.text);
+    return view;
+}
+
+namespace {
+
+// The grey stand-in with its symbol, drawn at every paint so it follows light and dark.
+class PicturePlaceholder : public QWidget {
+public:
+    PicturePlaceholder(std::string_view symbol, QSize size, int radius) : symbol_(symbol), radius_(radius) {
+        setFixedSize(size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = palette().color(QPalette::WindowText);
+        fill.setAlphaF(0.08f);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(rect(), radius_, radius_);
+        const int side = std::min(20, std::min(width(), height()) - 4);
+        const QPixmap symbol =
+            Symbols::pixmap(symbol_, side, palette().color(QPalette::PlaceholderText), devicePixelRatioF());
+        painter.drawPixmap(QPoint((width() - side) / 2, (height() - side) / 2), symbol);
+    }
+
+private:
+    std::string_view symbol_;
+    int radius_;
+};
+
+// Clips the picture to the rounded rectangle of its frame.
+class RoundedFrame : public QWidget {
+public:
+    RoundedFrame(QWidget* content, QSize size, int radius) {
+        setFixedSize(size);
+        content->setParent(this);
+        content->setGeometry(rect());
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), radius, radius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+
+} // namespace
+
+QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size, int radius) {
+    auto* image = new RemoteImage(url, fit, new PicturePlaceholder(symbol, size, radius));
+    image->setObjectName("picture");
+    image->setFixedSize(size);
+    return new RoundedFrame(image, size, radius);
+}
+
+} // namespace velmorin::AdminTables

@@ -1,0 +1,46 @@
+#pragma once
+// What the content panes' tables and lists share: a read-only table in the server's order with no
+// sorting, cells of plain text, buttons drawn as links whose titles are plain text, and the status
+// capsule of the Pictures and Gallery panes.
+#include "app/widgets/capsule_badge.hpp"
+
+#include "app/widgets/picture_canvas.hpp"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace velmorin::AdminTables {
+
+// Its chosen cells copy with the usual shortcut.
+QTableWidget* table(const QStringList& titles, const QString& name);
+// Long unbroken texts get break opportunities; nothing in them is markup.
+QTableWidgetItem* cell(const std::string& text);
+// A member's or the server's words for a label that decides its format by itself (a message box's
+// informative text ignores the box's plain-text setting): escaped, so that they show as typed.
+QString shownAsTyped(const std::string& text);
+// A flat button that looks like a link; an "&" in the title stays an "&".
+QPushButton* linkButton(const std::string& title, const QString& name);
+// The status word in bold on a capsule of its colour at 0.15 opacity.
+// A button in the destructive red.
+QPushButton* destructive(const QString& title, const QString& name);
+// A detail's scrolling column, inset 16 with `spacing` between its items; the scroll area owns it.
+QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column);
+CapsuleBadge statusBadge(const std::string& text, const QColor& color);
+QWidget* badgeView(const std::string& text, const QColor& color);
+// A picture at an address through the one remote-picture rule, at a fixed size with rounded corners;
+// until it is there (or for good), a grey fill with the symbol at its centre.
+QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size, int radius);
+
+} // namespace velmorin::AdminTables

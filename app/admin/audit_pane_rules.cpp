@@ -1,0 +1,15 @@
+#include "app/admin/audit_pane_rules.hpp"
+
+#include "app/admin/admin_texts.hpp"
+
+namespace velmorin::AdminAuditRules {
+
+AdminQuery query() { return AdminQuery{.kind = std::string(AdminQueryKind::audit), .limit = AdminQuery::listLimit}; }
+
+std::string who(const AdminAuditEntry& entry) { return entry.actor == "cli" ? "Command line" : entry.actor; }
+
+std::string member(const AdminAuditEntry& entry) {
+    return entry.target ? "#" + AdminTexts::decimal(*entry.target) : std::string();
+}
+
+} // namespace velmorin::AdminAuditRules

@@ -1,0 +1,274 @@
+#include "app/admin/gallery_pane.hpp"
+
+#include "app/admin/admin_list_detail.hpp"
+#include "app/admin/admin_loader.hpp"
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_password_sheet.hpp"
+#include "app/admin/admin_result.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_tables.hpp"
+#include "app/admin/admin_texts.hpp"
+#include "app/admin/gallery_pane_rules.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = AdminGalleryRules;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::optional<QUrl> previewAddress(const AdminGalleryShare& share) {
+    if (!share.preview) {
+        return std::nullopt;
+    }
+    QUrl url(qs(*share.preview), QUrl::StrictMode);
+    return url.isValid() && !url.isRelative() ? std::optional(url) : std::nullopt;
+}
+
+const char* placeholderSymbol(const GalleryItem& item) { return Rules::isSkin(item) ? "photo" : "music.note"; }
+
+QWidget* row(const AdminGalleryShare& share) {
+    auto* widget = new QWidget;
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(6, 4, 6, 4);
+    line->setSpacing(8);
+    line->addWidget(AdminTables::picture(previewAddress(share), PictureFit::fit, placeholderSymbol(share.item),
+                                         QSize(64, 40), 4));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    QLabel* name = AdminLook::text(share.item.name);
+    name->setObjectName("name");
+    QFont weight = name->font();
+    weight.setBold(Rules::isWaiting(share.item));
+    name->setFont(weight);
+    column->addWidget(name);
+    column->addWidget(AdminLook::caption(Rules::rowCaption(share.item)));
+    line->addLayout(column, 1);
+    const Rules::Badge badge = Rules::badge(share);
+    line->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    return widget;
+}
+
+} // namespace
+
+AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const std::string&)> showMember,
+                                   QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), showMember_(std::move(showMember)),
+      runner_(new AdminRunner(models_.operators, models_.timers, this)),
+      loader_(new AdminLoader(models_.operators, models_.timers, this)) {
+    setObjectName("galleryPane");
+    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+
+    policyRow_ = new QWidget;
+    auto* policyLine = new QHBoxLayout(policyRow_);
+    policyLine->setContentsMargins(8, 8, 8, 8);
+    policyLine->addWidget(new QLabel(QStringLiteral("Gallery shares wait for an operator's approval")));
+    policy_ = new QComboBox;
+    policy_->setObjectName("policy");
+    for (const Rules::Choice& choice : Rules::policyChoices()) {
+        policy_->addItem(QString::fromUtf8(choice.text.data(), static_cast<int>(choice.text.size())),
+                         QString::fromUtf8(choice.word.data(), static_cast<int>(choice.word.size())));
+    }
+    policy_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(policy_, &QComboBox::activated, this, [this](int index) {
+        const std::string word = policy_->itemData(index).toString().toStdString();
+        // The picker goes on showing the server's policy until a reload brings the new one.
+        showMode();
+        run(Rules::policy(word));
+    });
+    policyLine->addWidget(policy_);
+    policyLine->addStretch(1);
+    policyRow_->setVisible(false);
+    outer->addWidget(policyRow_);
+
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_, 1);
+    split_ = new AdminListDetail(
+        QStringLiteral("shares"),
+        {QStringLiteral("nothingShared"), "paintpalette", QStringLiteral("Nothing Shared"),
+         QStringLiteral("Skins and sound packs members share to the gallery show up here.")},
+        {QStringLiteral("selectShare"), "paintpalette", QStringLiteral("Select a Share"), {}});
+    connect(split_, &AdminListDetail::chosen, this, [this](const std::string& id) {
+        selection_ = id;
+        showChosen();
+    });
+    stack_->addWidget(split_);
+    failed_ = AdminLook::failure();
+    stack_->addWidget(failed_);
+
+    attachPasswordSheet(*this, *runner_, [this] { load(); });
+    fillList();
+    showChosen();
+    load();
+}
+
+AdminGalleryPane::~AdminGalleryPane() = default;
+
+void AdminGalleryPane::load() {
+    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::gallery)},
+                  [this](const Answer<AdminData>& answer) { sharesAnswered(answer); });
+    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::server)},
+                  [this](const Answer<AdminData>& answer) { serverAnswered(answer); });
+}
+
+void AdminGalleryPane::sharesAnswered(const Answer<AdminData>& answer) {
+    if (const auto* data = std::get_if<AdminData>(&answer)) {
+        shares_ = data->gallery.value_or(std::vector<AdminGalleryShare>{});
+        failure_.reset();
+        stack_->setCurrentWidget(split_);
+    } else {
+        // Not "Nothing Shared": the operator is told why nothing is listed.
+        shares_.clear();
+        failure_ = std::get<Refusal>(answer).text;
+        failed_->setText(qs(*failure_));
+        stack_->setCurrentWidget(failed_);
+    }
+    loaded_ = true;
+    selection_ = Rules::selectionAfterLoad(selection_, shares_);
+    fillList();
+    showChosen();
+}
+
+void AdminGalleryPane::serverAnswered(const Answer<AdminData>& answer) {
+    const auto* data = std::get_if<AdminData>(&answer);
+    mode_ = data != nullptr && data->server ? data->server->galleryApprovalMode : std::nullopt;
+    showMode();
+}
+
+void AdminGalleryPane::showMode() {
+    policyRow_->setVisible(mode_.has_value());
+    const std::optional<std::size_t> index = Rules::policyIndex(mode_);
+    policy_->setCurrentIndex(index ? static_cast<int>(*index) : -1);
+}
+
+void AdminGalleryPane::select(const std::optional<std::string>& id) {
+    selection_ = id;
+    fillList();
+    showChosen();
+}
+
+void AdminGalleryPane::fillList() {
+    std::vector<AdminListDetail::Row> rows;
+    for (const AdminGalleryShare& share : shares_) {
+        rows.push_back({share.id(), row(share)});
+    }
+    // The empty state only after a successful load that listed nothing.
+    split_->fill(rows, selection_, loaded_ && shares_.empty() && !failure_);
+}
+
+void AdminGalleryPane::showChosen() {
+    const AdminGalleryShare* share = Rules::selected(shares_, selection_);
+    split_->showDetail(share != nullptr ? detail(*share) : nullptr);
+}
+
+QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
+    QVBoxLayout* column = nullptr;
+    QWidget* scroll = AdminTables::detailScroll(QStringLiteral("shareDetail"), 12, &column);
+    column->addWidget(AdminTables::picture(previewAddress(share), PictureFit::fit, placeholderSymbol(share.item),
+                                           QSize(340, 255), 6),
+                      0, Qt::AlignHCenter);
+
+    auto* facts = new QHBoxLayout;
+    const Rules::Badge badge = Rules::badge(share);
+    facts->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    QLabel* bytes = AdminLook::text(Rules::bytesText(share.item));
+    bytes->setObjectName("bytes");
+    AdminLook::makeSecondary(*bytes);
+    facts->addWidget(bytes, 1);
+    QPushButton* view = AdminTables::linkButton(Rules::viewTitle(share.item), "viewSharer");
+    const std::string number = AdminTexts::decimal(share.sharerNumber);
+    connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
+    facts->addWidget(view);
+    column->addLayout(facts);
+
+    const auto line = [column](const std::string& text, const char* name) {
+        QLabel* label = AdminLook::text(text);
+        label->setObjectName(QString::fromLatin1(name));
+        column->addWidget(label);
+        return label;
+    };
+    line(Rules::description(share.item), "description");
+    line(Rules::getsLine(share.item), "gets");
+    if (const auto reports = Rules::reportsLine(share)) {
+        AdminLook::makeColored(*line(*reports, "reports"), AdminLook::red);
+    }
+    if (const auto why = Rules::why(share.item)) {
+        line(*why, "why");
+    }
+    if (const auto decided = Rules::decidedBy(share)) {
+        QLabel* label = AdminLook::caption(*decided);
+        label->setObjectName("decidedBy");
+        column->addWidget(label);
+    }
+    if (const auto link = Rules::galleryLink(models_.session.serverHost(), share)) {
+        QPushButton* page = AdminTables::linkButton("Its page in the gallery", "galleryLink");
+        page->setToolTip(*link);
+        const QUrl address(*link);
+        connect(page, &QPushButton::clicked, this, [address] { QDesktopServices::openUrl(address); });
+        column->addWidget(page, 0, Qt::AlignLeft);
+    }
+    const Rules::Decision decision = Rules::decision(share.item);
+    if (decision != Rules::Decision::none) {
+        auto* box = new QGroupBox;
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setSpacing(8);
+        auto* reason = new QLineEdit(qs(reason_));
+        reason->setObjectName("reason");
+        reason->setPlaceholderText(QStringLiteral("Reason (told to whoever shared it)"));
+        connect(reason, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
+        boxColumn->addWidget(reason);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        const AdminGalleryShare chosen = share;
+        if (decision == Rules::Decision::waiting) {
+            QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down"), QStringLiteral("turnDown"));
+            connect(turnDown, &QPushButton::clicked, this, [this, chosen] { decide(Rules::reject(chosen, reason_)); });
+            buttons->addWidget(turnDown);
+            auto* approve = new QPushButton(QStringLiteral("Approve"));
+            approve->setObjectName("approve");
+            approve->setDefault(true);
+            connect(approve, &QPushButton::clicked, this, [this, chosen] { run(Rules::approve(chosen)); });
+            connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
+            buttons->addWidget(approve);
+        } else {
+            QPushButton* takeDown =
+                AdminTables::destructive(QStringLiteral("Take Down from Every Locker"), QStringLiteral("takeDown"));
+            takeDown->setToolTip(QStringLiteral(
+                "Out of the gallery and out of everyone's locker, and it can't be shared again"));
+            connect(takeDown, &QPushButton::clicked, this, [this, chosen] { decide(Rules::takeDown(chosen, reason_)); });
+            buttons->addWidget(takeDown);
+        }
+        boxColumn->addLayout(buttons);
+        column->addWidget(box);
+    }
+    column->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    column->addStretch(1);
+    return scroll;
+}
+
+void AdminGalleryPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
+
+void AdminGalleryPane::decide(AdminAction action) {
+    const std::string sent = action.reason.value_or("");
+    runner_->run(std::move(action), [this, sent] {
+        if (!runner_->error() && reason_ == sent) {
+            reason_.clear();
+        }
+        load();
+    });
+}
+
+} // namespace velmorin

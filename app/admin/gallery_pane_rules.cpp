@@ -1,0 +1,148 @@
+#include "app/admin/gallery_pane_rules.hpp"
+
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_texts.hpp"
+#include "clientkit/session/server_pages.hpp"
+#include "protocol/records/admin/approval_mode.hpp"
+
+#include <QLocale>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace velmorin::AdminGalleryRules {
+
+using AdminTexts::decimal;
+
+const std::vector<Choice>& policyChoices() {
+    static const std::vector<Choice> choices{
+        {"Everyone's", ApprovalMode::on},
+        {"Only new members, and those who've been reported", ApprovalMode::reported},
+        {"Nobody's", ApprovalMode::off},
+    };
+    return choices;
+}
+
+std::optional<std::size_t> policyIndex(const std::optional<std::string>& mode) {
+    if (!mode) {
+        return std::nullopt;
+    }
+    for (std::size_t index = 0; index < policyChoices().size(); ++index) {
+        if (policyChoices()[index].word == *mode) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+AdminAction policy(std::string_view word) {
+    return AdminAction{.kind = std::string(AdminActionKind::galleryApproval), .text = std::string(word)};
+}
+
+bool isSkin(const GalleryItem& item) { return item.kind == "skin"; }
+
+std::string kindWord(const GalleryItem& item) { return isSkin(item) ? "Skin" : "Sound pack"; }
+
+std::string rowCaption(const GalleryItem& item) { return kindWord(item) + " \u00B7 " + item.sharer; }
+
+bool isWaiting(const GalleryItem& item) { return item.status == Gallery::waiting; }
+
+Badge badge(const AdminGalleryShare& share) {
+    const std::string& status = share.item.status;
+    if (status == Gallery::waiting) {
+        return {"Waiting", AdminLook::orange};
+    }
+    if (status == Gallery::rejected) {
+        return {"Turned down", AdminLook::red};
+    }
+    if (status == Gallery::removed) {
+        return {"Taken down", AdminLook::red};
+    }
+    return share.openReports <= 0 ? Badge{"Public", AdminLook::green} : Badge{"Reported", AdminLook::red};
+}
+
+std::string bytesText(const GalleryItem& item) {
+    return QLocale().formattedDataSize(item.bytes, 1, QLocale::DataSizeSIFormat).toStdString();
+}
+
+std::string viewTitle(const GalleryItem& item) { return "View " + item.sharer; }
+
+std::string description(const GalleryItem& item) {
+    std::string text = "\u201C" + item.name + "\u201D, a " + (isSkin(item) ? "skin" : "sound pack") + " (" + item.id +
+                       ") shared by " + item.sharer;
+    if (item.author) {
+        text += ", made by " + *item.author + " (as it says)";
+    }
+    return text + ".";
+}
+
+std::string getsLine(const GalleryItem& item) {
+    return item.gets == 1 ? "1 member got it." : decimal(item.gets) + " members got it.";
+}
+
+std::optional<std::string> reportsLine(const AdminGalleryShare& share) {
+    if (share.openReports < 1) {
+        return std::nullopt;
+    }
+    return AdminTexts::counted(share.openReports, "open report") + " about it, under Reports.";
+}
+
+std::optional<std::string> why(const GalleryItem& item) {
+    return item.reason ? std::optional("Why: " + *item.reason) : std::nullopt;
+}
+
+std::optional<std::string> decidedBy(const AdminGalleryShare& share) {
+    return share.decidedBy ? std::optional("Decided by " + *share.decidedBy + ".") : std::nullopt;
+}
+
+std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {
+    const std::string& id = share.item.share;
+    if (!host || share.item.status != Gallery::published || id.empty() || id == "." || id == "..") {
+        return std::nullopt;
+    }
+    const QByteArray segment = QUrl::toPercentEncoding(QString::fromStdString(id));
+    const auto page = serverPage(*host, "/gallery/" + segment.toStdString());
+    if (!page) {
+        return std::nullopt;
+    }
+    return page->toString(QUrl::FullyEncoded);
+}
+
+Decision decision(const GalleryItem& item) {
+    if (item.status == Gallery::waiting) {
+        return Decision::waiting;
+    }
+    return item.status == Gallery::published ? Decision::published : Decision::none;
+}
+
+const AdminGalleryShare* selected(const std::vector<AdminGalleryShare>& shares,
+                                  const std::optional<std::string>& selection) {
+    if (!selection) {
+        return nullptr;
+    }
+    const auto found = std::find_if(shares.begin(), shares.end(),
+                                    [&](const AdminGalleryShare& share) { return share.id() == *selection; });
+    return found == shares.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
+                                              const std::vector<AdminGalleryShare>& shares) {
+    if (selected(shares, selection) != nullptr) {
+        return selection;
+    }
+    return shares.empty() ? std::nullopt : std::optional(shares.front().id());
+}
+
+AdminAction approve(const AdminGalleryShare& share) {
+    return AdminAction{.kind = std::string(AdminActionKind::approveShare), .target = share.id()};
+}
+
+AdminAction reject(const AdminGalleryShare& share, const std::string& reason) {
+    return AdminAction{.kind = std::string(AdminActionKind::rejectShare), .target = share.id(), .reason = reason};
+}
+
+AdminAction takeDown(const AdminGalleryShare& share, const std::string& reason) {
+    return AdminAction{.kind = std::string(AdminActionKind::takeDownShare), .target = share.id(), .reason = reason};
+}
+
+} // namespace velmorin::AdminGalleryRules

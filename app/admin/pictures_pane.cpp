@@ -1,0 +1,263 @@
+#include "app/admin/pictures_pane.hpp"
+
+#include "app/admin/admin_list_detail.hpp"
+#include "app/admin/admin_loader.hpp"
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_result.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_tables.hpp"
+#include "app/admin/admin_texts.hpp"
+#include "app/admin/pictures_pane_rules.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/time_texts.hpp"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = AdminPicturesRules;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QWidget* row(const AdminMedia& media) {
+    auto* widget = new QWidget;
+    auto* line = new QHBoxLayout(widget);
+    line->setContentsMargins(6, 4, 6, 4);
+    line->setSpacing(8);
+    const PictureFit fit = Rules::isProp(media.info) ? PictureFit::fit : PictureFit::fill;
+    line->addWidget(AdminTables::picture(Rules::address(media.info), fit, "photo", QSize(64, 40), 4));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    QLabel* owner = AdminLook::text(media.owner);
+    owner->setObjectName("owner");
+    QFont weight = owner->font();
+    weight.setBold(Rules::isPending(media.info));
+    owner->setFont(weight);
+    column->addWidget(owner);
+    column->addWidget(
+        AdminLook::caption(Rules::kindWord(media.info) + " \u00B7 " + TimeTexts::dateTime(media.uploadedAt).toStdString()));
+    line->addLayout(column, 1);
+    const Rules::Badge badge = Rules::badge(media.info);
+    line->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    return widget;
+}
+
+} // namespace
+
+AdminPicturesPane::AdminPicturesPane(AdminModels models, std::function<void(const std::string&)> showMember,
+                                     QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), showMember_(std::move(showMember)),
+      runner_(new AdminRunner(models_.operators, models_.timers, this)),
+      loader_(new AdminLoader(models_.operators, models_.timers, this)) {
+    setObjectName("picturesPane");
+    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    banners_ = new QVBoxLayout;
+    banners_->setSpacing(0);
+    outer->addLayout(banners_);
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_, 1);
+
+    split_ = new AdminListDetail(
+        QStringLiteral("media"),
+        {QStringLiteral("noPictures"), "photo", QStringLiteral("No Pictures"),
+         QStringLiteral("Room backdrops people upload show up here.")},
+        {QStringLiteral("selectPicture"), "photo.on.rectangle", QStringLiteral("Select a Picture"), {}});
+    connect(split_, &AdminListDetail::chosen, this, [this](const std::string& id) {
+        selection_ = id;
+        showChosen();
+    });
+    stack_->addWidget(split_);
+
+    failed_ = AdminLook::failure();
+    stack_->addWidget(failed_);
+    fillList();
+    showChosen();
+    load();
+}
+
+AdminPicturesPane::~AdminPicturesPane() = default;
+
+void AdminPicturesPane::load() {
+    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::media)},
+                  [this](const Answer<AdminData>& answer) { answered(answer); });
+}
+
+void AdminPicturesPane::answered(const Answer<AdminData>& answer) {
+    if (const auto* data = std::get_if<AdminData>(&answer)) {
+        media_ = data->media.value_or(std::vector<AdminMedia>{});
+        appsWaiting_ = data->appsWaiting.value_or(std::vector<AdminAppWaiting>{});
+        failure_.reset();
+        stack_->setCurrentWidget(split_);
+    } else {
+        // Not "No Pictures": the operator is told why nothing is listed.
+        media_.clear();
+        appsWaiting_.clear();
+        failure_ = std::get<Refusal>(answer).text;
+        failed_->setText(qs(*failure_));
+        stack_->setCurrentWidget(failed_);
+    }
+    loaded_ = true;
+    selection_ = Rules::selectionAfterLoad(selection_, media_);
+    fillBanners();
+    fillList();
+    showChosen();
+}
+
+void AdminPicturesPane::select(const std::optional<std::string>& id) {
+    selection_ = id;
+    fillList();
+    showChosen();
+}
+
+void AdminPicturesPane::fillBanners() {
+    while (QLayoutItem* item = banners_->takeAt(0)) {
+        if (QWidget* banner = item->widget()) {
+            banner->hide();
+            banner->deleteLater();
+        }
+        delete item;
+    }
+    int index = 0;
+    for (const Rules::Banner& banner : Rules::banners(appsWaiting_)) {
+        auto* strip = new QWidget;
+        strip->setObjectName(QStringLiteral("banner%1").arg(index++));
+        strip->setAutoFillBackground(true);
+        QPalette tinted = strip->palette();
+        QColor fill = AdminLook::orange;
+        fill.setAlphaF(0.1f);
+        tinted.setColor(QPalette::Window, fill);
+        strip->setPalette(tinted);
+        auto* line = new QHBoxLayout(strip);
+        line->setContentsMargins(8, 8, 8, 8);
+        line->addWidget(AdminLook::symbol("photo.on.rectangle.angled", AdminLook::orange, 16));
+        QLabel* text = AdminLook::text(banner.text);
+        text->setObjectName("bannerText");
+        line->addWidget(text, 1);
+        if (banner.button && banner.url) {
+            auto* review = new QPushButton(qs(*banner.button).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            review->setObjectName("review");
+            const std::string id = banner.app;
+            const std::string url = *banner.url;
+            connect(review, &QPushButton::clicked, this, [this, id, url] {
+                if (models_.openApp) {
+                    models_.openApp(id, url);
+                }
+            });
+            line->addWidget(review);
+        }
+        banners_->addWidget(strip);
+    }
+}
+
+void AdminPicturesPane::fillList() {
+    std::vector<AdminListDetail::Row> rows;
+    for (const AdminMedia& media : media_) {
+        rows.push_back({media.info.id, row(media)});
+    }
+    // The empty state only after a successful load that listed nothing.
+    split_->fill(rows, selection_, loaded_ && media_.empty() && !failure_);
+}
+
+void AdminPicturesPane::showChosen() {
+    const AdminMedia* media = Rules::selected(media_, selection_);
+    split_->showDetail(media != nullptr ? detail(*media) : nullptr);
+}
+
+QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
+    QVBoxLayout* column = nullptr;
+    QWidget* scroll = AdminTables::detailScroll(QStringLiteral("pictureDetail"), 12, &column);
+
+    // The picture in its own proportions: a prop at most 160 wide, other kinds as wide as the column.
+    const bool prop = Rules::isProp(media.info);
+    const double aspect = Rules::aspect(media.info);
+    const int width = prop ? 160 : 340;
+    const int height = std::clamp(static_cast<int>(std::lround(width / std::max(aspect, 0.01))), 24, 360);
+    auto* pictureRow = new QHBoxLayout;
+    pictureRow->addStretch(1);
+    pictureRow->addWidget(AdminTables::picture(Rules::address(media.info), PictureFit::fit, "photo", QSize(width, height), 6));
+    pictureRow->addStretch(1);
+    column->addLayout(pictureRow);
+
+    auto* facts = new QHBoxLayout;
+    const Rules::Badge badge = Rules::badge(media.info);
+    facts->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    QLabel* size = AdminLook::text(Rules::sizeLine(media.info));
+    size->setObjectName("size");
+    AdminLook::makeSecondary(*size);
+    facts->addWidget(size, 1);
+    QPushButton* view = AdminTables::linkButton(Rules::viewTitle(media), "viewOwner");
+    const std::string number = AdminTexts::decimal(media.ownerNumber);
+    connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
+    facts->addWidget(view);
+    column->addLayout(facts);
+
+    QLabel* use = AdminLook::text(Rules::useLine(media));
+    use->setObjectName("use");
+    column->addWidget(use);
+    if (const auto title = Rules::starterTitle(media)) {
+        auto* starter = new QPushButton(qs(*title));
+        starter->setObjectName("starter");
+        starter->setToolTip(QStringLiteral("The starter box is the props everyone has"));
+        const AdminAction action = Rules::starter(media);
+        connect(starter, &QPushButton::clicked, this, [this, action] { run(action); });
+        auto* starterRow = new QHBoxLayout;
+        starterRow->addWidget(starter);
+        starterRow->addStretch(1);
+        column->addLayout(starterRow);
+    }
+
+    if (Rules::canTurnDown(media.info)) {
+        auto* box = new QGroupBox;
+        auto* boxColumn = new QVBoxLayout(box);
+        boxColumn->setSpacing(8);
+        auto* reason = new QLineEdit(qs(reason_));
+        reason->setObjectName("reason");
+        reason->setPlaceholderText(QStringLiteral("Reason, if turning it down (told to the uploader)"));
+        connect(reason, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
+        boxColumn->addWidget(reason);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down and Remove"), QStringLiteral("turnDown"));
+        const AdminMedia chosen = media;
+        connect(turnDown, &QPushButton::clicked, this, [this, chosen] { this->turnDown(chosen); });
+        buttons->addWidget(turnDown);
+        if (Rules::isPending(media.info)) {
+            auto* approve = new QPushButton(QStringLiteral("Approve"));
+            approve->setObjectName("approve");
+            approve->setDefault(true);
+            const AdminAction action = Rules::approve(media);
+            connect(approve, &QPushButton::clicked, this, [this, action] { run(action); });
+            connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
+            buttons->addWidget(approve);
+        }
+        boxColumn->addLayout(buttons);
+        column->addWidget(box);
+    }
+    column->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    column->addStretch(1);
+    return scroll;
+}
+
+void AdminPicturesPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
+
+void AdminPicturesPane::turnDown(const AdminMedia& media) {
+    const std::string sent = reason_;
+    // The reason empties only once the server took it, so a refused turn-down can be sent again.
+    runner_->run(Rules::reject(media, sent), [this, sent] {
+        if (!runner_->error() && reason_ == sent) {
+            reason_.clear();
+        }
+        load();
+    });
+}
+
+} // namespace velmorin

@@ -1,0 +1,128 @@
+#include "app/admin/pictures_pane_rules.hpp"
+
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_texts.hpp"
+
+#include <QLocale>
+
+#include <algorithm>
+
+namespace velmorin::AdminPicturesRules {
+
+using AdminTexts::decimal;
+
+std::string kindWord(const MediaInfo& info) {
+    if (info.kind == MediaInfo::prop) {
+        return "Prop";
+    }
+    return info.kind == MediaInfo::icon ? "Icon" : "Backdrop";
+}
+
+bool isProp(const MediaInfo& info) { return info.kind == MediaInfo::prop; }
+
+Badge badge(const MediaInfo& info) {
+    if (info.status == MediaInfo::pending) {
+        return {"Waiting", AdminLook::orange};
+    }
+    if (info.status == MediaInfo::rejected) {
+        return {"Turned down", AdminLook::red};
+    }
+    return {"Approved", AdminLook::green};
+}
+
+bool isPending(const MediaInfo& info) { return info.status == MediaInfo::pending; }
+
+std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
+    std::vector<Banner> shown;
+    for (const AdminAppWaiting& app : apps) {
+        if (app.pictures <= 0) {
+            continue;
+        }
+        shown.push_back({AdminTexts::counted(app.pictures, "picture") + " waiting on " + app.name,
+                         app.url ? std::optional("Review on " + app.name) : std::nullopt, app.app, app.url});
+    }
+    return shown;
+}
+
+std::optional<QUrl> address(const MediaInfo& info) {
+    const std::optional<std::string>& text = info.url ? info.url : info.previewURL;
+    if (!text) {
+        return std::nullopt;
+    }
+    QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+double aspect(const MediaInfo& info) {
+    return static_cast<double>(info.width) / static_cast<double>(std::max<int64_t>(info.height, 1));
+}
+
+std::string sizeLine(const MediaInfo& info) {
+    const QString bytes = QLocale().formattedDataSize(info.bytes, 1, QLocale::DataSizeSIFormat);
+    return decimal(info.width) + "\u00D7" + decimal(info.height) + " \u00B7 " + bytes.toStdString();
+}
+
+std::string viewTitle(const AdminMedia& media) { return "View " + media.owner; }
+
+std::string useLine(const AdminMedia& media) {
+    if (isProp(media.info)) {
+        std::string line = "Prop \u201C" + media.name.value_or("") + "\u201D " + media.emoji.value_or("") + " \u00B7 ";
+        if (media.starter.value_or(false)) {
+            return line + "in the starter box, so everyone has it";
+        }
+        const int64_t holders = media.holders.value_or(0);
+        return line + decimal(holders) + (holders == 1 ? " person has" : " people have") + " it";
+    }
+    if (media.rooms.empty()) {
+        return "Not used by any room.";
+    }
+    std::string rooms;
+    for (const std::string& room : media.rooms) {
+        rooms += (rooms.empty() ? "" : ", ") + room;
+    }
+    return "Backdrop of " + rooms + ".";
+}
+
+std::optional<std::string> starterTitle(const AdminMedia& media) {
+    if (!isProp(media.info) || media.info.status != MediaInfo::approved) {
+        return std::nullopt;
+    }
+    return media.starter.value_or(false) ? "Take Out of Starter Box" : "Add to Starter Box";
+}
+
+bool canTurnDown(const MediaInfo& info) { return info.status != MediaInfo::rejected; }
+
+std::optional<std::string> selectionAfterLoad(const std::optional<std::string>& selection,
+                                              const std::vector<AdminMedia>& media) {
+    if (selected(media, selection) != nullptr) {
+        return selection;
+    }
+    return media.empty() ? std::nullopt : std::optional(media.front().info.id);
+}
+
+const AdminMedia* selected(const std::vector<AdminMedia>& media, const std::optional<std::string>& selection) {
+    if (!selection) {
+        return nullptr;
+    }
+    const auto found = std::find_if(media.begin(), media.end(), [&](const AdminMedia& one) { return one.info.id == *selection; });
+    return found == media.end() ? nullptr : &*found;
+}
+
+AdminAction approve(const AdminMedia& media) {
+    return AdminAction{.kind = std::string(AdminActionKind::approveMedia), .text = media.info.id};
+}
+
+AdminAction reject(const AdminMedia& media, const std::string& reason) {
+    return AdminAction{.kind = std::string(AdminActionKind::rejectMedia), .reason = reason, .text = media.info.id};
+}
+
+AdminAction starter(const AdminMedia& media) {
+    return AdminAction{.kind = std::string(media.starter.value_or(false) ? AdminActionKind::removeStarterProp
+                                                                         : AdminActionKind::addStarterProp),
+                       .text = media.info.id};
+}
+
+} // namespace velmorin::AdminPicturesRules

@@ -1,0 +1,139 @@
+#include "app/admin/problems_pane.hpp"
+
+#include "app/admin/admin_loader.hpp"
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_tables.hpp"
+#include "app/admin/problems_pane_rules.hpp"
+#include "app/widgets/empty_state.hpp"
+#include "app/widgets/time_texts.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+namespace Rules = AdminProblemsRules;
+
+AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(const std::string&)> showMember,
+                                     std::optional<std::vector<AdminProblem>> preview, QWidget* parent)
+    : QWidget(parent), showMember_(std::move(showMember)), preview_(std::move(preview)), kind_(Rules::all),
+      loader_(new AdminLoader(models.operators, models.timers, this)) {
+    setObjectName("problemsPane");
+    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    bar->addWidget(new QLabel(QStringLiteral("Show")));
+    picker_ = new QComboBox;
+    picker_->setObjectName("kind");
+    for (const Rules::Kind& kind : Rules::kinds()) {
+        picker_->addItem(QString::fromUtf8(kind.label.data(), static_cast<int>(kind.label.size())),
+                         QString::fromUtf8(kind.word.data(), static_cast<int>(kind.word.size())));
+    }
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
+        kind_ = picker_->currentData().toString().toStdString();
+        fill();
+    });
+    bar->addWidget(picker_);
+    bar->addStretch(1);
+    bar->addWidget(AdminLook::caption("The last two weeks"));
+    outer->addLayout(bar);
+
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_, 1);
+    table_ = AdminTables::table({QStringLiteral("When"), QStringLiteral("What"), QStringLiteral("Member"),
+                                 QStringLiteral("Details")},
+                                "problems");
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QHeaderView* header = table_->horizontalHeader();
+    header->resizeSection(0, 140);
+    header->resizeSection(1, 95);
+    header->resizeSection(2, 100);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QList<QTableWidgetItem*> chosen = table_->selectedItems();
+        if (!chosen.isEmpty()) {
+            selection_ = chosen.front()->data(Qt::UserRole).toLongLong();
+        }
+    });
+    stack_->addWidget(table_);
+    empty_ = new EmptyState;
+    empty_->setObjectName("nothingWrong");
+    empty_->show("checkmark.circle", QStringLiteral("Nothing's gone wrong"),
+                 QStringLiteral("Refused uploads and sign-ups, lockouts, recovery codes, and apps that stay "
+                                "disconnected show up here."));
+    stack_->addWidget(empty_);
+    failed_ = AdminLook::failure();
+    stack_->addWidget(failed_);
+    load();
+}
+
+AdminProblemsPane::~AdminProblemsPane() = default;
+
+void AdminProblemsPane::load() {
+    if (preview_) {
+        problems_ = *preview_;
+        fill();
+        return;
+    }
+    loader_->load(Rules::query(), [this](const Answer<AdminData>& answer) { answered(answer); });
+}
+
+void AdminProblemsPane::answered(const Answer<AdminData>& answer) {
+    if (const auto* data = std::get_if<AdminData>(&answer)) {
+        problems_ = data->problems.value_or(std::vector<AdminProblem>{});
+        failure_.reset();
+    } else {
+        // Not "Nothing's gone wrong": the operator is told why nothing is listed.
+        problems_.clear();
+        failure_ = std::get<Refusal>(answer).text;
+        failed_->setText(QString::fromStdString(*failure_));
+    }
+    fill();
+}
+
+void AdminProblemsPane::fill() {
+    const std::vector<std::size_t> shown = Rules::shown(problems_, kind_);
+    if (failure_) {
+        stack_->setCurrentWidget(failed_);
+    } else {
+        stack_->setCurrentWidget(shown.empty() ? static_cast<QWidget*>(empty_) : table_);
+    }
+    const QSignalBlocker quiet(table_);
+    table_->setRowCount(0);
+    table_->setRowCount(static_cast<int>(shown.size()));
+    const int threeLines = table_->fontMetrics().lineSpacing() * 3 + 8;
+    for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
+        const AdminProblem& problem = problems_[shown[static_cast<std::size_t>(row)]];
+        QTableWidgetItem* when = AdminTables::cell(TimeTexts::dateTime(problem.at).toStdString());
+        when->setData(Qt::UserRole, static_cast<qlonglong>(problem.id));
+        table_->setItem(row, 0, when);
+        table_->setItem(row, 1, AdminTables::cell(Rules::label(problem.kind)));
+        table_->setItem(row, 2, AdminTables::cell({}));
+        if (const auto title = Rules::memberTitle(problem)) {
+            QPushButton* link = AdminTables::linkButton(*title, QStringLiteral("member%1").arg(row));
+            const std::string reference = Rules::memberReference(problem).value_or(*title);
+            connect(link, &QPushButton::clicked, this, [this, reference] { showMember_(reference); });
+            table_->setCellWidget(row, 2, link);
+        }
+        QTableWidgetItem* details = AdminTables::cell(problem.text);
+        details->setToolTip(QString::fromStdString(problem.text));
+        table_->setItem(row, 3, details);
+        if (selection_ && *selection_ == problem.id) {
+            table_->selectRow(row);
+        }
+    }
+    table_->resizeRowsToContents();
+    // A long detail shows at most three lines; the whole text is in its tip and copies with the row.
+    for (int row = 0; row < table_->rowCount(); ++row) {
+        table_->setRowHeight(row, std::min(table_->rowHeight(row), threeLines));
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,494 @@
+#include "app/admin/rooms_pane.hpp"
+
+#include "app/admin/admin_loader.hpp"
+#include "app/admin/admin_look.hpp"
+#include "app/admin/admin_result.hpp"
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_tables.hpp"
+#include "app/admin/admin_texts.hpp"
+#include "app/admin/rooms_pane_rules.hpp"
+#include "app/appearance/theme.hpp"
+#include "app/encryption/encryption_look.hpp"
+#include "app/widgets/empty_state.hpp"
+#include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/time_texts.hpp"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = AdminRoomsRules;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+// Plain text with break opportunities, for labels that show a server's or member's words.
+QString breakable(const std::string& text) { return EncryptionLook::breakable(qs(text)); }
+
+enum Role { pinnedRole = Qt::UserRole + 1, hiddenRole };
+
+// The "Room" column: a gold pin before a pinned room's name, an orange crossed-out eye after a hidden
+// one's.
+class RoomNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem item(option);
+        initStyleOption(&item, index);
+        const QString name = item.text;
+        item.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view != nullptr ? view->style() : nullptr;
+        if (style != nullptr) {
+            style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+        }
+        const double ratio = painter->device()->devicePixelRatioF();
+        QRect room = item.rect.adjusted(4, 0, -4, 0);
+        const int side = 12;
+        painter->save();
+        if (index.data(pinnedRole).toBool()) {
+            painter->drawPixmap(room.left(), room.center().y() - side / 2,
+                                Symbols::pixmap("pin.fill", side, Theme::current().gold(), ratio));
+            room.setLeft(room.left() + side + 4);
+        }
+        const bool hidden = index.data(hiddenRole).toBool();
+        const QString shown = item.fontMetrics.elidedText(name, Qt::ElideRight, room.width() - (hidden ? side + 4 : 0));
+        painter->setPen(item.palette.color(item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft, shown);
+        if (hidden) {
+            painter->drawPixmap(room.left() + item.fontMetrics.horizontalAdvance(shown) + 4, room.center().y() - side / 2,
+                                Symbols::pixmap("eye.slash", side, AdminLook::orange, ratio));
+        }
+        painter->restore();
+    }
+};
+
+QLabel* secondary(const QString& text) {
+    auto* label = new QLabel(text);
+    AdminLook::makeSecondary(*label);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+// The detail's rows, in order, with their labels.
+enum Row { categoryRow, topicRow, ownerRow, madeRow, nowRow, reportsRow, rowCount };
+constexpr const char* rowNames[rowCount] = {"category", "topic", "owner", "made", "now", "reports"};
+constexpr const char* rowTitles[rowCount] = {"Category", "Topic", "Owner", "Made", "Now", "Reports"};
+
+} // namespace
+
+AdminRoomsPane::AdminRoomsPane(AdminModels models, std::function<void(const std::string&)> showMember, QWidget* parent)
+    : QWidget(parent), models_(models), showMember_(std::move(showMember)),
+      runner_(new AdminRunner(models.operators, models.timers, this)),
+      loader_(new AdminLoader(models.operators, models.timers, this)) {
+    setObjectName("roomsPane");
+    QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
+    stack_ = new QStackedLayout;
+    outer->addLayout(stack_, 1);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    split_ = splitter;
+    auto* left = new QWidget;
+    left->setMinimumWidth(420);
+    auto* leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    auto* filter = new QLineEdit;
+    filter->setObjectName("filter");
+    filter->setPlaceholderText(QStringLiteral("Filter by name, owner, or category"));
+    filter->setClearButtonEnabled(true);
+    connect(filter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        filter_ = text.toStdString();
+        applyFilter();
+    });
+    bar->addWidget(filter, 1);
+    auto* categories = new QPushButton(QStringLiteral("Categories\u2026"));
+    categories->setObjectName("categories");
+    connect(categories, &QPushButton::clicked, this, &AdminRoomsPane::openCategories);
+    bar->addWidget(categories);
+    leftColumn->addLayout(bar);
+    table_ = AdminTables::table({QStringLiteral("Room"), QStringLiteral("Category"), QStringLiteral("Owner"),
+                                 QStringLiteral("In"), QStringLiteral("Reports")},
+                                "rooms");
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setWordWrap(false);
+    table_->setItemDelegateForColumn(0, new RoomNameDelegate(table_));
+    QHeaderView* header = table_->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::Fixed);
+    header->setSectionResizeMode(4, QHeaderView::Fixed);
+    header->resizeSection(3, 34);
+    header->resizeSection(4, 80);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QList<QTableWidgetItem*> chosen = table_->selectedItems();
+        if (chosen.isEmpty()) {
+            return;
+        }
+        selection_ = rooms_[static_cast<std::size_t>(chosen.front()->row())].id();
+        showChosen();
+    });
+    leftColumn->addWidget(table_, 1);
+    splitter->addWidget(left);
+
+    auto* right = new QWidget;
+    right->setMinimumWidth(300);
+    right_ = new QStackedLayout(right);
+    placeholder_ = new EmptyState;
+    placeholder_->setObjectName("noRoom");
+    right_->addWidget(placeholder_);
+    right_->addWidget(makeDetail());
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    stack_->addWidget(splitter);
+
+    failed_ = AdminLook::failure();
+    stack_->addWidget(failed_);
+
+    fillTable();
+    showChosen();
+    load();
+}
+
+AdminRoomsPane::~AdminRoomsPane() = default;
+
+QWidget* AdminRoomsPane::makeDetail() {
+    QVBoxLayout* column = nullptr;
+    QWidget* scroll = AdminTables::detailScroll(QStringLiteral("roomDetail"), 14, &column);
+
+    name_ = AdminLook::text({});
+    name_->setObjectName("roomName");
+    QFont title = name_->font();
+    title.setPointSizeF(title.pointSizeF() * 1.4);
+    title.setBold(true);
+    name_->setFont(title);
+    column->addWidget(name_);
+
+    grid_ = new QGridLayout;
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(4);
+    grid_->setColumnStretch(1, 1);
+    for (int row = 0; row < rowCount; ++row) {
+        QLabel* label = secondary(QString::fromLatin1(rowTitles[row]));
+        label->setObjectName(QString::fromLatin1(rowNames[row]) + QStringLiteral("Label"));
+        grid_->addWidget(label, row, 0);
+        QLabel* value = AdminLook::text({});
+        value->setObjectName(QString::fromLatin1(rowNames[row]));
+        values_.push_back(value);
+        if (row == topicRow) {
+            value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        }
+        if (row == ownerRow) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(8);
+            line->addWidget(value);
+            QPushButton* view = AdminTables::linkButton("View Member", "viewMember");
+            connect(view, &QPushButton::clicked, this, [this] {
+                if (const AdminRoom* room = Rules::selected(rooms_, selection_)) {
+                    showMember_(AdminTexts::decimal(room->ownerNumber));
+                }
+            });
+            line->addWidget(view);
+            line->addStretch(1);
+            grid_->addLayout(line, row, 1);
+        } else {
+            grid_->addWidget(value, row, 1);
+        }
+    }
+    column->addLayout(grid_);
+
+    auto* directory = new QGroupBox(QStringLiteral("Directory"));
+    auto* directoryColumn = new QVBoxLayout(directory);
+    directoryColumn->setSpacing(8);
+    auto* buttons = new QHBoxLayout;
+    hide_ = new QPushButton;
+    hide_->setObjectName("hide");
+    hide_->setToolTip(QStringLiteral("Hidden rooms still work for anyone who knows the name"));
+    connect(hide_, &QPushButton::clicked, this, [this] {
+        if (const AdminRoom* room = Rules::selected(rooms_, selection_)) {
+            run(Rules::toggleHidden(*room));
+        }
+    });
+    pin_ = new QPushButton;
+    pin_->setObjectName("pin");
+    connect(pin_, &QPushButton::clicked, this, [this] {
+        if (const AdminRoom* room = Rules::selected(rooms_, selection_)) {
+            run(Rules::togglePinned(*room));
+        }
+    });
+    buttons->addWidget(hide_);
+    buttons->addWidget(pin_);
+    buttons->addStretch(1);
+    directoryColumn->addLayout(buttons);
+    auto* picker = new QHBoxLayout;
+    picker->addWidget(new QLabel(QStringLiteral("Category")));
+    category_ = new QComboBox;
+    category_->setObjectName("category");
+    category_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(category_, &QComboBox::activated, this, [this](int index) {
+        const AdminRoom* room = Rules::selected(rooms_, selection_);
+        if (room != nullptr && index >= 0) {
+            run(Rules::act(AdminActionKind::moveRoom, *room, category_->itemText(index).toStdString()));
+        }
+    });
+    picker->addWidget(category_);
+    picker->addStretch(1);
+    directoryColumn->addLayout(picker);
+    column->addWidget(directory);
+
+    auto* ownerBox = new QGroupBox(QStringLiteral("Owner and Room"));
+    auto* ownerColumn = new QVBoxLayout(ownerBox);
+    ownerColumn->setSpacing(8);
+    auto* handOverRow = new QHBoxLayout;
+    newOwnerField_ = new QLineEdit;
+    newOwnerField_->setObjectName("newOwner");
+    newOwnerField_->setPlaceholderText(QStringLiteral("New owner (name or #)"));
+    handOver_ = new QPushButton(QStringLiteral("Hand Over"));
+    handOver_->setObjectName("handOver");
+    handOver_->setEnabled(false);
+    connect(newOwnerField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        newOwner_ = text.toStdString();
+        handOver_->setEnabled(Rules::canHandOver(newOwner_));
+    });
+    connect(handOver_, &QPushButton::clicked, this, &AdminRoomsPane::handOver);
+    handOverRow->addWidget(newOwnerField_, 1);
+    handOverRow->addWidget(handOver_);
+    ownerColumn->addLayout(handOverRow);
+    auto* deleteRow = new QHBoxLayout;
+    reasonField_ = new QLineEdit;
+    reasonField_->setObjectName("reason");
+    reasonField_->setPlaceholderText(QStringLiteral("Reason (shown to anyone in it)"));
+    connect(reasonField_, &QLineEdit::textChanged, this, [this](const QString& text) { reason_ = text.toStdString(); });
+    QPushButton* remove = AdminTables::destructive(QStringLiteral("Delete Room\u2026"), QStringLiteral("deleteRoom"));
+    connect(remove, &QPushButton::clicked, this, &AdminRoomsPane::confirmDelete);
+    deleteRow->addWidget(reasonField_, 1);
+    deleteRow->addWidget(remove);
+    ownerColumn->addLayout(deleteRow);
+    ownerColumn->addWidget(AdminLook::caption("To rename it or change its doors, go in: operators can change any room."));
+    column->addWidget(ownerBox);
+
+    column->addWidget(new AdminResult(*runner_, {}, SecretClipboard::shared()));
+    column->addStretch(1);
+    detail_ = scroll;
+    return scroll;
+}
+
+void AdminRoomsPane::load() {
+    loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::rooms)},
+                  [this](const Answer<AdminData>& answer) { answered(answer); });
+}
+
+void AdminRoomsPane::answered(const Answer<AdminData>& answer) {
+    if (const auto* data = std::get_if<AdminData>(&answer)) {
+        rooms_ = data->rooms.value_or(std::vector<AdminRoom>{});
+        categories_ = data->categories.value_or(std::vector<std::string>{});
+        failure_.reset();
+        stack_->setCurrentWidget(split_);
+    } else {
+        // Not "0 member rooms": the operator is told why nothing is listed.
+        rooms_.clear();
+        categories_.clear();
+        failure_ = std::get<Refusal>(answer).text;
+        failed_->setText(qs(*failure_));
+        stack_->setCurrentWidget(failed_);
+    }
+    selection_ = Rules::selectionAfterLoad(selection_, rooms_);
+    fillTable();
+    showChosen();
+}
+
+void AdminRoomsPane::select(const std::optional<std::string>& id) {
+    selection_ = id;
+    applyFilter();
+    showChosen();
+}
+
+// A row per room, in the server's order; the filter only hides rows, so a keystroke rebuilds nothing.
+void AdminRoomsPane::fillTable() {
+    folded_ = Rules::folded(rooms_);
+    const QSignalBlocker quiet(table_);
+    table_->clearSelection();
+    table_->setRowCount(0);
+    table_->setRowCount(static_cast<int>(rooms_.size()));
+    const QColor secondaryInk = palette().color(QPalette::PlaceholderText);
+    for (int row = 0; row < static_cast<int>(rooms_.size()); ++row) {
+        const AdminRoom& room = rooms_[static_cast<std::size_t>(row)];
+        auto* name = new QTableWidgetItem(qs(room.name));
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        name->setData(pinnedRole, room.pinned);
+        name->setData(hiddenRole, room.hidden);
+        if (room.hidden) {
+            name->setToolTip(QStringLiteral("Hidden from the directory"));
+        }
+        table_->setItem(row, 0, name);
+        table_->setItem(row, 1, AdminTables::cell(room.category));
+        table_->setItem(row, 2, AdminTables::cell(room.owner));
+        table_->setItem(row, 3, AdminTables::cell(AdminTexts::decimal(room.count)));
+        QTableWidgetItem* reports = AdminTables::cell(Rules::reportsCell(room));
+        reports->setForeground(Rules::reportsAlarming(room) ? AdminLook::red : secondaryInk);
+        table_->setItem(row, 4, reports);
+    }
+    applyFilter();
+}
+
+void AdminRoomsPane::applyFilter() {
+    const std::vector<std::size_t> shown = Rules::shown(folded_, filter_);
+    const QSignalBlocker quiet(table_);
+    table_->clearSelection();
+    std::vector<bool> visible(rooms_.size(), false);
+    for (const std::size_t position : shown) {
+        visible[position] = true;
+    }
+    for (std::size_t row = 0; row < rooms_.size(); ++row) {
+        table_->setRowHidden(static_cast<int>(row), !visible[row]);
+        if (visible[row] && selection_ && rooms_[row].id() == *selection_) {
+            table_->selectRow(static_cast<int>(row));
+        }
+    }
+}
+
+void AdminRoomsPane::showChosen() {
+    const AdminRoom* room = Rules::selected(rooms_, selection_);
+    if (room == nullptr) {
+        placeholder_->show("bubble.left.and.bubble.right", QStringLiteral("No Room Selected"),
+                           qs(Rules::placeholder(rooms_.size())));
+        right_->setCurrentWidget(placeholder_);
+        return;
+    }
+    name_->setText(breakable(room->name));
+    const std::string values[rowCount] = {room->category,
+                                          room->topic,
+                                          Rules::ownerText(*room),
+                                          TimeTexts::dateTime(room->createdAt).toStdString(),
+                                          Rules::nowText(*room),
+                                          Rules::reportsText(*room)};
+    const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
+    for (int row = 0; row < rowCount; ++row) {
+        values_[static_cast<std::size_t>(row)]->setText(breakable(values[row]));
+        values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
+        if (QLayoutItem* label = grid_->itemAtPosition(row, 0); label != nullptr && label->widget() != nullptr) {
+            label->widget()->setVisible(present[row]);
+        }
+    }
+    hide_->setText(qs(Rules::hideTitle(*room)));
+    pin_->setText(qs(Rules::pinTitle(*room)));
+    {
+        const QSignalBlocker quiet(category_);
+        category_->clear();
+        for (const std::string& choice : Rules::categoryChoices(categories_)) {
+            category_->addItem(qs(choice));
+            if (category_->count() == 1) {
+                category_->insertSeparator(1);
+            }
+        }
+        category_->setCurrentIndex(category_->findText(qs(room->category), Qt::MatchExactly));
+    }
+    right_->setCurrentIndex(1);
+}
+
+void AdminRoomsPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
+
+void AdminRoomsPane::handOver() {
+    const AdminRoom* room = Rules::selected(rooms_, selection_);
+    if (room == nullptr || !Rules::canHandOver(newOwner_)) {
+        return;
+    }
+    const std::string sent = newOwner_;
+    // The field empties only once the server took the new owner, so a refused name can be mended.
+    runner_->run(Rules::act(AdminActionKind::transferRoom, *room, sent), [this, sent] {
+        if (!runner_->error() && newOwner_ == sent) {
+            newOwnerField_->clear();
+        }
+        load();
+    });
+}
+
+void AdminRoomsPane::confirmDelete() {
+    const AdminRoom* room = Rules::selected(rooms_, selection_);
+    if (room == nullptr) {
+        return;
+    }
+    const AdminRoom chosen = *room;
+    auto* dialog = new QMessageBox(this);
+    dialog->setObjectName("deleteConfirmation");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setIcon(QMessageBox::Warning);
+    dialog->setText(qs(Rules::deleteTitle(chosen)));
+    dialog->setInformativeText(AdminTables::shownAsTyped(Rules::deleteMessage(chosen)));
+    dialog->setTextFormat(Qt::PlainText);
+    QPushButton* remove = dialog->addButton(QStringLiteral("Delete Room"), QMessageBox::DestructiveRole);
+    remove->setObjectName("confirmDelete");
+    dialog->addButton(QMessageBox::Cancel);
+    connect(remove, &QPushButton::clicked, this,
+            [this, chosen] { run(Rules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_)); });
+    confirmation_ = dialog;
+    dialog->open();
+}
+
+void AdminRoomsPane::openCategories() {
+    auto* sheet = new QDialog(this);
+    sheet->setObjectName("categoriesSheet");
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->setFixedWidth(360);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    QLabel* heading = AdminLook::text("Topic Categories");
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    column->addWidget(heading);
+    column->addWidget(AdminLook::caption("One per line, in the order the directory shows them. Rooms in a category you "
+                                         "remove show under Member Rooms until it's back or they're moved."));
+    auto* editor = new QPlainTextEdit;
+    editor->setObjectName("categoryText");
+    editor->setPlainText(qs(Rules::categoryText(categories_)));
+    editor->setFixedHeight(220);
+    column->addWidget(editor);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName("cancel");
+    auto* save = new QPushButton(QStringLiteral("Save"));
+    save->setObjectName("save");
+    save->setDefault(true);
+    connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
+    connect(save, &QPushButton::clicked, sheet, [this, sheet, editor] {
+        const std::string text = editor->toPlainText().toStdString();
+        sheet->accept();
+        run(Rules::setCategories(text));
+    });
+    buttons->addWidget(cancel);
+    buttons->addWidget(save);
+    column->addLayout(buttons);
+    categoriesSheet_ = sheet;
+    sheet->open();
+}
+
+} // namespace velmorin
