@@ -46,7 +46,10 @@ QImage previewOf(const SkinStore::Installed& skin) {
     return picture;
 }
 
-const QColor destructiveRed(0xd0, 0x24, 0x24);
+// Red that reads on the button's own face, light or dark.
+QColor destructiveRed(const QPalette& palette) {
+    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x7a, 0x7a) : QColor(0xd0, 0x24, 0x24);
+}
 
 } // namespace
 
@@ -108,8 +111,11 @@ protected:
         } else {
             ColorwaySwatch{swatch_}.paint(painter, frame.topLeft());
         }
-        if (isChecked()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        if (isChecked() || hasFocus()) {
+            // The keyboard's place shows as a fainter ring.
+            QColor ring = palette().color(QPalette::Highlight);
+            ring.setAlphaF(isChecked() ? 1.0F : 0.45F);
+            painter.setPen(QPen(ring, 2));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(frame.adjusted(-3, -3, 3, 3), 8, 8);
         }
@@ -218,7 +224,7 @@ SkinPicker::SkinPicker(AppearanceStore& store, QWidget* lockerSummary, QWidget* 
     removeButton_ = new QPushButton;
     removeButton_->setObjectName("removeSkin");
     QPalette red = removeButton_->palette();
-    red.setColor(QPalette::ButtonText, destructiveRed);
+    red.setColor(QPalette::ButtonText, destructiveRed(red));
     removeButton_->setPalette(red);
     buttons->addWidget(installButton_);
     buttons->addWidget(removeButton_);

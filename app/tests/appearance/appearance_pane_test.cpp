@@ -5,6 +5,7 @@
 #include "app/tests/appearance/appearance_pane_support.hpp"
 
 #include "app/appearance/appearance_settings_pane.hpp"
+#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_editor.hpp"
 #include "app/appearance/skin_picker.hpp"
 #include "app/shell/settings_window.hpp"
@@ -230,12 +231,16 @@ TEST_F(AppearancePaneTest, ThePaneIsDrawn) {
     }
     // Chosen: a skin with a very long unbroken name and its own dark colours, with the editor open.
     SkinStore::install(skinPackage(QStringLiteral("longdark"), QString(50, QLatin1Char('M')), testing::darkColors(Colorway::midnight().dark)));
+    // Drawn as the application draws while the skin keeps it dark.
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(AppearanceSync::palette(true, light));
     AppearanceSettingsPane pane(store());
     child<QToolButton>(pane, QStringLiteral("everyColor"))->click();
     pane.adjustSize();
     pane.show();
     EXPECT_EQ(pane.width(), 500);
     testing::saveScreenshots(pane, QStringLiteral("settings-appearance-skin"));
+    QApplication::setPalette(light);
 }
 
 TEST_F(AppearancePaneTest, InTheSettingsWindowThePaneScrollsAndGrowsWithItsRows) {
