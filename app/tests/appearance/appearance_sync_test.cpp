@@ -2,6 +2,7 @@
 // own on the private session bus of the app.appearanceBus test; elsewhere those cases skip), the
 // application's palette follows what the store forces, and screenshot mode follows nothing.
 #include "app/appearance/appearance_sync.hpp"
+#include "app/frame/settings_form.hpp"
 #include "app/platform/portal_settings.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/appearance/fake_portal.hpp"
@@ -46,6 +47,19 @@ TEST_F(Following, WithoutAPortalTheDesktopIsLightAndWhatTheStoreForcesIsDrawn) {
     // Gone with its store.
     store.reset();
     EXPECT_TRUE(applicationDark());
+}
+
+TEST_F(Following, TheSettingsFootersTakeTheirInkAnewWhenTheApplicationTurnsDark) {
+    QWidget pane;
+    auto* footer = new SettingsFooter(QStringLiteral("A footer"), &pane);
+    EXPECT_LT(footer->palette().color(QPalette::WindowText).lightness(), 128);
+    PortalSettings portal(QDBusConnection(QStringLiteral("no bus at all")));
+    AppearanceSync::start({"velmorin"}, *store, portal);
+    store->choose(AppearanceMode::dark);
+    ASSERT_TRUE(applicationDark());
+    // The widgets hear of the application's palette on the next turn of the event loop.
+    EXPECT_TRUE(eventually([&] { return footer->palette().color(QPalette::WindowText).lightness() > 128; }));
+    EXPECT_LT(footer->palette().color(QPalette::WindowText).alphaF(), 0.7);
 }
 
 TEST_F(Following, InScreenshotModeNothingFollows) {
