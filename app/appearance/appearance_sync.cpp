@@ -106,7 +106,11 @@ void AppearanceSync::follow() {
         return;
     }
     appliedDark_ = dark;
-    QApplication::setPalette(palette(dark, desktop_));
+    const QPalette wanted = palette(dark, desktop_);
+    if (wanted == QApplication::palette()) {
+        return;
+    }
+    QApplication::setPalette(wanted);
     // The windows' frames build on the application's palette when the look changes; the look may
     // have been published before this palette was set, so it is published again on top of it.
     LookSource::shared().setLook(LookSource::shared().look());
