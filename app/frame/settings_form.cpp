@@ -3,8 +3,10 @@
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPalette>
@@ -17,11 +19,27 @@ SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : QLabel(te
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFont(TextStyles::font(TextRole::caption));
-    QPalette secondary = palette();
-    QColor ink = secondary.color(QPalette::WindowText);
+    takeInk(palette().color(QPalette::WindowText));
+}
+
+void SettingsFooter::takeInk(QColor ink) {
     ink.setAlphaF(0.6F);
+    if (palette().color(QPalette::WindowText) == ink) {
+        return;
+    }
+    QPalette secondary = palette();
     secondary.setColor(QPalette::WindowText, ink);
     setPalette(secondary);
+}
+
+void SettingsFooter::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    // Told of its own palette's change when the rest of it follows the application's; the ink is
+    // the surroundings' again, at the secondary opacity.
+    if (event->type() == QEvent::PaletteChange) {
+        const QPalette& around = parentWidget() != nullptr ? parentWidget()->palette() : QApplication::palette();
+        takeInk(around.color(QPalette::WindowText));
+    }
 }
 
 SettingsForm::SettingsForm(QWidget* page) : column_(new QVBoxLayout(page)) {

@@ -1,5 +1,6 @@
 #include "app/shell/app_delegate.hpp"
 
+#include "app/appearance/appearance_sync.hpp"
 #include "app/shell/power_off_watch.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -14,7 +15,7 @@ namespace velmorin {
 AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {}
 
 void AppDelegate::didFinishLaunching() {
-    // The appearance starts following the desktop's light or dark setting with the appearance store.
+    AppearanceSync::start();
     SoundBoard::adoptLegacyChoice();
     auto watch = PowerOffWatch::overBus(QDBusConnection::systemBus());
     QPointer<AppDelegate> self(this);

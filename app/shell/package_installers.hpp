@@ -1,6 +1,5 @@
 #pragma once
-// Installing a sound pack or a skin the desktop opened, and telling the member how it went. The skin
-// installer comes with the Appearance pane; until then a skin file is noted and left alone.
+// Installing a sound pack or a skin the desktop opened, and telling the member how it went.
 class QUrl;
 class QWidget;
 

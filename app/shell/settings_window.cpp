@@ -1,6 +1,7 @@
 #include "app/shell/settings_window.hpp"
 
 #include "app/account/privacy_settings_pane.hpp"
+#include "app/appearance/appearance_settings_pane.hpp"
 #include "app/outside/accounts_settings_view.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
@@ -8,6 +9,7 @@
 #include "app/shell/general_settings_pane.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -20,16 +22,11 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-QWidget* emptyPane(SettingsPaneContext&) { return new QWidget; }
-
-} // namespace
 
 const std::vector<SettingsPane>& SettingsPane::all() {
     static const std::vector<SettingsPane> panes{
         {"General", "gearshape", [](SettingsPaneContext& c) { return new GeneralSettingsPane(c.defaults); }},
-        {"Appearance", "paintpalette", emptyPane},
+        {"Appearance", "paintpalette", [](SettingsPaneContext&) { return new AppearanceSettingsPane(AppearanceStore::shared()); }},
         {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
         {"Chat Logs", "doc.text",
          [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},

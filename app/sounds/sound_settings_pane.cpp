@@ -1,6 +1,7 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/package_panels.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -186,17 +187,9 @@ void SoundSettingsPane::reloadPacks() {
 }
 
 void SoundSettingsPane::chooseFile() {
-    auto* panel = new QFileDialog(this, QStringLiteral("Install Sound Pack"), QDir::homePath(),
-                                  QStringLiteral("Sound packs (*.%1 *.zip)").arg(text(SoundPacks::fileExtension)));
-    panel->setObjectName("installPanel");
-    panel->setFileMode(QFileDialog::ExistingFile);
-    panel->setAttribute(Qt::WA_DeleteOnClose);
-    connect(panel, &QFileDialog::fileSelected, this, [this](const QString& file) {
-        if (!file.isEmpty()) {
-            install(file);
-        }
-    });
-    panel->open();
+    PackagePanels::chooseFile(this, QStringLiteral("Install Sound Pack"),
+                              QStringLiteral("Sound packs (*.%1 *.zip)").arg(text(SoundPacks::fileExtension)),
+                              [this](const QString& file) { install(file); });
 }
 
 void SoundSettingsPane::install(const QString& file) {
@@ -221,22 +214,18 @@ void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     installOffMainThread(QCoreApplication::instance(), file.toLocalFile(), [window](const InstallResult& result) {
         QApplication::restoreOverrideCursor();
-        auto* alert = new QMessageBox(window);
-        alert->setObjectName("soundPackInstalled");
-        alert->setAttribute(Qt::WA_DeleteOnClose);
-        alert->setTextFormat(Qt::PlainText);
         if (const auto* description = std::get_if<std::string>(&result)) {
-            alert->setIcon(QMessageBox::Warning);
-            alert->setText(QStringLiteral("Couldn't install that sound pack"));
-            alert->setInformativeText(QString::fromStdString(*description));
-            alert->open();
+            PackagePanels::say(window, "soundPackInstalled",
+                               {.title = QStringLiteral("Couldn't install that sound pack"),
+                                .text = QString::fromStdString(*description),
+                                .kind = PackagePanels::Outcome::Kind::failed});
             return;
         }
         SoundBoard::clearSoundCache();
-        alert->setText(QStringLiteral("Installed \u201C") + QString::fromStdString(std::get<SoundBoard::Pack>(result).name) +
-                       QStringLiteral("\u201D"));
-        alert->setInformativeText(QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds."));
-        alert->open();
+        PackagePanels::say(window, "soundPackInstalled",
+                           {.title = QStringLiteral("Installed \u201C") + QString::fromStdString(std::get<SoundBoard::Pack>(result).name) +
+                                     QStringLiteral("\u201D"),
+                            .text = QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds.")});
         SoundBoard::preview(SoundEvent::imReceived);
     });
 }

@@ -39,38 +39,12 @@ QSizeF FlowArrangement::measure(const std::vector<Row>& rows, double spacing) {
     return {width, height};
 }
 
-FlowLayout::FlowLayout(double spacing, QWidget* parent) : QLayout(parent), spacing_(spacing) {
-    setContentsMargins(0, 0, 0, 0);
-}
-
-FlowLayout::~FlowLayout() {
-    for (QLayoutItem* item : items_) {
-        delete item;
-    }
-}
-
-void FlowLayout::addItem(QLayoutItem* item) { items_.push_back(item); }
-
-int FlowLayout::count() const { return static_cast<int>(items_.size()); }
-
-QLayoutItem* FlowLayout::itemAt(int index) const {
-    return index >= 0 && index < count() ? items_[static_cast<std::size_t>(index)] : nullptr;
-}
-
-QLayoutItem* FlowLayout::takeAt(int index) {
-    if (index < 0 || index >= count()) {
-        return nullptr;
-    }
-    QLayoutItem* item = items_[static_cast<std::size_t>(index)];
-    items_.erase(items_.begin() + index);
-    invalidate();
-    return item;
-}
+FlowLayout::FlowLayout(double spacing, QWidget* parent) : ItemListLayout(parent), spacing_(spacing) {}
 
 std::vector<QSizeF> FlowLayout::idealSizes() const {
     std::vector<QSizeF> sizes;
-    sizes.reserve(items_.size());
-    for (const QLayoutItem* item : items_) {
+    sizes.reserve(items().size());
+    for (const QLayoutItem* item : items()) {
         sizes.emplace_back(item->isEmpty() ? QSize(0, 0) : item->sizeHint());
     }
     return sizes;
@@ -107,7 +81,7 @@ void FlowLayout::setGeometry(const QRect& bounds) {
         double x = area.left();
         for (const int index : row.indices) {
             const QSizeF size = sizes[static_cast<std::size_t>(index)];
-            items_[static_cast<std::size_t>(index)]->setGeometry(
+            items()[static_cast<std::size_t>(index)]->setGeometry(
                 QRect(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), size.toSize()));
             x += size.width() + spacing_;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Children side by side, left to right, wrapping to a new row when the next would pass the width,
 // like words in a paragraph (interest chips). Measuring and placing share one arrangement function.
-#include <QLayout>
+#include "app/widgets/item_list_layout.hpp"
+
 #include <QSizeF>
 
 #include <vector>
@@ -25,17 +26,12 @@ struct FlowArrangement {
     static QSizeF measure(const std::vector<Row>& rows, double spacing);
 };
 
-class FlowLayout : public QLayout {
+class FlowLayout : public ItemListLayout {
     Q_OBJECT
 
 public:
     explicit FlowLayout(double spacing, QWidget* parent = nullptr);
-    ~FlowLayout() override;
 
-    void addItem(QLayoutItem* item) override;
-    int count() const override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -49,7 +45,6 @@ private:
     std::vector<QSizeF> idealSizes() const;
 
     double spacing_;
-    std::vector<QLayoutItem*> items_;
 };
 
 } // namespace velmorin

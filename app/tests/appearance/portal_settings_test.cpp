@@ -2,6 +2,7 @@
 // private session bus of the app.appearanceBus test (elsewhere those cases skip), and without one.
 #include "app/platform/portal_settings.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/appearance/fake_portal.hpp"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,45 +13,9 @@ namespace velmorin {
 namespace {
 
 using testing::eventually;
+using testing::FakePortal;
 
 bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
-
-// Answers Read from a table, as a portal that wraps each value once more does, and announces changes.
-class FakePortal : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    explicit FakePortal(QDBusConnection bus) : bus_(std::move(bus)) {}
-
-    std::map<std::pair<QString, QString>, QVariant> values;
-    int reads = 0;
-
-    void change(const QString& group, const QString& key, const QVariant& value) {
-        values[{group, key}] = value;
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                         QStringLiteral("org.freedesktop.portal.Settings"),
-                                                         QStringLiteral("SettingChanged"));
-        signal << group << key << QVariant::fromValue(QDBusVariant(value));
-        bus_.send(signal);
-    }
-
-public slots:
-    QDBusVariant Read(const QString& group, const QString& key, const QDBusMessage& message) {
-        ++reads;
-        const auto found = values.find({group, key});
-        if (found == values.end()) {
-            message.setDelayedReply(true);
-            bus_.send(message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
-                                               QStringLiteral("Requested setting not found")));
-            return {};
-        }
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(found->second)));
-    }
-
-private:
-    QDBusConnection bus_;
-};
 
 const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString animations = QStringLiteral("enable-animations");
@@ -73,9 +38,7 @@ TEST(OnSessionBus, PortalSettingsAreReadOnceAndFollowTheirChanges) {
     ASSERT_TRUE(portalBus.isConnected());
     FakePortal portal(portalBus);
     portal.values[{interfaceGroup, animations}] = false;
-    ASSERT_TRUE(portalBus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
-                                         QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(portalBus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    ASSERT_TRUE(portal.publish());
 
     PortalSettings settings(QDBusConnection::sessionBus());
     std::vector<QString> heard;
@@ -101,11 +64,10 @@ TEST(OnSessionBus, PortalSettingsAreReadOnceAndFollowTheirChanges) {
     EXPECT_EQ(settings.value(QStringLiteral("org.example"), QStringLiteral("other")), std::nullopt);
     EXPECT_EQ(portal.reads, 2);
 
-    portalBus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+    portal.withdraw();
     QDBusConnection::disconnectFromBus(QStringLiteral("fake portal"));
 }
 
 } // namespace
 } // namespace velmorin
 
-#include "portal_settings_test.moc"

@@ -1,0 +1,351 @@
+#include "app/appearance/skin_picker.hpp"
+
+#include "app/appearance/colorway_swatch.hpp"
+#include "app/appearance/tile_grid.hpp"
+#include "app/frame/settings_form.hpp"
+#include "app/widgets/package_panels.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/appearance/loaded_skin.hpp"
+#include "clientkit/appearance/package_folder.hpp"
+#include "clientkit/appearance/package_work.hpp"
+#include "clientkit/sounds/sound_board.hpp"
+#include "protocol/packages/skins/skins.hpp"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+QString qs(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
+QString qs(const std::string& value) { return QString::fromStdString(value); }
+
+// A tooltip shows markup when the text looks like it; names from packages are shown as typed.
+QString plainToolTip(const QString& value) { return QStringLiteral("<p>") + value.toHtmlEscaped() + QStringLiteral("</p>"); }
+
+// What an installed skin shows on its tile, when it has a preview that reads and decodes.
+QImage previewOf(const SkinStore::Installed& skin) {
+    const auto file = skin.preview();
+    if (!file) {
+        return {};
+    }
+    const auto bytes = PackageFolders::readIfAny(*file);
+    if (!bytes || !Skins::imageInfo(*bytes)) {
+        return {};
+    }
+    QImage picture;
+    picture.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
+    return picture;
+}
+
+// Red that reads on the button's own face, light or dark.
+QColor destructiveRed(const QPalette& palette) {
+    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x7a, 0x7a) : QColor(0xd0, 0x24, 0x24);
+}
+
+} // namespace
+
+// One tile: the skin's preview (or a swatch) in an 80 × 54 frame with rounded corners, a ring that
+// reaches 3 points beyond it when chosen, and the name on one line below.
+class SkinTile : public QAbstractButton {
+public:
+    static constexpr double margin = 4;
+    static constexpr double nameGap = 6;
+
+    explicit SkinTile(std::optional<SkinStore::Installed> skin, QWidget* parent = nullptr)
+        : QAbstractButton(parent), skin_(std::move(skin)) {
+        setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
+        name_ = skin_ ? qs(skin_->name) : qs(SkinPickerRules::noneName);
+        setAccessibleName(name_);
+        setToolTip(plainToolTip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook)));
+        setCheckable(true);
+        setFont(TextStyles::font(TextRole::caption));
+        setCursor(Qt::PointingHandCursor);
+        if (skin_) {
+            preview_ = previewOf(*skin_);
+        }
+    }
+
+    const std::optional<SkinStore::Installed>& skin() const { return skin_; }
+    bool hasPreview() const { return !preview_.isNull(); }
+
+    void present(bool chosen, const Palette& swatch) {
+        setChecked(chosen);
+        swatch_ = swatch;
+        update();
+    }
+
+    QSize sizeHint() const override {
+        const int width = static_cast<int>(ColorwaySwatch::width + 2 * margin);
+        const int height = static_cast<int>(margin + ColorwaySwatch::height + nameGap) + fontMetrics().height() + 2;
+        return {width, height};
+    }
+
+protected:
+    // Chosen follows the loaded skin, never the click itself.
+    void nextCheckState() override {}
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF frame((width() - ColorwaySwatch::width) / 2, margin, ColorwaySwatch::width, ColorwaySwatch::height);
+        if (hasPreview()) {
+            painter.save();
+            QPainterPath clip;
+            clip.addRoundedRect(frame, 6, 6);
+            painter.setClipPath(clip);
+            // Filling the frame with the proportions kept, pixels drawn hard.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            const double scale = std::max(frame.width() / preview_.width(), frame.height() / preview_.height());
+            const QSizeF drawn(preview_.width() * scale, preview_.height() * scale);
+            painter.drawImage(QRectF(frame.center() - QPointF(drawn.width() / 2, drawn.height() / 2), drawn), preview_);
+            painter.restore();
+        } else {
+            ColorwaySwatch{swatch_}.paint(painter, frame.topLeft());
+        }
+        if (isChecked() || hasFocus()) {
+            // The keyboard's place shows as a fainter ring.
+            QColor ring = palette().color(QPalette::Highlight);
+            ring.setAlphaF(isChecked() ? 1.0F : 0.45F);
+            painter.setPen(QPen(ring, 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(frame.adjusted(-3, -3, 3, 3), 8, 8);
+        }
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRectF line(0, frame.bottom() + nameGap, width(), fontMetrics().height());
+        painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
+                         fontMetrics().elidedText(name_, Qt::ElideRight, width()));
+    }
+
+private:
+    std::optional<SkinStore::Installed> skin_;
+    // Drawn as it is; a button's own text would take "&" as a shortcut mark.
+    QString name_;
+    QImage preview_;
+    Palette swatch_;
+};
+
+std::vector<SkinPickerRules::Tile> SkinPickerRules::tiles(const std::vector<SkinStore::Installed>& skins,
+                                                          const std::optional<std::string>& loaded) {
+    std::vector<Tile> tiles{{.skin = std::nullopt, .chosen = !loaded.has_value()}};
+    for (const auto& skin : skins) {
+        tiles.push_back({.skin = skin, .chosen = loaded == skin.id});
+    }
+    return tiles;
+}
+
+std::optional<SkinStore::Installed> SkinPickerRules::removable(const std::vector<SkinStore::Installed>& skins,
+                                                               const std::optional<std::string>& loaded) {
+    const auto found = std::ranges::find_if(skins, [&](const auto& skin) { return loaded == skin.id; });
+    return found == skins.end() ? std::nullopt : std::optional(*found);
+}
+
+bool SkinPickerRules::notOnThisDevice(const Appearance& appearance, bool skinLoaded) {
+    return appearance.skin.has_value() && !skinLoaded;
+}
+
+std::string SkinPickerRules::help(const SkinStore::Installed& skin) {
+    return skin.author ? skin.name + " by " + *skin.author : skin.name;
+}
+
+std::string SkinPickerRules::installed(const std::string& name) { return "Installed \u201C" + name + "\u201D."; }
+
+std::string SkinPickerRules::failed(const std::string& reason) { return "Couldn't install it. " + reason; }
+
+std::string SkinPickerRules::removeTitle(const std::string& name) { return "Remove \u201C" + name + "\u201D"; }
+
+Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, const Colorway& effective, bool isDark) {
+    switch (kind) {
+    case TileKind::none:
+        return appearance.resolvedColorway().palette(isDark);
+    case TileKind::skin:
+        return effective.palette(isDark);
+    }
+    return effective.palette(isDark);
+}
+
+void installSkinFile(QObject* context, const QString& file, std::function<void(const SkinInstallResult&)> done) {
+    using Outcome = std::variant<SkinStore::Installation, std::string>;
+    // The skin becomes the member's also when the view that asked is gone by then.
+    QPointer<QObject> asker(context);
+    // The folders are fixed here, on the main thread, before the work is queued.
+    PackageWork::run<Outcome>(
+        QCoreApplication::instance(),
+        [path = file.toStdString(), skins = SkinStore::folder(), packs = SoundBoard::packsFolder()]() -> Outcome {
+            try {
+                return SkinStore::installFile(path, skins, packs);
+            } catch (const Skins::Problem& problem) {
+                return problem.description();
+            } catch (const SoundPacks::Problem& problem) {
+                return problem.description();
+            } catch (const std::exception& error) {
+                return std::string(error.what());
+            }
+        },
+        [asker, done](const Outcome& outcome) {
+            SkinInstallResult result;
+            if (const auto* installation = std::get_if<SkinStore::Installation>(&outcome)) {
+                SkinStore::adopt(*installation);
+                if (installation->soundPack) {
+                    // A pack of the same id may have been replaced: its sounds are read afresh.
+                    SoundBoard::clearSoundCache();
+                }
+                result = installation->skin;
+            } else {
+                result = std::get<std::string>(outcome);
+            }
+            if (asker) {
+                done(result);
+            }
+        });
+}
+
+SkinPicker::SkinPicker(AppearanceStore& store, QWidget* lockerSummary, QWidget* parent)
+    : QWidget(parent), store_(store), grid_(new QWidget) {
+    setObjectName("skinPicker");
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    grid_->setObjectName("skinTiles");
+    new TileGridLayout(grid_);
+    column->addWidget(grid_);
+
+    auto* buttons = new QHBoxLayout;
+    installButton_ = new QPushButton(QStringLiteral("Install Skin\u2026"));
+    installButton_->setObjectName("installSkin");
+    removeButton_ = new QPushButton;
+    removeButton_->setObjectName("removeSkin");
+    QPalette red = removeButton_->palette();
+    red.setColor(QPalette::ButtonText, destructiveRed(red));
+    removeButton_->setPalette(red);
+    buttons->addWidget(installButton_);
+    buttons->addWidget(removeButton_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    connect(installButton_, &QPushButton::clicked, this, &SkinPicker::chooseFile);
+    connect(removeButton_, &QPushButton::clicked, this, &SkinPicker::removeLoaded);
+
+    notHere_ = new SettingsFooter(qs(SkinPickerRules::notHere));
+    notHere_->setObjectName("skinNotHere");
+    column->addWidget(notHere_);
+    note_ = new SettingsFooter(QString());
+    note_->setObjectName("skinNote");
+    note_->hide();
+    column->addWidget(note_);
+    if (lockerSummary != nullptr) {
+        column->addWidget(lockerSummary);
+    }
+    column->addWidget(new SettingsFooter(qs(SkinPickerRules::footer)));
+
+    connect(&store_, &AppearanceStore::skinChanged, this, &SkinPicker::refresh);
+    connect(&store_, &AppearanceStore::appearanceChanged, this, &SkinPicker::refresh);
+    connect(&store_, &AppearanceStore::systemDarkChanged, this, &SkinPicker::refresh);
+    reloadSkins();
+}
+
+void SkinPicker::reloadSkins() {
+    skins_ = SkinStore::installed(SkinStore::folder());
+    for (SkinTile* tile : tiles_) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    tiles_.clear();
+    const auto rules = SkinPickerRules::tiles(skins_, std::nullopt);
+    for (const auto& entry : rules) {
+        auto* tile = new SkinTile(entry.skin, grid_);
+        grid_->layout()->addWidget(tile);
+        connect(tile, &SkinTile::clicked, this, [this, id = entry.skin ? std::optional(entry.skin->id) : std::nullopt] {
+            store_.update([&id](Appearance& appearance) { appearance.skin = id; });
+        });
+        tiles_.push_back(tile);
+    }
+    refresh();
+}
+
+void SkinPicker::refresh() {
+    const auto& loaded = store_.skin();
+    const std::optional<std::string> loadedID = loaded ? std::optional(loaded->manifest().id) : std::nullopt;
+    const auto rules = SkinPickerRules::tiles(skins_, loadedID);
+    const Appearance& appearance = store_.appearance();
+    const Colorway effective = store_.colorway();
+    for (std::size_t i = 0; i < tiles_.size() && i < rules.size(); ++i) {
+        const auto kind = rules[i].skin ? SkinPickerRules::TileKind::skin : SkinPickerRules::TileKind::none;
+        tiles_[i]->present(rules[i].chosen, SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
+    }
+    if (const auto skin = SkinPickerRules::removable(skins_, loadedID)) {
+        const QString title = qs(SkinPickerRules::removeTitle(skin->name));
+        // A long name would widen the pane: the button shows what fits, the tooltip the rest.
+        removeButton_->setText(removeButton_->fontMetrics().elidedText(title, Qt::ElideMiddle, 260).replace('&', "&&"));
+        removeButton_->setToolTip(plainToolTip(title));
+        removeButton_->show();
+    } else {
+        removeButton_->hide();
+    }
+    notHere_->setVisible(SkinPickerRules::notOnThisDevice(appearance, loaded != nullptr));
+}
+
+void SkinPicker::setNote(const std::optional<std::string>& note) {
+    note_->setText(note ? SheetLook::breakable(qs(*note)) : QString());
+    note_->setVisible(note.has_value());
+}
+
+void SkinPicker::chooseFile() {
+    PackagePanels::chooseFile(this, QStringLiteral("Install Skin"),
+                              QStringLiteral("Skins (*.%1 *.zip)").arg(qs(Skins::fileExtension)),
+                              [this](const QString& file) { install(file); });
+}
+
+void SkinPicker::install(const QString& file) {
+    installButton_->setEnabled(false);
+    installButton_->setText(QStringLiteral("Installing\u2026"));
+    installSkinFile(this, file, [this](const SkinInstallResult& result) {
+        installButton_->setEnabled(true);
+        installButton_->setText(QStringLiteral("Install Skin\u2026"));
+        if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
+            setNote(SkinPickerRules::installed(skin->name));
+        } else {
+            setNote(SkinPickerRules::failed(std::get<std::string>(result)));
+        }
+        reloadSkins();
+    });
+}
+
+void SkinPicker::removeLoaded() {
+    const auto& loaded = store_.skin();
+    const auto skin = SkinPickerRules::removable(skins_, loaded ? std::optional(loaded->manifest().id) : std::nullopt);
+    if (!skin) {
+        return;
+    }
+    removeButton_->setEnabled(false);
+    // In turn with the installs, so a removal never meets a skin half moved into place; the rest
+    // happens also when the picker is gone by then.
+    QPointer<SkinPicker> self(this);
+    QPointer<AppearanceStore> store(&store_);
+    PackageWork::run<bool>(
+        QCoreApplication::instance(),
+        [skin = *skin] {
+            SkinStore::removeFolder(skin);
+            return true;
+        },
+        [self, store, skin = *skin](const bool&) {
+            SkinStore::didRemove(skin);
+            if (store) {
+                store->update([](Appearance& appearance) { appearance.skin.reset(); });
+            }
+            if (self) {
+                self->removeButton_->setEnabled(true);
+                self->setNote(std::nullopt);
+                self->reloadSkins();
+            }
+        });
+}
+
+} // namespace velmorin

@@ -1,0 +1,24 @@
+#pragma once
+// What the skin and sound-pack installers share: the file panel that picks a package, and the alert
+// that says how installing an opened package went.
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace velmorin::PackagePanels {
+
+// A window-modal panel for one existing file, from the home folder; `chosen` gets the file picked.
+void chooseFile(QWidget* parent, const QString& title, const QString& filter, std::function<void(const QString&)> chosen);
+
+struct Outcome {
+    QString title;
+    QString text;
+    enum class Kind { installed, failed } kind = Kind::installed;
+};
+// Opens the alert (plain text; a warning for a failure), deleted once closed.
+QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome);
+
+} // namespace velmorin::PackagePanels
