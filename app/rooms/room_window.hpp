@@ -29,9 +29,11 @@ class ChatClient;
 class ChatLog;
 class ComposeField;
 class LinkWarning;
+class Operators;
 class PeopleColumn;
 class RoomToolbar;
 class Rooms;
+class Uploads;
 class UserDefaults;
 class WindowRegistry;
 
@@ -43,6 +45,9 @@ public:
         Rooms& rooms;
         BuddyList& buddyList;
         Account& account;
+        // Who may run the room, and the backdrop's uploads, for the room settings.
+        Operators& operators;
+        Uploads& uploads;
         // The session's state (for the reconnecting banner) and its server (for the links in the log).
         ChatClient& session;
         SceneView::Clock clock;
@@ -91,6 +96,7 @@ private:
     void drawDoor(const QRectF& rect);
     void openSheet(QWidget* sheet);
     QWidget* hostWindow() const;
+    RoomSettingsSheet::Models settingsModels() const;
     bool blocked(const std::string& name) const;
 
     Models models_;

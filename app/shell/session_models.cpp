@@ -76,6 +76,8 @@ RoomWindow::Models roomWindow(ChatClient& client) {
     return {.rooms = client.rooms(),
             .buddyList = client.buddyList(),
             .account = client.account(),
+            .operators = client.operators(),
+            .uploads = client.uploads(),
             .session = client,
             .clock = SceneView::Clock{.timers = systemTimers(), .now = [] { return std::chrono::system_clock::now(); }},
             .server = server(client)};

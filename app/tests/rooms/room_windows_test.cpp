@@ -56,6 +56,8 @@ protected:
         return {.rooms = member->rooms(),
                 .buddyList = member->buddyList(),
                 .account = member->account(),
+                .operators = member->operators(),
+                .uploads = member->uploads(),
                 .session = *member,
                 .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }},
                 .server = SessionModels::server(*member)};
