@@ -21,6 +21,9 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -223,6 +226,33 @@ TEST_F(RoomSheetsTest, AfterARenameWhoseUpdateFailedASecondSaveUpdatesTheRenamed
     ASSERT_TRUE(eventually([&] { return sentOf<client::GetRoomPeople>(adaConnection).size() == 2; }));
     EXPECT_EQ(sentOf<client::GetRoomPeople>(adaConnection).at(1).room, "Lair");
     stale->close();
+}
+
+TEST_F(RoomSheetsTest, APictureChosenAfterARenameBecomesTheRenamedRoomsBackdrop) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("harbour.png");
+    QProcess convert;
+    convert.start("convert", {"-size", "640x400", "gradient:navy-orange", path});
+    ASSERT_TRUE(convert.waitForFinished(60'000) && convert.exitCode() == 0) << convert.readAllStandardError().toStdString();
+    enter(ada, "Den");
+    QPointer<RoomSettingsSheet> sheet = openSettings(ada);
+    server.refuseNext<client::UpdateRoom>("Try again later.");
+    sheet->nameField().setText("Lair");
+    child<QPushButton>(*sheet, "save")->click();
+    ASSERT_TRUE(eventually([&] { return sheet->errorLine().isVisible(); }));
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("lair"); }));
+
+    // The same sheet, still open, uploads to the room under its new name.
+    server.answerNext<client::UploadPart>(server::MediaUploaded{.media = MediaInfo{.id = "b7", .kind = "backdrop"}});
+    child<QPushButton>(*sheet, "backdropChoose")->click();
+    auto* chooser = sheet->findChild<QFileDialog*>("backdropChooser");
+    ASSERT_NE(chooser, nullptr);
+    chooser->selectFile(path);
+    static_cast<QDialog*>(chooser)->accept();
+    ASSERT_TRUE(eventually([&] { return !sentOf<client::SetBackdrop>(adaConnection).empty(); }));
+    EXPECT_EQ(sentOf<client::SetBackdrop>(adaConnection).at(0),
+              (client::SetBackdrop{.room = "Lair", .media = std::optional<std::string>("b7")}));
+    EXPECT_EQ(sentOf<client::UploadPart>(adaConnection).at(0).kind, "backdrop");
 }
 
 TEST_F(RoomSheetsTest, AFailedRenameStopsTheSaveAndBlanksOrTheSameNameSendNoRename) {
