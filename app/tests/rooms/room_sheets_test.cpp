@@ -563,11 +563,8 @@ TEST_F(RoomSheetsTest, Pictures) {
     enter(ada, "Den");
     QPointer<RoomSettingsSheet> settings = openSettings(ada);
     ASSERT_TRUE(eventually([&] { return texts(*settings, "personName").size() == 6; }));
+    SheetLook::showError(settings->errorLine(), "Refused: " + longName + " is not a name the server takes.");
     testing::saveScreenshots(*settings, QStringLiteral("room-settings-sheet"));
-    settings->nameField().setText("x");
-    settings->errorLine().setText(
-        QString::fromStdString("Refused: " + longName + " is not a name the server takes."));
-    settings->errorLine().show();
     settings->close();
 
     enter(grace, "Den");
