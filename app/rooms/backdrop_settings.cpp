@@ -6,6 +6,7 @@
 #include "clientkit/uploads/backdrop_upload.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -79,7 +80,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
 
-    preview_ = new RoomBackdrop(liveRoom(rooms_.rooms(), room_), nullptr, cache);
+    preview_ = new RoomBackdrop(live(), nullptr, cache);
     preview_->setObjectName("backdropPreview");
     preview_->setFixedSize(previewSize);
     QPainterPath corners;
@@ -119,14 +120,18 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     return row;
 }
 
+const RoomInfo& BackdropSettings::live() const {
+    return liveRoom(rooms_.rooms(), rooms_.currentRoomKey(unicode::lowercased(room_.name)), room_);
+}
+
 void BackdropSettings::refresh() {
-    const RoomInfo& live = liveRoom(rooms_.rooms(), room_);
-    const BackdropSettingsRows rows = BackdropSettingsRows::of(live, progress_, problem_);
+    const RoomInfo& shown = live();
+    const BackdropSettingsRows rows = BackdropSettingsRows::of(shown, progress_, problem_);
     pickerLabel_->setText(text(rows.pickerLabel));
     picker_->setToolTip(text(rows.pickerHelp));
     preview_->setVisible(rows.showsPreview);
     if (rows.showsPreview) {
-        preview_->setInfo(live);
+        preview_->setInfo(shown);
     }
     waiting_->setVisible(rows.showsWaiting);
     chooseButton_->setText(text(rows.chooseButton));
@@ -161,7 +166,7 @@ void BackdropSettings::upload(const QString& path) {
     progress_ = 0;
     refresh();
     // The upload belongs to the session: it goes on, and sets the backdrop, after these rows close.
-    BackdropUpload* upload = BackdropUpload::start(rooms_, uploads_, path, room_.name);
+    BackdropUpload* upload = BackdropUpload::start(rooms_, uploads_, path, live().name);
     connect(upload, &BackdropUpload::progressed, this, [this](double fraction) {
         progress_ = fraction;
         refresh();
@@ -177,7 +182,7 @@ void BackdropSettings::useBuiltIn() {
     problem_.reset();
     refresh();
     QPointer<BackdropSettings> guard(this);
-    rooms_.setBackdrop(std::nullopt, room_.name, [guard](const std::optional<std::string>& refusal) {
+    rooms_.setBackdrop(std::nullopt, live().name, [guard](const std::optional<std::string>& refusal) {
         if (guard) {
             guard->problem_ = refusal;
             guard->refresh();

@@ -42,6 +42,8 @@ signals:
 
 private:
     QWidget* pictureRow(RemoteImages& cache);
+    // The room as the session knows it now, followed through a rename.
+    const RoomInfo& live() const;
     void choose();
     void upload(const QString& path);
     void useBuiltIn();

@@ -1,7 +1,5 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 
-#include "protocol/unicode/unicode.hpp"
-
 #include <cctype>
 
 namespace velmorin {
@@ -24,8 +22,8 @@ BackdropSettingsRows BackdropSettingsRows::of(const RoomInfo& live, std::optiona
     };
 }
 
-const RoomInfo& liveRoom(const JoinedRooms& rooms, const RoomInfo& given) {
-    const auto joined = rooms.find(unicode::lowercased(given.name));
+const RoomInfo& liveRoom(const JoinedRooms& rooms, const std::string& currentKey, const RoomInfo& given) {
+    const auto joined = rooms.find(currentKey);
     return joined != rooms.end() ? joined->second.info : given;
 }
 

@@ -42,8 +42,9 @@ struct BackdropSettingsRows {
                                    const std::optional<std::string>& problem);
 };
 
-// The room to show: the session's current record when the member is in the room, else `given`.
-const RoomInfo& liveRoom(const JoinedRooms& rooms, const RoomInfo& given);
+// The room to show: the session's record under `currentKey` (where the room's own key leads now,
+// after a rename) when the member is in it, else `given`.
+const RoomInfo& liveRoom(const JoinedRooms& rooms, const std::string& currentKey, const RoomInfo& given);
 // A scene word as the picker shows it: each word's first letter upper-case, the rest lower-case.
 std::string capitalised(std::string_view scene);
 

@@ -260,7 +260,13 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     rowLayout->addWidget(name_, 1);
     newRoom_ = new QPushButton(QStringLiteral("New Room\u2026"), row);
     newRoom_->setObjectName(QStringLiteral("newRoomButton"));
-    connect(newRoom_, &QPushButton::clicked, this, [this] { RoomSheets::newRoom(this)->open(); });
+    connect(newRoom_, &QPushButton::clicked, this, [this] {
+        RoomSheets::newRoom({.rooms = models_.rooms,
+                             .server = ServerCapabilities::of(models_.session),
+                             .openRoom = [windows = &windows_](const std::string& key) { windows->open("room", key); }},
+                            this)
+            ->open();
+    });
     rowLayout->addWidget(newRoom_);
     refresh_ = new QPushButton(QStringLiteral("Refresh"), row);
     refresh_->setObjectName(QStringLiteral("refreshButton"));

@@ -1,5 +1,7 @@
 #include "app/rooms/room_sheets.hpp"
 
+#include "app/rooms/door_sheet.hpp"
+
 #include <QDialog>
 
 namespace velmorin::RoomSheets {
@@ -19,10 +21,14 @@ QDialog* placeholder(const QString& objectName, const QString& title, QWidget* p
 
 QDialog* props(QWidget* parent) { return placeholder("propsSheet", "Props", parent); }
 
-QDialog* roomSettings(const RoomInfo&, QWidget* parent) { return placeholder("roomSettingsSheet", "Room Settings", parent); }
+QDialog* roomSettings(RoomSettingsSheet::Models models, const RoomInfo& room, QWidget* parent) {
+    return new RoomSettingsSheet(std::move(models), room, parent);
+}
 
-QDialog* door(const RoomInfo&, const Door&, bool, QWidget* parent) { return placeholder("doorSheet", "Door", parent); }
+QDialog* door(Rooms& rooms, const RoomInfo& room, const Door& door, bool isNew, QWidget* parent) {
+    return new DoorSheet(rooms, room, door, isNew, parent);
+}
 
-QDialog* newRoom(QWidget* parent) { return placeholder("newRoomSheet", "New Room", parent); }
+QDialog* newRoom(CreateRoomSheet::Models models, QWidget* parent) { return new CreateRoomSheet(std::move(models), parent); }
 
 } // namespace velmorin::RoomSheets

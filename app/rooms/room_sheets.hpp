@@ -1,7 +1,8 @@
 #pragma once
-// The sheets the room windows open, one function each. The props, room settings, door and New Room
-// sheets come with later work: until then each is a titled, empty sheet that
-// closes, opened window-modal with open().
+// The sheets the room windows open, one function each, made window-modal for the caller to open().
+// The props sheet comes with later work: until then it is a titled, empty sheet that closes.
+#include "app/rooms/new_room_sheet.hpp"
+#include "app/rooms/room_settings_sheet.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -11,12 +12,14 @@ class QWidget;
 
 namespace velmorin {
 
+class Rooms;
+
 namespace RoomSheets {
 
 QDialog* props(QWidget* parent);
-QDialog* roomSettings(const RoomInfo& room, QWidget* parent);
-QDialog* door(const RoomInfo& room, const Door& door, bool isNew, QWidget* parent);
-QDialog* newRoom(QWidget* parent);
+QDialog* roomSettings(RoomSettingsSheet::Models models, const RoomInfo& room, QWidget* parent);
+QDialog* door(Rooms& rooms, const RoomInfo& room, const Door& door, bool isNew, QWidget* parent);
+QDialog* newRoom(CreateRoomSheet::Models models, QWidget* parent);
 
 } // namespace RoomSheets
 } // namespace velmorin

@@ -171,7 +171,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                 [this] {
                     const auto room = models_.rooms.rooms().find(currentKey());
                     if (room != models_.rooms.rooms().end()) {
-                        openSheet(RoomSheets::roomSettings(room->second.info, this));
+                        openSheet(RoomSheets::roomSettings(settingsModels(), room->second.info, this));
                     }
                 },
             .report = [this](const ReportTarget& target) { report(target); }},
@@ -194,7 +194,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                         return;
                     }
                     if (editingDoors_) {
-                        openSheet(RoomSheets::door(room->second.info, door, false, this));
+                        openSheet(RoomSheets::door(models_.rooms, room->second.info, door, false, this));
                     } else {
                         models_.rooms.walk(room->second.info.name, door);
                     }
@@ -332,6 +332,14 @@ QMessageBox* RoomWindow::offerAlert() const { return offerAlert_; }
 QString RoomWindow::closedReason() const { return static_cast<ReasonLabel*>(closedReason_)->text(); }
 
 std::string RoomWindow::currentKey() const { return models_.rooms.currentRoomKey(roomKey_); }
+
+RoomSettingsSheet::Models RoomWindow::settingsModels() const {
+    return {.rooms = models_.rooms,
+            .account = models_.account,
+            .operators = models_.operators,
+            .uploads = models_.uploads,
+            .server = ServerCapabilities::of(models_.session)};
+}
 
 QWidget* RoomWindow::hostWindow() const { return window() != this ? window() : const_cast<RoomWindow*>(this); }
 
@@ -486,7 +494,7 @@ void RoomWindow::drawDoor(const QRectF& rect) {
     const Door door = RoomWindowRules::newDoor(
         RoomWindowRules::newDoorID(QDateTime::currentSecsSinceEpoch(), info.doors.value_or(std::vector<Door>{})), rect.x(),
         rect.y(), rect.width(), rect.height());
-    openSheet(RoomSheets::door(info, door, true, this));
+    openSheet(RoomSheets::door(models_.rooms, info, door, true, this));
 }
 
 void RoomWindow::report(const ReportTarget& target) {

@@ -29,10 +29,12 @@ class ChatClient;
 class ChatLog;
 class ComposeField;
 class LinkWarning;
+class Operators;
 class PeopleColumn;
 class RoomToolbar;
 class Operators;
 class Rooms;
+class Uploads;
 class UserDefaults;
 class WindowRegistry;
 
@@ -44,13 +46,14 @@ public:
         Rooms& rooms;
         BuddyList& buddyList;
         Account& account;
+        // Who may run the room and where reports go; the backdrop's uploads, for the room settings.
+        Operators& operators;
+        Uploads& uploads;
         // The session's state (for the reconnecting banner) and its server (for the links in the log).
         ChatClient& session;
         SceneView::Clock clock;
         // The signed-on server, for the gate of the log's links.
         LinkWarning::ServerSource server;
-        // Where a report from the room goes.
-        Operators& operators;
     };
 
     RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string roomKey,
@@ -95,6 +98,7 @@ private:
     void report(const ReportTarget& target);
     void openSheet(QWidget* sheet);
     QWidget* hostWindow() const;
+    RoomSettingsSheet::Models settingsModels() const;
     bool blocked(const std::string& name) const;
 
     Models models_;

@@ -1,4 +1,5 @@
 // Screenshot mode's run: the sessions and the scenes' windows, off screen, then one capture pass.
+#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/screenshots/sample_sessions.hpp"
@@ -8,7 +9,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -104,7 +105,11 @@ void capture(const QString& directory, bool folderMade) {
 
 void Snapshots::run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments) {
     SoundBoard::enabled = false;
-    AppearanceStore::shared().setSystemDark(std::find(arguments.begin(), arguments.end(), "--dark") != arguments.end());
+    AppearanceStore& look = AppearanceStore::shared();
+    look.setSystemDark(std::find(arguments.begin(), arguments.end(), "--dark") != arguments.end());
+    // The rule the application follows: what the look forces, else the command line's choice.
+    QApplication::setPalette(AppearanceSync::palette(AppearanceSync::drawsDark(look.forcedDark(), look.systemDark()),
+                                                     QApplication::palette()));
     const bool folderMade = QDir().mkpath(directory) && QFileInfo(directory).isDir();
 
     Stage& made = stage();

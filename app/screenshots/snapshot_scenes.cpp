@@ -7,8 +7,10 @@
 #include "app/account/report_sheet.hpp"
 #include "app/account/two_factor_views.hpp"
 #include "app/account/visible_to_sheet.hpp"
+#include "app/appearance/appearance_settings_pane.hpp"
 #include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/admin_server_pane.hpp"
+#include "app/admin/problems_pane.hpp"
 #include "app/admin/host_chat_window.hpp"
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/frame/window_registry.hpp"
@@ -29,6 +31,7 @@
 #include "app/shell/sign_on_form.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -128,6 +131,8 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) { return new SignOnForm(*s.session, s.defaults, SignOnForm::Mode::register_); }},
         {"2-buddy-list", list, Session::demo, false, mainWindow},
         {"3-instant-message", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "n00b"); }},
+        {"40-appearance-settings", {520, 560}, std::nullopt, true,
+         [](SceneSetting&) { return new AppearanceSettingsPane(AppearanceStore::shared()); }},
         {"4-room-directory", {420, 440}, Session::demo, false,
          [](SceneSetting& s) { return new DirectoryWindow(SessionModels::directoryWindow(*s.session), *s.windows); }},
         {"5-chat-room", {860, 620}, Session::demo, false,
@@ -196,6 +201,11 @@ std::vector<SnapshotScene> scenes() {
              return inPlace(new VisibleToSheet(c.account(), c.buddyList(), c.operators()));
          }},
         {"37-icon-crop", {390, 360}, std::nullopt, true, [](SceneSetting&) { return iconCrop(); }},
+        {"36-admin-problems", {760, 300}, Session::host, false,
+         [](SceneSetting& s) {
+             return new AdminProblemsPane(SessionModels::admin(*s.session), [](const std::string&) {},
+                                          SampleSessions::problems());
+         }},
         {"27-host-inbox", {460, 220}, Session::host, false, inbox},
         {"28-host-chat", {420, 380}, Session::host, true,
          [](SceneSetting& s) { return new HostChatWindow(s.session->operators(), "rollerqueen"); }},

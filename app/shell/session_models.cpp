@@ -81,10 +81,11 @@ RoomWindow::Models roomWindow(ChatClient& client) {
     return {.rooms = client.rooms(),
             .buddyList = client.buddyList(),
             .account = client.account(),
+            .operators = client.operators(),
+            .uploads = client.uploads(),
             .session = client,
             .clock = SceneView::Clock{.timers = systemTimers(), .now = [] { return std::chrono::system_clock::now(); }},
-            .server = server(client),
-            .operators = client.operators()};
+            .server = server(client)};
 }
 
 DirectoryWindow::Models directoryWindow(ChatClient& client) { return {.rooms = client.rooms(), .session = client}; }

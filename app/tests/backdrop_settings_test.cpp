@@ -67,9 +67,9 @@ TEST(BackdropSettingsRules, WhatTheRowsShowInEachState) {
 TEST(BackdropSettingsRules, TheLiveRecordIsTheSessionsWhileTheMemberIsInTheRoom) {
     const RoomInfo given{.name = "Den", .scene = "lobby"};
     JoinedRooms rooms;
-    EXPECT_EQ(&liveRoom(rooms, given), &given);
+    EXPECT_EQ(&liveRoom(rooms, "den", given), &given);
     rooms.emplace("den", JoinedRoom(RoomInfo{.name = "Den", .scene = "arcade"}, {}));
-    EXPECT_EQ(liveRoom(rooms, given).scene, "arcade");
+    EXPECT_EQ(liveRoom(rooms, "den", given).scene, "arcade");
     EXPECT_EQ(capitalised("lobby"), "Lobby");
     EXPECT_EQ(capitalised("rOOF top"), "Roof Top");
 }

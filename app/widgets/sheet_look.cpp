@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
@@ -118,6 +119,30 @@ QLineEdit* secureField(const QString& placeholder, const char* objectName) {
     return field;
 }
 
+QPushButton* destructiveButton(const QString& text, const char* objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    setInk(*button, QColor(0xff, 0x3b, 0x30));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
+    button->setPalette(palette);
+    return button;
+}
+
+std::function<void(const std::optional<std::string>&)> closeOrShowRefusal(QDialog& sheet, QLabel& errorLine) {
+    return [sheet = QPointer<QDialog>(&sheet), line = QPointer<QLabel>(&errorLine)](const std::optional<std::string>& refusal) {
+        if (!sheet || !line) {
+            return;
+        }
+        if (refusal) {
+            showError(*line, refusal);
+        } else {
+            sheet->accept();
+        }
+    };
+}
+
 ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionName, ActionRole role) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
@@ -126,15 +151,9 @@ ButtonRow buttonRow(QDialog& sheet, const QString& action, const char* actionNam
     cancel->setAutoDefault(false);
     // A dialog's Escape rejects it; an outstanding request is not withdrawn.
     QObject::connect(cancel, &QPushButton::clicked, &sheet, &QDialog::reject);
-    auto* act = new QPushButton(action);
+    QPushButton* act = role == ActionRole::destructive ? destructiveButton(action, actionName) : new QPushButton(action);
     act->setObjectName(actionName);
     act->setAutoDefault(false);
-    if (role == ActionRole::destructive) {
-        setInk(*act, QColor(0xff, 0x3b, 0x30));
-        QPalette palette = act->palette();
-        palette.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
-        act->setPalette(palette);
-    }
     row->addWidget(cancel);
     row->addWidget(act);
     return {row, cancel, act};

@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <functional>
+#include <optional>
+#include <string>
+
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +58,11 @@ QLabel* errorLine(QWidget* parent = nullptr);
 void showError(QLabel& line, const std::optional<std::string>& error);
 // A password field that input methods neither learn nor predict.
 QLineEdit* secureField(const QString& placeholder, const char* objectName);
+// A button in the red of destructive actions, never the default.
+QPushButton* destructiveButton(const QString& text, const char* objectName, QWidget* parent = nullptr);
+// A request's completion for a sheet that closes once the request is done: a refusal shows in the
+// error line and the sheet stays; nothing happens once the sheet is gone.
+std::function<void(const std::optional<std::string>& refusal)> closeOrShowRefusal(QDialog& sheet, QLabel& errorLine);
 // A row pushed to the trailing edge: "Cancel" (Escape) and the action. The sheet makes the action its
 // default button (Return) once it holds the row, unless it is destructive: a button made default
 // before it is in its dialog is not the dialog's default.

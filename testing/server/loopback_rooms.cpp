@@ -14,13 +14,13 @@ bool holds(const LoopbackServer::Room& room, const std::string& name) {
                        [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, name); });
 }
 
-RoomInfo counted(const LoopbackServer::Room& room) {
+} // namespace
+
+RoomInfo LoopbackServer::counted(const Room& room) {
     RoomInfo info = room.info;
     info.count = static_cast<int64_t>(room.occupants.size());
     return info;
 }
-
-} // namespace
 
 LoopbackServer::Room& LoopbackServer::addRoom(const std::string& name, const std::string& category,
                                               const std::string& topic) {

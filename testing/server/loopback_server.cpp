@@ -245,6 +245,13 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::setProps,
         &LoopbackServer::offerProp,
         &LoopbackServer::acceptProp,
+        &LoopbackServer::createRoom,
+        &LoopbackServer::updateRoom,
+        &LoopbackServer::renameRoom,
+        &LoopbackServer::setDoors,
+        &LoopbackServer::roomAccess,
+        &LoopbackServer::getRoomPeople,
+        &LoopbackServer::deleteRoom,
         &LoopbackServer::block,
         &LoopbackServer::unblock,
         &LoopbackServer::createGroupChat,
@@ -302,6 +309,14 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
                    routes);
     };
     follow(sessionRoutes);
+    if (!handled && me(peer) != nullptr) {
+        if (std::optional<ScriptedAnswer> script = takeScripted(answers_, message)) {
+            if (script->reply && tag) {
+                write(peer, *script->reply, tag);
+            }
+            return;
+        }
+    }
     if (!handled && options_.chat && me(peer) != nullptr) {
         follow(chatRoutes);
     }

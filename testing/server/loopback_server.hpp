@@ -23,6 +23,7 @@
 #include "protocol/records/members/profile.hpp"
 #include "protocol/records/rooms/member_invite.hpp"
 #include "protocol/records/rooms/room_info.hpp"
+#include "protocol/records/rooms/room_people.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "protocol/wire/error_code.hpp"
 #include "protocol/wire/line_buffer.hpp"
@@ -35,6 +36,7 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -127,6 +129,8 @@ public:
         std::vector<Occupant> occupants;
         // A full room: a join lands in this room instead.
         std::optional<std::string> overflowTo;
+        // Its co-owners, who is allowed in while it is locked, and who is out for now.
+        RoomPeople people;
     };
 
     struct GroupChatRecord {
@@ -167,6 +171,17 @@ public:
 
     // The next sign-on or registration is refused with this code and reason.
     void refuseNextSignOn(ErrorCode code, std::string reason);
+    // The next request of case T gets this reply instead of the server's own (nothing: no reply at all).
+    template <class T>
+    void answerNext(std::optional<ServerMessage> reply) {
+        answers_.push_back({[](const ClientMessage& message) { return std::holds_alternative<T>(message); },
+                            std::move(reply)});
+    }
+    // The next request of case T is refused with this message.
+    template <class T>
+    void refuseNext(std::string message) {
+        answerNext<T>(server::Error{.message = std::move(message)});
+    }
     // While stalled the server reads and records but answers nothing (a silently dead peer).
     void setStalled(bool stalled) { stalled_ = stalled; }
     bool stalled() const { return stalled_; }
@@ -280,6 +295,8 @@ private:
     bool say(Peer& peer, const Tag& tag, const client::Say& message);
     void leaveRooms(const std::string& member);
     void tellRoom(const Room& room, const ServerMessage& message);
+    // The room's record with the number of people in it.
+    static RoomInfo counted(const Room& room);
     // The member steps into a room: the others hear of it and the member gets its state.
     void enterRoom(Peer& peer, const Tag& tag, Room& entered);
 
@@ -291,6 +308,18 @@ private:
     bool offerProp(Peer& peer, const Tag& tag, const client::OfferProp& message);
     bool acceptProp(Peer& peer, const Tag& tag, const client::AcceptProp& message);
     Occupant* occupantOf(Room& room, const std::string& member);
+
+    // Making and editing rooms, their doors and people (loopback_room_editing.cpp).
+    bool createRoom(Peer& peer, const Tag& tag, const client::CreateRoom& message);
+    bool updateRoom(Peer& peer, const Tag& tag, const client::UpdateRoom& message);
+    bool renameRoom(Peer& peer, const Tag& tag, const client::RenameRoom& message);
+    bool setDoors(Peer& peer, const Tag& tag, const client::SetDoors& message);
+    bool roomAccess(Peer& peer, const Tag& tag, const client::RoomAccess& message);
+    bool getRoomPeople(Peer& peer, const Tag& tag, const client::GetRoomPeople& message);
+    bool deleteRoom(Peer& peer, const Tag& tag, const client::DeleteRoom& message);
+    // Whether the member may not edit the room, after telling them why. A room the server has no
+    // record of is not refused here: it gets the generic answer.
+    bool refusedEdit(Peer& peer, const Tag& tag, const Room& room, bool ownerOnly);
 
     // Group chats (loopback_group_chats.cpp).
     bool createGroupChat(Peer& peer, const Tag& tag, const client::CreateGroupChat& message);
@@ -388,6 +417,7 @@ private:
     std::vector<Received> received_;
     std::vector<std::string> badLines_;
     std::optional<std::pair<ErrorCode, std::string>> refusal_;
+    std::deque<ScriptedAnswer> answers_;
     bool stalled_ = false;
     int accepted_ = 0;
     int64_t nextNumber_ = 1001;

@@ -57,10 +57,11 @@ protected:
         return {.rooms = member->rooms(),
                 .buddyList = member->buddyList(),
                 .account = member->account(),
+                .operators = member->operators(),
+                .uploads = member->uploads(),
                 .session = *member,
                 .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }},
-                .server = SessionModels::server(*member),
-                .operators = member->operators()};
+                .server = SessionModels::server(*member)};
     }
 
     // Ada's window for a room she has entered.

@@ -1,0 +1,68 @@
+#include "app/rooms/category_picker.hpp"
+
+#include "app/rooms/category_picker_rules.hpp"
+#include "clientkit/session/models/rooms.hpp"
+
+#include <QShowEvent>
+
+namespace velmorin {
+namespace {
+
+QString text(std::string_view words) {
+    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
+}
+
+} // namespace
+
+CategoryPicker::CategoryPicker(Rooms& rooms, std::string category, QWidget* parent)
+    : QComboBox(parent), rooms_(rooms), category_(std::move(category)) {
+    setObjectName(QStringLiteral("categoryPicker"));
+    setToolTip(text(CategoryPickerRules::help));
+    setAccessibleName(text(CategoryPickerRules::label));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(16);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (filling_ || index < 0) {
+            return;
+        }
+        category_ = itemData(index).toString().toStdString();
+        // A chosen category stays among the items even once the session forgets it.
+        refill();
+        emit categoryChanged(category_);
+    });
+    connect(&rooms_, &Rooms::topicCategoriesChanged, this, &CategoryPicker::refill);
+    refill();
+}
+
+void CategoryPicker::refill() {
+    std::vector<CategoryPickerRules::Item> items =
+        CategoryPickerRules::items(rooms_.topicCategories(), category_);
+    if (items == shown_) {
+        return;
+    }
+    shown_ = std::move(items);
+    filling_ = true;
+    clear();
+    int selected = -1;
+    for (const CategoryPickerRules::Item& item : shown_) {
+        if (item.divider) {
+            insertSeparator(count());
+            continue;
+        }
+        if (selected < 0 && item.value == category_) {
+            selected = count();
+        }
+        addItem(QString::fromStdString(item.shown), QString::fromStdString(item.value));
+    }
+    setCurrentIndex(selected);
+    filling_ = false;
+}
+
+void CategoryPicker::showEvent(QShowEvent* event) {
+    QComboBox::showEvent(event);
+    if (!event->spontaneous() && CategoryPickerRules::asksForCategories(rooms_.topicCategories())) {
+        rooms_.listRooms();
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,130 @@
+#include "app/rooms/door_sheet.hpp"
+
+#include "app/rooms/backdrop_settings_rules.hpp"
+#include "app/rooms/door_sheet_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = DoorSheetRules;
+
+QString text(std::string_view words) {
+    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
+}
+
+} // namespace
+
+DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget* parent)
+    : QDialog(parent), rooms_(rooms), room_(std::move(room)), door_(std::move(door)), isNew_(isNew) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column =
+        SheetLook::sheetColumn(*this, {.objectName = "doorSheet",
+                                       .title = QString::fromStdString(Rules::title(door_, isNew_)),
+                                       .width = Rules::width,
+                                       .spacing = 12,
+                                       .titleFont = TextStyles::font(TextRole::headline)});
+    auto* formArea = new QWidget(this);
+    auto* form = new QFormLayout(formArea);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    picker_ = new QComboBox(formArea);
+    picker_->setObjectName(QStringLiteral("doorTarget"));
+    // Long room names shorten in the closed picker rather than widen the sheet.
+    picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    picker_->setMinimumContentsLength(12);
+    form->addRow(text(Rules::leadsTo), picker_);
+    label_ = new QLineEdit(formArea);
+    label_->setObjectName(QStringLiteral("doorLabel"));
+    label_->setText(QString::fromStdString(door_.label.value_or(std::string())));
+    form->addRow(text(Rules::labelField), label_);
+    column->addWidget(formArea);
+    error_ = SheetLook::errorLine(this);
+    column->addWidget(error_);
+
+    SheetLook::ButtonRow buttons =
+        SheetLook::buttonRow(*this, QString::fromStdString(Rules::confirmLabel(isNew_)), "confirmDoor");
+    confirm_ = buttons.action;
+    if (!isNew_) {
+        remove_ = SheetLook::destructiveButton(text(Rules::removeDoor), "removeDoor", this);
+        connect(remove_, &QPushButton::clicked, this, &DoorSheet::remove);
+        buttons.row->insertWidget(0, remove_);
+    }
+    column->addLayout(buttons.row);
+    confirm_->setDefault(true);
+    connect(confirm_, &QPushButton::clicked, this, &DoorSheet::save);
+
+    connect(picker_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!filling_ && index >= 0) {
+            target_ = picker_->itemData(index).toString().toStdString();
+            refreshTarget();
+        }
+    });
+    destinations_ = Rules::destinations(rooms_.directory(), live().name);
+    target_ = Rules::startingTarget(door_, isNew_, destinations_);
+    connect(&rooms_, &Rooms::directoryChanged, this, &DoorSheet::refreshDestinations);
+    refreshDestinations();
+}
+
+const RoomInfo& DoorSheet::live() const {
+    return liveRoom(rooms_.rooms(), rooms_.currentRoomKey(unicode::lowercased(room_.name)), room_);
+}
+
+void DoorSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        // Each appearance asks for a fresh directory; its answer refills the destinations.
+        rooms_.listRooms();
+    }
+}
+
+void DoorSheet::refreshDestinations() {
+    std::vector<std::string> fresh = Rules::destinations(rooms_.directory(), live().name);
+    if (fresh != destinations_) {
+        destinations_ = std::move(fresh);
+        target_ = Rules::targetAfter(target_, destinations_);
+    }
+    filling_ = true;
+    picker_->clear();
+    for (const std::string& name : destinations_) {
+        picker_->addItem(QString::fromStdString(name), QString::fromStdString(name));
+    }
+    // A door the room has keeps its target even when no room of the list has that name.
+    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(target_)));
+    filling_ = false;
+    refreshTarget();
+}
+
+void DoorSheet::refreshTarget() {
+    label_->setPlaceholderText(QString::fromStdString(Rules::labelPlaceholder(target_)));
+    confirm_->setEnabled(!target_.empty());
+}
+
+void DoorSheet::save() {
+    if (target_.empty()) {
+        return;
+    }
+    const Door door = Rules::edited(door_, target_, label_->text().toStdString());
+    send(Rules::saved(live().doors, door));
+}
+
+void DoorSheet::remove() {
+    send(Rules::removed(live().doors, door_.id));
+}
+
+void DoorSheet::send(const std::vector<Door>& doors) {
+    rooms_.setDoors(doors, live().name, SheetLook::closeOrShowRefusal(*this, *error_));
+}
+
+} // namespace velmorin

@@ -1,0 +1,121 @@
+#include "app/rooms/new_room_sheet.hpp"
+
+#include "app/rooms/backdrop_settings_rules.hpp"
+#include "app/rooms/category_picker.hpp"
+#include "app/rooms/category_picker_rules.hpp"
+#include "app/rooms/new_room_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/records/rooms/backdrops.hpp"
+#include "protocol/records/rooms/room_info.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = NewRoomRules;
+
+QString text(std::string_view words) {
+    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
+}
+
+} // namespace
+
+CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
+    : QDialog(parent), models_(std::move(models)), category_(RoomInfo::memberRooms) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "newRoomSheet",
+                                                         .title = text(Rules::title),
+                                                         .width = Rules::width,
+                                                         .spacing = 12,
+                                                         .titleFont = TextStyles::font(TextRole::headline)});
+    const QFont caption = TextStyles::font(TextRole::caption);
+    QLabel* intro = SheetLook::wrappingLabel(QString::fromStdString(Rules::introduction()), caption, this);
+    intro->setObjectName(QStringLiteral("newRoomIntro"));
+    SheetLook::makeSecondary(*intro);
+    column->addWidget(intro);
+
+    auto* formArea = new QWidget(this);
+    auto* form = new QFormLayout(formArea);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    name_ = new QLineEdit(formArea);
+    name_->setObjectName(QStringLiteral("newRoomName"));
+    form->addRow(QStringLiteral("Name"), name_);
+    topic_ = new QLineEdit(formArea);
+    topic_->setObjectName(QStringLiteral("newRoomTopic"));
+    form->addRow(QStringLiteral("Topic"), topic_);
+    if (models_.server.supports(Capability::topicRooms)) {
+        categoryPicker_ = new CategoryPicker(models_.rooms, category_, formArea);
+        form->addRow(text(CategoryPickerRules::label), categoryPicker_);
+        connect(categoryPicker_, &CategoryPicker::categoryChanged, this, [this](const std::string& category) {
+            category_ = category;
+            refresh();
+        });
+    }
+    scene_ = new QComboBox(formArea);
+    scene_->setObjectName(QStringLiteral("backdropPicker"));
+    for (const std::string_view scene : Backdrops::all) {
+        scene_->addItem(QString::fromStdString(capitalised(scene)), text(scene));
+    }
+    scene_->setCurrentIndex(0);
+    form->addRow(QStringLiteral("Backdrop"), scene_);
+    column->addWidget(formArea);
+
+    note_ = SheetLook::wrappingLabel(QString(), caption, this);
+    note_->setObjectName(QStringLiteral("categoryNote"));
+    SheetLook::makeSecondary(*note_);
+    column->addWidget(note_);
+    error_ = SheetLook::errorLine(this);
+    column->addWidget(error_);
+
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Create"), "create");
+    create_ = buttons.action;
+    column->addLayout(buttons.row);
+    create_->setDefault(true);
+    connect(create_, &QPushButton::clicked, this, &CreateRoomSheet::create);
+    connect(name_, &QLineEdit::textChanged, this, &CreateRoomSheet::refresh);
+    refresh();
+}
+
+void CreateRoomSheet::refresh() {
+    create_->setEnabled(Rules::canCreate(name_->text().toStdString()));
+    const std::optional<std::string> note = Rules::categoryNote(category_);
+    note_->setText(SheetLook::breakable(QString::fromStdString(note.value_or(std::string()))));
+    note_->setVisible(note.has_value());
+}
+
+void CreateRoomSheet::create() {
+    const std::string name = name_->text().toStdString();
+    if (!Rules::canCreate(name)) {
+        return;
+    }
+    const QPointer<CreateRoomSheet> self(this);
+    models_.rooms.createRoom(name, topic_->text().toStdString(),
+                             scene_->currentData().toString().toStdString(), Rules::categorySent(category_),
+                             [self, openRoom = models_.openRoom,
+                              key = Rules::roomKey(name)](const std::optional<std::string>& error) {
+                                 if (error) {
+                                     if (self) {
+                                         SheetLook::showError(*self->error_, error);
+                                     }
+                                     return;
+                                 }
+                                 // The room is the member's now, whether or not the sheet is still open.
+                                 openRoom(key);
+                                 if (self) {
+                                     self->accept();
+                                 }
+                             });
+}
+
+} // namespace velmorin

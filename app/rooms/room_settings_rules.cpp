@@ -1,0 +1,56 @@
+#include "app/rooms/room_settings_rules.hpp"
+
+#include "protocol/unicode/blanks.hpp"
+
+namespace velmorin::RoomSettingsRules {
+
+bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> accountNumber,
+                    bool isOperator) {
+    return isOperator || (ownerNumber && accountNumber && *ownerNumber == *accountNumber);
+}
+
+std::string title(const RoomInfo& room) {
+    return room.name + std::string(titleSuffix);
+}
+
+std::string deleteTitle(const RoomInfo& room) {
+    return "Delete " + room.name + "?";
+}
+
+Save save(const RoomInfo& current, const Fields& fields, bool topicRooms) {
+    Save steps{.room = current.name, .topic = fields.topic, .scene = fields.scene, .locked = fields.locked};
+    const std::string name = unicode::trimmedBlanks(fields.name);
+    // Letter case counts: changing only the case is a rename.
+    if (!name.empty() && name != current.name) {
+        steps.rename = Rename{.from = current.name, .to = name};
+        steps.room = name;
+    }
+    if (topicRooms && fields.category != current.category) {
+        steps.category = fields.category;
+    }
+    return steps;
+}
+
+std::vector<PeopleList> peopleLists(const RoomPeople& people, bool ownerPowers) {
+    std::vector<std::string> removed;
+    // The table is kept in plain byte order, which for UTF-8 is the order of the scalar values.
+    for (const auto& [name, until] : people.removed) {
+        removed.push_back(name);
+    }
+    const std::vector<PeopleList> all{
+        {.title = "Co-owners (can change the room, and let people in or out)",
+         .names = people.coOwners,
+         .change = ownerPowers ? std::optional<std::string>(notCoOwner) : std::nullopt},
+        {.title = "Allowed in while locked", .names = people.allowed, .change = std::string(disallow)},
+        {.title = "Removed for now", .names = removed, .change = std::string(unremove)},
+    };
+    std::vector<PeopleList> shown;
+    for (const PeopleList& list : all) {
+        if (!list.names.empty()) {
+            shown.push_back(list);
+        }
+    }
+    return shown;
+}
+
+} // namespace velmorin::RoomSettingsRules

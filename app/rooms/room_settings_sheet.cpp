@@ -1,0 +1,282 @@
+#include "app/rooms/room_settings_sheet.hpp"
+
+#include "app/rooms/backdrop_settings.hpp"
+#include "app/rooms/backdrop_settings_rules.hpp"
+#include "app/rooms/category_picker.hpp"
+#include "app/rooms/category_picker_rules.hpp"
+#include "app/rooms/room_settings_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "clientkit/session/models/account.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/records/rooms/backdrops.hpp"
+#include "protocol/unicode/blanks.hpp"
+#include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = RoomSettingsRules;
+
+QString text(std::string_view words) {
+    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
+}
+
+} // namespace
+
+RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* parent)
+    : QDialog(parent), models_(std::move(models)), room_(std::move(room)),
+      ownerPowers_(Rules::hasOwnerPowers(room_.ownerNumber, models_.account.accountNumber(),
+                                         models_.operators.isOperator())) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "roomSettingsSheet",
+                                                         .title = QString::fromStdString(Rules::title(room_)),
+                                                         .width = Rules::width,
+                                                         .spacing = 12,
+                                                         .titleFont = TextStyles::font(TextRole::headline)});
+
+    // The fields take the room's values once; later changes to the room leave the member's edits.
+    auto* formArea = new QWidget(this);
+    formArea->setObjectName(QStringLiteral("roomSettingsForm"));
+    auto* form = new QFormLayout(formArea);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    name_ = new QLineEdit(QString::fromStdString(room_.name), formArea);
+    name_->setObjectName(QStringLiteral("roomName"));
+    name_->setEnabled(ownerPowers_);
+    name_->setToolTip(text(Rules::nameHelp));
+    form->addRow(QStringLiteral("Name"), name_);
+    topic_ = new QLineEdit(QString::fromStdString(room_.topic), formArea);
+    topic_->setObjectName(QStringLiteral("roomTopic"));
+    form->addRow(QStringLiteral("Topic"), topic_);
+    if (models_.server.supports(Capability::topicRooms)) {
+        category_ = new CategoryPicker(models_.rooms, room_.category, formArea);
+        form->addRow(text(CategoryPickerRules::label), category_);
+    }
+    if (models_.server.supports(Capability::media)) {
+        backdrop_ = new BackdropSettings(models_.rooms, models_.uploads, room_, room_.scene, *form);
+    } else {
+        scenePicker_ = new QComboBox(formArea);
+        scenePicker_->setObjectName(QStringLiteral("backdropPicker"));
+        for (const std::string_view scene : Backdrops::all) {
+            scenePicker_->addItem(QString::fromStdString(capitalised(scene)), text(scene));
+        }
+        scenePicker_->setCurrentIndex(scenePicker_->findData(QString::fromStdString(room_.scene)));
+        form->addRow(QStringLiteral("Backdrop"), scenePicker_);
+    }
+    locked_ = new QCheckBox(text(Rules::lockedToggle), formArea);
+    locked_->setObjectName(QStringLiteral("roomLocked"));
+    locked_->setChecked(room_.locked.value_or(false));
+    form->addRow(locked_);
+    column->addWidget(formArea);
+
+    auto* people = new QGroupBox(text(Rules::peopleTitle), this);
+    people->setObjectName(QStringLiteral("roomPeople"));
+    auto* peopleColumn = new QVBoxLayout(people);
+    peopleColumn->setSpacing(6);
+    auto* addRow = new QHBoxLayout;
+    newName_ = new QLineEdit(people);
+    newName_->setObjectName(QStringLiteral("newName"));
+    newName_->setPlaceholderText(text(Rules::newNamePrompt));
+    newName_->setAccessibleName(text(Rules::newNamePrompt));
+    addRow->addWidget(newName_, 1);
+    allow_ = new QPushButton(text(Rules::allowIn), people);
+    allow_->setObjectName(QStringLiteral("allowIn"));
+    allow_->setAutoDefault(false);
+    connect(allow_, &QPushButton::clicked, this,
+            [this] { change(newName_->text().toStdString(), std::string(Rules::allow)); });
+    addRow->addWidget(allow_);
+    if (ownerPowers_) {
+        makeCoOwner_ = new QPushButton(text(Rules::makeCoOwner), people);
+        makeCoOwner_->setObjectName(QStringLiteral("makeCoOwner"));
+        makeCoOwner_->setAutoDefault(false);
+        connect(makeCoOwner_, &QPushButton::clicked, this,
+                [this] { change(newName_->text().toStdString(), std::string(Rules::coOwner)); });
+        addRow->addWidget(makeCoOwner_);
+    }
+    peopleColumn->addLayout(addRow);
+    lists_ = new QVBoxLayout;
+    lists_->setSpacing(6);
+    peopleColumn->addLayout(lists_);
+    column->addWidget(people);
+    connect(newName_, &QLineEdit::textChanged, this, &RoomSettingsSheet::refreshAdd);
+
+    error_ = SheetLook::errorLine(this);
+    column->addWidget(error_);
+
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Save"), "save");
+    if (ownerPowers_) {
+        QPushButton* remove = SheetLook::destructiveButton(text(Rules::deleteRoom), "deleteRoom", this);
+        connect(remove, &QPushButton::clicked, this, &RoomSettingsSheet::confirmDelete);
+        buttons.row->insertWidget(0, remove);
+    }
+    column->addLayout(buttons.row);
+    buttons.action->setDefault(true);
+    connect(buttons.action, &QPushButton::clicked, this, &RoomSettingsSheet::save);
+
+    connect(&models_.rooms, &Rooms::roomPeopleChanged, this, &RoomSettingsSheet::refreshPeople);
+    refreshPeople();
+    refreshAdd();
+}
+
+RoomSettingsSheet::~RoomSettingsSheet() = default;
+
+QMessageBox* RoomSettingsSheet::deleteConfirmation() const {
+    return confirmation_;
+}
+
+const RoomInfo& RoomSettingsSheet::live() const {
+    const Rooms& rooms = models_.rooms;
+    return liveRoom(rooms.rooms(), rooms.currentRoomKey(unicode::lowercased(room_.name)), room_);
+}
+
+std::string RoomSettingsSheet::scene() const {
+    if (backdrop_ != nullptr) {
+        return backdrop_->scene();
+    }
+    return scenePicker_->currentData().toString().toStdString();
+}
+
+void RoomSettingsSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!appeared_) {
+        appeared_ = true;
+        models_.rooms.loadRoomPeople(live().name);
+    }
+}
+
+void RoomSettingsSheet::save() {
+    const Rules::Save steps =
+        Rules::save(live(),
+                    {.name = name_->text().toStdString(),
+                     .topic = topic_->text().toStdString(),
+                     .scene = scene(),
+                     .locked = locked_->isChecked(),
+                     .category = category_ != nullptr ? category_->category() : room_.category},
+                    models_.server.supports(Capability::topicRooms));
+    // The requests carry on once sent, as the server's answer may come after the sheet closed.
+    const QPointer<RoomSettingsSheet> self(this);
+    Rooms* rooms = &models_.rooms;
+    auto update = [rooms, steps, done = SheetLook::closeOrShowRefusal(*this, *error_)] {
+        rooms->updateRoom(steps.room, steps.topic, steps.scene, steps.locked, steps.category, done);
+    };
+    if (!steps.rename) {
+        update();
+        return;
+    }
+    rooms->renameRoom(steps.rename->from, steps.rename->to,
+                      [self, update](const std::optional<std::string>& error) {
+                          if (error) {
+                              if (self) {
+                                  self->showError(error);
+                              }
+                              return;
+                          }
+                          update();
+                      });
+}
+
+void RoomSettingsSheet::change(const std::string& name, const std::string& word) {
+    showError(std::nullopt);
+    const QPointer<RoomSettingsSheet> self(this);
+    models_.rooms.roomAccess(live().name, unicode::trimmedBlanks(name), word,
+                             [self](const std::optional<std::string>& error) {
+                                 if (!self) {
+                                     return;
+                                 }
+                                 self->showError(error);
+                                 if (!error) {
+                                     self->newName_->clear();
+                                 }
+                             });
+}
+
+void RoomSettingsSheet::confirmDelete() {
+    if (confirmation_ && confirmation_->isVisible()) {
+        confirmation_->raise();
+        return;
+    }
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("deleteRoomConfirmation"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(SheetLook::breakable(QString::fromStdString(Rules::deleteTitle(room_))));
+    box->setInformativeText(text(Rules::deleteMessage));
+    QPushButton* remove = box->addButton(text(Rules::deleteConfirm), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton* cancel = box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    connect(remove, &QPushButton::clicked, this,
+            [this] { models_.rooms.deleteRoom(live().name, SheetLook::closeOrShowRefusal(*this, *error_)); });
+    confirmation_ = box;
+    box->open();
+}
+
+void RoomSettingsSheet::showError(const std::optional<std::string>& error) {
+    SheetLook::showError(*error_, error);
+}
+
+void RoomSettingsSheet::refreshAdd() {
+    const bool typed = !unicode::trimmedBlanks(newName_->text().toStdString()).empty();
+    allow_->setEnabled(typed);
+    if (makeCoOwner_ != nullptr) {
+        makeCoOwner_->setEnabled(typed);
+    }
+}
+
+void RoomSettingsSheet::refreshPeople() {
+    SheetLook::clear(*lists_);
+    const RoomPeopleLists& all = models_.rooms.roomPeople();
+    const auto people = all.find(models_.rooms.currentRoomKey(unicode::lowercased(room_.name)));
+    if (people == all.end()) {
+        return;
+    }
+    const QFont caption = TextStyles::font(TextRole::caption);
+    for (const Rules::PeopleList& list : Rules::peopleLists(people->second, ownerPowers_)) {
+        auto* block = new QWidget(this);
+        block->setObjectName(QStringLiteral("peopleList"));
+        auto* rows = new QVBoxLayout(block);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(2);
+        QLabel* title = SheetLook::wrappingLabel(QString::fromStdString(list.title), caption, block);
+        title->setObjectName(QStringLiteral("peopleListTitle"));
+        SheetLook::makeSecondary(*title);
+        rows->addWidget(title);
+        for (const std::string& name : list.names) {
+            auto* row = new QHBoxLayout;
+            QLabel* shown = SheetLook::wrappingLabel(QString::fromStdString(name), font(), block);
+            shown->setObjectName(QStringLiteral("personName"));
+            row->addWidget(shown, 1);
+            if (list.change) {
+                auto* remove = new QPushButton(text(Rules::remove), block);
+                remove->setObjectName(QStringLiteral("removePerson"));
+                remove->setFlat(true);
+                remove->setAutoDefault(false);
+                remove->setFont(caption);
+                remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(name));
+                connect(remove, &QPushButton::clicked, this,
+                        [this, name, word = *list.change] { change(name, word); });
+                row->addWidget(remove, 0, Qt::AlignTop);
+            }
+            rows->addLayout(row);
+        }
+        lists_->addWidget(block);
+    }
+}
+
+} // namespace velmorin
