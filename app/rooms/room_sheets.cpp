@@ -19,7 +19,11 @@ QDialog* placeholder(const QString& objectName, const QString& title, QWidget* p
 
 QDialog* report(const ReportTarget&, QWidget* parent) { return placeholder("reportSheet", "Report", parent); }
 
-QDialog* props(QWidget* parent) { return placeholder("propsSheet", "Props", parent); }
+QDialog* props(PropsSheet::Models models, QWidget* parent) {
+    auto* sheet = new PropsSheet(std::move(models), parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    return sheet;
+}
 
 QDialog* roomSettings(const RoomInfo&, QWidget* parent) { return placeholder("roomSettingsSheet", "Room Settings", parent); }
 

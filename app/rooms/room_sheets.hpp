@@ -1,7 +1,8 @@
 #pragma once
-// The sheets the room windows open, one function each. The props, room settings, door and New Room
-// sheets and the report sheet come with later work: until then each is a titled, empty sheet that
+// The sheets the room windows open, one function each. The room settings, door and New Room sheets
+// and the report sheet come with later work: until then each is a titled, empty sheet that
 // closes, opened window-modal with open().
+#include "app/rooms/props_sheet.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -14,7 +15,7 @@ namespace velmorin {
 namespace RoomSheets {
 
 QDialog* report(const ReportTarget& target, QWidget* parent);
-QDialog* props(QWidget* parent);
+QDialog* props(PropsSheet::Models models, QWidget* parent);
 QDialog* roomSettings(const RoomInfo& room, QWidget* parent);
 QDialog* door(const RoomInfo& room, const Door& door, bool isNew, QWidget* parent);
 QDialog* newRoom(QWidget* parent);
