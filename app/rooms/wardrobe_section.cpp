@@ -290,7 +290,9 @@ void PropsSheet::refreshWardrobe() {
         }
     }
     progressBar_->setVisible(progress_.has_value());
-    progressBar_->setValue(static_cast<int>(progress_.value_or(0) * 1000));
+    if (progress_) {
+        progressBar_->setValue(static_cast<int>(*progress_ * 1000));
+    }
     save_->setEnabled(!progress_);
     noteLine_->setText(note_ ? SheetLook::breakable(QString::fromStdString(*note_)) : QString());
     noteLine_->setVisible(note_.has_value());

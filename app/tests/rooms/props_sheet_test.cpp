@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
 #include <set>
 
 namespace velmorin {
@@ -267,8 +268,11 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     EXPECT_TRUE(child<QWidget>(*sheet, "wardrobeHint")->isVisible());
     EXPECT_FALSE(child<QWidget>(*sheet, "newPropRow")->isVisible());
 
-    // Through the chooser, a large still picture with a name longer than 24 characters.
-    const QString still = picture("a-rather-long-name-for-a-party-hat.png", {"-size", "600x300", "gradient:red-blue"});
+    // Through the chooser, a large still picture with a name longer than 24 characters; noise, so
+    // that it still takes more than one piece at 128 × 128.
+    const QString still = picture("a-rather-long-name-for-a-party-hat.png",
+                                  {"-size", "300x300", "xc:", "+noise", "Random", "-alpha", "set", "-channel", "A",
+                                   "-evaluate", "set", "60%", "+channel"});
     child<QPushButton>(*sheet, "addPicture")->click();
     auto* chooser = sheet->findChild<QFileDialog*>("propPictureChooser");
     ASSERT_NE(chooser, nullptr);
@@ -279,7 +283,7 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     EXPECT_EQ(sheet->newProp()->name, "a-rather-long-name-for-a");
     EXPECT_EQ(sheet->newProp()->emoji, star);
     EXPECT_TRUE(sheet->newProp()->data.startsWith("\x89PNG"));
-    EXPECT_EQ(sheet->newProp()->preview.size(), QSize(128, 64));
+    EXPECT_EQ(sheet->newProp()->preview.size(), QSize(128, 128));
     // The (empty) grid replaces the hint.
     EXPECT_FALSE(child<QWidget>(*sheet, "wardrobeHint")->isVisible());
     EXPECT_TRUE(child<QWidget>(*sheet, "newPropRow")->isVisible());
@@ -289,6 +293,9 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     child<QLineEdit>(*sheet, "newPropName")->setText("Party hat");
     child<QLineEdit>(*sheet, "newPropStandIn")->clear();
     markNow();
+    std::vector<int> shown;
+    QObject::connect(child<QProgressBar>(*sheet, "newPropProgress"), &QProgressBar::valueChanged,
+                     [&](int value) { shown.push_back(value); });
     child<QPushButton>(*sheet, "newPropSave")->click();
     EXPECT_FALSE(child<QPushButton>(*sheet, "newPropSave")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*sheet, "addPicture")->isEnabled());
@@ -297,8 +304,12 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     EXPECT_FALSE(sheet->problem());
     EXPECT_FALSE(sheet->newProp());
     const auto parts = server.receivedOf<client::UploadPart>();
-    ASSERT_FALSE(parts.empty());
+    ASSERT_GE(parts.size(), 2U);
     EXPECT_EQ(parts[0].kind, "prop");
+    // The bar followed the pieces the server took, up to the whole.
+    ASSERT_GE(shown.size(), 2U);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(shown.back(), 1000);
     std::vector<std::string> expected(static_cast<std::size_t>(parts[0].count), "uploadPart");
     expected.push_back("saveProp");
     EXPECT_EQ(sent({"uploadPart", "saveProp", "noteProblem"}), expected);
