@@ -226,7 +226,6 @@ TEST_F(PropsSheetTest, WardrobeItemsArePutOnOrRemovedAndWaitingOnesCannotBeWorn)
     server.wardrobe().starters = {item("s1", "approved", "starter", "Party hat")};
     server.wardrobe().items["ada"] = {item("g1", "approved", "gift", "Rose", "Grace"),
                                       item("o1", "pending", "own", "Mine")};
-    server.wardrobe().uploaded["o1"] = server.wardrobe().items["ada"][1].media;
     auto sheet = open();
     // Empty until the server answers: the hint.
     ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 3; }));
