@@ -2,24 +2,13 @@
 
 #include "app/rooms/door_sheet.hpp"
 
-#include <QDialog>
-
 namespace velmorin::RoomSheets {
-namespace {
 
-QDialog* placeholder(const QString& objectName, const QString& title, QWidget* parent) {
-    auto* dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumSize(300, 120);
-    return dialog;
+QDialog* props(PropsSheet::Models models, QWidget* parent) {
+    auto* sheet = new PropsSheet(std::move(models), parent);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    return sheet;
 }
-
-} // namespace
-
-QDialog* props(QWidget* parent) { return placeholder("propsSheet", "Props", parent); }
 
 QDialog* roomSettings(RoomSettingsSheet::Models models, const RoomInfo& room, QWidget* parent) {
     return new RoomSettingsSheet(std::move(models), room, parent);

@@ -18,6 +18,7 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/uploads.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 
 #include <QDateTime>
@@ -166,7 +167,13 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
         RoomToolbar::Actions{
             .setTextOnly = [this](bool on) { setTextOnly(on); },
             .setEditingDoors = [this](bool on) { setEditingDoors(on); },
-            .showProps = [this] { openSheet(RoomSheets::props(this)); },
+            .showProps =
+                [this] {
+                    openSheet(RoomSheets::props({.rooms = models_.rooms,
+                                                 .uploads = models_.uploads,
+                                                 .server = ServerCapabilities::of(models_.session)},
+                                                this));
+                },
             .showSettings =
                 [this] {
                     const auto room = models_.rooms.rooms().find(currentKey());

@@ -13,6 +13,7 @@
 #include "app/admin/problems_pane.hpp"
 #include "app/admin/host_chat_window.hpp"
 #include "app/buddylist/custom_status_sheet.hpp"
+#include "app/frame/server_capabilities.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/challenge_sheet.hpp"
@@ -20,6 +21,8 @@
 #include "app/people/interests_sheet.hpp"
 #include "app/people/profile_window.hpp"
 #include "app/rooms/directory_window.hpp"
+#include "app/rooms/props_sheet.hpp"
+#include "app/rooms/room_settings_sheet.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
@@ -123,6 +126,24 @@ QWidget* report(SceneSetting& s) {
                                                 .source = "this conversation"}));
 }
 
+QWidget* roomSettings(SceneSetting& s) {
+    ChatClient& c = *s.session;
+    return inPlace(new RoomSettingsSheet({.rooms = c.rooms(),
+                                          .account = c.account(),
+                                          .operators = c.operators(),
+                                          .uploads = c.uploads(),
+                                          .server = ServerCapabilities::of(c)},
+                                         RoomInfo{.name = "Zine Club",
+                                                  .category = std::string(RoomInfo::memberRooms),
+                                                  .topic = "Cut & paste",
+                                                  .scene = "lounge",
+                                                  .count = 3,
+                                                  .owner = "sk8rgrrl",
+                                                  .ownerNumber = 10001,
+                                                  .locked = false,
+                                                  .canEdit = true}));
+}
+
 std::vector<SnapshotScene> scenes() {
     const QSize list(280, 520);
     return {
@@ -175,6 +196,13 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) { return new PrivacySettingsPane(*s.session); }},
         {"40-turn-on-sign-in-codes", {420, 420}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new TurnOnTwoFactorSheet(s.session->account(), sampleSetup())); }},
+        {"18-room-settings", {480, 330}, Session::demo, true, roomSettings},
+        {"19-props", {520, 560}, Session::demo, true,
+         [](SceneSetting& s) {
+             ChatClient& c = *s.session;
+             return inPlace(new PropsSheet(
+                 {.rooms = c.rooms(), .uploads = c.uploads(), .server = ServerCapabilities::of(c)}));
+         }},
         {"20-custom-status", {440, 400}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new CustomStatusSheet(s.session->account(), nullptr)); }},
         {"21-long-status", list, Session::longStatus, false, mainWindow},

@@ -91,6 +91,8 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"text.alignleft", "text-left"},
     {"tshirt", "shirt"},
     {"slider.horizontal.3", "sliders"},
+    {"minus.circle", "minus-circle"},
+    {"xmark.circle", "xmark-circle"},
     {"flag", "flag"},
     {"eye.slash", "eye-slash"},
     {"photo", "photo"},

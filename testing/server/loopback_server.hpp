@@ -30,6 +30,7 @@
 #include "protocol/wire/server_message.hpp"
 #include "testing/server/loopback_admin.hpp"
 #include "testing/server/loopback_e2e.hpp"
+#include "testing/server/loopback_wardrobe.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QObject>
@@ -198,6 +199,8 @@ public:
     LoopbackE2E& e2e() { return e2e_; }
     // The operators, their data and hooks (loopback_admin.cpp).
     LoopbackAdmin& admin() { return admin_; }
+    // The members' wardrobes and uploaded prop pictures, and their hooks (loopback_wardrobe.cpp).
+    LoopbackWardrobe& wardrobe() { return wardrobe_; }
     // Sends the admin answers held so far, in order, and stops holding.
     void releaseAdminAnswers();
 
@@ -320,6 +323,15 @@ private:
     // Whether the member may not edit the room, after telling them why. A room the server has no
     // record of is not refused here: it gets the generic answer.
     bool refusedEdit(Peer& peer, const Tag& tag, const Room& room, bool ownerOnly);
+    // Wardrobes and prop pictures (loopback_wardrobe.cpp).
+    bool getWardrobe(Peer& peer, const Tag& tag, const client::GetWardrobe& message);
+    bool uploadPart(Peer& peer, const Tag& tag, const client::UploadPart& message);
+    bool saveProp(Peer& peer, const Tag& tag, const client::SaveProp& message);
+    bool removeProp(Peer& peer, const Tag& tag, const client::RemoveProp& message);
+    // Answers from the wardrobe's script; true when the script took the message.
+    bool wardrobeScripted(Peer& peer, const Tag& tag, const ClientMessage& message);
+    server::Wardrobe wardrobeOf(const Account& account) const;
+    LoopbackWardrobe wardrobe_;
 
     // Group chats (loopback_group_chats.cpp).
     bool createGroupChat(Peer& peer, const Tag& tag, const client::CreateGroupChat& message);

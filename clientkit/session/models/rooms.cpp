@@ -511,6 +511,8 @@ void Rooms::removeProp(const std::string& media) {
 }
 
 
+void Rooms::getWardrobe() { session_.send(client::GetWardrobe{}); }
+
 std::string Rooms::currentRoomKey(std::string_view key) const {
     std::string current(key);
     for (int moves = 0; moves < 20; ++moves) {

@@ -166,6 +166,8 @@ public:
     void declineProp(const QUuid& offer);
     void saveProp(const std::string& media, const std::string& emoji, const std::string& name, RefusalDone done);
     void removeProp(const std::string& media);
+    // Asks for the member's wardrobe afresh; it arrives later and replaces `wardrobe`.
+    void getWardrobe();
 
     // The session's flows that cross families (renames, the member's own figure) change the joined
     // rooms in place; one notification when `change` says it changed something.

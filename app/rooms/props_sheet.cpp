@@ -1,0 +1,294 @@
+#include "app/rooms/props_sheet.hpp"
+
+#include "app/rooms/scene_painting.hpp"
+#include "app/widgets/flow_layout.hpp"
+#include "app/widgets/picture_requests.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/wire/capability.hpp"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+constexpr int sheetWidth = 520;
+constexpr int columnWidth = sheetWidth - 40;
+
+// A worn picture as the scene draws it, at side 30 in the middle of its frame: its emoji until the
+// picture is here, and for good when the one remote-picture rule refuses its address.
+class PropPreview : public QWidget {
+public:
+    PropPreview(Prop prop, PictureRequests& requests, RemoteImages& cache, QWidget* parent)
+        : QWidget(parent), prop_(std::move(prop)), pictures_(cache, requests) {
+        connect(&requests, &PictureRequests::arrived, this, qOverload<>(&QWidget::update));
+        setAccessibleName(QString::fromStdString(prop_.emoji));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        Prop drawn = prop_;
+        // The size is the slider's: the preview shows the picture itself.
+        drawn.size.reset();
+        PropImage::paint(painter, drawn, 30, QRectF(rect()).center(), pictures_);
+    }
+
+private:
+    Prop prop_;
+    PropPictures pictures_;
+};
+
+} // namespace
+
+PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
+    : QDialog(parent), models_(std::move(models)), cache_(cache), requests_(new PictureRequests(cache, this)) {
+    setWindowModality(Qt::WindowModal);
+    QVBoxLayout* column = SheetLook::sheetColumn(
+        *this, {.objectName = "propsSheet", .title = qt(PropsSheetRules::title), .width = sheetWidth, .spacing = 12,
+                .titleFont = TextStyles::font(TextRole::headline)});
+    QLabel* intro = SheetLook::wrappingLabel(qt(PropsSheetRules::intro), TextStyles::font(TextRole::caption), this);
+    intro->setObjectName("propsIntro");
+    intro->setFixedWidth(columnWidth);
+    SheetLook::makeSecondary(*intro);
+    column->addWidget(intro);
+
+    auto* slotArea = new QWidget(this);
+    slotRows_ = new QVBoxLayout(slotArea);
+    slotRows_->setContentsMargins(0, 0, 0, 0);
+    slotRows_->setSpacing(12);
+    column->addWidget(slotArea);
+
+    column->addWidget(makeSuggestions());
+    wardrobe_ = makeWardrobeSection();
+    column->addWidget(wardrobe_);
+
+    problemLine_ = SheetLook::errorLine(this);
+    problemLine_->setObjectName("propsProblem");
+    problemLine_->setFixedWidth(columnWidth);
+    column->addWidget(problemLine_);
+
+    auto* bottom = new QHBoxLayout;
+    takeOff_ = new QPushButton(qt(PropsSheetRules::takeEverythingOff), this);
+    takeOff_->setObjectName("takeEverythingOff");
+    takeOff_->setAutoDefault(false);
+    connect(takeOff_, &QPushButton::clicked, this, [this] {
+        slots_.clear();
+        rebuildSlots();
+    });
+    bottom->addWidget(takeOff_);
+    bottom->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(cancel);
+    wear_ = new QPushButton(qt(PropsSheetRules::wear), this);
+    wear_->setObjectName("wear");
+    connect(wear_, &QPushButton::clicked, this, &PropsSheet::wear);
+    bottom->addWidget(wear_);
+    column->addLayout(bottom);
+    // Return wears; Escape is the dialog's own reject.
+    wear_->setDefault(true);
+
+    connect(&models_.rooms, &Rooms::wardrobeChanged, this, &PropsSheet::rebuildWardrobe);
+    models_.server.watch(this, [this] { refresh(); });
+    slots_ = PropsSheetRules::slotsFrom(models_.rooms.myProps());
+    rebuildSlots();
+    rebuildWardrobe();
+}
+
+PropsSheet::~PropsSheet() = default;
+
+QLineEdit* PropsSheet::cutField(const QString& placeholder, const char* objectName,
+                                std::string (*cut)(std::string_view), std::function<void(const std::string&)> keep,
+                                QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QString::fromLatin1(objectName));
+    field->setPlaceholderText(placeholder);
+    field->setAccessibleName(placeholder);
+    connect(field, &QLineEdit::textChanged, this, [field, cut, keep = std::move(keep)](const QString& typed) {
+        const std::string kept = cut(typed.toStdString());
+        keep(kept);
+        if (QString::fromStdString(kept) != typed) {
+            field->setText(QString::fromStdString(kept));
+        }
+    });
+    return field;
+}
+
+bool PropsSheet::withWardrobe() const { return models_.server.supports(Capability::media); }
+
+void PropsSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (withWardrobe()) {
+        models_.rooms.getWardrobe();
+    }
+}
+
+QWidget* PropsSheet::makeSuggestions() {
+    suggestions_ = new QWidget(this);
+    suggestions_->setObjectName("suggestions");
+    auto* column = new QVBoxLayout(suggestions_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* buttons = new QWidget(suggestions_);
+    auto* flow = new FlowLayout(4, buttons);
+    QFont title3 = font();
+    title3.setPixelSize(20);
+    for (std::size_t i = 0; i < PropsSheetRules::suggestions.size(); ++i) {
+        const std::string emoji(PropsSheetRules::suggestions[i]);
+        auto* button = new QToolButton(buttons);
+        button->setObjectName(QStringLiteral("suggestion%1").arg(i));
+        button->setText(QString::fromStdString(emoji));
+        button->setAccessibleName(QString::fromStdString(emoji));
+        button->setAutoRaise(true);
+        button->setFont(title3);
+        connect(button, &QToolButton::clicked, this, [this, emoji] { add(Prop{.emoji = emoji}); });
+        flow->addWidget(button);
+    }
+    buttons->setFixedSize(columnWidth, flow->heightForWidth(columnWidth));
+    column->addWidget(buttons);
+    hint_ = SheetLook::wrappingLabel(QString(), TextStyles::font(TextRole::caption2), suggestions_);
+    hint_->setObjectName("suggestionsHint");
+    hint_->setFixedWidth(columnWidth);
+    SheetLook::makeSecondary(*hint_);
+    column->addWidget(hint_);
+    return suggestions_;
+}
+
+QWidget* PropsSheet::slotRow(std::size_t index) {
+    const PropSlot& slot = slots_[index];
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    const QString number = QString::number(index);
+    if (slot.prop.media) {
+        auto* picture = new PropPreview(slot.prop, *requests_, cache_, row);
+        picture->setObjectName("slotPicture" + number);
+        picture->setFixedSize(60, 32);
+        line->addWidget(picture);
+    } else {
+        auto* emoji = cutField(qt(PropsSheetRules::emojiPlaceholder), "", &PropsSheetRules::typedEmoji,
+                               [this, index](const std::string& kept) {
+                                   if (index < slots_.size()) {
+                                       slots_[index].prop.emoji = kept;
+                                   }
+                               },
+                               row);
+        emoji->setObjectName("slotEmoji" + number);
+        emoji->setText(QString::fromStdString(slot.prop.emoji));
+        emoji->setFixedWidth(60);
+        line->addWidget(emoji);
+    }
+    auto* spot = new QComboBox(row);
+    spot->setObjectName("slotSpot" + number);
+    spot->setAccessibleName(qt(PropsSheetRules::spotLabel));
+    spot->setFixedWidth(120);
+    for (const PropSpot each : PropSpots::all) {
+        spot->addItem(qt(PropSpots::text(each)));
+    }
+    connect(spot, &QComboBox::activated, this, [this, index](int chosen) {
+        PropsSheetRules::choose(slots_, index, PropSpots::all[static_cast<std::size_t>(chosen)]);
+        refreshSpots();
+    });
+    spotPickers_.push_back(spot);
+    line->addWidget(spot);
+    auto* size = new QSlider(Qt::Horizontal, row);
+    size->setObjectName("slotSize" + number);
+    size->setAccessibleName(qt(PropsSheetRules::sizeLabel));
+    size->setToolTip(qt(PropsSheetRules::sizeLabel));
+    size->setFixedWidth(100);
+    size->setRange(0, PropsSheetRules::sliderSteps);
+    size->setValue(PropsSheetRules::stepOf(slot.size));
+    connect(size, &QSlider::valueChanged, this, [this, index, size](int step) {
+        const double rounded = PropsSheetRules::roundedSize(PropsSheetRules::sizeAt(step));
+        if (index < slots_.size()) {
+            slots_[index].size = rounded;
+        }
+        if (PropsSheetRules::stepOf(rounded) != step) {
+            const QSignalBlocker quiet(size);
+            size->setValue(PropsSheetRules::stepOf(rounded));
+        }
+    });
+    line->addWidget(size);
+    auto* remove = new QToolButton(row);
+    remove->setObjectName("slotRemove" + number);
+    remove->setAccessibleName(qt(PropsSheetRules::removeLabel));
+    remove->setToolTip(qt(PropsSheetRules::removeLabel));
+    remove->setAutoRaise(true);
+    remove->setIcon(Symbols::icon("minus.circle", palette().color(QPalette::WindowText)));
+    connect(remove, &QToolButton::clicked, this, [this, index] {
+        if (index < slots_.size()) {
+            slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
+            // The rows go later, this button with them.
+            rebuildSlots();
+        }
+    });
+    line->addWidget(remove);
+    line->addStretch(1);
+    return row;
+}
+
+void PropsSheet::rebuildSlots() {
+    // The old rows go later (one of their buttons may be what asked for this), out of the sheet at once.
+    while (QLayoutItem* item = slotRows_->takeAt(0)) {
+        if (QWidget* row = item->widget()) {
+            row->hide();
+            row->setParent(nullptr);
+            row->deleteLater();
+        }
+        delete item;
+    }
+    spotPickers_.clear();
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        slotRows_->addWidget(slotRow(i));
+    }
+    slotRows_->parentWidget()->setVisible(!slots_.empty());
+    refreshSpots();
+    refresh();
+}
+
+void PropsSheet::refreshSpots() {
+    for (std::size_t i = 0; i < spotPickers_.size() && i < slots_.size(); ++i) {
+        const auto at = std::find(PropSpots::all.begin(), PropSpots::all.end(), slots_[i].spot);
+        const QSignalBlocker quiet(spotPickers_[i]);
+        spotPickers_[i]->setCurrentIndex(static_cast<int>(at - PropSpots::all.begin()));
+    }
+}
+
+void PropsSheet::add(Prop prop) {
+    if (PropsSheetRules::add(slots_, std::move(prop))) {
+        rebuildSlots();
+    }
+}
+
+void PropsSheet::wear() {
+    models_.rooms.setProps(PropsSheetRules::worn(slots_));
+    accept();
+}
+
+void PropsSheet::refresh() {
+    const bool media = withWardrobe();
+    suggestions_->setVisible(PropsSheetRules::canAdd(slots_));
+    hint_->setText(qt(media ? PropsSheetRules::hintWithWardrobe : PropsSheetRules::hintAlone));
+    takeOff_->setEnabled(!slots_.empty());
+    wardrobe_->setVisible(media);
+    SheetLook::showError(*problemLine_, problem_);
+    refreshWardrobe();
+}
+
+} // namespace velmorin

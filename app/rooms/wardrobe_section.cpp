@@ -1,0 +1,411 @@
+// The props sheet's lower half: the member's wardrobe, and a picture of their own on its way into it.
+#include "app/rooms/props_sheet.hpp"
+#include "app/rooms/wardrobe_rules.hpp"
+#include "app/rooms/wardrobe_upload.hpp"
+#include "app/widgets/remote_image.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/symbols.hpp"
+#include "clientkit/logging/log.hpp"
+#include "clientkit/pictures/backdrop_image.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/uploads.hpp"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+#include <variant>
+
+namespace velmorin {
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+constexpr int columnWidth = 480;
+constexpr int cellWidth = 72;
+constexpr int cellSpacing = 8;
+constexpr int gridHeight = 180;
+
+QString imageFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    }
+    return QStringLiteral("Images (%1)").arg(patterns.join(u' '));
+}
+
+// One wardrobe item: its picture (its emoji until the picture is here), its name and, while an
+// operator has not approved it, "Waiting". Pressed like a plain button.
+class WardrobeCell : public QFrame {
+public:
+    WardrobeCell(const WardrobeItem& item, RemoteImages& cache, std::function<void()> pressed, QWidget* parent)
+        : QFrame(parent), pressed_(std::move(pressed)) {
+        setObjectName("wardrobeCell");
+        setProperty("media", QString::fromStdString(item.media.id));
+        setFixedWidth(cellWidth);
+        setCursor(Qt::PointingHandCursor);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+        auto* placeholder = new QLabel(QString::fromStdString(item.emoji));
+        QFont emoji = font();
+        emoji.setPixelSize(28);
+        placeholder->setFont(emoji);
+        placeholder->setAlignment(Qt::AlignCenter);
+        placeholder->setFixedSize(48, 48);
+        std::optional<QUrl> address;
+        if (const auto where = WardrobeRules::pictureAddress(item)) {
+            if (QUrl url(QString::fromStdString(*where)); url.isValid() && !url.isEmpty()) {
+                address = url;
+            }
+        }
+        auto* picture = new RemoteImage(address, PictureFit::fit, placeholder, this, cache);
+        picture->setObjectName("wardrobePicture");
+        picture->setFixedSize(48, 48);
+        const bool wearable = WardrobeRules::wearable(item);
+        if (!wearable) {
+            auto* faded = new QGraphicsOpacityEffect(picture);
+            faded->setOpacity(0.5);
+            picture->setGraphicsEffect(faded);
+        }
+        column->addWidget(picture, 0, Qt::AlignHCenter);
+        const QString label = QString::fromStdString(WardrobeRules::label(item));
+        auto* name = new QLabel(this);
+        name->setObjectName("wardrobeName");
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(TextStyles::font(TextRole::caption2));
+        name->setAlignment(Qt::AlignHCenter);
+        name->setText(QFontMetrics(name->font()).elidedText(label, Qt::ElideRight, cellWidth));
+        column->addWidget(name);
+        if (!wearable) {
+            auto* waiting = new QLabel(qt(WardrobeRules::waiting), this);
+            waiting->setObjectName("wardrobeWaiting");
+            QFont bold = TextStyles::font(TextRole::caption2);
+            bold.setBold(true);
+            waiting->setFont(bold);
+            waiting->setAlignment(Qt::AlignHCenter);
+            SheetLook::setInk(*waiting, QColor(0xff, 0x95, 0x00));
+            column->addWidget(waiting);
+        }
+        setToolTip(QString::fromStdString(WardrobeRules::tooltip(item)));
+        setAccessibleName(label);
+        setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+
+protected:
+    // The press is the cell's, so that its release comes back here whatever lies under it.
+    void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            pressed_();
+        }
+    }
+
+private:
+    std::function<void()> pressed_;
+};
+
+} // namespace
+
+QWidget* PropsSheet::makeWardrobeSection() {
+    auto* section = new QWidget(this);
+    section->setObjectName("wardrobeSection");
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* divider = new QFrame(section);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    column->addWidget(divider);
+
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(qt(WardrobeRules::header), section);
+    QFont subheadline = TextStyles::font(TextRole::body);
+    subheadline.setPixelSize(12);
+    subheadline.setBold(true);
+    title->setFont(subheadline);
+    header->addWidget(title);
+    header->addStretch(1);
+    addPicture_ = new QPushButton(qt(WardrobeRules::addPicture), section);
+    addPicture_->setObjectName("addPicture");
+    addPicture_->setAutoDefault(false);
+    connect(addPicture_, &QPushButton::clicked, this, &PropsSheet::openChooser);
+    header->addWidget(addPicture_);
+    column->addLayout(header);
+
+    newPropRow_ = makeNewPropRow();
+    column->addWidget(newPropRow_);
+
+    emptyHint_ = SheetLook::wrappingLabel(qt(WardrobeRules::emptyHint), TextStyles::font(TextRole::caption), section);
+    emptyHint_->setObjectName("wardrobeHint");
+    emptyHint_->setFixedWidth(columnWidth);
+    SheetLook::makeSecondary(*emptyHint_);
+    column->addWidget(emptyHint_);
+
+    grid_ = new QScrollArea(section);
+    grid_->setObjectName("wardrobeGrid");
+    grid_->setFrameShape(QFrame::NoFrame);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setWidgetResizable(true);
+    grid_->setFixedWidth(columnWidth);
+    auto* cells = new QWidget;
+    cells_ = new QGridLayout(cells);
+    cells_->setContentsMargins(0, 0, 0, 0);
+    cells_->setHorizontalSpacing(cellSpacing);
+    cells_->setVerticalSpacing(cellSpacing);
+    cells_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid_->setWidget(cells);
+    column->addWidget(grid_);
+
+    noteLine_ = SheetLook::wrappingLabel(QString(), TextStyles::font(TextRole::caption), section);
+    noteLine_->setObjectName("wardrobeNote");
+    noteLine_->setFixedWidth(columnWidth);
+    SheetLook::makeSecondary(*noteLine_);
+    column->addWidget(noteLine_);
+    return section;
+}
+
+QWidget* PropsSheet::makeNewPropRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName("newPropRow");
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    preview_ = new QLabel(row);
+    preview_->setObjectName("newPropPreview");
+    preview_->setFixedSize(44, 44);
+    preview_->setAlignment(Qt::AlignCenter);
+    line->addWidget(preview_);
+    name_ = cutField(qt(WardrobeRules::namePlaceholder), "newPropName", &WardrobeRules::typedName,
+                     [this](const std::string& kept) {
+                         if (newProp_) {
+                             newProp_->name = kept;
+                         }
+                     },
+                     row);
+    line->addWidget(name_, 1);
+    standIn_ = cutField(qt(WardrobeRules::standInPlaceholder), "newPropStandIn", &PropsSheetRules::typedEmoji,
+                        [this](const std::string& kept) {
+                            if (newProp_) {
+                                newProp_->emoji = kept;
+                            }
+                        },
+                        row);
+    standIn_->setToolTip(qt(WardrobeRules::standInTip));
+    standIn_->setFixedWidth(70);
+    line->addWidget(standIn_);
+    progressBar_ = new QProgressBar(row);
+    progressBar_->setObjectName("newPropProgress");
+    progressBar_->setRange(0, 1000);
+    progressBar_->setTextVisible(false);
+    progressBar_->setFixedWidth(60);
+    line->addWidget(progressBar_);
+    save_ = new QPushButton(qt(WardrobeRules::save), row);
+    save_->setObjectName("newPropSave");
+    save_->setAutoDefault(false);
+    connect(save_, &QPushButton::clicked, this, &PropsSheet::upload);
+    line->addWidget(save_);
+    auto* drop = new QToolButton(row);
+    drop->setObjectName("newPropDrop");
+    drop->setAccessibleName(qt(WardrobeRules::dropLabel));
+    drop->setToolTip(qt(WardrobeRules::dropLabel));
+    drop->setAutoRaise(true);
+    drop->setIcon(Symbols::icon("xmark.circle", palette().color(QPalette::WindowText)));
+    connect(drop, &QToolButton::clicked, this, [this] {
+        // An upload under way goes on; only the row goes.
+        newProp_.reset();
+        rebuildWardrobe();
+    });
+    line->addWidget(drop);
+    return row;
+}
+
+void PropsSheet::rebuildWardrobe() {
+    SheetLook::clear(*cells_);
+    const std::vector<WardrobeItem>& items = models_.rooms.wardrobe();
+    const int columns = std::max(1, (columnWidth + cellSpacing) / (cellWidth + cellSpacing));
+    int placed = 0;
+    int rowHeight = 0;
+    for (const WardrobeItem& item : items) {
+        const std::string media = item.media.id;
+        auto* cell = new WardrobeCell(item, cache_, [this, item] {
+            if (auto prop = WardrobeRules::propFor(item, slots_)) {
+                add(std::move(*prop));
+            }
+        }, cells_->parentWidget());
+        if (WardrobeRules::removable(item)) {
+            auto* remove = new QAction(qt(WardrobeRules::removeEntry), cell);
+            remove->setObjectName("removeFromWardrobe");
+            connect(remove, &QAction::triggered, this, [this, media] { removeFromWardrobe(media); });
+            cell->addAction(remove);
+        }
+        cells_->addWidget(cell, placed / columns, placed % columns);
+        rowHeight = std::max(rowHeight, cell->sizeHint().height());
+        ++placed;
+    }
+    // Measured from the cells themselves: new children of a shown widget count as hidden in its
+    // layout until they are shown on the next turn.
+    const int rows = (placed + columns - 1) / columns;
+    const int height = rows == 0 ? 0 : rows * rowHeight + (rows - 1) * cellSpacing;
+    grid_->setFixedHeight(std::min(height, gridHeight));
+    refresh();
+}
+
+void PropsSheet::refreshWardrobe() {
+    const bool empty = models_.rooms.wardrobe().empty() && !newProp_;
+    emptyHint_->setVisible(empty);
+    grid_->setVisible(!empty);
+    addPicture_->setEnabled(!progress_);
+    newPropRow_->setVisible(newProp_.has_value());
+    if (newProp_) {
+        const qreal ratio = devicePixelRatioF();
+        QPixmap shown;
+        if (!newProp_->preview.isNull()) {
+            shown = QPixmap::fromImage(newProp_->preview.scaled(QSize(44, 44) * ratio, Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation));
+            shown.setDevicePixelRatio(ratio);
+        }
+        preview_->setPixmap(shown);
+        if (name_->text().toStdString() != newProp_->name) {
+            name_->setText(QString::fromStdString(newProp_->name));
+        }
+        if (standIn_->text().toStdString() != newProp_->emoji) {
+            standIn_->setText(QString::fromStdString(newProp_->emoji));
+        }
+    }
+    progressBar_->setVisible(progress_.has_value());
+    if (progress_) {
+        progressBar_->setValue(static_cast<int>(*progress_ * 1000));
+    }
+    save_->setEnabled(!progress_);
+    noteLine_->setText(note_ ? SheetLook::breakable(QString::fromStdString(*note_)) : QString());
+    noteLine_->setVisible(note_.has_value());
+}
+
+void PropsSheet::openChooser() {
+    problem_.reset();
+    refresh();
+    if (chooser_) {
+        chooser_->raise();
+        return;
+    }
+    chooser_ = new QFileDialog(this, qt(WardrobeRules::addPicture));
+    chooser_->setObjectName("propPictureChooser");
+    chooser_->setFileMode(QFileDialog::ExistingFile);
+    chooser_->setNameFilter(imageFilter());
+    chooser_->setAttribute(Qt::WA_DeleteOnClose);
+    chooser_->setWindowModality(Qt::WindowModal);
+    connect(chooser_, &QFileDialog::fileSelected, this, &PropsSheet::choose);
+    chooser_->open();
+}
+
+void PropsSheet::choose(const QString& path) {
+    if (path.isEmpty()) {
+        return;
+    }
+    const int choice = ++choices_;
+    preparing_ = true;
+    QPointer<PropsSheet> self(this);
+    // A large photograph takes a while to decode and encode; the sheet stays responsive meanwhile.
+    QThreadPool::globalInstance()->start([self, choice, path] {
+        QByteArray bytes;
+        std::optional<std::string> shown;
+        std::string reported;
+        std::string unreadableBecause;
+        try {
+            bytes = BackdropImage::prepareProp(PictureSource::file(path));
+        } catch (const PictureProblem& problem) {
+            // The member sees the file named; the operators never learn the member's file name.
+            shown = message(problem, path.toStdString());
+            reported = std::string(PictureProblem::description(problem.kind()));
+        } catch (const std::exception& error) {
+            unreadableBecause = error.what();
+            shown = std::string(WardrobeRules::unreadable);
+            reported = std::string(WardrobeRules::unreadable);
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, choice, path, bytes, shown, reported, unreadableBecause] {
+                if (!unreadableBecause.empty()) {
+                    Log::session().error("couldn't prepare a prop picture: " + unreadableBecause);
+                }
+                if (self) {
+                    self->prepared(choice, path, bytes, shown, reported);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PropsSheet::prepared(int choice, const QString& path, const QByteArray& bytes,
+                          const std::optional<std::string>& shown, const std::string& reported) {
+    // A later choice replaces this one.
+    if (choice != choices_) {
+        return;
+    }
+    preparing_ = false;
+    if (shown) {
+        models_.uploads.notePictureProblem(reported, std::string(WardrobeRules::problemLabel));
+        problem_ = shown;
+        refresh();
+        return;
+    }
+    newProp_ = NewProp{.data = bytes,
+                       .preview = QImage::fromData(bytes),
+                       .name = WardrobeRules::nameOfFile(path.toStdString()),
+                       .emoji = std::string(WardrobeRules::defaultEmoji)};
+    rebuildWardrobe();
+}
+
+void PropsSheet::upload() {
+    if (!newProp_ || progress_) {
+        return;
+    }
+    problem_.reset();
+    progress_ = 0;
+    const std::string name = newProp_->name;
+    upload_ = WardrobeUpload::start(models_.rooms, models_.uploads, newProp_->data, name,
+                                    WardrobeRules::savedEmoji(newProp_->emoji));
+    connect(upload_, &WardrobeUpload::progressed, this, [this](double fraction) {
+        progress_ = fraction;
+        refreshWardrobe();
+    });
+    connect(upload_, &WardrobeUpload::failed, this, [this](const std::string& problem) {
+        // The new picture stays, so that Save can be pressed again.
+        progress_.reset();
+        problem_ = problem;
+        refresh();
+    });
+    connect(upload_, &WardrobeUpload::saved, this, [this, name](const MediaInfo& media) {
+        progress_.reset();
+        newProp_.reset();
+        note_ = WardrobeRules::savedNote(media, name);
+        rebuildWardrobe();
+    });
+    refresh();
+}
+
+void PropsSheet::removeFromWardrobe(const std::string& media) {
+    models_.rooms.removeProp(media);
+    // At once, before the server answers with the wardrobe without it.
+    PropsSheetRules::removeMedia(slots_, media);
+    rebuildSlots();
+}
+
+} // namespace velmorin
