@@ -58,12 +58,16 @@ TEST_F(SampleSessionsTest, EachSessionCarriesWhatItsScenesShow) {
     EXPECT_EQ(sessions[S::buddyRequest].buddyList().buddyRequests().front().name, "BeigeBox");
 }
 
-TEST_F(SampleSessionsTest, SceneFilesAreDistinctAndTheKeysSampleIsInItsPublishedForm) {
+TEST_F(SampleSessionsTest, FiftyScenesWithDistinctFiles) {
     std::set<std::string> ids;
     for (const SnapshotScene& scene : SnapshotScenes::all()) {
         EXPECT_TRUE(ids.insert(scene.id).second) << scene.id;
         EXPECT_FALSE(scene.size.isEmpty()) << scene.id;
     }
+    EXPECT_EQ(ids.size(), 50U);
+    EXPECT_EQ(SnapshotScenes::all().front().id, "1-sign-on");
+    EXPECT_EQ(SnapshotScenes::all().back().id, "7-certificate-changed");
+    EXPECT_TRUE(ids.contains("40-appearance-settings"));
     EXPECT_TRUE(ids.contains("40-turn-on-sign-in-codes"));
     EXPECT_TRUE(ids.contains("7-certificate-changed"));
 }
