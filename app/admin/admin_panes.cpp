@@ -3,6 +3,7 @@
 #include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/admin_invites_pane.hpp"
 #include "app/admin/admin_server_pane.hpp"
+#include "app/admin/members_pane.hpp"
 
 #include "clientkit/session/chat_client.hpp"
 
@@ -21,6 +22,10 @@ QWidget* inboxPane(AdminPaneContext& context) {
                                .openChat = context.models.openHostChat});
 }
 
+QWidget* membersPane(AdminPaneContext& context) {
+    return new AdminMembersPane(context.models, context.initialSearch);
+}
+
 QWidget* invitesPane(AdminPaneContext& context) { return new AdminInvitesPane(context.models); }
 
 // The live server's data, no sample.
@@ -34,7 +39,7 @@ const std::vector<AdminPaneRow>& rows() {
     static const std::vector<AdminPaneRow> table{
         {AdminPane::reports, "Reports", "exclamationmark.bubble", emptyPane},
         {AdminPane::inbox, "Inbox", "tray", inboxPane},
-        {AdminPane::members, "Members", "person.2", emptyPane},
+        {AdminPane::members, "Members", "person.2", membersPane},
         {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", emptyPane},
         {AdminPane::media, "Pictures", "photo.on.rectangle", emptyPane},
         {AdminPane::gallery, "Gallery", "paintpalette", emptyPane},

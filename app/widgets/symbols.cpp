@@ -92,6 +92,9 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"tshirt", "shirt"},
     {"slider.horizontal.3", "sliders"},
     {"flag", "flag"},
+    {"person.fill.questionmark", "person-question"},
+    {"checkmark.seal", "checkmark-seal-outline"},
+    {"checkmark.circle", "checkmark-circle-outline"},
 };
 
 void ensureResources() {

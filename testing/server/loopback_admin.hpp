@@ -6,15 +6,19 @@
 //
 // Hooks: answer the next admin request of a case with another message or with none, and hold every
 // admin answer until the test releases them.
+#include "protocol/records/admin/admin_audit_entry.hpp"
 #include "protocol/records/admin/admin_invite.hpp"
+#include "protocol/records/admin/admin_report.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"
 #include "protocol/wire/client_message.hpp"
+#include "testing/server/loopback_admin_members.hpp"
 #include "testing/server/loopback_e2e.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +40,13 @@ struct LoopbackAdmin {
     std::set<std::string> operators;
     AdminServerInfo server;
     std::vector<AdminInvite> invites;
+    // By member number (loopback_admin_members.cpp).
+    std::map<int64_t, LoopbackModeration> members;
+    // The reports members filed, by ascending id.
+    std::vector<AdminReport> reports;
+    std::vector<AdminAuditEntry> audit;
+    // The verdict on the franking proof of a reported line; without one no proof checks out.
+    std::function<bool(const ReportProof&)> checkProof;
     // Every action the server carried out, passwords included, in order.
     std::vector<AdminAction> done;
     bool holding = false;

@@ -361,6 +361,10 @@ bool LoopbackServer::signOn(Peer& peer, const Tag& tag, const client::SignOn& si
     if (found->code && signOn.code != found->code) {
         return refuse(ErrorCode::badCode, "That code didn't work. Try again.");
     }
+    if (const auto refused = restriction(*found)) {
+        write(peer, *refused, tag);
+        return true;
+    }
     welcome(peer, *found);
     return true;
 }
@@ -388,6 +392,7 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
         deliverOffline(peer, account);
         sendGroupChats(peer, account);
     }
+    tellNotices(account);
     tellWatchers(account);
 }
 
@@ -401,6 +406,7 @@ void LoopbackServer::close(Peer& peer) {
         leaveRooms(*member);
         if (const Account* left = account(*member)) {
             tellWatchers(*left);
+            admin_.members[left->number].lastSeen = stamp();
         }
     }
 }
