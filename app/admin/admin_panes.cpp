@@ -4,6 +4,7 @@
 #include "app/admin/admin_invites_pane.hpp"
 #include "app/admin/admin_server_pane.hpp"
 #include "app/admin/members_pane.hpp"
+#include "app/admin/reports_pane.hpp"
 
 #include "clientkit/session/chat_client.hpp"
 
@@ -22,6 +23,8 @@ QWidget* inboxPane(AdminPaneContext& context) {
                                .openChat = context.models.openHostChat});
 }
 
+QWidget* reportsPane(AdminPaneContext& context) { return new AdminReportsPane(context.models, context.showMember); }
+
 QWidget* membersPane(AdminPaneContext& context) {
     return new AdminMembersPane(context.models, context.initialSearch);
 }
@@ -37,7 +40,7 @@ namespace AdminPanes {
 
 const std::vector<AdminPaneRow>& rows() {
     static const std::vector<AdminPaneRow> table{
-        {AdminPane::reports, "Reports", "exclamationmark.bubble", emptyPane},
+        {AdminPane::reports, "Reports", "exclamationmark.bubble", reportsPane},
         {AdminPane::inbox, "Inbox", "tray", inboxPane},
         {AdminPane::members, "Members", "person.2", membersPane},
         {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", emptyPane},

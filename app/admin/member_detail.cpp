@@ -102,37 +102,46 @@ QWidget* AdminMemberDetail::header() {
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     bold.setBold(true);
     name->setFont(bold);
-    title->addWidget(name, 1);
+    title->addWidget(name);
     QLabel* number = AdminLook::text(MembersPaneRules::numberText(member_.number));
     AdminLook::makeSecondary(*number);
     number->setWordWrap(false);
     title->addWidget(number, 0, Qt::AlignBottom);
+    title->addStretch(1);
     lines->addLayout(title);
     lines->addWidget(memberBadges(member_, 0.95));
     row->addLayout(lines, 1);
     return box;
 }
 
-QWidget* AdminMemberDetail::facts() {
-    auto* box = new QWidget;
-    box->setObjectName("facts");
-    auto* grid = new QGridLayout(box);
+QGridLayout* factGrid(QWidget& box) {
+    box.setObjectName("facts");
+    auto* grid = new QGridLayout(&box);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(4);
-    int index = 0;
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+void addFact(QGridLayout& grid, const std::string& label, QWidget* value) {
+    QLabel* name = AdminLook::text(label);
+    name->setWordWrap(false);
+    AdminLook::makeSecondary(*name);
+    const int row = grid.rowCount();
+    grid.addWidget(name, row, 0, Qt::AlignTop | Qt::AlignLeft);
+    grid.addWidget(value, row, 1, Qt::AlignTop);
+}
+
+QWidget* AdminMemberDetail::facts() {
+    auto* box = new QWidget;
+    QGridLayout* grid = factGrid(*box);
     for (const Rules::Row& fact : Rules::rows(member_)) {
-        QLabel* label = AdminLook::text(fact.label);
-        label->setWordWrap(false);
-        AdminLook::makeSecondary(*label);
         QLabel* value = AdminLook::text(fact.value);
         value->setObjectName(qs("value:" + fact.label));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(label, index, 0, Qt::AlignTop | Qt::AlignLeft);
-        grid->addWidget(value, index, 1, Qt::AlignTop);
-        ++index;
+        addFact(*grid, fact.label, value);
     }
-    grid->setColumnStretch(1, 1);
     return box;
 }
 

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+class QGridLayout;
 
 namespace velmorin {
 
@@ -32,6 +35,10 @@ private:
     AdminMember member_;
     AdminMembersPane& pane_;
 };
+
+// A grid of label and value rows; `addFact` adds one row, its label in the secondary style.
+QGridLayout* factGrid(QWidget& box);
+void addFact(QGridLayout& grid, const std::string& label, QWidget* value);
 
 QColor toneColor(MembersPaneRules::Tone tone, const QPalette& palette);
 // The badges in a row, in their colours.

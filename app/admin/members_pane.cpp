@@ -27,6 +27,8 @@ namespace Rules = MembersPaneRules;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr auto numberOf = [](const AdminMember& member) { return member.number; };
+
 RowLook rowLook(const AdminMember& member, const QPalette& palette) {
     RowLook look;
     look.lead = qs(member.avatar);
@@ -124,12 +126,8 @@ AdminMembersPane::~AdminMembersPane() = default;
 AdminMemberDetail* AdminMembersPane::detail() const { return detail_; }
 
 const AdminMember* AdminMembersPane::selected() const {
-    for (const AdminMember& member : members_) {
-        if (selection_ && member.number == *selection_) {
-            return &member;
-        }
-    }
-    return nullptr;
+    const auto row = MembersPaneRules::rowOf(members_, selection_, numberOf);
+    return row ? &members_[*row] : nullptr;
 }
 
 void AdminMembersPane::load() {
@@ -137,17 +135,11 @@ void AdminMembersPane::load() {
 }
 
 void AdminMembersPane::answered(const Answer<AdminData>& answer) {
-    if (const auto* data = std::get_if<AdminData>(&answer)) {
-        members_ = data->members.value_or(std::vector<AdminMember>{});
-        loadError_.reset();
-    } else {
-        members_.clear();
-        loadError_ = std::get<Refusal>(answer).text;
-    }
+    loadError_ = MembersPaneRules::takeAnswer(answer, &AdminData::members, members_);
     following_ = true;
     model_->reset(static_cast<int>(members_.size()));
     following_ = false;
-    setSelection(Rules::keptSelection(members_, selection_, [](const AdminMember& member) { return member.number; }));
+    setSelection(Rules::keptSelection(members_, selection_, numberOf));
     showList();
     showDetail();
 }
@@ -167,17 +159,7 @@ void AdminMembersPane::setSelection(std::optional<int64_t> number) {
         }
     }
     following_ = true;
-    int row = -1;
-    for (std::size_t index = 0; index < members_.size(); ++index) {
-        if (selection_ && members_[index].number == *selection_) {
-            row = static_cast<int>(index);
-        }
-    }
-    if (row >= 0) {
-        list_->selectionModel()->setCurrentIndex(model_->index(row), QItemSelectionModel::ClearAndSelect);
-    } else {
-        list_->selectionModel()->clear();
-    }
+    showCurrentRow(*list_, MembersPaneRules::rowOf(members_, selection_, numberOf));
     following_ = false;
 }
 
@@ -197,9 +179,7 @@ void AdminMembersPane::showDetail() {
         shown_.reset();
         allowanceFor_.reset();
         detailStack_->setCurrentWidget(noSelection_);
-        if (detail_) {
-            detail_->deleteLater();
-        }
+        putDetail(*scroll_, nullptr);
         return;
     }
     detailStack_->setCurrentWidget(scroll_);
@@ -211,10 +191,7 @@ void AdminMembersPane::showDetail() {
     allowanceFor_ = member->invitesThisMonth ? std::optional(member->number) : std::nullopt;
     shown_ = *member;
     auto* made = new AdminMemberDetail(*member, *this, models_.account.accountNumber(), resetAllowance);
-    if (QWidget* old = scroll_->takeWidget()) {
-        old->deleteLater();
-    }
-    scroll_->setWidget(made);
+    putDetail(*scroll_, made);
     detail_ = made;
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace velmorin {
 namespace {
@@ -31,6 +32,7 @@ struct Placed {
     QRect rect;
     const RowPiece* piece;
     QFont font;
+    bool wraps = false;
 };
 
 // Lays the look out in `width`, from the top left; returns the height used.
@@ -65,13 +67,15 @@ int layOut(const RowLook& look, const QFont& base, int width, std::vector<Placed
                 x = left;
                 lineHeight = 0;
             }
-            QRect box(x, y, std::min(wide, lineRight - x), metrics.height());
-            if (wide > lineRight - x) {
+            // A pixel to spare: the advance is rounded, the drawn text is not.
+            QRect box(x, y, wide + 1, metrics.height());
+            const bool wraps = wide > lineRight - x;
+            if (wraps) {
                 box = metrics.boundingRect(QRect(x, y, available, 100'000), Qt::TextWrapAnywhere, piece.text);
                 box.setWidth(available);
             }
             if (placed != nullptr) {
-                placed->push_back({box, &piece, font});
+                placed->push_back({box, &piece, font, wraps});
             }
             x += box.width() + gap;
             lineHeight = std::max(lineHeight, box.height());
@@ -124,8 +128,10 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     layOut(look, option.font, option.rect.width(), &placed);
     painter->save();
     painter->translate(option.rect.topLeft());
-    const QColor text = option.palette.color(QPalette::Text);
-    const QColor secondary = option.palette.color(QPalette::PlaceholderText);
+    // A selected row reads in the highlight's text colour throughout.
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
     if (!look.lead.isEmpty()) {
         painter->setFont(option.font);
         painter->setPen(text);
@@ -135,8 +141,11 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
     for (const Placed& each : placed) {
         painter->setFont(each.font);
-        painter->setPen(each.piece->color ? *each.piece->color : each.piece->secondary ? secondary : text);
-        painter->drawText(each.rect, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, each.piece->text);
+        painter->setPen(each.piece->color && !selected ? *each.piece->color
+                        : each.piece->secondary           ? secondary
+                                                          : text);
+        painter->drawText(each.rect, (each.wraps ? Qt::TextWrapAnywhere : 0) | Qt::AlignLeft | Qt::AlignTop,
+                          each.piece->text);
     }
     painter->restore();
 }
@@ -164,6 +173,24 @@ QListView* adminRowsView(AdminRowsModel& model, QWidget* parent) {
     view->setBatchSize(200);
     view->setResizeMode(QListView::Adjust);
     return view;
+}
+
+void showCurrentRow(QListView& list, std::optional<std::size_t> row) {
+    if (row) {
+        list.selectionModel()->setCurrentIndex(list.model()->index(static_cast<int>(*row), 0),
+                                               QItemSelectionModel::ClearAndSelect);
+    } else {
+        list.selectionModel()->clear();
+    }
+}
+
+void putDetail(QScrollArea& scroll, QWidget* made) {
+    if (QWidget* old = scroll.takeWidget()) {
+        old->deleteLater();
+    }
+    if (made != nullptr) {
+        scroll.setWidget(made);
+    }
 }
 
 EmptyState* wrappingEmptyState() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QListView;
+class QScrollArea;
 
 namespace velmorin {
 
@@ -69,6 +70,11 @@ public:
 
 // A single-selection list over the model with the delegate.
 QListView* adminRowsView(AdminRowsModel& model, QWidget* parent = nullptr);
+
+// Makes the row current and selected, or clears the selection when there is none.
+void showCurrentRow(QListView& list, std::optional<std::size_t> row);
+// Puts a detail newly made in the scroll area in place of the one before; none only removes it.
+void putDetail(QScrollArea& scroll, QWidget* made);
 
 // The widget's empty state with a title that wraps instead of widening the list.
 EmptyState* wrappingEmptyState();

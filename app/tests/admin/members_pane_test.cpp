@@ -25,12 +25,8 @@ namespace {
 using testing::AdminTest;
 using testing::LoopbackModeration;
 using testing::LoopbackServer;
+using testing::settle;
 using testing::shownText;
-
-void settle() {
-    QTest::qWait(0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class MembersPaneTest : public AdminTest {
 protected:
