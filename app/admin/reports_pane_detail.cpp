@@ -259,6 +259,10 @@ QWidget* AdminReportDetail::resolveForm() {
     });
     connect(&pane_.runner(), &AdminRunner::busyChanged, button, follow);
     connect(button, &QPushButton::clicked, this, [this] { pane_.resolve(); });
+    // Return in either field presses the resolve button.
+    for (auto* field : group->findChildren<QLineEdit*>()) {
+        connect(field, &QLineEdit::returnPressed, button, &QPushButton::click);
+    }
     follow();
     return group;
 }

@@ -2,7 +2,8 @@
 // The loopback server's operator side: which accounts are operators (their welcome lists "admin"),
 // the server information and invite codes the admin queries read, and what the actions change.
 // Actions confirmed with a password are refused with badCredentials unless it is the operator's own;
-// "resetPassword" gives the member a new temporary password and returns it as the one code.
+// "resetPassword" gives the member a new temporary password and returns it as the one code. Members,
+// their moderation, the reports members file and the audit log are in loopback_admin_members.cpp.
 //
 // Hooks: answer the next admin request of a case with another message or with none, and hold every
 // admin answer until the test releases them.

@@ -295,6 +295,21 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     detailButton(*pane, "setAllowance")->click();
     ASSERT_TRUE(testing::eventually([&] { return pane->selected() && pane->selected()->inviteAllowance == 5; }));
     EXPECT_EQ(actions().back(), (AdminAction{.kind = "setInviteAllowance", .target = "1002", .count = 5}));
+
+    // A sheet whose member is no longer selected shows nothing and sends nothing.
+    detailButton(*pane, "rename")->click();
+    sheet = askSheet(*pane);
+    ASSERT_NE(sheet, nullptr);
+    const std::size_t sent = actions().size();
+    pane->select(1003);
+    EXPECT_TRUE(sheet->findChild<QLineEdit*>("newName")->isHidden() ||
+                !sheet->findChild<QLineEdit*>("newName")->isVisibleTo(sheet));
+    sheet->accept();
+    EXPECT_TRUE(sheet->isVisible());
+    sheet->reject();
+    settle();
+    EXPECT_EQ(actions().size(), sent);
+    EXPECT_EQ(pane->asking(), std::nullopt);
 }
 
 TEST_F(MembersPaneTest, FailedLoadsAndPlainText) {
