@@ -6,6 +6,8 @@
 #include "app/admin/evidence_marks.hpp"
 #include "app/admin/reports_pane.hpp"
 #include "app/admin/reports_pane_detail.hpp"
+#include "app/admin/admin_window.hpp"
+#include "app/admin/members_pane.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -184,6 +186,25 @@ TEST_F(ReportsPaneTest, TheFormResetsWithTheSelectionButKeepsTheDays) {
     ASSERT_TRUE(testing::eventually([&] { return pane->reports().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::AdminActionMessage>().back().action,
               (AdminAction{.kind = "resolveReport", .reportID = 1, .resolution = "dismiss", .reason = "dup", .text = ""}));
+}
+
+TEST_F(ReportsPaneTest, ViewMemberOpensTheMembersPaneOnThem) {
+    signOn(grace, "Grace", "hopper");
+    fileReport("");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    auto* reports = qobject_cast<AdminReportsPane*>(window.detail());
+    ASSERT_NE(reports, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return reports->reports().size() == 1; }));
+    inDetail<QPushButton>(*reports, "viewMember")->click();
+    EXPECT_EQ(window.pane(), AdminPane::members);
+    auto* members = qobject_cast<AdminMembersPane*>(window.detail());
+    ASSERT_NE(members, nullptr);
+    EXPECT_EQ(members->search(), "1003");
+    ASSERT_TRUE(testing::eventually([&] { return members->selection() == 1003; }));
+    settle();
+    testing::saveScreenshots(window, "admin-window-members");
 }
 
 TEST_F(ReportsPaneTest, FailedLoads) {
