@@ -8,6 +8,8 @@
 #include "app/admin/pictures_pane.hpp"
 #include "app/admin/problems_pane.hpp"
 #include "app/admin/rooms_pane.hpp"
+#include "app/admin/members_pane.hpp"
+#include "app/admin/reports_pane.hpp"
 
 #include "clientkit/session/chat_client.hpp"
 
@@ -24,6 +26,12 @@ QWidget* inboxPane(AdminPaneContext& context) {
     return new AdminInboxPane({.operators = context.models.operators,
                                .signedOn = [&session] { return session.state() == ChatClient::State::signedOn; },
                                .openChat = context.models.openHostChat});
+}
+
+QWidget* reportsPane(AdminPaneContext& context) { return new AdminReportsPane(context.models, context.showMember); }
+
+QWidget* membersPane(AdminPaneContext& context) {
+    return new AdminMembersPane(context.models, context.initialSearch);
 }
 
 QWidget* invitesPane(AdminPaneContext& context) { return new AdminInvitesPane(context.models); }
@@ -52,9 +60,9 @@ namespace AdminPanes {
 
 const std::vector<AdminPaneRow>& rows() {
     static const std::vector<AdminPaneRow> table{
-        {AdminPane::reports, "Reports", "exclamationmark.bubble", emptyPane},
+        {AdminPane::reports, "Reports", "exclamationmark.bubble", reportsPane},
         {AdminPane::inbox, "Inbox", "tray", inboxPane},
-        {AdminPane::members, "Members", "person.2", emptyPane},
+        {AdminPane::members, "Members", "person.2", membersPane},
         {AdminPane::rooms, "Rooms", "bubble.left.and.bubble.right", roomsPane},
         {AdminPane::media, "Pictures", "photo.on.rectangle", picturesPane},
         {AdminPane::gallery, "Gallery", "paintpalette", galleryPane},

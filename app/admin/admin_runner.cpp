@@ -105,6 +105,17 @@ void AdminRunner::setBusy(bool value) {
     }
 }
 
+void AdminRunner::clearMessage() {
+    if (error_) {
+        error_.reset();
+        emit errorChanged();
+    }
+    if (message_) {
+        message_.reset();
+        emit messageChanged();
+    }
+}
+
 void AdminRunner::setPending(const std::optional<AdminAction>& action) {
     if (pending_ != action) {
         pending_ = action;

@@ -44,6 +44,8 @@ public:
     // otherwise sends it. `then` runs after the answer is kept, a refusal and a time-out included, and
     // never once the runner is gone.
     void run(AdminAction action, std::function<void()> then);
+    // Forgets the last message and error, not the codes: a pane's selection moved on.
+    void clearMessage();
     // The password sheet takes the action back when it closes.
     void setPending(const std::optional<AdminAction>& action);
 

@@ -98,6 +98,8 @@ constexpr std::pair<std::string_view, std::string_view> drawings[] = {
     {"photo", "photo"},
     {"photo.on.rectangle.angled", "photos-angled"},
     {"music.note", "music-note"},
+    {"person.fill.questionmark", "person-question"},
+    {"checkmark.seal", "checkmark-seal-outline"},
     {"checkmark.circle", "checkmark-circle-outline"},
 };
 

@@ -84,7 +84,8 @@ bool LoopbackServer::report(Peer& peer, const Tag& tag, const client::Report& me
         write(peer, server::Error{.message = "There's no member by that name."}, tag);
         return true;
     }
-    // Filed for the operators: the test reads it back from received().
+    // Filed for the operators, who read it with the "reports" query.
+    fileReport(*me(peer), message);
     return false;
 }
 

@@ -1,5 +1,6 @@
 // The loopback server's operator side: the "server" and "invites" queries, invite batches and
-// revoking, password resets, the server settings the Server pane changes, and password checks.
+// revoking, the server settings the Server pane changes, and password checks. Members and reports
+// are in loopback_admin_members.cpp.
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_audit.hpp"
@@ -39,7 +40,9 @@ bool LoopbackServer::adminQuery(Peer& peer, const Tag& tag, const client::AdminQ
         return true;
     }
     AdminData data;
-    if (message.query.kind == "server") {
+    if (std::optional<AdminData> members = memberData(message.query)) {
+        data = std::move(*members);
+    } else if (message.query.kind == "server") {
         data.server = admin_.server;
     } else if (message.query.kind == "invites") {
         data.invites = admin_.invites;
@@ -66,8 +69,10 @@ bool LoopbackServer::adminAction(Peer& peer, const Tag& tag, const client::Admin
         answerAdmin(peer, tag, server::Error{.message = "Wrong password.", .code = ErrorCode::badCredentials});
         return true;
     }
+    const std::size_t filed = admin_.audit.size();
     const ServerMessage reply = carryOut(*mine, action);
-    if (std::holds_alternative<server::AdminDone>(reply)) {
+    // Member actions file their own entry, with the member they reached.
+    if (std::holds_alternative<server::AdminDone>(reply) && admin_.audit.size() == filed) {
         appendAudit(admin_.audit, stamp(), mine->name, action);
     }
     answerAdmin(peer, tag, reply);
@@ -105,15 +110,8 @@ ServerMessage LoopbackServer::carryOut(Account& operatorAccount, const AdminActi
         }
         return server::Error{.message = "No such code.", .code = ErrorCode::invalidInvite};
     }
-    if (kind == "resetPassword") {
-        for (auto& [key, account] : accounts_) {
-            if (std::to_string(account.number) == action.target.value_or("")) {
-                account.password = makeID("temp");
-                return server::AdminDone{.message = "Pass this along to " + account.name + ".",
-                                         .codes = std::vector<std::string>{account.password}};
-            }
-        }
-        return server::Error{.message = "No such member.", .code = ErrorCode::noSuchUser};
+    if (std::optional<ServerMessage> moderated = moderate(operatorAccount, action)) {
+        return *moderated;
     }
     if (kind == "setMotd") {
         info.motd = text;

@@ -2,21 +2,25 @@
 // The loopback server's operator side: which accounts are operators (their welcome lists "admin"),
 // the server information and invite codes the admin queries read, and what the actions change.
 // Actions confirmed with a password are refused with badCredentials unless it is the operator's own;
-// "resetPassword" gives the member a new temporary password and returns it as the one code.
+// "resetPassword" gives the member a new temporary password and returns it as the one code. Members,
+// their moderation, the reports members file and the audit log are in loopback_admin_members.cpp.
 //
 // Hooks: answer the next admin request of a case with another message or with none, and hold every
 // admin answer until the test releases them.
 #include "protocol/records/admin/admin_audit_entry.hpp"
 #include "protocol/records/admin/admin_invite.hpp"
+#include "protocol/records/admin/admin_report.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"
 #include "protocol/wire/client_message.hpp"
 #include "testing/server/loopback_admin_content.hpp"
+#include "testing/server/loopback_admin_members.hpp"
 #include "testing/server/loopback_e2e.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -40,8 +44,14 @@ struct LoopbackAdmin {
     std::vector<AdminInvite> invites;
     // Rooms' records, pictures, gallery shares and problems (loopback_admin_content.hpp).
     LoopbackContent content;
+    // By member number (loopback_admin_members.cpp).
+    std::map<int64_t, LoopbackModeration> members;
+    // The reports members filed, by ascending id.
+    std::vector<AdminReport> reports;
     // Every action carried out, oldest first (loopback_audit.hpp).
     std::vector<AdminAuditEntry> audit;
+    // The verdict on the franking proof of a reported line; without one no proof checks out.
+    std::function<bool(const ReportProof&)> checkProof;
     // Every action the server carried out, passwords included, in order.
     std::vector<AdminAction> done;
     bool holding = false;

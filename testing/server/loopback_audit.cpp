@@ -43,4 +43,6 @@ std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log
     return newest;
 }
 
+void appendAudit(std::vector<AdminAuditEntry>& log, AdminAuditEntry entry) { log.push_back(std::move(entry)); }
+
 } // namespace velmorin::testing

@@ -15,5 +15,7 @@ namespace velmorin::testing {
 void appendAudit(std::vector<AdminAuditEntry>& log, int64_t at, const std::string& actor, const AdminAction& action);
 // The newest entries first, at most `limit` of them.
 std::vector<AdminAuditEntry> newestAudit(const std::vector<AdminAuditEntry>& log, std::optional<int64_t> limit);
+// Files an entry the action's own handler made.
+void appendAudit(std::vector<AdminAuditEntry>& log, AdminAuditEntry entry);
 
 } // namespace velmorin::testing

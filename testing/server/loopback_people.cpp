@@ -91,25 +91,29 @@ bool LoopbackServer::rename(Peer& peer, const Tag& tag, const client::Rename& me
         write(peer, server::Error{.message = "That name is taken."}, tag);
         return true;
     }
+    moveAccount(from, message.name);
+    write(peer, server::Renamed{.number = mine->number, .from = from, .to = message.name}, tag);
+    return true;
+}
+
+void LoopbackServer::moveAccount(const std::string& from, const std::string& to) {
     // The record keeps its place in memory under its new key, so that tests holding it see the change.
     auto node = accounts_.extract(unicode::lowercased(from));
-    node.key() = unicode::lowercased(message.name);
-    node.mapped().name = message.name;
+    node.key() = unicode::lowercased(to);
+    node.mapped().name = to;
     accounts_.insert(std::move(node));
     for (auto& [key, other] : accounts_) {
         for (std::string& buddy : other.buddies) {
             if (unicode::caseInsensitiveEqual(buddy, from)) {
-                buddy = message.name;
+                buddy = to;
             }
         }
     }
     for (auto& other : peers_) {
         if (other->member && unicode::caseInsensitiveEqual(*other->member, from)) {
-            other->member = message.name;
+            other->member = to;
         }
     }
-    write(peer, server::Renamed{.number = mine->number, .from = from, .to = message.name}, tag);
-    return true;
 }
 
 bool LoopbackServer::searchMembers(Peer& peer, const Tag& tag, const client::SearchMembers& message) {

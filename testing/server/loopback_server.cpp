@@ -380,6 +380,10 @@ bool LoopbackServer::signOn(Peer& peer, const Tag& tag, const client::SignOn& si
     if (found->code && signOn.code != found->code) {
         return refuse(ErrorCode::badCode, "That code didn't work. Try again.");
     }
+    if (const auto refused = restriction(*found)) {
+        write(peer, *refused, tag);
+        return true;
+    }
     welcome(peer, *found);
     return true;
 }
@@ -407,6 +411,7 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
         deliverOffline(peer, account);
         sendGroupChats(peer, account);
     }
+    tellNotices(account);
     tellWatchers(account);
 }
 
@@ -420,6 +425,7 @@ void LoopbackServer::close(Peer& peer) {
         leaveRooms(*member);
         if (const Account* left = account(*member)) {
             tellWatchers(*left);
+            admin_.members[left->number].lastSeen = stamp();
         }
     }
 }

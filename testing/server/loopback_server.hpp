@@ -413,6 +413,19 @@ private:
     void answerContent(const AdminQuery& query, AdminData& data);
     std::optional<ServerMessage> carryOutContent(const Account& operatorAccount, const AdminAction& action);
     LoopbackAdmin admin_;
+    // Members, their moderation and the reports filed about them (loopback_admin_members.cpp).
+    std::optional<AdminData> memberData(const AdminQuery& query);
+    // Nothing for an action that is not about members or reports.
+    std::optional<ServerMessage> moderate(const Account& operatorAccount, const AdminAction& action);
+    AdminMember adminMemberOf(const Account& account);
+    void fileReport(const Account& reporter, const client::Report& message);
+    // The refusal of a banned or suspended member's sign-on.
+    std::optional<server::SignOnFailed> restriction(const Account& account);
+    void tellNotices(const Account& account);
+    // Tells the member why and closes every connection of theirs.
+    void putOff(const std::string& member, ErrorCode code, const std::string& why);
+    // Moves an account to a new name, keeping its record, its buddies' lists and its connections.
+    void moveAccount(const std::string& from, const std::string& to);
 
     Options options_;
     std::unique_ptr<QTcpServer> server_;

@@ -21,12 +21,8 @@ namespace velmorin {
 namespace {
 
 using testing::AdminTest;
+using testing::settle;
 using testing::shownText;
-
-void settle() {
-    QTest::qWait(0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 template <class T>
 T* visibleChild(const QWidget& parent, const QString& name) {

@@ -58,12 +58,14 @@ TEST_F(RunnerTest, KickGoesAtOnceAndBanWaitsForThePassword) {
              {&AdminRunner::errorChanged, "error"}}) {
         QObject::connect(runner, signal, pane.get(), [&changes, name] { changes.push_back(name); });
     }
+    // The member acted on is signed on, so that the server can sign them off.
+    signOn(grace, "Grace", "hopper");
     runner->run(AdminAction{.kind = "kick", .target = "1002"}, [this] { ++reloads; });
     EXPECT_TRUE(runner->busy());
     EXPECT_EQ(sheet(), nullptr);
     ASSERT_TRUE(testing::eventually([&] { return reloads == 1; }));
     EXPECT_FALSE(runner->busy());
-    EXPECT_EQ(runner->message(), "Done: kick.");
+    EXPECT_EQ(runner->message(), "Signed Grace off.");
     EXPECT_EQ(actions(), (std::vector<AdminAction>{{.kind = "kick", .target = "1002"}}));
     // Only real changes are told, the reply's in the order busy, message, codes, error.
     EXPECT_EQ(changes, (std::vector<std::string>{"busy", "busy", "message"}));
@@ -75,7 +77,7 @@ TEST_F(RunnerTest, KickGoesAtOnceAndBanWaitsForThePassword) {
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shownText(shown->findChild<QLabel*>("summary")),
               "Ban 1002? They're signed off now and can't sign on again until unbanned.");
-    EXPECT_EQ(runner->message(), "Done: kick.");
+    EXPECT_EQ(runner->message(), "Signed Grace off.");
     auto* field = shown->findChild<QLineEdit*>("password");
     auto* confirm = shown->findChild<QPushButton*>("confirm");
     EXPECT_FALSE(confirm->isEnabled());
@@ -97,7 +99,7 @@ TEST_F(RunnerTest, KickGoesAtOnceAndBanWaitsForThePassword) {
     QTest::keyClicks(sheet()->findChild<QLineEdit*>("password"), "op-secret-7");
     QTest::keyClick(sheet()->findChild<QLineEdit*>("password"), Qt::Key_Return);
     ASSERT_TRUE(testing::eventually([&] { return reloads == 3; }));
-    EXPECT_EQ(runner->message(), "Done: ban.");
+    EXPECT_EQ(runner->message(), "Banned Grace.");
     EXPECT_EQ(actions().size(), 3U);
 
     // Cancel sends nothing and keeps the outcome; so does Escape.
@@ -117,7 +119,7 @@ TEST_F(RunnerTest, KickGoesAtOnceAndBanWaitsForThePassword) {
     QTest::qWait(50);
     EXPECT_EQ(actions().size(), 3U);
     EXPECT_EQ(reloads, 3);
-    EXPECT_EQ(runner->message(), "Done: ban.");
+    EXPECT_EQ(runner->message(), "Banned Grace.");
 }
 
 TEST_F(RunnerTest, AGonePaneHearsNothing) {
@@ -147,7 +149,7 @@ TEST_F(RunnerTest, AServerThatNeverAnswersEndsTheWait) {
     server.admin().answerNext<client::AdminActionMessage>("clearWarning", server::Ok{});
     server.admin().holding = true;
     runner->run(AdminAction{.kind = "clearWarning", .target = "1002"}, [this] { ++reloads; });
-    runner->run(AdminAction{.kind = "notice", .target = "1002"}, [this] { ++reloads; });
+    runner->run(AdminAction{.kind = "notice", .target = "1002", .text = "Hi"}, [this] { ++reloads; });
     EXPECT_EQ(runner->error(), std::nullopt);
     ASSERT_TRUE(testing::eventually([&] { return actions().size() == 3; }));
     // A second at a time, so that the connection's own pings are answered on the way.
@@ -160,7 +162,7 @@ TEST_F(RunnerTest, AServerThatNeverAnswersEndsTheWait) {
     // The newest run's late answer still replaces the time-out.
     server.releaseAdminAnswers();
     ASSERT_TRUE(testing::eventually([&] { return reloads == 3; }));
-    EXPECT_EQ(runner->message(), "Done: notice.");
+    EXPECT_EQ(runner->message(), "Grace will see the notice at their next sign-on.");
     EXPECT_EQ(runner->error(), std::nullopt);
     EXPECT_FALSE(runner->busy());
 }

@@ -80,6 +80,12 @@ protected:
     Signed grace;
 };
 
+// Lets posted events and deferred deletions run, as a turn of the event loop would.
+inline void settle() {
+    QTest::qWait(0);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A label's text as shown, without the break opportunities put into long words.
 inline std::string shownText(const QLabel* label) {
     if (label == nullptr) {

@@ -49,7 +49,12 @@ TEST_F(AdminTest, GateFollowsTheSessionAndTheOperatorFlag) {
     window.resize(980, 640);
     window.show();
     testing::saveScreenshots(window, "admin-panel");
-    const auto queries = [&] { return server.receivedOf<client::AdminQueryMessage>().size(); };
+    // The Server pane's loads: the window signed off above follows the same session onto its Reports pane.
+    const auto queries = [&] {
+        const auto sent = server.receivedOf<client::AdminQueryMessage>();
+        return static_cast<std::size_t>(std::count_if(
+            sent.begin(), sent.end(), [](const auto& message) { return message.query.kind == "server"; }));
+    };
     const std::size_t before = queries();
 
     // A lost connection closes the panel, pane and all; signed on again it comes back on the same pane,

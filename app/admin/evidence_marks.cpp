@@ -1,0 +1,37 @@
+#include "app/admin/evidence_marks.hpp"
+
+#include "app/admin/admin_look.hpp"
+#include "app/admin/evidence_marks_rules.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace velmorin {
+
+EvidenceCheck::EvidenceCheck(std::optional<bool> verified, QWidget* parent) : QWidget(parent) {
+    setObjectName("evidenceCheck");
+    const std::optional<EvidenceMarks::Mark> mark = EvidenceMarks::mark(verified);
+    if (!mark) {
+        hide();
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setFixedSize(0, 0);
+        return;
+    }
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(3);
+    const QColor color = mark->verified ? AdminLook::green : AdminLook::orange;
+    row->addWidget(AdminLook::symbol(mark->symbol, color, 11));
+    QLabel* label = AdminLook::caption(std::string(mark->label));
+    label->setObjectName("markLabel");
+    label->setWordWrap(false);
+    if (mark->verified) {
+        AdminLook::makeColored(*label, color);
+    } else {
+        label->setForegroundRole(QPalette::WindowText);
+    }
+    row->addWidget(label);
+    setToolTip(QString::fromUtf8(mark->help.data(), static_cast<int>(mark->help.size())));
+}
+
+} // namespace velmorin

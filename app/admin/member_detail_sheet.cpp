@@ -1,0 +1,131 @@
+#include "app/admin/member_detail_sheet.hpp"
+
+#include "app/admin/admin_look.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = MemberDetailRules;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+} // namespace
+
+MemberAskSheet::MemberAskSheet(Rules::Ask ask, const AdminMember& member, Rules::Inputs& inputs, Closed closed,
+                               QWidget* parent)
+    : QDialog(parent), ask_(ask), member_(member), inputs_(inputs), closed_(std::move(closed)) {
+    setObjectName("memberAskSheet");
+    setWindowModality(Qt::WindowModal);
+    setFixedWidth(fixedWidth);
+    const Rules::AskSheet shown = Rules::askSheet(ask, member);
+    setWindowTitle(qs(shown.title));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    content_ = new QWidget;
+    outer->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    QLabel* title = AdminLook::text(shown.title);
+    title->setObjectName("sheetTitle");
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    column->addWidget(title);
+
+    switch (ask) {
+    case Rules::Ask::notice: {
+        auto* field = new QPlainTextEdit(qs(inputs_.noticeText));
+        field->setObjectName("noticeText");
+        field->setPlaceholderText(QStringLiteral("Message from the operators"));
+        field->setAccessibleName(field->placeholderText());
+        const int line = field->fontMetrics().lineSpacing();
+        field->setMinimumHeight(line * 3 + 12);
+        field->setMaximumHeight(line * 6 + 12);
+        connect(field, &QPlainTextEdit::textChanged, this, [this, field] {
+            inputs_.noticeText = field->toPlainText().toStdString();
+            follow();
+        });
+        column->addWidget(field);
+        break;
+    }
+    case Rules::Ask::rename: {
+        auto* field = new QLineEdit(qs(inputs_.newName));
+        field->setObjectName("newName");
+        field->setPlaceholderText(QStringLiteral("New screen name"));
+        field->setAccessibleName(field->placeholderText());
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+            inputs_.newName = text.toStdString();
+            follow();
+        });
+        column->addWidget(field);
+        break;
+    }
+    case Rules::Ask::suspend: {
+        auto* row = new QHBoxLayout;
+        auto* stepper = new QSpinBox;
+        stepper->setObjectName("days");
+        stepper->setRange(1, 365);
+        stepper->setValue(static_cast<int>(inputs_.days));
+        stepper->setAccessibleName(QStringLiteral("Days"));
+        QLabel* label = AdminLook::text(Rules::daysTitle(inputs_.days));
+        label->setObjectName("daysTitle");
+        connect(stepper, &QSpinBox::valueChanged, this, [this, label](int value) {
+            inputs_.days = value;
+            label->setText(qs(Rules::daysTitle(value)));
+        });
+        row->addWidget(stepper);
+        row->addWidget(label, 1);
+        column->addLayout(row);
+        break;
+    }
+    }
+    if (shown.note) {
+        QLabel* note = AdminLook::caption(*shown.note);
+        note->setObjectName("sheetNote");
+        column->addWidget(note);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName("cancel");
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(cancel);
+    confirm_ = new QPushButton(qs(shown.confirm));
+    confirm_->setObjectName("confirm");
+    confirm_->setDefault(true);
+    connect(confirm_, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(confirm_);
+    column->addLayout(buttons);
+    follow();
+}
+
+void MemberAskSheet::follow() { confirm_->setEnabled(Rules::confirmEnabled(ask_, inputs_)); }
+
+void MemberAskSheet::memberGone() { content_->hide(); }
+
+void MemberAskSheet::done(int result) {
+    // Return in the notice's text field makes a new line; the button sends only while it is enabled.
+    if (result == QDialog::Accepted && (!confirm_->isEnabled() || content_->isHidden())) {
+        return;
+    }
+    QDialog::done(result);
+    if (!settled_) {
+        settled_ = true;
+        if (closed_) {
+            closed_(result == QDialog::Accepted);
+        }
+    }
+}
+
+} // namespace velmorin

@@ -1,0 +1,204 @@
+#include "app/admin/members_pane_list.hpp"
+
+#include "app/widgets/empty_state.hpp"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QScrollArea>
+
+namespace velmorin {
+namespace {
+
+constexpr int padX = 6;
+constexpr int padY = 4;
+constexpr int gap = 4;
+
+QFont fontOf(const RowPiece& piece, const QFont& base) {
+    QFont font = base;
+    if (piece.size == RowPiece::Size::caption) {
+        font.setPointSizeF(base.pointSizeF() * 0.85);
+    } else if (piece.size == RowPiece::Size::smallCaption) {
+        font.setPointSizeF(base.pointSizeF() * 0.77);
+    }
+    if (piece.semibold) {
+        font.setWeight(QFont::DemiBold);
+    }
+    return font;
+}
+
+struct Placed {
+    QRect rect;
+    const RowPiece* piece;
+    QFont font;
+    bool wraps = false;
+};
+
+// Lays the look out in `width`, from the top left; returns the height used.
+int layOut(const RowLook& look, const QFont& base, int width, std::vector<Placed>* placed) {
+    const QFontMetrics leadMetrics(base);
+    const int leadWidth = look.lead.isEmpty() ? 0 : leadMetrics.horizontalAdvance(look.lead) + 8;
+    const int left = padX + leadWidth;
+    const int right = width - padX;
+    int trailingWidth = 0;
+    if (look.trailing) {
+        const QFont font = fontOf(*look.trailing, base);
+        trailingWidth = QFontMetrics(font).horizontalAdvance(look.trailing->text);
+        if (placed != nullptr) {
+            placed->push_back({QRect(right - trailingWidth, padY, trailingWidth, QFontMetrics(font).height()),
+                               &*look.trailing, font});
+        }
+        trailingWidth += gap;
+    }
+    int y = padY;
+    for (std::size_t index = 0; index < look.lines.size(); ++index) {
+        const int lineRight = index == 0 ? right - trailingWidth : right;
+        const int available = std::max(lineRight - left, 20);
+        int x = left;
+        int lineHeight = 0;
+        for (const RowPiece& piece : look.lines[index]) {
+            const QFont font = fontOf(piece, base);
+            const QFontMetrics metrics(font);
+            const int wide = metrics.horizontalAdvance(piece.text);
+            if (x > left && x + wide > lineRight) {
+                // Onto the next line.
+                y += lineHeight + look.lineSpacing;
+                x = left;
+                lineHeight = 0;
+            }
+            // A pixel to spare: the advance is rounded, the drawn text is not.
+            QRect box(x, y, wide + 1, metrics.height());
+            const bool wraps = wide > lineRight - x;
+            if (wraps) {
+                box = metrics.boundingRect(QRect(x, y, available, 100'000), Qt::TextWrapAnywhere, piece.text);
+                box.setWidth(available);
+            }
+            if (placed != nullptr) {
+                placed->push_back({box, &piece, font, wraps});
+            }
+            x += box.width() + gap;
+            lineHeight = std::max(lineHeight, box.height());
+        }
+        y += lineHeight + (index + 1 < look.lines.size() ? look.lineSpacing : 0);
+    }
+    return std::max(y + padY, leadMetrics.height() + 2 * padY);
+}
+
+} // namespace
+
+AdminRowsModel::AdminRowsModel(Look look, QObject* parent) : QAbstractListModel(parent), look_(std::move(look)) {}
+
+void AdminRowsModel::reset(int count) {
+    beginResetModel();
+    count_ = count;
+    endResetModel();
+}
+
+int AdminRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+QVariant AdminRowsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= count_ || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+        return {};
+    }
+    const RowLook made = look_(index.row());
+    QStringList words;
+    for (const auto& line : made.lines) {
+        for (const RowPiece& piece : line) {
+            words << piece.text;
+        }
+    }
+    return words.join(u' ');
+}
+
+void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem background = option;
+    initStyleOption(&background, index);
+    background.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+
+    const auto* model = qobject_cast<const AdminRowsModel*>(index.model());
+    if (model == nullptr) {
+        return;
+    }
+    const RowLook look = model->look(index.row());
+    std::vector<Placed> placed;
+    layOut(look, option.font, option.rect.width(), &placed);
+    painter->save();
+    painter->translate(option.rect.topLeft());
+    // A selected row reads in the highlight's text colour throughout.
+    const bool selected = option.state.testFlag(QStyle::State_Selected);
+    const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
+    if (!look.lead.isEmpty()) {
+        painter->setFont(option.font);
+        painter->setPen(text);
+        const int height = option.rect.height();
+        painter->drawText(QRect(padX, 0, QFontMetrics(option.font).horizontalAdvance(look.lead) + 2, height),
+                          Qt::AlignVCenter | Qt::AlignLeft, look.lead);
+    }
+    for (const Placed& each : placed) {
+        painter->setFont(each.font);
+        painter->setPen(each.piece->color && !selected ? *each.piece->color
+                        : each.piece->secondary           ? secondary
+                                                          : text);
+        painter->drawText(each.rect, (each.wraps ? Qt::TextWrapAnywhere : 0) | Qt::AlignLeft | Qt::AlignTop,
+                          each.piece->text);
+    }
+    painter->restore();
+}
+
+QSize AdminRowsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = qobject_cast<const AdminRowsModel*>(index.model());
+    const auto* view = qobject_cast<const QListView*>(option.widget);
+    const int width = view != nullptr ? view->viewport()->width() : 280;
+    if (model == nullptr) {
+        return {width, 24};
+    }
+    return {width, layOut(model->look(index.row()), option.font, width, nullptr)};
+}
+
+QListView* adminRowsView(AdminRowsModel& model, QWidget* parent) {
+    auto* view = new QListView(parent);
+    view->setModel(&model);
+    view->setItemDelegate(new AdminRowsDelegate(view));
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Rows are laid out as they come into view, so a long list shows at once.
+    view->setLayoutMode(QListView::Batched);
+    view->setBatchSize(200);
+    view->setResizeMode(QListView::Adjust);
+    return view;
+}
+
+void showCurrentRow(QListView& list, std::optional<std::size_t> row) {
+    if (row) {
+        list.selectionModel()->setCurrentIndex(list.model()->index(static_cast<int>(*row), 0),
+                                               QItemSelectionModel::ClearAndSelect);
+    } else {
+        list.selectionModel()->clear();
+    }
+}
+
+void putDetail(QScrollArea& scroll, QWidget* made) {
+    if (QWidget* old = scroll.takeWidget()) {
+        old->deleteLater();
+    }
+    if (made != nullptr) {
+        scroll.setWidget(made);
+    }
+}
+
+EmptyState* wrappingEmptyState() {
+    auto* made = new EmptyState;
+    if (auto* title = made->findChild<QLabel*>(QStringLiteral("emptyTitle"))) {
+        title->setWordWrap(true);
+    }
+    return made;
+}
+
+} // namespace velmorin

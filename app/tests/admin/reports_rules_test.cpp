@@ -1,0 +1,133 @@
+// The Reports pane's rules and the evidence marks, without widgets.
+#include "app/admin/evidence_marks_rules.hpp"
+#include "app/admin/reports_pane_rules.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmorin {
+namespace {
+
+namespace Rules = ReportsPaneRules;
+
+AdminReport report() {
+    return AdminReport{.id = 12, .reason = ReportReason::harassment, .note = "", .at = 1, .target = 1003,
+                       .targetName = "Linus", .reportedAs = "LINUS", .reporter = 1002, .reporterName = "Grace",
+                       .open = true};
+}
+
+TEST(ReportsRules, EmptyListAndRows) {
+    EXPECT_EQ(Rules::empty(std::nullopt, false), (Rules::Empty{"No Open Reports", "checkmark.seal"}));
+    EXPECT_EQ(Rules::empty(std::nullopt, true), (Rules::Empty{"No Reports Yet", "checkmark.seal"}));
+    EXPECT_EQ(Rules::empty("Not connected.", true), (Rules::Empty{"Not connected.", "exclamationmark.triangle"}));
+    EXPECT_EQ(Rules::query(true), (AdminQuery{.kind = "reports", .includeResolved = true}));
+    EXPECT_EQ(Rules::query(false), (AdminQuery{.kind = "reports", .includeResolved = false}));
+
+    AdminReport shown = report();
+    EXPECT_EQ(Rules::byLine(shown), "Linus \u00B7 by Grace");
+    EXPECT_EQ(Rules::resolvedLine(shown), std::nullopt);
+    EXPECT_EQ(Rules::header(shown), "Report 12 \u00B7 Harassment or bullying");
+    EXPECT_EQ(Rules::about(shown), "Linus  #1003");
+    EXPECT_EQ(Rules::from(shown), "Grace  #1002");
+    EXPECT_EQ(Rules::evidenceTitle(shown), "Messages the reporter attached (0)");
+    EXPECT_EQ(Rules::shared(shown), std::nullopt);
+    EXPECT_EQ(Rules::room(shown), std::nullopt);
+    shown.share = "s-9";
+    shown.room = "Lobby";
+    EXPECT_EQ(Rules::shared(shown), "gallery/s-9, something they shared to the gallery (see Gallery)");
+    EXPECT_EQ(Rules::room(shown), "Lobby (reported as their room)");
+    shown.open = false;
+    EXPECT_EQ(Rules::resolvedLine(shown), "Resolved: ");
+    shown.resolution = "kick";
+    EXPECT_EQ(Rules::resolvedLine(shown), "Resolved: kick");
+}
+
+TEST(ReportsRules, ReportedAsIgnoresLetterCaseOnly) {
+    struct Case {
+        std::string reportedAs;
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"LINUS", std::nullopt},
+        {"linus", std::nullopt},
+        {"Linus ", "(reported as Linus )"},
+        {"Linux", "(reported as Linux)"},
+        // Case folding, not lower-casing: the sharp s folds to "ss".
+        {"STRASSE", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.reportedAs);
+        AdminReport shown = report();
+        if (test.reportedAs == "STRASSE") {
+            shown.targetName = "stra\u00DFe";
+        }
+        shown.reportedAs = test.reportedAs;
+        EXPECT_EQ(Rules::reportedAs(shown), test.note);
+    }
+}
+
+TEST(ReportsRules, HistoryAndResolvedLabel) {
+    AdminReport shown = report();
+    EXPECT_EQ(Rules::history(shown), std::nullopt);
+    shown.otherReports = 1;
+    EXPECT_EQ(Rules::history(shown), "1 other report about them");
+    shown.otherReports = 4;
+    EXPECT_EQ(Rules::history(shown), "4 other reports about them");
+
+    shown.open = false;
+    shown.resolution = "dismiss";
+    EXPECT_EQ(Rules::resolvedLabel(shown), "Resolved : dismiss");
+    shown.resolutionNote = "";
+    EXPECT_EQ(Rules::resolvedLabel(shown), "Resolved : dismiss");
+    shown.resolutionNote = "duplicate";
+    EXPECT_EQ(Rules::resolvedLabel(shown), "Resolved : dismiss \u2014 duplicate");
+    shown.resolvedAt = 1'700'000'000'000;
+    EXPECT_NE(Rules::resolvedLabel(shown).find(": dismiss \u2014 duplicate"), std::string::npos);
+    EXPECT_NE(Rules::resolvedLabel(shown).find("2023"), std::string::npos);
+}
+
+TEST(ReportsRules, ResolveFormAndAction) {
+    EXPECT_EQ(Rules::buttonTitle("dismiss"), "Dismiss");
+    for (const char* other : {"warn", "kick", "suspend", "ban"}) {
+        EXPECT_EQ(Rules::buttonTitle(other), "Resolve");
+    }
+    ASSERT_EQ(Rules::choices.size(), 5u);
+    EXPECT_EQ(Rules::choices[0].title, "Dismiss (no action)");
+    EXPECT_EQ(Rules::choices[4].resolution, "ban");
+
+    Rules::Form form{.resolution = "warn", .days = 30, .reason = "note", .warning = "Be kind"};
+    // A warning typed before switching still travels; days only with a suspension.
+    form.resolution = "kick";
+    EXPECT_EQ(Rules::resolve(report(), form),
+              (AdminAction{.kind = "resolveReport", .reportID = 12, .resolution = "kick", .reason = "note",
+                           .text = "Be kind"}));
+    form.resolution = "suspend";
+    EXPECT_EQ(Rules::resolve(report(), form),
+              (AdminAction{.kind = "resolveReport", .reportID = 12, .resolution = "suspend", .days = 30.0,
+                           .reason = "note", .text = "Be kind"}));
+    EXPECT_TRUE(Rules::resolve(report(), form).needsPassword());
+    Rules::resetForSelection(form);
+    EXPECT_EQ(form, (Rules::Form{.resolution = "dismiss", .days = 30, .reason = "", .warning = ""}));
+    // Empty texts are sent as empty texts.
+    EXPECT_EQ(Rules::resolve(report(), form),
+              (AdminAction{.kind = "resolveReport", .reportID = 12, .resolution = "dismiss", .reason = "", .text = ""}));
+    EXPECT_FALSE(Rules::resolve(report(), form).needsPassword());
+}
+
+TEST(ReportsRules, EvidenceMarks) {
+    EXPECT_EQ(EvidenceMarks::mark(std::nullopt), std::nullopt);
+    const auto verified = EvidenceMarks::mark(true);
+    ASSERT_TRUE(verified);
+    EXPECT_EQ(verified->label, "Verified");
+    EXPECT_EQ(verified->symbol, "checkmark.seal.fill");
+    EXPECT_EQ(verified->help, "An encrypted IM: the server checked this is what was sent");
+    EXPECT_TRUE(verified->verified);
+    const auto failed = EvidenceMarks::mark(false);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->label, "Not verified");
+    EXPECT_EQ(failed->symbol, "exclamationmark.triangle");
+    EXPECT_EQ(failed->help, "Its proof didn't check out: this may not be what was sent");
+    EXPECT_FALSE(failed->verified);
+}
+
+} // namespace
+} // namespace velmorin
