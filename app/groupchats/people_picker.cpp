@@ -27,6 +27,9 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     list_->setObjectName(QStringLiteral("pickerList"));
     list_->setFixedHeight(180);
     list_->setWordWrap(true);
+    // A long buddy list is measured a hundred rows a turn, so the sheet opens without a stall.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(100);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(list_);
