@@ -78,10 +78,22 @@ void NetworkStatusRow::refresh() {
     countdown_->setVisible(counting);
     if (counting) {
         tick();
+    }
+    if (counting && isVisible()) {
         clock_->start();
     } else {
         clock_->stop();
     }
+}
+
+void NetworkStatusRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void NetworkStatusRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    clock_->stop();
 }
 
 void NetworkStatusRow::tick() {

@@ -24,6 +24,11 @@ public:
     // "Trying again in Ns" while a retry is due, else empty.
     QString countdown() const;
 
+protected:
+    // The countdown ticks only while the row is on screen.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void refresh();
     void tick();
