@@ -1,6 +1,7 @@
-// The buddy list at size: 1,000 buddies in 20 groups and two outside connections of 200 buddies each.
-// Computing the sections, applying one presence change to the list's model, and drawing every row once
-// (a full scroll pass) should each stay well inside one frame (16 ms).
+// The buddy list at size: 1,000 buddies in 20 groups and two outside connections of 1,000 buddies each,
+// drawn by the outside rows' own painter, and a third outside account signed off, whose block closes
+// the list. Computing the sections, applying one presence change to the list's model, and drawing
+// every row once (a full scroll pass) should each stay well inside one frame (16 ms).
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_delegate.hpp"
 #include "app/buddylist/buddy_sections.hpp"
@@ -25,6 +26,7 @@ struct People {
     NetworkConnection first{NetworkAccount{.host = "aim.example"}, "me"};
     NetworkConnection second{NetworkAccount{.host = "toc.example"}, "me2"};
     std::vector<NetworkConnection*> networks{&first, &second};
+    NetworkConnection away{NetworkAccount{.host = "aim.example"}, "me3"};
 
     People() {
         for (int g = 0; g < 20; ++g) {
@@ -40,12 +42,14 @@ struct People {
         for (NetworkConnection* connection : networks) {
             std::vector<OSCARGroup> outside;
             std::map<std::string, OSCARBuddy> table;
-            for (int i = 0; i < 200; ++i) {
+            for (int i = 0; i < 1000; ++i) {
                 const std::string name = fmt::format("screen name {}", i);
                 outside.resize(10);
                 outside[static_cast<std::size_t>(i % 10)].name = fmt::format("Group {}", i % 10 * 3);
                 outside[static_cast<std::size_t>(i % 10)].buddies.push_back(name);
-                table.emplace(fmt::format("screenname{}", i), OSCARBuddy{.name = name, .online = i % 2 == 0});
+                table.emplace(fmt::format("screenname{}", i),
+                              OSCARBuddy{.name = name, .online = i % 2 == 0, .away = i % 6 == 0, .warning = i % 10,
+                                         .awayMessage = i % 6 == 0 ? std::optional<std::string>("at lunch") : std::nullopt});
             }
             connection->setGroups(outside);
             connection->setBuddies(table);
@@ -61,6 +65,13 @@ struct People {
         }
         auto offline = BuddySections::offlineRows(input);
         result.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt, offline});
+        std::vector<NetworkConnection*> active = networks;
+        active.push_back(const_cast<NetworkConnection*>(&away));
+        for (const NetworkSections::Block& block : NetworkSections::blocks(active)) {
+            ListSection section{"block " + block.text, QString::fromStdString(block.text), std::nullopt, {}};
+            section.block = block;
+            result.push_back(std::move(section));
+        }
         return result;
     }
 };

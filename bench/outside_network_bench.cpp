@@ -1,9 +1,12 @@
 // An outside account's connection at size: a sign-on whose 1,000 buddies arrive one by one, and 10,000
 // IMs into one conversation, each applied to the connection's observed state with the store and a
 // buddy-list observer listening. A member notices a sign-on that stalls the buddy list: the arrivals of
-// one sign-on should take well under a second, and one IM well under a frame (16 ms).
-#include "clientkit/outside/networks.hpp"
-#include "clientkit/platform/user_defaults.hpp"
+// one sign-on should take well under a second, and one IM well under a frame (16 ms). The IM window
+// opening on those 10,000 lines should not stall (well under 100 ms), and one more line arriving while
+// it is open should stay inside a frame.
+#include "app/outside/network_im_window.hpp"
+#include "bench/bench_session.hpp"
+#include "bench/offscreen_main.hpp"
 
 #include <QCoreApplication>
 
@@ -77,13 +80,51 @@ void tenThousandIMs(benchmark::State& state) {
 }
 BENCHMARK(tenThousandIMs)->Unit(benchmark::kMillisecond);
 
+// The store above with a window registry, and 10,000 lines in one conversation.
+struct LongConversation : Store {
+    ManualTimers timers;
+    std::unique_ptr<ChatClient> client =
+        std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(), .timers = &timers});
+    WindowRegistry windows{*client, *defaults, networks};
+    std::string target = connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString() + "/buddy0001";
+    int next = 0;
+
+    LongConversation() {
+        while (next < 10'000) {
+            message();
+        }
+    }
+    void message() {
+        NetworkConnectionProbe::event(*connection, OSCAREvent::Message{{.from = "Buddy 0001",
+                                                                         .text = fmt::format("message {} of the day", next++)}});
+    }
+};
+
+void imWindowOpensOnTenThousandLines(benchmark::State& state) {
+    LongConversation talk;
+    for (auto _ : state) {
+        NetworkIMWindow window(talk.networks, *talk.defaults, talk.windows, talk.target);
+        window.resize(420, 360);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(imWindowOpensOnTenThousandLines)->Unit(benchmark::kMillisecond);
+
+void imWindowTakesOneMoreLine(benchmark::State& state) {
+    LongConversation talk;
+    NetworkIMWindow window(talk.networks, *talk.defaults, talk.windows, talk.target);
+    window.resize(420, 360);
+    window.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        talk.message();
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(imWindowTakesOneMoreLine)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace velmorin
 
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+VELMORIN_OFFSCREEN_BENCHMARK_MAIN()

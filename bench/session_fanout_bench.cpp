@@ -6,6 +6,7 @@
 #include "app/im/im_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/frame/window_registry.hpp"
+#include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/timers.hpp"
@@ -28,14 +29,7 @@ constexpr int linesPerWindow = 1'000;
 constexpr int buddyCount = 1'800;
 constexpr int64_t start = 1'700'000'000'000;
 
-struct Session {
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    ManualTimers timers;
-    std::unique_ptr<ChatClient> client =
-        std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(), .timers = &timers});
-    Networks networks;
-    std::unique_ptr<WindowRegistry> windows = std::make_unique<WindowRegistry>(*client, *defaults);
-};
+using Session = BenchSession;
 
 std::string buddyName(int i) { return "Buddy " + std::to_string(i); }
 

@@ -100,6 +100,7 @@ void BuddyListModel::apply(std::vector<ListSection> sections) {
         }
         void same(int at, std::size_t source) {
             Entry& entry = *model.sections_[static_cast<std::size_t>(at)];
+            entry.section.block = sections[source].block;
             if (entry.ids.empty() && entry.section.rows.empty() && sections[source].rows.empty() &&
                 entry.section.header == sections[source].header) {
                 entry.section.group = std::move(sections[source].group);
@@ -225,6 +226,11 @@ std::optional<QString> BuddyListModel::headerOf(const ListSection& section) {
     return std::nullopt;
 }
 
+std::size_t BuddyListModel::endOfGroups() const {
+    const auto block = std::find_if(sections_.begin(), sections_.end(), [](const auto& entry) { return entry->section.block.has_value(); });
+    return static_cast<std::size_t>(block - sections_.begin());
+}
+
 bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::OnlinePlaces& places) {
     const ListRow moved = ListRow::velmorin(presence);
     const bool online = presence.status != Status::offline;
@@ -236,7 +242,7 @@ bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::On
             !headerOf(sections_[s]->section)) {
             return false;
         }
-        if (sections_[s]->section.key == BuddySections::offlineKey && s + 1 != sections_.size()) {
+        if (sections_[s]->section.key == BuddySections::offlineKey && s + 1 != endOfGroups()) {
             return false;
         }
     }
@@ -328,12 +334,12 @@ bool BuddyListModel::moveBuddy(const Presence& presence, const BuddySections::On
         redrawHeader(s, 1);
     }
     if (newOffline) {
-        const int at = static_cast<int>(sections_.size());
+        const int at = static_cast<int>(endOfGroups());
         beginInsertRows({}, at, at);
         auto entry = std::make_unique<Entry>();
         entry->section = {BuddySections::offlineKey, BuddySections::offlineHeader(1), std::nullopt, {moved}};
         entry->ids.push_back(moved.id());
-        sections_.push_back(std::move(entry));
+        sections_.insert(sections_.begin() + at, std::move(entry));
         endInsertRows();
     }
     return true;

@@ -3,6 +3,7 @@
 // sections is applied as the changes it makes (sections and rows matched by key and row id, moved,
 // inserted, removed, redrawn), never as a reset, so scrolling, hover and expansion stay where they are.
 #include "app/buddylist/buddy_sections.hpp"
+#include "app/outside/network_rules.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 
 #include <QAbstractItemModel>
@@ -22,6 +23,9 @@ struct ListSection {
     // The merged group behind a group section; none for the offline section.
     std::optional<MergedGroup> group;
     std::vector<ListRow> rows;
+    // An outside account's block after the groups and the offline section; it has no rows, and a
+    // widget of its own shows it.
+    std::optional<NetworkSections::Block> block = std::nullopt;
 };
 
 class BuddyListModel : public QAbstractItemModel {
@@ -63,6 +67,8 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> placesOf(const std::string& id) const;
     // The section's header after its rows changed; false for a section with no header rule.
     static std::optional<QString> headerOf(const ListSection& section);
+    // Where the outside accounts' blocks begin: the end of the groups and the offline section.
+    std::size_t endOfGroups() const;
 
     std::vector<std::unique_ptr<Entry>> sections_;
 };

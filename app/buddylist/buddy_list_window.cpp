@@ -4,6 +4,7 @@
 #include "app/account/recovery_views.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/outside/network_bar.hpp"
+#include "app/outside/network_block_view.hpp"
 #include "app/outside/network_row_menu.hpp"
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_list_toolbar.hpp"
@@ -254,8 +255,38 @@ void BuddyListWindow::showSections() {
         sections.push_back({BuddySections::offlineKey, BuddySections::offlineHeader(offline.size()), std::nullopt,
                             std::move(offline)});
     }
+    // The outside accounts' own blocks close the list.
+    for (const NetworkSections::Block& block : NetworkSections::blocks(networks_.active())) {
+        ListSection section{NetworkBlockView::key(block), QString::fromStdString(block.text), std::nullopt, {}};
+        section.block = block;
+        sections.push_back(std::move(section));
+    }
+    // A problem comes and goes without the list of accounts changing.
+    for (NetworkConnection* connection : networks_.active()) {
+        connect(connection, &NetworkConnection::problemChanged, this, &BuddyListWindow::sectionsChanged,
+                Qt::UniqueConnection);
+    }
     model_->apply(std::move(sections));
     syncExpansion();
+    placeNetworkBlocks();
+}
+
+void BuddyListWindow::placeNetworkBlocks() {
+    for (int i = static_cast<int>(model_->rowCount()) - 1; i >= 0; --i) {
+        const QModelIndex index = model_->index(i, 0);
+        const ListSection* section = model_->section(index);
+        if (section == nullptr || !section->block) {
+            break;
+        }
+        auto* view = qobject_cast<NetworkBlockView*>(tree_->indexWidget(index));
+        if (view == nullptr || !view->show(*section->block)) {
+            view = new NetworkBlockView(networks_, *section->block, [this](NetworkConnection& connection) {
+                addNetworkBuddy(connection, std::nullopt);
+            });
+            tree_->setIndexWidget(index, view);
+        }
+        emit tree_->itemDelegate()->sizeHintChanged(index);
+    }
 }
 
 void BuddyListWindow::buddyChanged(const std::string& key) {

@@ -112,6 +112,8 @@ private:
     void sectionsChanged();
     void applyChanges();
     void syncExpansion();
+    // Puts a view on each outside account's block and has the list measure it again.
+    void placeNetworkBlocks();
     void toggleSection(const QModelIndex& index);
     void showErrorStrip();
     void showReconnecting();

@@ -97,7 +97,15 @@ BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost
       icons_(icons) {}
 
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (model_.section(index) != nullptr) {
+    if (const ListSection* section = model_.section(index); section != nullptr) {
+        // An outside account's block is a widget of its own, as tall as it needs at the list's width.
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (section->block && view != nullptr) {
+            if (const QWidget* block = view->indexWidget(index)) {
+                const int width = view->viewport()->width();
+                return {width, block->hasHeightForWidth() ? block->heightForWidth(width) : block->sizeHint().height()};
+            }
+        }
         return {option.rect.width(), sectionHeight};
     }
     const ListRow* row = model_.row(index);
@@ -114,8 +122,11 @@ QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
 void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    if (model_.section(index) != nullptr) {
-        paintSection(*painter, option, index);
+    if (const ListSection* section = model_.section(index); section != nullptr) {
+        // A block draws itself.
+        if (!section->block) {
+            paintSection(*painter, option, index);
+        }
     } else {
         paintRow(*painter, option, index);
     }

@@ -149,13 +149,35 @@ void GroupChatsSection::refresh() {
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
-    EncryptionLook::clear(*rows_);
+    // Out of the layout; the chats' rows that still fit are put back, every other row goes later.
+    std::vector<QWidget*> taken;
+    while (QLayoutItem* item = rows_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            taken.push_back(widget);
+        }
+        delete item;
+    }
     for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
         rows_->addWidget(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
     }
     const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
+    std::map<std::string, ShownChat> shown;
     for (const GroupChat& chat : sorted) {
-        rows_->addWidget(chatRow(chat));
+        const std::string title = chats_.title(chat);
+        const auto kept = chatRows_.find(chat.id);
+        QWidget* row = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
+                               kept->second.title == title
+                           ? kept->second.row.data()
+                           : chatRow(chat);
+        rows_->addWidget(row);
+        shown[chat.id] = {chat, title, row};
+    }
+    chatRows_ = std::move(shown);
+    for (QWidget* widget : taken) {
+        if (rows_->indexOf(widget) < 0) {
+            widget->hide();
+            widget->deleteLater();
+        }
     }
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
         QLabel* hint = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextStyles::font(TextRole::caption), content_);

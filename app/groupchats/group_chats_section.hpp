@@ -6,8 +6,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "protocol/records/chats/group_chat.hpp"
+
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QToolButton;
@@ -56,6 +60,14 @@ private:
     QLabel* header_;
     QWidget* content_;
     QVBoxLayout* rows_;
+    // The rows of the chats as last drawn, kept while their chat and title stay the same, so that
+    // a change of one chat among many only moves the others.
+    struct ShownChat {
+        GroupChat chat;
+        std::string title;
+        QPointer<QWidget> row;
+    };
+    std::map<std::string, ShownChat> chatRows_;
     QPointer<GroupChatInviteSheet> inviting_;
     QPointer<GroupChatRenameSheet> renaming_;
 };

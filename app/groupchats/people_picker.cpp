@@ -27,6 +27,9 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     list_->setObjectName(QStringLiteral("pickerList"));
     list_->setFixedHeight(180);
     list_->setWordWrap(true);
+    // A long buddy list is measured a hundred rows a turn, so the sheet opens without a stall.
+    list_->setLayoutMode(QListView::Batched);
+    list_->setBatchSize(100);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     layout->addWidget(list_);
@@ -48,12 +51,19 @@ void PeoplePicker::rebuild() {
     rebuilding_ = true;
     list_->clear();
     const std::vector<Presence> shown = GroupChatRules::pickable(buddies_.buddies(), excluding_);
+    // Made whole before they join the list, which then lays itself out once rather than once a row.
+    QStringList labels;
+    labels.reserve(static_cast<qsizetype>(shown.size()));
     for (const Presence& buddy : shown) {
         const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4") : buddy.avatar;
-        auto* item = new QListWidgetItem(EncryptionLook::breakable(QString::fromStdString(icon + " " + buddy.name)), list_);
-        item->setData(Qt::UserRole, QString::fromStdString(buddy.name));
+        labels << EncryptionLook::breakable(QString::fromStdString(icon + " " + buddy.name));
+    }
+    list_->addItems(labels);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        QListWidgetItem* item = list_->item(static_cast<int>(i));
+        item->setData(Qt::UserRole, QString::fromStdString(shown[i].name));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(picked_.contains(buddy.name) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(picked_.contains(shown[i].name) ? Qt::Checked : Qt::Unchecked);
     }
     empty_->setVisible(shown.empty());
     list_->setVisible(!shown.empty());

@@ -1,5 +1,6 @@
 #include "app/outside/network_bar.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/im/line_times.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
@@ -48,8 +49,8 @@ NetworkBar::NetworkBar(ChatClient& client, Networks& networks, QWidget* parent)
     content->setLayout(row_);
     scroller->setWidget(content);
     column->addWidget(scroller);
-    // Without a skin, the bar has the window's own surface behind it.
-    setAutoFillBackground(true);
+    showSurface();
+    connect(&LookSource::shared(), &LookSource::changed, this, &NetworkBar::showSurface);
 
     connect(&networks_, &Networks::connectionsChanged, this, &NetworkBar::rebuildLater);
     connect(&networks_, &Networks::activeChanged, this, &NetworkBar::rebuildLater);
@@ -61,6 +62,22 @@ NetworkBar::NetworkBar(ChatClient& client, Networks& networks, QWidget* parent)
     // One row of chips: the caption line, 2 points above and below inside a chip and again around the row.
     scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8);
     rebuild();
+}
+
+bool NetworkBar::drawsOwnSurface(const Look& look) {
+    return !(look.skin && look.skin->surface(SkinSurfaceKind::window));
+}
+
+// A skin's window surface shows through the bar; without one the bar has the bar material of its own.
+void NetworkBar::showSurface() {
+    const bool own = drawsOwnSurface(LookSource::shared().look());
+    setAutoFillBackground(own);
+    for (QWidget* inside : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (auto* scroller = qobject_cast<QScrollArea*>(inside)) {
+            scroller->viewport()->setAutoFillBackground(own);
+            scroller->widget()->setAutoFillBackground(false);
+        }
+    }
 }
 
 NetworkBar::Chip NetworkBar::makeChip(bool menu) {

@@ -20,6 +20,7 @@ class ChatClient;
 class ConnectionLight;
 class NetworkConnection;
 class Networks;
+struct Look;
 
 class NetworkBar : public QWidget {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
     void askAway(const QUuid& id);
     QInputDialog* awayPrompt() const { return prompt_; }
     const std::string& awayText() const { return awayText_; }
+    // Whether the bar fills its own background: not when the skin has a window surface to show through.
+    static bool drawsOwnSurface(const Look& look);
 
 private:
     struct Chip {
@@ -44,6 +47,7 @@ private:
     void rebuild();
     void rebuildLater();
     void refresh();
+    void showSurface();
 
     ChatClient& client_;
     Networks& networks_;

@@ -41,4 +41,10 @@ Line line(const AppRecords& records, const std::string& against, const EmojiOf& 
     return result;
 }
 
+Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf, const EmojiOf& emojiOf) {
+    Line made = line(records, against, emojiOf);
+    made.text = "You vs " + against + " on " + appNameOf(records.app).value_or(records.app) + ": " + made.text;
+    return made;
+}
+
 } // namespace velmorin::HeadToHead

@@ -23,5 +23,8 @@ struct Line {
 };
 // Each game as its emoji (else its name) and short score, joined by " · "; the long sentences one per line.
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf);
+// One app's row of the profile: "You vs <name> on <app name, else its id>: <line>", the help beside it.
+using AppNameOf = std::function<std::optional<std::string>(std::string_view app)>;
+Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf, const EmojiOf& emojiOf);
 
 } // namespace velmorin::HeadToHead

@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/edit_profile_sheet.hpp"
 #include "app/people/interest_chip.hpp"
+#include "app/people/head_to_head_row.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/avatar_icon.hpp"
@@ -244,11 +245,10 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         facts->addWidget(new ClassicBadge(text(*presence->classic), BadgeForm::long_), 0, Qt::AlignLeft);
     }
     if (ProfileRules::showsHeadToHead(profile, own, host)) {
-        // The head-to-head records with this member go here.
-        auto* records = new QWidget;
-        records->setObjectName(QStringLiteral("headToHeadSlot"));
-        records->setFixedHeight(0);
-        facts->addWidget(records);
+        if (headToHead_ == nullptr) {
+            headToHead_ = new HeadToHeadRow(models_.apps, profile.name);
+        }
+        facts->addWidget(headToHead_);
     }
     QWidget* since = factRow(symbolIcon("calendar", palette.color(QPalette::WindowText)),
                              QStringLiteral("Member since ") + text(ProfileRules::monthAndYear(profile.memberSince, memberLocale())),

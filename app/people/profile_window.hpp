@@ -23,6 +23,8 @@ class QVBoxLayout;
 namespace velmorin {
 
 class Account;
+class Apps;
+class HeadToHeadRow;
 class BuddyList;
 class Conversations;
 class EmptyState;
@@ -41,6 +43,7 @@ public:
         Operators& operators;
         Conversations& conversations;
         LinkWarning::ServerSource server;
+        Apps& apps;
     };
     // Opens a window of a kind with a value ("im", "find").
     using Opener = std::function<void(const std::string& kind, const std::optional<std::string>& value)>;
@@ -78,6 +81,8 @@ private:
     EmptyState* empty_;
     QMenu* menu_;
     QTimer* minute_;
+    // Kept across rebuilds of the page, so a change of presence does not ask for the records again.
+    QPointer<HeadToHeadRow> headToHead_;
     QPointer<QWidget> editSheet_;
 };
 

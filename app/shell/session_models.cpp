@@ -62,7 +62,8 @@ ProfileWindow::Models profileWindow(ChatClient& client) {
             .account = client.account(),
             .operators = client.operators(),
             .conversations = client.conversations(),
-            .server = server(client)};
+            .server = server(client),
+            .apps = client.apps()};
 }
 
 GroupChatWindow::Models groupChatWindow(ChatClient& client) {

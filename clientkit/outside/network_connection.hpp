@@ -147,11 +147,14 @@ public:
     void removeBuddy(const std::string& key);
     void moveBuddy(const std::string& key, const std::string& group);
     void renameGroup(const std::string& from, const std::string& to);
+    // The member dismissed the problem line.
+    void clearProblem() { setProblem(std::nullopt); }
 
     // For views' tests and benches without a session.
     void setOnline(bool online);
     void setGroups(std::vector<OSCARGroup> groups);
     void setBuddies(std::map<std::string, OSCARBuddy> buddies);
+    void showProblem(std::string problem) { setProblem(std::move(problem)); }
 
 signals:
     void accountChanged();

@@ -297,8 +297,14 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::getInvites,
         &LoopbackServer::createInvite,
         &LoopbackServer::cancelInvite,
+        &LoopbackServer::hostInbox,
+        &LoopbackServer::hostReply,
         &LoopbackServer::adminQuery,
         &LoopbackServer::adminAction,
+        &LoopbackServer::challenge,
+        &LoopbackServer::answerChallenge,
+        &LoopbackServer::cancelChallenge,
+        &LoopbackServer::appRecords,
         &LoopbackServer::rename,
         &LoopbackServer::searchMembers,
         &LoopbackServer::randomPartner,
@@ -404,7 +410,8 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
                                 .motd = options_.motd,
                                 .server = options_.software,
                                 .protocolVersion = options_.protocolVersion,
-                                .capabilities = capabilities});
+                                .capabilities = capabilities,
+                                .apps = apps_.apps});
     sendBuddies(account);
     if (options_.chat) {
         sendAppearance(peer, account);

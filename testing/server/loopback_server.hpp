@@ -29,6 +29,7 @@
 #include "protocol/wire/line_buffer.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "testing/server/loopback_admin.hpp"
+#include "testing/server/loopback_apps.hpp"
 #include "testing/server/loopback_e2e.hpp"
 #include "testing/server/loopback_wardrobe.hpp"
 #include "testing/server/test_certificates.hpp"
@@ -203,6 +204,10 @@ public:
     LoopbackWardrobe& wardrobe() { return wardrobe_; }
     // Sends the admin answers held so far, in order, and stops holding.
     void releaseAdminAnswers();
+    // The apps, challenges, records and the host account's inbox (loopback_challenges.cpp).
+    LoopbackApps& apps() { return apps_; }
+    // A member writes to the host account: filed, and every operator hears how many wait.
+    void writeToHost(const std::string& member, const std::string& text);
 
     const std::vector<Received>& received() const { return received_; }
     // The messages of one case, in order.
@@ -426,6 +431,16 @@ private:
     void putOff(const std::string& member, ErrorCode code, const std::string& why);
     // Moves an account to a new name, keeping its record, its buddies' lists and its connections.
     void moveAccount(const std::string& from, const std::string& to);
+
+    // App services and the host account's inbox (loopback_challenges.cpp).
+    bool challenge(Peer& peer, const Tag& tag, const client::Challenge& message);
+    bool answerChallenge(Peer& peer, const Tag& tag, const client::AnswerChallenge& message);
+    bool cancelChallenge(Peer& peer, const Tag& tag, const client::CancelChallenge& message);
+    bool appRecords(Peer& peer, const Tag& tag, const client::GetAppRecords& message);
+    // Ahead of the admin side's own rows: the inbox queries and "hostReply", the rest passed on.
+    bool hostInbox(Peer& peer, const Tag& tag, const client::AdminQueryMessage& message);
+    bool hostReply(Peer& peer, const Tag& tag, const client::AdminActionMessage& message);
+    LoopbackApps apps_;
 
     Options options_;
     std::unique_ptr<QTcpServer> server_;

@@ -1,5 +1,5 @@
 // A challenge answered in its sheet, on a member signed on to a loopback server that runs challenges
-// and whose answers the test scripts; the menu that sends one; and their pictures.
+// and keeps the member's records; the menu that sends one; and their pictures.
 #include "app/people/challenge_menu.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/tests/im/im_test_support.hpp"
@@ -18,12 +18,14 @@ protected:
     void SetUp() override {
         Keychain::setBackend(makeMemoryKeychain());
         server.addAccount("Ada", "lovelace");
+        // The games come with the welcome; the records from the server's own answer.
+        server.apps().apps = std::vector<AppInfo>{AppInfo{.id = "chess", .name = "Chess Club", .games = std::vector<AppGame>{
+                                         {.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true},
+                                         {.id = "slow", .name = "Slow"}}}};
+        server.apps().setRecords("Ada", "Bartholomew_Featherstonehaugh_the_Unbroken",
+                                 {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}}});
         ada->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(testing::eventually([&] { return ada->state() == ChatClient::State::signedOn; }));
-        server.setStalled(true);
-        ada->apps().setApps({AppInfo{.id = "chess", .name = "Chess Club", .games = std::vector<AppGame>{
-                                         {.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true},
-                                         {.id = "slow", .name = "Slow"}}}});
     }
 
     template <class T> std::optional<std::pair<T, std::optional<int64_t>>> last() {
@@ -54,12 +56,7 @@ TEST_F(ChallengeTest, TheSheetCountsDownShowsTheRecordAndOnlyAnAnswerClosesIt) {
     EXPECT_EQ(sheet->countdownLine().text(), QStringLiteral("2 seconds to answer"));
 
     ASSERT_TRUE(testing::eventually([&] { return last<client::GetAppRecords>().has_value(); }));
-    const auto [asked, tag] = *last<client::GetAppRecords>();
-    EXPECT_EQ(asked.name, "Bartholomew_Featherstonehaugh_the_Unbroken");
-    server.send("Ada",
-                server::AppRecordsMessage{.name = asked.name,
-                                          .apps = {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1}}}}},
-                tag);
+    EXPECT_EQ(last<client::GetAppRecords>()->first.name, "Bartholomew_Featherstonehaugh_the_Unbroken");
     ASSERT_TRUE(testing::eventually([&] { return sheet->record().has_value(); }));
     EXPECT_EQ(sheet->recordLine().text().remove(QChar(0x200B)),
               QStringLiteral("You're 3\u20131\u20130 against Bartholomew_Featherstonehaugh_the_Unbroken at Blitz."));

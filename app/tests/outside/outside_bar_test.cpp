@@ -1,17 +1,21 @@
 // The network bar and an outside buddy's row menu on real stores signed on to the loopback OSCAR server.
+#include "app/appearance/look.hpp"
 #include "app/outside/network_bar.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_row_menu.hpp"
+#include "app/outside/network_status_row.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 namespace velmorin {
 namespace {
 
+using testing::child;
 using testing::eventually;
 
 class OutsideBar : public testing::OutsideWindowFixture {};
@@ -104,6 +108,46 @@ TEST_F(OutsideBar, ARowsMenuOpensTheRightWindowsAndMovesTheBuddyOnTheServer) {
             return g.name == "Work" && g.buddies == std::vector<std::string>{"Bob Smith"};
         });
     }));
+}
+
+TEST_F(OutsideBar, ASkinsWindowSurfaceShowsThroughTheBar) {
+    const Look before = LookSource::shared().look();
+    auto ann = member("Ann Example", "ann-pass");
+    auto client = makeClient();
+    NetworkBar bar(*client, *ann->networks);
+    EXPECT_TRUE(bar.autoFillBackground()) << "no skin: the bar's own surface";
+    auto skin = std::make_shared<SkinInUse>();
+    skin->manifest.surfaces = std::map<std::string, SkinSurface>{{"strip", {.ink = "#123456"}}};
+    LookSource::shared().setLook(Look{.skin = skin});
+    EXPECT_TRUE(bar.autoFillBackground()) << "a skin without a window surface";
+    auto windowed = std::make_shared<SkinInUse>();
+    windowed->manifest.surfaces = std::map<std::string, SkinSurface>{{"window", {.ink = "#123456"}}};
+    LookSource::shared().setLook(Look{.skin = windowed});
+    EXPECT_FALSE(bar.autoFillBackground());
+    LookSource::shared().setLook(before);
+    EXPECT_TRUE(bar.autoFillBackground());
+}
+
+TEST_F(OutsideBar, TheStatusRowCountsDownToTheRetryAndSignsOn) {
+    // A server that has gone away: the sign-on fails and a retry is due.
+    const uint16_t port = oscar.port();
+    oscar.stop();
+    testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, port, "ann-pass");
+    NetworkStatusRow row(*ann.networks, ann.connection());
+    row.show();
+    EXPECT_EQ(row.text(), "Signed off");
+    ann.networks->signOn(ann.id());
+    ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().retryAt.has_value(); }))
+        << ann.connection().state().text;
+    EXPECT_FALSE(row.text().isEmpty());
+    ASSERT_TRUE(row.countdown().startsWith("Trying again in ")) << row.countdown().toStdString();
+    const QString first = row.countdown();
+    EXPECT_TRUE(eventually([&] { return row.countdown() != first; }, 3000)) << "it ticks each second";
+    row.resize(280, row.heightForWidth(280));
+    testing::saveScreenshots(row, "outside-status-row-retry");
+    ASSERT_TRUE(oscar.restart());
+    child<QPushButton>(row, "signOn")->click();
+    EXPECT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.isOnline(); })) << ann.connection().state().text;
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(ProfileWindowTest, AMixedCaseKeyFindsTheProfileAndKeepsItThroughAFailedRe
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->text(), QStringLiteral("Online now"));
     EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("newBadge")), nullptr);
-    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("headToHeadSlot")), nullptr);
+    EXPECT_NE(window->findChild<QWidget*>(QStringLiteral("headToHead")), nullptr);
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("addBuddy")), nullptr) << "Grace is Ada's buddy";
 
     // A chip opens Find People with the interest as written.
@@ -129,7 +129,7 @@ TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
     auto window = open(ada, "ada");
     ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
     EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("sendMessage")), nullptr);
-    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("headToHeadSlot")), nullptr);
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("headToHead")), nullptr);
     window->findChild<QPushButton*>(QStringLiteral("editProfile"))->click();
     auto* sheet = qobject_cast<EditProfileSheet*>(window->editSheet());
     ASSERT_NE(sheet, nullptr);

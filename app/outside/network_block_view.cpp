@@ -1,0 +1,168 @@
+#include "app/outside/network_block_view.hpp"
+
+#include "app/appearance/look.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/outside/network_badge.hpp"
+#include "app/outside/network_status_row.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/outside/networks.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+namespace {
+
+// The skin's interface font at a size, or the fallback.
+QFont skinFont(double size, QFont fallback) {
+    const auto& skin = LookSource::shared().look().skin;
+    if (skin) {
+        if (std::optional<QFont> font = skin->fontFor(SkinFontRole::ui, size)) {
+            return *font;
+        }
+    }
+    return fallback;
+}
+
+const char* kindWord(NetworkSections::Block::Kind kind) {
+    switch (kind) {
+    case NetworkSections::Block::Kind::state: return "state";
+    case NetworkSections::Block::Kind::addBuddy: return "addBuddy";
+    case NetworkSections::Block::Kind::problem: return "problem";
+    }
+    return "";
+}
+
+} // namespace
+
+NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Block& block, AddBuddy addBuddy,
+                                   QWidget* parent)
+    : QWidget(parent), networks_(networks), block_(block), addBuddy_(std::move(addBuddy)), connection_(block.connection) {
+    setObjectName(QStringLiteral("networkBlock"));
+    setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(8, 3, 8, 3);
+    column->setSpacing(2);
+    using Kind = NetworkSections::Block::Kind;
+    if (block.kind == Kind::problem) {
+        // The network's words as they are: plain, wrapped where a long unbroken one needs it.
+        problem_ = new QLabel;
+        problem_->setObjectName(QStringLiteral("networkProblem"));
+        problem_->setTextFormat(Qt::PlainText);
+        problem_->setWordWrap(true);
+        problem_->setFont(skinFont(10, TextStyles::font(TextRole::caption2)));
+        // A style sheet, since the list's own dressing sets the ink of what lies on it.
+        problem_->setStyleSheet(QStringLiteral("color: #ff9500;"));
+        problem_->setCursor(Qt::PointingHandCursor);
+        // Clicks reach the block, which clears the problem.
+        problem_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(problem_);
+        show(block);
+        return;
+    }
+    column->addWidget(makeHeader());
+    if (block.kind == Kind::state) {
+        column->addWidget(new NetworkStatusRow(networks_, *block.connection));
+    } else {
+        auto* link = new QPushButton(QStringLiteral("Add a Buddy…"));
+        link->setObjectName(QStringLiteral("addABuddy"));
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        link->setFont(skinFont(10, TextStyles::font(TextRole::caption)));
+        link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; text-align: left; }"));
+        link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        connect(link, &QPushButton::clicked, this, [this] {
+            if (connection_ != nullptr && addBuddy_) {
+                addBuddy_(*connection_);
+            }
+        });
+        column->addWidget(link, 0, Qt::AlignLeft);
+    }
+    show(block);
+}
+
+std::string NetworkBlockView::key(const NetworkSections::Block& block) {
+    return std::string(1, '\0') + "network:" + kindWord(block.kind) + ":" +
+           block.connection->id().toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+QWidget* NetworkBlockView::makeHeader() {
+    auto* header = new QWidget;
+    header->setObjectName(QStringLiteral("networkHeader"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    name_ = new QLabel;
+    name_->setObjectName(QStringLiteral("accountName"));
+    name_->setTextFormat(Qt::PlainText);
+    name_->setWordWrap(true);
+    QFont sectionFont;
+    sectionFont.setPixelSize(11);
+    QFont font = skinFont(11, sectionFont);
+    font.setBold(true);
+    name_->setFont(font);
+    row->addWidget(name_, 0, Qt::AlignVCenter);
+    badge_ = new NetworkBadge(QString::fromStdString(block_.badge));
+    row->addWidget(badge_, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, header](const QPoint& at) {
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        fill(*menu, headerMenu());
+        menu->popup(header->mapToGlobal(at));
+    });
+    return header;
+}
+
+bool NetworkBlockView::show(const NetworkSections::Block& block) {
+    if (block.connection != block_.connection || block.kind != block_.kind) {
+        return false;
+    }
+    block_ = block;
+    const QString text = QString::fromStdString(block.text);
+    if (problem_ != nullptr) {
+        problem_->setText(SheetLook::breakable(text));
+        setToolTip(OutsideText::tooltip(text));
+    }
+    if (name_ != nullptr) {
+        name_->setText(SheetLook::breakable(text));
+    }
+    if (badge_ != nullptr && badge_->name() != QString::fromStdString(block.badge)) {
+        auto* badge = new NetworkBadge(QString::fromStdString(block.badge));
+        badge_->parentWidget()->layout()->replaceWidget(badge_, badge);
+        badge_->deleteLater();
+        badge_ = badge;
+    }
+    return true;
+}
+
+std::vector<MenuItem> NetworkBlockView::headerMenu() {
+    if (connection_ == nullptr) {
+        return {};
+    }
+    const QUuid id = connection_->id();
+    return NetworkSections::headerMenu(
+        *connection_, {.addBuddy = [this] { if (connection_ != nullptr && addBuddy_) { addBuddy_(*connection_); } },
+                       .signOn = [this, id] { networks_.signOn(id); },
+                       .signOff = [this, id] { networks_.signOff(id); }});
+}
+
+// The block keeps its clicks: the list beneath would take them for a section's collapse.
+void NetworkBlockView::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void NetworkBlockView::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
+void NetworkBlockView::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+    if (problem_ != nullptr && event->button() == Qt::LeftButton && connection_ != nullptr) {
+        connection_->clearProblem();
+    }
+}
+
+} // namespace velmorin

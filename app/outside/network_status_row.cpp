@@ -1,0 +1,107 @@
+#include "app/outside/network_status_row.hpp"
+
+#include "app/widgets/sheet_look.hpp"
+#include "app/outside/network_rules.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "clientkit/outside/networks.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmorin {
+
+NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& network, QWidget* parent)
+    : QWidget(parent), networks_(networks), network_(&network), spinner_(new BusySpinner(12)), mark_(new QLabel),
+      text_(new QLabel), countdown_(new QLabel), signOn_(new QPushButton(QStringLiteral("Sign On"))),
+      clock_(new QTimer(this)) {
+    setObjectName(QStringLiteral("networkStatusRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(6);
+    row->addWidget(spinner_, 0, Qt::AlignTop);
+    mark_->setPixmap(Symbols::pixmap("exclamationmark.triangle.fill", 12, QColor(0xff, 0x95, 0x00), devicePixelRatioF()));
+    row->addWidget(mark_, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    text_->setObjectName(QStringLiteral("statusText"));
+    text_->setTextFormat(Qt::PlainText);
+    text_->setWordWrap(true);
+    text_->setFont(TextStyles::font(TextRole::caption));
+    texts->addWidget(text_);
+    countdown_->setObjectName(QStringLiteral("countdown"));
+    countdown_->setFont(TextStyles::font(TextRole::caption2));
+    countdown_->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(countdown_);
+    row->addLayout(texts, 1);
+    signOn_->setObjectName(QStringLiteral("signOn"));
+    signOn_->setFont(TextStyles::font(TextRole::caption));
+    row->addWidget(signOn_, 0, Qt::AlignTop);
+    connect(signOn_, &QPushButton::clicked, this, [this] {
+        if (network_ != nullptr) {
+            networks_.signOn(network_->id());
+        }
+    });
+    clock_->setInterval(1000);
+    connect(clock_, &QTimer::timeout, this, &NetworkStatusRow::tick);
+    connect(&network, &NetworkConnection::stateChanged, this, &NetworkStatusRow::refresh);
+    refresh();
+}
+
+QString NetworkStatusRow::text() const { return text_->text().remove(QChar(0x200B)); }
+
+QString NetworkStatusRow::countdown() const { return countdown_->isHidden() ? QString() : countdown_->text(); }
+
+void NetworkStatusRow::refresh() {
+    if (network_ == nullptr) {
+        return;
+    }
+    using Kind = NetworkConnection::State::Kind;
+    const NetworkConnection::State& state = network_->state();
+    const bool connecting = state.kind == Kind::connecting;
+    const bool failed = state.kind == Kind::failed;
+    spinner_->setVisible(connecting);
+    mark_->setVisible(failed);
+    signOn_->setVisible(!connecting);
+    if (connecting || failed) {
+        // The server's words, as they are; a long unbroken one wraps.
+        text_->setText(SheetLook::breakable(QString::fromStdString(state.text)));
+    } else {
+        text_->setText(QStringLiteral("Signed off"));
+    }
+    text_->setForegroundRole(failed ? QPalette::WindowText : QPalette::PlaceholderText);
+    const bool counting = failed && state.retryAt.has_value();
+    countdown_->setVisible(counting);
+    if (counting) {
+        tick();
+    }
+    if (counting && isVisible()) {
+        clock_->start();
+    } else {
+        clock_->stop();
+    }
+}
+
+void NetworkStatusRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void NetworkStatusRow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    clock_->stop();
+}
+
+void NetworkStatusRow::tick() {
+    if (network_ == nullptr || !network_->state().retryAt) {
+        return;
+    }
+    countdown_->setText(QString::fromStdString(
+        NetworkBarRules::countdown(*network_->state().retryAt, std::chrono::system_clock::now())));
+}
+
+} // namespace velmorin
