@@ -1,6 +1,7 @@
 #include "app/shell/app_delegate.hpp"
 
 #include "app/shell/power_off_watch.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -16,6 +17,8 @@ AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent) : QObject(pare
 void AppDelegate::didFinishLaunching() {
     // The appearance starts following the desktop's light or dark setting with the appearance store.
     SoundBoard::adoptLegacyChoice();
+    // Sounds of packs the locker installed or deleted are loaded afresh.
+    LockerSync::shared().setOnChange([] { SoundBoard::clearSoundCache(); });
     auto watch = PowerOffWatch::overBus(QDBusConnection::systemBus());
     QPointer<AppDelegate> self(this);
     connect(watch.get(), &PowerOffWatch::willPowerOff, this, [self] {

@@ -8,6 +8,7 @@
 #include "app/shell/general_settings_pane.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -30,7 +31,7 @@ const std::vector<SettingsPane>& SettingsPane::all() {
     static const std::vector<SettingsPane> panes{
         {"General", "gearshape", [](SettingsPaneContext& c) { return new GeneralSettingsPane(c.defaults); }},
         {"Appearance", "paintpalette", emptyPane},
-        {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
+        {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults, LockerSync::shared()); }},
         {"Chat Logs", "doc.text",
          [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised", [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.client); }},
