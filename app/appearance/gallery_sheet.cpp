@@ -8,11 +8,11 @@
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/models/operators.hpp"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -81,6 +81,14 @@ void GallerySheet::rebuild() {
     // At least 320 wide with the margins.
     content_->setMinimumWidth(280);
     layout()->addWidget(content_);
+    fill();
+    // The sheet takes the size of what it shows now, not of what it showed before.
+    content_->show();
+    layout()->activate();
+    adjustSize();
+}
+
+void GallerySheet::fill() {
     if (!item_ && !problem_) {
         auto* spinner = new BusySpinner(24, content_);
         spinner->setObjectName("lookingUp");
@@ -121,6 +129,10 @@ void GallerySheet::rebuild() {
         auto* picture = new RemoteImage(preview, PictureFit::fit, placeholder, content_);
         picture->setObjectName("preview");
         picture->setFixedSize(360, 240);
+        // Cut to a rounded rectangle of radius 6, the picture and its stand-in alike.
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(0, 0, 360, 240), 6, 6);
+        picture->setMask(QRegion(rounded.toFillPolygon().toPolygon()));
         column_->addWidget(picture, 0, Qt::AlignHCenter);
     } else {
         auto* note = new QLabel(QStringLiteral("\u266A"), content_);

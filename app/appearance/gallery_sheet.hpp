@@ -34,6 +34,7 @@ protected:
 private:
     void lookUp();
     void rebuild();
+    void fill();
     void getIt();
     void askToReport();
     void report(const QString& typed);
