@@ -1,5 +1,6 @@
 // The buddy list's sheets and prompts, in the order they win when several are wanted.
 #include "app/account/invites_sheet.hpp"
+#include "app/appearance/gallery_sheet.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/account/report_sheet.hpp"
 #include "app/account/visible_to_sheet.hpp"
@@ -14,6 +15,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/people/challenge_sheet.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -33,17 +35,6 @@ namespace velmorin {
 namespace {
 
 using Make = std::function<QDialog*(QWidget* host, const std::string& identity)>;
-
-// The place of a sheet whose content comes with other work: a titled, empty sheet that closes.
-Make slotSheet(const QString& objectName, const QString& title) {
-    return [objectName, title](QWidget* host, const std::string&) {
-        auto* dialog = new QDialog(host);
-        dialog->setObjectName(objectName);
-        dialog->setWindowTitle(title);
-        dialog->setMinimumSize(300, 120);
-        return dialog;
-    };
-}
 
 QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder, const QString& ok,
                      const QString& text, QWidget* parent) {
@@ -122,7 +113,9 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](QWidget* host, const std::string&) { return new AddBuddySheet(models_.buddyList, addPrefill_, host); },
          [this](const std::string&) { addPrefill_.clear(); }},
         {"gallery", 80, [this] { return client_.pendingGalleryShare(); },
-         slotSheet(QStringLiteral("gallerySheet"), QStringLiteral("Gallery")),
+         [this](QWidget* host, const std::string& share) {
+             return new GallerySheet(LockerSync::shared(), client_.operators(), share, host);
+         },
          [this](const std::string&) { client_.setPendingGalleryShare(std::nullopt); }},
         {"report", 90, [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
          [this](QWidget* host, const std::string&) {

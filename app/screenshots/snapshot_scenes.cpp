@@ -8,6 +8,7 @@
 #include "app/account/two_factor_views.hpp"
 #include "app/account/visible_to_sheet.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
+#include "app/appearance/locker_summary.hpp"
 #include "app/admin/admin_inbox_pane.hpp"
 #include "app/admin/admin_server_pane.hpp"
 #include "app/admin/problems_pane.hpp"
@@ -35,6 +36,7 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -153,7 +155,9 @@ std::vector<SnapshotScene> scenes() {
         {"2-buddy-list", list, Session::demo, false, mainWindow},
         {"3-instant-message", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "n00b"); }},
         {"40-appearance-settings", {520, 560}, std::nullopt, true,
-         [](SceneSetting&) { return new AppearanceSettingsPane(AppearanceStore::shared()); }},
+         [](SceneSetting&) {
+             return new AppearanceSettingsPane(AppearanceStore::shared(), new LockerSummary(LockerSync::shared(), true));
+         }},
         {"4-room-directory", {420, 440}, Session::demo, false,
          [](SceneSetting& s) { return new DirectoryWindow(SessionModels::directoryWindow(*s.session), *s.windows); }},
         {"5-chat-room", {860, 620}, Session::demo, false,
@@ -171,7 +175,7 @@ std::vector<SnapshotScene> scenes() {
              return new SettingsWindow(*s.session, s.defaults, openNothing, s.windows->networks());
          }},
         {"10b-settings-sounds", {520, 700}, Session::demo, true,
-         [](SceneSetting& s) { return new SoundSettingsPane(s.defaults); }},
+         [](SceneSetting& s) { return new SoundSettingsPane(s.defaults, LockerSync::shared()); }},
         {"10c-settings-chat-logs", {500, 260}, Session::demo, true,
          [](SceneSetting& s) { return new ChatLogSettingsPane(s.session->encryption(), s.defaults, openNothing); }},
         {"10d-settings-advanced", {500, 320}, Session::demo, true,

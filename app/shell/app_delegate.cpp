@@ -2,6 +2,7 @@
 
 #include "app/appearance/appearance_sync.hpp"
 #include "app/shell/power_off_watch.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -17,6 +18,8 @@ AppDelegate::AppDelegate(UserDefaults& defaults, QObject* parent) : QObject(pare
 void AppDelegate::didFinishLaunching() {
     AppearanceSync::start();
     SoundBoard::adoptLegacyChoice();
+    // Sounds of packs the locker installed or deleted are loaded afresh.
+    LockerSync::shared().setOnChange([] { SoundBoard::clearSoundCache(); });
     auto watch = PowerOffWatch::overBus(QDBusConnection::systemBus());
     QPointer<AppDelegate> self(this);
     connect(watch.get(), &PowerOffWatch::willPowerOff, this, [self] {

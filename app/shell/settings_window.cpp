@@ -2,6 +2,7 @@
 
 #include "app/account/privacy_settings_pane.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
+#include "app/appearance/locker_summary.hpp"
 #include "app/outside/accounts_settings_view.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
@@ -10,6 +11,7 @@
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -26,8 +28,11 @@ namespace velmorin {
 const std::vector<SettingsPane>& SettingsPane::all() {
     static const std::vector<SettingsPane> panes{
         {"General", "gearshape", [](SettingsPaneContext& c) { return new GeneralSettingsPane(c.defaults); }},
-        {"Appearance", "paintpalette", [](SettingsPaneContext&) { return new AppearanceSettingsPane(AppearanceStore::shared()); }},
-        {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults); }},
+        {"Appearance", "paintpalette",
+         [](SettingsPaneContext&) {
+             return new AppearanceSettingsPane(AppearanceStore::shared(), new LockerSummary(LockerSync::shared(), true));
+         }},
+        {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults, LockerSync::shared()); }},
         {"Chat Logs", "doc.text",
          [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
         {"Privacy & Account", "hand.raised", [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.client); }},

@@ -13,6 +13,8 @@
 #include "app/frame/window_registry.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/appearance/skin_store.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/sounds/board_sound_player.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/logging/log.hpp"
@@ -65,6 +67,10 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     environment.services.networks = networks_;
     // Reaches the appearance store only when the session first calls it, after step 8.
     environment.services.appearance = AppearanceStore::sharedLink();
+    // The locker is made the same way, over the same settings, and hears of every install and removal.
+    LockerSync::useSharedDefaults(&defaults_);
+    LockerSync::tellSharedOfInstalls();
+    environment.services.locker = LockerSync::sharedLink();
     // Encryption runs for each account whose server offers it, its keys in the desktop's keyring.
     environment.services.encryptionFactory = E2ELinkFactory::standard();
     client_ = std::make_unique<ChatClient>(std::move(environment));
@@ -117,6 +123,9 @@ VelmorinApp::~VelmorinApp() {
     Platform::setCurrent(nullptr);
     SoundBoard::useDefaults(nullptr);
     SoundBoard::useChoice({});
+    SoundBoard::useLocker({});
+    SkinStore::useLocker({});
+    LockerSync::useSharedDefaults(nullptr);
     AppearanceStore::useSharedDefaults(nullptr);
 }
 

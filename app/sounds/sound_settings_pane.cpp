@@ -1,5 +1,7 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
+#include "app/appearance/locker_summary.hpp"
+
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/symbols.hpp"
@@ -66,7 +68,7 @@ bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const 
     return chosen != packs.end() && chosen->folder.has_value();
 }
 
-SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, QWidget* parent) : QWidget(parent) {
+SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker, QWidget* parent) : QWidget(parent) {
     SettingsForm form(this);
     QFormLayout* rows = form.section(QStringLiteral("Sounds"), new SettingsFooter(QString::fromUtf8(SoundSettings::footer)));
 
@@ -146,7 +148,7 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, QWidget* parent) : 
     problem_->setStyleSheet(QStringLiteral("color: red"));
     problem_->hide();
     rows->addRow(problem_);
-    // The locker summary joins here with the locker work.
+    rows->addRow(new LockerSummary(locker, false));
 
     QFormLayout* events = form.section(QStringLiteral("Play a sound when"));
     const QColor ink = palette().color(QPalette::WindowText);

@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace velmorin {
 
+class LockerSync;
 class UserDefaults;
 
 struct SoundSettings {
@@ -33,7 +34,8 @@ class SoundSettingsPane : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SoundSettingsPane(UserDefaults& defaults, QWidget* parent = nullptr);
+    // The locker summary below the packs follows `locker`.
+    SoundSettingsPane(UserDefaults& defaults, LockerSync& locker, QWidget* parent = nullptr);
 
     // Installs the sound-pack file the desktop opened and tells the member the outcome in an alert.
     static void installAndSay(const QUrl& file, QWidget* window);

@@ -14,6 +14,7 @@
 #include "clientkit/session/models/encryption.hpp"
 #include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/appearance/package_work.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
@@ -121,10 +122,20 @@ TEST_F(SettingsFile, ChatLogRowsFollowTheSaveSwitchesAndTheFooterTheFormat) {
     EXPECT_EQ(keys(), (std::vector<std::string>{"transcripts.folder", "transcripts.format", "transcripts.rooms"}));
 }
 
-class SoundPane : public testing::SoundBoardFixture {};
+class SoundPane : public testing::SoundBoardFixture {
+protected:
+    void SetUp() override {
+        SoundBoardFixture::SetUp();
+        LockerSync::useSharedDefaults(defaults.get());
+    }
+    void TearDown() override {
+        LockerSync::useSharedDefaults(nullptr);
+        SoundBoardFixture::TearDown();
+    }
+};
 
 TEST_F(SoundPane, PacksInstallOffTheMainThreadAndProblemsShowInRed) {
-    SoundSettingsPane pane(*defaults);
+    SoundSettingsPane pane(*defaults, LockerSync::shared());
     auto* picker = child<QComboBox>(pane, QStringLiteral("soundPack"));
     auto* remove = child<QPushButton>(pane, QStringLiteral("removeSoundPack"));
     EXPECT_EQ(picker->count(), 2);
@@ -177,7 +188,7 @@ TEST_F(SoundPane, TwoInstallsOfOnePackRunOneAfterTheOther) {
     // Both installs wait behind one held job, so they are queued at once.
     std::promise<void> release;
     PackageWork::queue().async([held = release.get_future().share()] { held.wait(); });
-    SoundSettingsPane pane(*defaults);
+    SoundSettingsPane pane(*defaults, LockerSync::shared());
     pane.install(bells);
     pane.install(bells);
     release.set_value();
@@ -235,7 +246,7 @@ TEST_F(SoundPane, AnOpenedPackageInstallsAndSaysSo) {
 }
 
 TEST_F(SoundPane, SwitchesWriteThroughToTheBoard) {
-    SoundSettingsPane pane(*defaults);
+    SoundSettingsPane pane(*defaults, LockerSync::shared());
     auto* room = child<QCheckBox>(pane, QStringLiteral("roomMessage"));
     EXPECT_FALSE(room->isChecked());
     EXPECT_TRUE(child<QCheckBox>(pane, QStringLiteral("buzz"))->isChecked());
@@ -300,7 +311,7 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
     AppUpdater updater(updaterConfiguration(*defaults, true));
     const std::vector<std::pair<QString, std::function<QWidget*()>>> panes{
         {"settings-general", [&] { return new GeneralSettingsPane(*defaults); }},
-        {"settings-sounds", [&] { return new SoundSettingsPane(*defaults); }},
+        {"settings-sounds", [&] { return new SoundSettingsPane(*defaults, LockerSync::shared()); }},
         {"settings-chatlogs", [&] { return new ChatLogSettingsPane(client->encryption(), *defaults, [](const std::string&) {}); }},
         {"settings-advanced", [&] { return new AdvancedSettingsPane(*client, updater); }},
     };

@@ -328,7 +328,7 @@ private:
 
     // Session start and resume (chat_client_session_start.cpp).
     void startSession(State previous);
-    void connectStores();
+    void connectStores(int64_t memberNumber);
     void resumeAfterReconnect();
     void loadRecentIMs();
     void reportBackground();

@@ -326,7 +326,7 @@ void ChatClient::signOff() {
     setState(State::signedOff);
 
     environment_.services.appearance->connected({});
-    environment_.services.locker->connected({}, false, std::nullopt);
+    environment_.services.locker->connected({}, false, std::nullopt, std::nullopt);
 
     if (wasLive) {
         environment_.services.networks->velmorinDidSignOff();

@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
+#include "clientkit/session/server_pages.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 
@@ -10,19 +11,6 @@
 #include <QUrl>
 
 namespace velmorin {
-namespace {
-
-// The gallery's web page on the member's server; none when the host makes no valid address.
-std::optional<std::string> galleryPage(const std::string& host) {
-    const std::string text = "https://" + host + "/gallery";
-    const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) {
-        return std::nullopt;
-    }
-    return text;
-}
-
-} // namespace
 
 // The rest of a welcome, after the member's identity and the keychain, in its fixed order.
 void ChatClient::startSession(State previous) {
@@ -71,7 +59,7 @@ void ChatClient::startSession(State previous) {
 }
 
 // The hooks the appearance and locker stores use while this session lasts.
-void ChatClient::connectStores() {
+void ChatClient::connectStores(int64_t memberNumber) {
     QPointer<ChatClient> self(this);
     std::function<void(const Appearance&)> sendAppearance;
     if (serverSupports(Capability::appearance)) {
@@ -93,8 +81,16 @@ void ChatClient::connectStores() {
             }
         };
     }
-    const std::optional<std::string> page = credentials_ ? galleryPage(credentials_->host) : std::nullopt;
-    environment_.services.locker->connected(std::move(lockerRequest), serverSupports(Capability::gallery), page);
+    std::optional<std::string> page;
+    std::optional<LockerAccount> account;
+    if (credentials_) {
+        if (const auto url = serverPage(credentials_->host, "/gallery")) {
+            page = url->toString(QUrl::FullyEncoded).toStdString();
+        }
+        account = LockerAccount{.host = credentials_->host, .number = memberNumber};
+    }
+    environment_.services.locker->connected(std::move(lockerRequest), serverSupports(Capability::gallery), page,
+                                            account);
 }
 
 void ChatClient::resumeAfterReconnect() {

@@ -21,7 +21,7 @@ void ChatClient::apply(const server::Welcome& welcome) {
     if (serverSupports(Capability::media)) {
         send(client::GetWardrobe{});
     }
-    connectStores();
+    connectStores(welcome.number);
     forgetPreviousAccount(std::to_string(welcome.number) + "@" +
                           (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
     account_->setScreenName(welcome.name);

@@ -72,6 +72,14 @@ public:
     virtual void received(const Appearance&) {}
 };
 
+// Whose locker a session opens: the server signed on to and the member's number there.
+struct LockerAccount {
+    std::string host;
+    int64_t number = 0;
+
+    bool operator==(const LockerAccount&) const = default;
+};
+
 class LockerLink {
 public:
     // Sends a message to the server and routes its answer to the handler; the lost handler runs
@@ -79,10 +87,11 @@ public:
     using RequestHook = std::function<void(const ClientMessage&, ReplyHandler, LostHandler)>;
 
     virtual ~LockerLink() = default;
-    // At a welcome: the hook is absent when the server keeps no locker. When the session ends: no
-    // hook, no gallery and no page.
-    virtual void connected(RequestHook request, bool gallery, const std::optional<std::string>& page) {
-        (void)request, (void)gallery, (void)page;
+    // At a welcome: the hook is absent when the server keeps no locker; the page is the server's
+    // gallery page. When the session ends: no hook, no gallery, no page and no account.
+    virtual void connected(RequestHook request, bool gallery, const std::optional<std::string>& page,
+                           const std::optional<LockerAccount>& account) {
+        (void)request, (void)gallery, (void)page, (void)account;
     }
     // The server's locker list and quota.
     virtual void received(const std::vector<LockerItem>& items, int64_t used, int64_t quota) {

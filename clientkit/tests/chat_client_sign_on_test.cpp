@@ -70,6 +70,7 @@ TEST_F(SignOnTest, AFirstWelcomeStartsEverythingInOrder) {
     ASSERT_TRUE(locker->request);
     EXPECT_TRUE(locker->gallery);
     EXPECT_EQ(locker->page, "https://127.0.0.1/gallery");
+    EXPECT_EQ(locker->account, (LockerAccount{.host = "127.0.0.1", .number = server.account("Ada")->number}));
     appearance->send(Appearance{});
     locker->request(client::GetLocker{}, [](const ServerMessage&) { return Reply::taken; }, ChatClient::nothingWaits());
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetLocker>().size() == 1; }));

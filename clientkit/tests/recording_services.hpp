@@ -92,10 +92,12 @@ struct RecordingAppearance : AppearanceLink {
 };
 
 struct RecordingLocker : LockerLink {
-    void connected(RequestHook hook, bool withGallery, const std::optional<std::string>& galleryPage) override {
+    void connected(RequestHook hook, bool withGallery, const std::optional<std::string>& galleryPage,
+                   const std::optional<LockerAccount>& whose) override {
         request = std::move(hook);
         gallery = withGallery;
         page = galleryPage;
+        account = whose;
     }
     void received(const std::vector<LockerItem>& items, int64_t usedBytes, int64_t quotaBytes) override {
         lockerItems = items.size();
@@ -106,6 +108,7 @@ struct RecordingLocker : LockerLink {
     RequestHook request;
     bool gallery = false;
     std::optional<std::string> page;
+    std::optional<LockerAccount> account;
     std::size_t lockerItems = 0;
     int64_t used = 0;
     int64_t quota = 0;

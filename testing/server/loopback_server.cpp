@@ -278,6 +278,15 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::setHistoryBackup,
         &LoopbackServer::getHistoryBackup,
         &LoopbackServer::setAppearance,
+        &LoopbackServer::getLocker,
+        &LoopbackServer::putLocker,
+        &LoopbackServer::getLockerPart,
+        &LoopbackServer::removeFromLocker,
+        &LoopbackServer::shareToGallery,
+        &LoopbackServer::unshareFromGallery,
+        &LoopbackServer::getGalleryShares,
+        &LoopbackServer::galleryItem,
+        &LoopbackServer::getFromGallery,
         &LoopbackServer::getProfile,
         &LoopbackServer::setProfile,
         &LoopbackServer::report,
@@ -415,6 +424,7 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
     sendBuddies(account);
     if (options_.chat) {
         sendAppearance(peer, account);
+        sendLocker(peer, account);
         deliverOffline(peer, account);
         sendGroupChats(peer, account);
     }

@@ -124,6 +124,15 @@ public:
         // What the member's profile says; the server fills in the name, number, avatar and status.
         // Without one the member has no profile to show and is not listed.
         std::optional<Profile> profile;
+        // The member's locker (loopback_locker.cpp): its items in order, and their packages by key.
+        std::vector<LockerItem> locker;
+        std::map<std::string, crypto::Bytes> lockerFiles;
+    };
+
+    // A share of the public gallery with its package.
+    struct GalleryShare {
+        GalleryItem item;
+        crypto::Bytes file;
     };
 
     struct Room {
@@ -195,6 +204,9 @@ public:
     void dropConnections();
     // Tells every client that the server is going down, then closes their connections.
     void announceRestart();
+
+    // Every share of the gallery, in the order they were made; a test publishes one by its status.
+    std::vector<GalleryShare>& galleryShares() { return galleryShares_; }
 
     // The end-to-end encryption relay's state and hooks (loopback_e2e_relay.cpp).
     LoopbackE2E& e2e() { return e2e_; }
@@ -392,6 +404,32 @@ private:
     // The member's appearance, kept for all their connections (loopback_appearance.cpp).
     bool setAppearance(Peer& peer, const Tag& tag, const client::SetAppearance& message);
     void sendAppearance(Peer& peer, const Account& account);
+
+    // The member's locker and the gallery (loopback_locker.cpp), with the "locker" and "gallery"
+    // capabilities.
+    struct LockerUpload {
+        std::string kind;
+        int64_t count = 0;
+        int64_t next = 0;
+        crypto::Bytes bytes;
+    };
+    bool offers(std::string_view capability) const;
+    bool getLocker(Peer& peer, const Tag& tag, const client::GetLocker&);
+    bool putLocker(Peer& peer, const Tag& tag, const client::PutLocker& message);
+    bool getLockerPart(Peer& peer, const Tag& tag, const client::GetLockerPart& message);
+    bool removeFromLocker(Peer& peer, const Tag& tag, const client::RemoveFromLocker& message);
+    bool shareToGallery(Peer& peer, const Tag& tag, const client::ShareToGallery& message);
+    bool unshareFromGallery(Peer& peer, const Tag& tag, const client::UnshareFromGallery& message);
+    bool getGalleryShares(Peer& peer, const Tag& tag, const client::GetGalleryShares&);
+    bool galleryItem(Peer& peer, const Tag& tag, const client::GalleryItemMessage& message);
+    bool getFromGallery(Peer& peer, const Tag& tag, const client::GetFromGallery& message);
+    server::LockerMessage lockerOf(const Account& account) const;
+    server::GalleryShares sharesOf(const Account& account) const;
+    // The new list to the connection that changed it, as its answer, and to the member's others.
+    void lockerChanged(Peer& peer, const Tag& tag, const Account& account);
+    void sendLocker(Peer& peer, const Account& account);
+    std::map<std::string, LockerUpload> lockerUploads_;
+    std::vector<GalleryShare> galleryShares_;
 
     // End-to-end encryption relay (loopback_e2e_relay.cpp).
     bool publishKeys(Peer& peer, const Tag& tag, const client::PublishKeys& message);

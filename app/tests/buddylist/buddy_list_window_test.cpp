@@ -11,6 +11,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -449,6 +450,21 @@ TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
     qobject_cast<QDialog*>(list->sheet())->reject();
     EXPECT_FALSE(client->account().firstSignOnInterests());
     EXPECT_TRUE(client->currentTourStep().has_value());
+}
+
+TEST_F(BuddyListWindowTest, AGalleryLinkOpensTheGallerySheetAndClosingItClearsTheShare) {
+    // The process's locker, here on the test's settings and with no session of its own.
+    struct SharedLocker {
+        explicit SharedLocker(UserDefaults& defaults) { LockerSync::useSharedDefaults(&defaults); }
+        ~SharedLocker() { LockerSync::useSharedDefaults(nullptr); }
+    } locker(*defaults);
+    client->setPendingGalleryShare("abcdefgh");
+    ASSERT_TRUE(eventually([&] { return list->sheet() != nullptr && list->sheet()->objectName() == "gallerySheet"; }));
+    QWidget* sheet = list->sheet();
+    ASSERT_TRUE(eventually([&] { return sheet->findChild<QLabel*>("problem") != nullptr; }));
+    EXPECT_EQ(sheet->findChild<QLabel*>("problem")->text(), QStringLiteral("This server has no gallery."));
+    child<QPushButton>(*sheet, "ok")->click();
+    ASSERT_TRUE(eventually([&] { return !client->pendingGalleryShare() && list->sheet() == nullptr; }));
 }
 
 TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {

@@ -1,0 +1,104 @@
+#include "app/appearance/gallery_text.hpp"
+
+#include "protocol/unicode/unicode.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+std::string withReason(std::string text, const std::optional<std::string>& reason) {
+    return reason ? text + ": " + *reason : text;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+} // namespace
+
+std::string GalleryText::status(const GalleryItem& item) {
+    if (item.status == Gallery::waiting) {
+        return "Shared: waiting for the operators to look at it";
+    }
+    if (item.status == Gallery::published) {
+        if (item.gets == 1) {
+            return "In the gallery: 1 member has it";
+        }
+        return item.gets <= 0 ? std::string("In the gallery")
+                              : "In the gallery: " + std::to_string(item.gets) + " members have it";
+    }
+    if (item.status == Gallery::rejected) {
+        return withReason("Not approved for the gallery", item.reason);
+    }
+    if (item.status == Gallery::removed) {
+        return withReason("Taken down from the gallery", item.reason);
+    }
+    return {};
+}
+
+std::optional<std::string> GalleryText::getLabel(const GalleryItem& item, const std::vector<LockerItem>& locker) {
+    const auto held = std::ranges::find_if(locker, [&](const LockerItem& mine) { return mine.kind == item.kind && mine.id == item.id; });
+    if (held == locker.end()) {
+        return "Get";
+    }
+    if (held->hash == item.hash) {
+        return std::nullopt;
+    }
+    return "Replace Your \u201C" + held->name + "\u201D";
+}
+
+bool GalleryText::isActive(const GalleryItem& item) {
+    return item.status == Gallery::waiting || item.status == Gallery::published;
+}
+
+std::string GalleryText::byline(const GalleryItem& item) {
+    std::string line = item.kind == Locker::skin ? "Skin" : "Sound pack";
+    line += " \u00B7 shared by " + item.sharer;
+    if (item.author && !unicode::caseInsensitiveEqual(*item.author, item.sharer)) {
+        line += " \u00B7 made by " + *item.author;
+    }
+    return line;
+}
+
+std::string GalleryText::getNote(bool hasGetLabel) {
+    return hasGetLabel ? "Get puts it in your locker, so all your devices install it." : "It's in your locker already.";
+}
+
+std::string GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
+    return "Report \u201C" + (item ? item->name : std::string()) + "\u201D?";
+}
+
+std::optional<std::string> GalleryText::note(const std::string& typed) {
+    const auto first = std::ranges::find_if_not(typed, isSpace);
+    const auto last = std::find_if_not(typed.rbegin(), typed.rend(), isSpace).base();
+    if (first >= last) {
+        return std::nullopt;
+    }
+    return std::string(first, last);
+}
+
+std::string GalleryText::summary(std::size_t items, int64_t used, int64_t quota) {
+    // fmt rounds the binary value, as "%.1f" does, whatever the locale.
+    return fmt::format("Your locker keeps your skins and sound packs for all your devices: {} of {}, {:.1f} of {} MB.",
+                       items, Locker::maxItems, static_cast<double>(used) / 1'000'000.0, quota / 1'000'000);
+}
+
+std::string GalleryText::itemLine(const LockerItem& item) {
+    return item.name + " (" + (item.kind == Locker::skin ? "skin" : "sound pack") + ")";
+}
+
+std::string GalleryText::shareTitle(const LockerItem& item) { return "Share \u201C" + item.name + "\u201D?"; }
+
+std::string GalleryText::shareMessage(const LockerItem& item) {
+    std::string message =
+        "It goes in the gallery with your screen name, for anyone to see and get. Only share what you made, or "
+        "have permission to share: pictures, fonts, and sounds included. The operators look at everything before "
+        "it appears, and take down what isn't yours or breaks the house rules.";
+    if (item.kind == Locker::skin) {
+        message += " A skin needs a preview.png.";
+    }
+    return message;
+}
+
+} // namespace velmorin
