@@ -11,10 +11,29 @@
 # never by their path: the generated header then reads the same in every checkout, and the compiler
 # cache, told to accept precompiled headers (CMakeLists.txt), hits from another folder too.
 
-# Off until a whole cold build shows the gain: compiled one at a time, a window-shaped file takes a third
-# less with its set, but a protocol test file, whose cost is the code it instantiates rather than the
-# headers it reads, a twentieth, and the session tests' set takes over a gigabyte to make.
-option(VELMORIN_PRECOMPILE_HEADERS "Compile the headers most files of a target include once per target" OFF)
+# Where it pays, measured one file at a time without the compiler cache: a window-shaped file (the
+# compile probe) takes 5.3 s instead of 8.9 with its set, made once in 12 s; a protocol or session test
+# file, whose cost is the code it instantiates rather than the headers it reads, barely gains (the heaviest
+# session test 32.9 s instead of 33.9), while the session tests' set takes 38 s and over a gigabyte to
+# make. So precompiling is chosen per module (-DVELMORIN_PRECOMPILE_MODULES=app); none does by default
+# until a whole cold build (tools/build-report --cold) shows what the application's sets gain in all.
+option(VELMORIN_PRECOMPILE_HEADERS "Precompile in every module, not only those VELMORIN_PRECOMPILE_MODULES names" OFF)
+set(VELMORIN_PRECOMPILE_MODULES "" CACHE STRING "Modules (top folders) whose targets precompile their common headers")
+
+# velmorin_precompiles(VAR [MODULE module]) — sets VAR to whether targets of the current folder's module
+# (or of MODULE) precompile their headers.
+function(velmorin_precompiles var)
+    cmake_parse_arguments(ARG "" "MODULE" "" ${ARGN})
+    if(NOT ARG_MODULE)
+        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+        string(REGEX REPLACE "/.*" "" ARG_MODULE "${folder}")
+    endif()
+    if(VELMORIN_PRECOMPILE_HEADERS OR ARG_MODULE IN_LIST VELMORIN_PRECOMPILE_MODULES)
+        set(${var} ON PARENT_SCOPE)
+    else()
+        set(${var} OFF PARENT_SCOPE)
+    endif()
+endfunction()
 
 set(VELMORIN_HEADERS_STD
     <algorithm> <array> <chrono> <cstddef> <cstdint> <functional> <map> <memory> <optional> <set> <stdexcept>
@@ -27,10 +46,17 @@ set(VELMORIN_HEADERS_QT_WIDGETS <QApplication> <QHBoxLayout> <QLabel> <QPainter>
     <QWidget>)
 set(VELMORIN_HEADERS_QT_TEST <QSignalSpy> <QTest>)
 
-# velmorin_precompile_headers(TARGET HEADERS...) — TARGET compiles HEADERS once, ahead of each of its files.
+# velmorin_precompile_headers(TARGET [AS_MODULE module] HEADERS...) — TARGET compiles HEADERS once, ahead of
+# each of its files, if its module (or the one AS_MODULE names) precompiles.
 function(velmorin_precompile_headers target)
-    if(VELMORIN_PRECOMPILE_HEADERS AND TARGET ${target})
-        target_precompile_headers(${target} PRIVATE ${ARGN})
+    cmake_parse_arguments(ARG "" "AS_MODULE" "" ${ARGN})
+    if(ARG_AS_MODULE)
+        velmorin_precompiles(precompiles MODULE ${ARG_AS_MODULE})
+    else()
+        velmorin_precompiles(precompiles)
+    endif()
+    if(precompiles AND TARGET ${target})
+        target_precompile_headers(${target} PRIVATE ${ARG_UNPARSED_ARGUMENTS})
     endif()
 endfunction()
 
@@ -39,7 +65,8 @@ endfunction()
 # (velmorin_test(... HEADERS_FROM NAME)).
 function(velmorin_shared_headers name)
     cmake_parse_arguments(ARG "" "" "LIBS;HEADERS" ${ARGN})
-    if(NOT VELMORIN_PRECOMPILE_HEADERS OR NOT VELMORIN_BUILD_TESTS)
+    velmorin_precompiles(precompiles)
+    if(NOT precompiles OR NOT VELMORIN_BUILD_TESTS)
         return()
     endif()
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
