@@ -18,9 +18,6 @@
 namespace velmorin {
 namespace {
 
-// The panes still to come show nothing.
-QWidget* emptyPane(AdminPaneContext&) { return new QWidget; }
-
 QWidget* inboxPane(AdminPaneContext& context) {
     const ChatClient& session = context.models.session;
     return new AdminInboxPane({.operators = context.models.operators,

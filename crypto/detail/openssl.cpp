@@ -1,8 +1,17 @@
 #include "crypto/detail/openssl.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 
 namespace velmorin::crypto::detail {
+namespace {
+
+// OpenSSL loads its configuration at its first use, on whichever thread that is, and keeps what the
+// loading left in that thread's state until the thread ends. Loading it as the program starts keeps that
+// on the main thread instead of on a pool thread that hashes a package.
+[[maybe_unused]] const bool configured = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
+
+} // namespace
 
 void fail(CryptoErrorKind kind) {
     ERR_clear_error();

@@ -406,9 +406,16 @@ TEST_F(PropsSheetTest, AnUploadGoesOnAfterTheSheetCloses) {
 
 TEST_F(PropsSheetTest, TheToolbarOpensTheSheetOverTheRoom) {
     WindowRegistry windows(*ada, *ada.defaults);
-    RoomWindow::Models models = SessionModels::roomWindow(*ada);
-    models.clock = SceneView::Clock{.timers = ada.timers, .now = [] { return std::chrono::system_clock::now(); }};
-    RoomWindow window(models, *ada.defaults, windows, "den");
+    RoomWindow window(RoomWindow::Models{.rooms = ada->rooms(),
+                                         .buddyList = ada->buddyList(),
+                                         .account = ada->account(),
+                                         .operators = ada->operators(),
+                                         .uploads = ada->uploads(),
+                                         .session = *ada,
+                                         .clock = SceneView::Clock{.timers = ada.timers,
+                                                                   .now = [] { return std::chrono::system_clock::now(); }},
+                                         .server = SessionModels::server(*ada)},
+                      *ada.defaults, windows, "den");
     window.show();
     window.toolbar().propsButton().click();
     auto* sheet = qobject_cast<PropsSheet*>(window.sheet());
