@@ -5,6 +5,7 @@
 #include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_result.hpp"
 #include "app/admin/admin_runner.hpp"
+#include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/secret_clipboard.hpp"
@@ -556,7 +557,9 @@ void AdminServerPane::confirmAnnouncement() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setText(QStringLiteral("Announce to everyone online?"));
-    dialog->setInformativeText(qs(announcement_));
+    // The informative text is read as rich text whatever the box's format: the operator's words are
+    // shown as typed.
+    dialog->setInformativeText(AdminTables::shownAsTyped(announcement_));
     dialog->setTextFormat(Qt::PlainText);
     QPushButton* announce = dialog->addButton(QStringLiteral("Announce"), QMessageBox::AcceptRole);
     announce->setObjectName("confirmAnnounce");

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTextDocument>
 
 namespace velmorin {
 namespace {
@@ -109,19 +110,23 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
 
     // The announcement: confirmed, sent, and emptied after the server took it; a refused one stays.
     settle();
-    visibleChild<QPlainTextEdit>(pane, "announcement")->setPlainText(QStringLiteral("Restarting at 9"));
+    visibleChild<QPlainTextEdit>(pane, "announcement")->setPlainText(QStringLiteral("Restarting at <b>9</b>"));
     server.admin().answerNext<client::AdminActionMessage>("announce", server::Error{.message = "Not now."});
     for (const bool accepted : {false, true}) {
         settle();
         visibleChild<QPushButton>(pane, "announce")->click();
         auto* confirmation = pane.findChild<QMessageBox*>("announceConfirmation");
         ASSERT_NE(confirmation, nullptr);
+        // The operator's words are shown as typed, markup and all.
+        QTextDocument shown;
+        shown.setHtml(confirmation->informativeText());
+        EXPECT_EQ(shown.toPlainText(), QStringLiteral("Restarting at <b>9</b>"));
         confirmation->findChild<QPushButton*>("confirmAnnounce")->click();
         ASSERT_TRUE(testing::eventually([&] { return !pane.runner().busy() && (pane.runner().error() || pane.runner().message()); }));
         ASSERT_TRUE(testing::eventually([&] { return pane.announcement().empty() == accepted; }));
         settle();
     }
-    EXPECT_EQ(actions().back(), (AdminAction{.kind = "announce", .text = "Restarting at 9"}));
+    EXPECT_EQ(actions().back(), (AdminAction{.kind = "announce", .text = "Restarting at <b>9</b>"}));
 }
 
 TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
