@@ -7,6 +7,7 @@
 #include "clientkit/text/styled_text.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCache>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -50,22 +51,39 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
 }
 
-// A soft shadow of what `draw` paints, in one colour, blurred over `radius` points.
-void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius,
+// A soft shadow of what `draw` paints in `area`, in one colour, blurred over `radius` points. The blur is
+// kept by `key`, which names what `draw` shows: the scene redraws every second, its avatars seldom change.
+void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius, const QString& key,
                  const std::function<void(QPainter&)>& draw) {
+    static QCache<QString, QImage> made(256);
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
-    const QRect pixels = area.adjusted(-2 * radius, -2 * radius, 2 * radius, 2 * radius).toAlignedRect();
-    QImage shape(pixels.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(ratio);
-    shape.fill(Qt::transparent);
-    {
-        QPainter inner(&shape);
-        inner.translate(-pixels.topLeft());
-        draw(inner);
-        inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        inner.fillRect(QRectF(pixels), color);
+    const double margin = 2 * radius;
+    const QString id = QStringLiteral("%1|%2|%3|%4|%5x%6")
+                           .arg(key, color.name(QColor::HexArgb))
+                           .arg(radius)
+                           .arg(ratio)
+                           .arg(area.width())
+                           .arg(area.height());
+    const QImage* shadow = made.object(id);
+    if (shadow == nullptr) {
+        const QSizeF size = area.size() + QSizeF(2 * margin, 2 * margin);
+        QImage shape((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        shape.setDevicePixelRatio(ratio);
+        shape.fill(Qt::transparent);
+        {
+            QPainter inner(&shape);
+            inner.setRenderHint(QPainter::Antialiasing);
+            inner.translate(QPointF(margin, margin) - area.topLeft());
+            draw(inner);
+            inner.resetTransform();
+            inner.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            inner.fillRect(QRectF(QPointF(0, 0), size), color);
+        }
+        auto* blurred = new QImage(ImageBlur::blurred(shape, radius));
+        made.insert(id, blurred);
+        shadow = blurred;
     }
-    painter.drawImage(QPointF(pixels.topLeft()), ImageBlur::blurred(shape, radius));
+    painter.drawImage(area.topLeft() - QPointF(margin, margin), *shadow);
 }
 
 } // namespace
@@ -205,7 +223,10 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
         }
     };
     const QRectF shadowed = covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
-    paintShadow(painter, shadowed, shadow, radius, drawBlock);
+    // Named by what the block shows: the avatar, or the covering prop with the picture it has now.
+    const QString shown = covering ? QStringLiteral("prop:%1:%2").arg(text(covering->emoji)).arg(pictures.picture(*covering).cacheKey())
+                                   : QStringLiteral("emoji:") + emoji;
+    paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
     drawBlock(painter);
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
     paintCapsule(painter, placed.label, text(occupant.name), systemFont(10, QFont::Bold), withOpacity(Qt::black, 0.55));
