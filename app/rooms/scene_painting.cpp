@@ -51,6 +51,32 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
 }
 
+// An emoji centred in `box`, in black where the font has no colour for it. Qt's raster engine caches no
+// glyph over 64 pixels, so a large colour emoji is decoded from the font's PNG at every draw; the scene
+// draws the same few every second, so each is kept as a picture at the painter's scale.
+void drawEmoji(QPainter& painter, const QRectF& box, const QString& emoji, const QFont& font) {
+    static QCache<QString, QImage> made(512);
+    const double scale = std::max(painter.deviceTransform().m11(), 0.01);
+    const QString id = QStringLiteral("%1|%2|%3|%4x%5").arg(emoji).arg(font.pixelSize()).arg(scale).arg(box.width()).arg(box.height());
+    const QImage* picture = made.object(id);
+    if (picture == nullptr) {
+        const QSize pixels(static_cast<int>(std::ceil(box.width() * scale)), static_cast<int>(std::ceil(box.height() * scale)));
+        auto* drawn = new QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        drawn->setDevicePixelRatio(scale);
+        drawn->fill(Qt::transparent);
+        {
+            QPainter inner(drawn);
+            inner.setRenderHint(QPainter::Antialiasing);
+            inner.setFont(font);
+            inner.setPen(Qt::black);
+            inner.drawText(QRectF(QPointF(0, 0), box.size()), Qt::AlignCenter | Qt::TextSingleLine, emoji);
+        }
+        made.insert(id, drawn);
+        picture = drawn;
+    }
+    painter.drawImage(box.topLeft(), *picture);
+}
+
 // A soft shadow of what `draw` paints in `area`, in one colour, blurred over `radius` points. The blur is
 // kept by `key`, which names what `draw` shows: the scene redraws every second, its avatars seldom change.
 void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, double radius, const QString& key,
@@ -168,13 +194,9 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
     const QString emoji = text(prop.emoji);
     const QFontMetricsF metrics(font);
     const QSizeF natural(metrics.horizontalAdvance(emoji), metrics.height());
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(),
-                            natural.height()),
-                     Qt::AlignCenter | Qt::TextSingleLine, emoji);
-    painter.restore();
+    drawEmoji(painter,
+              QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height()),
+              emoji, font);
 }
 
 } // namespace PropImage
@@ -217,9 +239,7 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
         if (covering) {
             PropImage::paint(onto, *covering, SceneGeometry::coverSide, placed.block.center(), pictures);
         } else {
-            onto.setFont(emojiFont);
-            onto.setPen(Qt::black);
-            onto.drawText(placed.block, Qt::AlignCenter | Qt::TextSingleLine, emoji);
+            drawEmoji(onto, placed.block, emoji, emojiFont);
         }
     };
     const QRectF shadowed = covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
