@@ -5,6 +5,7 @@
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -35,27 +36,6 @@ QColor statusColor(const std::string& word) {
         return QColor(0xff, 0xd6, 0x0a);
     }
     return QColor(0x98, 0x98, 0x9d);
-}
-
-// An emoji drawn once per text, size and density; colour emoji fonts scale a large bitmap on every draw.
-QPixmap emojiPixmap(const QString& text, int pixelSize, const QFont& base, qreal ratio) {
-    const QString key = QStringLiteral("buddyRowEmoji:%1:%2:%3").arg(text).arg(pixelSize).arg(ratio);
-    QPixmap pixmap;
-    if (QPixmapCache::find(key, &pixmap)) {
-        return pixmap;
-    }
-    const int side = pixelSize + 6;
-    pixmap = QPixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, side, side), Qt::AlignCenter, text);
-    painter.end();
-    QPixmapCache::insert(key, pixmap);
-    return pixmap;
 }
 
 QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
@@ -188,8 +168,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         icons_->paint(painter, QRectF(rect.left() + leading - 2, rect.top(), 22, rect.height()),
                       Avatar{presence->avatar, presence->icon, 22, emojiFont});
     } else if (!look.avatarText.empty()) {
-        const QPixmap emoji = emojiPixmap(QString::fromStdString(look.avatarText), 15, option.font,
-                                          painter.device()->devicePixelRatioF());
+        QFont emojiFont = option.font;
+        emojiFont.setPixelSize(15);
+        const QPixmap emoji = EmojiPicture::of(QString::fromStdString(look.avatarText), emojiFont, QSizeF(21, 21),
+                                               painter.device()->devicePixelRatioF());
         const QSize size = emoji.deviceIndependentSize().toSize();
         painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
     }

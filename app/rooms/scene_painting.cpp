@@ -1,6 +1,7 @@
 #include "app/rooms/scene_painting.hpp"
 
 #include "app/im/base_font.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/image_blur.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "clientkit/text/emote.hpp"
@@ -51,30 +52,10 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
 }
 
-// An emoji centred in `box`, in black where the font has no colour for it. Qt's raster engine caches no
-// glyph over 64 pixels, so a large colour emoji is decoded from the font's PNG at every draw; the scene
-// draws the same few every second, so each is kept as a picture at the painter's scale.
+// An emoji centred in `box`, kept as a picture at the painter's scale: the scene draws the same few
+// every second.
 void drawEmoji(QPainter& painter, const QRectF& box, const QString& emoji, const QFont& font) {
-    static QCache<QString, QImage> made(512);
-    const double scale = std::max(painter.deviceTransform().m11(), 0.01);
-    const QString id = QStringLiteral("%1|%2|%3|%4x%5").arg(emoji).arg(font.pixelSize()).arg(scale).arg(box.width()).arg(box.height());
-    const QImage* picture = made.object(id);
-    if (picture == nullptr) {
-        const QSize pixels(static_cast<int>(std::ceil(box.width() * scale)), static_cast<int>(std::ceil(box.height() * scale)));
-        auto* drawn = new QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        drawn->setDevicePixelRatio(scale);
-        drawn->fill(Qt::transparent);
-        {
-            QPainter inner(drawn);
-            inner.setRenderHint(QPainter::Antialiasing);
-            inner.setFont(font);
-            inner.setPen(Qt::black);
-            inner.drawText(QRectF(QPointF(0, 0), box.size()), Qt::AlignCenter | Qt::TextSingleLine, emoji);
-        }
-        made.insert(id, drawn);
-        picture = drawn;
-    }
-    painter.drawImage(box.topLeft(), *picture);
+    painter.drawPixmap(box.topLeft(), EmojiPicture::of(emoji, font, box.size(), std::max(painter.deviceTransform().m11(), 0.01)));
 }
 
 // A soft shadow of what `draw` paints in `area`, in one colour, blurred over `radius` points. The blur is

@@ -14,6 +14,7 @@
 #include <QDateTime>
 
 #include <chrono>
+#include <functional>
 
 namespace velmorin {
 namespace {

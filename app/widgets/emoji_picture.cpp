@@ -1,0 +1,38 @@
+#include "app/widgets/emoji_picture.hpp"
+
+#include <QFont>
+#include <QPainter>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorin::EmojiPicture {
+
+QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
+    const QString key = QStringLiteral("emoji:%1:%2:%3:%4:%5x%6")
+                            .arg(emoji, font.family())
+                            .arg(font.pixelSize())
+                            .arg(ratio)
+                            .arg(box.width())
+                            .arg(box.height());
+    QPixmap picture;
+    if (QPixmapCache::find(key, &picture)) {
+        return picture;
+    }
+    const QSize pixels(std::max(1, static_cast<int>(std::ceil(box.width() * ratio))),
+                       std::max(1, static_cast<int>(std::ceil(box.height() * ratio))));
+    picture = QPixmap(pixels);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, emoji);
+    painter.end();
+    QPixmapCache::insert(key, picture);
+    return picture;
+}
+
+} // namespace velmorin::EmojiPicture
