@@ -79,7 +79,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
         {"newGroupChat", 30, sheets_->asked("newGroupChat"),
          [this](QWidget* host, const std::string&) {
              return new NewGroupChatSheet(
-                 client_.groupChats(), client_.buddyList(),
+                 models_.groupChats, models_.buddyList,
                  {.openChat = [&windows = windows_](const std::string& id) { windows.open("groupchat", id); },
                   .setLastError = [&client = client_](const std::string& text) { client.setLastError(text); }},
                  host);
@@ -92,7 +92,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          },
          // Only an answer closes it; the invite it answers is the first.
          [this](QWidget* host, const std::string&) -> QDialog* {
-             return new ChallengeSheet(client_.apps(), client_.apps().challengeInvites().front(),
+             return new ChallengeSheet(models_.apps, models_.apps.challengeInvites().front(),
                                        [] { return std::chrono::system_clock::now(); }, host);
          }},
         {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
@@ -102,7 +102,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }},
         {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
          [this, &account](QWidget* host, const std::string&) {
-             return new InterestsSheet(client_.buddyList(), account, client_.operators(),
+             return new InterestsSheet(models_.buddyList, account, models_.operators,
                                        account.firstSignOnInterests().value_or(Interests{}), host);
          },
          [this, &account](const std::string&) {
@@ -114,12 +114,12 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](const std::string&) { addPrefill_.clear(); }},
         {"gallery", 80, [this] { return client_.pendingGalleryShare(); },
          [this](QWidget* host, const std::string& share) {
-             return new GallerySheet(LockerSync::shared(), client_.operators(), share, host);
+             return new GallerySheet(LockerSync::shared(), models_.operators, share, host);
          },
          [this](const std::string&) { client_.setPendingGalleryShare(std::nullopt); }},
         {"report", 90, [this] { return when(reporting_.has_value(), reporting_ ? reporting_->name : std::string()); },
          [this](QWidget* host, const std::string&) {
-             return new ReportSheet(client_.buddyList(), client_.operators(), *reporting_, host);
+             return new ReportSheet(models_.buddyList, models_.operators, *reporting_, host);
          },
          [this](const std::string&) { reporting_.reset(); }},
         {"addNetworkBuddy", 100, [this] { return when(addingNetworkBuddy_ != nullptr); },
@@ -148,7 +148,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](QWidget* host, const std::string&) {
              auto* dialog = prompt(QStringLiteral("newGroupPrompt"), QStringLiteral("New Group"),
                                    QStringLiteral("Group name"), QStringLiteral("Add"),
-                                   QString::fromStdString(newGroupName_), host);
+                                   QString(), host);
              connect(dialog, &QInputDialog::textValueSelected, this,
                      [this](const QString& text) { models_.buddyList.addGroup(text.toStdString()); });
              return dialog;
@@ -166,7 +166,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](const std::string&) { renaming_.reset(); }},
         {"visibleTo", 150, sheets_->asked("visibleTo"),
          [this, &account](QWidget* host, const std::string&) {
-             return new VisibleToSheet(account, client_.buddyList(), client_.operators(), host);
+             return new VisibleToSheet(account, models_.buddyList, models_.operators, host);
          }},
         {"devices", 160, sheets_->asked("devices"),
          [&account](QWidget* host, const std::string&) { return new DevicesSheet(account, host); }},

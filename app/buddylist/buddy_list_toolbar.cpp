@@ -17,7 +17,7 @@ namespace {
 
 constexpr int symbolSize = 16;
 
-QToolButton* makeButton(const ToolbarItem& item, QWidget* owner) {
+QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCommand& perform) {
     auto* button = new QToolButton;
     button->setObjectName(QString::fromStdString(item.objectName));
     button->setAutoRaise(true);
@@ -36,8 +36,8 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner) {
         button->setIcon(Symbols::icon(item.symbol, ink));
         button->setIconSize(QSize(symbolSize, symbolSize));
     }
-    if (item.run) {
-        QObject::connect(button, &QToolButton::clicked, owner, [run = item.run] { run(); });
+    if (item.command) {
+        QObject::connect(button, &QToolButton::clicked, owner, [perform, command = *item.command] { perform(command); });
     }
     return button;
 }
@@ -59,8 +59,8 @@ void addBadge(QToolButton* button, const std::string& text) {
 
 } // namespace
 
-BuddyListToolbar::BuddyListToolbar(BuddyListActions& actions, QWidget* parent)
-    : QWidget(parent), actions_(actions), variants_(new QStackedLayout(this)) {
+BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
+    : QWidget(parent), perform_(std::move(perform)), variants_(new QStackedLayout(this)) {
     setObjectName("toolbar");
     variants_->setContentsMargins(8, 8, 8, 8);
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
@@ -78,7 +78,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
-    for (const ToolbarItem& item : ToolbarRules::items(facts, appsAsMenu, actions_)) {
+    for (const ToolbarItem& item : ToolbarRules::items(facts, appsAsMenu)) {
         switch (item.kind) {
         case ToolbarItem::Kind::space:
             layout->addStretch(1);
@@ -101,10 +101,10 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
         case ToolbarItem::Kind::signOff:
             break;
         }
-        QToolButton* button = makeButton(item, row);
+        QToolButton* button = makeButton(item, row, perform_);
         if (!item.menu.empty()) {
             auto* menu = new QMenu(button);
-            fill(*menu, item.menu);
+            fill(*menu, item.menu, perform_);
             button->setMenu(menu);
             // A plain click adds a buddy; pressing and holding opens the menu.
             button->setPopupMode(item.kind == ToolbarItem::Kind::addControl ? QToolButton::DelayedPopup

@@ -19,7 +19,8 @@ class BuddyListToolbar : public QWidget {
     Q_OBJECT
 
 public:
-    BuddyListToolbar(BuddyListActions& actions, QWidget* parent = nullptr);
+    // What a control or its menu asks for goes to `perform`.
+    BuddyListToolbar(PerformCommand perform, QWidget* parent = nullptr);
 
     void show(const ToolbarFacts& facts);
     void followTour(const std::optional<std::string>& target);
@@ -34,7 +35,7 @@ private:
     QWidget* makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing);
     void choose();
 
-    BuddyListActions& actions_;
+    PerformCommand perform_;
     QStackedLayout* variants_;
     // A highlight goes with its control.
     std::vector<QPointer<TourHighlight>> highlights_;

@@ -36,7 +36,6 @@
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/operators.hpp"
-#include "clientkit/session/models/conversations.hpp"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -73,9 +72,10 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
                                  WindowRegistry& windows, QWidget* parent)
     : QWidget(parent), models_(models), client_(session), networks_(networks), defaults_(defaults), windows_(windows),
       source_(new BuddyListSource(models.buddyList, networks, this)), model_(new BuddyListModel(this)),
-      header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session)}, *this, [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
+      header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session)}, performer(),
+                           [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
       errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
-      stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(*this)) {
+      stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())) {
     setObjectName("buddyList");
     sheets_ = new SheetTable(*this);
     sheets_->add(sheetRows());
@@ -110,18 +110,18 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     column->addWidget(errorStrip_);
     column->addLayout(deviceBannerSlot_);
     column->addLayout(alertsSlot_);
-    auto* nudge = new RecoveryNudge(client_.account());
+    auto* nudge = new RecoveryNudge(models_.account);
     column->addWidget(nudge);
-    nudge->setVisible(client_.account().recoveryNeeded());
-    connect(&client_.account(), &Account::recoveryNeededChanged, nudge,
-            [this, nudge] { nudge->setVisible(client_.account().recoveryNeeded()); });
+    nudge->setVisible(models_.account.recoveryNeeded());
+    connect(&models_.account, &Account::recoveryNeededChanged, nudge,
+            [this, nudge] { nudge->setVisible(models_.account.recoveryNeeded()); });
 
     buildList();
     // The group chats stand above the buddies, on servers that hold them.
     auto* groupChats = new GroupChatsSection(
-        client_.groupChats(), client_.buddyList(), defaults_,
+        models_.groupChats, models_.buddyList, defaults_,
         {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
-         .showNewChat = [this] { showNewGroupChat(); },
+         .showNewChat = [this] { perform(Command::ShowSheet{Command::Sheet::newGroupChat}); },
          .supported = [this] { return client_.serverSupports(Capability::groupChats); }},
         this);
     column->addWidget(groupChats);
@@ -219,9 +219,9 @@ void BuddyListWindow::buildList() {
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
     connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
         if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
-            openWindow("im", unicode::lowercased(row->presence()->name));
+            windows_.open("im", unicode::lowercased(row->presence()->name));
         } else if (row != nullptr && row->outside() != nullptr) {
-            openWindow("aim", NetworkRowMenu::target(*row->outside()));
+            windows_.open("aim", NetworkRowMenu::target(*row->outside()));
         }
     });
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -231,7 +231,7 @@ void BuddyListWindow::buildList() {
         }
         auto* menu = new QMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        fill(*menu, items);
+        fill(*menu, items, performer());
         menu->popup(tree_->viewport()->mapToGlobal(at));
     });
     // Hover follows the pointer through the rows' redraws.
@@ -281,7 +281,7 @@ void BuddyListWindow::placeNetworkBlocks() {
         auto* view = qobject_cast<NetworkBlockView*>(tree_->indexWidget(index));
         if (view == nullptr || !view->show(*section->block)) {
             view = new NetworkBlockView(networks_, *section->block, [this](NetworkConnection& connection) {
-                addNetworkBuddy(connection, std::nullopt);
+                perform(Command::AddNetworkBuddy{&connection, std::nullopt});
             });
             tree_->setIndexWidget(index, view);
         }
@@ -364,17 +364,17 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
         .isVisibleTo = [this](const std::string& name) { return models_.account.isVisibleTo(name); },
         .supportsInvisible = client_.serverSupports(Capability::invisible),
         .challengeMenu = [this](const std::string& name) {
-            Apps& apps = client_.apps();
+            Apps& apps = models_.apps;
             return ChallengeMenu::submenu(
                 ChallengeRules::menu(apps.challengeGamesOffered(), client_.serverSupports(Capability::challenges)),
                 [&apps, name](const AppInfo& app, const AppGame& game, bool rated) { apps.challenge(name, app, game, rated); });
         },
     };
     if (const ListSection* section = model_->section(index)) {
-        return section->group ? BuddyMenus::mergedGroupMenu(*section->group, facts, *this) : std::vector<MenuItem>{};
+        return section->group ? BuddyMenus::mergedGroupMenu(*section->group, facts) : std::vector<MenuItem>{};
     }
     if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
-        return BuddyMenus::buddyMenu(*row->presence(), facts, *this);
+        return BuddyMenus::buddyMenu(*row->presence(), facts);
     }
     if (const ListRow* row = model_->row(index); row != nullptr && row->outside() != nullptr) {
         std::vector<std::string> groups;
@@ -384,7 +384,9 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
             }
         }
         return NetworkRowMenu::items(*row->outside(), groups,
-                                     [this](const std::string& kind, const std::string& target) { openWindow(kind, target); });
+                                     [this](const std::string& kind, const std::string& target) {
+                                         perform(Command::OpenWindow{kind, target});
+                                     });
     }
     return {};
 }
@@ -526,111 +528,6 @@ void BuddyListWindow::renameConfirmed(const std::string& old, const std::string&
         models_.buddyList.renameGroup(old, to);
     }
     networks_.renameGroup(old, to);
-}
-
-// The actions of menus, toolbar and header.
-
-void BuddyListWindow::openWindow(const std::string& kind, const std::optional<std::string>& value) {
-    windows_.open(kind, value);
-}
-
-void BuddyListWindow::openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) {
-    models_.apps.openApp(app, url);
-}
-
-void BuddyListWindow::moveBuddy(const std::string& name, const std::string& group) {
-    models_.buddyList.moveBuddy(name, group);
-}
-
-void BuddyListWindow::setVisibleTo(const std::string& name, bool visible) {
-    models_.account.setVisibleTo(name, visible);
-}
-
-void BuddyListWindow::block(const std::string& name) {
-    models_.buddyList.block(name);
-}
-
-void BuddyListWindow::unblock(const std::string& name) {
-    models_.buddyList.unblock(name);
-}
-
-void BuddyListWindow::report(const std::string& name) {
-    reporting_ = ReportTarget{name, models_.conversations.evidence(name, Conversations::evidenceLines),
-                              "your conversation", std::nullopt};
-    updateSheets();
-}
-
-void BuddyListWindow::removeBuddy(const std::string& name) {
-    models_.buddyList.removeBuddy(name);
-}
-
-void BuddyListWindow::startRename(const std::string& group) {
-    renameTo_ = group;
-    renaming_ = group;
-    updateSheets();
-}
-
-void BuddyListWindow::moveGroup(const std::string& group, int64_t by) {
-    models_.buddyList.moveGroup(group, by);
-}
-
-void BuddyListWindow::startNewGroup() {
-    newGroupName_.clear();
-    sheets_->ask("newGroup");
-}
-
-void BuddyListWindow::removeGroup(const std::string& group) {
-    models_.buddyList.removeGroup(group);
-}
-
-void BuddyListWindow::showAddBuddy() {
-    sheets_->ask("addBuddy");
-}
-
-void BuddyListWindow::showNewGroupChat() {
-    sheets_->ask("newGroupChat");
-}
-
-void BuddyListWindow::showInvites() {
-    sheets_->ask("invites");
-}
-
-void BuddyListWindow::addNetworkBuddy(NetworkConnection& connection, const std::optional<std::string>& group) {
-    addingNetworkGroup_ = group;
-    addingNetworkBuddy_ = &connection;
-    updateSheets();
-}
-
-void BuddyListWindow::signOff() {
-    client_.signOff();
-}
-
-void BuddyListWindow::setAway(const std::optional<std::string>& message) {
-    models_.account.setAway(message);
-}
-
-void BuddyListWindow::showAway() {
-    sheets_->ask("away");
-}
-
-void BuddyListWindow::setInvisible(bool invisible) {
-    models_.account.requestInvisible(invisible);
-}
-
-void BuddyListWindow::showVisibleTo() {
-    sheets_->ask("visibleTo");
-}
-
-void BuddyListWindow::showCustomStatus() {
-    sheets_->ask("customStatus");
-}
-
-void BuddyListWindow::setCustomStatus(const std::optional<CustomStatus>& status) {
-    models_.account.setCustomStatus(status);
-}
-
-void BuddyListWindow::showDevices() {
-    sheets_->ask("devices");
 }
 
 } // namespace velmorin

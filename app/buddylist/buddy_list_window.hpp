@@ -2,7 +2,6 @@
 // The main window's content while signed on: the member's header, the session's notices, the
 // sectioned buddy list, the statistics line, the tour card and the toolbar. Its sheets and prompts are
 // rows of a sheet table (buddy_list_sheets.cpp), shown one at a time.
-#include "app/buddylist/buddy_list_actions.hpp"
 #include "app/buddylist/menu_item.hpp"
 #include "clientkit/reports/report_target.hpp"
 
@@ -29,6 +28,7 @@ class BuddyListSource;
 class BuddyListToolbar;
 class ChatClient;
 class Conversations;
+class GroupChats;
 class MyHeader;
 class NewDeviceBanner;
 class Operators;
@@ -42,7 +42,7 @@ struct MyStatusFacts;
 struct SheetRow;
 struct ToolbarFacts;
 
-class BuddyListWindow : public QWidget, public BuddyListActions {
+class BuddyListWindow : public QWidget {
     Q_OBJECT
 
 public:
@@ -58,10 +58,12 @@ public:
         Operators& operators;
         Conversations& conversations;
         Uploads& uploads;
+        GroupChats& groupChats;
     };
 
-    // `session` gives what is the session's own: the connection and its banners, the server's
-    // capabilities and statistics, the tour, and the adds and shares waiting for this window.
+    // `session` gives what is the session's own: the connection and its banners, sign-off, the last
+    // error, the server's capabilities and statistics, the tour, and the adds and shares waiting for
+    // this window.
     BuddyListWindow(Models models, ChatClient& session, Networks& networks, UserDefaults& defaults,
                     WindowRegistry& windows, QWidget* parent = nullptr);
     ~BuddyListWindow() override;
@@ -75,31 +77,8 @@ public:
     std::vector<MenuItem> menuAt(const QModelIndex& index);
     const std::optional<ReportTarget>& reporting() const { return reporting_; }
 
-    // BuddyListActions.
-    void openWindow(const std::string& kind, const std::optional<std::string>& value) override;
-    void openApp(const std::optional<std::string>& app, const std::optional<std::string>& url) override;
-    void moveBuddy(const std::string& name, const std::string& group) override;
-    void setVisibleTo(const std::string& name, bool visible) override;
-    void block(const std::string& name) override;
-    void unblock(const std::string& name) override;
-    void report(const std::string& name) override;
-    void removeBuddy(const std::string& name) override;
-    void startRename(const std::string& group) override;
-    void moveGroup(const std::string& group, int64_t by) override;
-    void startNewGroup() override;
-    void removeGroup(const std::string& group) override;
-    void showAddBuddy() override;
-    void showNewGroupChat() override;
-    void showInvites() override;
-    void addNetworkBuddy(NetworkConnection& connection, const std::optional<std::string>& group) override;
-    void signOff() override;
-    void setAway(const std::optional<std::string>& message) override;
-    void showAway() override;
-    void setInvisible(bool invisible) override;
-    void showVisibleTo() override;
-    void showCustomStatus() override;
-    void setCustomStatus(const std::optional<CustomStatus>& status) override;
-    void showDevices() override;
+    // Carries out what a menu, the toolbar or the header asks for (buddy_list_perform.cpp).
+    void perform(const BuddyListCommand& command);
 
 private:
     void buildList();
@@ -126,6 +105,7 @@ private:
     void updateSheets();
     std::vector<SheetRow> sheetRows();
     void renameConfirmed(const std::string& old, const std::string& to);
+    PerformCommand performer();
     std::string awayMessage() const;
     MyStatusFacts statusFacts() const;
     ToolbarFacts toolbarFacts() const;
@@ -154,7 +134,6 @@ private:
     // What the sheets show.
     SheetTable* sheets_ = nullptr;
     std::string addPrefill_;
-    std::string newGroupName_;
     std::optional<std::string> renaming_;
     std::string renameTo_;
     std::optional<ReportTarget> reporting_;

@@ -8,7 +8,7 @@
 namespace velmorin::BuddyMenus {
 namespace {
 
-std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& facts, BuddyListActions& actions) {
+std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& facts) {
     // The current group is found ignoring case, but disabled by its exact name.
     const BuddyGroup* current = nullptr;
     for (const BuddyGroup& group : facts.groups) {
@@ -21,23 +21,22 @@ std::vector<MenuItem> moveToItems(const std::string& name, const MenuFacts& fact
     std::vector<MenuItem> items;
     for (const BuddyGroup& group : facts.groups) {
         const bool isCurrent = current != nullptr && current->name == group.name;
-        items.push_back(MenuItem::button(
-            group.name, [&actions, name, to = group.name] { actions.moveBuddy(name, to); }, !isCurrent));
+        items.push_back(MenuItem::button(group.name, Command::MoveBuddy{name, group.name}, !isCurrent));
     }
     return items;
 }
 
 } // namespace
 
-std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts, BuddyListActions& actions) {
+std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts) {
     const std::string name = buddy.name;
     const std::string key = unicode::lowercased(name);
     const bool offline = buddy.status == Status::offline;
     const bool pending = buddy.pending == true;
     const bool host = facts.isHost(name);
     std::vector<MenuItem> items;
-    items.push_back(MenuItem::button("Send Instant Message", [&actions, key] { actions.openWindow("im", key); }));
-    items.push_back(MenuItem::button("Get Info", [&actions, key] { actions.openWindow("profile", key); }));
+    items.push_back(MenuItem::button("Send Instant Message", Command::OpenWindow{"im", key}));
+    items.push_back(MenuItem::button("Get Info", Command::OpenWindow{"profile", key}));
     if (!offline && !pending && !host && facts.challengeMenu) {
         if (std::optional<MenuItem> challenge = facts.challengeMenu(name)) {
             items.push_back(std::move(*challenge));
@@ -46,40 +45,41 @@ std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts, B
     if (buddy.activity && buddy.activity->url && !offline) {
         const Activity& activity = *buddy.activity;
         items.push_back(MenuItem::button(std::string(activity.actionTitle()) + " " + activity.title,
-                                         [&actions, app = activity.app, url = activity.url] { actions.openApp(app, url); }));
+                                         Command::OpenApp{activity.app, activity.url}));
     }
     if (!facts.groups.empty()) {
-        items.push_back({.kind = MenuItem::Kind::submenu, .title = "Move to", .items = moveToItems(name, facts, actions)});
+        items.push_back({.kind = MenuItem::Kind::submenu, .title = "Move to", .items = moveToItems(name, facts)});
     }
     if (facts.supportsInvisible && !pending && !host) {
+        const bool visible = facts.isVisibleTo(name);
         items.push_back({.kind = MenuItem::Kind::toggle,
                          .title = "Visible When I Appear Offline",
-                         .checked = facts.isVisibleTo(name),
-                         .run = [&actions, name](bool visible) { actions.setVisibleTo(name, visible); }});
+                         .checked = visible,
+                         .command = Command::SetVisibleTo{name, !visible}});
     }
     items.push_back(MenuItem::divider());
     if (facts.isBlocked(name)) {
-        items.push_back(MenuItem::button("Unblock", [&actions, name] { actions.unblock(name); }));
+        items.push_back(MenuItem::button("Unblock", Command::Unblock{name}));
     } else {
-        items.push_back(MenuItem::button("Block", [&actions, name] { actions.block(name); }));
+        items.push_back(MenuItem::button("Block", Command::Block{name}));
     }
-    items.push_back(MenuItem::button("Report\u2026", [&actions, name] { actions.report(name); }));
-    MenuItem remove = MenuItem::button("Remove Buddy", [&actions, name] { actions.removeBuddy(name); });
+    items.push_back(MenuItem::button("Report\u2026", Command::Report{name}));
+    MenuItem remove = MenuItem::button("Remove Buddy", Command::RemoveBuddy{name});
     remove.destructive = true;
     items.push_back(std::move(remove));
     return items;
 }
 
-std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts, BuddyListActions& actions) {
+std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts) {
     const std::string name = group.name;
     const auto count = static_cast<int64_t>(facts.groups.size());
     std::vector<MenuItem> items;
-    items.push_back(MenuItem::button("Rename Group\u2026", [&actions, name] { actions.startRename(name); }));
-    items.push_back(MenuItem::button("Move Up", [&actions, name] { actions.moveGroup(name, -1); }, index != 0));
-    items.push_back(MenuItem::button("Move Down", [&actions, name] { actions.moveGroup(name, 1); }, index + 1 != count));
+    items.push_back(MenuItem::button("Rename Group\u2026", Command::RenameGroup{name}));
+    items.push_back(MenuItem::button("Move Up", Command::MoveGroup{name, -1}, index != 0));
+    items.push_back(MenuItem::button("Move Down", Command::MoveGroup{name, 1}, index + 1 != count));
     items.push_back(MenuItem::divider());
-    items.push_back(MenuItem::button("New Group\u2026", [&actions] { actions.startNewGroup(); }));
-    MenuItem remove = MenuItem::button("Delete Group", [&actions, name] { actions.removeGroup(name); },
+    items.push_back(MenuItem::button("New Group\u2026", Command::ShowSheet{Command::Sheet::newGroup}));
+    MenuItem remove = MenuItem::button("Delete Group", Command::RemoveGroup{name},
                                        group.members.empty() && count != 1);
     remove.destructive = true;
     items.push_back(std::move(remove));
@@ -94,12 +94,12 @@ std::string addOnNetworkTitle(const NetworkConnection& connection, bool withScre
     return title + "\u2026";
 }
 
-std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFacts& facts, BuddyListActions& actions) {
+std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFacts& facts) {
     std::vector<MenuItem> items;
     if (section.velmorin) {
-        items = groupMenu(section.velmorin->group, section.velmorin->index, facts, actions);
+        items = groupMenu(section.velmorin->group, section.velmorin->index, facts);
     } else if (!section.isVelmorin) {
-        items.push_back(MenuItem::button("Rename Group\u2026", [&actions, name = section.name] { actions.startRename(name); }));
+        items.push_back(MenuItem::button("Rename Group\u2026", Command::RenameGroup{section.name}));
     }
     if (facts.onlineNetworks.empty()) {
         return items;
@@ -110,7 +110,7 @@ std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFact
         const auto sharing = std::count_if(facts.onlineNetworks.begin(), facts.onlineNetworks.end(),
                                            [&](const NetworkConnection* other) { return other->account().serviceName() == service; });
         items.push_back(MenuItem::button(addOnNetworkTitle(*connection, sharing >= 2),
-                                         [&actions, connection, group = section.name] { actions.addNetworkBuddy(*connection, group); }));
+                                         Command::AddNetworkBuddy{connection, section.name}));
     }
     return items;
 }

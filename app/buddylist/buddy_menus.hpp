@@ -1,7 +1,6 @@
 #pragma once
 // The context menus of the buddy list: a service buddy's, a service group's and a section header's,
 // rebuilt from the session's state every time one opens.
-#include "app/buddylist/buddy_list_actions.hpp"
 #include "app/buddylist/menu_item.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 
@@ -25,9 +24,9 @@ struct MenuFacts {
 
 namespace BuddyMenus {
 
-std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts, BuddyListActions& actions);
-std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts, BuddyListActions& actions);
-std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFacts& facts, BuddyListActions& actions);
+std::vector<MenuItem> buddyMenu(const Presence& buddy, const MenuFacts& facts);
+std::vector<MenuItem> groupMenu(const BuddyGroup& group, int64_t index, const MenuFacts& facts);
+std::vector<MenuItem> mergedGroupMenu(const MergedGroup& section, const MenuFacts& facts);
 // "Add Buddy on DEDE…", with the screen name in parentheses when the service name is shared.
 std::string addOnNetworkTitle(const NetworkConnection& connection, bool withScreenName);
 

@@ -13,7 +13,7 @@ const MenuItem* MenuItem::find(const std::vector<MenuItem>& items, std::string_v
     return nullptr;
 }
 
-void fill(QMenu& menu, const std::vector<MenuItem>& items) {
+void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand& perform) {
     for (const MenuItem& item : items) {
         switch (item.kind) {
         case MenuItem::Kind::divider:
@@ -24,7 +24,7 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items) {
         case MenuItem::Kind::submenu: {
             QMenu* submenu = menu.addMenu(QString::fromStdString(item.title));
             submenu->setEnabled(item.enabled);
-            fill(*submenu, item.items);
+            fill(*submenu, item.items, perform);
             break;
         }
         case MenuItem::Kind::button:
@@ -39,11 +39,15 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items) {
             if (item.destructive) {
                 action->setProperty("destructive", true);
             }
-            QObject::connect(action, &QAction::triggered, &menu, [run = item.run](bool checked) {
-                if (run) {
-                    run(checked);
-                }
-            });
+            QObject::connect(action, &QAction::triggered, &menu,
+                             [run = item.run, command = item.command, perform](bool checked) {
+                                 if (run) {
+                                     run(checked);
+                                 }
+                                 if (command && perform) {
+                                     perform(*command);
+                                 }
+                             });
             break;
         }
         }

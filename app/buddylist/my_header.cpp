@@ -28,8 +28,8 @@ void addShadow(QWidget* widget) {
 
 } // namespace
 
-MyHeader::MyHeader(AvatarPicker::Models models, BuddyListActions& actions, FactsSource facts, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), actions_(actions), facts_(std::move(facts)), avatar_(new QToolButton),
+MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSource facts, QWidget* parent)
+    : QWidget(parent), models_(std::move(models)), perform_(std::move(perform)), facts_(std::move(facts)), avatar_(new QToolButton),
       name_(new QLabel), status_(new QToolButton) {
     setObjectName("myHeader");
     auto* row = new QHBoxLayout(this);
@@ -98,7 +98,7 @@ void MyHeader::showStatusMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName("statusMenuItems");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    fill(*menu, MyHeaderRules::statusMenu(facts_(), actions_));
+    fill(*menu, MyHeaderRules::statusMenu(facts_()), perform_);
     menu->popup(status_->mapToGlobal(QPoint(0, status_->height())));
 }
 

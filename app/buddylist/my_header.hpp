@@ -14,15 +14,15 @@ class QToolButton;
 namespace velmorin {
 
 class AvatarIcon;
-class BuddyListActions;
 
 class MyHeader : public QWidget {
     Q_OBJECT
 
 public:
     using FactsSource = std::function<MyStatusFacts()>;
-    // The avatar picker's models are the header's: the member's account, and what its picker needs.
-    MyHeader(AvatarPicker::Models models, BuddyListActions& actions, FactsSource facts, QWidget* parent = nullptr);
+    // The avatar picker's models are the header's: the member's account, and what its picker needs. What
+    // the status menu asks for goes to `perform`.
+    MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSource facts, QWidget* parent = nullptr);
 
     void refresh();
 
@@ -34,7 +34,7 @@ private:
     void showAvatarPicker();
 
     AvatarPicker::Models models_;
-    BuddyListActions& actions_;
+    PerformCommand perform_;
     FactsSource facts_;
     QToolButton* avatar_;
     AvatarIcon* avatarIcon_;

@@ -43,26 +43,20 @@ std::string statusTooltip(const MyStatusFacts& facts) {
     return facts.invisible ? "You appear offline to everyone but your Visible To list" : "Change your status";
 }
 
-void becomeAvailable(const MyStatusFacts& facts, BuddyListActions& actions) {
-    if (facts.myStatus == Status::away) {
-        actions.setAway(std::nullopt);
-    }
-    if (facts.myCustomStatus) {
-        actions.setCustomStatus(std::nullopt);
-    }
-    if (facts.invisible) {
-        actions.setInvisible(false);
-    }
+Command::BecomeAvailable becomeAvailable(const MyStatusFacts& facts) {
+    return {.back = facts.myStatus == Status::away,
+            .clearStatus = facts.myCustomStatus.has_value(),
+            .appearOnline = facts.invisible};
 }
 
-std::vector<MenuItem> statusMenu(const MyStatusFacts& facts, BuddyListActions& actions) {
+std::vector<MenuItem> statusMenu(const MyStatusFacts& facts) {
     std::vector<MenuItem> items;
     if (facts.myStatus == Status::away) {
-        items.push_back(MenuItem::button("I'm Back", [&actions] { actions.setAway(std::nullopt); }));
+        items.push_back(MenuItem::button("I'm Back", Command::SetAway{std::nullopt}));
         items.push_back(MenuItem::divider());
     }
-    items.push_back(MenuItem::button("Available", [&actions, facts] { becomeAvailable(facts, actions); }));
-    MenuItem away = MenuItem::button("Away\u2026", [&actions] { actions.showAway(); });
+    items.push_back(MenuItem::button("Available", becomeAvailable(facts)));
+    MenuItem away = MenuItem::button("Away\u2026", Command::ShowSheet{Command::Sheet::away});
     away.tooltip = "Set an away message (AIM-style); IMs get it as an auto-response";
     items.push_back(std::move(away));
     if (facts.supportsInvisible) {
@@ -70,23 +64,23 @@ std::vector<MenuItem> statusMenu(const MyStatusFacts& facts, BuddyListActions& a
                          .title = "Appear Offline",
                          .checked = facts.invisible,
                          .tooltip = "Everyone but your Visible To list sees you signed off",
-                         .run = [&actions](bool on) { actions.setInvisible(on); }});
-        items.push_back(MenuItem::button("Visible To\u2026", [&actions] { actions.showVisibleTo(); }));
+                         .command = Command::SetInvisible{!facts.invisible}});
+        items.push_back(MenuItem::button("Visible To\u2026", Command::ShowSheet{Command::Sheet::visibleTo}));
     }
     items.push_back(MenuItem::divider());
-    items.push_back(MenuItem::button("Set a Status\u2026", [&actions] { actions.showCustomStatus(); }));
+    items.push_back(MenuItem::button("Set a Status\u2026", Command::ShowSheet{Command::Sheet::customStatus}));
     const auto& presets = CustomStatus::presets;
     for (std::size_t i = 0; i < std::min<std::size_t>(4, presets.size()); ++i) {
-        items.push_back(MenuItem::button(shown(presets[i]), [&actions, preset = presets[i]] { actions.setCustomStatus(preset); }));
+        items.push_back(MenuItem::button(shown(presets[i]), Command::SetCustomStatus{presets[i]}));
     }
     if (facts.myCustomStatus) {
         items.push_back(MenuItem::divider());
-        items.push_back(MenuItem::button("Clear Status", [&actions] { actions.setCustomStatus(std::nullopt); }));
+        items.push_back(MenuItem::button("Clear Status", Command::SetCustomStatus{std::nullopt}));
     }
     if (facts.devices >= 2) {
         items.push_back(MenuItem::divider());
         items.push_back(MenuItem::button("Signed On at " + std::to_string(facts.devices) + " Places\u2026",
-                                         [&actions] { actions.showDevices(); }));
+                                         Command::ShowSheet{Command::Sheet::devices}));
     }
     return items;
 }

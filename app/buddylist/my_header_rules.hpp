@@ -1,6 +1,5 @@
 #pragma once
 // The member's own header: the name line, the status line under it and the status menu.
-#include "app/buddylist/buddy_list_actions.hpp"
 #include "app/buddylist/menu_item.hpp"
 #include "protocol/records/presence.hpp"
 
@@ -31,9 +30,9 @@ std::string nameLine(const MyStatusFacts& facts);
 // "👻 Invisible · Away: Lunch · Warning: 25%"
 std::string statusLine(const MyStatusFacts& facts);
 std::string statusTooltip(const MyStatusFacts& facts);
-std::vector<MenuItem> statusMenu(const MyStatusFacts& facts, BuddyListActions& actions);
+std::vector<MenuItem> statusMenu(const MyStatusFacts& facts);
 // "Available": back from away, the custom status cleared, visible again; only what is needed.
-void becomeAvailable(const MyStatusFacts& facts, BuddyListActions& actions);
+Command::BecomeAvailable becomeAvailable(const MyStatusFacts& facts);
 
 } // namespace MyHeaderRules
 } // namespace velmorin

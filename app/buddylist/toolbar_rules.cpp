@@ -14,7 +14,7 @@ int64_t total(const AdminWaiting& waiting) {
     return waiting.reports + waiting.pictures + waiting.inbox + waiting.gallery;
 }
 
-std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu, BuddyListActions& actions) {
+std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu) {
     std::vector<ToolbarItem> items;
     if (asMenu && facts.apps.size() >= 2) {
         ToolbarItem menu{.kind = ToolbarItem::Kind::appMenu, .symbol = "square.grid.2x2", .anchor = "apps", .objectName = "apps"};
@@ -22,7 +22,7 @@ std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu, BuddyL
         for (const AppInfo& app : facts.apps) {
             titles.push_back(app.buttonTitle());
             menu.menu.push_back(MenuItem::button((app.emoji ? *app.emoji + " " : std::string()) + app.buttonTitle(),
-                                                 [&actions, id = app.id] { actions.openApp(id, std::nullopt); }));
+                                                 Command::OpenApp{app.id, std::nullopt}));
         }
         menu.tooltip = fmt::format("{}", fmt::join(titles, ", "));
         items.push_back(std::move(menu));
@@ -35,7 +35,7 @@ std::vector<ToolbarItem> appItems(const ToolbarFacts& facts, bool asMenu, BuddyL
                          .tooltip = appTooltip(app),
                          .anchor = "app:" + app.id,
                          .objectName = "app:" + app.id,
-                         .run = [&actions, id = app.id] { actions.openApp(id, std::nullopt); }});
+                         .command = Command::OpenApp{app.id, std::nullopt}});
     }
     return items;
 }
@@ -67,40 +67,40 @@ std::string appTooltip(const AppInfo& app) {
     return title == app.name ? app.name : title + " (" + app.name + ")";
 }
 
-std::vector<MenuItem> addMenu(const ToolbarFacts& facts, BuddyListActions& actions) {
+std::vector<MenuItem> addMenu(const ToolbarFacts& facts) {
     std::vector<MenuItem> items;
-    items.push_back(MenuItem::button("Add Buddy\u2026", [&actions] { actions.showAddBuddy(); }));
+    items.push_back(MenuItem::button("Add Buddy\u2026", Command::ShowSheet{Command::Sheet::addBuddy}));
     if (facts.supportsGroupChats) {
-        items.push_back(MenuItem::button("New Group Chat\u2026", [&actions] { actions.showNewGroupChat(); }));
+        items.push_back(MenuItem::button("New Group Chat\u2026", Command::ShowSheet{Command::Sheet::newGroupChat}));
     }
-    items.push_back(MenuItem::button("New Group\u2026", [&actions] { actions.startNewGroup(); }, facts.hasGroups));
+    items.push_back(MenuItem::button("New Group\u2026", Command::ShowSheet{Command::Sheet::newGroup}, facts.hasGroups));
     if (!facts.onlineNetworks.empty()) {
         items.push_back(MenuItem::divider());
         const bool several = facts.onlineNetworks.size() > 1;
         for (NetworkConnection* connection : facts.onlineNetworks) {
             items.push_back(MenuItem::button(BuddyMenus::addOnNetworkTitle(*connection, several),
-                                             [&actions, connection] { actions.addNetworkBuddy(*connection, std::nullopt); }));
+                                             Command::AddNetworkBuddy{connection, std::nullopt}));
         }
     }
     return items;
 }
 
-std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu, BuddyListActions& actions) {
+std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
     using Kind = ToolbarItem::Kind;
     std::vector<ToolbarItem> row;
     row.push_back({.kind = Kind::addControl, .symbol = "person.badge.plus", .tooltip = "Add Buddy (hold for more)",
-                   .objectName = "addBuddy", .menu = addMenu(facts, actions), .run = [&actions] { actions.showAddBuddy(); }});
+                   .objectName = "addBuddy", .menu = addMenu(facts), .command = Command::ShowSheet{Command::Sheet::addBuddy}});
     row.push_back({.symbol = "bubble.left.and.bubble.right", .tooltip = "Chat Rooms", .anchor = "rooms", .objectName = "rooms",
-                   .run = [&actions] { actions.openWindow("directory", std::nullopt); }});
+                   .command = Command::OpenWindow{"directory", std::nullopt}});
     row.push_back({.symbol = "magnifyingglass", .tooltip = "Find People", .anchor = "find", .objectName = "find",
-                   .run = [&actions] { actions.openWindow("find", std::string()); }});
+                   .command = Command::OpenWindow{"find", std::string()}});
     row.push_back({.symbol = "person.text.rectangle", .tooltip = "My Profile", .objectName = "myProfile",
-                   .run = [&actions, key = unicode::lowercased(facts.screenName)] { actions.openWindow("profile", key); }});
+                   .command = Command::OpenWindow{"profile", unicode::lowercased(facts.screenName)}});
     if (facts.supportsInvites) {
         row.push_back({.symbol = "envelope", .tooltip = "Invite a Friend", .objectName = "invite",
-                       .run = [&actions] { actions.showInvites(); }});
+                       .command = Command::ShowSheet{Command::Sheet::invites}});
     }
-    for (ToolbarItem& app : appItems(facts, appsAsMenu, actions)) {
+    for (ToolbarItem& app : appItems(facts, appsAsMenu)) {
         row.push_back(std::move(app));
     }
     if (facts.isOperator) {
@@ -108,7 +108,7 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu, Buddy
         row.push_back({.kind = Kind::admin, .symbol = "shield.lefthalf.filled",
                        .tooltip = badge.empty() ? std::string("Admin Panel") : "Admin Panel: " + waitingText(facts.adminWaiting),
                        .objectName = "admin", .badge = badge,
-                       .run = [&actions] { actions.openWindow("admin", std::nullopt); }});
+                       .command = Command::OpenWindow{"admin", std::nullopt}});
     }
     row.push_back({.kind = Kind::space});
     row.push_back({.kind = Kind::lock,
@@ -116,7 +116,7 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu, Buddy
                    .tooltip = facts.isEncrypted ? "Encrypted connection (TLS 1.3)" : "Unencrypted connection",
                    .objectName = "lock"});
     row.push_back({.kind = Kind::signOff, .symbol = "power", .tooltip = "Sign Off", .objectName = "signOff",
-                   .run = [&actions] { actions.signOff(); }});
+                   .command = Command::SignOff{}});
     return row;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The buddy list's toolbar as data: which controls show, their symbols, tooltips and tour anchors, the
 // add control's menu, the app items, the admin badge and the lock.
-#include "app/buddylist/buddy_list_actions.hpp"
+#include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/menu_item.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/apps/app_info.hpp"
@@ -38,7 +38,8 @@ struct ToolbarItem {
     // The admin badge: "7", "99+"; empty for none.
     std::string badge;
     std::vector<MenuItem> menu;
-    std::function<void()> run;
+    // What a click asks for, if anything.
+    std::optional<BuddyListCommand> command;
 };
 
 namespace ToolbarRules {
@@ -49,8 +50,8 @@ std::string waitingText(const AdminWaiting& waiting);
 std::string badgeText(const AdminWaiting& waiting);
 // The name alone when the title equals it exactly, else "title (name)".
 std::string appTooltip(const AppInfo& app);
-std::vector<MenuItem> addMenu(const ToolbarFacts& facts, BuddyListActions& actions);
-std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu, BuddyListActions& actions);
+std::vector<MenuItem> addMenu(const ToolbarFacts& facts);
+std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu);
 
 } // namespace ToolbarRules
 } // namespace velmorin

@@ -41,7 +41,8 @@ BuddyListWindow::Models buddyListWindow(ChatClient& client) {
             .apps = client.apps(),
             .operators = client.operators(),
             .conversations = client.conversations(),
-            .uploads = client.uploads()};
+            .uploads = client.uploads(),
+            .groupChats = client.groupChats()};
 }
 
 LinkWarning::ServerSource server(const ChatClient& client) {

@@ -7,7 +7,7 @@
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
-#include "app/tests/buddylist/recording_actions.hpp"
+#include "clientkit/outside/networks.hpp"
 #include "oscar/oscar.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 namespace velmorin {
 namespace {
 
-using testing::RecordingActions;
 const Date now = dateFromMilliseconds(1'700'000'000'000);
 
 // "title" for an enabled item, "(title)" for a disabled one, "[x] title" for a checked toggle,
@@ -42,6 +41,21 @@ std::vector<std::string> titles(const std::vector<MenuItem>& items) {
 }
 
 using Titles = std::vector<std::string>;
+using Commands = std::vector<BuddyListCommand>;
+
+// What each item asks for, in order, submenus included; items without a command are left out.
+Commands commands(const std::vector<MenuItem>& items) {
+    Commands out;
+    for (const MenuItem& item : items) {
+        if (item.command) {
+            out.push_back(*item.command);
+        }
+        for (const BuddyListCommand& inner : commands(item.items)) {
+            out.push_back(inner);
+        }
+    }
+    return out;
+}
 
 TEST(BuddyRowLook, AvatarSlotNameAndMarks) {
     const auto look = [](Presence presence, bool host = false) { return BuddyRowLook::of(presence, host, now); };
@@ -117,7 +131,6 @@ TEST(BuddyRowLook, SecondaryLineRulesStopEvenWhenEmpty) {
 struct MenuFixture : ::testing::Test {
     std::vector<BuddyGroup> groups{{"Friends", {"bob", "Cy"}}, {"Work", {"Bob"}}, {"Empty", {}}};
     std::vector<NetworkConnection*> online;
-    RecordingActions actions;
     bool supportsInvisible = true;
 
     MenuFacts facts() {
@@ -137,43 +150,63 @@ struct MenuFixture : ::testing::Test {
 
 TEST_F(MenuFixture, BuddyMenuFollowsStatusPendingHostAndBlock) {
     const Titles moveFromFriends{"Move to > (Friends) Work Empty"};
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Bob", .status = Status::online}, facts(), actions)),
+    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Bob", .status = Status::online}, facts())),
               (Titles{"Send Instant Message", "Get Info", "Challenge to > Chess", "Move to > (Friends) Work Empty",
                       "[x] Visible When I Appear Offline", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Troll", .status = Status::offline}, facts(), actions)),
+    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Troll", .status = Status::offline}, facts())),
               (Titles{"Send Instant Message", "Get Info", "Move to > Friends Work Empty",
                       "[ ] Visible When I Appear Offline", "\u2014", "Unblock", "Report\u2026", "Remove Buddy"}));
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Host", .status = Status::online}, facts(), actions))[2],
+    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Host", .status = Status::online}, facts()))[2],
               "Move to > Friends Work Empty");
     const Presence live{.name = "Cy", .status = Status::away, .pending = true,
                         .activity = Activity{.kind = "live", .title = "Speedrun", .url = "https://live.example"}};
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu(live, facts(), actions)),
+    EXPECT_EQ(titles(BuddyMenus::buddyMenu(live, facts())),
               (Titles{"Send Instant Message", "Get Info", "Watch Speedrun", "Move to > (Friends) Work Empty", "\u2014",
                       "Block", "Report\u2026", "Remove Buddy"}));
     groups.clear();
     supportsInvisible = false;
-    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Zed", .status = Status::offline}, facts(), actions)),
+    EXPECT_EQ(titles(BuddyMenus::buddyMenu({.name = "Zed", .status = Status::offline}, facts())),
               (Titles{"Send Instant Message", "Get Info", "\u2014", "Block", "Report\u2026", "Remove Buddy"}));
 }
 
-TEST_F(MenuFixture, BuddyMenuActionsUseTheNameAsGiven) {
-    auto items = BuddyMenus::buddyMenu({.name = "Bob", .status = Status::online}, facts(), actions);
-    for (const char* title : {"Send Instant Message", "Get Info", "Block", "Report\u2026", "Remove Buddy"}) {
-        MenuItem::find(items, title)->run(false);
+TEST_F(MenuFixture, BuddyMenuCommandsCarryTheNameAsGiven) {
+    using namespace Command;
+    const Activity live{.kind = "live", .title = "Speedrun", .url = "https://live.example", .app = "tv"};
+    struct Case {
+        Presence buddy;
+        Commands asked;
+    };
+    // Windows open by the lowercased key; everything else asks with the name as shown. A toggle asks
+    // for the value it turns to.
+    const std::vector<Case> cases{
+        {{.name = "Bob", .status = Status::online},
+         {OpenWindow{"im", "bob"}, OpenWindow{"profile", "bob"}, MoveBuddy{"Bob", "Friends"}, MoveBuddy{"Bob", "Work"},
+          MoveBuddy{"Bob", "Empty"}, SetVisibleTo{"Bob", false}, Block{"Bob"}, Report{"Bob"}, RemoveBuddy{"Bob"}}},
+        {{.name = "Troll", .status = Status::offline},
+         {OpenWindow{"im", "troll"}, OpenWindow{"profile", "troll"}, MoveBuddy{"Troll", "Friends"},
+          MoveBuddy{"Troll", "Work"}, MoveBuddy{"Troll", "Empty"}, SetVisibleTo{"Troll", true}, Unblock{"Troll"},
+          Report{"Troll"}, RemoveBuddy{"Troll"}}},
+        {{.name = "Cy", .status = Status::away, .pending = true, .activity = live},
+         {OpenWindow{"im", "cy"}, OpenWindow{"profile", "cy"}, OpenApp{"tv", "https://live.example"},
+          MoveBuddy{"Cy", "Friends"}, MoveBuddy{"Cy", "Work"}, MoveBuddy{"Cy", "Empty"}, Block{"Cy"}, Report{"Cy"},
+          RemoveBuddy{"Cy"}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(commands(BuddyMenus::buddyMenu(c.buddy, facts())), c.asked) << c.buddy.name;
     }
-    MenuItem::find(items, "Move to")->items[1].run(false);
-    MenuItem::find(items, "Visible When I Appear Offline")->run(false);
-    EXPECT_EQ(actions.asked, (Titles{"openWindow im bob", "openWindow profile bob", "block Bob", "report Bob",
-                                     "removeBuddy Bob", "moveBuddy Bob Work", "setVisibleTo Bob false"}));
 }
 
 TEST_F(MenuFixture, GroupMenusAndOutsideItems) {
-    EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[0], 0, facts(), actions)),
+    using namespace Command;
+    const auto friends = BuddyMenus::groupMenu(groups[0], 0, facts());
+    EXPECT_EQ(titles(friends),
               (Titles{"Rename Group\u2026", "(Move Up)", "Move Down", "\u2014", "New Group\u2026", "(Delete Group)"}));
-    EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[2], 2, facts(), actions)),
+    EXPECT_EQ(commands(friends), (Commands{RenameGroup{"Friends"}, MoveGroup{"Friends", -1}, MoveGroup{"Friends", 1},
+                                           ShowSheet{Sheet::newGroup}, RemoveGroup{"Friends"}}));
+    EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[2], 2, facts())),
               (Titles{"Rename Group\u2026", "Move Up", "(Move Down)", "\u2014", "New Group\u2026", "Delete Group"}));
     groups = {{"Only", {}}};
-    EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[0], 0, facts(), actions)),
+    EXPECT_EQ(titles(BuddyMenus::groupMenu(groups[0], 0, facts())),
               (Titles{"Rename Group\u2026", "(Move Up)", "(Move Down)", "\u2014", "New Group\u2026", "(Delete Group)"}));
 
     NetworkConnection dede(NetworkAccount{.host = std::string(OSCAR::dedeHost())}, "me");
@@ -181,15 +214,18 @@ TEST_F(MenuFixture, GroupMenusAndOutsideItems) {
     NetworkConnection bob(NetworkAccount{.host = "H"}, "bob");
     online = {&dede, &alice, &bob};
     MergedGroup outsideOnly("Pals");
-    EXPECT_EQ(titles(BuddyMenus::mergedGroupMenu(outsideOnly, facts(), actions)),
-              (Titles{"Rename Group\u2026", "\u2014", "Add Buddy on DEDE\u2026", "Add Buddy on H (alice)\u2026",
-                      "Add Buddy on H (bob)\u2026"}));
+    const auto pals = BuddyMenus::mergedGroupMenu(outsideOnly, facts());
+    EXPECT_EQ(titles(pals), (Titles{"Rename Group\u2026", "\u2014", "Add Buddy on DEDE\u2026",
+                                    "Add Buddy on H (alice)\u2026", "Add Buddy on H (bob)\u2026"}));
+    EXPECT_EQ(commands(pals), (Commands{RenameGroup{"Pals"}, AddNetworkBuddy{&dede, "Pals"}, AddNetworkBuddy{&alice, "Pals"},
+                                        AddNetworkBuddy{&bob, "Pals"}}));
+    // The service's own section without a group of its own adds to the section's name.
     MergedGroup stand("Buddies");
     stand.isVelmorin = true;
-    const auto items = BuddyMenus::mergedGroupMenu(stand, facts(), actions);
+    const auto items = BuddyMenus::mergedGroupMenu(stand, facts());
     EXPECT_EQ(titles(items).front(), "\u2014");
-    items[2].run(false);
-    EXPECT_EQ(actions.asked, Titles{"addNetworkBuddy alice Buddies"});
+    EXPECT_EQ(commands(items), (Commands{AddNetworkBuddy{&dede, "Buddies"}, AddNetworkBuddy{&alice, "Buddies"},
+                                         AddNetworkBuddy{&bob, "Buddies"}}));
 }
 
 TEST(ToolbarRules, WaitingTextBadgeAndAppTooltips) {
@@ -217,7 +253,7 @@ TEST(ToolbarRules, WaitingTextBadgeAndAppTooltips) {
 }
 
 TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
-    RecordingActions actions;
+    using namespace Command;
     const auto kinds = [](const std::vector<ToolbarItem>& items) {
         std::vector<std::string> names;
         for (const ToolbarItem& item : items) {
@@ -226,37 +262,58 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
         return names;
     };
     ToolbarFacts facts{.screenName = "Ada"};
-    EXPECT_EQ(kinds(ToolbarRules::items(facts, true, actions)),
+    EXPECT_EQ(kinds(ToolbarRules::items(facts, true)),
               (Titles{"addBuddy", "rooms", "find", "myProfile", "|", "lock", "signOff"}));
     facts.apps = {{.id = "chess", .name = "Chess", .emoji = "♟️"}};
     // One app is a button in every variant.
-    EXPECT_EQ(kinds(ToolbarRules::items(facts, true, actions))[4], "app:chess");
+    EXPECT_EQ(kinds(ToolbarRules::items(facts, true))[4], "app:chess");
     facts.apps.push_back({.id = "go", .name = "Go", .label = "Go!"});
     facts.isOperator = true;
     facts.supportsInvites = true;
-    const auto asMenu = ToolbarRules::items(facts, true, actions);
+    const auto asMenu = ToolbarRules::items(facts, true);
     EXPECT_EQ(kinds(asMenu), (Titles{"addBuddy", "rooms", "find", "myProfile", "invite", "apps", "admin", "|", "lock", "signOff"}));
     EXPECT_EQ(asMenu[5].tooltip, "Chess, Go!");
     EXPECT_EQ(titles(asMenu[5].menu), (Titles{"♟️ Chess", "Go!"}));
     EXPECT_EQ(asMenu[6].tooltip, "Admin Panel");
     EXPECT_EQ(asMenu[8].tooltip, "Unencrypted connection");
-    const auto asButtons = ToolbarRules::items(facts, false, actions);
+    const auto asButtons = ToolbarRules::items(facts, false);
     EXPECT_EQ(asButtons[6].symbol, "dice");
     EXPECT_EQ(asButtons[6].anchor, "app:go");
     EXPECT_EQ(asButtons[6].tooltip, "Go! (Go)");
-    asButtons[3].run();
-    EXPECT_EQ(actions.asked, Titles{"openWindow profile ada"});
+    // What each control asks for, by its object name; the space and the lock ask for nothing.
+    const std::vector<std::pair<std::string, std::optional<BuddyListCommand>>> clicks{
+        {"addBuddy", ShowSheet{Sheet::addBuddy}},
+        {"rooms", OpenWindow{"directory", std::nullopt}},
+        {"find", OpenWindow{"find", ""}},
+        {"myProfile", OpenWindow{"profile", "ada"}},
+        {"invite", ShowSheet{Sheet::invites}},
+        {"app:chess", OpenApp{"chess", std::nullopt}},
+        {"app:go", OpenApp{"go", std::nullopt}},
+        {"admin", OpenWindow{"admin", std::nullopt}},
+        {"", std::nullopt},
+        {"lock", std::nullopt},
+        {"signOff", SignOff{}},
+    };
+    ASSERT_EQ(asButtons.size(), clicks.size());
+    for (std::size_t i = 0; i < clicks.size(); ++i) {
+        EXPECT_EQ(asButtons[i].objectName, clicks[i].first);
+        EXPECT_EQ(asButtons[i].command, clicks[i].second) << clicks[i].first;
+    }
+    EXPECT_EQ(commands(asMenu[5].menu), (Commands{OpenApp{"chess", std::nullopt}, OpenApp{"go", std::nullopt}}));
 
-    EXPECT_EQ(titles(ToolbarRules::addMenu(facts, actions)), (Titles{"Add Buddy\u2026", "(New Group\u2026)"}));
+    EXPECT_EQ(titles(ToolbarRules::addMenu(facts)), (Titles{"Add Buddy\u2026", "(New Group\u2026)"}));
     NetworkConnection dede(NetworkAccount{.host = "LOGIN.DEDE.EXAMPLE"}, "me");
     NetworkConnection other(NetworkAccount{.host = std::string(OSCAR::dedeHost())}, "me2");
     facts.onlineNetworks = {&other};
     facts.hasGroups = true;
     facts.supportsGroupChats = true;
-    EXPECT_EQ(titles(ToolbarRules::addMenu(facts, actions)),
+    const auto adds = ToolbarRules::addMenu(facts);
+    EXPECT_EQ(titles(adds),
               (Titles{"Add Buddy\u2026", "New Group Chat\u2026", "New Group\u2026", "\u2014", "Add Buddy on DEDE\u2026"}));
+    EXPECT_EQ(commands(adds), (Commands{ShowSheet{Sheet::addBuddy}, ShowSheet{Sheet::newGroupChat},
+                                        ShowSheet{Sheet::newGroup}, AddNetworkBuddy{&other, std::nullopt}}));
     facts.onlineNetworks = {&other, &dede};
-    EXPECT_EQ(titles(ToolbarRules::addMenu(facts, actions))[4], "Add Buddy on DEDE (me2)\u2026");
+    EXPECT_EQ(titles(ToolbarRules::addMenu(facts))[4], "Add Buddy on DEDE (me2)\u2026");
 }
 
 TEST(MyHeaderRules, StatusLine) {
@@ -284,24 +341,38 @@ TEST(MyHeaderRules, StatusLine) {
     EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada"}), "Ada");
 }
 
-TEST(MyHeaderRules, StatusMenuAndTheAvailableOrder) {
-    RecordingActions actions;
-    EXPECT_EQ(titles(MyHeaderRules::statusMenu({.devices = 1}, actions)),
+TEST(MyHeaderRules, StatusMenuAndAvailable) {
+    using namespace Command;
+    EXPECT_EQ(titles(MyHeaderRules::statusMenu({.devices = 1})),
               (Titles{"Available", "Away\u2026", "\u2014", "Set a Status\u2026", "\u23F3 Be right back",
                       "\u26D4\uFE0F Busy", "\U0001F4DE On the phone", "\U0001F6B6 Not at my desk"}));
     const MyStatusFacts everything{.myStatus = Status::away, .myCustomStatus = CustomStatus{.text = "x"},
                                    .invisible = true, .devices = 3, .supportsInvisible = true};
-    const auto items = MyHeaderRules::statusMenu(everything, actions);
+    const auto items = MyHeaderRules::statusMenu(everything);
     EXPECT_EQ(titles(items),
               (Titles{"I'm Back", "\u2014", "Available", "Away\u2026", "[x] Appear Offline", "Visible To\u2026", "\u2014",
                       "Set a Status\u2026", "\u23F3 Be right back", "\u26D4\uFE0F Busy", "\U0001F4DE On the phone",
                       "\U0001F6B6 Not at my desk", "\u2014", "Clear Status", "\u2014", "Signed On at 3 Places\u2026"}));
-    MenuItem::find(items, "Available")->run(false);
-    MenuItem::find(items, "\u26D4\uFE0F Busy")->run(false);
-    EXPECT_EQ(actions.asked, (Titles{"setAway -", "setCustomStatus -", "setInvisible false", "setCustomStatus ⛔️ Busy busy"}));
-    actions.asked.clear();
-    MyHeaderRules::becomeAvailable({}, actions);
-    EXPECT_TRUE(actions.asked.empty());
+    const auto& presets = CustomStatus::presets;
+    EXPECT_EQ(commands(items),
+              (Commands{SetAway{std::nullopt}, BecomeAvailable{true, true, true}, ShowSheet{Sheet::away},
+                        SetInvisible{false}, ShowSheet{Sheet::visibleTo}, ShowSheet{Sheet::customStatus},
+                        SetCustomStatus{presets[0]}, SetCustomStatus{presets[1]}, SetCustomStatus{presets[2]},
+                        SetCustomStatus{presets[3]}, SetCustomStatus{std::nullopt}, ShowSheet{Sheet::devices}}));
+    EXPECT_EQ(presets[1], (CustomStatus{.text = "Busy", .emoji = "\u26D4\uFE0F", .busy = true}));
+    EXPECT_EQ(MenuItem::find(MyHeaderRules::statusMenu({.supportsInvisible = true}), "Appear Offline")->command,
+              BuddyListCommand(SetInvisible{true}));
+
+    // "Available" asks only for what differs from available.
+    struct Case {
+        MyStatusFacts facts;
+        BecomeAvailable asked;
+    };
+    for (const Case& c : {Case{{}, {}}, Case{{.myStatus = Status::idle}, {}}, Case{{.myStatus = Status::away}, {.back = true}},
+                          Case{{.myCustomStatus = CustomStatus{.text = "x"}}, {.clearStatus = true}},
+                          Case{{.invisible = true}, {.appearOnline = true}}}) {
+        EXPECT_EQ(MyHeaderRules::becomeAvailable(c.facts), c.asked);
+    }
 }
 
 TEST(CustomStatusRules, SetBuildsTheRecord) {

@@ -116,11 +116,18 @@ protected:
         return qobject_cast<T*>(list->sheet());
     }
 
-    void run(const std::vector<MenuItem>& items, std::string_view title, bool value = true) {
-        const MenuItem* item = MenuItem::find(items, title);
-        ASSERT_NE(item, nullptr) << title;
-        ASSERT_TRUE(item->enabled) << title;
-        item->run(value);
+    // Chooses the entry as the member would, from the menu the window would pop up.
+    void run(const std::vector<MenuItem>& items, std::string_view title) {
+        QMenu menu;
+        fill(menu, items, [this](const BuddyListCommand& command) { list->perform(command); });
+        for (QAction* action : menu.actions()) {
+            if (action->text().toStdString() == title) {
+                ASSERT_TRUE(action->isEnabled()) << title;
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << title;
     }
 
     LoopbackServer server;
@@ -294,7 +301,7 @@ TEST_F(BuddyListWindowTest, AnyRunOfSinglePresencesEndsAsAFreshList) {
 }
 
 TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
-    list->showAddBuddy();
+    child<QToolButton>(*list->toolbar().current(), "addBuddy")->click();
     QWidget* sheet = sheetOf<AddBuddySheet>();
     ASSERT_NE(sheet, nullptr);
     auto* add = child<QPushButton>(*sheet, "add");
@@ -343,7 +350,7 @@ TEST_F(BuddyListWindowTest, GroupAndBuddyMenusSendTheirRequests) {
 }
 
 TEST_F(BuddyListWindowTest, RenamePromptRenamesOnlyAnExactServiceGroup) {
-    list->startRename("Work");
+    run(list->menuAt(list->model().sectionIndex("Work")), "Rename Group\u2026");
     auto* prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->textValue(), "Work");
@@ -354,7 +361,7 @@ TEST_F(BuddyListWindowTest, RenamePromptRenamesOnlyAnExactServiceGroup) {
     EXPECT_EQ(renamed->first.name, "Work");
     EXPECT_EQ(renamed->first.to, "Jobs");
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
-    list->startRename("work");
+    list->perform(Command::RenameGroup{"work"});
     prompt = qobject_cast<QInputDialog*>(sheetOf<QInputDialog>());
     ASSERT_NE(prompt, nullptr);
     prompt->accept();
@@ -426,7 +433,7 @@ TEST_F(WithoutInvisibleTest, AvailableSendsNoInvisibilityToAServerWithoutIt) {
 }
 
 TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
-    list->showCustomStatus();
+    list->perform(Command::ShowSheet{Command::Sheet::customStatus});
     QWidget* sheet = sheetOf<CustomStatusSheet>();
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->findChild<QPushButton*>("clearStatus"), nullptr);
