@@ -1,8 +1,10 @@
 #include "app/admin/members_pane_list.hpp"
 
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
 
 #include <QApplication>
+#include <QCache>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
@@ -28,6 +30,26 @@ QFont fontOf(const RowPiece& piece, const QFont& base) {
     return font;
 }
 
+// A text's width in a font, measured once: a colour emoji (a member's avatar, a flag) decodes its glyph's
+// picture every time it is measured, and every row of a long list is measured at each load.
+int advance(const QFont& font, const QString& text) {
+    static QCache<QString, int> widths(8192);
+    const QString key = font.key() + QChar(0x1F) + text;
+    if (const int* known = widths.object(key)) {
+        return *known;
+    }
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    widths.insert(key, new int(wide));
+    return wide;
+}
+
+// The font a row's leading emoji is drawn in, sized in pixels so that its kept picture is found again.
+QFont leadFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(QFontInfo(base).pixelSize());
+    return font;
+}
+
 struct Placed {
     QRect rect;
     const RowPiece* piece;
@@ -38,13 +60,13 @@ struct Placed {
 // Lays the look out in `width`, from the top left; returns the height used.
 int layOut(const RowLook& look, const QFont& base, int width, std::vector<Placed>* placed) {
     const QFontMetrics leadMetrics(base);
-    const int leadWidth = look.lead.isEmpty() ? 0 : leadMetrics.horizontalAdvance(look.lead) + 8;
+    const int leadWidth = look.lead.isEmpty() ? 0 : advance(base, look.lead) + 8;
     const int left = padX + leadWidth;
     const int right = width - padX;
     int trailingWidth = 0;
     if (look.trailing) {
         const QFont font = fontOf(*look.trailing, base);
-        trailingWidth = QFontMetrics(font).horizontalAdvance(look.trailing->text);
+        trailingWidth = advance(font, look.trailing->text);
         if (placed != nullptr) {
             placed->push_back({QRect(right - trailingWidth, padY, trailingWidth, QFontMetrics(font).height()),
                                &*look.trailing, font});
@@ -60,7 +82,7 @@ int layOut(const RowLook& look, const QFont& base, int width, std::vector<Placed
         for (const RowPiece& piece : look.lines[index]) {
             const QFont font = fontOf(piece, base);
             const QFontMetrics metrics(font);
-            const int wide = metrics.horizontalAdvance(piece.text);
+            const int wide = advance(font, piece.text);
             if (x > left && x + wide > lineRight) {
                 // Onto the next line.
                 y += lineHeight + look.lineSpacing;
@@ -133,11 +155,11 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
     if (!look.lead.isEmpty()) {
-        painter->setFont(option.font);
-        painter->setPen(text);
-        const int height = option.rect.height();
-        painter->drawText(QRect(padX, 0, QFontMetrics(option.font).horizontalAdvance(look.lead) + 2, height),
-                          Qt::AlignVCenter | Qt::AlignLeft, look.lead);
+        // An avatar emoji, drawn from a kept picture as the buddy list's rows draw theirs.
+        const QFont font = leadFont(option.font);
+        const QSizeF box(advance(option.font, look.lead) + 2, QFontMetrics(font).height());
+        const QPixmap lead = EmojiPicture::of(look.lead, font, box, painter->device()->devicePixelRatioF());
+        painter->drawPixmap(QPointF(padX, (option.rect.height() - box.height()) / 2), lead);
     }
     for (const Placed& each : placed) {
         painter->setFont(each.font);

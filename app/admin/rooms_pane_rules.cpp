@@ -11,6 +11,14 @@ namespace velmorin::AdminRoomsRules {
 
 using AdminTexts::decimal;
 
+namespace {
+
+// Case-folded and composed, so that canonically equivalent texts (a decomposed "é" and a composed one)
+// match alike.
+std::string comparable(std::string_view text) { return unicode::nfc(unicode::caseFolded(unicode::nfc(text))); }
+
+} // namespace
+
 std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_view filter) {
     return shown(folded(rooms), filter);
 }
@@ -19,14 +27,13 @@ std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms) {
     std::vector<FoldedRoom> fields;
     fields.reserve(rooms.size());
     for (const AdminRoom& room : rooms) {
-        fields.push_back({unicode::caseFolded(room.name), unicode::caseFolded(room.owner),
-                          unicode::caseFolded(room.category), unicode::caseFolded(room.topic)});
+        fields.push_back({comparable(room.name), comparable(room.owner), comparable(room.category), comparable(room.topic)});
     }
     return fields;
 }
 
 std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string_view filter) {
-    const std::string wanted = unicode::caseFolded(unicode::trimmedBlanks(filter));
+    const std::string wanted = comparable(unicode::trimmedBlanks(filter));
     std::vector<std::size_t> positions;
     positions.reserve(rooms.size());
     for (std::size_t index = 0; index < rooms.size(); ++index) {

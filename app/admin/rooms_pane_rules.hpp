@@ -14,9 +14,9 @@
 namespace velmorin::AdminRoomsRules {
 
 // The positions in `rooms` of the rooms whose name, owner, category or topic holds the filter, trimmed
-// of blanks, ignoring case; every room for a blank filter. The server's order is kept.
+// of blanks, ignoring case and canonically equivalent forms; every room for a blank filter. The server's order is kept.
 std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_view filter);
-// The same over the four fields case-folded once per load, so that a keystroke only searches.
+// The same over the four fields folded once per load, so that a keystroke only searches.
 using FoldedRoom = std::array<std::string, 4>;
 std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms);
 std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string_view filter);

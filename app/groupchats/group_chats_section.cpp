@@ -7,6 +7,7 @@
 #include "app/groupchats/group_chat_menu.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -71,6 +72,18 @@ protected:
         QLabel::paintEvent(event);
     }
 };
+
+// A row's leading emoji as a kept picture: a colour emoji font decodes its glyph every time text with it
+// is measured or drawn, and every row is measured and drawn again when one chat moves among them.
+QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
+    QFont font = row->font();
+    font.setPixelSize(QFontInfo(font).pixelSize());
+    const qreal height = QFontMetricsF(font).height();
+    auto* label = new QLabel(row);
+    label->setPixmap(EmojiPicture::of(emoji, font, QSizeF(height * 1.25, height), row->devicePixelRatioF()));
+    label->setAccessibleName(emoji);
+    return label;
+}
 
 QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
     auto* label = new QLabel(EncryptionLook::breakable(value), parent);
@@ -149,41 +162,55 @@ void GroupChatsSection::refresh() {
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
-    // Out of the layout; the chats' rows that still fit are put back, every other row goes later.
-    std::vector<QWidget*> taken;
-    while (QLayoutItem* item = rows_->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            taken.push_back(widget);
-        }
-        delete item;
-    }
+    std::vector<QWidget*> wanted;
     for (const GroupChatInvite& invite : chats_.groupChatInvites()) {
-        rows_->addWidget(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
+        wanted.push_back(invitationRow(invite.chat.id, chats_.title(invite.chat), GroupChatRules::invitedBy(invite)));
     }
     const std::vector<GroupChat> sorted = GroupChatRules::sortedChats(chats_.groupChats());
     std::map<std::string, ShownChat> shown;
     for (const GroupChat& chat : sorted) {
-        const std::string title = chats_.title(chat);
+        std::string title = chats_.title(chat);
         const auto kept = chatRows_.find(chat.id);
         QWidget* row = kept != chatRows_.end() && kept->second.row != nullptr && kept->second.chat == chat &&
                                kept->second.title == title
                            ? kept->second.row.data()
                            : chatRow(chat);
-        rows_->addWidget(row);
-        shown[chat.id] = {chat, title, row};
+        wanted.push_back(row);
+        shown[chat.id] = {chat, std::move(title), row};
     }
     chatRows_ = std::move(shown);
-    for (QWidget* widget : taken) {
-        if (rows_->indexOf(widget) < 0) {
-            widget->hide();
-            widget->deleteLater();
-        }
-    }
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
         QLabel* hint = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextStyles::font(TextRole::caption), content_);
         hint->setObjectName(QStringLiteral("groupChatsHint"));
         hint->setForegroundRole(QPalette::PlaceholderText);
-        rows_->addWidget(hint);
+        wanted.push_back(hint);
+    }
+    placeRows(wanted);
+}
+
+void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
+    // Rows already in the layout keep their layout items, and with them the heights measured for their
+    // wrapped lines: a chat that moves is one item moved, not every row taken out, put back and measured
+    // again.
+    for (int index = 0; index < static_cast<int>(wanted.size()); ++index) {
+        QWidget* row = wanted[static_cast<std::size_t>(index)];
+        QLayoutItem* here = rows_->itemAt(index);
+        if (here != nullptr && here->widget() == row) {
+            continue;
+        }
+        if (const int found = rows_->indexOf(row); found > index) {
+            rows_->insertItem(index, rows_->takeAt(found));
+        } else {
+            rows_->insertWidget(index, row);
+        }
+    }
+    while (rows_->count() > static_cast<int>(wanted.size())) {
+        QLayoutItem* item = rows_->takeAt(rows_->count() - 1);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
     }
 }
 
@@ -193,7 +220,7 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
-    layout->addWidget(new QLabel(QStringLiteral("\U0001F4E8"), row));
+    layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     QFont semibold = font();
@@ -231,7 +258,7 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
-    layout->addWidget(new QLabel(QStringLiteral("\U0001F465"), row));
+    layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     QFont semibold = font();

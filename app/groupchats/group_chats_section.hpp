@@ -49,6 +49,8 @@ public:
 private:
     QWidget* invitationRow(const std::string& chat, const std::string& title, const std::string& from);
     QWidget* chatRow(const GroupChat& chat);
+    // Puts these rows in the layout in this order, moving only what moved; every other row goes.
+    void placeRows(const std::vector<QWidget*>& wanted);
     void invite(const GroupChat& chat);
     void rename(const GroupChat& chat);
 

@@ -31,6 +31,29 @@ public:
     void received(const Appearance& appearance) override { AppearanceStore::shared().received(appearance); }
 };
 
+// What a change brings, for judging it on its own: a field it carries over as it stands is not judged
+// again, so a custom colorway that came from another device unchecked neither blocks the member's other
+// choices nor is dropped by them. Choosing the stored custom colorway anew still judges it.
+Appearance whatChanges(const Appearance& changed, const Appearance& current) {
+    const bool colorwayChanges = changed.colorway != current.colorway;
+    const bool customChanges = changed.custom != current.custom;
+    const bool customChosen = changed.colorway == Colorway::customID;
+    Appearance judged;
+    if (colorwayChanges || (customChanges && customChosen)) {
+        judged.colorway = changed.colorway;
+    }
+    if (customChanges || (colorwayChanges && customChosen)) {
+        judged.custom = changed.custom;
+    }
+    if (changed.skin != current.skin) {
+        judged.skin = changed.skin;
+    }
+    if (changed.soundPack != current.soundPack) {
+        judged.soundPack = changed.soundPack;
+    }
+    return judged;
+}
+
 } // namespace
 
 AppearanceStore::AppearanceStore(UserDefaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
@@ -163,7 +186,7 @@ void AppearanceStore::received(const Appearance& appearance) {
 }
 
 void AppearanceStore::accept(const Appearance& changed) {
-    if (changed == appearance_ || Appearance::problem(changed)) {
+    if (changed == appearance_ || Appearance::problem(whatChanges(changed, appearance_))) {
         return;
     }
     save(changed);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -86,6 +87,43 @@ ChatLine readLine(std::string from, std::string text, ChatLine::Kind kind, Date 
     return line;
 }
 
+// A log line's time (its stamp on the file's day, else the start of that day) and what follows the stamp.
+struct Stamped {
+    Date time;
+    std::string_view rest;
+};
+
+Stamped stampedLine(std::string_view line, Date day) {
+    if (const auto stamp = LogTimes::stampOf(line)) {
+        if (const auto moment = LogTimes::at(day, (*stamp)[0], (*stamp)[1], (*stamp)[2])) {
+            return {*moment, line.substr(11)};
+        }
+    }
+    return {day, line};
+}
+
+// The chat line that a log line says after its stamp.
+ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::string_view buddy) {
+    if (rest.starts_with("*** ")) {
+        return readLine({}, std::string(rest.substr(4)), ChatLine::Kind::system, time);
+    }
+    if (const std::size_t space = rest.find(' ', 2); rest.starts_with("* ") && space != std::string_view::npos) {
+        return readLine(std::string(rest.substr(2, space - 2)), "/me " + std::string(rest.substr(space + 1)),
+                        ChatLine::Kind::message, time);
+    }
+    if (const auto sender = speaker(rest, me, buddy, " (auto-response): ")) {
+        return readLine(*sender, std::string(rest.substr(sender->size() + 18)), ChatLine::Kind::autoResponse, time);
+    }
+    if (const auto talker = speaker(rest, me, buddy, ": ")) {
+        std::string_view said = rest.substr(talker->size() + 2);
+        if (said.ends_with(offlineSuffix)) {
+            said.remove_suffix(offlineSuffix.size());
+        }
+        return readLine(*talker, std::string(said), ChatLine::Kind::message, time);
+    }
+    return readLine({}, std::string(rest), ChatLine::Kind::system, time);
+}
+
 } // namespace
 
 std::optional<std::string> ChatLogReader::read(const std::string& path) {
@@ -129,31 +167,8 @@ std::vector<ChatLine> ChatLogReader::parse(std::string_view text, Date day, std:
     }
     out.reserve(lines.size() - 1);
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        Date time = day;
-        std::string_view rest = line;
-        if (const auto stamp = LogTimes::stampOf(line)) {
-            if (const auto moment = LogTimes::at(day, (*stamp)[0], (*stamp)[1], (*stamp)[2])) {
-                time = *moment;
-                rest = line.substr(11);
-            }
-        }
-        if (rest.starts_with("*** ")) {
-            out.push_back(readLine({}, std::string(rest.substr(4)), ChatLine::Kind::system, time));
-        } else if (const std::size_t space = rest.find(' ', 2); rest.starts_with("* ") && space != std::string_view::npos) {
-            out.push_back(readLine(std::string(rest.substr(2, space - 2)), "/me " + std::string(rest.substr(space + 1)),
-                                   ChatLine::Kind::message, time));
-        } else if (const auto sender = speaker(rest, me, buddy, " (auto-response): ")) {
-            out.push_back(readLine(*sender, std::string(rest.substr(sender->size() + 18)), ChatLine::Kind::autoResponse, time));
-        } else if (const auto talker = speaker(rest, me, buddy, ": ")) {
-            std::string_view said = rest.substr(talker->size() + 2);
-            if (said.ends_with(offlineSuffix)) {
-                said.remove_suffix(offlineSuffix.size());
-            }
-            out.push_back(readLine(*talker, std::string(said), ChatLine::Kind::message, time));
-        } else {
-            out.push_back(readLine({}, std::string(rest), ChatLine::Kind::system, time));
-        }
+        const Stamped stamped = stampedLine(lines[i], day);
+        out.push_back(lineOf(stamped.rest, stamped.time, me, buddy));
     }
     return out;
 }
@@ -177,14 +192,22 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
         return {};
     }
     const fs::path dir = mine / fs::path(*found);
+    const auto most = static_cast<std::size_t>(limit);
+    // Only the newest lines are made into chat lines, the newest day first. Every line's time is read, as
+    // it decides the order; then lines are made from the latest back until enough are left once replaced
+    // placeholders and repeats are dropped. Those two rules only compare lines of one second, and the
+    // lines made always hold the whole of the earliest second among them, so they drop here just what
+    // they would drop among all the lines.
+    const std::size_t chunk = std::max<std::size_t>(2 * most, 32);
     std::optional<std::optional<crypto::AesGcmKey>> key;
-    std::vector<ChatLine> all;
-    for (int64_t k = days - 1; k >= 0; --k) {
+    std::vector<ChatLine> taken;
+    std::vector<ChatLine> kept;
+    for (int64_t k = 0; k < days && kept.size() < most; ++k) {
         const auto day = LogTimes::daysBefore(now, static_cast<int>(k));
         if (!day) {
             continue;
         }
-        std::vector<ChatLine> lines;
+        std::vector<std::string> lines;
         for (const std::string_view extension : {std::string_view("txt"), SealedLogs::fileExtension}) {
             const std::string path = (dir / fs::path(LogTimes::day(*day) + "." + std::string(extension))).string();
             if (extension == SealedLogs::fileExtension) {
@@ -197,18 +220,45 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
                 }
             }
             if (const auto text = parsable(path, key.value_or(std::nullopt))) {
-                std::vector<ChatLine> parsed = parse(*text, *day, me, buddy);
-                lines.insert(lines.end(), std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
+                std::vector<std::string> fileLines = LineBreaks::lines(*text);
+                // The first line is the file's header.
+                if (fileLines.size() >= 2) {
+                    lines.insert(lines.end(), std::make_move_iterator(fileLines.begin() + 1),
+                                 std::make_move_iterator(fileLines.end()));
+                }
             }
         }
-        std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
-        all.insert(all.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        std::vector<Stamped> stamped;
+        stamped.reserve(lines.size());
+        for (const std::string& line : lines) {
+            stamped.push_back(stampedLine(line, *day));
+        }
+        std::vector<std::size_t> order(lines.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return stamped[a].time < stamped[b].time; });
+        const auto second = [&](std::size_t at) { return wholeSeconds(stamped[order[at]].time); };
+        for (std::size_t end = order.size(); end > 0 && kept.size() < most;) {
+            std::size_t begin = end > chunk ? end - chunk : 0;
+            while (begin > 0 && second(begin - 1) == second(begin)) {
+                --begin;
+            }
+            std::vector<ChatLine> made;
+            made.reserve(end - begin + taken.size());
+            for (std::size_t at = begin; at < end; ++at) {
+                const Stamped& line = stamped[order[at]];
+                made.push_back(lineOf(line.rest, line.time, me, buddy));
+            }
+            made.insert(made.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
+            taken = std::move(made);
+            kept = withoutRepeats(withoutReplacedPlaceholders(taken));
+            end = begin;
+        }
     }
-    all = withoutRepeats(withoutReplacedPlaceholders(std::move(all)));
-    if (all.size() > static_cast<std::size_t>(limit)) {
-        all.erase(all.begin(), all.end() - limit);
+    if (kept.size() > most) {
+        kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(most));
     }
-    return all;
+    return kept;
 }
 
 std::vector<ChatLine> ChatLogReader::withoutReplacedPlaceholders(std::vector<ChatLine> lines) {

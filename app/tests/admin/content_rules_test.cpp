@@ -44,6 +44,27 @@ TEST(RoomsRules, FilterTrimsBlanksFoldsCaseAndSearchesFourFields) {
     EXPECT_EQ(AdminRoomsRules::shown(rooms, "e"), (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
+TEST(RoomsRules, FilterMatchesCanonicallyEquivalentText) {
+    const std::string composed = "Caf\u00E9";    // é as one scalar
+    const std::string decomposed = "Cafe\u0301"; // e and a combining acute
+    struct Case {
+        std::string name;
+        std::string filter;
+        std::vector<std::size_t> shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {composed, composed, {0}},
+             {composed, decomposed, {0}},
+             {decomposed, composed, {0}},
+             {decomposed, "CAFE\u0301", {0}},
+             {decomposed, "caf\u00C9", {0}},
+             {decomposed, "cafe", {}}, // a bare e is not an é, however the room spells it
+         }) {
+        EXPECT_EQ(AdminRoomsRules::shown({room("Den", "Ada", "Chat", "At the " + c.name)}, c.filter), c.shown)
+            << c.name << " / " << c.filter;
+    }
+}
+
 TEST(RoomsRules, SelectionIsSetOnlyWhileAbsentAndTheDetailComesFromAllRooms) {
     const std::vector<AdminRoom> rooms{room("Lounge"), room("Den")};
     EXPECT_EQ(AdminRoomsRules::selectionAfterLoad(std::nullopt, rooms), "lounge");

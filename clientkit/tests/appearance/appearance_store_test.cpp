@@ -111,6 +111,50 @@ TEST(AppearanceStore, UseCustomRenamesChecksAndSelects) {
     EXPECT_EQ(store.appearance().custom->name, "Mine");
 }
 
+TEST(AppearanceStore, AStoredBadColorwayBlocksNoOtherChange) {
+    // Another device stored an own colorway with an empty name; the member's other changes are judged on
+    // their own and carry it over untouched, while choosing it again is still refused.
+    Colorway bad = Colorway::derived("Mine", "#204080", "#ffcc00");
+    bad.name = " ";
+    struct Case {
+        const char* what;
+        std::optional<std::string> chosen; // the stored colorway choice
+        std::function<void(AppearanceStore&)> change;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"a built-in colorway", std::nullopt, [](AppearanceStore& s) { s.choose("ocean"); }, true},
+        {"a mode while the bad one is chosen", "custom", [](AppearanceStore& s) { s.choose(AppearanceMode::dark); },
+         true},
+        {"a sound pack", "lime", [](AppearanceStore& s) { s.update([](Appearance& a) { a.soundPack = "soft"; }); },
+         true},
+        {"a bad skin id is still refused", "lime",
+         [](AppearanceStore& s) { s.update([](Appearance& a) { a.skin = "Neon"; }); }, false},
+        {"choosing the bad one anew is refused", "ocean", [](AppearanceStore& s) { s.choose("custom"); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto defaults = UserDefaults::inMemory();
+        const Appearance before{.colorway = c.chosen, .custom = bad};
+        defaults->setJsonText(AppearanceStore::key, *appearanceText(before));
+        AppearanceStore store(*defaults);
+        Sent sent;
+        store.connected(sent.hook());
+        c.change(store);
+        EXPECT_EQ(store.appearance() != before, c.kept);
+        EXPECT_EQ(store.appearance().custom, bad);
+        EXPECT_EQ(stored(*defaults), store.appearance());
+        EXPECT_EQ(sent.records.size(), c.kept ? 1u : 0u);
+    }
+
+    // A quick colour pick still replaces it.
+    auto defaults = UserDefaults::inMemory();
+    defaults->setJsonText(AppearanceStore::key, *appearanceText(Appearance{.colorway = "custom", .custom = bad}));
+    AppearanceStore store(*defaults);
+    EXPECT_EQ(store.useCustom(Colorway::derived("Mine", "#204080", "#ffcc00")), std::nullopt);
+    EXPECT_EQ(store.appearance().custom->name, "Mine");
+}
+
 TEST(AppearanceStore, AServerRecordMeetsTheMark) {
     struct Case {
         const char* what;

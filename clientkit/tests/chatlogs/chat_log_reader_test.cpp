@@ -5,6 +5,8 @@
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 
 namespace velmorin::testing {
@@ -124,6 +126,93 @@ TEST_F(ChatLogRecent, ASealedFileWhoseHeaderDoesNotOpenKeepsItsFirstLine) {
     const auto read = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at);
     ASSERT_EQ(read.size(), 2U);
     EXPECT_EQ(read[0].text, "first");
+}
+
+// The lines of a day written as a busy log is: three a second, repeats and placeholders that give way
+// to the real text within a second, unstamped lines, and lines caught up later at the end of the file
+// with earlier times (one of them a repeat of a line in the last second).
+std::vector<std::string> busyDay(int count) {
+    const auto stamp = [](int second) {
+        char text[32];
+        std::snprintf(text, sizeof text, "[%02d:%02d:%02d] ", 8 + second / 3600, second / 60 % 60, second % 60);
+        return std::string(text);
+    };
+    std::vector<std::string> lines;
+    std::string previous;
+    for (int i = 0; i < count; ++i) {
+        const int second = i / 3;
+        const std::string from = i % 2 == 0 ? "Bob" : "Ada";
+        std::string line = stamp(second) + from + ": line " + std::to_string(i);
+        if (i % 7 == 6) {
+            line = previous; // a repeat in its second
+        } else if (i % 11 == 4) {
+            line = stamp(second) + from + ": " + std::string(E2ELimits::placeholder);
+        } else if (i % 500 == 250) {
+            line = "Bob: unstamped " + std::to_string(i);
+        }
+        lines.push_back(line);
+        previous = line;
+    }
+    const int last = (count - 1) / 3;
+    for (int k = 0; k < 30; ++k) {
+        lines.push_back(stamp(k * 97 % std::max(last, 1)) + "BOB: caught up " + std::to_string(k));
+    }
+    const int lastOfBob = count - 1 - (count - 1) % 2;
+    lines.push_back(stamp(lastOfBob / 3) + "bob: line " + std::to_string(lastOfBob));
+    return lines;
+}
+
+TEST_F(ChatLogRecent, TheNewestLinesAreThoseOfAWholeRead) {
+    const Date today = localTime(2026, 3, 7, 22);
+    const Date yesterday = localTime(2026, 3, 6, 12);
+    const auto key = SealedLogs::key(true);
+    ASSERT_TRUE(key);
+    // Bob's logs are plain, Cy's sealed; each has a long today and a short yesterday.
+    const auto write = [&](const std::string& buddy, Date day, const std::vector<std::string>& lines) {
+        const bool sealed = buddy == "Cy";
+        std::string text = sealed ? std::string(SealedLogs::marker) + "\n" + *SealedLogs::seal("header", *key) + "\n"
+                                  : std::string("header\n");
+        for (const std::string& line : lines) {
+            text += (sealed ? *SealedLogs::seal(line, *key) : line) + "\n";
+        }
+        writeFile(imFile(buddy, day, sealed), text);
+    };
+    for (const std::string buddy : {"Bob", "Cy"}) {
+        write(buddy, today, busyDay(3'000));
+        write(buddy, yesterday, busyDay(40));
+    }
+    // What every line of the days read whole gives, as the oracle.
+    const auto wholeRead = [&](const std::string& buddy, int64_t days) {
+        std::vector<ChatLine> all;
+        for (int64_t k = days - 1; k >= 0; --k) {
+            const Date day = *LogTimes::daysBefore(today, static_cast<int>(k));
+            const bool sealed = buddy == "Cy";
+            const auto text = ChatLogReader::parsable(imFile(buddy, day, sealed), sealed ? key : std::nullopt);
+            std::vector<ChatLine> lines = ChatLogReader::parse(*text, day, "Ada", buddy);
+            std::stable_sort(lines.begin(), lines.end(), [](const ChatLine& a, const ChatLine& b) { return a.time < b.time; });
+            all.insert(all.end(), lines.begin(), lines.end());
+        }
+        return ChatLogReader::withoutRepeats(ChatLogReader::withoutReplacedPlaceholders(all));
+    };
+    const auto shown = [](const std::vector<ChatLine>& lines) {
+        std::vector<std::string> out;
+        for (const ChatLine& line : lines) {
+            out.push_back(line.from + "|" + line.text + "|" + std::to_string(static_cast<int>(line.kind)) + "|" +
+                          std::to_string(line.time.time_since_epoch().count()));
+        }
+        return out;
+    };
+    for (const std::string buddy : {"Bob", "Cy"}) {
+        for (const int64_t days : {1, 2}) {
+            const std::vector<std::string> whole = shown(wholeRead(buddy, days));
+            for (const int64_t limit : {1, 2, 7, 20, 100, 9'000, 20'000}) {
+                const std::vector<std::string> expected(
+                    whole.end() - std::min<int64_t>(limit, static_cast<int64_t>(whole.size())), whole.end());
+                EXPECT_EQ(shown(ChatLogReader::recent(folder(), "Ada", buddy, limit, days, today)), expected)
+                    << buddy << " limit " << limit << " days " << days;
+            }
+        }
+    }
 }
 
 TEST(ChatLogFilters, PlaceholdersGiveWayToTheRealTextAndRepeatsGo) {
