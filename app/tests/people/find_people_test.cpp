@@ -20,6 +20,8 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <set>
+
 namespace velmorin {
 namespace {
 
@@ -293,6 +295,20 @@ TEST_F(FindPeopleTest, TheInterestsSheetShowsMatchesAndSavesTheChoice) {
         return std::holds_alternative<client::SetProfile>(entry.message);
     });
     EXPECT_EQ(last.tag, std::nullopt) << "no answer is awaited";
+}
+
+TEST_F(FindPeopleTest, TheInterestsSheetKeepsItsWidthAndWrapsItsChips) {
+    InterestsSheet sheet(ada->buddyList(), ada->account(), ada->operators(),
+                         {"Frag Arena 2", "chiptunes", "anime", "skating", "pixel art", "BBSes", "demoscene", "synths"});
+    sheet.show();
+    EXPECT_EQ(sheet.width(), 400);
+    const QWidget* chips = sheet.findChild<QWidget*>(QStringLiteral("interestChips"));
+    std::set<int> rows;
+    for (const QAbstractButton* chip : chips->findChildren<QAbstractButton*>()) {
+        rows.insert(chip->y());
+        EXPECT_LE(chip->geometry().right(), chips->width()) << chip->text().toStdString();
+    }
+    EXPECT_GE(rows.size(), 2U);
 }
 
 TEST_F(FindPeopleTest, PicturesLightAndDark) {
