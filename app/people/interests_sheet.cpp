@@ -73,6 +73,8 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     column->addLayout(ownRow);
     peopleArea_ = new QWidget;
     peopleArea_->setObjectName(QStringLiteral("people"));
+    // A long name wraps in its row rather than widening the sheet.
+    peopleArea_->setFixedWidth(sheetWidth - 40);
     peopleColumn_ = new QVBoxLayout(peopleArea_);
     peopleColumn_->setContentsMargins(0, 0, 0, 0);
     peopleColumn_->setSpacing(12);
