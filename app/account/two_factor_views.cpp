@@ -11,11 +11,14 @@
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/account.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -27,6 +30,24 @@ QLabel* text(const QString& words, TextRole role = TextRole::body) {
     return SheetLook::wrappingLabel(words, TextStyles::font(role));
 }
 
+// How tall a column is at a width, its wrapping texts wrapped.
+int heightAt(QLayout& layout, int width) {
+    return layout.hasHeightForWidth() ? layout.heightForWidth(width) : layout.sizeHint().height();
+}
+
+// The words on two lines as even as a break at a space makes them; as they are without a space.
+QString evenLines(const QString& words, const QFontMetrics& metrics) {
+    QString best = words;
+    int widest = metrics.horizontalAdvance(words);
+    for (qsizetype at = words.indexOf(u' '); at != -1; at = words.indexOf(u' ', at + 1)) {
+        const int wider = std::max(metrics.horizontalAdvance(words.left(at)), metrics.horizontalAdvance(words.mid(at + 1)));
+        if (wider < widest) {
+            widest = wider;
+            best = words.left(at) + u'\n' + words.mid(at + 1);
+        }
+    }
+    return best;
+}
 
 } // namespace
 
@@ -91,14 +112,13 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* code = new QRCodeView(setup_->link, 5);
     code->setObjectName("setupCode");
     code->setAccessibleName(QStringLiteral("QR code for the setup key"));
-    int besideCode = turnOnWidth - 40;
     if (code->hasCode()) {
         // The code keeps its whole size, so a scanner sees every module and the quiet zone.
         code->setFixedSize(code->sizeHint());
-        besideCode -= code->width() + row->spacing();
         row->addWidget(code, 0, Qt::AlignTop);
     } else {
         delete code;
+        code = nullptr;
     }
     auto* side = new QVBoxLayout;
     side->setSpacing(8);
@@ -120,6 +140,14 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
         copy->setText(QStringLiteral("Copied"));
     });
     side->addWidget(copy, 0, Qt::AlignLeft);
+    // Beside the code of a very long link there is no room even for the key's button: the key goes
+    // under the code.
+    int besideCode = turnOnWidth - 40;
+    const bool sideBeside =
+        code != nullptr && besideCode - code->width() - row->spacing() >= copy->sizeHint().width();
+    if (sideBeside) {
+        besideCode -= code->width() + row->spacing();
+    }
     QPushButton* link = nullptr;
     bool linkBelow = false;
     if (AccountRules::opensSetupLink(setup_->link)) {
@@ -133,23 +161,49 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
                 platform->open(QUrl(QString::fromStdString(setup_->link), QUrl::StrictMode));
             }
         });
-        // Beside a long link's larger code there is no room for it: it goes under the code.
+        // Beside the code it takes two lines where one is too wide; beside a long link's larger code
+        // there is no room even for those, and it goes under the code.
+        if (open->sizeHint().width() > besideCode) {
+            open->setText(evenLines(open->text(), open->fontMetrics()));
+        }
         linkBelow = open->sizeHint().width() > besideCode;
-        if (!linkBelow) {
+        if (linkBelow) {
+            open->setText(QStringLiteral("Open in Password App"));
+        } else {
             side->addWidget(open, 0, Qt::AlignLeft);
         }
         link = open;
     }
-    side->addStretch(1);
-    row->addLayout(side, 1);
-    column->addLayout(row);
+    // The code's entry: beside the code, where the room under the key is enough for it, so the sheet
+    // is no taller than the code needs; under the row otherwise.
+    auto* entry = new QWidget;
+    auto* entryColumn = new QVBoxLayout(entry);
+    entryColumn->setContentsMargins(0, 0, 0, 0);
+    entryColumn->setSpacing(12);
+    entryColumn->addWidget(text(QStringLiteral("Then enter the code it shows:")));
+    code_ = new SignInCodeField(codeLabel);
+    entryColumn->addWidget(code_);
+    const int entryExtent = side->spacing() + 4 + heightAt(*entryColumn, besideCode);
+    const bool entryBeside = sideBeside && heightAt(*side, besideCode) + entryExtent <= code->height();
+    if (entryBeside) {
+        side->addSpacing(4);
+        side->addWidget(entry);
+    }
+    if (sideBeside) {
+        side->addStretch(1);
+        row->addLayout(side, 1);
+        column->addLayout(row);
+    } else {
+        column->addLayout(row);
+        column->addLayout(side);
+    }
     if (link != nullptr && linkBelow) {
         column->addWidget(link, 0, Qt::AlignLeft);
     }
-    column->addSpacing(4);
-    column->addWidget(text(QStringLiteral("Then enter the code it shows:")));
-    code_ = new SignInCodeField(codeLabel);
-    column->addWidget(code_);
+    if (!entryBeside) {
+        column->addSpacing(4);
+        column->addWidget(entry);
+    }
     error_ = SheetLook::errorLine();
     column->addWidget(error_);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Turn On"), "turnOn");

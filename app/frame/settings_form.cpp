@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPalette>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -72,6 +73,18 @@ void followSetting(QObject* context, UserDefaults& defaults, std::string_view ke
         }
     });
     follow();
+}
+
+QWidget* scrollingPage(QWidget* pane) {
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(pane);
+    // The page follows its own size as fonts and looks arrive later, instead of keeping the size it
+    // had when it was made and squeezing its sections.
+    scroller->setWidgetResizable(true);
+    scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return scroller;
 }
 
 void bindFlag(QCheckBox* box, UserDefaults& defaults, std::string_view key, bool fallback) {

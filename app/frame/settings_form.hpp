@@ -47,6 +47,10 @@ private:
     QVBoxLayout* column_;
 };
 
+// A pane as the settings window holds it: centred at the top, scrolling where it is taller than the
+// window instead of squeezing its sections.
+QWidget* scrollingPage(QWidget* pane);
+
 // Bindings of one control to one setting.
 void bindFlag(QCheckBox* box, UserDefaults& defaults, std::string_view key, bool fallback);
 // A picker whose items carry whole numbers (item data) for an integer setting.

@@ -22,6 +22,8 @@
 namespace velmorin {
 namespace {
 
+constexpr int sheetWidth = 400;
+
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
 ChipLook chipLook(bool chosen, const QPalette& palette) {
@@ -41,7 +43,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     : QDialog(parent), buddyList_(buddyList), account_(account), operators_(operators), suggested_(std::move(suggested)) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"interestsSheet", QStringLiteral("What are you into?"), 400, 12, TextStyles::font(TextRole::headline)});
+        *this, {"interestsSheet", QStringLiteral("What are you into?"), sheetWidth, 12, TextStyles::font(TextRole::headline)});
     auto* intro = EncryptionLook::wrappingLabel(
         QStringLiteral("Pick a few, and meet people who like the same things. They go on your profile, and you can "
                        "change them any time."),
@@ -50,6 +52,8 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     column->addWidget(intro);
     chips_ = new QWidget;
     chips_->setObjectName(QStringLiteral("interestChips"));
+    // Held at the column's width: the chips wrap into rows instead of widening the sheet to one row.
+    chips_->setFixedWidth(sheetWidth - 40);
     new FlowLayout(6, chips_);
     column->addWidget(chips_);
     auto* ownRow = new QHBoxLayout;
@@ -69,6 +73,8 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     column->addLayout(ownRow);
     peopleArea_ = new QWidget;
     peopleArea_->setObjectName(QStringLiteral("people"));
+    // A long name wraps in its row rather than widening the sheet.
+    peopleArea_->setFixedWidth(sheetWidth - 40);
     peopleColumn_ = new QVBoxLayout(peopleArea_);
     peopleColumn_->setContentsMargins(0, 0, 0, 0);
     peopleColumn_->setSpacing(12);

@@ -15,6 +15,7 @@
 #include "app/admin/host_chat_window.hpp"
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/frame/server_capabilities.hpp"
+#include "app/frame/settings_form.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/im_window.hpp"
 #include "app/people/challenge_sheet.hpp"
@@ -154,9 +155,11 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) { return new SignOnForm(*s.session, s.defaults, SignOnForm::Mode::register_); }},
         {"2-buddy-list", list, Session::demo, false, mainWindow},
         {"3-instant-message", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "n00b"); }},
-        {"40-appearance-settings", {520, 560}, std::nullopt, true,
+        // The pane's own height: 80 points more than the scene had, which cut its foot.
+        {"40-appearance-settings", {520, 640}, std::nullopt, true,
          [](SceneSetting&) {
-             return new AppearanceSettingsPane(AppearanceStore::shared(), new LockerSummary(LockerSync::shared(), true));
+             return scrollingPage(
+                 new AppearanceSettingsPane(AppearanceStore::shared(), new LockerSummary(LockerSync::shared(), true)));
          }},
         {"4-room-directory", {420, 440}, Session::demo, false,
          [](SceneSetting& s) { return new DirectoryWindow(SessionModels::directoryWindow(*s.session), *s.windows); }},
@@ -175,11 +178,13 @@ std::vector<SnapshotScene> scenes() {
              return new SettingsWindow(*s.session, s.defaults, openNothing, s.windows->networks());
          }},
         {"10b-settings-sounds", {520, 700}, Session::demo, true,
-         [](SceneSetting& s) { return new SoundSettingsPane(s.defaults, LockerSync::shared()); }},
+         [](SceneSetting& s) { return scrollingPage(new SoundSettingsPane(s.defaults, LockerSync::shared())); }},
         {"10c-settings-chat-logs", {500, 260}, Session::demo, true,
-         [](SceneSetting& s) { return new ChatLogSettingsPane(s.session->encryption(), s.defaults, openNothing); }},
+         [](SceneSetting& s) {
+             return scrollingPage(new ChatLogSettingsPane(s.session->encryption(), s.defaults, openNothing));
+         }},
         {"10d-settings-advanced", {500, 320}, Session::demo, true,
-         [](SceneSetting& s) { return new AdvancedSettingsPane(*s.session, AppUpdater::shared()); }},
+         [](SceneSetting& s) { return scrollingPage(new AdvancedSettingsPane(*s.session, AppUpdater::shared())); }},
         {"11-profile", {380, 440}, Session::demo, false, [](SceneSetting& s) { return profileWindow(s, "n00b"); }},
         {"11b-own-profile-waiting-icon", {380, 360}, Session::demo, false,
          [](SceneSetting& s) { return profileWindow(s, "sk8rgrrl"); }},
@@ -194,10 +199,11 @@ std::vector<SnapshotScene> scenes() {
         {"15-report", {420, 470}, Session::demo, true, report},
         {"16-buddy-request", {380, 230}, Session::buddyRequest, true,
          [](SceneSetting& s) { return inPlace(new BuddyRequestSheet(s.session->buddyList())); }},
-        {"17-privacy", {500, 420}, Session::demo, true, [](SceneSetting& s) { return new PrivacySettingsPane(*s.session); }},
+        {"17-privacy", {500, 420}, Session::demo, true,
+         [](SceneSetting& s) { return scrollingPage(new PrivacySettingsPane(*s.session)); }},
         {"1c-sign-on-code", {280, 560}, Session::codeRequest, false, mainWindow},
         {"17b-privacy-sign-in-codes", {500, 720}, Session::twoFactor, true,
-         [](SceneSetting& s) { return new PrivacySettingsPane(*s.session); }},
+         [](SceneSetting& s) { return scrollingPage(new PrivacySettingsPane(*s.session)); }},
         {"40-turn-on-sign-in-codes", {420, 420}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new TurnOnTwoFactorSheet(s.session->account(), sampleSetup())); }},
         {"18-room-settings", {480, 330}, Session::demo, true, roomSettings},

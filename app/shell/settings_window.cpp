@@ -3,6 +3,7 @@
 #include "app/account/privacy_settings_pane.hpp"
 #include "app/appearance/appearance_settings_pane.hpp"
 #include "app/appearance/locker_summary.hpp"
+#include "app/frame/settings_form.hpp"
 #include "app/outside/accounts_settings_view.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
@@ -18,7 +19,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QPalette>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -63,15 +63,7 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
     for (const SettingsPane& pane : SettingsPane::all()) {
         QWidget* page = pane.make(context);
         page->setObjectName(pane.title);
-        auto* scroller = new QScrollArea;
-        scroller->setWidget(page);
-        // The page follows its own size as fonts and looks arrive later, instead of keeping the size it
-        // had when it was made and squeezing its sections.
-        scroller->setWidgetResizable(true);
-        scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        scroller->setFrameShape(QFrame::NoFrame);
-        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        const int index = stack_->addWidget(scroller);
+        const int index = stack_->addWidget(scrollingPage(page));
         // An action's text takes "&" as a mnemonic marker; the titles mean the character itself.
         QAction* action = pages_->addAction(Symbols::icon(pane.symbol, ink), QString(pane.title).replace('&', "&&"));
         action->setObjectName(pane.title);

@@ -14,6 +14,8 @@ constexpr uint16_t tlvScreenName = 0x01, tlvReconnectHere = 0x05, tlvCookie = 0x
                    tlvPasswordHash = 0x25;
 constexpr uint16_t incorrectPassword = 0x0005;
 constexpr uint16_t flagAIM = 0x0010, flagAway = 0x0020;
+constexpr uint16_t tlvStatus = 0x06;
+constexpr uint32_t statusInvisible = 0x00000100;
 // ICBM error: the buddy is not signed on.
 constexpr uint16_t notLoggedOn = 0x0004;
 
@@ -54,6 +56,7 @@ void LoopbackOSCARServer::stop() {
     closeAll();
     for (auto& [key, account] : accounts_) {
         account.online = false;
+        account.invisible = false;
     }
 }
 
@@ -260,6 +263,8 @@ void LoopbackOSCARServer::bosSnac(Peer& peer, const Snac& snac) {
         sendSnac(peer, 0x01, 0x0F, snac.request, userInfo(me));
     } else if (family == 0x01 && subtype == 0x02) {
         cameOnline(peer);
+    } else if (family == 0x01 && subtype == 0x1E) {
+        setStatus(peer, snac);
     } else if (family == 0x13 && subtype == 0x02) {
         sendSnac(peer, 0x13, 0x03, snac.request, Writer().tlv(0x04, Writer().u16(1000).bytes).bytes);
     } else if (family == 0x13 && subtype == 0x04) {
@@ -369,7 +374,7 @@ void LoopbackOSCARServer::cameOnline(Peer& peer) {
     me.online = true;
     me.onlineSince = nowSeconds();
     for (const auto& [name, other] : accounts_) {
-        if (name != peer.member && other.online && lists(me, name)) {
+        if (name != peer.member && other.online && !other.invisible && lists(me, name)) {
             sendSnac(peer, 0x03, 0x0B, 0, userInfo(other));
         }
     }
@@ -388,8 +393,43 @@ void LoopbackOSCARServer::iconItem(Peer& peer, const QByteArray& hash) {
              Writer().u16(0x0001).u8(0x41).u8(static_cast<uint8_t>(hash.size())).raw(hash).bytes);
 }
 
+void LoopbackOSCARServer::setStatus(Peer& peer, const Snac& snac) {
+    Reader reader{snac.body};
+    auto list = reader.tlvs();
+    if (!list.contains(tlvStatus)) {
+        return;
+    }
+    Reader status{list[tlvStatus]};
+    const bool invisible = (status.u32() & statusInvisible) != 0;
+    Account& me = accounts_.at(peer.member);
+    if (invisible == me.invisible) {
+        return;
+    }
+    me.invisible = invisible;
+    // Set before sign-on completes, it only keeps the arrival from being sent.
+    if (!me.online) {
+        return;
+    }
+    if (invisible) {
+        tellDeparture(me);
+    } else {
+        tellWatchers(peer.member);
+    }
+}
+
+void LoopbackOSCARServer::tellDeparture(const Account& account) {
+    for (const std::string& watcher : watchers(key(account.name))) {
+        if (Peer* other = peerOf(watcher)) {
+            sendSnac(*other, 0x03, 0x0C, 0, Writer().string8(account.name).u16(0).u16(0).bytes);
+        }
+    }
+}
+
 void LoopbackOSCARServer::tellWatchers(const std::string& member) {
     const Account& account = accounts_.at(member);
+    if (account.invisible) {
+        return;
+    }
     for (const std::string& watcher : watchers(member)) {
         if (Peer* other = peerOf(watcher)) {
             sendSnac(*other, 0x03, 0x0B, 0, userInfo(account));
@@ -436,13 +476,12 @@ void LoopbackOSCARServer::left(const std::string& member) {
     if (account == accounts_.end() || !account->second.online) {
         return;
     }
-    account->second.online = false;
-    account->second.awayMessage.clear();
-    for (const std::string& watcher : watchers(member)) {
-        if (Peer* other = peerOf(watcher)) {
-            sendSnac(*other, 0x03, 0x0C, 0, Writer().string8(account->second.name).u16(0).u16(0).bytes);
-        }
+    if (!account->second.invisible) {
+        tellDeparture(account->second);
     }
+    account->second.online = false;
+    account->second.invisible = false;
+    account->second.awayMessage.clear();
     emit signedOff(QString::fromStdString(member));
 }
 

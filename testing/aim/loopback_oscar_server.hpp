@@ -1,7 +1,8 @@
 #pragma once
 // A loopback OSCAR service on 127.0.0.1 for the outside-network tests: an authorizer that checks the
 // MD5 challenge and hands a cookie to a BOS server, which signs members on (versions, rates, the
-// server-side buddy list), tells them of each other's arrivals and departures, routes IMs with host
+// server-side buddy list), tells them of each other's arrivals and departures (none of a member who is
+// invisible: going invisible reads as leaving, and visible again as arriving), routes IMs with host
 // acknowledgements (storing them for a member who is offline), passes typing notices on, accepts
 // buddy-list edits and answers Get Info. Every frame both ways is recorded; hooks inject bytes, drop a
 // member, stop and restart the service.
@@ -55,6 +56,8 @@ private:
         std::string awayMessage;
         std::string profile;
         bool online = false;
+        // Set by the member's status for this sign-on only.
+        bool invisible = false;
         uint32_t onlineSince = 0;
         QByteArray iconHash;
     };
@@ -77,7 +80,10 @@ private:
     // The buddy-icon service on a link of its own: uploads and downloads.
     void bart(Peer& peer, const Snac& snac);
     void iconItem(Peer& peer, const QByteArray& hash);
+    // Whom the member's arrival or new details reach; nobody while the member is invisible.
     void tellWatchers(const std::string& member);
+    void tellDeparture(const Account& account);
+    void setStatus(Peer& peer, const Snac& snac);
     void routeIM(Peer& peer, const Snac& snac);
     void deliverStored(Peer& peer);
     QByteArray userInfo(const Account& account) const;

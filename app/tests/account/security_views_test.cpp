@@ -159,6 +159,36 @@ TEST_F(SecurityViews, OnlyAnOtpauthLinkGetsTheOpenControl) {
     EXPECT_EQ(child<QLabel>(sheet, "setupKey")->text(), "JBSW Y3DP EHPK 3PXP JBSW Y3DP EHPK 3PXP");
 }
 
+// Where the key step puts the code's entry: beside the code when the room under the key holds it,
+// which keeps the sheet within screenshot mode's 420 × 420 scene; under it beside a long link's larger code.
+TEST_F(SecurityViews, TheKeyStepKeepsItsWidthAndPutsTheEntryBesideTheCodeWhereItFits) {
+    signOn();
+    const std::string key = "JBSWY3DPEHPK3PXPMFRGGZDFMZTWQ2LK";
+    const std::string sample = "otpauth://totp/Velmorin:sk8rgrrl?secret=" + key + "&issuer=Velmorin";
+    struct Case {
+        std::string link;
+        bool beside;
+    };
+    for (const Case& c : {Case{sample, true}, Case{sample + "&image=https://example.test/" + std::string(240, 'x'), false}}) {
+        TurnOnTwoFactorSheet sheet(client->account(), TwoFactorSetup{.secret = key, .link = c.link});
+        sheet.show();
+        SCOPED_TRACE(c.link.size());
+        EXPECT_EQ(sheet.width(), 420);
+        const QRect code(child<QWidget>(sheet, "setupCode")->mapTo(&sheet, QPoint()), child<QWidget>(sheet, "setupCode")->size());
+        const auto placed = [&](const QWidget* widget) { return QRect(widget->mapTo(&sheet, QPoint()), widget->size()); };
+        const QRect field = placed(sheet.findChild<SignInCodeField*>());
+        EXPECT_EQ(field.left() > code.right(), c.beside);
+        EXPECT_EQ(field.top() > code.bottom(), !c.beside);
+        for (const char* name : {"openSetupLink", "copyKey", "turnOn", "cancel"}) {
+            EXPECT_TRUE(sheet.rect().contains(placed(child<QWidget>(sheet, name)))) << name;
+        }
+        if (c.beside) {
+            EXPECT_GT(placed(child<QWidget>(sheet, "openSetupLink")).left(), code.right());
+            EXPECT_LE(sheet.height(), 420);
+        }
+    }
+}
+
 TEST_F(SecurityViews, TheSectionListsDevicesInTheServersOrderAndForgetsOnlyThroughTheServer) {
     signOn();
     TwoFactorSection section(client->account());

@@ -20,6 +20,8 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <set>
+
 namespace velmorin {
 namespace {
 
@@ -293,6 +295,34 @@ TEST_F(FindPeopleTest, TheInterestsSheetShowsMatchesAndSavesTheChoice) {
         return std::holds_alternative<client::SetProfile>(entry.message);
     });
     EXPECT_EQ(last.tag, std::nullopt) << "no answer is awaited";
+}
+
+// Many chips wrap into rows, and a long name in the people found wraps, instead of widening the sheet.
+TEST_F(FindPeopleTest, TheInterestsSheetKeepsItsWidth) {
+    const std::string longName = "Averyveryverylongunbrokenscreennamethatmustwrap";
+    server.addAccount(longName, "x").profile = Profile{.interests = {"chiptunes", "Averyveryverylongunbrokeninterest"}};
+    server.account(longName)->answers = [](const std::string&) { return std::string(); };
+    const QString row = QStringLiteral("person%1").arg(server.account(longName)->number);
+    InterestsSheet sheet(ada->buddyList(), ada->account(), ada->operators(),
+                         {"Frag Arena 2", "chiptunes", "anime", "skating", "pixel art", "BBSes", "demoscene", "synths"});
+    sheet.show();
+    EXPECT_EQ(sheet.width(), 400);
+    const QWidget* chips = sheet.findChild<QWidget*>(QStringLiteral("interestChips"));
+    std::set<int> rows;
+    for (const QAbstractButton* chip : chips->findChildren<QAbstractButton*>()) {
+        rows.insert(chip->y());
+        EXPECT_LE(chip->geometry().right(), chips->width()) << chip->text().toStdString();
+    }
+    EXPECT_GE(rows.size(), 2U);
+
+    sheet.toggle("chiptunes");
+    ASSERT_TRUE(eventually([&] { return sheet.findChild<QWidget*>(row) != nullptr; }));
+    const QWidget* add = sheet.findChild<QWidget*>(row)->findChild<QPushButton*>(QStringLiteral("add"));
+    // Once the new row is laid out.
+    EXPECT_TRUE(eventually([&] { return add->isVisible() && add->x() > 0; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet.width(), 400);
+    EXPECT_LE(add->mapTo(&sheet, QPoint(add->width(), 0)).x(), 380) << "inside the 20-point margin";
 }
 
 TEST_F(FindPeopleTest, PicturesLightAndDark) {

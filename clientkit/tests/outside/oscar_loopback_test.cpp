@@ -95,6 +95,48 @@ TEST_F(OSCARLoopback, TwoMembersSignOnAndTalk) {
     expectFramesDissect("talk");
 }
 
+// The arrivals (0x03/0x0B) the server sent to one member about another.
+int arrivalsSent(const LoopbackOSCARServer& server, const std::string& to, const std::string& about) {
+    int count = 0;
+    for (const auto& frame : server.frames()) {
+        QByteArray bytes = frame.bytes;
+        const auto flap = aimtest::takeFlap(bytes);
+        const auto snac = flap ? aimtest::parseSnac(flap->payload) : std::nullopt;
+        if (!frame.fromClient && frame.member == to && snac && snac->family == 0x03 && snac->subtype == 0x0B) {
+            aimtest::Reader reader{snac->body};
+            count += aimtest::key(reader.string8()) == about ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(OSCARLoopback, AnInvisibleBuddyLooksSignedOff) {
+    auto ann = member("Ann Example", "ann-pass");
+    auto bob = member("Bob Smith", "bob-pass");
+    ann->networks->velmorinDidSignOn();
+    ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
+
+    // Invisible from the start: the server takes Bob's status before his sign-on completes.
+    bob->networks->setVelmorinInvisible(true);
+    bob->networks->velmorinDidSignOn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.isOnline("Bob Smith"); }, waitMs));
+    ASSERT_TRUE(bob->waitFor([](NetworkConnection& c) { return c.buddies().contains("annexample") && c.buddies().at("annexample").online; }))
+        << "an invisible member still sees the others";
+    EXPECT_EQ(arrivalsSent(server, "annexample", "bobsmith"), 0);
+    EXPECT_FALSE(ann->connection().buddies().contains("bobsmith") && ann->connection().buddies().at("bobsmith").online);
+
+    auto bobOnline = [](bool online) {
+        return [online](NetworkConnection& c) { return c.buddies().contains("bobsmith") && c.buddies().at("bobsmith").online == online; };
+    };
+    bob->networks->setVelmorinInvisible(false);
+    ASSERT_TRUE(ann->waitFor(bobOnline(true))) << "visible again reads as an arrival";
+    bob->networks->setVelmorinInvisible(true);
+    ASSERT_TRUE(ann->waitFor(bobOnline(false))) << "going invisible reads as leaving";
+    bob->networks->setVelmorinInvisible(false);
+    ASSERT_TRUE(ann->waitFor(bobOnline(true)));
+    EXPECT_TRUE(bob->connection().isOnline()) << "invisibility never signed Bob off";
+}
+
 TEST_F(OSCARLoopback, AnIconSetByOneIsFetchedByTheOther) {
     auto ann = member("Ann Example", "ann-pass");
     auto bob = member("Bob Smith", "bob-pass");
