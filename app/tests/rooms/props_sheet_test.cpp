@@ -411,7 +411,7 @@ TEST_F(PropsSheetTest, TheToolbarOpensTheSheetOverTheRoom) {
                                          .account = ada->account(),
                                          .operators = ada->operators(),
                                          .uploads = ada->uploads(),
-                                         .session = *ada,
+                                         .connection = ada->connectionStatus(),
                                          .clock = SceneView::Clock{.timers = ada.timers,
                                                                    .now = [] { return std::chrono::system_clock::now(); }},
                                          .server = SessionModels::server(*ada)},
