@@ -134,7 +134,7 @@ QWidget* roomSettings(SceneSetting& s) {
                                           .account = c.account(),
                                           .operators = c.operators(),
                                           .uploads = c.uploads(),
-                                          .server = ServerCapabilities::of(c)},
+                                          .server = ServerCapabilities::of(c.connectionStatus())},
                                          RoomInfo{.name = "Zine Club",
                                                   .category = std::string(RoomInfo::memberRooms),
                                                   .topic = "Cut & paste",
@@ -206,7 +206,7 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) {
              ChatClient& c = *s.session;
              return inPlace(new PropsSheet(
-                 {.rooms = c.rooms(), .uploads = c.uploads(), .server = ServerCapabilities::of(c)}));
+                 {.rooms = c.rooms(), .uploads = c.uploads(), .server = ServerCapabilities::of(c.connectionStatus())}));
          }},
         {"20-custom-status", {440, 400}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new CustomStatusSheet(s.session->account(), nullptr)); }},
