@@ -25,9 +25,9 @@ namespace velmorin {
 
 class Account;
 class BuddyList;
-class ConnectionStatus;
 class ChatLog;
 class ComposeField;
+class ConnectionStatus;
 class LinkWarning;
 class Operators;
 class PeopleColumn;
