@@ -5,7 +5,7 @@
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
 #include "build_info.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -32,14 +32,14 @@ QString markedFirstEight(const std::string& password) {
 
 } // namespace
 
-AccountRules::ClassicPlace classicPlace(const ChatClient& session) {
-    return {.host = session.serverHost(),
-            .screenName = session.account().screenName(),
+AccountRules::ClassicPlace classicPlace(const Account& account, const ConnectionStatus& connection) {
+    return {.host = connection.serverHost(),
+            .screenName = account.screenName(),
             .msnDomain = std::string(build_info::msnDomain)};
 }
 
-NewClassicPasswordSheet::NewClassicPasswordSheet(ChatClient& session, QWidget* parent)
-    : QDialog(parent), session_(session), account_(session.account()),
+NewClassicPasswordSheet::NewClassicPasswordSheet(Account& account, const ConnectionStatus& connection, QWidget* parent)
+    : QDialog(parent), account_(account), connection_(connection),
       form_(PasswordForm::make(
           *this, account_, 380, QStringLiteral("Classic Password"),
           hasMade(account_.classicPassword())
@@ -95,7 +95,8 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     title->addWidget(text("Your classic password", TextRole::headline), 1);
     column->addLayout(title);
     QLabel* instructions =
-        text(AccountRules::classicInstructions(classicPlace(session_), account_.classicPassword(), account_.accountNumber()));
+        text(AccountRules::classicInstructions(classicPlace(account_, connection_), account_.classicPassword(),
+                                              account_.accountNumber()));
     instructions->setObjectName("instructions");
     column->addWidget(instructions);
     auto* done = new QPushButton(QStringLiteral("Done"));
@@ -109,22 +110,23 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     form_.replaceWith(*this, showing, done);
 }
 
-ClassicPasswordSection::ClassicPasswordSection(ChatClient& session, QWidget* parent)
-    : QGroupBox(QStringLiteral("Classic Clients"), parent), session_(session), rows_(new QVBoxLayout(this)) {
+ClassicPasswordSection::ClassicPasswordSection(Account& account, const ConnectionStatus& connection, QWidget* parent)
+    : QGroupBox(QStringLiteral("Classic Clients"), parent), account_(account), connection_(connection),
+      rows_(new QVBoxLayout(this)) {
     setObjectName("Classic Clients");
-    connect(&session_.account(), &Account::classicPasswordChanged, this, &ClassicPasswordSection::showState);
+    connect(&account_, &Account::classicPasswordChanged, this, &ClassicPasswordSection::showState);
     showState();
 }
 
 void ClassicPasswordSection::showEvent(QShowEvent* event) {
     QGroupBox::showEvent(event);
-    session_.account().getClassicPassword();
+    account_.getClassicPassword();
 }
 
 void ClassicPasswordSection::showState() {
     SheetLook::clear(*rows_);
-    const std::optional<ClassicPasswordInfo>& info = session_.account().classicPassword();
-    if (auto status = AccountRules::classicStatus(classicPlace(session_), info)) {
+    const std::optional<ClassicPasswordInfo>& info = account_.classicPassword();
+    if (auto status = AccountRules::classicStatus(classicPlace(account_, connection_), info)) {
         QLabel* line = text(*status, TextRole::caption);
         line->setObjectName("classicStatus");
         rows_->addWidget(line);
@@ -133,12 +135,12 @@ void ClassicPasswordSection::showState() {
     auto* make = new QPushButton(hasMade(info) ? QStringLiteral("Make New Classic Password…")
                                                : QStringLiteral("Make Classic Password…"));
     make->setObjectName("makeClassicPassword");
-    connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewClassicPasswordSheet(session_, window())); });
+    connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewClassicPasswordSheet(account_, connection_, window())); });
     buttons->addWidget(make);
     if (hasMade(info)) {
         auto* off = new QPushButton(QStringLiteral("Turn Off"));
         off->setObjectName("turnOffClassic");
-        connect(off, &QPushButton::clicked, this, [this] { session_.account().revokeClassicPassword(); });
+        connect(off, &QPushButton::clicked, this, [this] { account_.revokeClassicPassword(); });
         buttons->addWidget(off);
     }
     buttons->addStretch(1);

@@ -16,17 +16,17 @@ class QVBoxLayout;
 namespace velmorin {
 
 class Account;
-class ChatClient;
+class ConnectionStatus;
 class SignInCodeField;
 
-// Where classic clients connect, from the session.
-AccountRules::ClassicPlace classicPlace(const ChatClient& session);
+// Where classic clients connect: the host the member signed on to, and the member's name.
+AccountRules::ClassicPlace classicPlace(const Account& account, const ConnectionStatus& connection);
 
 class NewClassicPasswordSheet : public QDialog {
     Q_OBJECT
 
 public:
-    explicit NewClassicPasswordSheet(ChatClient& session, QWidget* parent = nullptr);
+    NewClassicPasswordSheet(Account& account, const ConnectionStatus& connection, QWidget* parent = nullptr);
 
 private:
     void refresh();
@@ -35,8 +35,8 @@ private:
     void taken();
     void showPassword(const std::string& password);
 
-    ChatClient& session_;
     Account& account_;
+    const ConnectionStatus& connection_;
     PasswordForm form_;
     bool working_ = false;
     bool shown_ = false;
@@ -46,7 +46,7 @@ class ClassicPasswordSection : public QGroupBox {
     Q_OBJECT
 
 public:
-    explicit ClassicPasswordSection(ChatClient& session, QWidget* parent = nullptr);
+    ClassicPasswordSection(Account& account, const ConnectionStatus& connection, QWidget* parent = nullptr);
 
     QDialog* sheet() const { return sheet_; }
 
@@ -56,7 +56,8 @@ protected:
 private:
     void showState();
 
-    ChatClient& session_;
+    Account& account_;
+    const ConnectionStatus& connection_;
     QVBoxLayout* rows_;
     QPointer<QDialog> sheet_;
 };

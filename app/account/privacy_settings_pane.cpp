@@ -8,7 +8,7 @@
 #include "app/account/two_factor_views.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/sheet_look.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -44,8 +44,8 @@ QGroupBox* group(QVBoxLayout& column, const QString& header) {
 
 } // namespace
 
-PrivacySettingsPane::PrivacySettingsPane(ChatClient& session, QWidget* parent)
-    : QWidget(parent), session_(session),
+PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
+    : QWidget(parent), models_(models),
       signedOff_(new QLabel(QString::fromUtf8(AccountRules::signedOffText.data(),
                                               static_cast<qsizetype>(AccountRules::signedOffText.size())))),
       form_(new QWidget) {
@@ -71,7 +71,7 @@ PrivacySettingsPane::PrivacySettingsPane(ChatClient& session, QWidget* parent)
     auto* codes = new QVBoxLayout(twoFactorBlock_);
     codes->setContentsMargins(0, 0, 0, 8);
     codes->setSpacing(6);
-    twoFactor_ = new TwoFactorSection(session_.account());
+    twoFactor_ = new TwoFactorSection(models_.account);
     codes->addWidget(twoFactor_);
     codes->addWidget(new SettingsFooter(QString::fromUtf8(twoFactorFooter.data(), static_cast<qsizetype>(twoFactorFooter.size()))));
     column->addWidget(twoFactorBlock_);
@@ -79,21 +79,21 @@ PrivacySettingsPane::PrivacySettingsPane(ChatClient& session, QWidget* parent)
     auto* classic = new QVBoxLayout(classicBlock_);
     classic->setContentsMargins(0, 0, 0, 8);
     classic->setSpacing(6);
-    classic_ = new ClassicPasswordSection(session_);
+    classic_ = new ClassicPasswordSection(models_.account, models_.connection);
     classic->addWidget(classic_);
     classic->addWidget(new SettingsFooter(QString::fromUtf8(classicFooter.data(), static_cast<qsizetype>(classicFooter.size()))));
     column->addWidget(classicBlock_);
 
-    Account& account = session_.account();
-    connect(&session_, &ChatClient::stateChanged, this, [this] {
+    Account& account = models_.account;
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, [this] {
         refresh();
         load();
     });
-    connect(&session_, &ChatClient::serverCapabilitiesChanged, this, &PrivacySettingsPane::refresh);
+    connect(&models_.connection, &ConnectionStatus::serverCapabilitiesChanged, this, &PrivacySettingsPane::refresh);
     connect(&account, &Account::screenNameChanged, this, &PrivacySettingsPane::refresh);
     connect(&account, &Account::accountNumberChanged, this, &PrivacySettingsPane::refresh);
-    connect(&session_.buddyList(), &BuddyList::blockedChanged, this, &PrivacySettingsPane::showBlocked);
-    connect(&session_.buddyList(), &BuddyList::profilesChanged, this, [this] {
+    connect(&models_.buddyList, &BuddyList::blockedChanged, this, &PrivacySettingsPane::showBlocked);
+    connect(&models_.buddyList, &BuddyList::profilesChanged, this, [this] {
         if (mine() != seen_) {
             load();
         }
@@ -156,27 +156,27 @@ void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
     buttons->addWidget(remove);
     rows->addRow(buttons);
     column.addSpacing(8);
-    connect(change, &QPushButton::clicked, this, [this] { present(new ChangePasswordSheet(session_.account(), window())); });
+    connect(change, &QPushButton::clicked, this, [this] { present(new ChangePasswordSheet(models_.account, window())); });
     connect(recovery_, &QPushButton::clicked, this,
-            [this] { present(new NewRecoveryCodeSheet(session_.account(), window())); });
-    connect(remove, &QPushButton::clicked, this, [this] { present(new DeleteAccountSheet(session_.account(), window())); });
+            [this] { present(new NewRecoveryCodeSheet(models_.account, window())); });
+    connect(remove, &QPushButton::clicked, this, [this] { present(new DeleteAccountSheet(models_.account, window())); });
 }
 
 void PrivacySettingsPane::refresh() {
-    const bool signedOn = session_.state() == ChatClient::State::signedOn;
+    const bool signedOn = models_.connection.state() == ConnectionStatus::State::signedOn;
     signedOff_->setVisible(!signedOn);
     form_->setVisible(signedOn);
-    const Account& account = session_.account();
+    const Account& account = models_.account;
     signedOnAs_->setText(SheetLook::breakable(
         QString::fromStdString(AccountRules::signedOnAs(account.screenName(), account.accountNumber()))));
-    recovery_->setVisible(session_.serverSupports("recovery"));
-    twoFactorBlock_->setVisible(session_.serverSupports("twoFactor"));
-    classicBlock_->setVisible(session_.serverSupports("classicPasswords"));
+    recovery_->setVisible(models_.connection.serverSupports("recovery"));
+    twoFactorBlock_->setVisible(models_.connection.serverSupports("twoFactor"));
+    classicBlock_->setVisible(models_.connection.serverSupports("classicPasswords"));
 }
 
 void PrivacySettingsPane::showBlocked() {
     SheetLook::clear(*blockedRows_);
-    const std::vector<BlockedMember>& blocked = session_.buddyList().blocked();
+    const std::vector<BlockedMember>& blocked = models_.buddyList.blocked();
     if (blocked.empty()) {
         auto* nobody = SheetLook::wrappingLabel(
             QStringLiteral("Nobody. Blocked people see you as offline, and their messages never reach you."),
@@ -202,14 +202,14 @@ void PrivacySettingsPane::showBlocked() {
         line->addWidget(unblock);
         // The row stays until the server's new block list arrives.
         connect(unblock, &QPushButton::clicked, this,
-                [this, name = member.name] { session_.buddyList().unblock(name); });
+                [this, name = member.name] { models_.buddyList.unblock(name); });
         blockedRows_->addWidget(row);
     }
 }
 
 std::optional<Profile> PrivacySettingsPane::mine() const {
-    const auto& profiles = session_.buddyList().profiles();
-    const auto found = profiles.find(unicode::lowercased(session_.account().screenName()));
+    const auto& profiles = models_.buddyList.profiles();
+    const auto found = profiles.find(unicode::lowercased(models_.account.screenName()));
     if (found == profiles.end()) {
         return std::nullopt;
     }
@@ -222,7 +222,7 @@ void PrivacySettingsPane::showEvent(QShowEvent* event) {
 }
 
 void PrivacySettingsPane::load() {
-    if (session_.state() != ChatClient::State::signedOn) {
+    if (models_.connection.state() != ConnectionStatus::State::signedOn) {
         return;
     }
     seen_ = mine();
@@ -238,7 +238,7 @@ void PrivacySettingsPane::load() {
         });
         return;
     }
-    session_.buddyList().loadProfile(session_.account().screenName());
+    models_.buddyList.loadProfile(models_.account.screenName());
 }
 
 void PrivacySettingsPane::save() {
@@ -248,7 +248,7 @@ void PrivacySettingsPane::save() {
     status_ = "Saving\u2026";
     footer_->setText(QString::fromStdString(*status_));
     QPointer<PrivacySettingsPane> self(this);
-    session_.account().savePrivacy(
+    models_.account.savePrivacy(
         static_cast<MessagePolicy>(messagesFrom_->currentData().toInt()), requireAuthorization_->isChecked(),
         [self](const std::optional<std::string>& error) {
             if (self) {

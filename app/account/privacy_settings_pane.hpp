@@ -21,8 +21,10 @@ class QVBoxLayout;
 
 namespace velmorin {
 
-class ChatClient;
+class Account;
+class BuddyList;
 class ClassicPasswordSection;
+class ConnectionStatus;
 class SettingsFooter;
 class TwoFactorSection;
 
@@ -30,7 +32,16 @@ class PrivacySettingsPane : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PrivacySettingsPane(ChatClient& session, QWidget* parent = nullptr);
+    struct Models {
+        // The member's name, number and security requests; the privacy settings are saved through it.
+        Account& account;
+        // The block list, and the member's own profile that holds the privacy settings.
+        BuddyList& buddyList;
+        // Whether the member is signed on, what the server offers and the host classic clients reach.
+        const ConnectionStatus& connection;
+    };
+
+    explicit PrivacySettingsPane(Models models, QWidget* parent = nullptr);
 
     // The sheet on show, if any.
     QDialog* sheet() const { return sheet_; }
@@ -51,7 +62,7 @@ private:
     void present(QDialog* sheet);
     std::optional<Profile> mine() const;
 
-    ChatClient& session_;
+    Models models_;
     QLabel* signedOff_;
     QWidget* form_;
     QGroupBox* privacy_ = nullptr;

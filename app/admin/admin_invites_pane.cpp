@@ -7,7 +7,7 @@
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -152,7 +152,7 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
 
 AdminInvitesPane::~AdminInvitesPane() = default;
 
-std::optional<std::string> AdminInvitesPane::linkHost() const { return models_.session.serverHost(); }
+std::optional<std::string> AdminInvitesPane::linkHost() const { return models_.connection.serverHost(); }
 
 void AdminInvitesPane::load() {
     loader_->load(AdminQuery{.kind = std::string(AdminQueryKind::invites)},

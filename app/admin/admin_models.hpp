@@ -1,6 +1,6 @@
 #pragma once
 // What the admin window and its panes are given of the session: the operators' model (queries,
-// actions, the operator flag, the service's own account), the account (its number), the session for
+// actions, the operator flag, the service's own account), the account (its number), the connection for
 // its state and the host it signed on to, the timers that bound the wait for an answer, and the way to
 // the host chat with a member.
 #include <functional>
@@ -9,15 +9,14 @@
 namespace velmorin {
 
 class Account;
-class ChatClient;
+class ConnectionStatus;
 class Operators;
 class Timers;
 
 struct AdminModels {
     Operators& operators;
     Account& account;
-    // Read for its state, its state signal and its server's host only.
-    const ChatClient& session;
+    const ConnectionStatus& connection;
     Timers& timers;
     // Opens the host chat with a member, by lower-cased name; nothing where no window can open.
     std::function<void(const std::string& member)> openHostChat;

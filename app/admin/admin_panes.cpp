@@ -11,7 +11,7 @@
 #include "app/admin/members_pane.hpp"
 #include "app/admin/reports_pane.hpp"
 
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 
 #include <QWidget>
 
@@ -19,9 +19,9 @@ namespace velmorin {
 namespace {
 
 QWidget* inboxPane(AdminPaneContext& context) {
-    const ChatClient& session = context.models.session;
+    const ConnectionStatus& connection = context.models.connection;
     return new AdminInboxPane({.operators = context.models.operators,
-                               .signedOn = [&session] { return session.state() == ChatClient::State::signedOn; },
+                               .signedOn = [&connection] { return connection.state() == ConnectionStatus::State::signedOn; },
                                .openChat = context.models.openHostChat});
 }
 

@@ -9,7 +9,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/server_pages.hpp"
 
@@ -491,7 +491,7 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
         "Everyone agrees to these, and confirms the age, when they sign up. Blank lines separate paragraphs, and "
         "lines starting with \u201C- \u201D make a list."));
     auto* row = new QHBoxLayout;
-    const std::optional<std::string> host = models_.session.serverHost();
+    const std::optional<std::string> host = models_.connection.serverHost();
     if (const auto page = host ? serverPage(*host, "/rules") : std::nullopt) {
         auto* view = new QLabel(QStringLiteral("<a href=\"%1\">View the page</a>").arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped()));
         view->setObjectName("rulesPage");

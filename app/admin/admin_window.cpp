@@ -2,7 +2,7 @@
 
 #include "app/admin/admin_panes.hpp"
 #include "app/widgets/symbols.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QLabel>
@@ -47,7 +47,7 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
     column->addStretch(2);
     stack_->addWidget(closed_);
 
-    connect(&models_.session, &ChatClient::stateChanged, this, &AdminWindow::follow);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &AdminWindow::follow);
     connect(&models_.operators, &Operators::isOperatorChanged, this, &AdminWindow::follow);
     follow();
 }
@@ -55,7 +55,7 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
 AdminWindow::~AdminWindow() = default;
 
 void AdminWindow::follow() {
-    const auto gate = AdminWindowRules::gate(models_.session.state() == ChatClient::State::signedOn,
+    const auto gate = AdminWindowRules::gate(models_.connection.state() == ConnectionStatus::State::signedOn,
                                              models_.operators.isOperator());
     if (gate == AdminWindowRules::Gate::panel) {
         if (!panel_) {

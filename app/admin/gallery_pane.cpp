@@ -10,7 +10,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/gallery_pane_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -213,7 +213,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         label->setObjectName("decidedBy");
         column->addWidget(label);
     }
-    if (const auto link = Rules::galleryLink(models_.session.serverHost(), share)) {
+    if (const auto link = Rules::galleryLink(models_.connection.serverHost(), share)) {
         QPushButton* page = AdminTables::linkButton("Its page in the gallery", "galleryLink");
         page->setToolTip(*link);
         const QUrl address(*link);

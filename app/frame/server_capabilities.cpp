@@ -4,12 +4,15 @@
 
 namespace velmorin {
 
-ServerCapabilities ServerCapabilities::of(ChatClient& client) {
-    return {.supports = [&client](std::string_view capability) { return client.serverSupports(capability); },
+ServerCapabilities ServerCapabilities::of(const ConnectionStatus& connection) {
+    return {.supports = [&connection](std::string_view capability) { return connection.serverSupports(capability); },
             .watch =
-                [&client](QObject* context, std::function<void()> changed) {
-                    QObject::connect(&client, &ChatClient::serverCapabilitiesChanged, context, std::move(changed));
+                [&connection](QObject* context, std::function<void()> changed) {
+                    QObject::connect(&connection, &ConnectionStatus::serverCapabilitiesChanged, context,
+                                     std::move(changed));
                 }};
 }
+
+ServerCapabilities ServerCapabilities::of(const ChatClient& client) { return of(client.connectionStatus()); }
 
 } // namespace velmorin

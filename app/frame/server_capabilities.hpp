@@ -9,13 +9,16 @@
 namespace velmorin {
 
 class ChatClient;
+class ConnectionStatus;
 
 struct ServerCapabilities {
     std::function<bool(std::string_view capability)> supports;
     // Calls `changed` for as long as `context` lives.
     std::function<void(QObject* context, std::function<void()> changed)> watch;
 
-    static ServerCapabilities of(ChatClient& client);
+    static ServerCapabilities of(const ConnectionStatus& connection);
+    // The same, for a window still given the whole session.
+    static ServerCapabilities of(const ChatClient& client);
 };
 
 } // namespace velmorin

@@ -29,7 +29,10 @@ QString text(const std::string& value) { return QString::fromStdString(value); }
 } // namespace
 
 NetworkBar::NetworkBar(ChatClient& client, Networks& networks, QWidget* parent)
-    : QWidget(parent), client_(client), networks_(networks), row_(new QHBoxLayout) {
+    : NetworkBar(client.account(), client.connectionStatus(), networks, parent) {}
+
+NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks, QWidget* parent)
+    : QWidget(parent), account_(account), connection_(connection), networks_(networks), row_(new QHBoxLayout) {
     setObjectName(QStringLiteral("networkBar"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -55,9 +58,9 @@ NetworkBar::NetworkBar(ChatClient& client, Networks& networks, QWidget* parent)
     connect(&networks_, &Networks::connectionsChanged, this, &NetworkBar::rebuildLater);
     connect(&networks_, &Networks::activeChanged, this, &NetworkBar::rebuildLater);
     connect(&networks_, &Networks::awayMessageChanged, this, &NetworkBar::refresh);
-    connect(&client_, &ChatClient::stateChanged, this, &NetworkBar::refresh);
+    connect(&connection_, &ConnectionStatus::stateChanged, this, &NetworkBar::refresh);
     for (auto signal : {&Account::myStatusChanged, &Account::invisibleChanged, &Account::screenNameChanged}) {
-        connect(&client_.account(), signal, this, &NetworkBar::refresh);
+        connect(&account_, signal, this, &NetworkBar::refresh);
     }
     // One row of chips: the caption line, 2 points above and below inside a chip and again around the row.
     scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8);
@@ -174,10 +177,10 @@ void NetworkBar::refresh() {
     const auto main = chips_.find(QUuid());
     if (main != chips_.end()) {
         const auto chip = NetworkBarRules::velmorinChip(
-            {.reconnecting = client_.state() == ChatClient::State::reconnecting,
-             .invisible = client_.account().invisible(),
-             .away = client_.account().myStatus() == Status::away,
-             .screenName = client_.account().screenName(),
+            {.reconnecting = connection_.state() == ConnectionStatus::State::reconnecting,
+             .invisible = account_.invisible(),
+             .away = account_.myStatus() == Status::away,
+             .screenName = account_.screenName(),
              .awayMessage = networks_.awayMessage()});
         main->second.light->setLook(chip.look);
         main->second.widget->setToolTip(OutsideText::tooltip(text(chip.tooltip)));

@@ -16,8 +16,10 @@ class QToolButton;
 
 namespace velmorin {
 
+class Account;
 class ChatClient;
 class ConnectionLight;
+class ConnectionStatus;
 class NetworkConnection;
 class Networks;
 struct Look;
@@ -26,6 +28,9 @@ class NetworkBar : public QWidget {
     Q_OBJECT
 
 public:
+    // The main service's chip shows the member's presence and name, and whether the session reconnects.
+    NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks, QWidget* parent = nullptr);
+    // The same, for a window still given the whole session.
     NetworkBar(ChatClient& client, Networks& networks, QWidget* parent = nullptr);
 
     // The chip of an outside account, or of the main service with a null id.
@@ -49,7 +54,8 @@ private:
     void refresh();
     void showSurface();
 
-    ChatClient& client_;
+    Account& account_;
+    const ConnectionStatus& connection_;
     Networks& networks_;
     QHBoxLayout* row_;
     std::map<QUuid, Chip> chips_;

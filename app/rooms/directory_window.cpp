@@ -6,7 +6,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -262,7 +262,7 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     newRoom_->setObjectName(QStringLiteral("newRoomButton"));
     connect(newRoom_, &QPushButton::clicked, this, [this] {
         RoomSheets::newRoom({.rooms = models_.rooms,
-                             .server = ServerCapabilities::of(models_.session),
+                             .server = ServerCapabilities::of(models_.connection),
                              .openRoom = [windows = &windows_](const std::string& key) { windows->open("room", key); }},
                             this)
             ->open();
@@ -276,8 +276,8 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
 
     connect(&models_.rooms, &Rooms::directoryChanged, this, &DirectoryWindow::refresh);
     connect(&models_.rooms, &Rooms::topicCategoriesChanged, this, &DirectoryWindow::refresh);
-    connect(&models_.session, &ChatClient::statsChanged, this, &DirectoryWindow::refreshState);
-    connect(&models_.session, &ChatClient::stateChanged, this, &DirectoryWindow::refreshState);
+    connect(&models_.connection, &ConnectionStatus::statsChanged, this, &DirectoryWindow::refreshState);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &DirectoryWindow::refreshState);
     refresh();
     refreshState();
 }
@@ -290,8 +290,8 @@ void DirectoryWindow::refresh() {
 }
 
 void DirectoryWindow::refreshState() {
-    header_->setSubtitle(QString::fromStdString(DirectoryRules::subtitle(models_.session.stats())));
-    content_->setEnabled(models_.session.state() == ChatClient::State::signedOn);
+    header_->setSubtitle(QString::fromStdString(DirectoryRules::subtitle(models_.connection.stats())));
+    content_->setEnabled(models_.connection.state() == ConnectionStatus::State::signedOn);
 }
 
 void DirectoryWindow::enter(const std::string& name) {

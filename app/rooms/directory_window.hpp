@@ -16,7 +16,7 @@ class QTreeView;
 
 namespace velmorin {
 
-class ChatClient;
+class ConnectionStatus;
 class HeaderStrip;
 class Rooms;
 class WindowRegistry;
@@ -50,8 +50,8 @@ class DirectoryWindow : public QWidget {
 public:
     struct Models {
         Rooms& rooms;
-        // The session's state and statistics.
-        ChatClient& session;
+        // The connection's state and the server's statistics.
+        const ConnectionStatus& connection;
     };
 
     DirectoryWindow(Models models, WindowRegistry& windows, QWidget* parent = nullptr);

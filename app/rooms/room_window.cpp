@@ -14,7 +14,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -171,7 +171,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                 [this] {
                     openSheet(RoomSheets::props({.rooms = models_.rooms,
                                                  .uploads = models_.uploads,
-                                                 .server = ServerCapabilities::of(models_.session)},
+                                                 .server = ServerCapabilities::of(models_.connection)},
                                                 this));
                 },
             .showSettings =
@@ -311,7 +311,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
         readLines();
         occupantsChanged(currentKey());
     });
-    connect(&models_.session, &ChatClient::stateChanged, this, &RoomWindow::refreshBanner);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &RoomWindow::refreshBanner);
     connect(&models_.account, &Account::screenNameChanged, this, [this] {
         scene_->setMe(models_.account.screenName());
         log_->setMe(models_.account.screenName());
@@ -345,7 +345,7 @@ RoomSettingsSheet::Models RoomWindow::settingsModels() const {
             .account = models_.account,
             .operators = models_.operators,
             .uploads = models_.uploads,
-            .server = ServerCapabilities::of(models_.session)};
+            .server = ServerCapabilities::of(models_.connection)};
 }
 
 QWidget* RoomWindow::hostWindow() const { return window() != this ? window() : const_cast<RoomWindow*>(this); }
@@ -386,7 +386,7 @@ void RoomWindow::refresh() {
 
 void RoomWindow::refreshBanner() {
     const auto room = models_.rooms.rooms().find(currentKey());
-    const bool reconnecting = models_.session.state() == ChatClient::State::reconnecting;
+    const bool reconnecting = models_.connection.state() == ConnectionStatus::State::reconnecting;
     banner_->setVisible(reconnecting && room != models_.rooms.rooms().end());
     if (room != models_.rooms.rooms().end()) {
         bannerText_->setText(QString::fromStdString(RoomWindowRules::reconnectingText(room->second.info)));

@@ -25,9 +25,9 @@ namespace velmorin {
 
 class Account;
 class BuddyList;
-class ChatClient;
 class ChatLog;
 class ComposeField;
+class ConnectionStatus;
 class LinkWarning;
 class Operators;
 class PeopleColumn;
@@ -49,8 +49,8 @@ public:
         // Who may run the room and where reports go; the backdrop's uploads, for the room settings.
         Operators& operators;
         Uploads& uploads;
-        // The session's state (for the reconnecting banner) and its server (for the links in the log).
-        ChatClient& session;
+        // The connection's state, for the reconnecting banner, and what its server offers the sheets.
+        const ConnectionStatus& connection;
         SceneView::Clock clock;
         // The signed-on server, for the gate of the log's links.
         LinkWarning::ServerSource server;

@@ -135,7 +135,7 @@ QWidget* roomSettings(SceneSetting& s) {
                                           .account = c.account(),
                                           .operators = c.operators(),
                                           .uploads = c.uploads(),
-                                          .server = ServerCapabilities::of(c)},
+                                          .server = ServerCapabilities::of(c.connectionStatus())},
                                          RoomInfo{.name = "Zine Club",
                                                   .category = std::string(RoomInfo::memberRooms),
                                                   .topic = "Cut & paste",
@@ -184,7 +184,9 @@ std::vector<SnapshotScene> scenes() {
              return scrollingPage(new ChatLogSettingsPane(s.session->encryption(), s.defaults, openNothing));
          }},
         {"10d-settings-advanced", {500, 320}, Session::demo, true,
-         [](SceneSetting& s) { return scrollingPage(new AdvancedSettingsPane(*s.session, AppUpdater::shared())); }},
+         [](SceneSetting& s) {
+             return scrollingPage(new AdvancedSettingsPane(s.session->connectionStatus(), AppUpdater::shared()));
+         }},
         {"11-profile", {380, 440}, Session::demo, false, [](SceneSetting& s) { return profileWindow(s, "n00b"); }},
         {"11b-own-profile-waiting-icon", {380, 360}, Session::demo, false,
          [](SceneSetting& s) { return profileWindow(s, "sk8rgrrl"); }},
@@ -200,10 +202,14 @@ std::vector<SnapshotScene> scenes() {
         {"16-buddy-request", {380, 230}, Session::buddyRequest, true,
          [](SceneSetting& s) { return inPlace(new BuddyRequestSheet(s.session->buddyList())); }},
         {"17-privacy", {500, 420}, Session::demo, true,
-         [](SceneSetting& s) { return scrollingPage(new PrivacySettingsPane(*s.session)); }},
+         [](SceneSetting& s) {
+             return scrollingPage(new PrivacySettingsPane(SessionModels::privacySettings(*s.session)));
+         }},
         {"1c-sign-on-code", {280, 560}, Session::codeRequest, false, mainWindow},
         {"17b-privacy-sign-in-codes", {500, 720}, Session::twoFactor, true,
-         [](SceneSetting& s) { return scrollingPage(new PrivacySettingsPane(*s.session)); }},
+         [](SceneSetting& s) {
+             return scrollingPage(new PrivacySettingsPane(SessionModels::privacySettings(*s.session)));
+         }},
         {"40-turn-on-sign-in-codes", {420, 420}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new TurnOnTwoFactorSheet(s.session->account(), sampleSetup())); }},
         {"18-room-settings", {480, 330}, Session::demo, true, roomSettings},
@@ -211,7 +217,7 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) {
              ChatClient& c = *s.session;
              return inPlace(new PropsSheet(
-                 {.rooms = c.rooms(), .uploads = c.uploads(), .server = ServerCapabilities::of(c)}));
+                 {.rooms = c.rooms(), .uploads = c.uploads(), .server = ServerCapabilities::of(c.connectionStatus())}));
          }},
         {"20-custom-status", {440, 400}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new CustomStatusSheet(s.session->account(), nullptr)); }},

@@ -6,7 +6,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "clientkit/logging/diagnostic_log.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -15,7 +15,7 @@
 
 namespace velmorin {
 
-AdvancedSettingsPane::AdvancedSettingsPane(ChatClient& client, AppUpdater& updater, QWidget* parent)
+AdvancedSettingsPane::AdvancedSettingsPane(const ConnectionStatus& connection, AppUpdater& updater, QWidget* parent)
     : QWidget(parent) {
     SettingsForm form(this);
     if (updater.hasController()) {
@@ -36,9 +36,9 @@ AdvancedSettingsPane::AdvancedSettingsPane(ChatClient& client, AppUpdater& updat
     rows->addRow(buttons);
     form.addStretch();
 
-    connect(exportLog, &QPushButton::clicked, this, [this, &client, exportLog] {
+    connect(exportLog, &QPushButton::clicked, this, [this, &connection, exportLog] {
         QPointer<QPushButton> button(exportLog);
-        exportDiagnosticLog(client.connectedServer(), window(), [button](bool busy) {
+        exportDiagnosticLog(connection.connectedServer(), window(), [button](bool busy) {
             if (button) {
                 button->setEnabled(!busy);
                 button->setText(busy ? QStringLiteral("Exporting\u2026") : QStringLiteral("Export Diagnostic Log\u2026"));

@@ -6,13 +6,14 @@
 namespace velmorin {
 
 class AppUpdater;
-class ChatClient;
+class ConnectionStatus;
 
 class AdvancedSettingsPane : public QWidget {
     Q_OBJECT
 
 public:
-    AdvancedSettingsPane(ChatClient& client, AppUpdater& updater, QWidget* parent = nullptr);
+    // The exported log names the server the member signed on to.
+    AdvancedSettingsPane(const ConnectionStatus& connection, AppUpdater& updater, QWidget* parent = nullptr);
 
     static constexpr const char* troubleshootingFooter =
         "Velmorin keeps a log of connections, reconnects, and errors, never passwords or message contents. Export "

@@ -53,7 +53,7 @@ LinkWarning::ServerSource server(const ChatClient& client) {
 AdminModels admin(ChatClient& client) {
     return {.operators = client.operators(),
             .account = client.account(),
-            .session = client,
+            .connection = client.connectionStatus(),
             .timers = systemTimers(),
             .openApp = [&client](const std::string& app, const std::string& link) { client.apps().openApp(app, link); }};
 }
@@ -85,11 +85,17 @@ RoomWindow::Models roomWindow(ChatClient& client) {
             .account = client.account(),
             .operators = client.operators(),
             .uploads = client.uploads(),
-            .session = client,
+            .connection = client.connectionStatus(),
             .clock = SceneView::Clock{.timers = systemTimers(), .now = [] { return std::chrono::system_clock::now(); }},
             .server = server(client)};
 }
 
-DirectoryWindow::Models directoryWindow(ChatClient& client) { return {.rooms = client.rooms(), .session = client}; }
+DirectoryWindow::Models directoryWindow(ChatClient& client) {
+    return {.rooms = client.rooms(), .connection = client.connectionStatus()};
+}
+
+PrivacySettingsPane::Models privacySettings(ChatClient& client) {
+    return {.account = client.account(), .buddyList = client.buddyList(), .connection = client.connectionStatus()};
+}
 
 } // namespace velmorin::SessionModels

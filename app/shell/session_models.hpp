@@ -1,6 +1,7 @@
 #pragma once
 // What each window is given of the session: the models it shows, gathered in one place at the top of
 // the application, so that the windows themselves never reach for the whole session.
+#include "app/account/privacy_settings_pane.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/admin/admin_models.hpp"
 #include "app/groupchats/group_chat_window.hpp"
@@ -26,6 +27,7 @@ FindPeopleWindow::Models findPeopleWindow(ChatClient& client);
 GroupChatWindow::Models groupChatWindow(ChatClient& client);
 RoomWindow::Models roomWindow(ChatClient& client);
 DirectoryWindow::Models directoryWindow(ChatClient& client);
+PrivacySettingsPane::Models privacySettings(ChatClient& client);
 
 } // namespace SessionModels
 } // namespace velmorin

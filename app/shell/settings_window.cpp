@@ -9,6 +9,7 @@
 #include "app/shell/advanced_settings_pane.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/general_settings_pane.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
@@ -35,10 +36,11 @@ const std::vector<SettingsPane>& SettingsPane::all() {
         {"Sounds", "speaker.wave.2", [](SettingsPaneContext& c) { return new SoundSettingsPane(c.defaults, LockerSync::shared()); }},
         {"Chat Logs", "doc.text",
          [](SettingsPaneContext& c) { return new ChatLogSettingsPane(c.client.encryption(), c.defaults, c.openWindow); }},
-        {"Privacy & Account", "hand.raised", [](SettingsPaneContext& c) { return new PrivacySettingsPane(c.client); }},
+        {"Privacy & Account", "hand.raised",
+         [](SettingsPaneContext& c) { return new PrivacySettingsPane(SessionModels::privacySettings(c.client)); }},
         {"Accounts", "person.2.badge.gearshape", [](SettingsPaneContext& c) { return new AccountsSettingsView(c.networks); }},
         {"Advanced", "gearshape.2",
-         [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.client, AppUpdater::shared()); }},
+         [](SettingsPaneContext& c) { return new AdvancedSettingsPane(c.client.connectionStatus(), AppUpdater::shared()); }},
     };
     return panes;
 }

@@ -272,12 +272,12 @@ AppUpdater::Configuration updaterConfiguration(UserDefaults& defaults, bool with
 TEST_F(SettingsFile, AdvancedShowsUpdatesOnlyWithAnUpdater) {
     auto client = makeClient();
     AppUpdater none(updaterConfiguration(*defaults, false));
-    AdvancedSettingsPane plain(*client, none);
+    AdvancedSettingsPane plain(client->connectionStatus(), none);
     EXPECT_EQ(plain.findChild<QGroupBox*>(QStringLiteral("Updates")), nullptr);
     EXPECT_NE(plain.findChild<QGroupBox*>(QStringLiteral("Troubleshooting")), nullptr);
 
     AppUpdater updater(updaterConfiguration(*defaults, true));
-    AdvancedSettingsPane pane(*client, updater);
+    AdvancedSettingsPane pane(client->connectionStatus(), updater);
     auto* checks = child<QCheckBox>(pane, QStringLiteral("automaticChecks"));
     auto* downloads = child<QCheckBox>(pane, QStringLiteral("automaticDownloads"));
     EXPECT_FALSE(checks->isChecked());
@@ -313,7 +313,7 @@ TEST_F(SoundPane, TheFourPanesAndTheWindowAreDrawn) {
         {"settings-general", [&] { return new GeneralSettingsPane(*defaults); }},
         {"settings-sounds", [&] { return new SoundSettingsPane(*defaults, LockerSync::shared()); }},
         {"settings-chatlogs", [&] { return new ChatLogSettingsPane(client->encryption(), *defaults, [](const std::string&) {}); }},
-        {"settings-advanced", [&] { return new AdvancedSettingsPane(*client, updater); }},
+        {"settings-advanced", [&] { return new AdvancedSettingsPane(client->connectionStatus(), updater); }},
     };
     for (const auto& [name, make] : panes) {
         std::unique_ptr<QWidget> pane(make());

@@ -36,7 +36,7 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
 #define VELMORIN_MAKE_MODEL(Type, name, made) name##_(std::make_unique<Type> made),
       VELMORIN_SESSION_MODELS(VELMORIN_MAKE_MODEL)
 #undef VELMORIN_MAKE_MODEL
-      uploads_(std::make_unique<Uploads>(*this)),
+      uploads_(std::make_unique<Uploads>(*this)), connectionStatus_(std::make_unique<ConnectionStatus>(*this)),
       lines_(LineCodec::maxIncomingLineBytes) {
     if (!environment_.random) {
         environment_.random = defaultRandom();

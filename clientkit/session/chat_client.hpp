@@ -20,6 +20,7 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client_environment.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/models/session_models.hpp"
 #include "clientkit/session/models/session_values.hpp"
@@ -71,8 +72,7 @@ class ChatClient : public QObject {
 public:
     // Sign-on and sign-off (chat_client.cpp, chat_client_connection.cpp).
 
-    enum class State { signedOff, connecting, signedOn, reconnecting };
-    Q_ENUM(State)
+    using State = ConnectionStatus::State;
     // How the sign-on form asks to connect.
     enum class Mode { signOn, registration };
     struct SignOnDetails {
@@ -138,6 +138,8 @@ public:
 #undef VELMORIN_MODEL_ACCESSORS
     // Pictures sent to the server in pieces: the icon, backdrops and props (uploads.hpp).
     Uploads& uploads();
+    // The connection's state, server and statistics, for the windows that show them.
+    const ConnectionStatus& connectionStatus() const { return *connectionStatus_; }
 
     // The flows that cross the models.
 
@@ -425,6 +427,7 @@ private:
     VELMORIN_SESSION_MODELS(VELMORIN_MODEL_MEMBER)
 #undef VELMORIN_MODEL_MEMBER
     std::unique_ptr<Uploads> uploads_;
+    std::unique_ptr<ConnectionStatus> connectionStatus_;
     SessionValues values_;
 
     State state_ = State::signedOff;

@@ -2,6 +2,7 @@
 // the loopback server: what they show, what they send and when.
 #include "app/account/password_sheets.hpp"
 #include "app/account/privacy_settings_pane.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/account/account_test_support.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -26,7 +27,7 @@ protected:
     std::unique_ptr<PrivacySettingsPane> pane;
 
     void open() {
-        pane = std::make_unique<PrivacySettingsPane>(*client);
+        pane = std::make_unique<PrivacySettingsPane>(SessionModels::privacySettings(*client));
         pane->show();
     }
     void TearDown() override {
@@ -132,7 +133,7 @@ protected:
 
 TEST_F(PrivacyPaneWithoutExtras, ShowsNoRecoveryButton) {
     signOn();
-    PrivacySettingsPane pane(*client);
+    PrivacySettingsPane pane(SessionModels::privacySettings(*client));
     pane.show();
     EXPECT_FALSE(child<QPushButton>(pane, "recoveryCode")->isVisible());
 }
@@ -240,7 +241,7 @@ TEST_F(PasswordSheets, Pictures) {
     client->buddyList().block(testing::longName);
     ASSERT_TRUE(soon([&] { return client->buddyList().blocked().size() == 1; }));
     client->account().setScreenName(member);
-    PrivacySettingsPane pane(*client);
+    PrivacySettingsPane pane(SessionModels::privacySettings(*client));
     pane.show();
     ASSERT_TRUE(soon([&] { return pane.loaded(); }));
     testing::saveScreenshots(pane, "privacy_pane");

@@ -6,6 +6,7 @@
 #include "app/account/privacy_settings_pane.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/account/two_factor_views.hpp"
+#include "app/shell/session_models.hpp"
 #include "app/tests/account/account_test_support.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -68,7 +69,7 @@ protected:
 
 TEST_F(SecurityViews, SignInCodesGoOnWithAnAuthenticatorsCodeAndOffAgain) {
     signOn();
-    PrivacySettingsPane pane(*client);
+    PrivacySettingsPane pane(SessionModels::privacySettings(*client));
     pane.show();
     auto* section = pane.findChild<TwoFactorSection*>();
     ASSERT_NE(section, nullptr);
@@ -255,7 +256,7 @@ TEST_F(SecurityViews, NotNowDismissesTheNudge) {
 
 TEST_F(SecurityViews, AClassicPasswordIsShownOnceAndTheSessionKeepsNoCopy) {
     signOn();
-    ClassicPasswordSection section(*client);
+    ClassicPasswordSection section(client->account(), client->connectionStatus());
     section.show();
     ASSERT_TRUE(soon([&] { return shows(section, "Off: classic clients can't sign on as you."); }));
     EXPECT_EQ(section.findChild<QPushButton*>("turnOffClassic"), nullptr);
@@ -288,7 +289,7 @@ TEST_F(SecurityViews, AClassicPasswordIsShownOnceAndTheSessionKeepsNoCopy) {
 TEST_F(SecurityViews, WithCodesOnTheClassicSheetWaitsForACode) {
     signOn();
     client->account().setTwoFactor(TwoFactorInfo{.on = true});
-    NewClassicPasswordSheet sheet(*client);
+    NewClassicPasswordSheet sheet(client->account(), client->connectionStatus());
     sheet.show();
     type(child<QLineEdit>(sheet, "password"), "lovelace");
     EXPECT_FALSE(child<QPushButton>(sheet, "makeOne")->isEnabled());
@@ -301,7 +302,7 @@ TEST_F(SecurityViews, PaneWithEverySectionPicture) {
     signOn();
     client->account().setTwoFactor(TwoFactorInfo{
         .on = true, .devices = {{.id = "a", .name = "Velmorin for Linux", .lastUsed = 1'700'000'000'000, .current = true}}});
-    PrivacySettingsPane pane(*client);
+    PrivacySettingsPane pane(SessionModels::privacySettings(*client));
     pane.show();
     ASSERT_TRUE(soon([&] { return pane.loaded() && client->account().classicPassword().has_value(); }));
     testing::settle(*client, server);

@@ -21,7 +21,7 @@ struct Signed {
         ChatClient::Environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }});
 
     ChatClient* operator->() const { return client.get(); }
-    AdminModels models() { return {client->operators(), client->account(), *client, timers}; }
+    AdminModels models() { return {client->operators(), client->account(), client->connectionStatus(), timers}; }
 };
 
 class AdminTest : public ::testing::Test {

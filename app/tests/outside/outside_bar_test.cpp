@@ -40,7 +40,7 @@ TEST_F(OutsideBar, AChipSetsAnAwayMessageTheOtherClientSees) {
     ASSERT_TRUE(bob->signOn());
     auto client = makeClient();
     QWidget window;
-    auto* bar = new NetworkBar(*client, *ann->networks, &window);
+    auto* bar = new NetworkBar(client->account(), client->connectionStatus(), *ann->networks, &window);
     window.show();
     ASSERT_FALSE(bar->isHidden());
     auto* chip = qobject_cast<QToolButton*>(bar->chip(ann->id()));

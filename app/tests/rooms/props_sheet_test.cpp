@@ -73,7 +73,7 @@ protected:
 
     std::unique_ptr<PropsSheet> open() {
         auto sheet = std::make_unique<PropsSheet>(
-            PropsSheet::Models{.rooms = ada->rooms(), .uploads = ada->uploads(), .server = ServerCapabilities::of(*ada)},
+            PropsSheet::Models{.rooms = ada->rooms(), .uploads = ada->uploads(), .server = ServerCapabilities::of(ada->connectionStatus())},
             nullptr, cache);
         sheet->show();
         return sheet;
@@ -212,7 +212,7 @@ TEST_F(PropsSheetTest, WithoutPicturesTheSheetHasNoWardrobeAndAsksForNone) {
     Member bo;
     bo->signOn({.host = "127.0.0.1", .port = plain.port(), .name = "Bo", .password = "secret"});
     ASSERT_TRUE(eventually([&] { return bo->state() == ChatClient::State::signedOn; }));
-    PropsSheet sheet(PropsSheet::Models{.rooms = bo->rooms(), .uploads = bo->uploads(), .server = ServerCapabilities::of(*bo)},
+    PropsSheet sheet(PropsSheet::Models{.rooms = bo->rooms(), .uploads = bo->uploads(), .server = ServerCapabilities::of(bo->connectionStatus())},
                      nullptr, cache);
     sheet.show();
     EXPECT_FALSE(child<QWidget>(sheet, "wardrobeSection")->isVisible());
@@ -411,7 +411,7 @@ TEST_F(PropsSheetTest, TheToolbarOpensTheSheetOverTheRoom) {
                                          .account = ada->account(),
                                          .operators = ada->operators(),
                                          .uploads = ada->uploads(),
-                                         .session = *ada,
+                                         .connection = ada->connectionStatus(),
                                          .clock = SceneView::Clock{.timers = ada.timers,
                                                                    .now = [] { return std::chrono::system_clock::now(); }},
                                          .server = SessionModels::server(*ada)},

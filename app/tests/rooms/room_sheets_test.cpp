@@ -85,7 +85,7 @@ protected:
                 .account = member->account(),
                 .operators = member->operators(),
                 .uploads = member->uploads(),
-                .server = ServerCapabilities::of(*member)};
+                .server = ServerCapabilities::of(member->connectionStatus())};
     }
 
     static ServerCapabilities without() {
@@ -411,7 +411,7 @@ TEST_F(RoomSheetsTest, ANewRoomIsMadeAndItsWindowOpensUnderItsKey) {
     std::vector<std::string> opened;
     QPointer<CreateRoomSheet> sheet =
         new CreateRoomSheet({.rooms = ada->rooms(),
-                             .server = ServerCapabilities::of(*ada),
+                             .server = ServerCapabilities::of(ada->connectionStatus()),
                              .openRoom = [&](const std::string& key) { opened.push_back(key); }},
                             &host);
     sheet->open();
@@ -574,7 +574,7 @@ TEST_F(RoomSheetsTest, Pictures) {
     plain->close();
 
     QPointer<CreateRoomSheet> newRoom = new CreateRoomSheet({.rooms = ada->rooms(),
-                                                             .server = ServerCapabilities::of(*ada),
+                                                             .server = ServerCapabilities::of(ada->connectionStatus()),
                                                              .openRoom = [](const std::string&) {}},
                                                             &host);
     newRoom->open();

@@ -59,7 +59,7 @@ protected:
                 .account = member->account(),
                 .operators = member->operators(),
                 .uploads = member->uploads(),
-                .session = *member,
+                .connection = member->connectionStatus(),
                 .clock = SceneView::Clock{.timers = member.timers, .now = [this] { return now; }},
                 .server = SessionModels::server(*member)};
     }
