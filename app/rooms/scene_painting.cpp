@@ -397,8 +397,12 @@ Laid::Laid(const SceneGeometry::ShownBalloon& balloon, const Settings& settings)
           static quint64 made = 0;
           return ++made;
       }()),
-      balloon_(balloon), settings_(settings), document_(BalloonView::document(balloon, settings)),
+      balloon_(balloon), settings_(settings), font_(QFont().key()), document_(BalloonView::document(balloon, settings)),
       textSize_(std::ceil(document_->idealWidth()), std::ceil(document_->size().height())) {}
+
+bool Laid::shows(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) const {
+    return balloon == balloon_ && settings == settings_ && QFont().key() == font_;
+}
 
 void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box, const Settings& settings,
            double appear) {

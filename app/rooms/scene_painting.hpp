@@ -126,9 +126,8 @@ QRectF bubble(const QRectF& box, QSizeF text, Balloon::Kind kind);
 class Laid {
 public:
     Laid(const SceneGeometry::ShownBalloon& balloon, const Settings& settings);
-    bool shows(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) const {
-        return balloon == balloon_ && settings == settings_;
-    }
+    // Whether it still shows this balloon with these settings in the application's font.
+    bool shows(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) const;
     const SceneGeometry::ShownBalloon& balloon() const { return balloon_; }
     QTextDocument& document() const { return *document_; }
     // The laid-out text's size, in whole points.
@@ -140,6 +139,7 @@ private:
     quint64 serial_;
     SceneGeometry::ShownBalloon balloon_;
     Settings settings_;
+    QString font_;
     std::unique_ptr<QTextDocument> document_;
     QSizeF textSize_;
 };
