@@ -1,5 +1,6 @@
 #pragma once
 // A room's built-in scene, drawn in code: under an uploaded picture, and wherever there is none.
+#include <QPixmap>
 #include <QWidget>
 
 #include <string>
@@ -21,6 +22,8 @@ protected:
 
 private:
     std::string scene_;
+    // The drawing at the widget's size and pixel ratio: the scene over it redraws every second.
+    QPixmap drawn_;
 };
 
 } // namespace velmorin

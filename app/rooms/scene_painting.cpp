@@ -93,7 +93,39 @@ void paintShadow(QPainter& painter, const QRectF& area, const QColor& color, dou
     painter.drawImage(area.topLeft() - QPointF(margin, margin), *shadow);
 }
 
+QString number(double value) { return QString::number(value, 'g', 17); }
+
 } // namespace
+
+void KeptPicture::paint(QPainter& painter, const QString& key, QPointF anchor, const QRectF& reach,
+                        const std::function<void(QPainter&, QPointF)>& draw) {
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    if (device.type() > QTransform::TxScale || ratio != device.m22() || ratio <= 0) {
+        draw(painter, anchor);
+        return;
+    }
+    const QPointF placed = device.map(anchor);
+    const QPointF whole(std::floor(placed.x()), std::floor(placed.y()));
+    const QPointF within = placed - whole;
+    const QString id = key + QLatin1Char('|') + number(ratio) + QLatin1Char('|') + number(within.x()) + QLatin1Char(',') +
+                       number(within.y());
+    if (id != key_ || picture_.isNull()) {
+        // A few pixels more on every side: antialiased edges and glyphs reach past their boxes.
+        const QRect pixels = QRectF(within + reach.topLeft() * ratio, reach.size() * ratio).toAlignedRect().adjusted(-3, -3, 3, 3);
+        picture_ = QPixmap(pixels.size());
+        picture_.setDevicePixelRatio(ratio);
+        picture_.fill(Qt::transparent);
+        QPainter inner(&picture_);
+        inner.setRenderHints(painter.renderHints());
+        draw(inner, (within - QPointF(pixels.topLeft())) / ratio);
+        inner.end();
+        corner_ = pixels.topLeft();
+        key_ = id;
+    }
+    // Where the picture's corner falls on whole device pixels, in the painter's own points.
+    painter.drawPixmap(device.inverted().map(whole + QPointF(corner_)), picture_);
+}
 
 std::optional<QUrl> PropPictures::address(const Prop& prop) const {
     if (!prop.url) {
@@ -173,11 +205,22 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
     }
     const QFont font = systemFont(SceneGeometry::placeholderPointSize(edge));
     const QString emoji = text(prop.emoji);
-    const QFontMetricsF metrics(font);
-    const QSizeF natural(metrics.horizontalAdvance(emoji), metrics.height());
+    const QSizeF natural = EmojiPicture::size(emoji, font);
     drawEmoji(painter,
               QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height()),
               emoji, font);
+}
+
+QRectF reach(const Prop& prop, double side, QPointF centre) {
+    const double edge = SceneGeometry::propEdge(prop, side);
+    const QSizeF natural = EmojiPicture::size(text(prop.emoji), systemFont(SceneGeometry::placeholderPointSize(edge)));
+    const QSizeF most(std::max(edge, natural.width()), std::max(edge, natural.height()));
+    return {centre.x() - most.width() / 2, centre.y() - most.height() / 2, most.width(), most.height()};
+}
+
+QString shows(const Prop& prop, PropPictures& pictures) {
+    const qint64 picture = pictures.address(prop) ? pictures.picture(prop).cacheKey() : 0;
+    return QStringLiteral("%1@%2,%3x%4:%5").arg(text(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1))).arg(picture);
 }
 
 } // namespace PropImage
@@ -195,9 +238,8 @@ void paint(QPainter& painter, const std::vector<Prop>& props, QPointF centre, Pr
 namespace AvatarView {
 
 Layout layout(const Occupant& occupant, QPointF centre) {
-    const QFontMetricsF emoji(systemFont(SceneGeometry::avatarPointSize));
-    const QSizeF block(std::max(emoji.horizontalAdvance(text(occupant.avatar)), SceneGeometry::avatarPointSize),
-                       emoji.height());
+    const QSizeF emoji = EmojiPicture::size(text(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
+    const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
     const QRectF label = capsuleAround(text(occupant.name), systemFont(10, QFont::Bold), QPointF(), 5, 1);
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
@@ -232,6 +274,35 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
     paintCapsule(painter, placed.label, text(occupant.name), systemFont(10, QFont::Bold), withOpacity(Qt::black, 0.55));
     painter.restore();
+}
+
+void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
+           PropPictures& pictures, const QColor& gold) {
+    // Everything the drawing depends on, the avatar's place aside.
+    QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(text(occupant.name), text(occupant.avatar), isMe ? "me" : "",
+                                                         gold.name(QColor::HexArgb), QFont().key());
+    const std::optional<Prop> covering = SceneGeometry::cover(occupant);
+    if (covering) {
+        key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);
+    }
+    const std::vector<Prop> around = SceneGeometry::around(occupant);
+    for (const Prop& prop : around) {
+        key += QStringLiteral("|") + PropImage::shows(prop, pictures);
+    }
+    // From the centre: the avatar block with room for its shadow's blur, the props and the label.
+    const Layout placed = layout(occupant, QPointF());
+    const double blur = 2 * (isMe ? 6 : 2) + 1;
+    QRectF reach = placed.block.adjusted(-blur, -blur, blur, blur) | placed.label;
+    if (covering) {
+        reach |= QRectF(placed.block.center() - QPointF(24 + blur, 24 + blur), QSizeF(48 + 2 * blur, 48 + 2 * blur));
+        reach |= PropImage::reach(*covering, SceneGeometry::coverSide, placed.block.center());
+    }
+    for (const Prop& prop : around) {
+        reach |= PropImage::reach(prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, placed.block.center()));
+    }
+    kept.paint(painter, key, centre, reach, [&](QPainter& onto, QPointF at) {
+        paint(onto, occupant, isMe, at, pictures, gold);
+    });
 }
 
 } // namespace AvatarView
@@ -321,14 +392,32 @@ QRectF bubble(const QRectF& box, QSizeF textSize, Balloon::Kind kind) {
     return {box.center().x() - size.width() / 2, bottom - size.height(), size.width(), size.height()};
 }
 
+Laid::Laid(const SceneGeometry::ShownBalloon& balloon, const Settings& settings)
+    : serial_([] {
+          static quint64 made = 0;
+          return ++made;
+      }()),
+      balloon_(balloon), settings_(settings), font_(QFont().key()), document_(BalloonView::document(balloon, settings)),
+      textSize_(std::ceil(document_->idealWidth()), std::ceil(document_->size().height())) {}
+
+bool Laid::shows(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) const {
+    return balloon == balloon_ && settings == settings_ && QFont().key() == font_;
+}
+
 void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box, const Settings& settings,
            double appear) {
     if (!balloon.text || appear <= 0) {
         return;
     }
-    const std::unique_ptr<QTextDocument> doc = document(balloon, settings);
-    const QSizeF textSize(std::ceil(doc->idealWidth()), std::ceil(doc->size().height()));
-    const QRectF area = bubble(box, textSize, balloon.kind);
+    paint(painter, Laid(balloon, settings), box, appear);
+}
+
+void paint(QPainter& painter, const Laid& laid, const QRectF& box, double appear) {
+    const SceneGeometry::ShownBalloon& balloon = laid.balloon();
+    if (!balloon.text || appear <= 0) {
+        return;
+    }
+    const QRectF area = bubble(box, laid.textSize(), balloon.kind);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(painter.opacity() * appear);
@@ -363,8 +452,24 @@ void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const 
     }
     const Padding pad = padding(balloon.kind);
     painter.translate(area.left() + pad.horizontal, area.top() + pad.vertical);
-    doc->drawContents(&painter);
+    laid.document().drawContents(&painter);
     painter.restore();
+}
+
+void paint(QPainter& painter, KeptPicture& kept, const Laid& laid, const QRectF& box, double appear) {
+    if (!laid.balloon().text || appear <= 0) {
+        return;
+    }
+    if (appear < 1) {
+        paint(painter, laid, box, appear);
+        return;
+    }
+    // The laid-out words name the picture: a new balloon brings a new `Laid`.
+    const QString key = QStringLiteral("%1|%2x%3").arg(laid.serial()).arg(number(box.width()), number(box.height()));
+    const QRectF reach = (bubble(box, laid.textSize(), laid.balloon().kind) | box).translated(-box.center()).adjusted(-2, -2, 2, 2);
+    kept.paint(painter, key, box.center(), reach, [&](QPainter& onto, QPointF at) {
+        paint(onto, laid, QRectF(at - QPointF(box.width() / 2, box.height() / 2), box.size()), 1);
+    });
 }
 
 } // namespace BalloonView

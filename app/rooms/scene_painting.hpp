@@ -8,10 +8,12 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QTextDocument>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,6 +38,21 @@ private:
     PictureRequests& requests_;
 };
 
+// A drawing kept as a picture in device pixels and drawn again only when what it shows changes. The key
+// names what it shows; the painter's scale and where the drawing's anchor falls inside a device pixel
+// join it, so the kept picture, put down on whole pixels, matches drawing straight onto the scene.
+class KeptPicture {
+public:
+    // `draw` paints around the anchor it is given; `reach` bounds what it paints, from the anchor.
+    void paint(QPainter& painter, const QString& key, QPointF anchor, const QRectF& reach,
+               const std::function<void(QPainter&, QPointF anchor)>& draw);
+
+private:
+    QString key_;
+    QPixmap picture_;
+    QPoint corner_;
+};
+
 namespace DoorView {
 inline constexpr double cornerRadius = 6;
 // The label's words, and the tooltip: "To " and the target while not editing.
@@ -57,6 +74,9 @@ void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editin
 namespace PropImage {
 // Draws the prop centred on `centre`: its picture fitted into a d × d square, or its emoji.
 void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, PropPictures& pictures);
+// What `paint` covers, and words naming what it shows (its picture as it is now).
+QRectF reach(const Prop& prop, double side, QPointF centre);
+QString shows(const Prop& prop, PropPictures& pictures);
 } // namespace PropImage
 
 namespace PropsView {
@@ -73,12 +93,17 @@ struct Layout {
 Layout layout(const Occupant& occupant, QPointF centre);
 void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, PropPictures& pictures,
            const QColor& gold);
+// The same, through a kept picture of the whole occupant: its avatar, shadow or glow, props and label.
+void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
+           PropPictures& pictures, const QColor& gold);
 } // namespace AvatarView
 
 namespace BalloonView {
 struct Settings {
     bool emoticons = true;
     bool showStyles = true;
+
+    bool operator==(const Settings&) const = default;
 };
 struct Padding {
     double horizontal;
@@ -96,7 +121,32 @@ std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& ballo
 // The bubble's rectangle (text and padding) standing at the bottom centre of the box; a thought keeps
 // 14 points below for its trail.
 QRectF bubble(const QRectF& box, QSizeF text, Balloon::Kind kind);
+// A balloon's text laid out once and kept by the scene until the words or the settings change: laying
+// out is most of a balloon's cost, and the scene draws every balloon again each second.
+class Laid {
+public:
+    Laid(const SceneGeometry::ShownBalloon& balloon, const Settings& settings);
+    // Whether it still shows this balloon with these settings in the application's font.
+    bool shows(const SceneGeometry::ShownBalloon& balloon, const Settings& settings) const;
+    const SceneGeometry::ShownBalloon& balloon() const { return balloon_; }
+    QTextDocument& document() const { return *document_; }
+    // The laid-out text's size, in whole points.
+    QSizeF textSize() const { return textSize_; }
+    // Tells this layout from every other one made, as the key of the balloon's kept picture.
+    quint64 serial() const { return serial_; }
+
+private:
+    quint64 serial_;
+    SceneGeometry::ShownBalloon balloon_;
+    Settings settings_;
+    QString font_;
+    std::unique_ptr<QTextDocument> document_;
+    QSizeF textSize_;
+};
 // `appear` runs from 0 (gone) to 1 (shown): the balloon fades in and grows from half its size.
+void paint(QPainter& painter, const Laid& laid, const QRectF& box, double appear);
+// A balloon fully shown, through a kept picture; one that is fading is drawn straight.
+void paint(QPainter& painter, KeptPicture& kept, const Laid& laid, const QRectF& box, double appear);
 void paint(QPainter& painter, const SceneGeometry::ShownBalloon& balloon, const QRectF& box, const Settings& settings,
            double appear);
 } // namespace BalloonView

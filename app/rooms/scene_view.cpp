@@ -62,8 +62,10 @@ SceneView::~SceneView() = default;
 
 void SceneView::tick() {
     now_ = clock_.now();
-    chooseBalloons();
-    layer_->update();
+    // Most seconds nothing comes or goes: the scene is then left as it is.
+    if (chooseBalloons()) {
+        layer_->update();
+    }
     tick_->start(std::chrono::seconds(1), [this] { tick(); });
 }
 
@@ -140,22 +142,30 @@ void SceneView::setBalloonSettings(BalloonView::Settings settings) {
     layer_->update();
 }
 
-void SceneView::chooseBalloons() {
+bool SceneView::chooseBalloons() {
+    bool changed = false;
     for (const auto& [key, occupant] : occupants_) {
         const SceneGeometry::ShownBalloon balloon = SceneGeometry::balloonFor(balloons_, occupant, now_, lifetime_, hidden_);
         const bool showing = balloon.text.has_value();
         // A balloon going away keeps its words while it fades.
         if (showing) {
-            shown_[key] = balloon;
+            SceneGeometry::ShownBalloon& kept = shown_[key];
+            changed = changed || kept != balloon;
+            kept = balloon;
         }
         Fade& fade = fades_[key];
         if (fade.shown != showing) {
             fade = Fade{.shown = showing, .start = seconds()};
             frames_.start();
+            changed = true;
         }
     }
     std::erase_if(fades_, [&](const auto& entry) { return !occupants_.contains(entry.first); });
     std::erase_if(shown_, [&](const auto& entry) { return !occupants_.contains(entry.first); });
+    std::erase_if(laid_, [&](const auto& entry) { return !shown_.contains(entry.first); });
+    std::erase_if(keptBalloons_, [&](const auto& entry) { return !shown_.contains(entry.first); });
+    std::erase_if(keptAvatars_, [&](const auto& entry) { return !occupants_.contains(entry.first); });
+    return changed;
 }
 
 SceneGeometry::ShownBalloon SceneView::balloonOf(const std::string& name) const {
@@ -213,8 +223,8 @@ void SceneView::paintScene(QPainter& painter) {
     }
     const std::string me = unicode::lowercased(me_);
     for (const auto& [key, occupant] : occupants_) {
-        AvatarView::paint(painter, occupant, unicode::lowercased(occupant.name) == me, drawnPoint(occupant.name),
-                          *pictures_, gold);
+        AvatarView::paint(painter, keptAvatars_[key], occupant, unicode::lowercased(occupant.name) == me,
+                          drawnPoint(occupant.name), *pictures_, gold);
     }
     for (const auto& [key, occupant] : occupants_) {
         const auto fade = fades_.find(key);
@@ -228,7 +238,15 @@ void SceneView::paintScene(QPainter& painter) {
         const QRectF box(point.x() - SceneGeometry::balloonWidth / 2,
                          point.y() - SceneGeometry::balloonRise - SceneGeometry::balloonHeight / 2,
                          SceneGeometry::balloonWidth, SceneGeometry::balloonHeight);
-        BalloonView::paint(painter, balloon->second, box, settings_, appear);
+        if (!balloon->second.text || appear <= 0) {
+            continue;
+        }
+        auto laid = laid_.find(key);
+        if (laid == laid_.end() || !laid->second.shows(balloon->second, settings_)) {
+            laid_.erase(key);
+            laid = laid_.try_emplace(key, balloon->second, settings_).first;
+        }
+        BalloonView::paint(painter, keptBalloons_[key], laid->second, box, appear);
     }
 }
 

@@ -88,8 +88,9 @@ private:
     };
 
     void tick();
-    // Chooses every balloon for the moment `now_` and starts the fades of those that came or went.
-    void chooseBalloons();
+    // Chooses every balloon for the moment `now_` and starts the fades of those that came or went;
+    // whether any balloon came, went or changed its words.
+    bool chooseBalloons();
     void updateHover(QPointF point);
     double seconds() const;
     // The eased fraction of an animation that started at `start` and lasts `length` seconds.
@@ -108,6 +109,10 @@ private:
     BalloonView::Settings settings_;
     Date now_;
     std::map<std::string, SceneGeometry::ShownBalloon> shown_;
+    std::map<std::string, BalloonView::Laid> laid_;
+    // Each occupant's drawing and balloon, kept between redraws.
+    std::map<std::string, KeptPicture> keptAvatars_;
+    std::map<std::string, KeptPicture> keptBalloons_;
     std::map<std::string, Motion> motions_;
     std::map<std::string, Fade> fades_;
     std::optional<QRectF> drawing_;

@@ -1,6 +1,8 @@
 #include "app/widgets/emoji_picture.hpp"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -33,6 +35,23 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
     painter.end();
     QPixmapCache::insert(key, picture);
     return picture;
+}
+
+QSizeF size(const QString& emoji, const QFont& font) {
+    // Few emoji and fonts ever meet here; the key holds everything the measure depends on.
+    static QHash<QString, QSizeF> kept;
+    const QString key = emoji + QChar(0) + font.key();
+    const auto found = kept.constFind(key);
+    if (found != kept.constEnd()) {
+        return *found;
+    }
+    const QFontMetricsF metrics(font);
+    const QSizeF measured(metrics.horizontalAdvance(emoji), metrics.height());
+    if (kept.size() > 4096) {
+        kept.clear();
+    }
+    kept.insert(key, measured);
+    return measured;
 }
 
 } // namespace velmorin::EmojiPicture

@@ -13,5 +13,7 @@ namespace velmorin::EmojiPicture {
 // The emoji centred on one line in a transparent picture of `box` points at `ratio` pixels per point,
 // in black where the font has no colour for it.
 QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio);
+// The emoji's advance and the font's line height, kept: measuring a colour emoji loads its bitmap.
+QSizeF size(const QString& emoji, const QFont& font);
 
 } // namespace velmorin::EmojiPicture

@@ -81,6 +81,14 @@ protected:
         return std::make_unique<ChatClient>(std::move(environment));
     }
 
+    // The server's answers to what a new sign-on asks (the statistics, the rooms) are read before a
+    // test writes a line without its end: one written behind it would end that line, and a whole line
+    // is no overflow however long (only the unfinished rest is bounded), just one that can't be decoded.
+    static void settleAfterSignOn(ChatClient& client, LoopbackServer& server) {
+        ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() >= 1; }));
+        testing::settle(client, server);
+    }
+
     // Ada signing on to a server that has taken the sign-on and answers nothing.
     std::unique_ptr<ChatClient> signingOnUnanswered(LoopbackServer& server) {
         server.addAccount("Ada", "lovelace");
@@ -107,6 +115,7 @@ TEST_F(HostileServerTest, ALineTooLongClosesTheConnectionAndSaysSo) {
         SCOPED_TRACE("while signed on");
         LoopbackServer server;
         auto client = signedOnClient(server);
+        settleAfterSignOn(*client, server);
         server.sendRawToNewest(tooLongLine());
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
         EXPECT_EQ(client->reconnectReason(), std::string(ChatClient::lineTooLongText));
@@ -127,6 +136,7 @@ TEST_F(HostileServerTest, AServerFailingRightAfterEachWelcomeMeetsTheBackOff) {
     // centres the spread), instead of starting over at one second.
     auto failAndReturn = [&](std::chrono::milliseconds expectedDelay) {
         const std::size_t signOns = server.receivedOf<client::SignOn>().size();
+        settleAfterSignOn(*client, server);
         server.sendRawToNewest(tooLongLine());
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
         timers.advance(expectedDelay - 1ms);

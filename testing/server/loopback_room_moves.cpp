@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <set>
 
 namespace velmorin::testing {
 
@@ -16,8 +17,17 @@ Occupant* LoopbackServer::occupantOf(Room& room, const std::string& member) {
 }
 
 bool LoopbackServer::stats(Peer& peer, const Tag& tag, const client::GetStats&) {
-    // Only what the rooms make: people chatting and rooms in use.
+    // Only what the directory shows and is easy to count here: members signed on, people chatting and
+    // rooms in use.
     PublicStats current;
+    std::set<std::string> online;
+    for (const auto& one : peers_) {
+        if (one->socket && one->member) {
+            online.insert(unicode::lowercased(*one->member));
+        }
+    }
+    current.online = static_cast<int64_t>(online.size());
+    current.accounts = static_cast<int64_t>(accounts_.size());
     for (const auto& [key, room] : rooms_) {
         if (!room.occupants.empty()) {
             ++current.rooms;

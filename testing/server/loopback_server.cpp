@@ -237,6 +237,7 @@ void LoopbackServer::apply(Peer& peer, const Tag& tag, const ClientMessage& mess
         &LoopbackServer::markRead,
         &LoopbackServer::imHistory,
         &LoopbackServer::listRooms,
+        &LoopbackServer::stats,
         &LoopbackServer::join,
         &LoopbackServer::leave,
         &LoopbackServer::say,

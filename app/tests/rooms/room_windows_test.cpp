@@ -119,12 +119,13 @@ TEST_F(RoomWindowsTest, TheDirectoryListsByCategoryAndEntersARoom) {
     EXPECT_EQ(room->windowTitle(), QString::fromUtf8("Den \u2014 Games"));
     ASSERT_EQ(sentByAda<client::Join>().size(), 1U);
     EXPECT_EQ(sentByAda<client::Join>()[0].room, "Den");
-    // Refresh asks for the list and the statistics again; the statistics are the test's to answer.
+    // Refresh asks for the list and the statistics again, which now count Ada in the room.
     const std::size_t asked = sentByAda<client::GetStats>().size();
     directory->findChild<QPushButton*>("refreshButton")->click();
     ASSERT_TRUE(eventually([&] { return sentByAda<client::GetStats>().size() == asked + 1; }));
-    server.send("Ada", server::Stats{.current = PublicStats{.rooms = 1, .chatting = 1}});
-    ASSERT_TRUE(eventually([&] { return ada->stats() && ada->stats()->chatting == 1; }));
+    const auto* counts = directory->findChild<QLabel*>("headerStripSubtitle");
+    ASSERT_NE(counts, nullptr);
+    EXPECT_TRUE(eventually([&] { return counts->text() == "1 person chatting in 1 room"; })) << counts->text().toStdString();
 
     // Signed off, everything is disabled.
     ada->signOff();

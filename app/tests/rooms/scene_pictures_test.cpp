@@ -1,0 +1,122 @@
+// The scene keeps each occupant's drawing and each balloon as a picture between redraws: whatever the
+// picture shows that changes must show at the next redraw, exactly as a scene drawn afresh shows it.
+#include "app/rooms/scene_view.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "app/tests/picture_test_support.hpp"
+
+#include <QPainter>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::WebAnswer;
+
+const Date noon = std::chrono::sys_days(std::chrono::year_month_day(std::chrono::year(2026), std::chrono::month(5),
+                                                                       std::chrono::day(4))) +
+                  std::chrono::hours(12);
+
+struct Scene {
+    Scene(const JoinedRoom& room, const std::string& me, RemoteImages& cache = RemoteImages::shared())
+        : view(room, me, SceneView::Clock{.timers = timers, .now = [] { return noon; }}, {}, nullptr, cache) {
+        view.resize(300, 200);
+    }
+    // At 2x, where a kept picture put down a pixel off would show.
+    QImage drawn() {
+        QImage image(QSize(600, 400), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(2);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        view.paintScene(painter);
+        return image;
+    }
+
+    ManualTimers timers;
+    SceneView view;
+};
+
+JoinedRoom roomWithAda() {
+    JoinedRoom room(RoomInfo{.name = "Den", .scene = "lobby"}, {});
+    room.occupants.emplace("ada", Occupant{.name = "Ada", .avatar = "\U0001F642", .x = 0.43, .y = 0.61});
+    room.balloons.emplace("ada", RoomBalloon{.text = "hello", .at = noon, .kind = Balloon::Kind::say});
+    return room;
+}
+
+TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {
+    const Prop hat{.emoji = "\U0001F3A9", .x = 0, .y = -0.85};
+    struct Case {
+        const char* what;
+        std::function<void(JoinedRoom&)> change;
+        std::string me = "Grace";
+    };
+    const std::vector<Case> cases{
+        {"a new prop", [&](JoinedRoom& room) { room.occupants.at("ada").props = std::vector<Prop>{hat}; }},
+        {"a moved prop",
+         [&](JoinedRoom& room) {
+             Prop moved = hat;
+             moved.x = 0.8;
+             room.occupants.at("ada").props = std::vector<Prop>{moved};
+         }},
+        {"a covering prop",
+         [&](JoinedRoom& room) {
+             Prop cover = hat;
+             cover.covers = true;
+             room.occupants.at("ada").props = std::vector<Prop>{cover};
+         }},
+        {"another avatar", [](JoinedRoom& room) { room.occupants.at("ada").avatar = "\U0001F60E"; }},
+        {"a renamed label", [](JoinedRoom& room) { room.occupants.at("ada").name = "ADA"; }},
+        {"other words", [](JoinedRoom& room) { room.balloons.at("ada").text = "goodbye"; }},
+        {"another kind of balloon", [](JoinedRoom& room) { room.balloons.at("ada").kind = Balloon::Kind::shout; }},
+        {"the member's own glow", [](JoinedRoom&) {}, "Ada"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        JoinedRoom room = roomWithAda();
+        Scene kept(room, "Grace");
+        const QImage before = kept.drawn();
+        EXPECT_EQ(kept.drawn(), before);
+        one.change(room);
+        kept.view.setRoom(room);
+        kept.view.setMe(one.me);
+        const QImage after = kept.drawn();
+        EXPECT_NE(after, before);
+        Scene fresh(room, one.me);
+        EXPECT_EQ(after, fresh.drawn());
+    }
+}
+
+// The picture is drawn with its fraction of a pixel: a scene moved by a quarter point shows what a
+// fresh scene there shows.
+TEST(KeptScenePictures, AnAvatarGlidingOffWholePixelsIsDrawnWhereItStands) {
+    JoinedRoom room = roomWithAda();
+    Scene kept(room, "Ada");
+    kept.drawn();
+    room.occupants.at("ada").x += 0.25 / 300;
+    Scene there(room, "Ada");
+    kept.view.setRoom(room);
+    QTest::qWait(static_cast<int>(SceneView::moveSeconds * 1000) + 100);
+    EXPECT_EQ(kept.drawn(), there.drawn());
+}
+
+TEST(KeptScenePictures, APropsPictureReplacesItsEmojiWhenItArrives) {
+    testing::DeferredDeletes deferredDeletes;
+    std::unique_ptr<testing::TestWebServer> web = testing::trustedWebServer();
+    web->answer("/hat.png", WebAnswer{.body = testing::pngOf(32, 32, Qt::red)});
+    RemoteImages own;
+    own.setOwnServer("127.0.0.1");
+    JoinedRoom room = roomWithAda();
+    room.balloons.clear();
+    room.occupants.at("ada").props = std::vector<Prop>{
+        Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85, .media = "m1", .url = web->url("/hat.png").toString().toStdString()}};
+    Scene kept(room, "Grace", own);
+    const QImage waiting = kept.drawn();
+    // Above the avatar, where the hat's square stands.
+    const QPoint hat = (kept.view.drawnPoint("Ada") + QPointF(0, -31)).toPoint() * 2;
+    EXPECT_NE(waiting.pixelColor(hat), QColor(Qt::red));
+    ASSERT_TRUE(eventually([&] { return kept.drawn().pixelColor(hat) == QColor(Qt::red); }));
+    Scene fresh(room, "Grace", own);
+    EXPECT_EQ(kept.drawn(), fresh.drawn());
+}
+
+} // namespace
+} // namespace velmorin
