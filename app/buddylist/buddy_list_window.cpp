@@ -72,8 +72,9 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
                                  WindowRegistry& windows, QWidget* parent)
     : QWidget(parent), models_(models), client_(session), networks_(networks), defaults_(defaults), windows_(windows),
       source_(new BuddyListSource(models.buddyList, networks, this)), model_(new BuddyListModel(this)),
-      header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session)}, performer(),
-                           [this] { return statusFacts(); })), reconnectingSlot_(new QVBoxLayout),
+      header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session.connectionStatus())},
+                           performer(), [this] { return statusFacts(); })),
+      reconnectingSlot_(new QVBoxLayout),
       errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())) {
     setObjectName("buddyList");
@@ -127,7 +128,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     column->addWidget(groupChats);
     connect(&client_, &ChatClient::serverCapabilitiesChanged, groupChats, &GroupChatsSection::refresh);
     column->addWidget(tree_, 1);
-    column->addWidget(new NetworkBar(client_, networks_));
+    column->addWidget(new NetworkBar(models_.account, client_.connectionStatus(), networks_));
     stats_->setObjectName("stats");
     stats_->setAlignment(Qt::AlignCenter);
     stats_->setFont(TextStyles::font(TextRole::caption2));

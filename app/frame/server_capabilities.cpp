@@ -1,6 +1,6 @@
 #include "app/frame/server_capabilities.hpp"
 
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 
 namespace velmorin {
 
@@ -12,7 +12,5 @@ ServerCapabilities ServerCapabilities::of(const ConnectionStatus& connection) {
                                      std::move(changed));
                 }};
 }
-
-ServerCapabilities ServerCapabilities::of(const ChatClient& client) { return of(client.connectionStatus()); }
 
 } // namespace velmorin

@@ -8,7 +8,6 @@
 
 namespace velmorin {
 
-class ChatClient;
 class ConnectionStatus;
 
 struct ServerCapabilities {
@@ -17,8 +16,6 @@ struct ServerCapabilities {
     std::function<void(QObject* context, std::function<void()> changed)> watch;
 
     static ServerCapabilities of(const ConnectionStatus& connection);
-    // The same, for a window still given the whole session.
-    static ServerCapabilities of(const ChatClient& client);
 };
 
 } // namespace velmorin

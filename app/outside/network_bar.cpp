@@ -6,7 +6,7 @@
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QFrame>
@@ -27,9 +27,6 @@ namespace {
 QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
-
-NetworkBar::NetworkBar(ChatClient& client, Networks& networks, QWidget* parent)
-    : NetworkBar(client.account(), client.connectionStatus(), networks, parent) {}
 
 NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks, QWidget* parent)
     : QWidget(parent), account_(account), connection_(connection), networks_(networks), row_(new QHBoxLayout) {

@@ -17,7 +17,6 @@ class QToolButton;
 namespace velmorin {
 
 class Account;
-class ChatClient;
 class ConnectionLight;
 class ConnectionStatus;
 class NetworkConnection;
@@ -30,8 +29,6 @@ class NetworkBar : public QWidget {
 public:
     // The main service's chip shows the member's presence and name, and whether the session reconnects.
     NetworkBar(Account& account, const ConnectionStatus& connection, Networks& networks, QWidget* parent = nullptr);
-    // The same, for a window still given the whole session.
-    NetworkBar(ChatClient& client, Networks& networks, QWidget* parent = nullptr);
 
     // The chip of an outside account, or of the main service with a null id.
     QWidget* chip(const QUuid& id) const;

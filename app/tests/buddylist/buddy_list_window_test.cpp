@@ -550,7 +550,7 @@ protected:
                          .url = "https://media.example/i.png"};
     }
     AvatarPicker::Models pickerModels() {
-        return {client->account(), client->uploads(), ServerCapabilities::of(*client)};
+        return {client->account(), client->uploads(), ServerCapabilities::of(client->connectionStatus())};
     }
     int64_t pieces = 0;
     std::size_t icons = 0;

@@ -23,7 +23,7 @@ class OutsideBar : public testing::OutsideWindowFixture {};
 TEST_F(OutsideBar, TakesNoSpaceWithoutAccounts) {
     auto client = makeClient();
     Networks networks;
-    NetworkBar bar(*client, networks);
+    NetworkBar bar(client->account(), client->connectionStatus(), networks);
     EXPECT_TRUE(bar.isHidden());
 }
 
@@ -114,7 +114,7 @@ TEST_F(OutsideBar, ASkinsWindowSurfaceShowsThroughTheBar) {
     const Look before = LookSource::shared().look();
     auto ann = member("Ann Example", "ann-pass");
     auto client = makeClient();
-    NetworkBar bar(*client, *ann->networks);
+    NetworkBar bar(client->account(), client->connectionStatus(), *ann->networks);
     EXPECT_TRUE(bar.autoFillBackground()) << "no skin: the bar's own surface";
     auto skin = std::make_shared<SkinInUse>();
     skin->manifest.surfaces = std::map<std::string, SkinSurface>{{"strip", {.ink = "#123456"}}};
