@@ -4,9 +4,7 @@
 // at a time that checks each case's keys on the wire against them. Each family's round trip is a test
 // file of its own (made from account_operators_round_trip_test.cpp.in): samples of every case of these
 // families in one file took over a minute to compile.
-// AdminData's equality from the library: compiled here, its tree of operator records doubled the cost
-// of each operator round trip.
-#include "protocol/records/admin/admin_data_coding.hpp"
+#include "protocol/tests/admin_samples.hpp"
 #include "protocol/tests/message_samples.hpp"
 #include "protocol/wire/line_codec.hpp"
 

@@ -4,9 +4,7 @@
 // unchanged, and is written byte for byte as Python's sorted compact JSON writes it. Each family of each
 // set is its own test file (made from catalogue_round_trip_test.cpp.in), since building samples of a
 // whole set in one file took minutes.
-// AdminData's equality from the library: compiled here, its tree of operator records doubled the cost
-// of each operator round trip.
-#include "protocol/records/admin/admin_data_coding.hpp"
+#include "protocol/tests/admin_samples.hpp"
 #include "protocol/tests/message_samples.hpp"
 #include "protocol/tests/python_json.hpp"
 #include "protocol/wire/line_codec.hpp"

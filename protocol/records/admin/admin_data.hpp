@@ -57,4 +57,8 @@ struct AdminData {
     }
 };
 
+// Comparing or hashing AdminData compiles every operator record's equality with it, and the server's
+// set and the operators' model bring it into hundreds of files: admin_data_coding.cpp compiles it once.
+extern template struct coding::ValueTraits<AdminData>;
+
 } // namespace velmorin

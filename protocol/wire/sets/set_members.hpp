@@ -12,10 +12,11 @@ namespace velmorin::sets {
 
 namespace detail {
 
-template <class M, std::size_t... I> constexpr auto copiers(std::index_sequence<I...>) {
+// The copiers of the cases at First + I.
+template <class M, std::size_t First, std::size_t... I> constexpr auto copiers(std::index_sequence<I...>) {
     using Variant = typename M::Variant;
     return std::array<void (*)(M&, const M&), sizeof...(I)>{+[](M& to, const M& from) {
-        to.template emplace<I>(*std::get_if<I>(static_cast<const Variant*>(&from)));
+        to.template emplace<First + I>(*std::get_if<First + I>(static_cast<const Variant*>(&from)));
     }...};
 }
 
@@ -36,13 +37,27 @@ template <class M> constexpr auto positions = std::make_index_sequence<std::vari
 
 } // namespace detail
 
-// Copies `from`'s case into `to`, a message just made with its first case. A message left without a
-// case (only a throwing emplace leaves one so) is copied as that first case.
-template <class M> void copyCase(M& to, const M& from) {
-    static constexpr auto table = detail::copiers<M>(detail::positions<M>);
-    if (!from.valueless_by_exception()) {
-        table[from.index()](to, from);
+// A set's copy compiles every case's copy, which took one file over twenty seconds: it is compiled in
+// Parts files instead, each instantiating copyPart<M, Part, Parts> for its share of the positions (the
+// others declare it extern) and copyCase calling them in turn.
+template <class M, std::size_t Part, std::size_t Parts> bool copyPart(M& to, const M& from) {
+    constexpr std::size_t size = std::variant_size_v<typename M::Variant>;
+    constexpr std::size_t first = size * Part / Parts;
+    constexpr std::size_t last = size * (Part + 1) / Parts;
+    static constexpr auto table = detail::copiers<M, first>(std::make_index_sequence<last - first>{});
+    const std::size_t position = from.index();
+    if (position < first || position >= last) {
+        return false;
     }
+    table[position - first](to, from);
+    return true;
+}
+
+// Copies `from`'s case into `to`, a message just made with its first case. A message left without a
+// case (only a throwing emplace leaves one so; its index is variant_npos, in no part) is copied as that
+// first case.
+template <class M, std::size_t... Part> void copyCase(M& to, const M& from, std::index_sequence<Part...>) {
+    (copyPart<M, Part, sizeof...(Part)>(to, from) || ...);
 }
 
 // Moves `from`'s case into `to`, as copyCase.

@@ -1,0 +1,7 @@
+// The second of the three parts the server set's cases' copies are compiled in (see server_message_copy.cpp).
+#include "protocol/wire/server_message.hpp"
+#include "protocol/wire/sets/set_members.hpp"
+
+namespace velmorin {
+template bool sets::copyPart<ServerMessage, 1, 3>(ServerMessage&, const ServerMessage&);
+} // namespace velmorin
