@@ -1,6 +1,7 @@
 #include "app/widgets/emoji_picture.hpp"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -8,6 +9,21 @@
 #include <cmath>
 
 namespace velmorin::EmojiPicture {
+
+QFont colourFont(const QFont& font) {
+    // "emoji" is the desktop's name for its emoji face; it resolves to a real family once.
+    static const QString emojiFamily = QFontInfo(QFont(QStringLiteral("emoji"))).family();
+    QStringList families = font.families();
+    if (families.isEmpty()) {
+        families.append(font.family());
+    }
+    if (!emojiFamily.isEmpty() && !families.contains(emojiFamily)) {
+        families.prepend(emojiFamily);
+    }
+    QFont colour = font;
+    colour.setFamilies(families);
+    return colour;
+}
 
 QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
     const QString key = QStringLiteral("emoji:%1:%2:%3:%4:%5x%6")
@@ -27,7 +43,7 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font);
+    painter.setFont(colourFont(font));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, emoji);
     painter.end();
