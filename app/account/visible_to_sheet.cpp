@@ -2,6 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -15,7 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -28,7 +28,7 @@ constexpr int sheetWidth = 400;
 VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& operators, QWidget* parent)
     : QDialog(parent), account_(account), buddies_(buddies), operators_(operators),
       invisible_(new QCheckBox(QStringLiteral("Appear Offline"))), rows_(nullptr), name_(new QLineEdit),
-      buddiesMenu_(new QToolButton), add_(new QPushButton(QStringLiteral("Add"))), problem_(SheetLook::errorLine()) {
+      buddiesMenu_(new QPushButton), add_(new QPushButton(QStringLiteral("Add"))), problem_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"visibleToSheet", QStringLiteral("Visible To"), sheetWidth, 12, TextStyles::font(TextRole::headline)});
     QLabel* about = SheetLook::wrappingLabel(
@@ -61,7 +61,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     addRow->addWidget(name_, 1);
     buddiesMenu_->setObjectName("buddiesMenu");
     buddiesMenu_->setText(QStringLiteral("Buddies"));
-    buddiesMenu_->setPopupMode(QToolButton::InstantPopup);
+    buddiesMenu_->setAutoDefault(false);
     buddiesMenu_->setMenu(new QMenu(buddiesMenu_));
     addRow->addWidget(buddiesMenu_);
     add_->setObjectName("add");
@@ -117,10 +117,11 @@ void VisibleToSheet::showList() {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);
         line->addWidget(new AvatarIcon(Avatar{.emoji = entry.avatar, .icon = entry.icon, .size = 20,
-                                              .font = TextStyles::font(TextRole::body)}));
+                                              .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
         QLabel* name = SheetLook::wrappingLabel(QString::fromStdString(entry.name), TextStyles::font(TextRole::body));
         name->setObjectName("entryName");
-        line->addWidget(name, 1);
+        // Centred like the avatar and the button; a wrapping label would otherwise take the row's height.
+        line->addWidget(name, 1, Qt::AlignVCenter);
         auto* remove = new QPushButton(QStringLiteral("Remove"));
         remove->setObjectName("remove");
         remove->setAutoDefault(false);

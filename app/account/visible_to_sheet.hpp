@@ -11,7 +11,6 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace velmorin {
@@ -44,7 +43,7 @@ private:
     QCheckBox* invisible_;
     QVBoxLayout* rows_;
     QLineEdit* name_;
-    QToolButton* buddiesMenu_;
+    QPushButton* buddiesMenu_;
     QPushButton* add_;
     QLabel* problem_;
 };

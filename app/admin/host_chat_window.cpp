@@ -45,7 +45,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     scroll_->setObjectName(QStringLiteral("hostChatLog"));
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll_->setFrameShape(QFrame::NoFrame);
     log_ = new QWidget(scroll_);
     entries_ = new QVBoxLayout(log_);
@@ -84,9 +84,13 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     field_->setMinimumHeight(line + 12);
     field_->setMaximumHeight(4 * line + 12);
     field_->setFixedHeight(line + 12);
+    // The field grows with its lines; only past four is there anything to scroll.
+    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->installEventFilter(this);
     connect(field_, &QPlainTextEdit::textChanged, this, [this, line] {
-        const int lines = std::clamp(static_cast<int>(field_->document()->size().height()), 1, 4);
+        const int wrapped = static_cast<int>(field_->document()->size().height());
+        const int lines = std::clamp(wrapped, 1, 4);
+        field_->setVerticalScrollBarPolicy(wrapped > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         field_->setFixedHeight(lines * line + 12);
         refreshButton();
     });

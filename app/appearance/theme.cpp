@@ -13,6 +13,10 @@ const Palette& Theme::palette() const { return look_.colorway.palette(look_.isDa
 
 QColor Theme::accent() { return QGuiApplication::palette().color(QPalette::Highlight); }
 
+QColor Theme::destructive(const QPalette& palette) {
+    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x7a, 0x7a) : QColor(0xd7, 0x00, 0x15);
+}
+
 QColor Theme::color(std::string_view text) {
     const auto components = ReadableColor::components(text);
     if (!components) {

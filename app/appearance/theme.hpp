@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QLinearGradient>
+#include <QPalette>
 
 #include <optional>
 #include <string>
@@ -40,6 +41,8 @@ public:
     // A "#rrggbb" text as a colour, or the desktop's accent colour for anything else.
     static QColor color(std::string_view text);
     static QColor accent();
+    // Red for a destructive button's title that reads on this palette's button face, light or dark.
+    static QColor destructive(const QPalette& palette);
 
 private:
     std::optional<QColor> unlessDefault(const std::string& value) const;

@@ -6,12 +6,79 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmorin {
+namespace {
+
+// A secondary line of text that wraps to the width it is given and stops at two lines, as the title and
+// detail of a stream may be long.
+class ClampedText : public QWidget {
+public:
+    ClampedText(QString text, int maxLines) : text_(std::move(text)), maxLines_(maxLines) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        setAccessibleName(text_);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const auto lines = LiveBannerText::clamped(text_, font(), width, maxLines_).size();
+        return static_cast<int>(std::max<qsizetype>(lines, 1)) * QFontMetrics(font()).lineSpacing();
+    }
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(font());
+        const int width = std::min(metrics.horizontalAdvance(text_), 40 * metrics.averageCharWidth());
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, QFontMetrics(font()).lineSpacing()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const int spacing = QFontMetrics(font()).lineSpacing();
+        int top = 0;
+        for (const QString& line : LiveBannerText::clamped(text_, font(), width(), maxLines_)) {
+            painter.drawText(QRect(0, top, width(), spacing), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            top += spacing;
+        }
+    }
+
+private:
+    QString text_;
+    int maxLines_;
+};
+
+} // namespace
+
+QStringList LiveBannerText::clamped(const QString& text, const QFont& font, qreal width, int maxLines) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() + 1 == maxLines && line.textStart() + line.textLength() < text.size()) {
+            // The last line shown takes the rest of the text, cut with an ellipsis.
+            lines.append(QFontMetricsF(font).elidedText(text.mid(line.textStart()).trimmed(), Qt::ElideRight, width));
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
 
 LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     const Activity& activity = alert.activity;
@@ -54,14 +121,10 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     headline->setTextFormat(Qt::RichText);
     headline->setWordWrap(true);
     headline->setFont(TextStyles::font(TextRole::callout));
-    auto* detail = new QLabel(text.detail);
+    auto* detail = new ClampedText(text.detail, 2);
     detail->setObjectName("liveDetail");
-    detail->setTextFormat(Qt::PlainText);
-    detail->setWordWrap(true);
     detail->setFont(TextStyles::font(TextRole::caption));
     detail->setEnabled(false);
-    // At most two lines of title and detail.
-    detail->setMaximumHeight(QFontMetrics(detail->font()).lineSpacing() * 2 + 2);
     lines->addWidget(headline);
     lines->addWidget(detail);
     row->addLayout(lines, 1);

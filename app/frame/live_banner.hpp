@@ -3,6 +3,7 @@
 // to dismiss it.
 #include "clientkit/session/records/live_alert.hpp"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -19,6 +20,9 @@ struct LiveBannerText {
     bool watches = false;
 
     static LiveBannerText of(const LiveAlert& alert);
+    // The text wrapped at words to `width` in `font`, at most `maxLines` lines; the last line kept ends
+    // in "…" when more would follow.
+    static QStringList clamped(const QString& text, const QFont& font, qreal width, int maxLines);
 };
 
 class LiveBanner : public QWidget {

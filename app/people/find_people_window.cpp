@@ -24,7 +24,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -47,6 +50,9 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
 
     auto* searchRow = new QHBoxLayout;
     searchRow->setContentsMargins(10, 10, 10, 10);
+    // The standard spacing: the column's own 0 would be inherited and the field would touch the picker.
+    const int standardSpacing = std::max(6, style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing));
+    searchRow->setSpacing(standardSpacing);
     query_ = new QLineEdit;
     query_->setObjectName(QStringLiteral("query"));
     query_->setPlaceholderText(QStringLiteral("Name or interest"));
@@ -130,6 +136,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     EncryptionLook::makeSecondary(*about);
     randomColumn->addWidget(about);
     auto* findRow = new QHBoxLayout;
+    findRow->setSpacing(standardSpacing);
     interest_ = new QLineEdit;
     interest_->setObjectName(QStringLiteral("interest"));
     interest_->setPlaceholderText(QStringLiteral("Any interest (optional)"));

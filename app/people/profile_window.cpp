@@ -7,6 +7,7 @@
 #include "app/people/profile_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/classic_badge.hpp"
 #include "app/widgets/empty_state.hpp"
@@ -221,7 +222,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     // Identity: the avatar beside a column of facts.
     auto* identity = new QHBoxLayout;
     identity->setSpacing(14);
-    QFont emojiFont = font();
+    QFont emojiFont = EmojiPicture::colourFont(font());
     emojiFont.setPixelSize(56);
     auto* avatar = new AvatarIcon(Avatar{profile.avatar, profile.icon, 72, emojiFont});
     avatar->setObjectName(QStringLiteral("profileAvatar"));

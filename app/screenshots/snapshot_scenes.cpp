@@ -212,7 +212,9 @@ std::vector<SnapshotScene> scenes() {
          }},
         {"40-turn-on-sign-in-codes", {420, 420}, Session::demo, true,
          [](SceneSetting& s) { return inPlace(new TurnOnTwoFactorSheet(s.session->account(), sampleSetup())); }},
-        {"18-room-settings", {480, 330}, Session::demo, true, roomSettings},
+        // The sheet's own height with this desktop's controls: 54 points more than the scene had, which cut
+        // the People box and the buttons.
+        {"18-room-settings", {480, 384}, Session::demo, true, roomSettings},
         {"19-props", {520, 560}, Session::demo, true,
          [](SceneSetting& s) {
              ChatClient& c = *s.session;

@@ -19,12 +19,32 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmorin {
+namespace {
+
+// The style's picture in one colour, its shape kept by its alpha.
+QIcon inked(const QIcon& icon, const QColor& ink) {
+    QIcon result;
+    for (const QSize& size : icon.availableSizes()) {
+        QPixmap pixmap = icon.pixmap(size);
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), ink);
+        painter.end();
+        result.addPixmap(pixmap);
+    }
+    return result;
+}
+
+} // namespace
 
 const std::vector<SettingsPane>& SettingsPane::all() {
     static const std::vector<SettingsPane> panes{
@@ -77,6 +97,10 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
         });
     }
     group->actions().front()->setChecked(true);
+    // The overflow's "››" is drawn black by the style, unseen on a dark window; it takes the icons' ink.
+    if (auto* more = pages_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setIcon(inked(more->icon(), ink));
+    }
     setWindowTitle(SettingsPane::all().front().title);
 }
 

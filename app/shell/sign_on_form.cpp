@@ -1,6 +1,7 @@
 #include "app/shell/sign_on_form.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -204,6 +206,10 @@ QWidget* SignOnForm::buildAvatarPicker() {
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("avatar%1").arg(index));
         button->setText(text(avatar));
+        button->setFont(EmojiPicture::colourFont(button->font()));
+        // The emoji and 2 points on every side; a tool button's own text margins would need 316 points.
+        const QFontMetrics metrics(button->font());
+        button->setFixedSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
         button->setAccessibleName(QStringLiteral("Avatar ") + text(avatar));
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, avatar] { pickAvatar(avatar); });

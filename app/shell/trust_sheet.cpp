@@ -4,6 +4,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -11,13 +12,19 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velmorin {
 namespace {
 
 constexpr int sheetWidth = 420;
 constexpr int padding = 20;
 
-// A read-only box whose text wraps anywhere (a fingerprint has no spaces) and whose height follows it.
+constexpr int fingerprintMargin = 8;
+
+// A read-only box for a fingerprint as the session gives it, on a rounded fill, whose height follows
+// its lines. The text has no spaces and wraps anywhere, so the line is narrowed to whole pairs.
 class FingerprintView : public QPlainTextEdit {
 public:
     explicit FingerprintView(const QString& text) {
@@ -29,7 +36,7 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFrameShape(QFrame::NoFrame);
         setFont(TextStyles::font(TextRole::fingerprint));
-        document()->setDocumentMargin(8);
+        document()->setDocumentMargin(fingerprintMargin);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(Qt::ClickFocus);
     }
@@ -38,20 +45,33 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
+        // The fill spans the box; the viewport, where the text wraps, ends after the last whole pair.
+        setViewportMargins(0, 0, std::max(0, width() - lineWidth(width())), 0);
         QPlainTextEdit::resizeEvent(event);
         setFixedHeight(heightFor(width()));
     }
 
 private:
+    // The viewport's width for a box this wide: the margins and whole pairs of the monospaced digits.
+    int lineWidth(int width) const {
+        const qreal digit = QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0'));
+        if (digit <= 0) {
+            return width;
+        }
+        const int fitting = static_cast<int>((width - 2 * fingerprintMargin) / digit);
+        const int columns = TrustSheetText::fingerprintColumns(toPlainText().size(), fitting);
+        return std::min(width, static_cast<int>(std::ceil(columns * digit)) + 2 * fingerprintMargin + 1);
+    }
+
     int heightFor(int width) const {
         QTextDocument copy;
         copy.setDefaultFont(font());
-        copy.setDocumentMargin(8);
+        copy.setDocumentMargin(fingerprintMargin);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAnywhere);
         copy.setDefaultTextOption(option);
         copy.setPlainText(toPlainText());
-        copy.setTextWidth(width);
+        copy.setTextWidth(lineWidth(width));
         return static_cast<int>(copy.size().height() + 0.5) + 2;
     }
 };
@@ -60,6 +80,17 @@ private:
 
 TrustSheetText::Variant TrustSheetText::variantOf(const TrustPrompt& prompt) {
     return prompt.previousFingerprint ? Variant::changedCertificate : Variant::firstMeeting;
+}
+
+int TrustSheetText::fingerprintColumns(qsizetype length, int fitting) {
+    // A pair and its colon take three characters; the last pair has no colon.
+    const qsizetype pairs = (length + 1) / 3;
+    const int perLine = fitting / 3;
+    if (length <= fitting || perLine < 1) {
+        return fitting;
+    }
+    const qsizetype lines = (pairs + perLine - 1) / perLine;
+    return static_cast<int>((pairs + lines - 1) / lines) * 3;
 }
 
 TrustSheetText TrustSheetText::of(const TrustPrompt& prompt) {
@@ -137,7 +168,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
         trust->setDefault(true);
     } else {
         QPalette destructive = trust->palette();
-        destructive.setColor(QPalette::ButtonText, QColor(215, 0, 21));
+        destructive.setColor(QPalette::ButtonText, Theme::destructive(destructive));
         trust->setPalette(destructive);
     }
     buttons->addWidget(refuse);
@@ -166,12 +197,15 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     column->addWidget(caption);
     auto* view = new FingerprintView(QString::fromStdString(fingerprint));
     view->setObjectName(name);
-    QPalette palette = view->palette();
-    QColor fill = palette.color(QPalette::WindowText);
+    // The fill is the box's own, under the viewport and the space beside it alike.
+    QColor fill = view->palette().color(QPalette::WindowText);
     fill.setAlphaF(0.08F);
-    palette.setColor(QPalette::Base, fill);
-    view->setPalette(palette);
-    view->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: 6px; }"));
+    view->viewport()->setAutoFillBackground(false);
+    view->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: 6px; background: rgba(%1, %2, %3, %4); }")
+                            .arg(fill.red())
+                            .arg(fill.green())
+                            .arg(fill.blue())
+                            .arg(fill.alpha()));
     view->setFixedWidth(sheetWidth - 2 * padding);
     column->addWidget(view);
     return box;

@@ -11,6 +11,9 @@
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/session/server_pages.hpp"
 
+#include <QApplication>
+#include <QFontMetricsF>
+
 namespace velmorin {
 namespace {
 
@@ -94,6 +97,25 @@ TEST(LiveBanner, TextsFollowTheActivity) {
     EXPECT_EQ(kept[0].id, first.id);
     EXPECT_EQ(kept[1].id, last.id);
     EXPECT_EQ(LiveBanner::without(kept, middle.id).size(), 2U) << "an alert already gone changes nothing";
+}
+
+TEST(LiveBanner, DetailStopsAtTwoLines) {
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    const QString detail = QString::fromUtf8("speedrunning Summit Climber \u2014 Summit Climber, any% glitchless");
+    const QFontMetricsF metrics(font);
+    const qreal width = metrics.horizontalAdvance(QStringLiteral("speedrunning Summit")) + 2;
+
+    const QStringList two = LiveBannerText::clamped(detail, font, width, 2);
+    ASSERT_EQ(two.size(), 2);
+    EXPECT_EQ(two[0], "speedrunning Summit");
+    EXPECT_TRUE(two[1].endsWith(QChar(0x2026))) << two[1].toStdString();
+    for (const QString& line : two) {
+        EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+    EXPECT_EQ(LiveBannerText::clamped(detail, font, width, 1).size(), 1);
+    EXPECT_EQ(LiveBannerText::clamped(QStringLiteral("Speedrun"), font, width, 2), QStringList{"Speedrun"});
+    EXPECT_EQ(LiveBannerText::clamped(detail, font, 10'000, 2), QStringList{detail}) << "no ellipsis when it fits";
 }
 
 TEST(Tour, HighlightAndCounter) {

@@ -11,7 +11,10 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolBar>
 
 namespace velmorin {
@@ -222,6 +225,53 @@ TEST(TrustSheet, ReturnTrustsOnlyAtAFirstMeeting) {
     EXPECT_TRUE(answers.empty());
     EXPECT_TRUE(changed.isVisible());
     EXPECT_NE(changed.findChild<QWidget*>("previousFingerprint"), nullptr);
+}
+
+TEST(TrustSheetText, FingerprintLinesHoldWholePairs) {
+    const struct {
+        qsizetype length;
+        int fitting;
+        int columns;
+    } cases[] = {
+        {95, 55, 48},   // 18 pairs would fit; two even lines of 16
+        {95, 94, 48},   // one character short of the whole
+        {95, 95, 95},   // fits on one line
+        {95, 200, 200}, // room to spare
+        {95, 30, 24},   // four lines of 8
+        {95, 3, 3},     // a pair per line
+        {95, 2, 2},     // not even a pair fits: left to wrap anywhere
+        {5, 4, 3},      // "AB:CD"
+        {0, 10, 10},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrustSheetText::fingerprintColumns(c.length, c.fitting), c.columns) << c.length << " in " << c.fitting;
+    }
+}
+
+TEST(TrustSheet, FingerprintWrapsOnlyBetweenPairsAndStaysWhole) {
+    std::vector<bool> answers;
+    TrustSheet sheet(promptFor(answers, "10:20:28:26:48:DB:AE:DD:00:67:90:30:4D:FF:EB:E1:5A:FE:BF:C8:43:53:26:54:B7:"
+                                        "5D:FD:EE:DB:CC:CF:FA"));
+    sheet.show();
+    for (const char* name : {"fingerprint", "previousFingerprint"}) {
+        auto* view = child<QPlainTextEdit>(sheet, name);
+        const QString text = view->toPlainText();
+        EXPECT_EQ(text.size(), 95) << "shown as the session gives it";
+        const QTextLayout* layout = view->document()->firstBlock().layout();
+        ASSERT_GE(layout->lineCount(), 2) << name << ": 95 characters do not fit 380 points";
+        for (int index = 0; index + 1 < layout->lineCount(); ++index) {
+            const QTextLine line = layout->lineAt(index);
+            EXPECT_EQ(text.at(line.textStart() + line.textLength() - 1), u':') << name << " line " << index;
+        }
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        EXPECT_GE(view->height(), layout->lineCount() * QFontMetrics(view->font()).lineSpacing() + 16)
+            << "every line inside the box";
+        EXPECT_EQ(last.textStart() + last.textLength(), text.size());
+    }
+    auto* trust = child<QPushButton>(sheet, "trust");
+    const QColor title = trust->palette().color(QPalette::ButtonText);
+    const QColor face = trust->palette().color(QPalette::Button);
+    EXPECT_GT(std::abs(title.lightness() - face.lightness()), 60) << "the red title reads on its button";
 }
 
 } // namespace

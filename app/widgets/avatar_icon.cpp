@@ -1,5 +1,6 @@
 #include "app/widgets/avatar_icon.hpp"
 
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/picture_canvas.hpp"
 #include "app/widgets/picture_requests.hpp"
 
@@ -19,7 +20,7 @@ constexpr double cornerFraction = 0.2;
 AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
     AvatarIconLayout layout;
     const QString emoji = QString::fromStdString(avatar.emoji);
-    const QFontMetricsF metrics(avatar.font);
+    const QFontMetricsF metrics(EmojiPicture::colourFont(avatar.font));
     const QSizeF text(metrics.horizontalAdvance(emoji), metrics.height());
     if (avatar.icon && !avatar.icon->empty()) {
         const QUrl address(QString::fromStdString(*avatar.icon), QUrl::StrictMode);
@@ -52,7 +53,8 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
                          area.y() + (area.height() - layout.extent.height()) / 2);
     const QRectF emojiBounds = layout.emojiBounds.translated(origin);
     painter.save();
-    painter.setFont(avatar.font);
+    // The text face may carry black outline emoji; the desktop's colour face comes first.
+    painter.setFont(EmojiPicture::colourFont(avatar.font));
     RemoteImages::Picture picture;
     if (layout.address) {
         QPainterPath square;

@@ -1,6 +1,7 @@
 #include "app/widgets/emoji_picture.hpp"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
@@ -10,6 +11,21 @@
 #include <cmath>
 
 namespace velmorin::EmojiPicture {
+
+QFont colourFont(const QFont& font) {
+    // "emoji" is the desktop's name for its emoji face; it resolves to a real family once.
+    static const QString emojiFamily = QFontInfo(QFont(QStringLiteral("emoji"))).family();
+    QStringList families = font.families();
+    if (families.isEmpty()) {
+        families.append(font.family());
+    }
+    if (!emojiFamily.isEmpty() && !families.contains(emojiFamily)) {
+        families.prepend(emojiFamily);
+    }
+    QFont colour = font;
+    colour.setFamilies(families);
+    return colour;
+}
 
 QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
     const QString key = QStringLiteral("emoji:%1:%2:%3:%4:%5x%6")
@@ -29,7 +45,7 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font);
+    painter.setFont(colourFont(font));
     painter.setPen(Qt::black);
     painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, emoji);
     painter.end();
@@ -45,7 +61,8 @@ QSizeF size(const QString& emoji, const QFont& font) {
     if (found != kept.constEnd()) {
         return *found;
     }
-    const QFontMetricsF metrics(font);
+    // Measured in the face it is drawn in.
+    const QFontMetricsF metrics(colourFont(font));
     const QSizeF measured(metrics.horizontalAdvance(emoji), metrics.height());
     if (kept.size() > 4096) {
         kept.clear();

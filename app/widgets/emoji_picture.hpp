@@ -10,8 +10,13 @@ class QString;
 
 namespace velmorin::EmojiPicture {
 
+// The font with the desktop's colour emoji face ahead of its own families. A text face may carry black
+// outlines of a few emoji (DejaVu Sans draws 😎 and 🐱) and would win the fallback over the colour face;
+// every other character still comes from the font's own families.
+QFont colourFont(const QFont& font);
+
 // The emoji centred on one line in a transparent picture of `box` points at `ratio` pixels per point,
-// in black where the font has no colour for it.
+// in colour where the desktop has a colour emoji face, else in black.
 QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio);
 // The emoji's advance and the font's line height, kept: measuring a colour emoji loads its bitmap.
 QSizeF size(const QString& emoji, const QFont& font);

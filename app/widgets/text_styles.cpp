@@ -1,6 +1,7 @@
 #include "app/widgets/text_styles.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/widgets/emoji_picture.hpp"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -53,7 +54,7 @@ QFont TextStyles::font(TextRole style) {
         font.setPixelSize(row.pixelSize);
         font.setWeight(row.weight);
     }
-    return font;
+    return style == TextRole::avatar ? EmojiPicture::colourFont(font) : font;
 }
 
 QFont TextStyles::monospaced(int pixelSize) {

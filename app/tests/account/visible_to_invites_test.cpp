@@ -44,7 +44,7 @@ protected:
     }
     QStringList suggestions() const {
         QStringList names;
-        for (QAction* action : child<QToolButton>(*sheet, "buddiesMenu")->menu()->actions()) {
+        for (QAction* action : child<QPushButton>(*sheet, "buddiesMenu")->menu()->actions()) {
             names << action->text();
         }
         return names;
@@ -76,7 +76,7 @@ TEST_F(VisibleTo, ATypedNameIsTrimmedAndClearedAtOnceAndARefusalShowsItsWords) {
     EXPECT_FALSE(shows(*sheet, "There's no member called nobody_at_all."));
     ASSERT_TRUE(soon([&] { return client->account().visibleTo().size() == 1; }));
     EXPECT_TRUE(soon([&] { return suggestions() == QStringList({"alice", "carol"}); }));
-    child<QToolButton>(*sheet, "buddiesMenu")->menu()->actions().front()->trigger();
+    child<QPushButton>(*sheet, "buddiesMenu")->menu()->actions().front()->trigger();
     ASSERT_TRUE(soon([&] { return client->account().visibleTo().size() == 2; }));
     type(name, QString::fromStdString(testing::longName));
     QTest::keyClick(name, Qt::Key_Return);
@@ -94,7 +94,7 @@ TEST_F(VisibleTo, TheServicesAccountIsNeverSuggestedAndWithoutSuggestionsTheMenu
     client->operators().setHost(HostAccount{.name = "Carol"});
     EXPECT_EQ(suggestions(), (QStringList{"alice", "Bob"}));
     client->buddyList().setBuddies({});
-    EXPECT_TRUE(child<QToolButton>(*sheet, "buddiesMenu")->isHidden());
+    EXPECT_TRUE(child<QPushButton>(*sheet, "buddiesMenu")->isHidden());
 }
 
 class Invites : public testing::AccountViewTest {
