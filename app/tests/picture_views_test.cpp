@@ -4,6 +4,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
 #include "app/widgets/animation_ticker.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/qr_code_view.hpp"
 #include "clientkit/pictures/qr_code.hpp"
@@ -43,7 +44,7 @@ TEST(PictureViewsGeometry, FitShowsAllAndFillCoversCentred) {
 TEST(PictureViewsGeometry, AnIconAddressFramesTheEmojiInARoundedSquare) {
     QFont font;
     font.setPixelSize(20);
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(EmojiPicture::colourFont(font));
     const QSizeF text(metrics.horizontalAdvance("\U0001F98A"), metrics.height());
     const struct {
         std::optional<std::string> icon;
@@ -198,7 +199,7 @@ TEST_F(PictureViews, AnAvatarIconShowsTheEmojiUntilThePictureArrivesInARoundedSq
 
     // Without an address: the bare emoji at its own size, nothing fetched.
     icon.setAvatar(Avatar{"\U0001F98A", "", 48, font});
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(EmojiPicture::colourFont(font));
     EXPECT_EQ(icon.sizeHint().height(), static_cast<int>(std::ceil(metrics.height())));
     EXPECT_FALSE(icon.showsPicture());
     EXPECT_EQ(web->totalRequests(), 1);

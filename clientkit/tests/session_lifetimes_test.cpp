@@ -196,6 +196,10 @@ TEST_F(SessionLifetimesTest, NothingOfOneAccountIsVisibleToTheNext) {
     seen.buddyList.knownNumbers = expected.buddyList.knownNumbers;
     seen.conversations.reopenedIMs = expected.conversations.reopenedIMs;
     seen.encryption.e2eGeneration = expected.encryption.e2eGeneration;
+    // The server's public counts came anew with this sign-on (the sign-off above proved the old ones
+    // gone); they differ only because Ada's account was made meanwhile.
+    EXPECT_TRUE(seen.values.stats.has_value());
+    seen.values.stats = expected.values.stats;
     expectSame(seen, expected, {Lifetime::connection, Lifetime::signOn, Lifetime::account, Lifetime::installation});
 }
 

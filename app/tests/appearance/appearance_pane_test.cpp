@@ -114,7 +114,7 @@ TEST_F(AppearancePaneTest, ColoursArePickedWithoutOpacityAndAnUnreadableOneIsRef
     EXPECT_EQ(*store().appearance().custom, Colorway::derived("My Colors", "#334455", "#ff0000"));
 }
 
-TEST_F(AppearancePaneTest, AStoredOwnColorwayThatNoLongerPassesShowsWhyUntilABuiltInTileIsPressed) {
+TEST_F(AppearancePaneTest, AStoredOwnColorwayThatNoLongerPassesShowsWhyAndBlocksNoOtherChoice) {
     Colorway unreadable = ColorwayEditing::starting();
     unreadable.id = "custom";
     unreadable.light.ink = unreadable.light.paper;
@@ -128,9 +128,10 @@ TEST_F(AppearancePaneTest, AStoredOwnColorwayThatNoLongerPassesShowsWhyUntilABui
     EXPECT_EQ(store().appearance().colorway, "ocean");
     tile(pane, "lime")->click();
     EXPECT_EQ(shownProblem(pane), std::nullopt);
-    // The store keeps no record holding an unreadable own colorway, so the choice stays until the
-    // own colorway is mended: a main colour derives it anew.
-    EXPECT_EQ(chosen(pane), std::vector<std::string>{"ocean"});
+    // Another choice is judged on its own, and the member's own colorway is kept as it came.
+    EXPECT_EQ(chosen(pane), std::vector<std::string>{"lime"});
+    EXPECT_EQ(*store().appearance().custom, unreadable);
+    // A main colour derives it anew.
     testing::pickColor(*child<ColorWell>(pane, QStringLiteral("mainColor")), QColor(0x33, 0x44, 0x55));
     EXPECT_EQ(shownProblem(pane), std::nullopt);
     EXPECT_EQ(chosen(pane), std::vector<std::string>{"custom"});
