@@ -2,7 +2,7 @@
 // Stand-ins for the services around a session that record what the session asked of them: sounds,
 // chat logs, the desktop, the outside networks and the appearance and locker stores. One set for every
 // session test, so no two tests keep fakes of the same name apart. Their members are compiled once, in
-// recording_services.cpp.
+// session_fixtures.cpp.
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"

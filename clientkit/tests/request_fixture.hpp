@@ -1,7 +1,7 @@
 #pragma once
 // A signed-on session against the loopback server for the request tests. Once signed on the server
 // stops answering by itself, so each test answers the requests it reads, with their tags. Its members
-// are compiled once, in request_fixture.cpp: inline, every test file built them again.
+// are compiled once, in session_fixtures.cpp: inline, every test file built them again.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"

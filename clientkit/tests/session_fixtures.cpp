@@ -1,4 +1,8 @@
+// The members of the session tests' fixtures (request_fixture.hpp, recording_services.hpp), compiled
+// once per test program. One file, not two: each file of these programs costs some ten seconds before
+// its first line of its own.
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/request_fixture.hpp"
 
 namespace velmorin::testing {
 
@@ -55,5 +59,46 @@ void RecordingLocker::received(const std::vector<LockerItem>& items, int64_t use
 }
 
 void RecordingLocker::setShares(const std::vector<GalleryItem>& items) { shares = items.size(); }
+
+
+RequestTest::RequestTest(LoopbackServer::Options options) : server(std::move(options)) {}
+
+RequestTest::~RequestTest() = default;
+
+void RequestTest::SetUp() {
+    Keychain::setBackend(makeMemoryKeychain());
+    Platform::setCurrent(platform);
+    server.addAccount(member, "lovelace");
+    ChatClient::Environment environment{
+        .defaults = defaults.get(), .timers = &timers, .idle = &idle, .random = [] { return 0.5; }};
+    environment.services.transcripts = transcripts;
+    environment.services.sounds = sounds;
+    environment.services.networks = networks;
+    environment.services.encryption = encryption;
+    client = std::make_unique<ChatClient>(std::move(environment));
+    client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
+    ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+    server.setStalled(true);
+    // Only what the test itself causes.
+    sounds->played.clear();
+}
+
+void RequestTest::TearDown() {
+    client.reset();
+    Platform::setCurrent(nullptr);
+}
+
+void RequestTest::roundTrip() { settle(*client, server); }
+
+RequestTest::Answers RequestTest::answers() { return std::make_shared<std::vector<std::optional<std::string>>>(); }
+
+ChatClient::RefusalDone RequestTest::recorder(const Answers& heard) {
+    return [heard](const std::optional<std::string>& error) { heard->push_back(error); };
+}
+
+void RequestTest::answer(const ServerMessage& message, int64_t tag) {
+    server.send(member, message, tag);
+    roundTrip();
+}
 
 } // namespace velmorin::testing
