@@ -133,3 +133,6 @@ VELMORIN_SESSION_MODELS(VELMORIN_MODEL_ACCESSORS)
 Uploads& ChatClient::uploads() { return *uploads_; }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_chat_client.cpp"

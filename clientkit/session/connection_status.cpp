@@ -21,3 +21,6 @@ bool ConnectionStatus::serverSupports(std::string_view capability) const { retur
 const std::optional<PublicStats>& ConnectionStatus::stats() const { return session_.stats(); }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_connection_status.cpp"

@@ -1,6 +1,7 @@
 #pragma once
 // A signed-on session against the loopback server for the request tests. Once signed on the server
-// stops answering by itself, so each test answers the requests it reads, with their tags.
+// stops answering by itself, so each test answers the requests it reads, with their tags. Its members
+// are compiled once, in session_fixtures.cpp: inline, every test file built them again.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -28,30 +29,11 @@ class RequestTest : public ::testing::Test {
 protected:
     static constexpr const char* member = "Ada";
 
-    explicit RequestTest(LoopbackServer::Options options = {}) : server(std::move(options)) {}
+    explicit RequestTest(LoopbackServer::Options options = {});
+    ~RequestTest() override;
 
-    void SetUp() override {
-        Keychain::setBackend(makeMemoryKeychain());
-        Platform::setCurrent(platform);
-        server.addAccount(member, "lovelace");
-        ChatClient::Environment environment{
-            .defaults = defaults.get(), .timers = &timers, .idle = &idle, .random = [] { return 0.5; }};
-        environment.services.transcripts = transcripts;
-        environment.services.sounds = sounds;
-        environment.services.networks = networks;
-        environment.services.encryption = encryption;
-        client = std::make_unique<ChatClient>(std::move(environment));
-        client->signOn({.host = "127.0.0.1", .port = server.port(), .name = member, .password = "lovelace"});
-        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
-        server.setStalled(true);
-        // Only what the test itself causes.
-        sounds->played.clear();
-    }
-
-    void TearDown() override {
-        client.reset();
-        Platform::setCurrent(nullptr);
-    }
+    void SetUp() override;
+    void TearDown() override;
 
     // The n-th message of case T the client sent (from 1), with its tag; waits for it.
     template <class T> std::pair<T, std::optional<int64_t>> sent(std::size_t n = 1) {
@@ -81,7 +63,7 @@ protected:
 
     // The two-way wait: everything the client sent has reached the server, and everything the server
     // sent has been read.
-    void roundTrip() { settle(*client, server); }
+    void roundTrip();
 
     // How many messages of case T the client has sent by now.
     template <class T> std::size_t count() {
@@ -91,16 +73,11 @@ protected:
 
     // What the completions heard, in order, and a completion that records into it.
     using Answers = std::shared_ptr<std::vector<std::optional<std::string>>>;
-    static Answers answers() { return std::make_shared<std::vector<std::optional<std::string>>>(); }
-    static ChatClient::RefusalDone recorder(const Answers& heard) {
-        return [heard](const std::optional<std::string>& error) { heard->push_back(error); };
-    }
+    static Answers answers();
+    static ChatClient::RefusalDone recorder(const Answers& heard);
 
     // Sends the answer and waits until the session has read it.
-    void answer(const ServerMessage& message, int64_t tag) {
-        server.send(member, message, tag);
-        roundTrip();
-    }
+    void answer(const ServerMessage& message, int64_t tag);
 
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;

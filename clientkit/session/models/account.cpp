@@ -150,3 +150,6 @@ void Account::apply(const server::Warned& message) {
 void Account::apply(const server::WarningLevel& message) { setMyWarning(message.level); }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_account.cpp"

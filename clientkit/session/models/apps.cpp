@@ -122,3 +122,6 @@ void Apps::appRecords(const std::string& name, RecordsDone done) {
 }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_apps.cpp"

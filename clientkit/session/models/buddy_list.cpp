@@ -248,3 +248,6 @@ void BuddyList::forgetProfile(const std::string& key) {
 }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_buddy_list.cpp"

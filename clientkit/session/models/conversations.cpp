@@ -280,3 +280,6 @@ void Conversations::reopenIMs() {
 void Conversations::forgetOpenIMs(UserDefaults& defaults) { defaults.remove(openIMsKey); }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_conversations.cpp"

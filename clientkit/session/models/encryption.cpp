@@ -226,3 +226,6 @@ void Encryption::endLifetime(Lifetime lifetime) {
 }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_encryption.cpp"

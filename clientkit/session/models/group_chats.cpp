@@ -460,3 +460,6 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
 }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_group_chats.cpp"

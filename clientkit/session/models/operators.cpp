@@ -149,3 +149,6 @@ void Operators::admin(const AdminAction& action, AdminActionDone done) {
 }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_operators.cpp"

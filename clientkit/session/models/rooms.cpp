@@ -560,3 +560,6 @@ void Rooms::rejoin() {
 }
 
 } // namespace velmorin
+
+// The meta-object code is compiled here, where its header is read anyway, not with every other moc.
+#include "moc_rooms.cpp"
