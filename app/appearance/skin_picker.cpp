@@ -1,6 +1,7 @@
 #include "app/appearance/skin_picker.hpp"
 
 #include "app/appearance/colorway_swatch.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
@@ -44,11 +45,6 @@ QImage previewOf(const SkinStore::Installed& skin) {
     QImage picture;
     picture.loadFromData(bytes->data(), static_cast<int>(bytes->size()));
     return picture;
-}
-
-// Red that reads on the button's own face, light or dark.
-QColor destructiveRed(const QPalette& palette) {
-    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x7a, 0x7a) : QColor(0xd0, 0x24, 0x24);
 }
 
 } // namespace
@@ -224,7 +220,7 @@ SkinPicker::SkinPicker(AppearanceStore& store, QWidget* lockerSummary, QWidget* 
     removeButton_ = new QPushButton;
     removeButton_->setObjectName("removeSkin");
     QPalette red = removeButton_->palette();
-    red.setColor(QPalette::ButtonText, destructiveRed(red));
+    red.setColor(QPalette::ButtonText, Theme::destructive(red));
     removeButton_->setPalette(red);
     buttons->addWidget(installButton_);
     buttons->addWidget(removeButton_);
