@@ -17,7 +17,7 @@
 # session test 32.9 s instead of 33.9), while the session tests' set takes 38 s and over a gigabyte to
 # make. So precompiling is chosen per module (-DVELMORIN_PRECOMPILE_MODULES=app); none does by default
 # until a whole cold build (tools/build-report --cold) shows what the application's sets gain in all.
-option(VELMORIN_PRECOMPILE_HEADERS "Precompile in every module, not only those VELMORIN_PRECOMPILE_MODULES names" OFF)
+option(VELMORIN_PRECOMPILE_HEADERS "Precompile in every module, not only those VELMORIN_PRECOMPILE_MODULES names" ON)
 set(VELMORIN_PRECOMPILE_MODULES "" CACHE STRING "Modules (top folders) whose targets precompile their common headers")
 
 # velmorin_precompiles(VAR [MODULE module]) — sets VAR to whether targets of the current folder's module

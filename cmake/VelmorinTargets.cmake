@@ -1,6 +1,7 @@
 # Helpers every module uses, so that warnings, sanitizers and test registration live in one place.
 
 include(${CMAKE_CURRENT_LIST_DIR}/TestBatches.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/UnityBatches.cmake)
 
 add_library(velmorin_options INTERFACE)
 target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werror
@@ -14,6 +15,11 @@ target_compile_options(velmorin_options INTERFACE -Wall -Wextra -Wpedantic -Werr
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=maybe-uninitialized>
     $<$<CXX_COMPILER_ID:GNU>:-Wno-error=array-bounds>)
 target_include_directories(velmorin_options INTERFACE ${PROJECT_SOURCE_DIR})
+if(VELMORIN_UNITY)
+    # GCC takes every file a unity batch includes (cmake/UnityBatches.cmake) for a header, and warns of a
+    # class that holds a type of a header's unnamed namespace; in a batch that is only the file's own.
+    target_compile_options(velmorin_options INTERFACE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endif()
 # Debug sections, two thirds of a program, are stored compressed in every program, also those a module
 # builds without velmorin_test; stack traces still name the file and line.
 target_link_options(velmorin_options INTERFACE
@@ -34,6 +40,7 @@ endif()
 function(velmorin_library name)
     add_library(${name} STATIC ${ARGN})
     target_link_libraries(${name} PUBLIC velmorin_options)
+    velmorin_unity(${name} ${VELMORIN_UNITY_LIBRARY_BATCH})
 endfunction()
 
 # velmorin_test(NAME MODULE SOURCES... LIBS libs... [HEADERS_FROM shared]) — a GoogleTest program whose
@@ -55,5 +62,6 @@ function(velmorin_test name module)
     if(ARG_HEADERS_FROM AND TARGET ${ARG_HEADERS_FROM})
         set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${ARG_HEADERS_FROM})
     endif()
+    velmorin_unity(${name} ${VELMORIN_UNITY_TEST_BATCH})
     velmorin_add_test_batches(${name} ${module} QT_QPA_PLATFORM=offscreen)
 endfunction()

@@ -15,7 +15,7 @@ namespace {
 
 const QColor red(0xff, 0x3b, 0x30);
 
-QLabel* text(const std::string& words, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
+QLabel* noticeText(const std::string& words, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
     QLabel* label = SheetLook::wrappingLabel(QString::fromStdString(words), TextStyles::font(role));
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
@@ -41,11 +41,13 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     avatar->setFont(big);
     avatar->setAlignment(Qt::AlignCenter);
     column->addWidget(avatar);
-    QLabel* asking = text(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
+    QLabel* asking =
+        noticeText(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
     asking->setObjectName("buddyRequestText");
     asking->setFixedWidth(340);
     column->addWidget(asking);
-    QLabel* meaning = text("If you allow it, they'll see when you're online and away.", TextRole::caption, Qt::AlignHCenter);
+    QLabel* meaning = noticeText("If you allow it, they'll see when you're online and away.",
+                                 TextRole::caption, Qt::AlignHCenter);
     SheetLook::makeSecondary(*meaning);
     column->addWidget(meaning);
     auto* row = new QHBoxLayout;
@@ -71,7 +73,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
         both = button;
     }
     column->addLayout(row);
-    waiting_ = text({}, TextRole::caption2, Qt::AlignHCenter);
+    waiting_ = noticeText({}, TextRole::caption2, Qt::AlignHCenter);
     waiting_->setObjectName("moreWaiting");
     SheetLook::makeSecondary(*waiting_);
     column->addWidget(waiting_);
@@ -99,7 +101,8 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
     titleRow->addWidget(megaphone, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    QLabel* notice = text(AccountRules::noticeText(operators.operatorNotice().value_or("")), TextRole::body);
+    QLabel* notice =
+        noticeText(AccountRules::noticeText(operators.operatorNotice().value_or("")), TextRole::body);
     notice->setObjectName("noticeText");
     notice->setFixedWidth(320);
     column->addWidget(notice);

@@ -16,7 +16,7 @@
 namespace velmorin {
 namespace {
 
-QLabel* text(const std::string& words, TextRole role = TextRole::body) {
+QLabel* passwordText(const std::string& words, TextRole role = TextRole::body) {
     return SheetLook::wrappingLabel(QString::fromStdString(words), TextStyles::font(role));
 }
 
@@ -92,11 +92,10 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     auto* computer = new QLabel;
     computer->setPixmap(Symbols::pixmap("desktopcomputer", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
     title->addWidget(computer);
-    title->addWidget(text("Your classic password", TextRole::headline), 1);
+    title->addWidget(passwordText("Your classic password", TextRole::headline), 1);
     column->addLayout(title);
-    QLabel* instructions =
-        text(AccountRules::classicInstructions(classicPlace(account_, connection_), account_.classicPassword(),
-                                              account_.accountNumber()));
+    QLabel* instructions = passwordText(AccountRules::classicInstructions(
+        classicPlace(account_, connection_), account_.classicPassword(), account_.accountNumber()));
     instructions->setObjectName("instructions");
     column->addWidget(instructions);
     auto* done = new QPushButton(QStringLiteral("Done"));
@@ -127,7 +126,7 @@ void ClassicPasswordSection::showState() {
     SheetLook::clear(*rows_);
     const std::optional<ClassicPasswordInfo>& info = account_.classicPassword();
     if (auto status = AccountRules::classicStatus(classicPlace(account_, connection_), info)) {
-        QLabel* line = text(*status, TextRole::caption);
+        QLabel* line = passwordText(*status, TextRole::caption);
         line->setObjectName("classicStatus");
         rows_->addWidget(line);
     }

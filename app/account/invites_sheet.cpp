@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_state.hpp"
 
@@ -18,8 +19,6 @@ namespace velmorin {
 namespace {
 
 constexpr int sheetWidth = 460;
-
-QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
@@ -100,25 +99,26 @@ void InvitesSheet::showInvites() {
     if (!mine) {
         return;
     }
-    allowance_->setText(qt(AccountRules::allowanceText(mine->remaining, mine->refillsAt)));
+    allowance_->setText(qs(AccountRules::allowanceText(mine->remaining, mine->refillsAt)));
     make_->setEnabled(mine->remaining != 0);
     list_->setVisible(!mine->list.empty());
     empty_->setVisible(mine->list.empty());
     SheetLook::clear(*rows_);
     for (const MemberInvite& invite : mine->list) {
         auto* row = new QWidget;
-        row->setObjectName(qt("invite:" + invite.code));
+        row->setObjectName(qs("invite:" + invite.code));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto* code = new QLabel(qt(invite.code));
+        auto* code = new QLabel(qs(invite.code));
         code->setObjectName("code");
         code->setTextFormat(Qt::PlainText);
         code->setFont(TextStyles::monospaced(TextStyles::font(TextRole::body).pixelSize()));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(code);
-        QLabel* detail = SheetLook::wrappingLabel(qt(AccountRules::inviteDetail(invite)), TextStyles::font(TextRole::caption));
+        QLabel* detail = SheetLook::wrappingLabel(qs(AccountRules::inviteDetail(invite)),
+                                                  TextStyles::font(TextRole::caption));
         detail->setObjectName("detail");
         SheetLook::makeSecondary(*detail);
         lines->addWidget(detail);
@@ -128,11 +128,12 @@ void InvitesSheet::showInvites() {
                                                                 : (invite.link ? QStringLiteral("Copy Link") : QStringLiteral("Copy Code")));
             copy->setObjectName("copy");
             copy->setAutoDefault(false);
-            copy->setToolTip(invite.link ? qt("Copies " + *invite.link)
-                                         : QStringLiteral("Copies the code; they enter it when they sign up"));
+            copy->setToolTip(invite.link
+                                 ? qs("Copies " + *invite.link)
+                                 : QStringLiteral("Copies the code; they enter it when they sign up"));
             // Meant to be passed on: the ordinary clipboard.
             connect(copy, &QPushButton::clicked, this, [this, invite] {
-                QApplication::clipboard()->setText(qt(invite.link.value_or(invite.code)));
+                QApplication::clipboard()->setText(qs(invite.link.value_or(invite.code)));
                 copied_ = invite.code;
                 showInvites();
             });

@@ -18,10 +18,6 @@
 namespace velmorin {
 namespace {
 
-QLabel* text(const QString& words, TextRole role = TextRole::body) {
-    return SheetLook::wrappingLabel(words, TextStyles::font(role));
-}
-
 } // namespace
 
 void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
@@ -39,7 +35,7 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     box->setTextFormat(format);
     box->setText(shown);
     column.addWidget(box);
-    QLabel* under = text(caption, TextRole::caption);
+    QLabel* under = SheetLook::wrappingLabel(caption, TextRole::caption);
     SheetLook::makeSecondary(*under);
     column.addWidget(under);
     auto* row = new QHBoxLayout;
@@ -68,11 +64,13 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
     auto* key = new QLabel;
     key->setPixmap(Symbols::pixmap("key.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
     title->addWidget(key);
-    title->addWidget(text(QStringLiteral("Save your recovery code"), TextRole::headline), 1);
+    title->addWidget(SheetLook::wrappingLabel(QStringLiteral("Save your recovery code"), TextRole::headline),
+                     1);
     column->addLayout(title);
-    column->addWidget(text(QStringLiteral("If you ever forget your password, this code gets you back in at Forgot your "
-                                          "password? on the sign-on screen. Keep it in a password manager, or write it "
-                                          "down. It's shown only now.")));
+    column->addWidget(SheetLook::wrappingLabel(
+        QStringLiteral("If you ever forget your password, this code gets you back in at Forgot your "
+                       "password? on the sign-on screen. Keep it in a password manager, or write it "
+                       "down. It's shown only now.")));
     saved_->setObjectName("saved");
     connect(saved_, &QPushButton::clicked, this, [saved = std::move(saved)] { saved(); });
     addSecretShownOnce(*column, code, QString::fromStdString(code), Qt::PlainText, "recoveryCode",
@@ -150,9 +148,11 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     auto* key = new QLabel;
     key->setPixmap(Symbols::pixmap("key.fill", 12, orange, devicePixelRatioF()));
     row->addWidget(key, 0, Qt::AlignTop);
-    row->addWidget(text(QStringLiteral("Save a recovery code, so you can get back in if you forget your password."),
-                        TextRole::caption),
-                   1, Qt::AlignTop);
+    row->addWidget(
+        SheetLook::wrappingLabel(
+            QStringLiteral("Save a recovery code, so you can get back in if you forget your password."),
+            TextRole::caption),
+        1, Qt::AlignTop);
     row->addSpacing(4);
     auto* make = new QPushButton(QStringLiteral("Make One"));
     make->setObjectName("makeOne");

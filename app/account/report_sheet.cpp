@@ -2,6 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -22,10 +23,6 @@ namespace {
 
 constexpr int sheetWidth = 420;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-QLabel* text(const QString& words, TextRole role) { return SheetLook::wrappingLabel(words, TextStyles::font(role)); }
-
 // The evidence, one line a row: who wrote it in bold, then what they wrote, both as plain text.
 QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     auto* area = new QScrollArea;
@@ -45,8 +42,9 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
         // Escaped: markup someone sent is shown as typed.
         auto* row = new WrappingLabel(QString());
         row->setTextFormat(Qt::RichText);
-        row->setText(QStringLiteral("<b>%1: </b>%2").arg(SheetLook::breakable(qt(line.from)).toHtmlEscaped(),
-                                                          SheetLook::breakable(qt(line.text)).toHtmlEscaped()));
+        row->setText(QStringLiteral("<b>%1: </b>%2")
+                         .arg(SheetLook::breakable(qs(line.from)).toHtmlEscaped(),
+                              SheetLook::breakable(qs(line.text)).toHtmlEscaped()));
         row->setFont(TextStyles::font(TextRole::caption));
         row->setObjectName("evidenceLine");
         column->addWidget(row);
@@ -65,7 +63,7 @@ QCheckBox* wrappingToggle(QVBoxLayout& column, const QString& words, const char*
     box->setAccessibleName(words);
     box->setChecked(true);
     row->addWidget(box, 0, Qt::AlignTop);
-    QLabel* label = text(words, TextRole::body);
+    QLabel* label = SheetLook::wrappingLabel(words, TextRole::body);
     label->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Label"));
     row->addWidget(label, 1);
     column.addLayout(row);
@@ -78,7 +76,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)), form_(new QWidget),
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
-    setWindowTitle(qt("Report " + target_.name));
+    setWindowTitle(qs("Report " + target_.name));
     setFixedWidth(sheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
@@ -87,11 +85,11 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(text(qt("Report " + target_.name), TextRole::headline));
+    column->addWidget(SheetLook::wrappingLabel(qs("Report " + target_.name), TextRole::headline));
 
     reason_->setObjectName("reason");
     for (const auto& [reason, word] : WordSet<ReportReason>::words) {
-        reason_->addItem(qt(std::string(label(reason))), static_cast<int>(reason));
+        reason_->addItem(qs(std::string(label(reason))), static_cast<int>(reason));
     }
     auto* reasonRow = new QFormLayout;
     reasonRow->addRow(QStringLiteral("What's wrong?"), reason_);
@@ -99,7 +97,8 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
 
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(4);
-    QLabel* noteLabel = text(QStringLiteral("Anything else the operators should know? (optional)"), TextRole::caption);
+    QLabel* noteLabel = SheetLook::wrappingLabel(
+        QStringLiteral("Anything else the operators should know? (optional)"), TextRole::caption);
     SheetLook::makeSecondary(*noteLabel);
     noteColumn->addWidget(noteLabel);
     note_->setObjectName("note");
@@ -110,10 +109,13 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
 
     if (!target_.evidence.empty()) {
         includeMessages_ = wrappingToggle(
-            *column, qt(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)), "includeMessages");
+            *column, qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)),
+            "includeMessages");
         QScrollArea* preview = evidencePreview(target_.evidence);
         column->addWidget(preview);
-        QLabel* only = text(QStringLiteral("Only these messages are sent, and only to the server's operators."), TextRole::caption2);
+        QLabel* only = SheetLook::wrappingLabel(
+            QStringLiteral("Only these messages are sent, and only to the server's operators."),
+            TextRole::caption2);
         SheetLook::makeSecondary(*only);
         column->addWidget(only);
         connect(includeMessages_, &QCheckBox::toggled, this, [preview, only](bool on) {
@@ -122,7 +124,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
         });
     }
     if (!buddies_.isBlocked(target_.name)) {
-        alsoBlock_ = wrappingToggle(*column, qt("Also block " + target_.name), "alsoBlock");
+        alsoBlock_ = wrappingToggle(*column, qs("Also block " + target_.name), "alsoBlock");
     }
     column->addWidget(error_);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Send Report"), "sendReport");
@@ -175,10 +177,14 @@ void ReportSheet::showThanks(bool blocked) {
     auto* mark = new QLabel;
     mark->setPixmap(Symbols::pixmap("checkmark.circle.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
     title->addWidget(mark, 0, Qt::AlignTop);
-    title->addWidget(text(QStringLiteral("Thanks. The Velmorin operators will take a look."), TextRole::headline), 1);
+    title->addWidget(
+        SheetLook::wrappingLabel(QStringLiteral("Thanks. The Velmorin operators will take a look."),
+                                 TextRole::headline),
+        1);
     column->addLayout(title);
     if (blocked) {
-        QLabel* also = text(qt("You've also blocked " + target_.name + "."), TextRole::body);
+        QLabel* also =
+            SheetLook::wrappingLabel(qs("You've also blocked " + target_.name + "."), TextRole::body);
         also->setObjectName("alsoBlocked");
         SheetLook::makeSecondary(*also);
         column->addWidget(also);

@@ -26,10 +26,6 @@ namespace {
 constexpr int turnOnWidth = 420;
 const QString codeLabel = QStringLiteral("Code from your authenticator");
 
-QLabel* text(const QString& words, TextRole role = TextRole::body) {
-    return SheetLook::wrappingLabel(words, TextStyles::font(role));
-}
-
 // How tall a column is at a width, its wrapping texts wrapped.
 int heightAt(QLayout& layout, int width) {
     return layout.hasHeightForWidth() ? layout.heightForWidth(width) : layout.sizeHint().height();
@@ -86,7 +82,7 @@ QWidget* TurnOnTwoFactorSheet::passwordStep() {
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(text(QStringLiteral("Enter your password to start.")));
+    column->addWidget(SheetLook::wrappingLabel(QStringLiteral("Enter your password to start.")));
     password_ = SheetLook::secureField(QStringLiteral("Password"), "password");
     column->addWidget(password_);
     error_ = SheetLook::errorLine();
@@ -105,8 +101,9 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(text(QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, "
-                                          "open the link, or type the key.")));
+    column->addWidget(SheetLook::wrappingLabel(
+        QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, "
+                       "open the link, or type the key.")));
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     auto* code = new QRCodeView(setup_->link, 5);
@@ -122,7 +119,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     }
     auto* side = new QVBoxLayout;
     side->setSpacing(8);
-    QLabel* caption = text(QStringLiteral("Setup key"), TextRole::caption);
+    QLabel* caption = SheetLook::wrappingLabel(QStringLiteral("Setup key"), TextRole::caption);
     SheetLook::makeSecondary(*caption);
     side->addWidget(caption);
     auto* key = new WrappingLabel(QString::fromStdString(setup_->spacedSecret()));
@@ -180,7 +177,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* entryColumn = new QVBoxLayout(entry);
     entryColumn->setContentsMargins(0, 0, 0, 0);
     entryColumn->setSpacing(12);
-    entryColumn->addWidget(text(QStringLiteral("Then enter the code it shows:")));
+    entryColumn->addWidget(SheetLook::wrappingLabel(QStringLiteral("Then enter the code it shows:")));
     code_ = new SignInCodeField(codeLabel);
     entryColumn->addWidget(code_);
     const int entryExtent = side->spacing() + 4 + heightAt(*entryColumn, besideCode);
@@ -224,10 +221,11 @@ QWidget* TurnOnTwoFactorSheet::confirmedStep() {
     auto* shield = new QLabel;
     shield->setPixmap(Symbols::pixmap("checkmark.shield.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
     label->addWidget(shield);
-    label->addWidget(text(QStringLiteral("Sign-in codes are on.")), 1);
+    label->addWidget(SheetLook::wrappingLabel(QStringLiteral("Sign-in codes are on.")), 1);
     column->addLayout(label);
-    column->addWidget(text(QStringLiteral("This computer is remembered. Your other devices ask for a code the next time "
-                                          "they sign on.")));
+    column->addWidget(SheetLook::wrappingLabel(
+        QStringLiteral("This computer is remembered. Your other devices ask for a code the next time "
+                       "they sign on.")));
     action_ = SheetLook::addDoneRow(*this, *column);
     error_ = nullptr;
     return step;
@@ -289,7 +287,8 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
       code_(new SignInCodeField(codeLabel)), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"turnOffTwoFactorSheet", QStringLiteral("Turn Off Sign-In Codes"), 380, 12, TextStyles::font(TextRole::headline)});
-    column->addWidget(text(QStringLiteral("Your password alone will sign on again, and every remembered device is forgotten.")));
+    column->addWidget(SheetLook::wrappingLabel(
+        QStringLiteral("Your password alone will sign on again, and every remembered device is forgotten.")));
     column->addWidget(password_);
     column->addWidget(code_);
     column->addWidget(error_);
@@ -343,7 +342,7 @@ void TwoFactorSection::showState() {
     SheetLook::clear(*rows_);
     const std::optional<TwoFactorInfo>& state = account_.twoFactor();
     auto caption = [this](const QString& words) {
-        QLabel* line = text(words, TextRole::caption);
+        QLabel* line = SheetLook::wrappingLabel(words, TextRole::caption);
         line->setObjectName("twoFactorState");
         rows_->addWidget(line);
         return line;
@@ -369,10 +368,12 @@ void TwoFactorSection::showState() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        QLabel* name = text(QString::fromStdString(AccountRules::deviceName(device.name, device.current)));
+        QLabel* name = SheetLook::wrappingLabel(
+            QString::fromStdString(AccountRules::deviceName(device.name, device.current)));
         name->setObjectName("deviceName");
         lines->addWidget(name);
-        QLabel* last = text(QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)), TextRole::caption);
+        QLabel* last = SheetLook::wrappingLabel(
+            QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)), TextRole::caption);
         SheetLook::makeSecondary(*last);
         lines->addWidget(last);
         line->addLayout(lines, 1);

@@ -2,6 +2,7 @@
 
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -18,8 +19,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
 
@@ -127,8 +126,9 @@ void AdminInboxPane::showConversations(std::vector<HostConversation> conversatio
 }
 
 void AdminInboxPane::refreshEmpty() {
-    emptyTitle_->setText(text(HostChatRules::emptyTitle(loaded_)));
-    emptyText_->setText(EncryptionLook::breakable(text(HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host())))));
+    emptyTitle_->setText(qs(HostChatRules::emptyTitle(loaded_)));
+    emptyText_->setText(EncryptionLook::breakable(
+        qs(HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host())))));
 }
 
 QWidget* AdminInboxPane::row(const HostConversation& conversation) {
@@ -137,7 +137,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
-    auto* avatar = new QLabel(text(conversation.avatar), row);
+    auto* avatar = new QLabel(qs(conversation.avatar), row);
     QFont big = avatar->font();
     big.setPixelSize(20);
     avatar->setFont(big);
@@ -145,7 +145,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
-    auto* name = new QLabel(EncryptionLook::breakable(text(conversation.name)), row);
+    auto* name = new QLabel(EncryptionLook::breakable(qs(conversation.name)), row);
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
@@ -164,12 +164,14 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     }
     top->addStretch(0);
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    auto* when = new QLabel(text(HostChatRules::relativeTime(conversation.last.at, now, QLocale::system().name().toStdString())), row);
+    auto* when = new QLabel(
+        qs(HostChatRules::relativeTime(conversation.last.at, now, QLocale::system().name().toStdString())),
+        row);
     when->setFont(TextStyles::font(TextRole::caption));
     when->setForegroundRole(QPalette::PlaceholderText);
     top->addWidget(when);
     column->addLayout(top);
-    auto* preview = new QLabel(EncryptionLook::breakable(text(HostChatRules::preview(conversation))), row);
+    auto* preview = new QLabel(EncryptionLook::breakable(qs(HostChatRules::preview(conversation))), row);
     preview->setObjectName(QStringLiteral("inboxPreview"));
     preview->setTextFormat(Qt::PlainText);
     preview->setWordWrap(true);

@@ -7,6 +7,7 @@
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>
@@ -26,10 +27,6 @@
 
 namespace velmorin {
 namespace {
-
-namespace Rules = AdminInvitesRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // A stepper and the label that reads its value.
 QSpinBox* stepper(QHBoxLayout& row, const QString& name, int64_t maximum, int64_t value,
@@ -72,15 +69,18 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     form->setSpacing(8);
     auto* steppers = new QHBoxLayout;
     steppers->setSpacing(16);
-    QSpinBox* count = stepper(*steppers, "count", Rules::maxCount, batch_.count, Rules::countLabel, nullptr);
+    QSpinBox* count = stepper(*steppers, "count", AdminInvitesRules::maxCount, batch_.count,
+                              AdminInvitesRules::countLabel, nullptr);
     connect(count, &QSpinBox::valueChanged, this, [this](int value) { batch_.count = value; });
-    QSpinBox* uses = stepper(*steppers, "uses", Rules::maxUses, batch_.uses, Rules::usesLabel, nullptr);
+    QSpinBox* uses = stepper(*steppers, "uses", AdminInvitesRules::maxUses, batch_.uses,
+                             AdminInvitesRules::usesLabel, nullptr);
     connect(uses, &QSpinBox::valueChanged, this, [this](int value) { batch_.uses = value; });
     auto* expires = new QCheckBox(QStringLiteral("Expire"));
     expires->setObjectName("expires");
     steppers->addWidget(expires);
     QWidget* daysBox = nullptr;
-    QSpinBox* days = stepper(*steppers, "days", Rules::maxDays, batch_.days, Rules::daysLabel, &daysBox);
+    QSpinBox* days = stepper(*steppers, "days", AdminInvitesRules::maxDays, batch_.days,
+                             AdminInvitesRules::daysLabel, &daysBox);
     daysBox->setVisible(false);
     connect(days, &QSpinBox::valueChanged, this, [this](int value) { batch_.days = value; });
     connect(expires, &QCheckBox::toggled, this, [this, daysBox](bool on) {
@@ -159,7 +159,9 @@ void AdminInvitesPane::load() {
                   [this](const Answer<AdminData>& answer) { answered(answer); });
 }
 
-void AdminInvitesPane::create() { runner_->run(Rules::create(batch_), [this] { load(); }); }
+void AdminInvitesPane::create() {
+    runner_->run(AdminInvitesRules::create(batch_), [this] { load(); });
+}
 
 void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
     if (const auto* data = std::get_if<AdminData>(&answer)) {
@@ -184,10 +186,12 @@ void AdminInvitesPane::fill() {
         code->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         table_->setItem(row, 0, code);
         QTableWidgetItem* status = cell(invite.status);
-        status->setForeground(Rules::available(invite) ? AdminLook::green : palette().color(QPalette::PlaceholderText));
+        status->setForeground(AdminInvitesRules::available(invite)
+                                  ? AdminLook::green
+                                  : palette().color(QPalette::PlaceholderText));
         table_->setItem(row, 1, status);
-        table_->setItem(row, 2, cell(Rules::usesText(invite)));
-        table_->setItem(row, 3, cell(Rules::expiresText(invite)));
+        table_->setItem(row, 2, cell(AdminInvitesRules::usesText(invite)));
+        table_->setItem(row, 3, cell(AdminInvitesRules::expiresText(invite)));
 
         auto* note = new QWidget;
         auto* lines = new QVBoxLayout(note);
@@ -195,11 +199,11 @@ void AdminInvitesPane::fill() {
         lines->setSpacing(1);
         lines->addWidget(AdminLook::text(invite.note));
         if (invite.welcome) {
-            lines->addWidget(AdminLook::caption(Rules::quotedWelcome(invite)));
+            lines->addWidget(AdminLook::caption(AdminInvitesRules::quotedWelcome(invite)));
         }
         table_->setCellWidget(row, 4, note);
         table_->setItem(row, 5, cell(invite.createdBy.value_or("")));
-        table_->setItem(row, 6, cell(Rules::usedBy(invite)));
+        table_->setItem(row, 6, cell(AdminInvitesRules::usedBy(invite)));
 
         auto* buttons = new QWidget;
         buttons->setObjectName(QStringLiteral("actions%1").arg(row));
@@ -212,12 +216,12 @@ void AdminInvitesPane::fill() {
         connect(copy, &QPushButton::clicked, this,
                 [this, value] { QApplication::clipboard()->setText(AdminLinks::copied(linkHost(), value)); });
         line->addWidget(copy);
-        if (Rules::available(invite)) {
+        if (AdminInvitesRules::available(invite)) {
             auto* revoke = new QPushButton(QStringLiteral("Revoke"));
             revoke->setObjectName("revoke");
             revoke->setFlat(true);
             connect(revoke, &QPushButton::clicked, this,
-                    [this, value] { runner_->run(Rules::revoke(value), [this] { load(); }); });
+                    [this, value] { runner_->run(AdminInvitesRules::revoke(value), [this] { load(); }); });
             line->addWidget(revoke);
         }
         line->addStretch(1);

@@ -9,6 +9,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/server_pages.hpp"
@@ -31,9 +32,6 @@ namespace velmorin {
 namespace {
 
 using AdminTexts::decimal;
-namespace Rules = AdminServerRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QGroupBox* box(const QString& title, QLayout* content) {
     auto* group = new QGroupBox(title);
@@ -55,7 +53,7 @@ QLabel* digits(int64_t count) {
 }
 
 // A name, a flexible space and a count, per pair; the empty text when there are none.
-QLayout* counts(const Rules::Counts& pairs, const std::string& empty, int spacing) {
+QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty, int spacing) {
     QVBoxLayout* list = column(spacing);
     if (pairs.empty()) {
         QLabel* none = AdminLook::text(empty);
@@ -89,10 +87,11 @@ QPushButton* button(const QString& title, const QString& name) {
     return made;
 }
 
-QComboBox* picker(const std::vector<Rules::Choice>& choices, const std::string& value, const QString& name) {
+QComboBox* picker(const std::vector<AdminServerRules::Choice>& choices, const std::string& value,
+                  const QString& name) {
     auto* combo = new QComboBox;
     combo->setObjectName(name);
-    for (const Rules::Choice& choice : choices) {
+    for (const AdminServerRules::Choice& choice : choices) {
         combo->addItem(qs(choice.text), qs(choice.value));
     }
     combo->setCurrentIndex(combo->findData(qs(value)));
@@ -103,7 +102,8 @@ QComboBox* picker(const std::vector<Rules::Choice>& choices, const std::string& 
 } // namespace
 
 AdminServerPane::AdminServerPane(AdminModels models, std::optional<AdminServerInfo> preview, QWidget* parent)
-    : QWidget(parent), models_(models), info_(std::move(preview)), editors_(Rules::fromPreview(info_)),
+    : QWidget(parent), models_(models), info_(std::move(preview)),
+      editors_(AdminServerRules::fromPreview(info_)),
       runner_(new AdminRunner(models.operators, models.timers, this)),
       loader_(new AdminLoader(models.operators, models.timers, this)) {
     setObjectName("serverPane");
@@ -151,7 +151,7 @@ void AdminServerPane::answered(const Answer<AdminData>& answer) {
         failure_ = *refusal;
     }
     if (info_) {
-        editors_ = Rules::refreshed(editors_, old, *info_);
+        editors_ = AdminServerRules::refreshed(editors_, old, *info_);
     }
     rebuild();
 }
@@ -180,7 +180,7 @@ void AdminServerPane::rebuild() {
     if (info.mediaApproval) {
         items->addWidget(approval(info));
     }
-    QLabel* summary = AdminLook::caption(Rules::summary(info));
+    QLabel* summary = AdminLook::caption(AdminServerRules::summary(info));
     summary->setObjectName("summary");
     items->addWidget(summary);
     items->addWidget(figures(info));
@@ -206,9 +206,9 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
     cells->setContentsMargins(0, 0, 0, 0);
     cells->setHorizontalSpacing(24);
     cells->setVerticalSpacing(10);
-    const std::vector<Rules::Tile> tiles = Rules::tiles(info);
+    const std::vector<AdminServerRules::Tile> tiles = AdminServerRules::tiles(info);
     for (std::size_t index = 0; index < tiles.size(); ++index) {
-        const Rules::Tile& tile = tiles[index];
+        const AdminServerRules::Tile& tile = tiles[index];
         auto* cell = new QWidget;
         cell->setObjectName(qs(tile.label));
         cell->setMinimumWidth(90);
@@ -247,12 +247,12 @@ QWidget* AdminServerPane::approval(const AdminServerInfo& info) {
     auto* row = new QHBoxLayout;
     auto* label = new QVBoxLayout;
     label->addWidget(AdminLook::text("Uploaded pictures wait for an operator's approval"));
-    QLabel* note = AdminLook::caption(Rules::approvalNote(info));
+    QLabel* note = AdminLook::caption(AdminServerRules::approvalNote(info));
     note->setObjectName("approvalNote");
     label->addWidget(note);
     row->addLayout(label, 1);
     const std::string policy = info.mediaPolicy().value_or("");
-    QComboBox* choose = picker(Rules::approvalChoices(info), policy, "approval");
+    QComboBox* choose = picker(AdminServerRules::approvalChoices(info), policy, "approval");
     row->addWidget(choose);
     lines->addLayout(row);
     // The pickers show the server's setting until a reload brings another, also after a refusal or a
@@ -260,20 +260,20 @@ QWidget* AdminServerPane::approval(const AdminServerInfo& info) {
     connect(choose, &QComboBox::activated, this, [this, choose, policy](int index) {
         const std::string chosen = choose->itemData(index).toString().toStdString();
         choose->setCurrentIndex(choose->findData(qs(policy)));
-        run(Rules::approvalAction(chosen));
+        run(AdminServerRules::approvalAction(chosen));
     });
-    if (Rules::showsNewMemberWait(info)) {
+    if (AdminServerRules::showsNewMemberWait(info)) {
         auto* wait = new QHBoxLayout;
         wait->addWidget(AdminLook::text("New members are those in their first"));
         const std::string days = decimal(*info.mediaNewDays);
-        QComboBox* period = picker(Rules::newMemberWaitChoices(), days, "newMemberWait");
+        QComboBox* period = picker(AdminServerRules::newMemberWaitChoices(), days, "newMemberWait");
         wait->addWidget(period);
         wait->addStretch(1);
         lines->addLayout(wait);
         connect(period, &QComboBox::activated, this, [this, period, days](int index) {
             const int64_t chosen = period->itemData(index).toLongLong();
             period->setCurrentIndex(period->findData(qs(days)));
-            run(Rules::newMemberWaitAction(chosen));
+            run(AdminServerRules::newMemberWaitAction(chosen));
         });
     }
     return area;
@@ -296,12 +296,13 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             rows->addWidget(none);
         }
         for (const AdminAppLink& link : *info.apps) {
-            const Rules::AppLine line = Rules::app(link, now);
+            const AdminServerRules::AppLine line = AdminServerRules::app(link, now);
             auto* row = new QHBoxLayout;
-            const bool filled = line.dot == Rules::AppLine::Dot::connected;
+            const bool filled = line.dot == AdminServerRules::AppLine::Dot::connected;
             const QColor color = filled ? AdminLook::green
-                                 : line.dot == Rules::AppLine::Dot::disconnected ? AdminLook::orange
-                                                                                 : AdminLook::red;
+                                 : line.dot == AdminServerRules::AppLine::Dot::disconnected
+                                     ? AdminLook::orange
+                                     : AdminLook::red;
             row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", color, 10));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(link.name));
@@ -324,9 +325,10 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
     }
     if (info.offered) {
         QVBoxLayout* rows = column(3);
-        for (const Rules::OfferedRow& offered : Rules::offered(*info.offered, info.stats.server)) {
+        for (const AdminServerRules::OfferedRow& offered :
+             AdminServerRules::offered(*info.offered, info.stats.server)) {
             auto* row = new QHBoxLayout;
-            using Mark = Rules::OfferedRow::Mark;
+            using Mark = AdminServerRules::OfferedRow::Mark;
             const bool missing = offered.mark == Mark::missing;
             row->addWidget(AdminLook::symbol(missing                      ? "xmark.circle.fill"
                                              : offered.mark == Mark::same ? "checkmark.circle.fill"
@@ -363,13 +365,13 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
     QLayout* downloads = nullptr;
     if (info.downloadsByPlatform) {
         QVBoxLayout* platforms = column(6);
-        const auto shown = Rules::downloads(*info.downloadsByPlatform);
+        const auto shown = AdminServerRules::downloads(*info.downloadsByPlatform);
         if (shown.empty()) {
             QLabel* none = AdminLook::text("None yet");
             AdminLook::makeSecondary(*none);
             platforms->addWidget(none);
         }
-        for (const Rules::PlatformDownloads& platform : shown) {
+        for (const AdminServerRules::PlatformDownloads& platform : shown) {
             QVBoxLayout* lines = column(2);
             auto* head = new QHBoxLayout;
             QLabel* label = AdminLook::text(platform.label);
@@ -383,7 +385,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             total->setFont(boldDigits);
             head->addWidget(total);
             lines->addLayout(head);
-            Rules::Counts files = platform.files;
+            AdminServerRules::Counts files = platform.files;
             if (platform.older) {
                 files.emplace_back("Older", *platform.older);
             }
@@ -402,14 +404,14 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         platforms->addStretch(1);
         downloads = platforms;
     } else {
-        downloads = counts(Rules::flatDownloads(info.downloads), "None yet", 3);
+        downloads = counts(AdminServerRules::flatDownloads(info.downloads), "None yet", 3);
     }
     QGroupBox* downloadsBox = box(QStringLiteral("App downloads, all time"), downloads);
     downloadsBox->setObjectName("downloads");
     downloadsBox->setMinimumWidth(200);
     second->addWidget(downloadsBox, 1, Qt::AlignTop);
-    QGroupBox* visitors =
-        box(QStringLiteral("Website visitors by country"), counts(Rules::countries(info.topCountries), "None yet", 3));
+    QGroupBox* visitors = box(QStringLiteral("Website visitors by country"),
+                              counts(AdminServerRules::countries(info.topCountries), "None yet", 3));
     visitors->setObjectName("visitors");
     visitors->setMinimumWidth(200);
     second->addWidget(visitors, 1, Qt::AlignTop);
@@ -418,7 +420,8 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
     if (info.platforms) {
         QVBoxLayout* lines = column(4);
         auto* list = new QWidget;
-        list->setLayout(counts(Rules::platforms(*info.platforms), "Nobody's signed on this week", 3));
+        list->setLayout(
+            counts(AdminServerRules::platforms(*info.platforms), "Nobody's signed on this week", 3));
         list->layout()->setContentsMargins(0, 0, 0, 0);
         lines->addWidget(list);
         lines->addWidget(AdminLook::caption("Each member counts once a day for each app and system they use."));
@@ -434,7 +437,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         backups->addWidget(none);
     } else {
         for (const BackupStatus& status : *info.backups) {
-            const Rules::BackupLine line = Rules::backup(status, now);
+            const AdminServerRules::BackupLine line = AdminServerRules::backup(status, now);
             auto* row = new QHBoxLayout;
             row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
                                              line.failed ? AdminLook::red : AdminLook::green));
@@ -465,7 +468,7 @@ QWidget* AdminServerPane::welcomeMessage(const AdminServerInfo&) {
     row->addStretch(1);
     saveMotd_ = button(QStringLiteral("Save"), "saveMotd");
     connect(saveMotd_, &QPushButton::clicked, this,
-            [this] { run(Rules::textAction(AdminActionKind::setMotd, editors_.motd)); });
+            [this] { run(AdminServerRules::textAction(AdminActionKind::setMotd, editors_.motd)); });
     row->addWidget(saveMotd_);
     lines->addLayout(row);
     return box(QStringLiteral("Welcome message"), lines);
@@ -475,15 +478,16 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
     QVBoxLayout* lines = column(6);
     auto* ageRow = new QHBoxLayout;
     ageRow->addWidget(AdminLook::text("Minimum age"));
-    QComboBox* age = picker(Rules::minimumAgeChoices(), decimal(Rules::minimumAge(info)), "minimumAge");
+    QComboBox* age = picker(AdminServerRules::minimumAgeChoices(),
+                            decimal(AdminServerRules::minimumAge(info)), "minimumAge");
     ageRow->addWidget(age);
     ageRow->addStretch(1);
     lines->addLayout(ageRow);
-    const std::string current = decimal(Rules::minimumAge(info));
+    const std::string current = decimal(AdminServerRules::minimumAge(info));
     connect(age, &QComboBox::activated, this, [this, age, current](int index) {
         const std::string chosen = age->itemData(index).toString().toStdString();
         age->setCurrentIndex(age->findData(qs(current)));
-        run(Rules::textAction(AdminActionKind::setMinimumAge, chosen));
+        run(AdminServerRules::textAction(AdminActionKind::setMinimumAge, chosen));
     });
     QPlainTextEdit* edit = boundEditor(editors_.rules, "rules", 150, 0);
     lines->addWidget(edit);
@@ -502,13 +506,14 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
     row->addStretch(1);
     if (info.rulesCustom.value_or(false)) {
         QPushButton* builtIn = button(QStringLiteral("Use the Built-In Rules"), "builtInRules");
-        connect(builtIn, &QPushButton::clicked, this,
-                [this] { run(Rules::textAction(AdminActionKind::setRules, {}), &editors_.rules); });
+        connect(builtIn, &QPushButton::clicked, this, [this] {
+            run(AdminServerRules::textAction(AdminActionKind::setRules, {}), &editors_.rules);
+        });
         row->addWidget(builtIn);
     }
     saveRules_ = button(QStringLiteral("Save"), "saveRules");
     connect(saveRules_, &QPushButton::clicked, this,
-            [this] { run(Rules::textAction(AdminActionKind::setRules, editors_.rules)); });
+            [this] { run(AdminServerRules::textAction(AdminActionKind::setRules, editors_.rules)); });
     row->addWidget(saveRules_);
     lines->addLayout(row);
     return box(QStringLiteral("House rules"), lines);
@@ -524,15 +529,17 @@ QWidget* AdminServerPane::welcomeIM(const AdminServerInfo&) {
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     QPushButton* builtIn = button(QStringLiteral("Use the Built-In Welcome"), "builtInWelcome");
-    connect(builtIn, &QPushButton::clicked, this,
-            [this] { run(Rules::textAction(AdminActionKind::setHostWelcome, {}), &editors_.hostWelcome); });
+    connect(builtIn, &QPushButton::clicked, this, [this] {
+        run(AdminServerRules::textAction(AdminActionKind::setHostWelcome, {}), &editors_.hostWelcome);
+    });
     row->addWidget(builtIn);
     saveHostWelcome_ = button(QStringLiteral("Save"), "saveHostWelcome");
-    connect(saveHostWelcome_, &QPushButton::clicked, this,
-            [this] { run(Rules::textAction(AdminActionKind::setHostWelcome, editors_.hostWelcome)); });
+    connect(saveHostWelcome_, &QPushButton::clicked, this, [this] {
+        run(AdminServerRules::textAction(AdminActionKind::setHostWelcome, editors_.hostWelcome));
+    });
     row->addWidget(saveHostWelcome_);
     lines->addLayout(row);
-    QGroupBox* group = box(qs(Rules::hostWelcomeTitle(models_.operators.host())), lines);
+    QGroupBox* group = box(qs(AdminServerRules::hostWelcomeTitle(models_.operators.host())), lines);
     group->setObjectName("welcomeIM");
     return group;
 }
@@ -543,7 +550,7 @@ QWidget* AdminServerPane::announcementBox(const AdminServerInfo& info) {
     edit->setPlaceholderText(QStringLiteral("e.g. Restarting at 9 for an upgrade, back in a minute."));
     lines->addWidget(edit);
     auto* row = new QHBoxLayout;
-    row->addWidget(AdminLook::caption(Rules::announceNote(info)), 1);
+    row->addWidget(AdminLook::caption(AdminServerRules::announceNote(info)), 1);
     announce_ = button(QStringLiteral("Announce\u2026"), "announce");
     connect(announce_, &QPushButton::clicked, this, &AdminServerPane::confirmAnnouncement);
     row->addWidget(announce_);
@@ -564,8 +571,9 @@ void AdminServerPane::confirmAnnouncement() {
     QPushButton* announce = dialog->addButton(QStringLiteral("Announce"), QMessageBox::AcceptRole);
     announce->setObjectName("confirmAnnounce");
     dialog->addButton(QMessageBox::Cancel);
-    connect(announce, &QPushButton::clicked, this,
-            [this] { run(Rules::textAction(AdminActionKind::announce, announcement_), &announcement_); });
+    connect(announce, &QPushButton::clicked, this, [this] {
+        run(AdminServerRules::textAction(AdminActionKind::announce, announcement_), &announcement_);
+    });
     confirmation_ = dialog;
     dialog->open();
 }
@@ -584,16 +592,16 @@ void AdminServerPane::updateButtons() {
         return;
     }
     if (saveMotd_) {
-        saveMotd_->setEnabled(Rules::canSaveMotd(editors_.motd, *info_));
+        saveMotd_->setEnabled(AdminServerRules::canSaveMotd(editors_.motd, *info_));
     }
     if (saveRules_) {
-        saveRules_->setEnabled(Rules::canSaveRules(editors_.rules, *info_));
+        saveRules_->setEnabled(AdminServerRules::canSaveRules(editors_.rules, *info_));
     }
     if (saveHostWelcome_) {
-        saveHostWelcome_->setEnabled(Rules::canSaveHostWelcome(editors_.hostWelcome, *info_));
+        saveHostWelcome_->setEnabled(AdminServerRules::canSaveHostWelcome(editors_.hostWelcome, *info_));
     }
     if (announce_) {
-        announce_->setEnabled(Rules::canAnnounce(announcement_));
+        announce_->setEnabled(AdminServerRules::canAnnounce(announcement_));
     }
 }
 

@@ -14,8 +14,6 @@
 
 namespace velmorin {
 
-namespace Rules = AdminAuditRules;
-
 AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
     : QWidget(parent), loader_(new AdminLoader(models.operators, models.timers, this)) {
     setObjectName("auditPane");
@@ -45,7 +43,7 @@ AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
 AdminAuditPane::~AdminAuditPane() = default;
 
 void AdminAuditPane::load() {
-    loader_->load(Rules::query(), [this](const Answer<AdminData>& answer) { answered(answer); });
+    loader_->load(AdminAuditRules::query(), [this](const Answer<AdminData>& answer) { answered(answer); });
 }
 
 void AdminAuditPane::answered(const Answer<AdminData>& answer) {
@@ -69,9 +67,9 @@ void AdminAuditPane::fill() {
     for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
         const AdminAuditEntry& entry = entries_[static_cast<std::size_t>(row)];
         table_->setItem(row, 0, AdminTables::cell(TimeTexts::dateTime(entry.at).toStdString()));
-        table_->setItem(row, 1, AdminTables::cell(Rules::who(entry)));
+        table_->setItem(row, 1, AdminTables::cell(AdminAuditRules::who(entry)));
         table_->setItem(row, 2, AdminTables::cell(entry.action));
-        table_->setItem(row, 3, AdminTables::cell(Rules::member(entry)));
+        table_->setItem(row, 3, AdminTables::cell(AdminAuditRules::member(entry)));
         table_->setItem(row, 4, AdminTables::cell(entry.detail));
     }
     table_->resizeRowsToContents();

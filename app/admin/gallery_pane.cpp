@@ -10,6 +10,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/gallery_pane_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QComboBox>
@@ -26,10 +27,6 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = AdminGalleryRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 std::optional<QUrl> previewAddress(const AdminGalleryShare& share) {
     if (!share.preview) {
         return std::nullopt;
@@ -38,7 +35,9 @@ std::optional<QUrl> previewAddress(const AdminGalleryShare& share) {
     return url.isValid() && !url.isRelative() ? std::optional(url) : std::nullopt;
 }
 
-const char* placeholderSymbol(const GalleryItem& item) { return Rules::isSkin(item) ? "photo" : "music.note"; }
+const char* placeholderSymbol(const GalleryItem& item) {
+    return AdminGalleryRules::isSkin(item) ? "photo" : "music.note";
+}
 
 QWidget* row(const AdminGalleryShare& share) {
     auto* widget = new QWidget;
@@ -52,12 +51,12 @@ QWidget* row(const AdminGalleryShare& share) {
     QLabel* name = AdminLook::text(share.item.name);
     name->setObjectName("name");
     QFont weight = name->font();
-    weight.setBold(Rules::isWaiting(share.item));
+    weight.setBold(AdminGalleryRules::isWaiting(share.item));
     name->setFont(weight);
     column->addWidget(name);
-    column->addWidget(AdminLook::caption(Rules::rowCaption(share.item)));
+    column->addWidget(AdminLook::caption(AdminGalleryRules::rowCaption(share.item)));
     line->addLayout(column, 1);
-    const Rules::Badge badge = Rules::badge(share);
+    const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
     line->addWidget(AdminTables::badgeView(badge.text, badge.color));
     return widget;
 }
@@ -78,7 +77,7 @@ AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const 
     policyLine->addWidget(new QLabel(QStringLiteral("Gallery shares wait for an operator's approval")));
     policy_ = new QComboBox;
     policy_->setObjectName("policy");
-    for (const Rules::Choice& choice : Rules::policyChoices()) {
+    for (const AdminGalleryRules::Choice& choice : AdminGalleryRules::policyChoices()) {
         policy_->addItem(QString::fromUtf8(choice.text.data(), static_cast<int>(choice.text.size())),
                          QString::fromUtf8(choice.word.data(), static_cast<int>(choice.word.size())));
     }
@@ -87,7 +86,7 @@ AdminGalleryPane::AdminGalleryPane(AdminModels models, std::function<void(const 
         const std::string word = policy_->itemData(index).toString().toStdString();
         // The picker goes on showing the server's policy until a reload brings the new one.
         showMode();
-        run(Rules::policy(word));
+        run(AdminGalleryRules::policy(word));
     });
     policyLine->addWidget(policy_);
     policyLine->addStretch(1);
@@ -137,7 +136,7 @@ void AdminGalleryPane::sharesAnswered(const Answer<AdminData>& answer) {
         stack_->setCurrentWidget(failed_);
     }
     loaded_ = true;
-    selection_ = Rules::selectionAfterLoad(selection_, shares_);
+    selection_ = AdminGalleryRules::selectionAfterLoad(selection_, shares_);
     fillList();
     showChosen();
 }
@@ -150,7 +149,7 @@ void AdminGalleryPane::serverAnswered(const Answer<AdminData>& answer) {
 
 void AdminGalleryPane::showMode() {
     policyRow_->setVisible(mode_.has_value());
-    const std::optional<std::size_t> index = Rules::policyIndex(mode_);
+    const std::optional<std::size_t> index = AdminGalleryRules::policyIndex(mode_);
     policy_->setCurrentIndex(index ? static_cast<int>(*index) : -1);
 }
 
@@ -170,7 +169,7 @@ void AdminGalleryPane::fillList() {
 }
 
 void AdminGalleryPane::showChosen() {
-    const AdminGalleryShare* share = Rules::selected(shares_, selection_);
+    const AdminGalleryShare* share = AdminGalleryRules::selected(shares_, selection_);
     split_->showDetail(share != nullptr ? detail(*share) : nullptr);
 }
 
@@ -182,13 +181,13 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
                       0, Qt::AlignHCenter);
 
     auto* facts = new QHBoxLayout;
-    const Rules::Badge badge = Rules::badge(share);
+    const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
     facts->addWidget(AdminTables::badgeView(badge.text, badge.color));
-    QLabel* bytes = AdminLook::text(Rules::bytesText(share.item));
+    QLabel* bytes = AdminLook::text(AdminGalleryRules::bytesText(share.item));
     bytes->setObjectName("bytes");
     AdminLook::makeSecondary(*bytes);
     facts->addWidget(bytes, 1);
-    QPushButton* view = AdminTables::linkButton(Rules::viewTitle(share.item), "viewSharer");
+    QPushButton* view = AdminTables::linkButton(AdminGalleryRules::viewTitle(share.item), "viewSharer");
     const std::string number = AdminTexts::decimal(share.sharerNumber);
     connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
     facts->addWidget(view);
@@ -200,28 +199,28 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         column->addWidget(label);
         return label;
     };
-    line(Rules::description(share.item), "description");
-    line(Rules::getsLine(share.item), "gets");
-    if (const auto reports = Rules::reportsLine(share)) {
+    line(AdminGalleryRules::description(share.item), "description");
+    line(AdminGalleryRules::getsLine(share.item), "gets");
+    if (const auto reports = AdminGalleryRules::reportsLine(share)) {
         AdminLook::makeColored(*line(*reports, "reports"), AdminLook::red);
     }
-    if (const auto why = Rules::why(share.item)) {
+    if (const auto why = AdminGalleryRules::why(share.item)) {
         line(*why, "why");
     }
-    if (const auto decided = Rules::decidedBy(share)) {
+    if (const auto decided = AdminGalleryRules::decidedBy(share)) {
         QLabel* label = AdminLook::caption(*decided);
         label->setObjectName("decidedBy");
         column->addWidget(label);
     }
-    if (const auto link = Rules::galleryLink(models_.connection.serverHost(), share)) {
+    if (const auto link = AdminGalleryRules::galleryLink(models_.connection.serverHost(), share)) {
         QPushButton* page = AdminTables::linkButton("Its page in the gallery", "galleryLink");
         page->setToolTip(*link);
         const QUrl address(*link);
         connect(page, &QPushButton::clicked, this, [address] { QDesktopServices::openUrl(address); });
         column->addWidget(page, 0, Qt::AlignLeft);
     }
-    const Rules::Decision decision = Rules::decision(share.item);
-    if (decision != Rules::Decision::none) {
+    const AdminGalleryRules::Decision decision = AdminGalleryRules::decision(share.item);
+    if (decision != AdminGalleryRules::Decision::none) {
         auto* box = new QGroupBox;
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setSpacing(8);
@@ -233,14 +232,16 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
         const AdminGalleryShare chosen = share;
-        if (decision == Rules::Decision::waiting) {
+        if (decision == AdminGalleryRules::Decision::waiting) {
             QPushButton* turnDown = AdminTables::destructive(QStringLiteral("Turn Down"), QStringLiteral("turnDown"));
-            connect(turnDown, &QPushButton::clicked, this, [this, chosen] { decide(Rules::reject(chosen, reason_)); });
+            connect(turnDown, &QPushButton::clicked, this,
+                    [this, chosen] { decide(AdminGalleryRules::reject(chosen, reason_)); });
             buttons->addWidget(turnDown);
             auto* approve = new QPushButton(QStringLiteral("Approve"));
             approve->setObjectName("approve");
             approve->setDefault(true);
-            connect(approve, &QPushButton::clicked, this, [this, chosen] { run(Rules::approve(chosen)); });
+            connect(approve, &QPushButton::clicked, this,
+                    [this, chosen] { run(AdminGalleryRules::approve(chosen)); });
             connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
             buttons->addWidget(approve);
         } else {
@@ -248,7 +249,8 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
                 AdminTables::destructive(QStringLiteral("Take Down from Every Locker"), QStringLiteral("takeDown"));
             takeDown->setToolTip(QStringLiteral(
                 "Out of the gallery and out of everyone's locker, and it can't be shared again"));
-            connect(takeDown, &QPushButton::clicked, this, [this, chosen] { decide(Rules::takeDown(chosen, reason_)); });
+            connect(takeDown, &QPushButton::clicked, this,
+                    [this, chosen] { decide(AdminGalleryRules::takeDown(chosen, reason_)); });
             buttons->addWidget(takeDown);
         }
         boxColumn->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -23,8 +24,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::string systemLocale() { return QLocale::system().name().toStdString(); }
 
@@ -108,9 +107,9 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
 
 void HostChatWindow::refresh() {
     const std::string host = HostChatRules::hostName(operators_.host());
-    header_->setTitle(text(HostChatRules::title(host, member_)));
-    header_->setSubtitle(text(HostChatRules::subtitle(host)));
-    field_->setPlaceholderText(text(HostChatRules::placeholder(host)));
+    header_->setTitle(qs(HostChatRules::title(host, member_)));
+    header_->setSubtitle(qs(HostChatRules::subtitle(host)));
+    field_->setPlaceholderText(qs(HostChatRules::placeholder(host)));
     drawn_ = false;
     refreshLog();
     refreshButton();
@@ -136,7 +135,8 @@ void HostChatWindow::refreshLog() {
         column->setSpacing(1);
         auto* head = new QHBoxLayout;
         head->setSpacing(4);
-        auto* author = new QLabel(EncryptionLook::breakable(text(HostChatRules::author(message, member_, host))), entry);
+        auto* author =
+            new QLabel(EncryptionLook::breakable(qs(HostChatRules::author(message, member_, host))), entry);
         author->setTextFormat(Qt::PlainText);
         QFont bold = author->font();
         bold.setBold(true);
@@ -146,19 +146,19 @@ void HostChatWindow::refreshLog() {
         author->setPalette(ink);
         head->addWidget(author);
         if (const std::optional<std::string> by = HostChatRules::byline(message)) {
-            auto* byline = new QLabel(EncryptionLook::breakable(text(*by)), entry);
+            auto* byline = new QLabel(EncryptionLook::breakable(qs(*by)), entry);
             byline->setTextFormat(Qt::PlainText);
             byline->setFont(TextStyles::font(TextRole::caption));
             byline->setForegroundRole(QPalette::PlaceholderText);
             head->addWidget(byline);
         }
         head->addStretch(1);
-        auto* time = new QLabel(text(HostChatRules::messageTime(message.at, systemLocale())), entry);
+        auto* time = new QLabel(qs(HostChatRules::messageTime(message.at, systemLocale())), entry);
         time->setFont(TextStyles::font(TextRole::caption2));
         time->setForegroundRole(QPalette::PlaceholderText);
         head->addWidget(time);
         column->addLayout(head);
-        auto* body = new QLabel(EncryptionLook::breakable(text(message.text)), entry);
+        auto* body = new QLabel(EncryptionLook::breakable(qs(message.text)), entry);
         body->setObjectName(QStringLiteral("hostMessageText"));
         body->setTextFormat(Qt::PlainText);
         body->setWordWrap(true);
@@ -179,7 +179,7 @@ void HostChatWindow::refreshButton() {
 
 void HostChatWindow::setError(const std::optional<std::string>& error) {
     error_->setVisible(error.has_value());
-    error_->setText(error ? EncryptionLook::breakable(text(*error)) : QString());
+    error_->setText(error ? EncryptionLook::breakable(qs(*error)) : QString());
 }
 
 void HostChatWindow::load() {

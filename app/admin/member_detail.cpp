@@ -6,6 +6,7 @@
 #include "app/admin/members_pane.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,11 +20,8 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = MemberDetailRules;
 using Act = MemberDetailRules::Act;
 using MembersPaneRules::Tone;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QPushButton* button(const QString& title, const char* name) {
     auto* made = new QPushButton(title);
@@ -136,7 +134,7 @@ void addFact(QGridLayout& grid, const std::string& label, QWidget* value) {
 QWidget* AdminMemberDetail::facts() {
     auto* box = new QWidget;
     QGridLayout* grid = factGrid(*box);
-    for (const Rules::Row& fact : Rules::rows(member_)) {
+    for (const MemberDetailRules::Row& fact : MemberDetailRules::rows(member_)) {
         QLabel* value = AdminLook::text(fact.value);
         value->setObjectName(qs("value:" + fact.label));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -146,7 +144,7 @@ QWidget* AdminMemberDetail::facts() {
 }
 
 QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool resetAllowance) {
-    const Rules::Buttons shown = Rules::buttons(member_, accountNumber);
+    const MemberDetailRules::Buttons shown = MemberDetailRules::buttons(member_, accountNumber);
     auto* group = new QGroupBox(QStringLiteral("Actions"));
     group->setObjectName("actions");
     auto* column = new QVBoxLayout(group);
@@ -164,14 +162,14 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     auto* firstRow = new QHBoxLayout(first);
     firstRow->setContentsMargins(0, 0, 0, 0);
     QPushButton* notice = button(QStringLiteral("Send Notice\u2026"), "sendNotice");
-    connect(notice, &QPushButton::clicked, this, [this] { pane_.ask(Rules::Ask::notice); });
+    connect(notice, &QPushButton::clicked, this, [this] { pane_.ask(MemberDetailRules::Ask::notice); });
     firstRow->addWidget(notice);
     QPushButton* kick = button(QStringLiteral("Sign Off"), "signOff");
     kick->setEnabled(shown.signOffEnabled);
     connect(kick, &QPushButton::clicked, this, [this] { pane_.act(Act::kick); });
     firstRow->addWidget(kick);
     QPushButton* suspend = button(QStringLiteral("Suspend\u2026"), "suspend");
-    connect(suspend, &QPushButton::clicked, this, [this] { pane_.ask(Rules::Ask::suspend); });
+    connect(suspend, &QPushButton::clicked, this, [this] { pane_.ask(MemberDetailRules::Ask::suspend); });
     firstRow->addWidget(suspend);
     if (shown.offersLift) {
         QPushButton* lift = button(QStringLiteral("Lift Ban/Suspension"), "unban");
@@ -192,7 +190,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
 
     auto* secondRow = new QHBoxLayout;
     QPushButton* rename = button(QStringLiteral("Rename\u2026"), "rename");
-    connect(rename, &QPushButton::clicked, this, [this] { pane_.ask(Rules::Ask::rename); });
+    connect(rename, &QPushButton::clicked, this, [this] { pane_.ask(MemberDetailRules::Ask::rename); });
     secondRow->addWidget(rename);
     QPushButton* reset = button(QStringLiteral("Reset Password\u2026"), "resetPassword");
     connect(reset, &QPushButton::clicked, this, [this] { pane_.act(Act::resetPassword); });
@@ -214,7 +212,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
 
     if (shown.allowanceRow) {
         if (resetAllowance) {
-            pane_.inputs().allowance = Rules::startingAllowance(member_);
+            pane_.inputs().allowance = MemberDetailRules::startingAllowance(member_);
         }
         auto* allowanceRow = new QHBoxLayout;
         auto* stepper = new QSpinBox;
@@ -222,12 +220,12 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
         stepper->setRange(0, 100);
         stepper->setValue(static_cast<int>(pane_.inputs().allowance));
         stepper->setAccessibleName(QStringLiteral("Invites a month"));
-        QLabel* title = AdminLook::text(Rules::allowanceTitle(pane_.inputs().allowance));
+        QLabel* title = AdminLook::text(MemberDetailRules::allowanceTitle(pane_.inputs().allowance));
         title->setObjectName("allowanceTitle");
         title->setWordWrap(false);
         connect(stepper, &QSpinBox::valueChanged, this, [this, title](int value) {
             pane_.inputs().allowance = value;
-            title->setText(qs(Rules::allowanceTitle(value)));
+            title->setText(qs(MemberDetailRules::allowanceTitle(value)));
         });
         allowanceRow->addWidget(stepper);
         allowanceRow->addWidget(title);
@@ -235,7 +233,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
         connect(set, &QPushButton::clicked, this, [this] { pane_.act(Act::setAllowance); });
         allowanceRow->addWidget(set);
         if (shown.backToDefault) {
-            QPushButton* back = button(qs(Rules::backToDefaultTitle()), "defaultAllowance");
+            QPushButton* back = button(qs(MemberDetailRules::backToDefaultTitle()), "defaultAllowance");
             connect(back, &QPushButton::clicked, this, [this] { pane_.act(Act::defaultAllowance); });
             allowanceRow->addWidget(back);
         }
@@ -245,7 +243,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
 
     column->addWidget(new AdminResult(pane_.runner(), {}, SecretClipboard::shared()));
     if (shown.ownNote) {
-        QLabel* note = AdminLook::caption(std::string(Rules::ownNote));
+        QLabel* note = AdminLook::caption(std::string(MemberDetailRules::ownNote));
         note->setObjectName("ownNote");
         column->addWidget(note);
     }

@@ -1,6 +1,7 @@
 #include "app/admin/member_detail_sheet.hpp"
 
 #include "app/admin/admin_look.hpp"
+#include "app/widgets/std_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,19 +14,16 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = MemberDetailRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 } // namespace
 
-MemberAskSheet::MemberAskSheet(Rules::Ask ask, const AdminMember& member, Rules::Inputs& inputs, Closed closed,
-                               QWidget* parent)
+MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& member,
+                               MemberDetailRules::Inputs& inputs, Closed closed, QWidget* parent)
     : QDialog(parent), ask_(ask), member_(member), inputs_(inputs), closed_(std::move(closed)) {
     setObjectName("memberAskSheet");
     setWindowModality(Qt::WindowModal);
     setFixedWidth(fixedWidth);
-    const Rules::AskSheet shown = Rules::askSheet(ask, member);
+    const MemberDetailRules::AskSheet shown = MemberDetailRules::askSheet(ask, member);
     setWindowTitle(qs(shown.title));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -42,7 +40,7 @@ MemberAskSheet::MemberAskSheet(Rules::Ask ask, const AdminMember& member, Rules:
     column->addWidget(title);
 
     switch (ask) {
-    case Rules::Ask::notice: {
+    case MemberDetailRules::Ask::notice: {
         auto* field = new QPlainTextEdit(qs(inputs_.noticeText));
         field->setObjectName("noticeText");
         field->setPlaceholderText(QStringLiteral("Message from the operators"));
@@ -57,7 +55,7 @@ MemberAskSheet::MemberAskSheet(Rules::Ask ask, const AdminMember& member, Rules:
         column->addWidget(field);
         break;
     }
-    case Rules::Ask::rename: {
+    case MemberDetailRules::Ask::rename: {
         auto* field = new QLineEdit(qs(inputs_.newName));
         field->setObjectName("newName");
         field->setPlaceholderText(QStringLiteral("New screen name"));
@@ -69,18 +67,18 @@ MemberAskSheet::MemberAskSheet(Rules::Ask ask, const AdminMember& member, Rules:
         column->addWidget(field);
         break;
     }
-    case Rules::Ask::suspend: {
+    case MemberDetailRules::Ask::suspend: {
         auto* row = new QHBoxLayout;
         auto* stepper = new QSpinBox;
         stepper->setObjectName("days");
         stepper->setRange(1, 365);
         stepper->setValue(static_cast<int>(inputs_.days));
         stepper->setAccessibleName(QStringLiteral("Days"));
-        QLabel* label = AdminLook::text(Rules::daysTitle(inputs_.days));
+        QLabel* label = AdminLook::text(MemberDetailRules::daysTitle(inputs_.days));
         label->setObjectName("daysTitle");
         connect(stepper, &QSpinBox::valueChanged, this, [this, label](int value) {
             inputs_.days = value;
-            label->setText(qs(Rules::daysTitle(value)));
+            label->setText(qs(MemberDetailRules::daysTitle(value)));
         });
         row->addWidget(stepper);
         row->addWidget(label, 1);
@@ -110,7 +108,9 @@ MemberAskSheet::MemberAskSheet(Rules::Ask ask, const AdminMember& member, Rules:
     follow();
 }
 
-void MemberAskSheet::follow() { confirm_->setEnabled(Rules::confirmEnabled(ask_, inputs_)); }
+void MemberAskSheet::follow() {
+    confirm_->setEnabled(MemberDetailRules::confirmEnabled(ask_, inputs_));
+}
 
 void MemberAskSheet::memberGone() { content_->hide(); }
 

@@ -9,6 +9,7 @@
 #include "app/admin/members_pane_list.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "protocol/records/countries/countries.hpp"
 
@@ -23,24 +24,20 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = MembersPaneRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 constexpr auto numberOf = [](const AdminMember& member) { return member.number; };
 
 RowLook rowLook(const AdminMember& member, const QPalette& palette) {
     RowLook look;
     look.lead = qs(member.avatar);
     std::vector<RowPiece> first{{.text = qs(member.name), .semibold = true},
-                                {.text = qs(Rules::numberText(member.number)),
+                                {.text = qs(MembersPaneRules::numberText(member.number)),
                                  .size = RowPiece::Size::caption,
                                  .secondary = true}};
     if (member.country) {
         first.push_back({.text = qs(Countries::flag(*member.country)), .size = RowPiece::Size::caption});
     }
     std::vector<RowPiece> badges;
-    for (const Rules::Badge& badge : Rules::badges(member)) {
+    for (const MembersPaneRules::Badge& badge : MembersPaneRules::badges(member)) {
         badges.push_back({.text = qs(badge.text),
                           .size = RowPiece::Size::smallCaption,
                           .color = toneColor(badge.tone, palette)});
@@ -131,7 +128,8 @@ const AdminMember* AdminMembersPane::selected() const {
 }
 
 void AdminMembersPane::load() {
-    loader_->load(Rules::query(search_), [this](const Answer<AdminData>& answer) { answered(answer); });
+    loader_->load(MembersPaneRules::query(search_),
+                  [this](const Answer<AdminData>& answer) { answered(answer); });
 }
 
 void AdminMembersPane::answered(const Answer<AdminData>& answer) {
@@ -139,7 +137,7 @@ void AdminMembersPane::answered(const Answer<AdminData>& answer) {
     following_ = true;
     model_->reset(static_cast<int>(members_.size()));
     following_ = false;
-    setSelection(Rules::keptSelection(members_, selection_, numberOf));
+    setSelection(MembersPaneRules::keptSelection(members_, selection_, numberOf));
     showList();
     showDetail();
 }
@@ -166,7 +164,7 @@ void AdminMembersPane::setSelection(std::optional<int64_t> number) {
 void AdminMembersPane::showList() {
     if (members_.empty()) {
         // Verbatim: an error sentence is shown as the server or the session gave it.
-        empty_->show(Rules::emptySymbol, qs(Rules::emptyTitle(loadError_)), {});
+        empty_->show(MembersPaneRules::emptySymbol, qs(MembersPaneRules::emptyTitle(loadError_)), {});
         listStack_->setCurrentWidget(empty_);
     } else {
         listStack_->setCurrentWidget(list_);

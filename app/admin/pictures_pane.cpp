@@ -9,6 +9,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/pictures_pane_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QGroupBox>
@@ -24,29 +25,26 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = AdminPicturesRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QWidget* row(const AdminMedia& media) {
     auto* widget = new QWidget;
     auto* line = new QHBoxLayout(widget);
     line->setContentsMargins(6, 4, 6, 4);
     line->setSpacing(8);
-    const PictureFit fit = Rules::isProp(media.info) ? PictureFit::fit : PictureFit::fill;
-    line->addWidget(AdminTables::picture(Rules::address(media.info), fit, "photo", QSize(64, 40), 4));
+    const PictureFit fit = AdminPicturesRules::isProp(media.info) ? PictureFit::fit : PictureFit::fill;
+    line->addWidget(
+        AdminTables::picture(AdminPicturesRules::address(media.info), fit, "photo", QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     QLabel* owner = AdminLook::text(media.owner);
     owner->setObjectName("owner");
     QFont weight = owner->font();
-    weight.setBold(Rules::isPending(media.info));
+    weight.setBold(AdminPicturesRules::isPending(media.info));
     owner->setFont(weight);
     column->addWidget(owner);
-    column->addWidget(
-        AdminLook::caption(Rules::kindWord(media.info) + " \u00B7 " + TimeTexts::dateTime(media.uploadedAt).toStdString()));
+    column->addWidget(AdminLook::caption(AdminPicturesRules::kindWord(media.info) + " \u00B7 " +
+                                         TimeTexts::dateTime(media.uploadedAt).toStdString()));
     line->addLayout(column, 1);
-    const Rules::Badge badge = Rules::badge(media.info);
+    const AdminPicturesRules::Badge badge = AdminPicturesRules::badge(media.info);
     line->addWidget(AdminTables::badgeView(badge.text, badge.color));
     return widget;
 }
@@ -106,7 +104,7 @@ void AdminPicturesPane::answered(const Answer<AdminData>& answer) {
         stack_->setCurrentWidget(failed_);
     }
     loaded_ = true;
-    selection_ = Rules::selectionAfterLoad(selection_, media_);
+    selection_ = AdminPicturesRules::selectionAfterLoad(selection_, media_);
     fillBanners();
     fillList();
     showChosen();
@@ -127,7 +125,7 @@ void AdminPicturesPane::fillBanners() {
         delete item;
     }
     int index = 0;
-    for (const Rules::Banner& banner : Rules::banners(appsWaiting_)) {
+    for (const AdminPicturesRules::Banner& banner : AdminPicturesRules::banners(appsWaiting_)) {
         auto* strip = new QWidget;
         strip->setObjectName(QStringLiteral("banner%1").arg(index++));
         strip->setAutoFillBackground(true);
@@ -168,7 +166,7 @@ void AdminPicturesPane::fillList() {
 }
 
 void AdminPicturesPane::showChosen() {
-    const AdminMedia* media = Rules::selected(media_, selection_);
+    const AdminMedia* media = AdminPicturesRules::selected(media_, selection_);
     split_->showDetail(media != nullptr ? detail(*media) : nullptr);
 }
 
@@ -177,37 +175,38 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
     QWidget* scroll = AdminTables::detailScroll(QStringLiteral("pictureDetail"), 12, &column);
 
     // The picture in its own proportions: a prop at most 160 wide, other kinds as wide as the column.
-    const bool prop = Rules::isProp(media.info);
-    const double aspect = Rules::aspect(media.info);
+    const bool prop = AdminPicturesRules::isProp(media.info);
+    const double aspect = AdminPicturesRules::aspect(media.info);
     const int width = prop ? 160 : 340;
     const int height = std::clamp(static_cast<int>(std::lround(width / std::max(aspect, 0.01))), 24, 360);
     auto* pictureRow = new QHBoxLayout;
     pictureRow->addStretch(1);
-    pictureRow->addWidget(AdminTables::picture(Rules::address(media.info), PictureFit::fit, "photo", QSize(width, height), 6));
+    pictureRow->addWidget(AdminTables::picture(AdminPicturesRules::address(media.info), PictureFit::fit,
+                                               "photo", QSize(width, height), 6));
     pictureRow->addStretch(1);
     column->addLayout(pictureRow);
 
     auto* facts = new QHBoxLayout;
-    const Rules::Badge badge = Rules::badge(media.info);
+    const AdminPicturesRules::Badge badge = AdminPicturesRules::badge(media.info);
     facts->addWidget(AdminTables::badgeView(badge.text, badge.color));
-    QLabel* size = AdminLook::text(Rules::sizeLine(media.info));
+    QLabel* size = AdminLook::text(AdminPicturesRules::sizeLine(media.info));
     size->setObjectName("size");
     AdminLook::makeSecondary(*size);
     facts->addWidget(size, 1);
-    QPushButton* view = AdminTables::linkButton(Rules::viewTitle(media), "viewOwner");
+    QPushButton* view = AdminTables::linkButton(AdminPicturesRules::viewTitle(media), "viewOwner");
     const std::string number = AdminTexts::decimal(media.ownerNumber);
     connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
     facts->addWidget(view);
     column->addLayout(facts);
 
-    QLabel* use = AdminLook::text(Rules::useLine(media));
+    QLabel* use = AdminLook::text(AdminPicturesRules::useLine(media));
     use->setObjectName("use");
     column->addWidget(use);
-    if (const auto title = Rules::starterTitle(media)) {
+    if (const auto title = AdminPicturesRules::starterTitle(media)) {
         auto* starter = new QPushButton(qs(*title));
         starter->setObjectName("starter");
         starter->setToolTip(QStringLiteral("The starter box is the props everyone has"));
-        const AdminAction action = Rules::starter(media);
+        const AdminAction action = AdminPicturesRules::starter(media);
         connect(starter, &QPushButton::clicked, this, [this, action] { run(action); });
         auto* starterRow = new QHBoxLayout;
         starterRow->addWidget(starter);
@@ -215,7 +214,7 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
         column->addLayout(starterRow);
     }
 
-    if (Rules::canTurnDown(media.info)) {
+    if (AdminPicturesRules::canTurnDown(media.info)) {
         auto* box = new QGroupBox;
         auto* boxColumn = new QVBoxLayout(box);
         boxColumn->setSpacing(8);
@@ -230,11 +229,11 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
         const AdminMedia chosen = media;
         connect(turnDown, &QPushButton::clicked, this, [this, chosen] { this->turnDown(chosen); });
         buttons->addWidget(turnDown);
-        if (Rules::isPending(media.info)) {
+        if (AdminPicturesRules::isPending(media.info)) {
             auto* approve = new QPushButton(QStringLiteral("Approve"));
             approve->setObjectName("approve");
             approve->setDefault(true);
-            const AdminAction action = Rules::approve(media);
+            const AdminAction action = AdminPicturesRules::approve(media);
             connect(approve, &QPushButton::clicked, this, [this, action] { run(action); });
             connect(reason, &QLineEdit::returnPressed, approve, &QPushButton::click);
             buttons->addWidget(approve);
@@ -252,7 +251,7 @@ void AdminPicturesPane::run(AdminAction action) { runner_->run(std::move(action)
 void AdminPicturesPane::turnDown(const AdminMedia& media) {
     const std::string sent = reason_;
     // The reason empties only once the server took it, so a refused turn-down can be sent again.
-    runner_->run(Rules::reject(media, sent), [this, sent] {
+    runner_->run(AdminPicturesRules::reject(media, sent), [this, sent] {
         if (!runner_->error() && reason_ == sent) {
             reason_.clear();
         }

@@ -18,12 +18,10 @@
 
 namespace velmorin {
 
-namespace Rules = AdminProblemsRules;
-
 AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(const std::string&)> showMember,
                                      std::optional<std::vector<AdminProblem>> preview, QWidget* parent)
-    : QWidget(parent), showMember_(std::move(showMember)), preview_(std::move(preview)), kind_(Rules::all),
-      loader_(new AdminLoader(models.operators, models.timers, this)) {
+    : QWidget(parent), showMember_(std::move(showMember)), preview_(std::move(preview)),
+      kind_(AdminProblemsRules::all), loader_(new AdminLoader(models.operators, models.timers, this)) {
     setObjectName("problemsPane");
     QVBoxLayout* outer = AdminLook::paneColumn(*this, [this] { load(); });
     auto* bar = new QHBoxLayout;
@@ -31,7 +29,7 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     bar->addWidget(new QLabel(QStringLiteral("Show")));
     picker_ = new QComboBox;
     picker_->setObjectName("kind");
-    for (const Rules::Kind& kind : Rules::kinds()) {
+    for (const AdminProblemsRules::Kind& kind : AdminProblemsRules::kinds()) {
         picker_->addItem(QString::fromUtf8(kind.label.data(), static_cast<int>(kind.label.size())),
                          QString::fromUtf8(kind.word.data(), static_cast<int>(kind.word.size())));
     }
@@ -82,7 +80,7 @@ void AdminProblemsPane::load() {
         fill();
         return;
     }
-    loader_->load(Rules::query(), [this](const Answer<AdminData>& answer) { answered(answer); });
+    loader_->load(AdminProblemsRules::query(), [this](const Answer<AdminData>& answer) { answered(answer); });
 }
 
 void AdminProblemsPane::answered(const Answer<AdminData>& answer) {
@@ -99,7 +97,7 @@ void AdminProblemsPane::answered(const Answer<AdminData>& answer) {
 }
 
 void AdminProblemsPane::fill() {
-    const std::vector<std::size_t> shown = Rules::shown(problems_, kind_);
+    const std::vector<std::size_t> shown = AdminProblemsRules::shown(problems_, kind_);
     if (failure_) {
         stack_->setCurrentWidget(failed_);
     } else {
@@ -114,11 +112,11 @@ void AdminProblemsPane::fill() {
         QTableWidgetItem* when = AdminTables::cell(TimeTexts::dateTime(problem.at).toStdString());
         when->setData(Qt::UserRole, static_cast<qlonglong>(problem.id));
         table_->setItem(row, 0, when);
-        table_->setItem(row, 1, AdminTables::cell(Rules::label(problem.kind)));
+        table_->setItem(row, 1, AdminTables::cell(AdminProblemsRules::label(problem.kind)));
         table_->setItem(row, 2, AdminTables::cell({}));
-        if (const auto title = Rules::memberTitle(problem)) {
+        if (const auto title = AdminProblemsRules::memberTitle(problem)) {
             QPushButton* link = AdminTables::linkButton(*title, QStringLiteral("member%1").arg(row));
-            const std::string reference = Rules::memberReference(problem).value_or(*title);
+            const std::string reference = AdminProblemsRules::memberReference(problem).value_or(*title);
             connect(link, &QPushButton::clicked, this, [this, reference] { showMember_(reference); });
             table_->setCellWidget(row, 2, link);
         }

@@ -9,6 +9,7 @@
 #include "app/admin/members_pane_rules.hpp"
 #include "app/admin/reports_pane_detail.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QCheckBox>
@@ -22,22 +23,20 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = ReportsPaneRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 constexpr auto idOf = [](const AdminReport& report) { return report.id; };
 
 RowLook rowLook(const AdminReport& report) {
     RowLook look;
     look.lineSpacing = 2;
-    look.lines.push_back({{.text = qs(Rules::reasonLabel(report.reason)), .semibold = report.open}});
+    look.lines.push_back(
+        {{.text = qs(ReportsPaneRules::reasonLabel(report.reason)), .semibold = report.open}});
     look.trailing = RowPiece{
         .text = TimeTexts::relative(QDateTime::fromMSecsSinceEpoch(report.at), QDateTime::currentDateTime()),
         .size = RowPiece::Size::caption,
         .secondary = true};
-    look.lines.push_back({{.text = qs(Rules::byLine(report)), .size = RowPiece::Size::caption, .secondary = true}});
-    if (const auto resolved = Rules::resolvedLine(report)) {
+    look.lines.push_back(
+        {{.text = qs(ReportsPaneRules::byLine(report)), .size = RowPiece::Size::caption, .secondary = true}});
+    if (const auto resolved = ReportsPaneRules::resolvedLine(report)) {
         look.lines.push_back({{.text = qs(*resolved), .size = RowPiece::Size::smallCaption, .color = AdminLook::green}});
     }
     return look;
@@ -129,7 +128,8 @@ void AdminReportsPane::setIncludeResolved(bool on) {
 }
 
 void AdminReportsPane::load() {
-    loader_->load(Rules::query(includeResolved_), [this](const Answer<AdminData>& answer) { answered(answer); });
+    loader_->load(ReportsPaneRules::query(includeResolved_),
+                  [this](const Answer<AdminData>& answer) { answered(answer); });
 }
 
 void AdminReportsPane::answered(const Answer<AdminData>& answer) {
@@ -151,7 +151,7 @@ void AdminReportsPane::setSelection(std::optional<int64_t> id) {
     if (id != selection_) {
         selection_ = id;
         runner_->clearMessage();
-        Rules::resetForSelection(form_);
+        ReportsPaneRules::resetForSelection(form_);
         // The form is drawn afresh from the reset values.
         shown_.reset();
     }
@@ -162,7 +162,7 @@ void AdminReportsPane::setSelection(std::optional<int64_t> id) {
 
 void AdminReportsPane::showList() {
     if (reports_.empty()) {
-        const Rules::Empty shown = Rules::empty(loadError_, includeResolved_);
+        const ReportsPaneRules::Empty shown = ReportsPaneRules::empty(loadError_, includeResolved_);
         empty_->show(shown.symbol, qs(shown.title), {});
         listStack_->setCurrentWidget(empty_);
     } else {
@@ -193,7 +193,7 @@ void AdminReportsPane::resolve() {
     if (report == nullptr || runner_->busy()) {
         return;
     }
-    runner_->run(Rules::resolve(*report, form_), [this] { load(); });
+    runner_->run(ReportsPaneRules::resolve(*report, form_), [this] { load(); });
 }
 
 void AdminReportsPane::viewMember(int64_t number) {

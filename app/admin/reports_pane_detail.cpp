@@ -9,6 +9,7 @@
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/reports_pane.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QButtonGroup>
@@ -24,10 +25,6 @@
 
 namespace velmorin {
 namespace {
-
-namespace Rules = ReportsPaneRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* bold(const std::string& text) {
     QLabel* label = AdminLook::text(text);
@@ -86,7 +83,7 @@ QWidget* AdminReportDetail::header() {
     auto* box = new QWidget;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    QLabel* title = bold(Rules::header(report_));
+    QLabel* title = bold(ReportsPaneRules::header(report_));
     title->setObjectName("header");
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.2);
@@ -107,10 +104,10 @@ QWidget* AdminReportDetail::facts() {
     auto* about = new QWidget;
     auto* aboutRow = new QHBoxLayout(about);
     aboutRow->setContentsMargins(0, 0, 0, 0);
-    QLabel* target = bold(Rules::about(report_));
+    QLabel* target = bold(ReportsPaneRules::about(report_));
     target->setObjectName("about");
     aboutRow->addWidget(target);
-    if (const auto as = Rules::reportedAs(report_)) {
+    if (const auto as = ReportsPaneRules::reportedAs(report_)) {
         QLabel* seen = AdminLook::text(*as);
         seen->setObjectName("reportedAs");
         AdminLook::makeSecondary(*seen);
@@ -128,14 +125,14 @@ QWidget* AdminReportDetail::facts() {
     aboutRow->addWidget(view);
     aboutRow->addStretch(1);
     add("About", about);
-    if (const auto share = Rules::shared(report_)) {
+    if (const auto share = ReportsPaneRules::shared(report_)) {
         add("Shared", bold(*share));
     }
-    if (const auto room = Rules::room(report_)) {
+    if (const auto room = ReportsPaneRules::room(report_)) {
         add("Room", bold(*room));
     }
-    add("From", AdminLook::text(Rules::from(report_)));
-    if (const auto history = Rules::history(report_)) {
+    add("From", AdminLook::text(ReportsPaneRules::from(report_)));
+    if (const auto history = ReportsPaneRules::history(report_)) {
         QLabel* others = AdminLook::text(*history);
         others->setObjectName("history");
         AdminLook::makeColored(*others, AdminLook::orange);
@@ -151,7 +148,7 @@ QWidget* AdminReportDetail::evidence() {
         AdminLook::makeSecondary(*none);
         return none;
     }
-    auto* group = new QGroupBox(qs(Rules::evidenceTitle(report_)));
+    auto* group = new QGroupBox(qs(ReportsPaneRules::evidenceTitle(report_)));
     group->setObjectName("evidence");
     auto* column = new QVBoxLayout(group);
     column->setSpacing(3);
@@ -163,7 +160,7 @@ QWidget* AdminReportDetail::evidence() {
         items->setContentsMargins(0, 0, 0, 0);
         items->setSpacing(4);
         if (line.at) {
-            QLabel* time = AdminLook::caption(Rules::lineTime(*line.at));
+            QLabel* time = AdminLook::caption(ReportsPaneRules::lineTime(*line.at));
             time->setObjectName("time");
             time->setWordWrap(false);
             items->addWidget(time, 0, Qt::AlignTop);
@@ -183,7 +180,7 @@ QWidget* AdminReportDetail::evidence() {
         }
         column->addWidget(row);
     }
-    QLabel* footnote = AdminLook::caption(std::string(Rules::footnote));
+    QLabel* footnote = AdminLook::caption(std::string(ReportsPaneRules::footnote));
     footnote->setObjectName("footnote");
     footnote->setContentsMargins(0, 4, 0, 0);
     column->addWidget(footnote);
@@ -191,7 +188,7 @@ QWidget* AdminReportDetail::evidence() {
 }
 
 QWidget* AdminReportDetail::resolveForm() {
-    Rules::Form& form = pane_.form();
+    ReportsPaneRules::Form& form = pane_.form();
     auto* group = new QGroupBox(QStringLiteral("Resolve"));
     group->setObjectName("resolve");
     auto* column = new QVBoxLayout(group);
@@ -200,7 +197,7 @@ QWidget* AdminReportDetail::resolveForm() {
     auto* choices = new QButtonGroup(group);
     auto* choiceRow = new QHBoxLayout;
     int id = 0;
-    for (const Rules::Choice& choice : Rules::choices) {
+    for (const ReportsPaneRules::Choice& choice : ReportsPaneRules::choices) {
         auto* radio = new QRadioButton(QString::fromUtf8(choice.title.data(), static_cast<int>(choice.title.size())));
         radio->setObjectName(QString::fromUtf8(choice.resolution.data(), static_cast<int>(choice.resolution.size())));
         radio->setChecked(form.resolution == choice.resolution);
@@ -250,11 +247,12 @@ QWidget* AdminReportDetail::resolveForm() {
         const std::string& chosen = pane_.form().resolution;
         daysBox->setVisible(chosen == ReportResolution::suspend);
         warning->setVisible(chosen == ReportResolution::warn);
-        button->setText(qs(Rules::buttonTitle(chosen)));
+        button->setText(qs(ReportsPaneRules::buttonTitle(chosen)));
         button->setEnabled(!pane_.runner().busy());
     };
     connect(choices, &QButtonGroup::idClicked, this, [this, follow](int chosen) {
-        pane_.form().resolution = std::string(Rules::choices[static_cast<std::size_t>(chosen)].resolution);
+        pane_.form().resolution =
+            std::string(ReportsPaneRules::choices[static_cast<std::size_t>(chosen)].resolution);
         follow();
     });
     connect(&pane_.runner(), &AdminRunner::busyChanged, button, follow);
@@ -273,7 +271,7 @@ QWidget* AdminReportDetail::resolved() {
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
     row->addWidget(AdminLook::symbol("checkmark.circle", AdminLook::green, 14));
-    QLabel* label = AdminLook::text(Rules::resolvedLabel(report_));
+    QLabel* label = AdminLook::text(ReportsPaneRules::resolvedLabel(report_));
     label->setObjectName("resolvedLabel");
     AdminLook::makeColored(*label, AdminLook::green);
     row->addWidget(label, 1);

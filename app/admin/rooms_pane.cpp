@@ -11,6 +11,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/time_texts.hpp"
 
@@ -36,9 +37,6 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = AdminRoomsRules;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 // Plain text with break opportunities, for labels that show a server's or member's words.
 QString breakable(const std::string& text) { return EncryptionLook::breakable(qs(text)); }
 
@@ -208,7 +206,7 @@ QWidget* AdminRoomsPane::makeDetail() {
             line->addWidget(value);
             QPushButton* view = AdminTables::linkButton("View Member", "viewMember");
             connect(view, &QPushButton::clicked, this, [this] {
-                if (const AdminRoom* room = Rules::selected(rooms_, selection_)) {
+                if (const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_)) {
                     showMember_(AdminTexts::decimal(room->ownerNumber));
                 }
             });
@@ -229,15 +227,15 @@ QWidget* AdminRoomsPane::makeDetail() {
     hide_->setObjectName("hide");
     hide_->setToolTip(QStringLiteral("Hidden rooms still work for anyone who knows the name"));
     connect(hide_, &QPushButton::clicked, this, [this] {
-        if (const AdminRoom* room = Rules::selected(rooms_, selection_)) {
-            run(Rules::toggleHidden(*room));
+        if (const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_)) {
+            run(AdminRoomsRules::toggleHidden(*room));
         }
     });
     pin_ = new QPushButton;
     pin_->setObjectName("pin");
     connect(pin_, &QPushButton::clicked, this, [this] {
-        if (const AdminRoom* room = Rules::selected(rooms_, selection_)) {
-            run(Rules::togglePinned(*room));
+        if (const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_)) {
+            run(AdminRoomsRules::togglePinned(*room));
         }
     });
     buttons->addWidget(hide_);
@@ -250,9 +248,10 @@ QWidget* AdminRoomsPane::makeDetail() {
     category_->setObjectName("category");
     category_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(category_, &QComboBox::activated, this, [this](int index) {
-        const AdminRoom* room = Rules::selected(rooms_, selection_);
+        const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
         if (room != nullptr && index >= 0) {
-            run(Rules::act(AdminActionKind::moveRoom, *room, category_->itemText(index).toStdString()));
+            run(AdminRoomsRules::act(AdminActionKind::moveRoom, *room,
+                                     category_->itemText(index).toStdString()));
         }
     });
     picker->addWidget(category_);
@@ -272,7 +271,7 @@ QWidget* AdminRoomsPane::makeDetail() {
     handOver_->setEnabled(false);
     connect(newOwnerField_, &QLineEdit::textChanged, this, [this](const QString& text) {
         newOwner_ = text.toStdString();
-        handOver_->setEnabled(Rules::canHandOver(newOwner_));
+        handOver_->setEnabled(AdminRoomsRules::canHandOver(newOwner_));
     });
     connect(handOver_, &QPushButton::clicked, this, &AdminRoomsPane::handOver);
     handOverRow->addWidget(newOwnerField_, 1);
@@ -316,7 +315,7 @@ void AdminRoomsPane::answered(const Answer<AdminData>& answer) {
         failed_->setText(qs(*failure_));
         stack_->setCurrentWidget(failed_);
     }
-    selection_ = Rules::selectionAfterLoad(selection_, rooms_);
+    selection_ = AdminRoomsRules::selectionAfterLoad(selection_, rooms_);
     fillTable();
     showChosen();
 }
@@ -329,7 +328,7 @@ void AdminRoomsPane::select(const std::optional<std::string>& id) {
 
 // A row per room, in the server's order; the filter only hides rows, so a keystroke rebuilds nothing.
 void AdminRoomsPane::fillTable() {
-    folded_ = Rules::folded(rooms_);
+    folded_ = AdminRoomsRules::folded(rooms_);
     const QSignalBlocker quiet(table_);
     table_->clearSelection();
     table_->setRowCount(0);
@@ -348,15 +347,15 @@ void AdminRoomsPane::fillTable() {
         table_->setItem(row, 1, AdminTables::cell(room.category));
         table_->setItem(row, 2, AdminTables::cell(room.owner));
         table_->setItem(row, 3, AdminTables::cell(AdminTexts::decimal(room.count)));
-        QTableWidgetItem* reports = AdminTables::cell(Rules::reportsCell(room));
-        reports->setForeground(Rules::reportsAlarming(room) ? AdminLook::red : secondaryInk);
+        QTableWidgetItem* reports = AdminTables::cell(AdminRoomsRules::reportsCell(room));
+        reports->setForeground(AdminRoomsRules::reportsAlarming(room) ? AdminLook::red : secondaryInk);
         table_->setItem(row, 4, reports);
     }
     applyFilter();
 }
 
 void AdminRoomsPane::applyFilter() {
-    const std::vector<std::size_t> shown = Rules::shown(folded_, filter_);
+    const std::vector<std::size_t> shown = AdminRoomsRules::shown(folded_, filter_);
     const QSignalBlocker quiet(table_);
     table_->clearSelection();
     std::vector<bool> visible(rooms_.size(), false);
@@ -372,20 +371,20 @@ void AdminRoomsPane::applyFilter() {
 }
 
 void AdminRoomsPane::showChosen() {
-    const AdminRoom* room = Rules::selected(rooms_, selection_);
+    const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
     if (room == nullptr) {
         placeholder_->show("bubble.left.and.bubble.right", QStringLiteral("No Room Selected"),
-                           qs(Rules::placeholder(rooms_.size())));
+                           qs(AdminRoomsRules::placeholder(rooms_.size())));
         right_->setCurrentWidget(placeholder_);
         return;
     }
     name_->setText(breakable(room->name));
     const std::string values[rowCount] = {room->category,
                                           room->topic,
-                                          Rules::ownerText(*room),
+                                          AdminRoomsRules::ownerText(*room),
                                           TimeTexts::dateTime(room->createdAt).toStdString(),
-                                          Rules::nowText(*room),
-                                          Rules::reportsText(*room)};
+                                          AdminRoomsRules::nowText(*room),
+                                          AdminRoomsRules::reportsText(*room)};
     const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
         values_[static_cast<std::size_t>(row)]->setText(breakable(values[row]));
@@ -394,12 +393,12 @@ void AdminRoomsPane::showChosen() {
             label->widget()->setVisible(present[row]);
         }
     }
-    hide_->setText(qs(Rules::hideTitle(*room)));
-    pin_->setText(qs(Rules::pinTitle(*room)));
+    hide_->setText(qs(AdminRoomsRules::hideTitle(*room)));
+    pin_->setText(qs(AdminRoomsRules::pinTitle(*room)));
     {
         const QSignalBlocker quiet(category_);
         category_->clear();
-        for (const std::string& choice : Rules::categoryChoices(categories_)) {
+        for (const std::string& choice : AdminRoomsRules::categoryChoices(categories_)) {
             category_->addItem(qs(choice));
             if (category_->count() == 1) {
                 category_->insertSeparator(1);
@@ -413,13 +412,13 @@ void AdminRoomsPane::showChosen() {
 void AdminRoomsPane::run(AdminAction action) { runner_->run(std::move(action), [this] { load(); }); }
 
 void AdminRoomsPane::handOver() {
-    const AdminRoom* room = Rules::selected(rooms_, selection_);
-    if (room == nullptr || !Rules::canHandOver(newOwner_)) {
+    const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
+    if (room == nullptr || !AdminRoomsRules::canHandOver(newOwner_)) {
         return;
     }
     const std::string sent = newOwner_;
     // The field empties only once the server took the new owner, so a refused name can be mended.
-    runner_->run(Rules::act(AdminActionKind::transferRoom, *room, sent), [this, sent] {
+    runner_->run(AdminRoomsRules::act(AdminActionKind::transferRoom, *room, sent), [this, sent] {
         if (!runner_->error() && newOwner_ == sent) {
             newOwnerField_->clear();
         }
@@ -428,7 +427,7 @@ void AdminRoomsPane::handOver() {
 }
 
 void AdminRoomsPane::confirmDelete() {
-    const AdminRoom* room = Rules::selected(rooms_, selection_);
+    const AdminRoom* room = AdminRoomsRules::selected(rooms_, selection_);
     if (room == nullptr) {
         return;
     }
@@ -438,14 +437,15 @@ void AdminRoomsPane::confirmDelete() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setIcon(QMessageBox::Warning);
-    dialog->setText(qs(Rules::deleteTitle(chosen)));
-    dialog->setInformativeText(AdminTables::shownAsTyped(Rules::deleteMessage(chosen)));
+    dialog->setText(qs(AdminRoomsRules::deleteTitle(chosen)));
+    dialog->setInformativeText(AdminTables::shownAsTyped(AdminRoomsRules::deleteMessage(chosen)));
     dialog->setTextFormat(Qt::PlainText);
     QPushButton* remove = dialog->addButton(QStringLiteral("Delete Room"), QMessageBox::DestructiveRole);
     remove->setObjectName("confirmDelete");
     dialog->addButton(QMessageBox::Cancel);
-    connect(remove, &QPushButton::clicked, this,
-            [this, chosen] { run(Rules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_)); });
+    connect(remove, &QPushButton::clicked, this, [this, chosen] {
+        run(AdminRoomsRules::act(AdminActionKind::deleteRoom, chosen, std::nullopt, reason_));
+    });
     confirmation_ = dialog;
     dialog->open();
 }
@@ -468,7 +468,7 @@ void AdminRoomsPane::openCategories() {
                                          "remove show under Member Rooms until it's back or they're moved."));
     auto* editor = new QPlainTextEdit;
     editor->setObjectName("categoryText");
-    editor->setPlainText(qs(Rules::categoryText(categories_)));
+    editor->setPlainText(qs(AdminRoomsRules::categoryText(categories_)));
     editor->setFixedHeight(220);
     column->addWidget(editor);
     auto* buttons = new QHBoxLayout;
@@ -482,7 +482,7 @@ void AdminRoomsPane::openCategories() {
     connect(save, &QPushButton::clicked, sheet, [this, sheet, editor] {
         const std::string text = editor->toPlainText().toStdString();
         sheet->accept();
-        run(Rules::setCategories(text));
+        run(AdminRoomsRules::setCategories(text));
     });
     buttons->addWidget(cancel);
     buttons->addWidget(save);

@@ -7,6 +7,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -21,12 +22,6 @@
 #include <algorithm>
 
 namespace velmorin {
-namespace {
-
-QString qs(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-QString qs(const std::string& value) { return QString::fromStdString(value); }
-
-} // namespace
 
 // One colorway tile: its swatch over its name on one line, 4 points of padding, and an outline inside
 // the edge when chosen.

@@ -2,6 +2,7 @@
 
 #include "app/appearance/colorway_swatch.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -20,8 +21,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
 
 constexpr std::string_view startingName = "My Colors";
 constexpr std::string_view startingAccent = "#0a7d6e";
@@ -158,13 +157,14 @@ CustomColorwayEditor::CustomColorwayEditor(AppearanceStore& store, const Colorwa
         grid->addWidget(heading, 0, 0, 1, 2);
         for (std::size_t i = 0; i < ColorwayEditing::labels.size(); ++i) {
             const auto& field = ColorwayEditing::labels[i];
-            auto* label = new QLabel(text(field.label));
+            auto* label = new QLabel(qs(field.label));
             label->setFont(TextStyles::font(TextRole::caption));
-            auto* one = well(text(field.label) + (dark ? QStringLiteral(", dark mode") : QStringLiteral(", light mode")),
-                             (dark ? QStringLiteral("dark.") : QStringLiteral("light.")) + text(fieldNames[i].first),
-                             [this, member = field.member, dark](const std::string& hex) {
-                                 return ColorwayEditing::withColor(base_, member, dark, hex);
-                             });
+            auto* one = well(
+                qs(field.label) + (dark ? QStringLiteral(", dark mode") : QStringLiteral(", light mode")),
+                (dark ? QStringLiteral("dark.") : QStringLiteral("light.")) + qs(fieldNames[i].first),
+                [this, member = field.member, dark](const std::string& hex) {
+                    return ColorwayEditing::withColor(base_, member, dark, hex);
+                });
             grid->addWidget(label, static_cast<int>(i) + 1, 0);
             grid->addWidget(one, static_cast<int>(i) + 1, 1);
             (dark ? dark_ : light_)[i] = one;
@@ -178,7 +178,7 @@ CustomColorwayEditor::CustomColorwayEditor(AppearanceStore& store, const Colorwa
         every->setVisible(open);
     });
 
-    column->addWidget(new SettingsFooter(text(ColorwayEditing::note)));
+    column->addWidget(new SettingsFooter(qs(ColorwayEditing::note)));
     showBase();
 }
 

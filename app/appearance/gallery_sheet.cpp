@@ -4,6 +4,7 @@
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -19,8 +20,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 // Takes the old content out at once, so nothing finds it while it waits to be deleted.
 void retire(QWidget* content) {
@@ -96,7 +95,7 @@ void GallerySheet::fill() {
         return;
     }
     if (!item_) {
-        column_->addWidget(line(text(*problem_), font(), content_, "problem"));
+        column_->addWidget(line(qs(*problem_), font(), content_, "problem"));
         auto* buttons = new QWidget(content_);
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +111,7 @@ void GallerySheet::fill() {
     const GalleryItem& item = *item_;
     QFont title = TextStyles::font(TextRole::headline);
     title.setBold(true);
-    column_->addWidget(line(text(item.name), title, content_, "name"));
+    column_->addWidget(line(qs(item.name), title, content_, "name"));
 
     const std::optional<QUrl> page = locker_.galleryPage();
     const std::optional<QUrl> preview =
@@ -144,9 +143,11 @@ void GallerySheet::fill() {
         column_->addWidget(note);
     }
 
-    column_->addWidget(line(text(GalleryText::byline(item)), TextStyles::font(TextRole::callout), content_, "byline"));
+    column_->addWidget(
+        line(qs(GalleryText::byline(item)), TextStyles::font(TextRole::callout), content_, "byline"));
     const std::optional<std::string> label = GalleryText::getLabel(item, locker_.items());
-    QLabel* noteLine = line(text(GalleryText::getNote(label.has_value())), TextStyles::font(TextRole::caption), content_, "getNote");
+    QLabel* noteLine = line(qs(GalleryText::getNote(label.has_value())), TextStyles::font(TextRole::caption),
+                            content_, "getNote");
     SheetLook::makeSecondary(*noteLine);
     column_->addWidget(noteLine);
     if (reported_) {
@@ -175,7 +176,7 @@ void GallerySheet::fill() {
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     if (label) {
-        auto* get = new QPushButton(text(*label), buttons);
+        auto* get = new QPushButton(qs(*label), buttons);
         get->setObjectName("get");
         get->setEnabled(!busy_);
         get->setDefault(true);
@@ -211,9 +212,9 @@ void GallerySheet::getIt() {
 void GallerySheet::askToReport() {
     auto* question = new QInputDialog(this);
     question->setObjectName("reportQuestion");
-    question->setWindowTitle(SheetLook::breakable(text(GalleryText::reportTitle(item_))));
-    question->setLabelText(SheetLook::breakable(text(GalleryText::reportTitle(item_))) + QStringLiteral("\n\n") +
-                           QString::fromUtf8(GalleryText::reportMessage));
+    question->setWindowTitle(SheetLook::breakable(qs(GalleryText::reportTitle(item_))));
+    question->setLabelText(SheetLook::breakable(qs(GalleryText::reportTitle(item_))) +
+                           QStringLiteral("\n\n") + QString::fromUtf8(GalleryText::reportMessage));
     question->setOkButtonText(QStringLiteral("Report"));
     question->setCancelButtonText(QStringLiteral("Cancel"));
     if (auto* field = question->findChild<QLineEdit*>()) {

@@ -2,6 +2,7 @@
 
 #include "app/appearance/gallery_text.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 
@@ -15,8 +16,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
 
@@ -70,7 +69,7 @@ void LockerSummary::refresh() {
     } else if (parentWidget() != nullptr) {
         show();
     }
-    line_->setText(text(GalleryText::summary(locker_.items().size(), locker_.used(), locker_.quota())));
+    line_->setText(qs(GalleryText::summary(locker_.items().size(), locker_.used(), locker_.quota())));
     SheetLook::showError(*problem_, locker_.problem());
     const bool gallery = showGallery_ && locker_.galleryAvailable();
     gallery_->setVisible(gallery);
@@ -95,17 +94,19 @@ void LockerSummary::rebuildRows() {
     section_->insertWidget(0, rows_);
     for (const LockerItem& item : locker_.items()) {
         auto* row = new QWidget(rows_);
-        row->setObjectName(text("row:" + item.key()));
+        row->setObjectName(qs("row:" + item.key()));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* name = SheetLook::wrappingLabel(SheetLook::breakable(text(GalleryText::itemLine(item))), font(), row);
+        QLabel* name =
+            SheetLook::wrappingLabel(SheetLook::breakable(qs(GalleryText::itemLine(item))), font(), row);
         name->setObjectName("itemName");
         texts->addWidget(name);
         const std::optional<GalleryItem> share = locker_.share(item);
         if (share) {
-            QLabel* status = SheetLook::wrappingLabel(text(GalleryText::status(*share)), TextStyles::font(TextRole::caption), row);
+            QLabel* status = SheetLook::wrappingLabel(qs(GalleryText::status(*share)),
+                                                      TextStyles::font(TextRole::caption), row);
             status->setObjectName("shareStatus");
             SheetLook::makeSecondary(*status);
             texts->addWidget(status);
@@ -126,11 +127,12 @@ void LockerSummary::rebuildRows() {
 }
 
 void LockerSummary::askToShare(const LockerItem& item) {
-    auto* question = new QMessageBox(QMessageBox::Question, SheetLook::breakable(text(GalleryText::shareTitle(item))),
-                                     SheetLook::breakable(text(GalleryText::shareTitle(item))), QMessageBox::NoButton, this);
+    auto* question =
+        new QMessageBox(QMessageBox::Question, SheetLook::breakable(qs(GalleryText::shareTitle(item))),
+                        SheetLook::breakable(qs(GalleryText::shareTitle(item))), QMessageBox::NoButton, this);
     question->setObjectName("shareQuestion");
     question->setTextFormat(Qt::PlainText);
-    question->setInformativeText(text(GalleryText::shareMessage(item)));
+    question->setInformativeText(qs(GalleryText::shareMessage(item)));
     QPushButton* share = question->addButton(QStringLiteral("Share"), QMessageBox::AcceptRole);
     share->setObjectName("share");
     QPushButton* cancel = question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -6,6 +6,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -25,9 +26,6 @@
 
 namespace velmorin {
 namespace {
-
-QString qs(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-QString qs(const std::string& value) { return QString::fromStdString(value); }
 
 // A tooltip shows markup when the text looks like it; names from packages are shown as typed.
 QString plainToolTip(const QString& value) { return QStringLiteral("<p>") + value.toHtmlEscaped() + QStringLiteral("</p>"); }

@@ -2,6 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QFontDatabase>
@@ -21,8 +22,6 @@
 namespace velmorin {
 namespace {
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-
 constexpr int folderRole = Qt::UserRole;
 constexpr int pathRole = Qt::UserRole + 1;
 
@@ -34,7 +33,7 @@ QWidget* emptyPlaceholder() {
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(Symbols::pixmap(ChatLogsRules::emptySymbol, 40, page->palette().color(QPalette::PlaceholderText),
                                     page->devicePixelRatioF()));
-    auto* title = new QLabel(text(ChatLogsRules::emptyTitle));
+    auto* title = new QLabel(qs(ChatLogsRules::emptyTitle));
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
@@ -69,7 +68,7 @@ private:
 
 ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* parent)
     : QWidget(parent), folder_(std::move(folder)) {
-    setWindowTitle(text(ChatLogsRules::title));
+    setWindowTitle(qs(ChatLogsRules::title));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -81,10 +80,11 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
         stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return stretch;
     }());
-    QAction* refresh = toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, palette().color(QPalette::WindowText)),
-                                          text(ChatLogsRules::refreshHelp));
+    QAction* refresh =
+        toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, palette().color(QPalette::WindowText)),
+                           qs(ChatLogsRules::refreshHelp));
     refresh->setObjectName("refresh");
-    refresh->setToolTip(text(ChatLogsRules::refreshHelp));
+    refresh->setToolTip(qs(ChatLogsRules::refreshHelp));
     connect(refresh, &QAction::triggered, this, &ChatLogsWindow::load);
     layout->addWidget(toolbar);
 

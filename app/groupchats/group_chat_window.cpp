@@ -8,6 +8,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -28,8 +29,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
 
 QListWidgetItem* sectionItem(QListWidget* list, const QString& title) {
     auto* item = new QListWidgetItem(title, list);
@@ -149,7 +148,7 @@ QWidget* GroupChatWindow::buildContent() {
     auto* composeArea = new QWidget(talk);
     auto* composeLayout = new QVBoxLayout(composeArea);
     composeLayout->setContentsMargins(8, 8, 8, 8);
-    compose_ = new ComposeField(defaults_, text(GroupChatRules::prompt), composeArea);
+    compose_ = new ComposeField(defaults_, qs(GroupChatRules::prompt), composeArea);
     compose_->setOnSubmit([this] { send(); });
     send_ = new QPushButton(QStringLiteral("Send"), compose_);
     send_->setObjectName(QStringLiteral("sendButton"));
@@ -187,12 +186,12 @@ QWidget* GroupChatWindow::buildAbsent() {
     symbol->setPixmap(Symbols::pixmap("person.3", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
-    auto* title = new QLabel(text(GroupChatRules::absentTitle), page);
+    auto* title = new QLabel(qs(GroupChatRules::absentTitle), page);
     title->setObjectName(QStringLiteral("absentTitle"));
     title->setFont(TextStyles::font(TextRole::headline));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* description = new QLabel(text(GroupChatRules::absentText), page);
+    auto* description = new QLabel(qs(GroupChatRules::absentText), page);
     description->setForegroundRole(QPalette::PlaceholderText);
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -25,8 +26,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 // A chat's row: a double click opens it, the context menu holds its commands.
 class ChatRow : public QFrame {
@@ -158,7 +157,7 @@ bool GroupChatsSection::isExpanded() const {
 
 void GroupChatsSection::refresh() {
     setVisible(actions_.supported && actions_.supported());
-    header_->setText(text(GroupChatRules::sectionHeader(chats_.groupChats().size())));
+    header_->setText(qs(GroupChatRules::sectionHeader(chats_.groupChats().size())));
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
@@ -225,8 +224,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     lines->setSpacing(0);
     QFont semibold = font();
     semibold.setWeight(QFont::DemiBold);
-    lines->addWidget(line(text(title), semibold, row));
-    QLabel* by = line(text(from), TextStyles::font(TextRole::caption2), row);
+    lines->addWidget(line(qs(title), semibold, row));
+    QLabel* by = line(qs(from), TextStyles::font(TextRole::caption2), row);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);
@@ -263,13 +262,14 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     lines->setSpacing(0);
     QFont semibold = font();
     semibold.setWeight(QFont::DemiBold);
-    lines->addWidget(line(text(GroupChatRules::markedTitle(chats_.title(chat), chat)), semibold, row));
-    QLabel* counts = line(text(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextStyles::font(TextRole::caption2), row);
+    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), semibold, row));
+    QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)),
+                          TextStyles::font(TextRole::caption2), row);
     counts->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(counts);
     layout->addLayout(lines, 1);
     if (const std::optional<std::string> badge = GroupChatRules::unreadBadge(chat)) {
-        auto* unread = new UnreadBadge(text(*badge), row);
+        auto* unread = new UnreadBadge(qs(*badge), row);
         unread->setObjectName(QStringLiteral("unreadBadge"));
         QFont small = TextStyles::font(TextRole::caption2);
         small.setBold(true);

@@ -45,7 +45,7 @@ QIcon swatch(const QColor& color) {
 }
 
 // The emoji drawn at an opacity, as the button's picture.
-QIcon faded(const QString& emoji, double opacity) {
+QIcon fadedIcon(const QString& emoji, double opacity) {
     QIcon icon;
     for (const double ratio : {1.0, 2.0}) {
         QPixmap pixmap(QSize(18, 18) * ratio);
@@ -252,7 +252,7 @@ void ComposeField::refresh() {
     const double opacity = rainbowCheck == TextStyle::rainbow ? 1.0 : 0.45;
     if (rainbow_->property("opacity").toDouble() != opacity) {
         rainbow_->setProperty("opacity", opacity);
-        rainbow_->setIcon(faded(QStringLiteral("\U0001F308"), opacity));
+        rainbow_->setIcon(fadedIcon(QStringLiteral("\U0001F308"), opacity));
     }
     rainbow_->setToolTip(words ? QStringLiteral("Rainbow for the selected words") : QStringLiteral("Rainbow text"));
 

@@ -1,4 +1,5 @@
 #include "app/outside/network_account_sheet.hpp"
+#include "app/widgets/std_text.hpp"
 
 #include "app/widgets/text_styles.hpp"
 #include "build_info.hpp"
@@ -20,10 +21,6 @@ namespace velmorin {
 namespace {
 
 using Server = AccountSheetRules::Server;
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 } // namespace
 
@@ -61,7 +58,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     form_->addRow(QStringLiteral("Protocol"), protocol_);
 
     host_->setObjectName(QStringLiteral("host"));
-    host_->setPlaceholderText(text(AccountSheetRules::hostPlaceholder));
+    host_->setPlaceholderText(qs(AccountSheetRules::hostPlaceholder));
     host_->setText(server == Server::other ? QString::fromStdString(account_.host) : QString());
     form_->addRow(QStringLiteral("Host"), host_);
     port_->setObjectName(QStringLiteral("port"));
@@ -112,7 +109,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
 
     tocNote_->setObjectName(QStringLiteral("tocNote"));
     tocNote_->setTextFormat(Qt::PlainText);
-    tocNote_->setText(text(AccountSheetRules::tocNote));
+    tocNote_->setText(qs(AccountSheetRules::tocNote));
     tocNote_->setWordWrap(true);
     tocNote_->setFont(TextStyles::font(TextRole::caption));
     tocNote_->setForegroundRole(QPalette::PlaceholderText);

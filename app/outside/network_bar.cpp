@@ -4,6 +4,7 @@
 #include "app/im/line_times.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -23,8 +24,6 @@
 namespace velmorin {
 
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
 
@@ -180,7 +179,7 @@ void NetworkBar::refresh() {
              .screenName = account_.screenName(),
              .awayMessage = networks_.awayMessage()});
         main->second.light->setLook(chip.look);
-        main->second.widget->setToolTip(OutsideText::tooltip(text(chip.tooltip)));
+        main->second.widget->setToolTip(OutsideText::tooltip(qs(chip.tooltip)));
     }
     for (auto& [id, chip] : chips_) {
         NetworkConnection* connection = id.isNull() ? nullptr : networks_.connection(id);
@@ -188,8 +187,9 @@ void NetworkBar::refresh() {
             continue;
         }
         chip.light->setLook(NetworkBarRules::look(*connection));
-        chip.label->setText(text(NetworkBarRules::label(*connection, networks_.active())));
-        chip.widget->setToolTip(OutsideText::tooltip(text(NetworkBarRules::chipTooltip(*connection, LineTimes::time))));
+        chip.label->setText(qs(NetworkBarRules::label(*connection, networks_.active())));
+        chip.widget->setToolTip(
+            OutsideText::tooltip(qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time))));
         chip.widget->setAccessibleName(chip.label->text());
     }
     // A tool button sizes itself by its own text; the chip's is in its row.
@@ -213,12 +213,12 @@ void NetworkBar::askAway(const QUuid& id) {
     prompt_->setObjectName(QStringLiteral("networkAwayPrompt"));
     prompt_->setAttribute(Qt::WA_DeleteOnClose);
     prompt_->setWindowModality(Qt::WindowModal);
-    prompt_->setWindowTitle(text(NetworkBarRules::awayTitle(connection->account().serviceName())));
-    prompt_->setLabelText(text(NetworkBarRules::awayTitle(connection->account().serviceName())) + u'\n' +
-                          text(NetworkBarRules::awayMessage(connection->screenName())));
+    prompt_->setWindowTitle(qs(NetworkBarRules::awayTitle(connection->account().serviceName())));
+    prompt_->setLabelText(qs(NetworkBarRules::awayTitle(connection->account().serviceName())) + u'\n' +
+                          qs(NetworkBarRules::awayMessage(connection->screenName())));
     prompt_->setOkButtonText(QStringLiteral("I'm Away"));
     prompt_->setCancelButtonText(QStringLiteral("Cancel"));
-    prompt_->setTextValue(text(awayText_));
+    prompt_->setTextValue(qs(awayText_));
     // The screen name comes from the server: shown as typed, never as markup.
     for (QLabel* label : prompt_->findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);

@@ -15,7 +15,7 @@ namespace velmorin {
 namespace {
 
 constexpr int iconSize = 22;
-const QColor orange(0xff, 0x95, 0x00);
+const QColor rowOrange(0xff, 0x95, 0x00);
 
 // Skins come with the appearance work; until one sets its own interface font, rows set weight and italics.
 constexpr bool skinSetsUI = false;
@@ -58,7 +58,8 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     // Right to left: the away note takes its place first, so the texts stop before it.
     int right = rect.right() - 6;
     if (content.awayNote) {
-        const QPixmap note = Symbols::pixmap("note.text", 11, orange, painter.device()->devicePixelRatioF());
+        const QPixmap note =
+            Symbols::pixmap("note.text", 11, rowOrange, painter.device()->devicePixelRatioF());
         right -= 11;
         painter.drawPixmap(right, rect.center().y() - 5, note);
         right -= 6;
@@ -87,7 +88,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     x += QFontMetrics(nameFont).horizontalAdvance(shownName) + 4;
     if (!warning.isEmpty()) {
         painter.setFont(small);
-        painter.setPen(orange);
+        painter.setPen(rowOrange);
         painter.drawText(QRect(x, nameCentre - 9, right - x, 18), Qt::AlignVCenter | Qt::AlignLeft, warning);
         x += QFontMetrics(small).horizontalAdvance(warning) + 4;
     }

@@ -6,6 +6,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -24,8 +25,6 @@
 namespace velmorin {
 
 namespace {
-
-QString plain(const std::string& text) { return QString::fromStdString(text); }
 
 const std::vector<ChatLine>& linesOf(const NetworkConnection& connection, const std::string& key) {
     static const std::vector<ChatLine> none;
@@ -52,7 +51,7 @@ NetworkIMWindow::NetworkIMWindow(Networks& networks, UserDefaults& defaults, Win
             if (compose_ != nullptr) {
                 compose_->setEnabled(false);
             }
-            header_->setTitle(plain(std::string(NetworkIMRules::goneText)));
+            header_->setTitle(qs(std::string(NetworkIMRules::goneText)));
             header_->setSubtitle(std::nullopt);
         }
     });
@@ -123,7 +122,7 @@ void NetworkIMWindow::build() {
     connect(send_, &QPushButton::clicked, this, &NetworkIMWindow::send);
     connect(draft_, &QLineEdit::textChanged, this, &NetworkIMWindow::draftChanged);
 
-    const QString key = plain(split_.key);
+    const QString key = qs(split_.key);
     connect(&connection, &NetworkConnection::lineAppended, this, &NetworkIMWindow::lineAppended);
     connect(&connection, &NetworkConnection::lineChanged, this, &NetworkIMWindow::lineChanged);
     connect(&connection, &NetworkConnection::conversationStarted, this, [this, key](const QString& started) {
@@ -180,15 +179,15 @@ void NetworkIMWindow::refreshHeader() {
     const auto buddy = connection.buddies().find(split_.key);
     const OSCARBuddy* found = buddy != connection.buddies().end() ? &buddy->second : nullptr;
     const std::string name = connection.displayName(split_.key);
-    header_->setTitle(plain(name));
-    header_->setSubtitle(plain(NetworkIMRules::subtitle(
+    header_->setTitle(qs(name));
+    header_->setSubtitle(qs(NetworkIMRules::subtitle(
         NetworkIMRules::statusText(connection.isOnline(), service, connection.account().kind, found,
                                    std::chrono::system_clock::now()),
         service)));
     const auto icon = connection.icons().find(split_.key);
     icon_->setVisible(icon != connection.icons().end());
     icon_->setFile(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt);
-    const QString title = plain(NetworkIMRules::title(name, service));
+    const QString title = qs(NetworkIMRules::title(name, service));
     setWindowTitle(title);
     hostWindow()->setWindowTitle(title);
 }
@@ -199,7 +198,7 @@ void NetworkIMWindow::refreshTyping() {
     }
     const bool typing = connection_->typing().contains(split_.key);
     typing_->setVisible(typing);
-    typing_->setText(plain(NetworkIMRules::typingLine(connection_->displayName(split_.key))));
+    typing_->setText(qs(NetworkIMRules::typingLine(connection_->displayName(split_.key))));
 }
 
 void NetworkIMWindow::refreshCompose() {

@@ -7,6 +7,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -23,8 +24,6 @@
 namespace velmorin {
 
 namespace {
-
-QString plain(const std::string& text) { return QString::fromStdString(text); }
 
 // Server texts: plain, wrapping anywhere when a word is too long, selectable for copying.
 QLabel* serverText(const QString& text) {
@@ -56,7 +55,7 @@ QWidget* symbolLine(std::string_view symbol, const QString& text, const QColor& 
     return line;
 }
 
-const QColor orange(0xff, 0x95, 0x00);
+const QColor infoOrange(0xff, 0x95, 0x00);
 
 } // namespace
 
@@ -122,7 +121,7 @@ void NetworkInfoWindow::build() {
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pages_->addWidget(scroller);
 
-    const QString key = plain(split_.key);
+    const QString key = qs(split_.key);
     connect(connection_, &NetworkConnection::infoChanged, this, [this, key](const QString& changed) {
         if (changed == key) {
             showInfo();
@@ -138,7 +137,8 @@ void NetworkInfoWindow::build() {
     minute->setInterval(60'000);
     connect(minute, &QTimer::timeout, this, [this] {
         if (presence_ != nullptr && shown_) {
-            presence_->setText(EncryptionLook::breakable(plain(NetworkInfoRules::presence(*shown_, std::chrono::system_clock::now()))));
+            presence_->setText(EncryptionLook::breakable(
+                qs(NetworkInfoRules::presence(*shown_, std::chrono::system_clock::now()))));
         }
     });
     minute->start();
@@ -164,9 +164,9 @@ void NetworkInfoWindow::showInfo() {
     const NetworkConnection& connection = *connection_;
     const std::string service = connection.account().serviceName();
     const std::string name = connection.displayName(split_.key);
-    header_->setTitle(plain(name));
-    header_->setSubtitle(plain(NetworkInfoRules::subtitle(service)));
-    const QString title = plain(NetworkInfoRules::title(name, service));
+    header_->setTitle(qs(name));
+    header_->setSubtitle(qs(NetworkInfoRules::subtitle(service)));
+    const QString title = qs(NetworkInfoRules::title(name, service));
     setWindowTitle(title);
     if (window() != this) {
         window()->setWindowTitle(title);
@@ -183,7 +183,7 @@ void NetworkInfoWindow::showInfo() {
                 fillPanel(value);
                 pages_->setCurrentIndex(2);
             } else if constexpr (std::is_same_v<T, NetworkInfo::Unavailable>) {
-                unavailableText_->setText(EncryptionLook::breakable(plain(value.reason)));
+                unavailableText_->setText(EncryptionLook::breakable(qs(value.reason)));
                 pages_->setCurrentIndex(1);
             } else {
                 pages_->setCurrentIndex(0);
@@ -210,7 +210,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
                    0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(4);
-    presence_ = serverText(plain(NetworkInfoRules::presence(info, std::chrono::system_clock::now())));
+    presence_ = serverText(qs(NetworkInfoRules::presence(info, std::chrono::system_clock::now())));
     presence_->setObjectName(QStringLiteral("presence"));
     presence_->setFont(TextStyles::font(TextRole::callout));
     lines->addWidget(presence_);
@@ -224,7 +224,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     }
     if (const auto warning = NetworkInfoRules::warning(info.warning)) {
         QLabel* words = nullptr;
-        lines->addWidget(symbolLine("exclamationmark.triangle", plain(*warning), orange, &words));
+        lines->addWidget(symbolLine("exclamationmark.triangle", qs(*warning), infoOrange, &words));
         words->setObjectName(QStringLiteral("warning"));
         words->setFont(TextStyles::font(TextRole::callout));
     }
@@ -236,13 +236,13 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
         auto* box = new QGroupBox(QStringLiteral("Away Message"));
         box->setObjectName(QStringLiteral("awayBox"));
         auto* inside = new QVBoxLayout(box);
-        inside->addWidget(serverText(plain(*info.awayMessage)));
+        inside->addWidget(serverText(qs(*info.awayMessage)));
         column->addWidget(box);
     }
     auto* profileBox = new QGroupBox(QStringLiteral("Profile"));
     profileBox->setObjectName(QStringLiteral("profileBox"));
     auto* inside = new QVBoxLayout(profileBox);
-    QLabel* profile = serverText(info.profile ? plain(*info.profile) : QStringLiteral("No profile."));
+    QLabel* profile = serverText(info.profile ? qs(*info.profile) : QStringLiteral("No profile."));
     profile->setObjectName(QStringLiteral("profile"));
     if (!info.profile) {
         profile->setForegroundRole(QPalette::PlaceholderText);

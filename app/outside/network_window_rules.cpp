@@ -8,7 +8,7 @@ namespace velmorin {
 
 namespace {
 
-int64_t millisSince1970(Date date) {
+int64_t millisSinceEpoch(Date date) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
 }
 
@@ -64,7 +64,7 @@ std::string NetworkIMRules::statusText(bool online, const std::string& serviceNa
     if (!buddy->idleSince) {
         return buddy->mobile ? "Online, on their phone" : "Online";
     }
-    return "Idle for " + IdleTime::describe(millisSince1970(*buddy->idleSince), now);
+    return "Idle for " + IdleTime::describe(millisSinceEpoch(*buddy->idleSince), now);
 }
 
 std::string NetworkIMRules::subtitle(const std::string& status, const std::string& serviceName) {
@@ -94,7 +94,7 @@ std::string NetworkInfoRules::presence(const OSCARInfo& info, Date now) {
         return "Away";
     }
     if (info.idleSince) {
-        return "Idle for " + IdleTime::describe(millisSince1970(*info.idleSince), now);
+        return "Idle for " + IdleTime::describe(millisSinceEpoch(*info.idleSince), now);
     }
     return info.mobile ? "Online, on their phone" : "Online";
 }

@@ -2,6 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/country_picker.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -23,8 +24,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QColor red() { return {0xff, 0x3b, 0x30}; }
 
@@ -49,7 +48,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     auto* nameColumn = new QVBoxLayout(nameBox);
     nameColumn->setSpacing(6);
     auto* nameRow = new QHBoxLayout;
-    newName_ = new QLineEdit(text(account_.screenName()));
+    newName_ = new QLineEdit(qs(account_.screenName()));
     newName_->setObjectName(QStringLiteral("screenName"));
     newName_->setAccessibleName(QStringLiteral("Screen name"));
     newName_->setPlaceholderText(QStringLiteral("Screen name"));
@@ -173,9 +172,9 @@ void EditProfileSheet::fill(const Profile* profile) {
     }
     loaded_ = true;
     const EditProfileRules::Form form = EditProfileRules::from(*profile);
-    about_->setPlainText(text(form.about));
-    location_->setText(text(form.location));
-    interests_->setText(text(form.interests));
+    about_->setPlainText(qs(form.about));
+    location_->setText(qs(form.location));
+    interests_->setText(qs(form.interests));
     showLastSeen_->setChecked(form.showLastSeen);
     searchable_->setChecked(form.searchable);
     randomChat_->setChecked(form.randomChat);
@@ -201,7 +200,7 @@ void EditProfileSheet::update() {
     const std::string about = about_->toPlainText().toStdString();
     renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));
     renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
-    aboutCount_->setText(text(EditProfileRules::aboutCount(about)));
+    aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));
     QColor secondary = palette().color(QPalette::WindowText);
     secondary.setAlphaF(0.6F);
     EncryptionLook::setInk(*aboutCount_, EditProfileRules::aboutTooLong(about) ? red() : secondary);
@@ -226,7 +225,7 @@ void EditProfileSheet::rename() {
                                       if (!self) {
                                           return;
                                       }
-                                      self->renameMessage_->setText(text(message));
+                                      self->renameMessage_->setText(qs(message));
                                       EncryptionLook::setInk(*self->renameMessage_,
                                                              EditProfileRules::isSuccess(message) ? QColor(0x34, 0xc7, 0x59) : red());
                                       self->renameMessage_->show();
@@ -257,7 +256,7 @@ void EditProfileSheet::save() {
                              self->saving_ = false;
                              self->update();
                              if (error) {
-                                 self->error_->setText(text(*error));
+                                 self->error_->setText(qs(*error));
                                  self->error_->show();
                                  return;
                              }

@@ -7,6 +7,7 @@
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -31,8 +32,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 } // namespace
 
@@ -95,7 +94,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     empty_->setObjectName(QStringLiteral("resultsPanel"));
     resultsArea_->addWidget(empty_);
     column->addWidget(resultsArea_, 1);
-    moreNote_ = new QLabel(text(FindPeopleRules::moreNote()));
+    moreNote_ = new QLabel(qs(FindPeopleRules::moreNote()));
     moreNote_->setObjectName(QStringLiteral("moreNote"));
     moreNote_->setFont(TextStyles::font(TextRole::caption));
     moreNote_->setContentsMargins(4, 4, 4, 4);
@@ -167,7 +166,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
 
 void FindPeopleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    query_->setText(text(initialQuery_));
+    query_->setText(qs(initialQuery_));
     if (preview_) {
         model_->setMembers(*preview_);
         searched_ = true;
@@ -222,7 +221,7 @@ void FindPeopleWindow::showResults() {
                                                 .onlineOnly = onlineOnly_->isChecked()});
     switch (panel) {
     case Panel::cantSearch:
-        empty_->show("exclamationmark.triangle", QStringLiteral("Can't Search"), text(*error_));
+        empty_->show("exclamationmark.triangle", QStringLiteral("Can't Search"), qs(*error_));
         break;
     case Panel::nobodyFound:
         empty_->show("magnifyingglass", QStringLiteral("Nobody Found"),
@@ -253,12 +252,13 @@ void FindPeopleWindow::findSomeone() {
                                             self->findButton_->setText(QStringLiteral("Find Someone"));
                                             self->findButton_->setEnabled(true);
                                             if (const std::string* refusal = refusalOf(answer)) {
-                                                self->matchMessage_->setText(text(*refusal));
+                                                self->matchMessage_->setText(qs(*refusal));
                                                 self->matchMessage_->show();
                                                 return;
                                             }
                                             const auto& partner = std::get<MemberSummary>(answer);
-                                            self->matchMessage_->setText(text(FindPeopleRules::matched(partner)));
+                                            self->matchMessage_->setText(
+                                                qs(FindPeopleRules::matched(partner)));
                                             self->matchMessage_->show();
                                             self->open_("im", unicode::lowercased(partner.name));
                                         });

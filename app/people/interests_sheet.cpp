@@ -6,6 +6,7 @@
 #include "app/people/interests_rules.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -23,8 +24,6 @@ namespace velmorin {
 namespace {
 
 constexpr int sheetWidth = 400;
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 ChipLook chipLook(bool chosen, const QPalette& palette) {
     QColor purple = Theme::current().purple();
@@ -135,7 +134,8 @@ void InterestsSheet::showChips() {
     EncryptionLook::clear(*flow);
     for (const std::string& interest : InterestsRules::choices(suggested_, chosen_)) {
         const bool chosen = std::find(chosen_.begin(), chosen_.end(), interest) != chosen_.end();
-        auto* chip = new InterestChip(text(interest), [chosen, this] { return chipLook(chosen, palette()); }, chips_);
+        auto* chip = new InterestChip(
+            qs(interest), [chosen, this] { return chipLook(chosen, palette()); }, chips_);
         chip->setCheckable(true);
         chip->setChecked(chosen);
         connect(chip, &QAbstractButton::clicked, this, [this, interest] { toggle(interest); });
@@ -162,10 +162,10 @@ void InterestsSheet::showPeople() {
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(6);
-        auto* avatar = new QLabel(text(member.avatar));
+        auto* avatar = new QLabel(qs(member.avatar));
         avatar->setTextFormat(Qt::PlainText);
         line->addWidget(avatar);
-        auto* name = new QLabel(EncryptionLook::breakable(text(member.name)));
+        auto* name = new QLabel(EncryptionLook::breakable(qs(member.name)));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         QFont semibold = name->font();
@@ -178,7 +178,7 @@ void InterestsSheet::showPeople() {
         auto* interests = new QLabel;
         interests->setFont(TextStyles::font(TextRole::caption));
         EncryptionLook::makeSecondary(*interests);
-        const QString matching = text(InterestsRules::matching(member, chosen_));
+        const QString matching = qs(InterestsRules::matching(member, chosen_));
         interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));
         interests->setToolTip(matching);
         line->addWidget(interests, 1);

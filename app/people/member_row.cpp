@@ -3,6 +3,7 @@
 #include "app/people/find_people_rules.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/records/countries/countries.hpp"
 
@@ -21,8 +22,6 @@ constexpr double padding = 6;
 constexpr double dotSide = 7;
 constexpr double gap = 5;
 
-QString text(const std::string& value) { return QString::fromStdString(value); }
-
 QFont avatarFont() {
     QFont font;
     font.setPixelSize(22);
@@ -38,7 +37,7 @@ QFont nameFont() {
 QString numberText(const MemberSummary& member) { return QStringLiteral("#") + QString::number(member.number); }
 
 QString flagText(const MemberSummary& member) {
-    return member.country ? text(Countries::flag(*member.country)) : QString();
+    return member.country ? qs(Countries::flag(*member.country)) : QString();
 }
 
 // The height of a name wrapped anywhere within a width.
@@ -74,7 +73,7 @@ QVariant MemberListModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return text(shown->name);
+        return qs(shown->name);
     }
     return {};
 }
@@ -83,7 +82,7 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     MemberRowLayout layout;
     const QFontMetricsF avatar(avatarFont());
     const QFontMetricsF caption(TextStyles::font(TextRole::caption));
-    const double avatarWidth = avatar.horizontalAdvance(text(member.avatar)) + 2;
+    const double avatarWidth = avatar.horizontalAdvance(qs(member.avatar)) + 2;
     layout.avatar = QRectF(row.left() + padding, row.top(), avatarWidth, 0);
     const double left = layout.avatar.right() + 8;
     double trailing = gap + caption.horizontalAdvance(numberText(member));
@@ -97,7 +96,7 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     }
     const double nameLeft = left + dotSide + gap;
     const double nameWidth = std::max(40.0, row.right() - padding - nameLeft - trailing);
-    const QString name = text(member.name);
+    const QString name = qs(member.name);
     const double nameHeight = wrappedHeight(name, nameWidth);
     const double naturalName = QFontMetricsF(nameFont()).horizontalAdvance(name);
     const double top = row.top() + padding;
@@ -159,7 +158,7 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
 
     painter->setFont(avatarFont());
     painter->setPen(ink);
-    painter->drawText(layout.avatar, Qt::AlignCenter, text(member->avatar));
+    painter->drawText(layout.avatar, Qt::AlignCenter, qs(member->avatar));
     QColor dot;
     switch (FindPeopleRules::dot(member->status)) {
     case FindPeopleRules::Dot::orange: dot = QColor(0xff, 0x9f, 0x0a); break;
@@ -171,7 +170,7 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     painter->drawEllipse(layout.dot);
     painter->setFont(nameFont());
     painter->setPen(ink);
-    painter->drawText(layout.name, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, text(member->name));
+    painter->drawText(layout.name, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, qs(member->name));
     if (member->newMember == true) {
         NewBadge::current(BadgeForm::short_).paint(*painter, layout.badge);
     }
@@ -185,9 +184,10 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     const std::string second = FindPeopleRules::secondLine(*member);
     if (!second.empty()) {
         painter->setPen(secondary);
-        painter->drawText(layout.secondLine, Qt::AlignLeft | Qt::AlignTop,
-                          QFontMetrics(painter->font()).elidedText(text(second), Qt::ElideRight,
-                                                                   static_cast<int>(layout.secondLine.width())));
+        painter->drawText(
+            layout.secondLine, Qt::AlignLeft | Qt::AlignTop,
+            QFontMetrics(painter->font())
+                .elidedText(qs(second), Qt::ElideRight, static_cast<int>(layout.secondLine.width())));
     }
     painter->restore();
 }
@@ -198,7 +198,7 @@ bool MemberRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QSty
     if (member != nullptr && member->country && event->type() == QEvent::ToolTip) {
         const auto layout = MemberRowLayout::of(*member, QRectF(option.rect));
         if (layout.flag.adjusted(-2, -2, 2, 2).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), text(ProfileRules::countryName(*member->country)), view);
+            QToolTip::showText(event->globalPos(), qs(ProfileRules::countryName(*member->country)), view);
             return true;
         }
     }

@@ -1,20 +1,21 @@
 #include "app/people/profile_window.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/edit_profile_sheet.hpp"
-#include "app/people/interest_chip.hpp"
 #include "app/people/head_to_head_row.hpp"
+#include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
-#include "app/appearance/theme.hpp"
 #include "app/widgets/avatar_icon.hpp"
-#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/classic_badge.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/host_mark.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -39,8 +40,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 std::string memberLocale() { return QLocale::system().name().toStdString(); }
 
@@ -178,11 +177,11 @@ void ProfileWindow::refresh() { models_.buddyList.loadProfile(key_); }
 
 void ProfileWindow::rebuild() {
     const Profile* shown = profile();
-    const QString title = text(ProfileRules::title(shown, key_));
+    const QString title = qs(ProfileRules::title(shown, key_));
     setWindowTitle(title);
-    header_->setTitle(text(shown != nullptr ? shown->name : key_));
+    header_->setTitle(qs(shown != nullptr ? shown->name : key_));
     const auto subtitle = ProfileRules::subtitle(shown);
-    header_->setSubtitle(subtitle ? std::optional<QString>(text(*subtitle)) : std::nullopt);
+    header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
     const auto errors = models_.buddyList.profileErrors();
     const auto error = errors.find(key_);
     switch (ProfileRules::shows(shown != nullptr, error != errors.end())) {
@@ -198,7 +197,8 @@ void ProfileWindow::rebuild() {
         break;
     }
     case ProfileRules::Shows::noProfile:
-        empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"), text(error->second));
+        empty_->show("person.crop.circle.badge.questionmark", QStringLiteral("No Profile"),
+                     qs(error->second));
         pages_->setCurrentIndex(1);
         break;
     case ProfileRules::Shows::loading: pages_->setCurrentIndex(2); break;
@@ -231,9 +231,10 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     facts->setSpacing(4);
     const auto status = ProfileRules::status(profile, presence, std::chrono::system_clock::now(), memberLocale());
     const QColor statusInk = toneColor(status.tone, palette);
-    QWidget* statusRow = factRow(symbolIcon(status.symbol, statusInk), text(status.text), &statusInk, "statusLine");
+    QWidget* statusRow =
+        factRow(symbolIcon(status.symbol, statusInk), qs(status.text), &statusInk, "statusLine");
     if (status.exactly) {
-        statusRow->setToolTip(text(ProfileRules::longDateTime(*status.exactly, memberLocale())));
+        statusRow->setToolTip(qs(ProfileRules::longDateTime(*status.exactly, memberLocale())));
     }
     facts->addWidget(statusRow);
     if (host) {
@@ -243,7 +244,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         facts->addWidget(new NewBadge(BadgeForm::long_), 0, Qt::AlignLeft);
     }
     if (ProfileRules::showsClassicBadge(profile, presence)) {
-        facts->addWidget(new ClassicBadge(text(*presence->classic), BadgeForm::long_), 0, Qt::AlignLeft);
+        facts->addWidget(new ClassicBadge(qs(*presence->classic), BadgeForm::long_), 0, Qt::AlignLeft);
     }
     if (ProfileRules::showsHeadToHead(profile, own, host)) {
         if (headToHead_ == nullptr) {
@@ -252,17 +253,18 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         facts->addWidget(headToHead_);
     }
     QWidget* since = factRow(symbolIcon("calendar", palette.color(QPalette::WindowText)),
-                             QStringLiteral("Member since ") + text(ProfileRules::monthAndYear(profile.memberSince, memberLocale())),
+                             QStringLiteral("Member since ") +
+                                 qs(ProfileRules::monthAndYear(profile.memberSince, memberLocale())),
                              nullptr, "memberSince");
-    since->setToolTip(text(ProfileRules::longDateTime(profile.memberSince, memberLocale())));
+    since->setToolTip(qs(ProfileRules::longDateTime(profile.memberSince, memberLocale())));
     facts->addWidget(since);
     if (!profile.location.empty()) {
         facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", palette.color(QPalette::WindowText)),
-                                 text(profile.location), nullptr, "location"));
+                                 qs(profile.location), nullptr, "location"));
     }
     if (profile.country) {
-        facts->addWidget(factRow(textIcon(text(Countries::flag(*profile.country))),
-                                 text(ProfileRules::countryName(*profile.country)), nullptr, "country"));
+        facts->addWidget(factRow(textIcon(qs(Countries::flag(*profile.country))),
+                                 qs(ProfileRules::countryName(*profile.country)), nullptr, "country"));
     }
     if (profile.iconPending == true) {
         facts->addWidget(factRow(symbolIcon("hourglass", secondary),
@@ -274,7 +276,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         link->setObjectName(QStringLiteral("viewPage"));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setToolTip(text(*page));
+        link->setToolTip(qs(*page));
         link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
@@ -287,12 +289,12 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         chips->setObjectName(QStringLiteral("interestChips"));
         auto* flow = new FlowLayout(6, chips);
         for (const std::string& interest : profile.interests) {
-            auto* chip = new InterestChip(text(interest), [] {
+            auto* chip = new InterestChip(qs(interest), [] {
                 QColor gold = Theme::current().gold();
                 gold.setAlphaF(0.25f);
                 return ChipLook{.font = TextStyles::font(TextRole::caption), .horizontalPadding = 8, .verticalPadding = 3, .fill = gold};
             });
-            chip->setToolTip(QStringLiteral("Find others into ") + text(interest));
+            chip->setToolTip(QStringLiteral("Find others into ") + qs(interest));
             connect(chip, &QAbstractButton::clicked, this, [this, interest] { open_("find", interest); });
             flow->addWidget(chip);
         }
@@ -309,12 +311,13 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         for (const FormerName& name : *profile.formerNames) {
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
-            auto* shown = new WrappingLabel(EncryptionLook::breakable(text(name.name)));
+            auto* shown = new WrappingLabel(EncryptionLook::breakable(qs(name.name)));
             QFont medium = shown->font();
             medium.setWeight(QFont::Medium);
             shown->setFont(medium);
             row->addWidget(shown);
-            auto* until = new QLabel(QStringLiteral("until ") + text(ProfileRules::monthAndYear(name.until, memberLocale())));
+            auto* until = new QLabel(QStringLiteral("until ") +
+                                     qs(ProfileRules::monthAndYear(name.until, memberLocale())));
             until->setFont(TextStyles::font(TextRole::caption));
             EncryptionLook::setInk(*until, secondary);
             row->addWidget(until);
@@ -327,7 +330,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* box = new QGroupBox(QStringLiteral("About"));
     auto* boxColumn = new QVBoxLayout(box);
     const auto [aboutText, placeholder] = ProfileRules::about(profile, own);
-    auto* about = new WrappingLabel(EncryptionLook::breakable(text(aboutText)));
+    auto* about = new WrappingLabel(EncryptionLook::breakable(qs(aboutText)));
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {
@@ -387,14 +390,14 @@ void ProfileWindow::fillMenu() {
     }
     const std::string name = shown->name;
     const bool blocked = models_.buddyList.isBlocked(name);
-    menu_->addAction(text(ProfileRules::blockItem(name, blocked)), this, [this, name, blocked] {
+    menu_->addAction(qs(ProfileRules::blockItem(name, blocked)), this, [this, name, blocked] {
         if (blocked) {
             models_.buddyList.unblock(name);
         } else {
             models_.buddyList.block(name);
         }
     });
-    menu_->addAction(text(ProfileRules::reportItem(name)), this, [this, name] {
+    menu_->addAction(qs(ProfileRules::reportItem(name)), this, [this, name] {
         if (report_) {
             report_(ProfileRules::report(name, models_.conversations.evidence(name, Conversations::evidenceLines)));
         }

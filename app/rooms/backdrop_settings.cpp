@@ -2,10 +2,11 @@
 
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/room_backdrop.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "clientkit/session/models/rooms.hpp"
 #include "clientkit/uploads/backdrop_upload.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
-#include "clientkit/session/models/rooms.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QComboBox>
@@ -26,8 +27,6 @@ constexpr QSize previewSize{192, 120};
 constexpr double previewCorner = 6;
 constexpr int progressWidth = 90;
 constexpr int progressSteps = 1000;
-
-QString text(std::string_view words) { return QString::fromUtf8(words.data(), static_cast<int>(words.size())); }
 
 QLabel* captionLabel(const QString& name, const QColor& ink) {
     auto* label = new QLabel;
@@ -58,7 +57,7 @@ BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room
       sheet_(form.parentWidget()), pickerLabel_(new QLabel), picker_(new QComboBox) {
     picker_->setObjectName("backdropPicker");
     for (const std::string_view name : Backdrops::all) {
-        picker_->addItem(QString::fromStdString(capitalised(name)), text(name));
+        picker_->addItem(QString::fromStdString(capitalised(name)), qs(name));
     }
     picker_->setCurrentIndex(picker_->findData(QString::fromStdString(scene_)));
     connect(picker_, &QComboBox::currentIndexChanged, this, [this] {
@@ -67,7 +66,7 @@ BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room
     });
     pickerLabel_->setBuddy(picker_);
     form.addRow(pickerLabel_, picker_);
-    form.addRow(text(BackdropSettingsTexts::pictureLabel), pictureRow(cache));
+    form.addRow(qs(BackdropSettingsTexts::pictureLabel), pictureRow(cache));
 
     connect(&rooms_, &Rooms::roomsChanged, this, &BackdropSettings::refresh);
     refresh();
@@ -90,13 +89,13 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
 
     const QColor secondary = row->palette().color(QPalette::PlaceholderText);
     waiting_ = captionLabel("backdropWaiting", secondary);
-    waiting_->setText(text(BackdropSettingsTexts::waiting));
+    waiting_->setText(qs(BackdropSettingsTexts::waiting));
     column->addWidget(waiting_);
 
     auto* controls = new QHBoxLayout;
     chooseButton_ = new QPushButton;
     chooseButton_->setObjectName("backdropChoose");
-    useBuiltInButton_ = new QPushButton(text(BackdropSettingsTexts::useBuiltIn));
+    useBuiltInButton_ = new QPushButton(qs(BackdropSettingsTexts::useBuiltIn));
     useBuiltInButton_->setObjectName("backdropUseBuiltIn");
     progressBar_ = new QProgressBar;
     progressBar_->setObjectName("backdropProgress");
@@ -115,7 +114,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     problemLabel_ = captionLabel("backdropProblem", Qt::red);
     column->addWidget(problemLabel_);
     hint_ = captionLabel("backdropHint", secondary);
-    hint_->setText(text(BackdropSettingsTexts::hint));
+    hint_->setText(qs(BackdropSettingsTexts::hint));
     column->addWidget(hint_);
     return row;
 }
@@ -127,14 +126,14 @@ const RoomInfo& BackdropSettings::live() const {
 void BackdropSettings::refresh() {
     const RoomInfo& shown = live();
     const BackdropSettingsRows rows = BackdropSettingsRows::of(shown, progress_, problem_);
-    pickerLabel_->setText(text(rows.pickerLabel));
-    picker_->setToolTip(text(rows.pickerHelp));
+    pickerLabel_->setText(qs(rows.pickerLabel));
+    picker_->setToolTip(qs(rows.pickerHelp));
     preview_->setVisible(rows.showsPreview);
     if (rows.showsPreview) {
         preview_->setInfo(shown);
     }
     waiting_->setVisible(rows.showsWaiting);
-    chooseButton_->setText(text(rows.chooseButton));
+    chooseButton_->setText(qs(rows.chooseButton));
     useBuiltInButton_->setVisible(rows.showsUseBuiltIn);
     chooseButton_->setEnabled(rows.controlsEnabled);
     useBuiltInButton_->setEnabled(rows.controlsEnabled);

@@ -1,24 +1,19 @@
 #include "app/rooms/category_picker.hpp"
 
 #include "app/rooms/category_picker_rules.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QShowEvent>
 
 namespace velmorin {
-namespace {
-
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 CategoryPicker::CategoryPicker(Rooms& rooms, std::string category, QWidget* parent)
     : QComboBox(parent), rooms_(rooms), category_(std::move(category)) {
     setObjectName(QStringLiteral("categoryPicker"));
-    setToolTip(text(CategoryPickerRules::help));
-    setAccessibleName(text(CategoryPickerRules::label));
+    setToolTip(qs(CategoryPickerRules::help));
+    setAccessibleName(qs(CategoryPickerRules::label));
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(16);
     connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {

@@ -4,6 +4,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/rooms/room_sheets.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -24,8 +25,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
 
 constexpr int padding = 6;
 constexpr int trailingWidth = 56;
@@ -84,7 +83,8 @@ QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
         return info != nullptr ? QString::fromStdString(info->name)
                                : QString::fromStdString(categories_.at(static_cast<std::size_t>(index.row())).name);
     case Qt::ToolTipRole:
-        return info != nullptr && info->hidden.value_or(false) ? QVariant(text(DirectoryRules::hiddenTip)) : QVariant();
+        return info != nullptr && info->hidden.value_or(false) ? QVariant(qs(DirectoryRules::hiddenTip))
+                                                               : QVariant();
     default:
         return {};
     }
@@ -126,7 +126,8 @@ public:
         }
         painter->setFont(nameFont());
         painter->setPen(ink);
-        painter->drawText(QRect(x, area.top(), lines.nameWidth, lines.name), Qt::TextWrapAnywhere, text(room->name));
+        painter->drawText(QRect(x, area.top(), lines.nameWidth, lines.name), Qt::TextWrapAnywhere,
+                          qs(room->name));
         int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
         if (room->locked.value_or(false)) {
             painter->drawPixmap(after, area.top() + 3, Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
@@ -219,7 +220,7 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    header_ = new HeaderStrip(text(DirectoryRules::title), std::nullopt, content_);
+    header_ = new HeaderStrip(qs(DirectoryRules::title), std::nullopt, content_);
     header_->setObjectName(QStringLiteral("directoryHeader"));
     layout->addWidget(header_);
     list_ = new QTreeView(content_);
@@ -250,8 +251,8 @@ DirectoryWindow::DirectoryWindow(Models models, WindowRegistry& windows, QWidget
     rowLayout->setContentsMargins(8, 8, 8, 8);
     name_ = new QLineEdit(row);
     name_->setObjectName(QStringLiteral("roomNameField"));
-    name_->setPlaceholderText(text(DirectoryRules::namePrompt));
-    name_->setToolTip(text(DirectoryRules::nameTip));
+    name_->setPlaceholderText(qs(DirectoryRules::namePrompt));
+    name_->setToolTip(qs(DirectoryRules::nameTip));
     connect(name_, &QLineEdit::returnPressed, this, [this] {
         const std::string typed = name_->text().toStdString();
         enter(typed);

@@ -3,6 +3,7 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/door_sheet_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -15,15 +16,7 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-namespace Rules = DoorSheetRules;
-
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget* parent)
     : QDialog(parent), rooms_(rooms), room_(std::move(room)), door_(std::move(door)), isNew_(isNew) {
@@ -31,8 +24,8 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column =
         SheetLook::sheetColumn(*this, {.objectName = "doorSheet",
-                                       .title = QString::fromStdString(Rules::title(door_, isNew_)),
-                                       .width = Rules::width,
+                                       .title = QString::fromStdString(DoorSheetRules::title(door_, isNew_)),
+                                       .width = DoorSheetRules::width,
                                        .spacing = 12,
                                        .titleFont = TextStyles::font(TextRole::headline)});
     auto* formArea = new QWidget(this);
@@ -44,20 +37,20 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     // Long room names shorten in the closed picker rather than widen the sheet.
     picker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     picker_->setMinimumContentsLength(12);
-    form->addRow(text(Rules::leadsTo), picker_);
+    form->addRow(qs(DoorSheetRules::leadsTo), picker_);
     label_ = new QLineEdit(formArea);
     label_->setObjectName(QStringLiteral("doorLabel"));
     label_->setText(QString::fromStdString(door_.label.value_or(std::string())));
-    form->addRow(text(Rules::labelField), label_);
+    form->addRow(qs(DoorSheetRules::labelField), label_);
     column->addWidget(formArea);
     error_ = SheetLook::errorLine(this);
     column->addWidget(error_);
 
-    SheetLook::ButtonRow buttons =
-        SheetLook::buttonRow(*this, QString::fromStdString(Rules::confirmLabel(isNew_)), "confirmDoor");
+    SheetLook::ButtonRow buttons = SheetLook::buttonRow(
+        *this, QString::fromStdString(DoorSheetRules::confirmLabel(isNew_)), "confirmDoor");
     confirm_ = buttons.action;
     if (!isNew_) {
-        remove_ = SheetLook::destructiveButton(text(Rules::removeDoor), "removeDoor", this);
+        remove_ = SheetLook::destructiveButton(qs(DoorSheetRules::removeDoor), "removeDoor", this);
         connect(remove_, &QPushButton::clicked, this, &DoorSheet::remove);
         buttons.row->insertWidget(0, remove_);
     }
@@ -71,8 +64,8 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
             refreshTarget();
         }
     });
-    destinations_ = Rules::destinations(rooms_.directory(), live().name);
-    target_ = Rules::startingTarget(door_, isNew_, destinations_);
+    destinations_ = DoorSheetRules::destinations(rooms_.directory(), live().name);
+    target_ = DoorSheetRules::startingTarget(door_, isNew_, destinations_);
     connect(&rooms_, &Rooms::directoryChanged, this, &DoorSheet::refreshDestinations);
     refreshDestinations();
 }
@@ -90,10 +83,10 @@ void DoorSheet::showEvent(QShowEvent* event) {
 }
 
 void DoorSheet::refreshDestinations() {
-    std::vector<std::string> fresh = Rules::destinations(rooms_.directory(), live().name);
+    std::vector<std::string> fresh = DoorSheetRules::destinations(rooms_.directory(), live().name);
     if (fresh != destinations_) {
         destinations_ = std::move(fresh);
-        target_ = Rules::targetAfter(target_, destinations_);
+        target_ = DoorSheetRules::targetAfter(target_, destinations_);
     }
     filling_ = true;
     picker_->clear();
@@ -107,7 +100,7 @@ void DoorSheet::refreshDestinations() {
 }
 
 void DoorSheet::refreshTarget() {
-    label_->setPlaceholderText(QString::fromStdString(Rules::labelPlaceholder(target_)));
+    label_->setPlaceholderText(QString::fromStdString(DoorSheetRules::labelPlaceholder(target_)));
     confirm_->setEnabled(!target_.empty());
 }
 
@@ -115,12 +108,12 @@ void DoorSheet::save() {
     if (target_.empty()) {
         return;
     }
-    const Door door = Rules::edited(door_, target_, label_->text().toStdString());
-    send(Rules::saved(live().doors, door));
+    const Door door = DoorSheetRules::edited(door_, target_, label_->text().toStdString());
+    send(DoorSheetRules::saved(live().doors, door));
 }
 
 void DoorSheet::remove() {
-    send(Rules::removed(live().doors, door_.id));
+    send(DoorSheetRules::removed(live().doors, door_.id));
 }
 
 void DoorSheet::send(const std::vector<Door>& doors) {

@@ -5,6 +5,7 @@
 #include "app/rooms/category_picker_rules.hpp"
 #include "app/rooms/new_room_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -19,27 +20,20 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-namespace Rules = NewRoomRules;
-
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     : QDialog(parent), models_(std::move(models)), category_(RoomInfo::memberRooms) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "newRoomSheet",
-                                                         .title = text(Rules::title),
-                                                         .width = Rules::width,
+                                                         .title = qs(NewRoomRules::title),
+                                                         .width = NewRoomRules::width,
                                                          .spacing = 12,
                                                          .titleFont = TextStyles::font(TextRole::headline)});
     const QFont caption = TextStyles::font(TextRole::caption);
-    QLabel* intro = SheetLook::wrappingLabel(QString::fromStdString(Rules::introduction()), caption, this);
+    QLabel* intro =
+        SheetLook::wrappingLabel(QString::fromStdString(NewRoomRules::introduction()), caption, this);
     intro->setObjectName(QStringLiteral("newRoomIntro"));
     SheetLook::makeSecondary(*intro);
     column->addWidget(intro);
@@ -56,7 +50,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     form->addRow(QStringLiteral("Topic"), topic_);
     if (models_.server.supports(Capability::topicRooms)) {
         categoryPicker_ = new CategoryPicker(models_.rooms, category_, formArea);
-        form->addRow(text(CategoryPickerRules::label), categoryPicker_);
+        form->addRow(qs(CategoryPickerRules::label), categoryPicker_);
         connect(categoryPicker_, &CategoryPicker::categoryChanged, this, [this](const std::string& category) {
             category_ = category;
             refresh();
@@ -65,7 +59,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     scene_ = new QComboBox(formArea);
     scene_->setObjectName(QStringLiteral("backdropPicker"));
     for (const std::string_view scene : Backdrops::all) {
-        scene_->addItem(QString::fromStdString(capitalised(scene)), text(scene));
+        scene_->addItem(QString::fromStdString(capitalised(scene)), qs(scene));
     }
     scene_->setCurrentIndex(0);
     form->addRow(QStringLiteral("Backdrop"), scene_);
@@ -88,22 +82,23 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
 }
 
 void CreateRoomSheet::refresh() {
-    create_->setEnabled(Rules::canCreate(name_->text().toStdString()));
-    const std::optional<std::string> note = Rules::categoryNote(category_);
+    create_->setEnabled(NewRoomRules::canCreate(name_->text().toStdString()));
+    const std::optional<std::string> note = NewRoomRules::categoryNote(category_);
     note_->setText(SheetLook::breakable(QString::fromStdString(note.value_or(std::string()))));
     note_->setVisible(note.has_value());
 }
 
 void CreateRoomSheet::create() {
     const std::string name = name_->text().toStdString();
-    if (!Rules::canCreate(name)) {
+    if (!NewRoomRules::canCreate(name)) {
         return;
     }
     const QPointer<CreateRoomSheet> self(this);
     models_.rooms.createRoom(name, topic_->text().toStdString(),
-                             scene_->currentData().toString().toStdString(), Rules::categorySent(category_),
+                             scene_->currentData().toString().toStdString(),
+                             NewRoomRules::categorySent(category_),
                              [self, openRoom = models_.openRoom,
-                              key = Rules::roomKey(name)](const std::optional<std::string>& error) {
+                              key = NewRoomRules::roomKey(name)](const std::optional<std::string>& error) {
                                  if (error) {
                                      if (self) {
                                          SheetLook::showError(*self->error_, error);

@@ -3,6 +3,7 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -21,8 +22,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
 
 constexpr int dimmedRole = Qt::UserRole + 1;
 
@@ -49,9 +48,9 @@ public:
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return text(at(index.row()).name);
+            return qs(at(index.row()).name);
         case Qt::ToolTipRole:
-            return blocked(index.row()) ? QVariant(text(PeopleColumnRules::blockedTip)) : QVariant();
+            return blocked(index.row()) ? QVariant(qs(PeopleColumnRules::blockedTip)) : QVariant();
         case dimmedRole:
             return blocked(index.row());
         default:
@@ -89,7 +88,7 @@ public:
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
         const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
         QRect drawn;
-        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, text(person.name), &drawn);
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, qs(person.name), &drawn);
         if (badge) {
             badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
         }
@@ -175,7 +174,7 @@ void PeopleColumn::refresh() {
     const auto room = rooms_.rooms().find(key_());
     if (room == rooms_.rooms().end()) {
         model_->set({}, {});
-        header_->setTitle(text(PeopleColumnRules::header(0)));
+        header_->setTitle(qs(PeopleColumnRules::header(0)));
         return;
     }
     std::vector<Occupant> people = PeopleColumnRules::sorted(room->second.occupants);
@@ -184,7 +183,7 @@ void PeopleColumn::refresh() {
         blocked.push_back(buddies_.isBlocked(person.name));
     }
     model_->set(std::move(people), std::move(blocked));
-    header_->setTitle(text(PeopleColumnRules::header(room->second.occupants.size())));
+    header_->setTitle(qs(PeopleColumnRules::header(room->second.occupants.size())));
 }
 
 std::vector<std::string> PeopleColumn::names() const {
@@ -218,19 +217,20 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
             continue;
         }
         if (item == Item::offerProp) {
-            QMenu* sub = menu->addMenu(text(PeopleColumnRules::label(item)));
+            QMenu* sub = menu->addMenu(qs(PeopleColumnRules::label(item)));
             for (const PeopleColumnRules::Offer& offer : offers) {
                 if (offer.title.empty()) {
                     sub->addSeparator();
                     continue;
                 }
-                connect(sub->addAction(text(offer.title)), &QAction::triggered, this, [this, offer, name, room = info.name] {
-                    rooms_.offerProp(offer.emoji, offer.media, name, room);
-                });
+                connect(sub->addAction(qs(offer.title)), &QAction::triggered, this,
+                        [this, offer, name, room = info.name] {
+                            rooms_.offerProp(offer.emoji, offer.media, name, room);
+                        });
             }
             continue;
         }
-        QAction* action = menu->addAction(text(PeopleColumnRules::label(item)));
+        QAction* action = menu->addAction(qs(PeopleColumnRules::label(item)));
         switch (item) {
         case Item::getInfo:
             connect(action, &QAction::triggered, this, [this, name] {

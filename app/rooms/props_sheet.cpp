@@ -4,6 +4,7 @@
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/wire/capability.hpp"
@@ -21,8 +22,6 @@
 
 namespace velmorin {
 namespace {
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 constexpr int sheetWidth = 520;
 constexpr int columnWidth = sheetWidth - 40;
@@ -56,10 +55,13 @@ private:
 PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
     : QDialog(parent), models_(std::move(models)), cache_(cache), requests_(new PictureRequests(cache, this)) {
     setWindowModality(Qt::WindowModal);
-    QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {.objectName = "propsSheet", .title = qt(PropsSheetRules::title), .width = sheetWidth, .spacing = 12,
-                .titleFont = TextStyles::font(TextRole::headline)});
-    QLabel* intro = SheetLook::wrappingLabel(qt(PropsSheetRules::intro), TextStyles::font(TextRole::caption), this);
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "propsSheet",
+                                                         .title = qs(PropsSheetRules::title),
+                                                         .width = sheetWidth,
+                                                         .spacing = 12,
+                                                         .titleFont = TextStyles::font(TextRole::headline)});
+    QLabel* intro =
+        SheetLook::wrappingLabel(qs(PropsSheetRules::intro), TextStyles::font(TextRole::caption), this);
     intro->setObjectName("propsIntro");
     intro->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*intro);
@@ -81,7 +83,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
     column->addWidget(problemLine_);
 
     auto* bottom = new QHBoxLayout;
-    takeOff_ = new QPushButton(qt(PropsSheetRules::takeEverythingOff), this);
+    takeOff_ = new QPushButton(qs(PropsSheetRules::takeEverythingOff), this);
     takeOff_->setObjectName("takeEverythingOff");
     takeOff_->setAutoDefault(false);
     connect(takeOff_, &QPushButton::clicked, this, [this] {
@@ -95,7 +97,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     bottom->addWidget(cancel);
-    wear_ = new QPushButton(qt(PropsSheetRules::wear), this);
+    wear_ = new QPushButton(qs(PropsSheetRules::wear), this);
     wear_->setObjectName("wear");
     connect(wear_, &QPushButton::clicked, this, &PropsSheet::wear);
     bottom->addWidget(wear_);
@@ -182,13 +184,14 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
         picture->setFixedSize(60, 32);
         line->addWidget(picture);
     } else {
-        auto* emoji = cutField(qt(PropsSheetRules::emojiPlaceholder), "", &PropsSheetRules::typedEmoji,
-                               [this, index](const std::string& kept) {
-                                   if (index < slots_.size()) {
-                                       slots_[index].prop.emoji = kept;
-                                   }
-                               },
-                               row);
+        auto* emoji = cutField(
+            qs(PropsSheetRules::emojiPlaceholder), "", &PropsSheetRules::typedEmoji,
+            [this, index](const std::string& kept) {
+                if (index < slots_.size()) {
+                    slots_[index].prop.emoji = kept;
+                }
+            },
+            row);
         emoji->setObjectName("slotEmoji" + number);
         emoji->setText(QString::fromStdString(slot.prop.emoji));
         emoji->setFixedWidth(60);
@@ -196,10 +199,10 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     }
     auto* spot = new QComboBox(row);
     spot->setObjectName("slotSpot" + number);
-    spot->setAccessibleName(qt(PropsSheetRules::spotLabel));
+    spot->setAccessibleName(qs(PropsSheetRules::spotLabel));
     spot->setFixedWidth(120);
     for (const PropSpot each : PropSpots::all) {
-        spot->addItem(qt(PropSpots::text(each)));
+        spot->addItem(qs(PropSpots::text(each)));
     }
     connect(spot, &QComboBox::activated, this, [this, index](int chosen) {
         PropsSheetRules::choose(slots_, index, PropSpots::all[static_cast<std::size_t>(chosen)]);
@@ -209,8 +212,8 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     line->addWidget(spot);
     auto* size = new QSlider(Qt::Horizontal, row);
     size->setObjectName("slotSize" + number);
-    size->setAccessibleName(qt(PropsSheetRules::sizeLabel));
-    size->setToolTip(qt(PropsSheetRules::sizeLabel));
+    size->setAccessibleName(qs(PropsSheetRules::sizeLabel));
+    size->setToolTip(qs(PropsSheetRules::sizeLabel));
     size->setFixedWidth(100);
     size->setRange(0, PropsSheetRules::sliderSteps);
     size->setValue(PropsSheetRules::stepOf(slot.size));
@@ -227,8 +230,8 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     line->addWidget(size);
     auto* remove = new QToolButton(row);
     remove->setObjectName("slotRemove" + number);
-    remove->setAccessibleName(qt(PropsSheetRules::removeLabel));
-    remove->setToolTip(qt(PropsSheetRules::removeLabel));
+    remove->setAccessibleName(qs(PropsSheetRules::removeLabel));
+    remove->setToolTip(qs(PropsSheetRules::removeLabel));
     remove->setAutoRaise(true);
     remove->setIcon(Symbols::icon("minus.circle", palette().color(QPalette::WindowText)));
     connect(remove, &QToolButton::clicked, this, [this, index] {
@@ -284,7 +287,7 @@ void PropsSheet::wear() {
 void PropsSheet::refresh() {
     const bool media = withWardrobe();
     suggestions_->setVisible(PropsSheetRules::canAdd(slots_));
-    hint_->setText(qt(media ? PropsSheetRules::hintWithWardrobe : PropsSheetRules::hintAlone));
+    hint_->setText(qs(media ? PropsSheetRules::hintWithWardrobe : PropsSheetRules::hintAlone));
     takeOff_->setEnabled(!slots_.empty());
     wardrobe_->setVisible(media);
     SheetLook::showError(*problemLine_, problem_);

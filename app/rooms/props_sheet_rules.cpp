@@ -8,43 +8,48 @@
 namespace velmorin::PropsSheetRules {
 
 std::vector<PropSlot> slotsFrom(const std::vector<Prop>& worn) {
-    std::vector<PropSlot> slots;
-    slots.reserve(worn.size());
+    std::vector<PropSlot> propSlots;
+    propSlots.reserve(worn.size());
     for (const Prop& prop : worn) {
-        slots.push_back(PropSlot{.prop = prop, .spot = PropSpots::of(prop), .size = prop.size.value_or(1)});
+        propSlots.push_back(
+            PropSlot{.prop = prop, .spot = PropSpots::of(prop), .size = prop.size.value_or(1)});
     }
-    return slots;
+    return propSlots;
 }
 
-bool canAdd(const std::vector<PropSlot>& slots) { return std::ssize(slots) < Prop::maximumWorn; }
+bool canAdd(const std::vector<PropSlot>& propSlots) {
+    return std::ssize(propSlots) < Prop::maximumWorn;
+}
 
-bool add(std::vector<PropSlot>& slots, Prop prop) {
-    if (!canAdd(slots)) {
+bool add(std::vector<PropSlot>& propSlots, Prop prop) {
+    if (!canAdd(propSlots)) {
         return false;
     }
     const auto free = std::find_if(PropSpots::around.begin(), PropSpots::around.end(), [&](PropSpot spot) {
-        return std::none_of(slots.begin(), slots.end(), [spot](const PropSlot& slot) { return slot.spot == spot; });
+        return std::none_of(propSlots.begin(), propSlots.end(),
+                            [spot](const PropSlot& slot) { return slot.spot == spot; });
     });
-    slots.push_back(PropSlot{.prop = std::move(prop), .spot = free != PropSpots::around.end() ? *free : PropSpot::floating});
+    propSlots.push_back(PropSlot{.prop = std::move(prop),
+                                 .spot = free != PropSpots::around.end() ? *free : PropSpot::floating});
     return true;
 }
 
-void choose(std::vector<PropSlot>& slots, std::size_t index, PropSpot spot) {
-    if (index >= slots.size()) {
+void choose(std::vector<PropSlot>& propSlots, std::size_t index, PropSpot spot) {
+    if (index >= propSlots.size()) {
         return;
     }
     if (spot == PropSpot::instead) {
-        for (PropSlot& other : slots) {
+        for (PropSlot& other : propSlots) {
             if (other.spot == PropSpot::instead) {
                 other.spot = PropSpot::face;
             }
         }
     }
-    slots[index].spot = spot;
+    propSlots[index].spot = spot;
 }
 
-void removeMedia(std::vector<PropSlot>& slots, const std::string& media) {
-    std::erase_if(slots, [&](const PropSlot& slot) { return slot.prop.media == media; });
+void removeMedia(std::vector<PropSlot>& propSlots, const std::string& media) {
+    std::erase_if(propSlots, [&](const PropSlot& slot) { return slot.prop.media == media; });
 }
 
 double roundedSize(double size) {
@@ -61,9 +66,9 @@ int stepOf(double size) {
 
 std::string typedEmoji(std::string_view typed) { return unicode::graphemePrefix(typed, 1); }
 
-std::vector<Prop> worn(const std::vector<PropSlot>& slots) {
+std::vector<Prop> worn(const std::vector<PropSlot>& propSlots) {
     std::vector<Prop> props;
-    for (const PropSlot& slot : slots) {
+    for (const PropSlot& slot : propSlots) {
         if (!slot.prop.media && slot.prop.emoji.empty()) {
             continue;
         }

@@ -48,14 +48,14 @@ inline constexpr int sliderSteps = 150;
 // The worn props as slots, in order: each at its nearest spot, its size 1 when absent.
 std::vector<PropSlot> slotsFrom(const std::vector<Prop>& worn);
 // Whether another prop can go on.
-bool canAdd(const std::vector<PropSlot>& slots);
+bool canAdd(const std::vector<PropSlot>& propSlots);
 // Appends the prop at the first spot around the avatar no slot uses ("Floating" when all are), size
 // 1; nothing once three slots are filled. True when it was added.
-bool add(std::vector<PropSlot>& slots, Prop prop);
+bool add(std::vector<PropSlot>& propSlots, Prop prop);
 // Puts a slot at a spot; only one slot covers the avatar, so another that did moves to "On face".
-void choose(std::vector<PropSlot>& slots, std::size_t index, PropSpot spot);
+void choose(std::vector<PropSlot>& propSlots, std::size_t index, PropSpot spot);
 // Drops every slot wearing the wardrobe picture `media`.
-void removeMedia(std::vector<PropSlot>& slots, const std::string& media);
+void removeMedia(std::vector<PropSlot>& propSlots, const std::string& media);
 // A size the slider set, to the nearest quarter (halves away from zero) within 0.5 to 2.
 double roundedSize(double size);
 double sizeAt(int step);
@@ -64,7 +64,7 @@ int stepOf(double size);
 std::string typedEmoji(std::string_view typed);
 // The props Wear sends: empty emoji slots dropped, each placed at its spot, a size of exactly 1 left
 // out, covering only "Instead of me".
-std::vector<Prop> worn(const std::vector<PropSlot>& slots);
+std::vector<Prop> worn(const std::vector<PropSlot>& propSlots);
 
 } // namespace PropsSheetRules
 } // namespace velmorin

@@ -6,6 +6,7 @@
 #include "app/rooms/category_picker_rules.hpp"
 #include "app/rooms/room_settings_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -26,27 +27,20 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-namespace Rules = RoomSettingsRules;
-
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<int>(words.size()));
-}
-
-} // namespace
+namespace {} // namespace
 
 RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* parent)
     : QDialog(parent), models_(std::move(models)), room_(std::move(room)),
-      ownerPowers_(Rules::hasOwnerPowers(room_.ownerNumber, models_.account.accountNumber(),
-                                         models_.operators.isOperator())) {
+      ownerPowers_(RoomSettingsRules::hasOwnerPowers(room_.ownerNumber, models_.account.accountNumber(),
+                                                     models_.operators.isOperator())) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "roomSettingsSheet",
-                                                         .title = QString::fromStdString(Rules::title(room_)),
-                                                         .width = Rules::width,
-                                                         .spacing = 12,
-                                                         .titleFont = TextStyles::font(TextRole::headline)});
+    QVBoxLayout* column =
+        SheetLook::sheetColumn(*this, {.objectName = "roomSettingsSheet",
+                                       .title = QString::fromStdString(RoomSettingsRules::title(room_)),
+                                       .width = RoomSettingsRules::width,
+                                       .spacing = 12,
+                                       .titleFont = TextStyles::font(TextRole::headline)});
 
     // The fields take the room's values once; later changes to the room leave the member's edits.
     auto* formArea = new QWidget(this);
@@ -57,14 +51,14 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
     name_ = new QLineEdit(QString::fromStdString(room_.name), formArea);
     name_->setObjectName(QStringLiteral("roomName"));
     name_->setEnabled(ownerPowers_);
-    name_->setToolTip(text(Rules::nameHelp));
+    name_->setToolTip(qs(RoomSettingsRules::nameHelp));
     form->addRow(QStringLiteral("Name"), name_);
     topic_ = new QLineEdit(QString::fromStdString(room_.topic), formArea);
     topic_->setObjectName(QStringLiteral("roomTopic"));
     form->addRow(QStringLiteral("Topic"), topic_);
     if (models_.server.supports(Capability::topicRooms)) {
         category_ = new CategoryPicker(models_.rooms, room_.category, formArea);
-        form->addRow(text(CategoryPickerRules::label), category_);
+        form->addRow(qs(CategoryPickerRules::label), category_);
     }
     if (models_.server.supports(Capability::media)) {
         backdrop_ = new BackdropSettings(models_.rooms, models_.uploads, room_, room_.scene, *form);
@@ -72,39 +66,39 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
         scenePicker_ = new QComboBox(formArea);
         scenePicker_->setObjectName(QStringLiteral("backdropPicker"));
         for (const std::string_view scene : Backdrops::all) {
-            scenePicker_->addItem(QString::fromStdString(capitalised(scene)), text(scene));
+            scenePicker_->addItem(QString::fromStdString(capitalised(scene)), qs(scene));
         }
         scenePicker_->setCurrentIndex(scenePicker_->findData(QString::fromStdString(room_.scene)));
         form->addRow(QStringLiteral("Backdrop"), scenePicker_);
     }
-    locked_ = new QCheckBox(text(Rules::lockedToggle), formArea);
+    locked_ = new QCheckBox(qs(RoomSettingsRules::lockedToggle), formArea);
     locked_->setObjectName(QStringLiteral("roomLocked"));
     locked_->setChecked(room_.locked.value_or(false));
     form->addRow(locked_);
     column->addWidget(formArea);
 
-    auto* people = new QGroupBox(text(Rules::peopleTitle), this);
+    auto* people = new QGroupBox(qs(RoomSettingsRules::peopleTitle), this);
     people->setObjectName(QStringLiteral("roomPeople"));
     auto* peopleColumn = new QVBoxLayout(people);
     peopleColumn->setSpacing(6);
     auto* addRow = new QHBoxLayout;
     newName_ = new QLineEdit(people);
     newName_->setObjectName(QStringLiteral("newName"));
-    newName_->setPlaceholderText(text(Rules::newNamePrompt));
-    newName_->setAccessibleName(text(Rules::newNamePrompt));
+    newName_->setPlaceholderText(qs(RoomSettingsRules::newNamePrompt));
+    newName_->setAccessibleName(qs(RoomSettingsRules::newNamePrompt));
     addRow->addWidget(newName_, 1);
-    allow_ = new QPushButton(text(Rules::allowIn), people);
+    allow_ = new QPushButton(qs(RoomSettingsRules::allowIn), people);
     allow_->setObjectName(QStringLiteral("allowIn"));
     allow_->setAutoDefault(false);
     connect(allow_, &QPushButton::clicked, this,
-            [this] { change(newName_->text().toStdString(), std::string(Rules::allow)); });
+            [this] { change(newName_->text().toStdString(), std::string(RoomSettingsRules::allow)); });
     addRow->addWidget(allow_);
     if (ownerPowers_) {
-        makeCoOwner_ = new QPushButton(text(Rules::makeCoOwner), people);
+        makeCoOwner_ = new QPushButton(qs(RoomSettingsRules::makeCoOwner), people);
         makeCoOwner_->setObjectName(QStringLiteral("makeCoOwner"));
         makeCoOwner_->setAutoDefault(false);
         connect(makeCoOwner_, &QPushButton::clicked, this,
-                [this] { change(newName_->text().toStdString(), std::string(Rules::coOwner)); });
+                [this] { change(newName_->text().toStdString(), std::string(RoomSettingsRules::coOwner)); });
         addRow->addWidget(makeCoOwner_);
     }
     peopleColumn->addLayout(addRow);
@@ -119,7 +113,8 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
 
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Save"), "save");
     if (ownerPowers_) {
-        QPushButton* remove = SheetLook::destructiveButton(text(Rules::deleteRoom), "deleteRoom", this);
+        QPushButton* remove =
+            SheetLook::destructiveButton(qs(RoomSettingsRules::deleteRoom), "deleteRoom", this);
         connect(remove, &QPushButton::clicked, this, &RoomSettingsSheet::confirmDelete);
         buttons.row->insertWidget(0, remove);
     }
@@ -159,14 +154,14 @@ void RoomSettingsSheet::showEvent(QShowEvent* event) {
 }
 
 void RoomSettingsSheet::save() {
-    const Rules::Save steps =
-        Rules::save(live(),
-                    {.name = name_->text().toStdString(),
-                     .topic = topic_->text().toStdString(),
-                     .scene = scene(),
-                     .locked = locked_->isChecked(),
-                     .category = category_ != nullptr ? category_->category() : room_.category},
-                    models_.server.supports(Capability::topicRooms));
+    const RoomSettingsRules::Save steps =
+        RoomSettingsRules::save(live(),
+                                {.name = name_->text().toStdString(),
+                                 .topic = topic_->text().toStdString(),
+                                 .scene = scene(),
+                                 .locked = locked_->isChecked(),
+                                 .category = category_ != nullptr ? category_->category() : room_.category},
+                                models_.server.supports(Capability::topicRooms));
     // The requests carry on once sent, as the server's answer may come after the sheet closed.
     const QPointer<RoomSettingsSheet> self(this);
     Rooms* rooms = &models_.rooms;
@@ -214,9 +209,9 @@ void RoomSettingsSheet::confirmDelete() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(SheetLook::breakable(QString::fromStdString(Rules::deleteTitle(room_))));
-    box->setInformativeText(text(Rules::deleteMessage));
-    QPushButton* remove = box->addButton(text(Rules::deleteConfirm), QMessageBox::DestructiveRole);
+    box->setText(SheetLook::breakable(QString::fromStdString(RoomSettingsRules::deleteTitle(room_))));
+    box->setInformativeText(qs(RoomSettingsRules::deleteMessage));
+    QPushButton* remove = box->addButton(qs(RoomSettingsRules::deleteConfirm), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));
     QPushButton* cancel = box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(cancel);
@@ -247,7 +242,8 @@ void RoomSettingsSheet::refreshPeople() {
         return;
     }
     const QFont caption = TextStyles::font(TextRole::caption);
-    for (const Rules::PeopleList& list : Rules::peopleLists(people->second, ownerPowers_)) {
+    for (const RoomSettingsRules::PeopleList& list :
+         RoomSettingsRules::peopleLists(people->second, ownerPowers_)) {
         auto* block = new QWidget(this);
         block->setObjectName(QStringLiteral("peopleList"));
         auto* rows = new QVBoxLayout(block);
@@ -263,7 +259,7 @@ void RoomSettingsSheet::refreshPeople() {
             shown->setObjectName(QStringLiteral("personName"));
             row->addWidget(shown, 1);
             if (list.change) {
-                auto* remove = new QPushButton(text(Rules::remove), block);
+                auto* remove = new QPushButton(qs(RoomSettingsRules::remove), block);
                 remove->setObjectName(QStringLiteral("removePerson"));
                 remove->setFlat(true);
                 remove->setAutoDefault(false);

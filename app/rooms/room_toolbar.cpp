@@ -2,6 +2,7 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -11,8 +12,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
 
 QToolButton* button(const QString& objectName, const QString& title, std::string_view symbol, QWidget* parent) {
     auto* made = new QToolButton(parent);
@@ -82,12 +81,12 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     connect(props_, &QToolButton::clicked, this, run(&Actions::showProps));
     editDoors_ = button(QStringLiteral("editDoorsButton"), QStringLiteral("Edit Doors"), "door.left.hand.open", this);
     editDoors_->setCheckable(true);
-    editDoors_->setToolTip(text(RoomToolbarRules::editDoorsTip));
+    editDoors_->setToolTip(qs(RoomToolbarRules::editDoorsTip));
     connect(editDoors_, &QToolButton::toggled, this, flip(&Actions::setEditingDoors));
     settings_ = button(QStringLiteral("roomSettingsButton"), QStringLiteral("Room Settings"), "slider.horizontal.3", this);
     connect(settings_, &QToolButton::clicked, this, run(&Actions::showSettings));
     report_ = button(QStringLiteral("reportRoomButton"), QStringLiteral("Report Room"), "flag", this);
-    report_->setToolTip(text(RoomToolbarRules::reportTip));
+    report_->setToolTip(qs(RoomToolbarRules::reportTip));
     connect(report_, &QToolButton::clicked, this, [this] {
         if (actions_.report) {
             actions_.report(ReportTarget{.name = room_.owner.value_or(std::string()),
@@ -122,7 +121,7 @@ void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoor
         const QSignalBlocker quiet(textOnly_);
         textOnly_->setChecked(textOnly);
     }
-    textOnly_->setToolTip(text(textOnly ? RoomToolbarRules::textOnlyOnTip : RoomToolbarRules::textOnlyOffTip));
+    textOnly_->setToolTip(qs(textOnly ? RoomToolbarRules::textOnlyOnTip : RoomToolbarRules::textOnlyOffTip));
     {
         const QSignalBlocker quiet(editDoors_);
         editDoors_->setChecked(editingDoors);

@@ -9,8 +9,9 @@
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -38,8 +39,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(std::string_view value) { return QString::fromUtf8(value.data(), static_cast<int>(value.size())); }
 
 // The strip over a shown room while the session reconnects: gold at 18 % across the window.
 class ReconnectStrip : public QWidget {
@@ -228,7 +227,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     auto* composeArea = new QWidget(bottom);
     auto* composeLayout = new QVBoxLayout(composeArea);
     composeLayout->setContentsMargins(8, 8, 8, 8);
-    compose_ = new ComposeField(defaults_, text(RoomWindowRules::prompt), composeArea);
+    compose_ = new ComposeField(defaults_, qs(RoomWindowRules::prompt), composeArea);
     compose_->setOnSubmit([this] { say(); });
     send_ = new QPushButton(QStringLiteral("Send"), compose_);
     send_->setObjectName(QStringLiteral("sendButton"));
@@ -265,7 +264,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     // The room closed.
     auto* closedIcon = new QLabel;
     closedIcon->setPixmap(Symbols::pixmap("door.left.hand.closed", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
-    auto* closedTitle = new QLabel(text(RoomWindowRules::closedTitle));
+    auto* closedTitle = new QLabel(qs(RoomWindowRules::closedTitle));
     closedTitle->setObjectName(QStringLiteral("closedTitle"));
     closedTitle->setFont(TextStyles::font(TextRole::headline));
     auto* reason = new ReasonLabel;
@@ -279,7 +278,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
 
     // Waiting for the server.
     auto* spinner = new BusySpinner(20);
-    auto* entering = new QLabel(text(RoomWindowRules::enteringText));
+    auto* entering = new QLabel(qs(RoomWindowRules::enteringText));
     entering->setObjectName(QStringLiteral("enteringText"));
     entering->setForegroundRole(QPalette::PlaceholderText);
     auto* enteringPage = centred(pages_, {spinner, entering});
@@ -317,9 +316,9 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
         log_->setMe(models_.account.screenName());
     });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
-        if (key == text(RoomWindowRules::textOnlySetting)) {
+        if (key == qs(RoomWindowRules::textOnlySetting)) {
             refresh();
-        } else if (key == text(ChatLogSwitches::emoticonsKey) || key == QStringLiteral("format.showOthers")) {
+        } else if (key == qs(ChatLogSwitches::emoticonsKey) || key == QStringLiteral("format.showOthers")) {
             scene_->setBalloonSettings({.emoticons = defaults_.flag(ChatLogSwitches::emoticonsKey).value_or(true),
                                         .showStyles = defaults_.flag("format.showOthers").value_or(true)});
         }
@@ -534,7 +533,7 @@ void RoomWindow::refreshOffer() {
     alert->setText(SheetLook::breakable(QString::fromStdString(RoomWindowRules::offerTitle(*offer))));
     QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
-    QPushButton* decline = alert->addButton(text(RoomWindowRules::declineLabel), QMessageBox::RejectRole);
+    QPushButton* decline = alert->addButton(qs(RoomWindowRules::declineLabel), QMessageBox::RejectRole);
     decline->setObjectName(QStringLiteral("declineOfferButton"));
     alert->setDefaultButton(accept);
     alert->setEscapeButton(decline);

@@ -4,6 +4,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/image_blur.hpp"
 #include "app/widgets/picture_requests.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
 
@@ -21,8 +22,6 @@
 
 namespace velmorin {
 namespace {
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
     QFont font;
@@ -131,7 +130,7 @@ std::optional<QUrl> PropPictures::address(const Prop& prop) const {
     if (!prop.url) {
         return std::nullopt;
     }
-    QUrl parsed(text(*prop.url), QUrl::StrictMode);
+    QUrl parsed(qs(*prop.url), QUrl::StrictMode);
     if (!parsed.isValid() || parsed.isEmpty() || parsed.scheme().isEmpty()) {
         return std::nullopt;
     }
@@ -179,7 +178,7 @@ void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editin
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
     const QFont font = systemFont(10, QFont::DemiBold);
-    const QString words = text(label(door));
+    const QString words = qs(label(door));
     const QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top() - 9), 5, 1);
     paintCapsule(painter, capsule, words, font, withOpacity(Qt::black, 0.5));
     painter.restore();
@@ -204,7 +203,7 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
         return;
     }
     const QFont font = systemFont(SceneGeometry::placeholderPointSize(edge));
-    const QString emoji = text(prop.emoji);
+    const QString emoji = qs(prop.emoji);
     const QSizeF natural = EmojiPicture::size(emoji, font);
     drawEmoji(painter,
               QRectF(centre.x() - natural.width() / 2, centre.y() - natural.height() / 2, natural.width(), natural.height()),
@@ -213,14 +212,17 @@ void paint(QPainter& painter, const Prop& prop, double side, QPointF centre, Pro
 
 QRectF reach(const Prop& prop, double side, QPointF centre) {
     const double edge = SceneGeometry::propEdge(prop, side);
-    const QSizeF natural = EmojiPicture::size(text(prop.emoji), systemFont(SceneGeometry::placeholderPointSize(edge)));
+    const QSizeF natural =
+        EmojiPicture::size(qs(prop.emoji), systemFont(SceneGeometry::placeholderPointSize(edge)));
     const QSizeF most(std::max(edge, natural.width()), std::max(edge, natural.height()));
     return {centre.x() - most.width() / 2, centre.y() - most.height() / 2, most.width(), most.height()};
 }
 
 QString shows(const Prop& prop, PropPictures& pictures) {
     const qint64 picture = pictures.address(prop) ? pictures.picture(prop).cacheKey() : 0;
-    return QStringLiteral("%1@%2,%3x%4:%5").arg(text(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1))).arg(picture);
+    return QStringLiteral("%1@%2,%3x%4:%5")
+        .arg(qs(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1)))
+        .arg(picture);
 }
 
 } // namespace PropImage
@@ -238,9 +240,9 @@ void paint(QPainter& painter, const std::vector<Prop>& props, QPointF centre, Pr
 namespace AvatarView {
 
 Layout layout(const Occupant& occupant, QPointF centre) {
-    const QSizeF emoji = EmojiPicture::size(text(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
+    const QSizeF emoji = EmojiPicture::size(qs(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
     const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
-    const QRectF label = capsuleAround(text(occupant.name), systemFont(10, QFont::Bold), QPointF(), 5, 1);
+    const QRectF label = capsuleAround(qs(occupant.name), systemFont(10, QFont::Bold), QPointF(), 5, 1);
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
     return Layout{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
@@ -255,7 +257,7 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
     const QColor shadow = isMe ? gold : withOpacity(Qt::black, 0.4);
     const double radius = isMe ? 6 : 2;
     const QFont emojiFont = systemFont(SceneGeometry::avatarPointSize);
-    const QString emoji = text(occupant.avatar);
+    const QString emoji = qs(occupant.avatar);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto drawBlock = [&](QPainter& onto) {
@@ -267,20 +269,24 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
     };
     const QRectF shadowed = covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
     // Named by what the block shows: the avatar, or the covering prop with the picture it has now.
-    const QString shown = covering ? QStringLiteral("prop:%1:%2").arg(text(covering->emoji)).arg(pictures.picture(*covering).cacheKey())
+    const QString shown = covering ? QStringLiteral("prop:%1:%2")
+                                         .arg(qs(covering->emoji))
+                                         .arg(pictures.picture(*covering).cacheKey())
                                    : QStringLiteral("emoji:") + emoji;
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
     drawBlock(painter);
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
-    paintCapsule(painter, placed.label, text(occupant.name), systemFont(10, QFont::Bold), withOpacity(Qt::black, 0.55));
+    paintCapsule(painter, placed.label, qs(occupant.name), systemFont(10, QFont::Bold),
+                 withOpacity(Qt::black, 0.55));
     painter.restore();
 }
 
 void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
            PropPictures& pictures, const QColor& gold) {
     // Everything the drawing depends on, the avatar's place aside.
-    QString key = QStringLiteral("%1|%2|%3|%4|%5").arg(text(occupant.name), text(occupant.avatar), isMe ? "me" : "",
-                                                         gold.name(QColor::HexArgb), QFont().key());
+    QString key = QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "",
+                           gold.name(QColor::HexArgb), QFont().key());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     if (covering) {
         key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);

@@ -27,8 +27,8 @@ std::optional<std::string> pictureAddress(const WardrobeItem& item) {
     return item.media.url ? item.media.url : item.media.previewURL;
 }
 
-std::optional<Prop> propFor(const WardrobeItem& item, const std::vector<PropSlot>& slots) {
-    if (!wearable(item) || !PropsSheetRules::canAdd(slots)) {
+std::optional<Prop> propFor(const WardrobeItem& item, const std::vector<PropSlot>& propSlots) {
+    if (!wearable(item) || !PropsSheetRules::canAdd(propSlots)) {
         return std::nullopt;
     }
     return Prop{.emoji = item.emoji, .x = 0, .y = 0, .media = item.media.id, .url = item.media.url};

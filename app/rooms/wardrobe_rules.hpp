@@ -44,7 +44,7 @@ std::string label(const WardrobeItem& item);
 // Where the cell's picture is: the picture, else its preview.
 std::optional<std::string> pictureAddress(const WardrobeItem& item);
 // The prop pressing a cell puts on; nothing for a waiting item or once three slots are filled.
-std::optional<Prop> propFor(const WardrobeItem& item, const std::vector<PropSlot>& slots);
+std::optional<Prop> propFor(const WardrobeItem& item, const std::vector<PropSlot>& propSlots);
 // A chosen file's name without its extension, at most 24 characters.
 std::string nameOfFile(std::string_view path);
 // What a name field keeps of what was typed.

@@ -4,6 +4,7 @@
 #include "app/rooms/wardrobe_upload.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
@@ -34,8 +35,6 @@
 
 namespace velmorin {
 namespace {
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 constexpr int columnWidth = 480;
 constexpr int cellWidth = 72;
@@ -94,7 +93,7 @@ public:
         name->setText(QFontMetrics(name->font()).elidedText(label, Qt::ElideRight, cellWidth));
         column->addWidget(name);
         if (!wearable) {
-            auto* waiting = new QLabel(qt(WardrobeRules::waiting), this);
+            auto* waiting = new QLabel(qs(WardrobeRules::waiting), this);
             waiting->setObjectName("wardrobeWaiting");
             QFont bold = TextStyles::font(TextRole::caption2);
             bold.setBold(true);
@@ -135,14 +134,14 @@ QWidget* PropsSheet::makeWardrobeSection() {
     column->addWidget(divider);
 
     auto* header = new QHBoxLayout;
-    auto* title = new QLabel(qt(WardrobeRules::header), section);
+    auto* title = new QLabel(qs(WardrobeRules::header), section);
     QFont subheadline = TextStyles::font(TextRole::body);
     subheadline.setPixelSize(12);
     subheadline.setBold(true);
     title->setFont(subheadline);
     header->addWidget(title);
     header->addStretch(1);
-    addPicture_ = new QPushButton(qt(WardrobeRules::addPicture), section);
+    addPicture_ = new QPushButton(qs(WardrobeRules::addPicture), section);
     addPicture_->setObjectName("addPicture");
     addPicture_->setAutoDefault(false);
     connect(addPicture_, &QPushButton::clicked, this, &PropsSheet::openChooser);
@@ -152,7 +151,8 @@ QWidget* PropsSheet::makeWardrobeSection() {
     newPropRow_ = makeNewPropRow();
     column->addWidget(newPropRow_);
 
-    emptyHint_ = SheetLook::wrappingLabel(qt(WardrobeRules::emptyHint), TextStyles::font(TextRole::caption), section);
+    emptyHint_ =
+        SheetLook::wrappingLabel(qs(WardrobeRules::emptyHint), TextStyles::font(TextRole::caption), section);
     emptyHint_->setObjectName("wardrobeHint");
     emptyHint_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*emptyHint_);
@@ -192,22 +192,24 @@ QWidget* PropsSheet::makeNewPropRow() {
     preview_->setFixedSize(44, 44);
     preview_->setAlignment(Qt::AlignCenter);
     line->addWidget(preview_);
-    name_ = cutField(qt(WardrobeRules::namePlaceholder), "newPropName", &WardrobeRules::typedName,
-                     [this](const std::string& kept) {
-                         if (newProp_) {
-                             newProp_->name = kept;
-                         }
-                     },
-                     row);
+    name_ = cutField(
+        qs(WardrobeRules::namePlaceholder), "newPropName", &WardrobeRules::typedName,
+        [this](const std::string& kept) {
+            if (newProp_) {
+                newProp_->name = kept;
+            }
+        },
+        row);
     line->addWidget(name_, 1);
-    standIn_ = cutField(qt(WardrobeRules::standInPlaceholder), "newPropStandIn", &PropsSheetRules::typedEmoji,
-                        [this](const std::string& kept) {
-                            if (newProp_) {
-                                newProp_->emoji = kept;
-                            }
-                        },
-                        row);
-    standIn_->setToolTip(qt(WardrobeRules::standInTip));
+    standIn_ = cutField(
+        qs(WardrobeRules::standInPlaceholder), "newPropStandIn", &PropsSheetRules::typedEmoji,
+        [this](const std::string& kept) {
+            if (newProp_) {
+                newProp_->emoji = kept;
+            }
+        },
+        row);
+    standIn_->setToolTip(qs(WardrobeRules::standInTip));
     standIn_->setFixedWidth(70);
     line->addWidget(standIn_);
     progressBar_ = new QProgressBar(row);
@@ -216,15 +218,15 @@ QWidget* PropsSheet::makeNewPropRow() {
     progressBar_->setTextVisible(false);
     progressBar_->setFixedWidth(60);
     line->addWidget(progressBar_);
-    save_ = new QPushButton(qt(WardrobeRules::save), row);
+    save_ = new QPushButton(qs(WardrobeRules::save), row);
     save_->setObjectName("newPropSave");
     save_->setAutoDefault(false);
     connect(save_, &QPushButton::clicked, this, &PropsSheet::upload);
     line->addWidget(save_);
     auto* drop = new QToolButton(row);
     drop->setObjectName("newPropDrop");
-    drop->setAccessibleName(qt(WardrobeRules::dropLabel));
-    drop->setToolTip(qt(WardrobeRules::dropLabel));
+    drop->setAccessibleName(qs(WardrobeRules::dropLabel));
+    drop->setToolTip(qs(WardrobeRules::dropLabel));
     drop->setAutoRaise(true);
     drop->setIcon(Symbols::icon("xmark.circle", palette().color(QPalette::WindowText)));
     connect(drop, &QToolButton::clicked, this, [this] {
@@ -250,7 +252,7 @@ void PropsSheet::rebuildWardrobe() {
             }
         }, cells_->parentWidget());
         if (WardrobeRules::removable(item)) {
-            auto* remove = new QAction(qt(WardrobeRules::removeEntry), cell);
+            auto* remove = new QAction(qs(WardrobeRules::removeEntry), cell);
             remove->setObjectName("removeFromWardrobe");
             connect(remove, &QAction::triggered, this, [this, media] { removeFromWardrobe(media); });
             cell->addAction(remove);
@@ -305,7 +307,7 @@ void PropsSheet::openChooser() {
         chooser_->raise();
         return;
     }
-    chooser_ = new QFileDialog(this, qt(WardrobeRules::addPicture));
+    chooser_ = new QFileDialog(this, qs(WardrobeRules::addPicture));
     chooser_->setObjectName("propPictureChooser");
     chooser_->setFileMode(QFileDialog::ExistingFile);
     chooser_->setNameFilter(imageFilter());

@@ -2,11 +2,12 @@
 
 #include "app/encryption/history_rules.hpp"
 #include "app/encryption/history_settings_section.hpp"
-#include "app/shell/file_manager.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/shell/file_manager.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
-#include "clientkit/session/session_services.hpp"
 #include "clientkit/session/models/encryption.hpp"
+#include "clientkit/session/session_services.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,12 +21,10 @@
 namespace velmorin {
 namespace {
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-
 QCheckBox* addSwitch(QFormLayout* rows, UserDefaults& defaults, std::string_view key, const QString& label,
                      bool fallback) {
     auto* box = new QCheckBox(label);
-    box->setObjectName(text(key));
+    box->setObjectName(qs(key));
     bindFlag(box, defaults, key, fallback);
     rows->addRow(box);
     return box;
@@ -98,7 +97,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
                                   QStringLiteral("Show recent messages when a conversation opens"), true);
     recent->setToolTip(QStringLiteral("The last few lines of your IM log with them, from the last two days"));
     auto* format = new QComboBox;
-    format->setObjectName(text(Transcripts::Keys::format));
+    format->setObjectName(qs(Transcripts::Keys::format));
     format->addItem(QStringLiteral("Plain text"), QStringLiteral("plain"));
     format->addItem(QStringLiteral("Encrypted"), QStringLiteral("encrypted"));
     bindText(format, defaults, Transcripts::Keys::format, QStringLiteral("plain"));

@@ -1,6 +1,7 @@
 #include "app/shell/general_settings_pane.hpp"
 
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/std_text.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,13 +10,11 @@
 namespace velmorin {
 namespace {
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-
 QCheckBox* addSwitch(QFormLayout* rows, UserDefaults& defaults, const GeneralSettings::Switch& row) {
-    auto* box = new QCheckBox(text(row.label));
-    box->setObjectName(text(row.key));
+    auto* box = new QCheckBox(qs(row.label));
+    box->setObjectName(qs(row.key));
     if (!row.help.empty()) {
-        box->setToolTip(text(row.help));
+        box->setToolTip(qs(row.help));
     }
     bindFlag(box, defaults, row.key, row.fallback);
     rows->addRow(box);
@@ -37,17 +36,19 @@ GeneralSettingsPane::GeneralSettingsPane(UserDefaults& defaults, QWidget* parent
     QFormLayout* conversations = form.section(QStringLiteral("Conversations"));
     addSwitches(conversations, defaults, "Conversations");
     auto* idle = new QComboBox;
-    idle->setObjectName(text(GeneralSettings::idleKey));
+    idle->setObjectName(qs(GeneralSettings::idleKey));
     for (const auto& choice : GeneralSettings::idleChoices) {
-        idle->addItem(text(choice.label), QVariant::fromValue<qlonglong>(choice.minutes));
+        idle->addItem(qs(choice.label), QVariant::fromValue<qlonglong>(choice.minutes));
     }
     bindInteger(idle, defaults, GeneralSettings::idleKey, GeneralSettings::idleFallback);
     conversations->addRow(QStringLiteral("Show me as idle after"), idle);
 
-    addSwitches(form.section(QStringLiteral("Now Playing"), new SettingsFooter(text(GeneralSettings::nowPlayingFooter))),
+    addSwitches(form.section(QStringLiteral("Now Playing"),
+                             new SettingsFooter(qs(GeneralSettings::nowPlayingFooter))),
                 defaults, "Now Playing");
-    addSwitches(form.section(QStringLiteral("Buddies"), new SettingsFooter(text(GeneralSettings::buddiesFooter))),
-                defaults, "Buddies");
+    addSwitches(
+        form.section(QStringLiteral("Buddies"), new SettingsFooter(qs(GeneralSettings::buddiesFooter))),
+        defaults, "Buddies");
     form.addStretch();
 }
 

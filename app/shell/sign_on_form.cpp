@@ -4,6 +4,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "build_info.hpp"
@@ -34,8 +35,6 @@ constexpr const char* serverKey = "server";
 constexpr const char* avatarKey = "avatar";
 constexpr const char* savePasswordKey = "savePassword";
 constexpr const char* encryptedKey = "encrypted";
-
-QString text(const std::string& value) { return QString::fromStdString(value); }
 
 QLabel* link(const QString& title, const char* name) {
     auto* label = new QLabel(QStringLiteral("<a href=\"#\">") + title.toHtmlEscaped() + QStringLiteral("</a>"));
@@ -185,7 +184,7 @@ void SignOnForm::build() {
     column->addWidget(forgotLink_);
     column->addStretch(1);
 
-    auto* version = new QLabel(QStringLiteral("v") + text(VelmorinVersion::display()));
+    auto* version = new QLabel(QStringLiteral("v") + qs(VelmorinVersion::display()));
     version->setObjectName("version");
     version->setFont(TextStyles::font(TextRole::caption2));
     version->setAlignment(Qt::AlignCenter);
@@ -205,12 +204,12 @@ QWidget* SignOnForm::buildAvatarPicker() {
         const std::string& avatar = avatars()[index];
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("avatar%1").arg(index));
-        button->setText(text(avatar));
+        button->setText(qs(avatar));
         button->setFont(EmojiPicture::colourFont(button->font()));
         // The emoji and 2 points on every side; a tool button's own text margins would need 316 points.
         const QFontMetrics metrics(button->font());
         button->setFixedSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
-        button->setAccessibleName(QStringLiteral("Avatar ") + text(avatar));
+        button->setAccessibleName(QStringLiteral("Avatar ") + qs(avatar));
         button->setAutoRaise(true);
         connect(button, &QToolButton::clicked, this, [this, avatar] { pickAvatar(avatar); });
         avatarButtons_.push_back(button);
@@ -354,7 +353,7 @@ void SignOnForm::refresh() {
     const bool registering = fields_.registering;
     const bool asksForCode = SignOnRules::asksForCode(fields_, request);
     header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
-    avatarLabel_->setText(text(fields_.avatar));
+    avatarLabel_->setText(qs(fields_.avatar));
     const QColor gold = Theme::current().gold();
     const QString selected = QStringLiteral("QToolButton { padding: 2px; border: none; border-radius: 4px; background: rgba(%1, %2, %3, 0.6); }")
                                  .arg(gold.red()).arg(gold.green()).arg(gold.blue());
@@ -366,7 +365,7 @@ void SignOnForm::refresh() {
     // The fields show the model; a programmatic set does not count as the member's edit.
     const auto show = [](QLineEdit* edit, const std::string& value) {
         if (edit->text().toStdString() != value) {
-            edit->setText(text(value));
+            edit->setText(qs(value));
         }
     };
     show(name_, fields_.name);
@@ -398,14 +397,14 @@ void SignOnForm::refresh() {
     const auto message = SignOnRules::message(fields_, client_.lastError(), request);
     message_->setVisible(message.has_value());
     if (message) {
-        message_->setText(text(message->text));
+        message_->setText(qs(message->text));
         QPalette palette = message_->palette();
         palette.setColor(QPalette::WindowText, message->tone == SignOnRules::Message::Tone::error
                                                    ? QColor(215, 0, 21)
                                                    : QApplication::palette().color(QPalette::PlaceholderText));
         message_->setPalette(palette);
     }
-    submit_->setText(text(SignOnRules::buttonTitle(registering, client_.state())));
+    submit_->setText(qs(SignOnRules::buttonTitle(registering, client_.state())));
     submit_->setEnabled(SignOnRules::canSubmit(fields_, client_.state(), request));
     modeLink_->setText(QStringLiteral("<a href=\"#\">%1</a>")
                            .arg(registering ? QStringLiteral("I already have a screen name")

@@ -4,6 +4,7 @@
 
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -29,8 +30,6 @@ namespace velmorin {
 namespace {
 
 constexpr int sliderSteps = 1000;
-
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
 
 using InstallResult = std::variant<SoundBoard::Pack, std::string>;
 
@@ -73,7 +72,7 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
     QFormLayout* rows = form.section(QStringLiteral("Sounds"), new SettingsFooter(QString::fromUtf8(SoundSettings::footer)));
 
     auto* playSounds = new QCheckBox(QStringLiteral("Play sounds"));
-    playSounds->setObjectName(text(SoundSettings::playSoundsKey));
+    playSounds->setObjectName(qs(SoundSettings::playSoundsKey));
     bindFlag(playSounds, defaults, SoundSettings::playSoundsKey, true);
     connect(playSounds, &QCheckBox::toggled, this, [](bool on) { SoundBoard::enabled = on; });
     rows->addRow(playSounds);
@@ -156,12 +155,12 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* on = new QCheckBox(text(info.label));
-        on->setObjectName(text(info.rawValue));
+        auto* on = new QCheckBox(qs(info.label));
+        on->setObjectName(qs(info.rawValue));
         on->setChecked(SoundBoard::isOn(info.event));
         connect(on, &QCheckBox::toggled, this, [event = info.event](bool value) { SoundBoard::set(event, value); });
         auto* play = new QToolButton;
-        play->setObjectName(text(info.rawValue) + QStringLiteral("Play"));
+        play->setObjectName(qs(info.rawValue) + QStringLiteral("Play"));
         play->setAutoRaise(true);
         play->setIcon(Symbols::icon("play.fill", ink));
         play->setToolTip(QStringLiteral("Play it"));
@@ -190,7 +189,7 @@ void SoundSettingsPane::reloadPacks() {
 
 void SoundSettingsPane::chooseFile() {
     PackagePanels::chooseFile(this, QStringLiteral("Install Sound Pack"),
-                              QStringLiteral("Sound packs (*.%1 *.zip)").arg(text(SoundPacks::fileExtension)),
+                              QStringLiteral("Sound packs (*.%1 *.zip)").arg(qs(SoundPacks::fileExtension)),
                               [this](const QString& file) { install(file); });
 }
 

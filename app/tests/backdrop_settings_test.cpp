@@ -7,6 +7,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
 #include "app/widgets/remote_image.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -25,8 +26,6 @@ namespace {
 using testing::child;
 using testing::eventually;
 using Texts = BackdropSettingsTexts;
-
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 TEST(BackdropSettingsRules, WhatTheRowsShowInEachState) {
     const RoomInfo plain{.name = "Den", .scene = "lounge"};
@@ -160,7 +159,7 @@ TEST_F(BackdropSettingsTest, AChosenPictureIsUploadedAndSetAndShowsOnceTheRoomRe
     EXPECT_EQ(qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(sheet->layout())->labelForField(picker))->text(), "Backdrop");
     EXPECT_TRUE(shows("backdropHint"));
     EXPECT_FALSE(shows("backdropPreview"));
-    EXPECT_EQ(child<QPushButton>(*sheet, "backdropChoose")->text(), qt(Texts::choose));
+    EXPECT_EQ(child<QPushButton>(*sheet, "backdropChoose")->text(), qs(Texts::choose));
 
     choose(picture("beach.png", QSize(3200, 1000)));
     // Preparing counts as the start of the upload: the buttons wait and the bar shows.
@@ -190,8 +189,8 @@ TEST_F(BackdropSettingsTest, AChosenPictureIsUploadedAndSetAndShowsOnceTheRoomRe
     EXPECT_TRUE(child<RoomBackdrop>(*sheet, "backdropPreview")->findChild<QWidget*>("pendingBadge")->isVisible());
     EXPECT_FALSE(shows("backdropHint"));
     EXPECT_TRUE(shows("backdropUseBuiltIn"));
-    EXPECT_EQ(child<QPushButton>(*sheet, "backdropChoose")->text(), qt(Texts::change));
-    EXPECT_EQ(picker->toolTip(), qt(Texts::pickerHelp));
+    EXPECT_EQ(child<QPushButton>(*sheet, "backdropChoose")->text(), qs(Texts::change));
+    EXPECT_EQ(picker->toolTip(), qs(Texts::pickerHelp));
     EXPECT_EQ(qobject_cast<QLabel*>(qobject_cast<QFormLayout*>(sheet->layout())->labelForField(picker))->text(),
               "Built-in backdrop");
 

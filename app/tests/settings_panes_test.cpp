@@ -1,22 +1,23 @@
 // The General, Sounds, Chat Logs and Advanced panes driven as a member would, over a settings file of
 // their own: each control writes exactly its key with its type, the enabled rules follow the switches,
 // packs made with the zip tool install off the main thread, and every pane is drawn.
+#include "app/frame/settings_form.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/shell/advanced_settings_pane.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/shell/general_settings_pane.hpp"
-#include "app/frame/settings_form.hpp"
 #include "app/shell/settings_window.hpp"
 #include "app/shell/update_settings_section.hpp"
 #include "app/sounds/sound_settings_pane.hpp"
 #include "app/tests/app_test_support.hpp"
-#include "clientkit/session/models/encryption.hpp"
+#include "app/widgets/std_text.hpp"
 #include "clientkit/appearance/package_folder.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/client_platform.hpp"
+#include "clientkit/session/models/encryption.hpp"
 #include "clientkit/tests/sounds/sound_fixtures.hpp"
 
 #include <QCheckBox>
@@ -55,12 +56,10 @@ template <class W> W* child(QWidget& pane, const QString& name) {
     return found;
 }
 
-QString text(std::string_view view) { return QString::fromUtf8(view.data(), static_cast<qsizetype>(view.size())); }
-
 TEST_F(SettingsFile, GeneralSwitchesAndIdlePickerWriteOnlyTheirOwnKeys) {
     GeneralSettingsPane pane(*defaults);
     for (const auto& row : GeneralSettings::switches) {
-        auto* box = child<QCheckBox>(pane, text(row.key));
+        auto* box = child<QCheckBox>(pane, qs(row.key));
         EXPECT_EQ(box->isChecked(), row.fallback) << row.key;
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
         const auto stored = reread();

@@ -17,46 +17,49 @@
 namespace velmorin {
 namespace {
 
-using Rules = MainWindowRules;
-
 TEST(MainWindowRules, ContentFollowsTheState) {
-    EXPECT_EQ(Rules::contentFor(ChatClient::State::signedOff), Rules::Content::signOn);
-    EXPECT_EQ(Rules::contentFor(ChatClient::State::connecting), Rules::Content::signOn);
-    EXPECT_EQ(Rules::contentFor(ChatClient::State::signedOn), Rules::Content::buddyList);
-    EXPECT_EQ(Rules::contentFor(ChatClient::State::reconnecting), Rules::Content::buddyList);
+    EXPECT_EQ(MainWindowRules::contentFor(ChatClient::State::signedOff), MainWindowRules::Content::signOn);
+    EXPECT_EQ(MainWindowRules::contentFor(ChatClient::State::connecting), MainWindowRules::Content::signOn);
+    EXPECT_EQ(MainWindowRules::contentFor(ChatClient::State::signedOn), MainWindowRules::Content::buddyList);
+    EXPECT_EQ(MainWindowRules::contentFor(ChatClient::State::reconnecting),
+              MainWindowRules::Content::buddyList);
 }
 
 TEST(MainWindowRules, OpenedURLsGoByTheirLowerCasedFileExtension) {
     const struct {
         QUrl url;
-        Rules::Destination destination;
+        MainWindowRules::Destination destination;
     } cases[] = {
-        {QUrl::fromLocalFile("/tmp/Retro.VELSKIN"), Rules::Destination::skinInstaller},
-        {QUrl::fromLocalFile("/tmp/beeps.velsounds"), Rules::Destination::soundPackInstaller},
-        {QUrl("https://example.com/look.velskin"), Rules::Destination::sessionLink},
-        {QUrl("velmorin://add/ada"), Rules::Destination::sessionLink},
-        {QUrl::fromLocalFile("/tmp/notes.txt"), Rules::Destination::sessionLink},
+        {QUrl::fromLocalFile("/tmp/Retro.VELSKIN"), MainWindowRules::Destination::skinInstaller},
+        {QUrl::fromLocalFile("/tmp/beeps.velsounds"), MainWindowRules::Destination::soundPackInstaller},
+        {QUrl("https://example.com/look.velskin"), MainWindowRules::Destination::sessionLink},
+        {QUrl("velmorin://add/ada"), MainWindowRules::Destination::sessionLink},
+        {QUrl::fromLocalFile("/tmp/notes.txt"), MainWindowRules::Destination::sessionLink},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Rules::destinationOf(c.url), c.destination) << c.url.toString().toStdString();
+        EXPECT_EQ(MainWindowRules::destinationOf(c.url), c.destination) << c.url.toString().toStdString();
     }
 }
 
 TEST(MainWindowRules, WindowCallbackValues) {
-    EXPECT_EQ(Rules::lowerCased("AdA LoveLace"), "ada lovelace");
-    EXPECT_EQ(Rules::outsideConversation(QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"), "SmarterChild"),
-              "0F8FAD5B-D9CB-469F-A165-70867728950E/SmarterChild");
+    EXPECT_EQ(MainWindowRules::lowerCased("AdA LoveLace"), "ada lovelace");
+    EXPECT_EQ(
+        MainWindowRules::outsideConversation(QUuid("{0f8fad5b-d9cb-469f-a165-70867728950e}"), "SmarterChild"),
+        "0F8FAD5B-D9CB-469F-A165-70867728950E/SmarterChild");
 }
 
 TEST(MainWindowRules, OneSheetAtATimeInOrderOfPrecedence) {
     const TrustPrompt prompt("chat.example:5190", "AB:CD", std::nullopt, [](bool) {});
     const std::vector<BuddyRequest> requests{{.name = "bob", .number = 42}, {.name = "cy", .number = 43}};
-    using Kind = Rules::Sheet::Kind;
-    EXPECT_EQ(Rules::sheetFor(prompt, requests, "Notice").kind, Kind::trust);
-    EXPECT_EQ(Rules::sheetFor(prompt, {}, std::nullopt).identity, prompt.id.toString().toStdString());
-    EXPECT_EQ(Rules::sheetFor(std::nullopt, requests, "Notice"), (Rules::Sheet{Kind::buddyRequest, "42"}));
-    EXPECT_EQ(Rules::sheetFor(std::nullopt, {}, "Notice"), (Rules::Sheet{Kind::notice, "Notice"}));
-    EXPECT_EQ(Rules::sheetFor(std::nullopt, {}, std::nullopt).kind, Kind::none);
+    using Kind = MainWindowRules::Sheet::Kind;
+    EXPECT_EQ(MainWindowRules::sheetFor(prompt, requests, "Notice").kind, Kind::trust);
+    EXPECT_EQ(MainWindowRules::sheetFor(prompt, {}, std::nullopt).identity,
+              prompt.id.toString().toStdString());
+    EXPECT_EQ(MainWindowRules::sheetFor(std::nullopt, requests, "Notice"),
+              (MainWindowRules::Sheet{Kind::buddyRequest, "42"}));
+    EXPECT_EQ(MainWindowRules::sheetFor(std::nullopt, {}, "Notice"),
+              (MainWindowRules::Sheet{Kind::notice, "Notice"}));
+    EXPECT_EQ(MainWindowRules::sheetFor(std::nullopt, {}, std::nullopt).kind, Kind::none);
 }
 
 TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {

@@ -48,6 +48,10 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
+QLabel* wrappingLabel(const QString& text, TextRole role) {
+    return wrappingLabel(text, TextStyles::font(role));
+}
+
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
     sheet.setWindowTitle(frame.title);

@@ -38,6 +38,8 @@ void makeSecondary(QWidget& widget);
 void setInk(QWidget& widget, const QColor& color);
 // A wrapping label of plain text: markup from elsewhere is shown as typed.
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
+// The same in the font of a text role.
+QLabel* wrappingLabel(const QString& text, TextRole role = TextRole::body);
 struct SheetFrame {
     const char* objectName;
     QString title;

@@ -80,7 +80,7 @@ int appendBytes(GifFileType* gif, const GifByteType* data, int length) {
     return length;
 }
 
-struct GifCloser {
+struct GifWriterCloser {
     void operator()(GifFileType* gif) const {
         int error = 0;
         EGifCloseFile(gif, &error);
@@ -143,7 +143,7 @@ std::optional<QByteArray> encodeAnimatedGif(const std::vector<QImage>& frames, c
     }
     QByteArray bytes;
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&bytes, appendBytes, &error));
+    std::unique_ptr<GifFileType, GifWriterCloser> gif(EGifOpen(&bytes, appendBytes, &error));
     if (!gif) {
         return std::nullopt;
     }

@@ -4,18 +4,16 @@
 #include "oscar/oscar.hpp"
 #include "oscar/text/oscar_text.hpp"
 
+#include "oscar/wire/flap_channels.hpp"
 #include <algorithm>
+
 #include <charconv>
 
 namespace velmorin {
 namespace {
 
-constexpr uint8_t channelSignOn = 1, channelData = 2, channelSignOff = 4, channelKeepAlive = 5;
+using namespace flap_channels;
 constexpr uint16_t toolID = 0x0110, toolVersion = 0x164F;
-
-uint32_t key(uint16_t foodGroup, uint16_t subGroup) {
-    return (uint32_t{foodGroup} << 16) | subGroup;
-}
 
 // Replies the session needs no handling for and that are not worth a miss.
 const std::set<uint32_t>& ignored() {

@@ -3,21 +3,19 @@
 #include "oscar/oscar.hpp"
 #include "oscar/session/oscar_session.hpp"
 #include "oscar/text/oscar_text.hpp"
+#include "oscar/wire/flap_channels.hpp"
 
 #include <algorithm>
 
 namespace velmorin {
 namespace {
 
-constexpr uint8_t channelSignOn = 1, channelData = 2, channelSignOff = 4;
+using namespace flap_channels;
+
 constexpr std::string_view iconItemName = "1";
 constexpr std::string_view iconsPhase = "icons";
 // An upload carries the picture behind the SNAC header and its own type and length fields in one frame.
 constexpr std::size_t maxIconBytes = 65535 - 10 - 4;
-
-uint32_t key(uint16_t foodGroup, uint16_t subGroup) {
-    return (uint32_t{foodGroup} << 16) | subGroup;
-}
 
 bool ignoredOnIcons(const SNAC& message) {
     const uint32_t k = key(message.foodGroup, message.subGroup);

@@ -20,12 +20,7 @@ std::string mimeText(std::string_view html) {
     return std::string("text/aolrtf; charset=\"") + (wide ? "utf-8" : "us-ascii") + "\"";
 }
 
-std::optional<std::string> nonBlank(std::optional<std::string> text) {
-    if (text && text_trim::whitespaceAndNewlines(*text).empty()) {
-        return std::nullopt;
-    }
-    return text;
-}
+using text_trim::nonBlank;
 
 Time secondsSince1970(uint32_t seconds) {
     return Time(std::chrono::seconds(seconds));

@@ -39,4 +39,11 @@ std::string characters(std::string_view text, std::string_view set) {
     return std::string(text.substr(first, text.find_last_not_of(set) - first + 1));
 }
 
+std::optional<std::string> nonBlank(std::optional<std::string> text) {
+    if (text && whitespaceAndNewlines(*text).empty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace velmorin::text_trim

@@ -1,5 +1,6 @@
 #pragma once
 // The trims the outside-network engines apply to what the member types.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,7 @@ std::string whitespaceAndNewlines(std::string_view text);
 std::string spaceSeparators(std::string_view text);
 // Only the characters listed.
 std::string characters(std::string_view text, std::string_view set);
+// No text for one that is blank once trimmed of white space and line breaks.
+std::optional<std::string> nonBlank(std::optional<std::string> text);
 
 } // namespace velmorin::text_trim

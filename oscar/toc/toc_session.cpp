@@ -4,6 +4,7 @@
 #include "oscar/text/oscar_text.hpp"
 #include "oscar/text/trim.hpp"
 #include "oscar/toc/toc_text.hpp"
+#include "oscar/wire/flap_channels.hpp"
 
 #include "protocol/unicode/unicode.hpp"
 
@@ -16,17 +17,12 @@ namespace {
 
 using toc_text::quoted;
 
-constexpr uint8_t channelSignOn = 1, channelData = 2, channelSignOff = 4, channelKeepAlive = 5;
-constexpr std::string_view notSignedOn = "You're not signed on to AIM.";
-constexpr std::string_view tooLong = "That's too long for TOC. Try sending it in parts.";
+using namespace flap_channels;
+constexpr std::string_view tocNotSignedOn = "You're not signed on to AIM.";
+constexpr std::string_view tocTooLong = "That's too long for TOC. Try sending it in parts.";
 constexpr std::string_view badName = "That screen name can't be used on TOC.";
 
-std::optional<std::string> nonBlank(std::optional<std::string> text) {
-    if (text && text_trim::whitespaceAndNewlines(*text).empty()) {
-        return std::nullopt;
-    }
-    return text;
-}
+using text_trim::nonBlank;
 
 // "^(flap 0x[0-9A-F]{2}|[A-Z0-9_]{1,32})$"
 bool isReportable(std::string_view word) {
@@ -380,7 +376,7 @@ Outputs TOCSession::serverError(std::string_view rest) {
 SentIM TOCSession::sendIM(std::string_view to, std::string_view text) {
     const uint64_t id = drawMessageID(random_);
     if (phase_ != Phase::online) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(notSignedOn)})}};
+        return {id, {event(OSCAREvent::NotSent{id, std::string(tocNotSignedOn)})}};
     }
     const std::string name = OSCAR::normalize(to);
     if (!toc_text::isBareSafe(name)) {
@@ -388,7 +384,7 @@ SentIM TOCSession::sendIM(std::string_view to, std::string_view text) {
     }
     auto sent = command("toc2_send_im_enc " + name + " \"F\" U en " + quoted(OSCARText::html(text)));
     if (!sent) {
-        return {id, {event(OSCAREvent::NotSent{id, std::string(tooLong)})}};
+        return {id, {event(OSCAREvent::NotSent{id, std::string(tocTooLong)})}};
     }
     return {id, {std::move(*sent), event(OSCAREvent::Sent{id, false})}};
 }

@@ -10,7 +10,7 @@ namespace {
 
 namespace rq = service_request;
 
-Frame<ServiceRequest> decode(std::string_view line) {
+Frame<ServiceRequest> decodeRequest(std::string_view line) {
     return LineCodec::decodeServiceRequest(line);
 }
 
@@ -44,17 +44,17 @@ TEST(ServiceRequest, EveryCaseRoundTripsThroughTheFrame) {
             R"({"noteProblem":{"kind":"abuse","number":-2,"text":""}})",
         }) {
         SCOPED_TRACE(line);
-        const auto frame = decode(line);
+        const auto frame = decodeRequest(line);
         EXPECT_EQ(LineCodec::encode(frame.message, frame.tag), line + "\n");
-        EXPECT_TRUE(decode(line + "\n").message == frame.message);
+        EXPECT_TRUE(decodeRequest(line + "\n").message == frame.message);
     }
 }
 
 TEST(ServiceRequest, TagIsReadUnderIdAndSortsAmongTheNames) {
-    const auto untagged = decode(R"({"getBuddies":{"number":12}})");
+    const auto untagged = decodeRequest(R"({"getBuddies":{"number":12}})");
     EXPECT_EQ(untagged.tag, std::nullopt);
     EXPECT_EQ(std::get<rq::GetBuddies>(untagged.message).number, 12);
-    EXPECT_EQ(decode(R"({"id":9,"getBuddies":{"number":12}})").tag, 9);
+    EXPECT_EQ(decodeRequest(R"({"id":9,"getBuddies":{"number":12}})").tag, 9);
     EXPECT_EQ(LineCodec::encode(ServiceRequest{rq::GetBuddies{12}}, 9),
               "{\"getBuddies\":{\"number\":12},\"id\":9}\n");
     EXPECT_EQ(LineCodec::encode(ServiceRequest{rq::Lookup{.name = "ada"}}, 3),
@@ -74,19 +74,19 @@ TEST(ServiceRequest, EmptyEvidenceIsNotAbsentEvidence) {
     empty.evidence = std::vector<ReportedLine>{};
     EXPECT_EQ(LineCodec::encode(ServiceRequest{empty}),
               "{\"report\":{\"about\":12,\"evidence\":[],\"from\":7,\"reason\":\"other\"}}\n");
-    const auto back = std::get<rq::Report>(decode(LineCodec::encode(ServiceRequest{empty})).message);
+    const auto back = std::get<rq::Report>(decodeRequest(LineCodec::encode(ServiceRequest{empty})).message);
     ASSERT_TRUE(back.evidence.has_value());
     EXPECT_TRUE(back.evidence->empty());
     EXPECT_FALSE(ServiceRequest{absent} == ServiceRequest{empty});
 }
 
 TEST(ServiceRequest, NullOptionalsAndUnknownKeysLeaveNothingBehind) {
-    const auto cleared = decode(R"({"setActivity":{"number":4,"activity":null}})");
+    const auto cleared = decodeRequest(R"({"setActivity":{"number":4,"activity":null}})");
     EXPECT_FALSE(std::get<rq::SetActivity>(cleared.message).activity.has_value());
     EXPECT_EQ(LineCodec::encode(cleared.message), "{\"setActivity\":{\"number\":4}}\n");
 
     const auto described =
-        decode(R"({"describe":{"colour":"#ff0000","games":[{"id":"g","name":"G","x":1}]}})");
+        decodeRequest(R"({"describe":{"colour":"#ff0000","games":[{"id":"g","name":"G","x":1}]}})");
     EXPECT_EQ(LineCodec::encode(described.message),
               "{\"describe\":{\"games\":[{\"id\":\"g\",\"name\":\"G\"}]}}\n");
 }
@@ -103,7 +103,7 @@ TEST(ServiceRequest, FailuresCarryTheExactDetail) {
         return FrameError::malformed(tag, std::move(detail));
     };
     testing::expectFrameFailures(
-        decode,
+        decodeRequest,
         {
             {"lookup", malformed(std::nullopt, "not a JSON object")},
             {R"(["lookup"])", malformed(std::nullopt, "not a JSON object")},

@@ -15,13 +15,13 @@ namespace {
 using namespace std::string_literals;
 using testing::textOf;
 
-const std::string wav = "RIFF\x24\0\0\0WAVEfmt "s;
+const std::string soundWav = "RIFF\x24\0\0\0WAVEfmt "s;
 
 Zip::File file(std::string name, std::string content) {
     return {std::move(name), Bytes(content.begin(), content.end())};
 }
 
-std::string problemOf(const std::vector<Zip::File>& entries) {
+std::string packProblemOf(const std::vector<Zip::File>& entries) {
     try {
         SoundPacks::unpack(entries);
         return "";
@@ -42,30 +42,31 @@ TEST(SoundPacks, UnpacksThePackInItsFolder) {
     const auto unpacked =
         SoundPacks::unpack({file("birds/pack.json", R"({"id":"birds","name":"Birds","sounds":{
         "buzz":"door.wav","alert":"door.wav","tweet":"gone.wav"}})"),
-                            file("birds/door.wav", wav), file("birds/extra.wav", wav)});
+                            file("birds/door.wav", soundWav), file("birds/extra.wav", soundWav)});
     EXPECT_EQ(unpacked.manifest.id, "birds");
     ASSERT_EQ(unpacked.files.size(), 1u); // named by two events, stored once; others left out
-    EXPECT_EQ(textOf(unpacked.files.at("door.wav")), wav);
+    EXPECT_EQ(textOf(unpacked.files.at("door.wav")), soundWav);
 
     const auto pack = [](const char* name) {
         return file(name, R"({"id":"p","name":"P","sounds":{"buzz":"b.wav"}})");
     };
     // The first manifest in list order wins, not the shallowest.
-    EXPECT_EQ(problemOf({pack("birds/pack.json"), pack("pack.json"), file("b.wav", wav)}),
+    EXPECT_EQ(packProblemOf({pack("birds/pack.json"), pack("pack.json"), file("b.wav", soundWav)}),
               "pack.json names \u201Cb.wav\u201D for buzz, but it isn't in the pack.");
-    EXPECT_EQ(problemOf({pack("birds/more/pack.json"), file("birds/more/b.wav", wav)}),
+    EXPECT_EQ(packProblemOf({pack("birds/more/pack.json"), file("birds/more/b.wav", soundWav)}),
               "pack.json is too deep in folders.");
-    EXPECT_EQ(problemOf({pack("/pack.json"), file("/b.wav", wav)}), "pack.json is too deep in folders.");
-    EXPECT_EQ(problemOf({pack("__MACOSX/pack.json"), pack(".hidden/pack.json"), file("b.wav", wav)}),
+    EXPECT_EQ(packProblemOf({pack("/pack.json"), file("/b.wav", soundWav)}),
+              "pack.json is too deep in folders.");
+    EXPECT_EQ(packProblemOf({pack("__MACOSX/pack.json"), pack(".hidden/pack.json"), file("b.wav", soundWav)}),
               "There's no pack.json in it.");
-    EXPECT_EQ(problemOf({}), "There's no pack.json in it.");
-    EXPECT_EQ(problemOf({pack("pack.json"), file("b.wav", wav), file("deep/skin.json", "{}")}),
+    EXPECT_EQ(packProblemOf({}), "There's no pack.json in it.");
+    EXPECT_EQ(packProblemOf({pack("pack.json"), file("b.wav", soundWav), file("deep/skin.json", "{}")}),
               "That's a skin. Install it as a skin.");
     // A file in a subfolder keeps its folder in its name and matches no plain file name.
-    EXPECT_EQ(problemOf({pack("pack.json"), file("sub/b.wav", wav)}),
+    EXPECT_EQ(packProblemOf({pack("pack.json"), file("sub/b.wav", soundWav)}),
               "pack.json names \u201Cb.wav\u201D for buzz, but it isn't in the pack.");
     // The later of two entries with the same name is used.
-    EXPECT_EQ(problemOf({pack("pack.json"), file("b.wav", wav), file("b.wav", "nope")}),
+    EXPECT_EQ(packProblemOf({pack("pack.json"), file("b.wav", soundWav), file("b.wav", "nope")}),
               "\u201Cb.wav\u201D isn't a WAV, MP3, or M4A sound.");
 }
 
@@ -74,31 +75,32 @@ TEST(SoundPacks, UnpackingChecksSizesInOrder) {
     const auto padded = [&](std::size_t size) {
         return file("pack.json", json + std::string(size - json.size(), ' '));
     };
-    EXPECT_EQ(problemOf({padded(65'536), file("b.wav", wav)}), "");
-    EXPECT_EQ(problemOf({padded(65'537), file("b.wav", wav)}),
+    EXPECT_EQ(packProblemOf({padded(65'536), file("b.wav", soundWav)}), "");
+    EXPECT_EQ(packProblemOf({padded(65'537), file("b.wav", soundWav)}),
               "pack.json isn't readable. It needs an id, a name, and sounds.");
-    EXPECT_EQ(problemOf({file("pack.json", R"({"id":"p","name":"P"})")}),
+    EXPECT_EQ(packProblemOf({file("pack.json", R"({"id":"p","name":"P"})")}),
               "pack.json isn't readable. It needs an id, a name, and sounds.");
-    EXPECT_EQ(problemOf({file("pack.json", "{\"id\":\"p\",\"name\":\"\xFF\",\"sounds\":{}}")}),
+    EXPECT_EQ(packProblemOf({file("pack.json", "{\"id\":\"p\",\"name\":\"\xFF\",\"sounds\":{}}")}),
               "pack.json isn't readable. It needs an id, a name, and sounds.");
 
     const auto sized = [&](std::size_t size) {
-        return file("b.wav", wav + std::string(size - wav.size(), 'x'));
+        return file("b.wav", soundWav + std::string(size - soundWav.size(), 'x'));
     };
-    EXPECT_EQ(problemOf({file("pack.json", json), sized(2'000'000)}), "");
-    EXPECT_EQ(problemOf({file("pack.json", json), sized(2'000'001)}),
+    EXPECT_EQ(packProblemOf({file("pack.json", json), sized(2'000'000)}), "");
+    EXPECT_EQ(packProblemOf({file("pack.json", json), sized(2'000'001)}),
               "\u201Cb.wav\u201D is too big (at most 2 MB a sound).");
     const std::size_t rest = 5'000'000 - json.size() - 2'000'000;
-    EXPECT_EQ(problemOf({file("pack.json", json), sized(2'000'000), file("other", std::string(rest, 'o'))}),
-              "");
     EXPECT_EQ(
-        problemOf({file("pack.json", json), sized(2'000'000), file("other", std::string(rest + 1, 'o'))}),
+        packProblemOf({file("pack.json", json), sized(2'000'000), file("other", std::string(rest, 'o'))}),
+        "");
+    EXPECT_EQ(
+        packProblemOf({file("pack.json", json), sized(2'000'000), file("other", std::string(rest + 1, 'o'))}),
         "A sound pack is at most 5 MB.");
 
     // With two missing files, the event that sorts first (alert before buzz) is named.
-    EXPECT_EQ(
-        problemOf({file("pack.json", R"({"id":"p","name":"P","sounds":{"buzz":"b.wav","alert":"a.wav"}})")}),
-        "pack.json names \u201Ca.wav\u201D for alert, but it isn't in the pack.");
+    EXPECT_EQ(packProblemOf(
+                  {file("pack.json", R"({"id":"p","name":"P","sounds":{"buzz":"b.wav","alert":"a.wav"}})")}),
+              "pack.json names \u201Ca.wav\u201D for alert, but it isn't in the pack.");
 }
 
 TEST(SoundPacks, ManifestProblems) {
@@ -157,7 +159,7 @@ TEST(SoundPacks, ManifestProblems) {
 TEST(SoundPacks, RecognisesSoundsByTheirBytes) {
     using F = SoundPacks::Format;
     const std::pair<std::string, std::optional<F>> cases[] = {
-        {wav, F::wav},
+        {soundWav, F::wav},
         {"ID3\x04 and more", F::mp3},
         {"\xFF\xF1\x50\x80", F::mp3},
         {"\xFF\xFB\x90\x00"s, F::mp3},
@@ -196,11 +198,11 @@ TEST(SoundPacks, FileNamesAndFolderIds) {
 TEST(SoundPacks, UnpacksAPackFileFromZip) {
     testing::ToolFolder folder;
     folder.write("Birds/pack.json", R"({"id":"birds","name":"Birds","sounds":{"imReceived":"in.wav"}})");
-    folder.write("Birds/in.wav", wav + std::string(4000, '\0'));
+    folder.write("Birds/in.wav", soundWav + std::string(4000, '\0'));
     folder.write("Birds/.DS_Store", "junk");
     folder.run("zip -q -r birds.velsounds Birds");
     const auto unpacked = SoundPacks::unpack(folder.read("birds.velsounds"));
-    EXPECT_EQ(unpacked.files.at("in.wav").size(), wav.size() + 4000);
+    EXPECT_EQ(unpacked.files.at("in.wav").size(), soundWav.size() + 4000);
 
     const auto problemOfFile = [](const Bytes& bytes) {
         try {

@@ -7,7 +7,7 @@
 namespace velmorin::unicode {
 namespace {
 
-bool isAscii(std::string_view text) {
+bool allAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -20,7 +20,7 @@ bool canonicallyBefore(std::string_view a, std::string_view b) {
             return static_cast<unsigned char>(l) < static_cast<unsigned char>(r);
         });
     };
-    if (isAscii(a) && isAscii(b)) {
+    if (allAscii(a) && allAscii(b)) {
         return bytesBefore(a, b);
     }
     return bytesBefore(nfc(a), nfc(b));

@@ -42,7 +42,7 @@ std::string because(const std::optional<std::string>& reason) {
 
 std::string dayCount(int64_t days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
 
-server::Error refusal(std::string message, ErrorCode code = ErrorCode::badRequest) {
+server::Error memberRefusal(std::string message, ErrorCode code = ErrorCode::badRequest) {
     return server::Error{.message = std::move(message), .code = std::move(code)};
 }
 
@@ -230,15 +230,15 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
         const auto report = std::find_if(admin_.reports.begin(), admin_.reports.end(),
                                          [&](const AdminReport& one) { return one.id == action.reportID; });
         if (report == admin_.reports.end()) {
-            return refusal("There's no such report.", ErrorCode::invalidReport);
+            return memberRefusal("There's no such report.", ErrorCode::invalidReport);
         }
         if (!report->open) {
-            return refusal("That report is already resolved.", ErrorCode::invalidReport);
+            return memberRefusal("That report is already resolved.", ErrorCode::invalidReport);
         }
         const std::string resolution = action.resolution.value_or("");
         static const std::set<std::string> resolutions{"dismiss", "warn", "kick", "suspend", "ban"};
         if (!resolutions.contains(resolution)) {
-            return refusal("Choose how to resolve the report.");
+            return memberRefusal("Choose how to resolve the report.");
         }
         const int64_t days = static_cast<int64_t>(action.days.value_or(7));
         for (auto& [key, member] : accounts_) {
@@ -272,7 +272,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
         }
     }
     if (member == nullptr) {
-        return refusal("No such member.", ErrorCode::noSuchUser);
+        return memberRefusal("No such member.", ErrorCode::noSuchUser);
     }
     const std::string name = member->name;
     const int64_t number = member->number;
@@ -281,14 +281,14 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
 
     if (kind == "kick" || kind == "suspend" || kind == "ban") {
         if (yourself) {
-            return refusal("Kicks, suspensions, and bans don't apply to yourself.");
+            return memberRefusal("Kicks, suspensions, and bans don't apply to yourself.");
         }
         if (kind == "kick" && !isSignedOn(name)) {
-            return refusal(name + " isn't signed on.", ErrorCode::notOnline);
+            return memberRefusal(name + " isn't signed on.", ErrorCode::notOnline);
         }
         const int64_t days = static_cast<int64_t>(action.days.value_or(7));
         if (kind == "suspend" && days < 1) {
-            return refusal("Suspend for a day or more.");
+            return memberRefusal("Suspend for a day or more.");
         }
         restrict(*member, kind, days);
         audit(number, (kind == "suspend" ? dayCount(days) : std::string()) + because(kept));
@@ -306,7 +306,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
     if (kind == "notice") {
         const std::string text = action.text.value_or("");
         if (text.empty()) {
-            return refusal("Write the notice first.");
+            return memberRefusal("Write the notice first.");
         }
         const bool now = isSignedOn(name);
         notify(*member, text);
@@ -317,10 +317,10 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
     if (kind == "rename") {
         const std::string to = action.text.value_or("");
         if (unicode::trimmedBlanks(to).empty()) {
-            return refusal("Choose a screen name.", ErrorCode::invalidName);
+            return memberRefusal("Choose a screen name.", ErrorCode::invalidName);
         }
         if (const Account* other = account(to); other != nullptr && other != member) {
-            return refusal("That name is taken.", ErrorCode::nameTaken);
+            return memberRefusal("That name is taken.", ErrorCode::nameTaken);
         }
         const bool wasOperator = admin_.operators.erase(unicode::lowercased(name)) > 0;
         moveAccount(name, to);
@@ -346,7 +346,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
     if (kind == "testNotification") {
         const int64_t devices = moderation.pushDevices.value_or(0);
         if (devices < 1) {
-            return refusal(name + " hasn't turned on notifications on any device.");
+            return memberRefusal(name + " hasn't turned on notifications on any device.");
         }
         ++moderation.testNotifications;
         audit(number, {});
@@ -355,7 +355,7 @@ std::optional<ServerMessage> LoopbackServer::moderate(const Account& operatorAcc
     }
     // setInviteAllowance: no count returns the member to the default.
     if (action.count && (*action.count < 0 || *action.count > 100)) {
-        return refusal("An allowance is 0 to 100 invites a month.");
+        return memberRefusal("An allowance is 0 to 100 invites a month.");
     }
     moderation.inviteAllowance = action.count;
     const int64_t allowance = action.count.value_or(MemberInvite::monthlyAllowance);

@@ -8,7 +8,7 @@
 namespace velmorin::testing {
 namespace {
 
-bool isMember(const GroupChat& chat, const std::string& name) {
+bool isChatMember(const GroupChat& chat, const std::string& name) {
     return std::any_of(chat.members.begin(), chat.members.end(),
                        [&](const GroupChatMember& one) { return unicode::caseInsensitiveEqual(one.name, name); });
 }
@@ -18,7 +18,7 @@ bool isMember(const GroupChat& chat, const std::string& name) {
 bool LoopbackServer::renameGroupChat(Peer& peer, const Tag& tag, const client::RenameGroupChat& message) {
     const Account* mine = me(peer);
     GroupChatRecord* record = groupChat(message.chat);
-    if (record == nullptr || !isMember(record->chat, mine->name)) {
+    if (record == nullptr || !isChatMember(record->chat, mine->name)) {
         write(peer, server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat}, tag);
         return true;
     }
@@ -37,7 +37,7 @@ bool LoopbackServer::renameGroupChat(Peer& peer, const Tag& tag, const client::R
 bool LoopbackServer::muteGroupChat(Peer& peer, const Tag& tag, const client::MuteGroupChat& message) {
     const Account* mine = me(peer);
     GroupChatRecord* record = groupChat(message.chat);
-    if (record == nullptr || !isMember(record->chat, mine->name)) {
+    if (record == nullptr || !isChatMember(record->chat, mine->name)) {
         write(peer, server::Error{.message = "You're not in that group chat.", .code = ErrorCode::notInGroupChat}, tag);
         return true;
     }

@@ -28,12 +28,8 @@ namespace velmorin {
 namespace {
 
 using testing::AdminTest;
+using testing::settle;
 using testing::shownText;
-
-void settle() {
-    QTest::qWait(0);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
 
 class ContentPanesTest : public AdminTest {
 protected:

@@ -7,8 +7,6 @@
 namespace velmorin {
 namespace {
 
-namespace Rules = ReportsPaneRules;
-
 AdminReport report() {
     return AdminReport{.id = 12, .reason = ReportReason::harassment, .note = "", .at = 1, .target = 1003,
                        .targetName = "Linus", .reportedAs = "LINUS", .reporter = 1002, .reporterName = "Grace",
@@ -16,29 +14,33 @@ AdminReport report() {
 }
 
 TEST(ReportsRules, EmptyListAndRows) {
-    EXPECT_EQ(Rules::empty(std::nullopt, false), (Rules::Empty{"No Open Reports", "checkmark.seal"}));
-    EXPECT_EQ(Rules::empty(std::nullopt, true), (Rules::Empty{"No Reports Yet", "checkmark.seal"}));
-    EXPECT_EQ(Rules::empty("Not connected.", true), (Rules::Empty{"Not connected.", "exclamationmark.triangle"}));
-    EXPECT_EQ(Rules::query(true), (AdminQuery{.kind = "reports", .includeResolved = true}));
-    EXPECT_EQ(Rules::query(false), (AdminQuery{.kind = "reports", .includeResolved = false}));
+    EXPECT_EQ(ReportsPaneRules::empty(std::nullopt, false),
+              (ReportsPaneRules::Empty{"No Open Reports", "checkmark.seal"}));
+    EXPECT_EQ(ReportsPaneRules::empty(std::nullopt, true),
+              (ReportsPaneRules::Empty{"No Reports Yet", "checkmark.seal"}));
+    EXPECT_EQ(ReportsPaneRules::empty("Not connected.", true),
+              (ReportsPaneRules::Empty{"Not connected.", "exclamationmark.triangle"}));
+    EXPECT_EQ(ReportsPaneRules::query(true), (AdminQuery{.kind = "reports", .includeResolved = true}));
+    EXPECT_EQ(ReportsPaneRules::query(false), (AdminQuery{.kind = "reports", .includeResolved = false}));
 
     AdminReport shown = report();
-    EXPECT_EQ(Rules::byLine(shown), "Linus \u00B7 by Grace");
-    EXPECT_EQ(Rules::resolvedLine(shown), std::nullopt);
-    EXPECT_EQ(Rules::header(shown), "Report 12 \u00B7 Harassment or bullying");
-    EXPECT_EQ(Rules::about(shown), "Linus  #1003");
-    EXPECT_EQ(Rules::from(shown), "Grace  #1002");
-    EXPECT_EQ(Rules::evidenceTitle(shown), "Messages the reporter attached (0)");
-    EXPECT_EQ(Rules::shared(shown), std::nullopt);
-    EXPECT_EQ(Rules::room(shown), std::nullopt);
+    EXPECT_EQ(ReportsPaneRules::byLine(shown), "Linus \u00B7 by Grace");
+    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), std::nullopt);
+    EXPECT_EQ(ReportsPaneRules::header(shown), "Report 12 \u00B7 Harassment or bullying");
+    EXPECT_EQ(ReportsPaneRules::about(shown), "Linus  #1003");
+    EXPECT_EQ(ReportsPaneRules::from(shown), "Grace  #1002");
+    EXPECT_EQ(ReportsPaneRules::evidenceTitle(shown), "Messages the reporter attached (0)");
+    EXPECT_EQ(ReportsPaneRules::shared(shown), std::nullopt);
+    EXPECT_EQ(ReportsPaneRules::room(shown), std::nullopt);
     shown.share = "s-9";
     shown.room = "Lobby";
-    EXPECT_EQ(Rules::shared(shown), "gallery/s-9, something they shared to the gallery (see Gallery)");
-    EXPECT_EQ(Rules::room(shown), "Lobby (reported as their room)");
+    EXPECT_EQ(ReportsPaneRules::shared(shown),
+              "gallery/s-9, something they shared to the gallery (see Gallery)");
+    EXPECT_EQ(ReportsPaneRules::room(shown), "Lobby (reported as their room)");
     shown.open = false;
-    EXPECT_EQ(Rules::resolvedLine(shown), "Resolved: ");
+    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), "Resolved: ");
     shown.resolution = "kick";
-    EXPECT_EQ(Rules::resolvedLine(shown), "Resolved: kick");
+    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), "Resolved: kick");
 }
 
 TEST(ReportsRules, ReportedAsIgnoresLetterCaseOnly) {
@@ -61,56 +63,64 @@ TEST(ReportsRules, ReportedAsIgnoresLetterCaseOnly) {
             shown.targetName = "stra\u00DFe";
         }
         shown.reportedAs = test.reportedAs;
-        EXPECT_EQ(Rules::reportedAs(shown), test.note);
+        EXPECT_EQ(ReportsPaneRules::reportedAs(shown), test.note);
     }
 }
 
 TEST(ReportsRules, HistoryAndResolvedLabel) {
     AdminReport shown = report();
-    EXPECT_EQ(Rules::history(shown), std::nullopt);
+    EXPECT_EQ(ReportsPaneRules::history(shown), std::nullopt);
     shown.otherReports = 1;
-    EXPECT_EQ(Rules::history(shown), "1 other report about them");
+    EXPECT_EQ(ReportsPaneRules::history(shown), "1 other report about them");
     shown.otherReports = 4;
-    EXPECT_EQ(Rules::history(shown), "4 other reports about them");
+    EXPECT_EQ(ReportsPaneRules::history(shown), "4 other reports about them");
 
     shown.open = false;
     shown.resolution = "dismiss";
-    EXPECT_EQ(Rules::resolvedLabel(shown), "Resolved : dismiss");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown), "Resolved : dismiss");
     shown.resolutionNote = "";
-    EXPECT_EQ(Rules::resolvedLabel(shown), "Resolved : dismiss");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown), "Resolved : dismiss");
     shown.resolutionNote = "duplicate";
-    EXPECT_EQ(Rules::resolvedLabel(shown), "Resolved : dismiss \u2014 duplicate");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown), "Resolved : dismiss \u2014 duplicate");
     shown.resolvedAt = 1'700'000'000'000;
-    EXPECT_NE(Rules::resolvedLabel(shown).find(": dismiss \u2014 duplicate"), std::string::npos);
-    EXPECT_NE(Rules::resolvedLabel(shown).find("2023"), std::string::npos);
+    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).find(": dismiss \u2014 duplicate"), std::string::npos);
+    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).find("2023"), std::string::npos);
 }
 
 TEST(ReportsRules, ResolveFormAndAction) {
-    EXPECT_EQ(Rules::buttonTitle("dismiss"), "Dismiss");
+    EXPECT_EQ(ReportsPaneRules::buttonTitle("dismiss"), "Dismiss");
     for (const char* other : {"warn", "kick", "suspend", "ban"}) {
-        EXPECT_EQ(Rules::buttonTitle(other), "Resolve");
+        EXPECT_EQ(ReportsPaneRules::buttonTitle(other), "Resolve");
     }
-    ASSERT_EQ(Rules::choices.size(), 5u);
-    EXPECT_EQ(Rules::choices[0].title, "Dismiss (no action)");
-    EXPECT_EQ(Rules::choices[4].resolution, "ban");
+    ASSERT_EQ(ReportsPaneRules::choices.size(), 5u);
+    EXPECT_EQ(ReportsPaneRules::choices[0].title, "Dismiss (no action)");
+    EXPECT_EQ(ReportsPaneRules::choices[4].resolution, "ban");
 
-    Rules::Form form{.resolution = "warn", .days = 30, .reason = "note", .warning = "Be kind"};
+    ReportsPaneRules::Form form{.resolution = "warn", .days = 30, .reason = "note", .warning = "Be kind"};
     // A warning typed before switching still travels; days only with a suspension.
     form.resolution = "kick";
-    EXPECT_EQ(Rules::resolve(report(), form),
-              (AdminAction{.kind = "resolveReport", .reportID = 12, .resolution = "kick", .reason = "note",
-                           .text = "Be kind"}));
+    EXPECT_EQ(ReportsPaneRules::resolve(report(), form), (AdminAction{.kind = "resolveReport",
+                                                                      .reportID = 12,
+                                                                      .resolution = "kick",
+                                                                      .reason = "note",
+                                                                      .text = "Be kind"}));
     form.resolution = "suspend";
-    EXPECT_EQ(Rules::resolve(report(), form),
-              (AdminAction{.kind = "resolveReport", .reportID = 12, .resolution = "suspend", .days = 30.0,
-                           .reason = "note", .text = "Be kind"}));
-    EXPECT_TRUE(Rules::resolve(report(), form).needsPassword());
-    Rules::resetForSelection(form);
-    EXPECT_EQ(form, (Rules::Form{.resolution = "dismiss", .days = 30, .reason = "", .warning = ""}));
+    EXPECT_EQ(ReportsPaneRules::resolve(report(), form), (AdminAction{.kind = "resolveReport",
+                                                                      .reportID = 12,
+                                                                      .resolution = "suspend",
+                                                                      .days = 30.0,
+                                                                      .reason = "note",
+                                                                      .text = "Be kind"}));
+    EXPECT_TRUE(ReportsPaneRules::resolve(report(), form).needsPassword());
+    ReportsPaneRules::resetForSelection(form);
+    EXPECT_EQ(form,
+              (ReportsPaneRules::Form{.resolution = "dismiss", .days = 30, .reason = "", .warning = ""}));
     // Empty texts are sent as empty texts.
-    EXPECT_EQ(Rules::resolve(report(), form),
-              (AdminAction{.kind = "resolveReport", .reportID = 12, .resolution = "dismiss", .reason = "", .text = ""}));
-    EXPECT_FALSE(Rules::resolve(report(), form).needsPassword());
+    EXPECT_EQ(
+        ReportsPaneRules::resolve(report(), form),
+        (AdminAction{
+            .kind = "resolveReport", .reportID = 12, .resolution = "dismiss", .reason = "", .text = ""}));
+    EXPECT_FALSE(ReportsPaneRules::resolve(report(), form).needsPassword());
 }
 
 TEST(ReportsRules, EvidenceMarks) {

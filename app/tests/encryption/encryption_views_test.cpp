@@ -36,7 +36,9 @@ namespace {
 
 using testing::child;
 
-bool eventually(const std::function<bool()>& condition) { return testing::eventually(condition, 15'000); }
+bool eventuallyWithin15s(const std::function<bool()>& condition) {
+    return testing::eventually(condition, 15'000);
+}
 
 const std::string longName = "Bartholomew_Featherstonehaugh_the_Third_of_Many";
 const std::string safety = "12345 67890 12345 67890 12345 67890 12345 67890 12345 67890 12345 67890";
@@ -124,7 +126,8 @@ TEST_F(EncryptionViews, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin
     // A number that comes while the popover is open shows up in it.
     link().safetyNumbers[11] = safety;
     encryption().raiseGeneration();
-    ASSERT_TRUE(eventually([&] { return popover.findChild<QLabel*>(QStringLiteral("safetyNumber")) != nullptr; }));
+    ASSERT_TRUE(eventuallyWithin15s(
+        [&] { return popover.findChild<QLabel*>(QStringLiteral("safetyNumber")) != nullptr; }));
     auto* number = popover.findChild<QLabel*>(QStringLiteral("safetyNumber"));
     EXPECT_EQ(number->text().toStdString(), safety);
     EXPECT_TRUE(number->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -134,7 +137,7 @@ TEST_F(EncryptionViews, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin
     const QString paragraph = child<QLabel>(popover, QStringLiteral("detailsParagraph"))->text().remove(QChar(0x200B));
     EXPECT_EQ(paragraph.count(QString::fromStdString(longName)), 2);
     auto* details = popover.findChild<E2EDetails*>();
-    ASSERT_TRUE(eventually([&] { return details->height() > 100; }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return details->height() > 100; }));
     EXPECT_EQ(details->width(), E2EDetails::fixedWidth);
     // Wrapped, never cut: every label gets the height its text needs at its width.
     const auto uncut = [&] {
@@ -184,7 +187,7 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
     const auto buttons = [&] { return section->findChildren<QPushButton*>().size() + section->findChildren<QCheckBox*>().size(); };
     // The content it replaces goes on the next turn.
     const auto shows = [&](const QString& text) {
-        return eventually([&] {
+        return eventuallyWithin15s([&] {
             const auto* label = section->findChild<QLabel*>("historyUnavailable");
             return buttons() == 0 && section->findChildren<QLabel*>().size() == 1 && label != nullptr && label->text() == text;
         });
@@ -203,7 +206,7 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
 
     // Waiting turning to ready swaps the explanation and its buttons for the toggle.
     encryption().setHistoryState(E2EHistoryState::ready);
-    ASSERT_TRUE(eventually([&] { return section->findChild<QPushButton*>("askAgain") == nullptr; }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return section->findChild<QPushButton*>("askAgain") == nullptr; }));
     auto* keep = child<QCheckBox>(*section, "keepHistory");
     EXPECT_FALSE(keep->isChecked());
     keep->click();
@@ -217,7 +220,8 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
     EXPECT_EQ(section->findChild<QLabel*>("historyKeyFrom"), nullptr);
     link().keyFrom = "Ada's <b>laptop</b>";
     encryption().raiseGeneration();
-    ASSERT_TRUE(eventually([&] { return section->findChild<QLabel*>("historyKeyFrom") != nullptr; }));
+    ASSERT_TRUE(
+        eventuallyWithin15s([&] { return section->findChild<QLabel*>("historyKeyFrom") != nullptr; }));
     const auto* from = section->findChild<QLabel*>("historyKeyFrom");
     EXPECT_EQ(from->textFormat(), Qt::PlainText);
     EXPECT_TRUE(from->text().contains(QStringLiteral("<b>laptop</b>")));
@@ -225,11 +229,13 @@ TEST_F(EncryptionViews, TheHistorySectionFollowsTheStateAndItsControlsCallTheMod
 
     // A problem with this computer's encryption reads above the content, and goes when it is solved.
     encryption().setProblem(std::string(Encryption::newKeysText));
-    ASSERT_TRUE(eventually([&] { return section->findChild<QLabel*>("encryptionProblem") != nullptr; }));
+    ASSERT_TRUE(
+        eventuallyWithin15s([&] { return section->findChild<QLabel*>("encryptionProblem") != nullptr; }));
     EXPECT_TRUE(
         section->findChild<QLabel*>("encryptionProblem")->text().contains(QStringLiteral("set aside")));
     encryption().setProblem(std::nullopt);
-    ASSERT_TRUE(eventually([&] { return section->findChild<QLabel*>("encryptionProblem") == nullptr; }));
+    ASSERT_TRUE(
+        eventuallyWithin15s([&] { return section->findChild<QLabel*>("encryptionProblem") == nullptr; }));
 
     // Signed off, it asks to sign on first.
     client->signOff();
@@ -248,7 +254,8 @@ protected:
     }
 
     QMessageBox* alert() {
-        EXPECT_TRUE(eventually([&] { return prompts->approval() != nullptr && prompts->approval()->isVisible(); }));
+        EXPECT_TRUE(eventuallyWithin15s(
+            [&] { return prompts->approval() != nullptr && prompts->approval()->isVisible(); }));
         return prompts->approval();
     }
 
@@ -269,14 +276,14 @@ TEST_F(Prompts, DevicesAreAskedAboutInKeyOrderAndEveryClosingDeclines) {
     EXPECT_EQ(first->textFormat(), Qt::PlainText);
     EXPECT_EQ(first->parentWidget(), &mainWindow);
     QTest::keyClick(first, Qt::Key_Escape);
-    ASSERT_TRUE(eventually([&] { return waiting().size() == 1; }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return waiting().size() == 1; }));
     EXPECT_TRUE(waiting().contains("k2"));
     EXPECT_TRUE(link().approved.empty());
 
     QMessageBox* second = alert();
     EXPECT_EQ(second->text(), "Approve Work <b>laptop</b>?");
     child<QPushButton>(*second, "approve")->click();
-    ASSERT_TRUE(eventually([&] { return waiting().empty(); }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return waiting().empty(); }));
     EXPECT_EQ(link().approved, std::vector<std::string>{"k2"});
     QTest::qWait(20);
     EXPECT_EQ(prompts->approval(), nullptr);
@@ -292,7 +299,7 @@ TEST_F(Prompts, AlertPicture) {
 TEST_F(Prompts, NotNowDeclinesAndANewEntryBringsTheAlertBack) {
     encryption().setDevicesToApprove({{"k1", "Phone"}});
     child<QPushButton>(*alert(), "notNow")->click();
-    ASSERT_TRUE(eventually([&] { return encryption().devicesToApprove().empty(); }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return encryption().devicesToApprove().empty(); }));
     EXPECT_TRUE(link().approved.empty());
     encryption().setDevicesToApprove({{"k3", "Tablet"}});
     EXPECT_EQ(alert()->text(), "Approve Tablet?");
@@ -305,7 +312,8 @@ TEST_F(Prompts, SetUpInTheSettingsBringsThePhraseOverTheMainWindowOnce) {
     new HistorySettingsSection(encryption(), &settings);
     settings.show();
     child<QPushButton>(settings, "setUpPhrase")->click();
-    ASSERT_TRUE(eventually([&] { return prompts->phraseSheet() != nullptr && prompts->phraseSheet()->isVisible(); }));
+    ASSERT_TRUE(eventuallyWithin15s(
+        [&] { return prompts->phraseSheet() != nullptr && prompts->phraseSheet()->isVisible(); }));
     BackupPhraseSheet& sheet = *prompts->phraseSheet();
     EXPECT_EQ(sheet.parentWidget(), &mainWindow);
     EXPECT_EQ(sheet.windowModality(), Qt::WindowModal);
@@ -322,7 +330,7 @@ TEST_F(Prompts, SetUpInTheSettingsBringsThePhraseOverTheMainWindowOnce) {
     EXPECT_EQ(child<QLabel>(*child<QWidget>(*grid, "word15"), "word")->text(), words[14]);
 
     QTest::keyClick(&sheet, Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return !encryption().backupPhrase().has_value(); }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return !encryption().backupPhrase().has_value(); }));
     QTest::qWait(20);
     EXPECT_EQ(prompts->phraseSheet(), nullptr);
 }
@@ -332,7 +340,7 @@ TEST_F(Prompts, CopyOffersThePhraseAsASecretThatTheClockTakesAway) {
     board.setText(QStringLiteral("something older"));
     const std::string phrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x22));
     encryption().setBackupPhrase(phrase);
-    ASSERT_TRUE(eventually([&] { return prompts->phraseSheet() != nullptr; }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return prompts->phraseSheet() != nullptr; }));
     child<QPushButton>(*prompts->phraseSheet(), "copy")->click();
     EXPECT_EQ(board.text().toStdString(), phrase);
     EXPECT_EQ(board.mimeData()->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
@@ -408,7 +416,7 @@ TEST_F(RestoreSheet, AWrongThenARightPhrase) {
     ASSERT_EQ(link().heldRestores.size(), 2U);
     EXPECT_EQ(link().restoredWith.back(), QString::fromStdString(right).replace(u' ', u'\n').toStdString());
     link().heldRestores[1]();
-    EXPECT_TRUE(eventually([&] { return sheet.isNull(); }));
+    EXPECT_TRUE(eventuallyWithin15s([&] { return sheet.isNull(); }));
 }
 
 TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {
@@ -417,7 +425,7 @@ TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {
     auto* cancel = child<QPushButton>(*sheet, "cancel");
     EXPECT_TRUE(cancel->isEnabled());
     cancel->click();
-    ASSERT_TRUE(eventually([&] { return sheet.isNull(); }));
+    ASSERT_TRUE(eventuallyWithin15s([&] { return sheet.isNull(); }));
     link().heldRestores[0]();
 }
 

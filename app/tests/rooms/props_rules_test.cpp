@@ -14,36 +14,38 @@ namespace {
 
 using namespace PropsSheetRules;
 
-std::vector<PropSpot> spotsOf(const std::vector<PropSlot>& slots) {
+std::vector<PropSpot> spotsOf(const std::vector<PropSlot>& propSlots) {
     std::vector<PropSpot> spots;
-    for (const PropSlot& slot : slots) {
+    for (const PropSlot& slot : propSlots) {
         spots.push_back(slot.spot);
     }
     return spots;
 }
 
 TEST(PropsSheetRules, WornPropsBecomeSlotsAtTheirNearestSpots) {
-    const std::vector<PropSlot> slots = slotsFrom({
+    const std::vector<PropSlot> propSlots = slotsFrom({
         Prop{.emoji = "\U0001F3A9", .x = 0.7, .y = 0.4},
         Prop{.emoji = "\U0001F47B", .x = 0.7, .y = 0.4, .size = 1.5, .covers = true},
         // Halfway between "On head" and "On face": the earlier spot wins.
         Prop{.emoji = "\U0001F338", .x = 0, .y = -0.45, .covers = false},
     });
-    EXPECT_EQ(spotsOf(slots), (std::vector<PropSpot>{PropSpot::rightHand, PropSpot::instead, PropSpot::head}));
-    EXPECT_EQ(slots[0].size, 1);
-    EXPECT_EQ(slots[1].size, 1.5);
+    EXPECT_EQ(spotsOf(propSlots),
+              (std::vector<PropSpot>{PropSpot::rightHand, PropSpot::instead, PropSpot::head}));
+    EXPECT_EQ(propSlots[0].size, 1);
+    EXPECT_EQ(propSlots[1].size, 1.5);
     EXPECT_TRUE(slotsFrom({}).empty());
 }
 
 TEST(PropsSheetRules, NewPropsTakeTheFirstFreeSpotUntilThreeAreWorn) {
-    std::vector<PropSlot> slots;
+    std::vector<PropSlot> propSlots;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(add(slots, Prop{.emoji = "\U0001F3A9", .x = 0.8, .y = -0.9}));
+        EXPECT_TRUE(add(propSlots, Prop{.emoji = "\U0001F3A9", .x = 0.8, .y = -0.9}));
     }
-    EXPECT_EQ(spotsOf(slots), (std::vector<PropSpot>{PropSpot::head, PropSpot::face, PropSpot::leftHand}));
-    EXPECT_FALSE(add(slots, Prop{.emoji = "\U0001F451"}));
-    EXPECT_EQ(slots.size(), 3U);
-    EXPECT_EQ(slots[2].size, 1);
+    EXPECT_EQ(spotsOf(propSlots),
+              (std::vector<PropSpot>{PropSpot::head, PropSpot::face, PropSpot::leftHand}));
+    EXPECT_FALSE(add(propSlots, Prop{.emoji = "\U0001F451"}));
+    EXPECT_EQ(propSlots.size(), 3U);
+    EXPECT_EQ(propSlots[2].size, 1);
 
     // A freed spot is taken again before the later ones.
     std::vector<PropSlot> moved = slotsFrom({Prop{.emoji = "a", .x = 0, .y = -0.05}, Prop{.emoji = "b", .x = 0.8, .y = -0.9}});
@@ -52,14 +54,15 @@ TEST(PropsSheetRules, NewPropsTakeTheFirstFreeSpotUntilThreeAreWorn) {
 }
 
 TEST(PropsSheetRules, OnlyOneSlotCoversTheAvatar) {
-    std::vector<PropSlot> slots{{.spot = PropSpot::instead}, {.spot = PropSpot::head}, {.spot = PropSpot::floating}};
-    choose(slots, 2, PropSpot::instead);
-    EXPECT_EQ(spotsOf(slots), (std::vector<PropSpot>{PropSpot::face, PropSpot::head, PropSpot::instead}));
+    std::vector<PropSlot> propSlots{
+        {.spot = PropSpot::instead}, {.spot = PropSpot::head}, {.spot = PropSpot::floating}};
+    choose(propSlots, 2, PropSpot::instead);
+    EXPECT_EQ(spotsOf(propSlots), (std::vector<PropSpot>{PropSpot::face, PropSpot::head, PropSpot::instead}));
     // Choosing it again for the same slot keeps it there.
-    choose(slots, 2, PropSpot::instead);
-    EXPECT_EQ(slots[2].spot, PropSpot::instead);
-    choose(slots, 7, PropSpot::head);
-    EXPECT_EQ(spotsOf(slots), (std::vector<PropSpot>{PropSpot::face, PropSpot::head, PropSpot::instead}));
+    choose(propSlots, 2, PropSpot::instead);
+    EXPECT_EQ(propSlots[2].spot, PropSpot::instead);
+    choose(propSlots, 7, PropSpot::head);
+    EXPECT_EQ(spotsOf(propSlots), (std::vector<PropSpot>{PropSpot::face, PropSpot::head, PropSpot::instead}));
 }
 
 TEST(PropsSheetRules, TheSliderSetsWholeQuartersWithHalvesAwayFromZero) {
@@ -80,21 +83,28 @@ TEST(PropsSheetRules, TheSliderSetsWholeQuartersWithHalvesAwayFromZero) {
 }
 
 TEST(PropsSheetRules, WearSendsEachSlotAtItsSpot) {
-    const std::vector<PropSlot> slots{
-        {.prop = Prop{.emoji = "\U0001F3A9", .x = 0.7, .y = 0.7, .size = 2, .covers = true}, .spot = PropSpot::head, .size = 1},
+    const std::vector<PropSlot> propSlots{
+        {.prop = Prop{.emoji = "\U0001F3A9", .x = 0.7, .y = 0.7, .size = 2, .covers = true},
+         .spot = PropSpot::head,
+         .size = 1},
         {.prop = Prop{.emoji = ""}, .spot = PropSpot::face},
         {.prop = Prop{.emoji = "", .media = "m1", .url = "https://x/m1.png", .animated = true},
          .spot = PropSpot::instead,
          .size = 1.25},
         {.prop = Prop{.emoji = "\U0001F338"}, .spot = PropSpot::floating, .size = 0.5},
     };
-    EXPECT_EQ(worn(slots),
-              (std::vector<Prop>{
-                  Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85},
-                  Prop{.emoji = "", .x = 0, .y = 0, .media = "m1", .url = "https://x/m1.png", .size = 1.25, .covers = true,
-                       .animated = true},
-                  Prop{.emoji = "\U0001F338", .x = 0.8, .y = -0.9, .size = 0.5},
-              }));
+    EXPECT_EQ(worn(propSlots), (std::vector<Prop>{
+                                   Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85},
+                                   Prop{.emoji = "",
+                                        .x = 0,
+                                        .y = 0,
+                                        .media = "m1",
+                                        .url = "https://x/m1.png",
+                                        .size = 1.25,
+                                        .covers = true,
+                                        .animated = true},
+                                   Prop{.emoji = "\U0001F338", .x = 0.8, .y = -0.9, .size = 0.5},
+                               }));
     EXPECT_TRUE(worn({}).empty());
 }
 

@@ -48,8 +48,8 @@ void convert(const QStringList& arguments) {
     ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
-WardrobeItem item(std::string id, std::string status, std::string source, std::string name,
-                  std::optional<std::string> from = std::nullopt) {
+WardrobeItem wardrobeItem(std::string id, std::string status, std::string source, std::string name,
+                          std::optional<std::string> from = std::nullopt) {
     return WardrobeItem{.media = MediaInfo{.id = id, .kind = "prop", .status = std::move(status),
                                            .url = "https://127.0.0.1:9/media/" + id + ".png"},
                         .emoji = "\U0001F339",
@@ -223,9 +223,9 @@ TEST_F(PropsSheetTest, WithoutPicturesTheSheetHasNoWardrobeAndAsksForNone) {
 }
 
 TEST_F(PropsSheetTest, WardrobeItemsArePutOnOrRemovedAndWaitingOnesCannotBeWorn) {
-    server.wardrobe().starters = {item("s1", "approved", "starter", "Party hat")};
-    server.wardrobe().items["ada"] = {item("g1", "approved", "gift", "Rose", "Grace"),
-                                      item("o1", "pending", "own", "Mine")};
+    server.wardrobe().starters = {wardrobeItem("s1", "approved", "starter", "Party hat")};
+    server.wardrobe().items["ada"] = {wardrobeItem("g1", "approved", "gift", "Rose", "Grace"),
+                                      wardrobeItem("o1", "pending", "own", "Mine")};
     auto sheet = open();
     // Empty until the server answers: the hint.
     ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 3; }));
@@ -434,14 +434,17 @@ TEST_F(PropsSheetTest, Pictures) {
     const std::string longName = "Bartholomew" + std::string(30, 'x') + "TheUnbrokenName";
     auto at = [&](std::string id, std::string status, std::string source, std::string name,
                   std::optional<std::string> from = std::nullopt) {
-        WardrobeItem made = item(id, std::move(status), std::move(source), std::move(name), std::move(from));
+        WardrobeItem made =
+            wardrobeItem(id, std::move(status), std::move(source), std::move(name), std::move(from));
         made.media.url = base + "/" + id + ".png";
         return made;
     };
-    server.wardrobe().starters = {item("s1", "approved", "starter", "Party hat"), item("s2", "approved", "starter", "")};
-    server.wardrobe().items["ada"] = {at("g1", "approved", "gift", longName, longName), at("o1", "pending", "own", "Mine"),
-                                      item("o2", "approved", "own", "Crown"), item("o3", "approved", "own", "Cape"),
-                                      item("o4", "approved", "own", "Wand")};
+    server.wardrobe().starters = {wardrobeItem("s1", "approved", "starter", "Party hat"),
+                                  wardrobeItem("s2", "approved", "starter", "")};
+    server.wardrobe().items["ada"] = {
+        at("g1", "approved", "gift", longName, longName), at("o1", "pending", "own", "Mine"),
+        wardrobeItem("o2", "approved", "own", "Crown"), wardrobeItem("o3", "approved", "own", "Cape"),
+        wardrobeItem("o4", "approved", "own", "Wand")};
     ada->rooms().setMyProps({Prop{.emoji = "\U0001F47B", .x = 0, .y = 0, .covers = true}});
     auto sheet = open();
     ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 7; }));

@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 using testing::eventually;
 using testing::Member;
 
-const std::string longName = "Bartholomew" + std::string(40, 'x') + "TheUnbrokenName";
+const std::string longRoomName = "Bartholomew" + std::string(40, 'x') + "TheUnbrokenName";
 
 class RoomWindowsTest : public testing::TwoMembersTest {
 protected:
@@ -333,10 +333,11 @@ TEST_F(RoomWindowsTest, TextOnlyHidesTheSceneForTheRoomAndItsOverflows) {
 
 // Every window at 1x and 2x, long unbroken names included.
 TEST_F(RoomWindowsTest, Pictures) {
-    server.addAccount(longName, "pw").profile = Profile{.newMember = true};
-    server.addRoom(longName + "Room", "Games", "A room whose name never breaks").info.owner = longName;
+    server.addAccount(longRoomName, "pw").profile = Profile{.newMember = true};
+    server.addRoom(longRoomName + "Room", "Games", "A room whose name never breaks").info.owner =
+        longRoomName;
     Member third;
-    signOn(third, longName, "pw");
+    signOn(third, longRoomName, "pw");
     auto window = enter("Den");
     grace->rooms().join("Den");
     third->rooms().join("Den");
@@ -348,7 +349,9 @@ TEST_F(RoomWindowsTest, Pictures) {
     third->rooms().say("Den", "/me waves hello", std::nullopt);
     window->compose().setDraft("!hi everyone", {});
     window->say();
-    ASSERT_TRUE(eventually([&] { return window->scene().balloonOf(longName).text && window->scene().balloonOf("Ada").text; }));
+    ASSERT_TRUE(eventually([&] {
+        return window->scene().balloonOf(longRoomName).text && window->scene().balloonOf("Ada").text;
+    }));
     QTest::qWait(400);
     testing::saveScreenshots(*window, QStringLiteral("room-window"));
 
@@ -365,7 +368,7 @@ TEST_F(RoomWindowsTest, Pictures) {
     RoomWindow entering(models(ada), *ada.defaults, *windows, "cellar");
     entering.resize(860, 640);
     testing::saveScreenshots(entering, QStringLiteral("room-window-entering"));
-    server.putOut("Den", "Ada", "The room was closed by an operator because " + longName + " asked.");
+    server.putOut("Den", "Ada", "The room was closed by an operator because " + longRoomName + " asked.");
     ASSERT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
     testing::saveScreenshots(*window, QStringLiteral("room-window-closed"));
 

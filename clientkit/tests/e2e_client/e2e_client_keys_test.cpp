@@ -6,7 +6,7 @@ namespace {
 
 using KeysTest = E2EClientTest;
 
-E2EStore::Extras extrasOf(const E2EClient& client) {
+E2EStore::Extras keysExtrasOf(const E2EClient& client) {
     return client.store().change([](E2EDevice&, E2EStore::Extras& extras) { return extras; });
 }
 
@@ -16,7 +16,7 @@ TEST_F(KeysTest, PublishesEveryKeyKeepsTheTokenAndRefillsOnlyBelowTwenty) {
     EXPECT_EQ(first.oneTimePrekeys->size(), 50u);
     EXPECT_EQ(first.name, "Velmorin for Linux");
     EXPECT_EQ(first.platform, "linux");
-    const auto token = extrasOf(ada->client()).fetchToken;
+    const auto token = keysExtrasOf(ada->client()).fetchToken;
     EXPECT_TRUE(token.has_value());
 
     struct Case {
@@ -45,7 +45,7 @@ TEST_F(KeysTest, PublishesEveryKeyKeepsTheTokenAndRefillsOnlyBelowTwenty) {
             QTest::qWait(100);
             EXPECT_EQ(count<client::PublishKeys>(), before + 1);
         }
-        EXPECT_EQ(extrasOf(ada->client()).fetchToken, token);
+        EXPECT_EQ(keysExtrasOf(ada->client()).fetchToken, token);
     }
 
     // Refused: false, no refill, the token untouched.
@@ -54,7 +54,7 @@ TEST_F(KeysTest, PublishesEveryKeyKeepsTheTokenAndRefillsOnlyBelowTwenty) {
     EXPECT_EQ(awaited<bool>([&](auto done) { ada->client().publish("Velmorin for Linux", "linux", done); }), false);
     QTest::qWait(100);
     EXPECT_EQ(count<client::PublishKeys>(), before + 1);
-    EXPECT_EQ(extrasOf(ada->client()).fetchToken, token);
+    EXPECT_EQ(keysExtrasOf(ada->client()).fetchToken, token);
 }
 
 TEST_F(KeysTest, TheCacheAnswersUntilStaleAndTellsOwnAndOtherDeviceChangesApart) {

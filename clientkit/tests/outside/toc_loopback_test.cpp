@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 using State = NetworkConnection::State;
 using aimtest::LoopbackTOCServer;
 
-constexpr int waitMs = OutsideMember::waitMs;
+constexpr int tocWaitMs = OutsideMember::waitMs;
 
 class TOCLoopback : public OutsideFixture {
 protected:
@@ -106,7 +106,7 @@ TEST_F(TOCLoopback, AnUnknownLineIsReported) {
     tia->networks->velmorinDidSignOn();
     ASSERT_TRUE(tia->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
     server.inject("Tia Toc", "CHAT_IN_SECRET:1:x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tia->networks->unreported().empty(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tia->networks->unreported().empty(); }, tocWaitMs));
     timers.advance(10s);
     EXPECT_EQ(reported, (std::vector<std::string>{"other toc unhandled CHAT_IN_SECRET online"}));
 }

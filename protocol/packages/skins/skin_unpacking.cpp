@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t maxManifestBytes = 65'536;
 
-[[noreturn]] void fail(std::string sentence) {
+[[noreturn]] void failSkin(std::string sentence) {
     throw Skins::Problem(std::move(sentence));
 }
 
@@ -95,13 +95,13 @@ std::vector<Skins::FontUse> Skins::fonts(const SkinManifest& manifest) {
 
 Skins::Unpacked Skins::unpack(ByteView package) {
     if (static_cast<int64_t>(package.size()) > maxSkinBytes) {
-        fail("A skin is at most " + packages::wholeMillions(maxSkinBytes) + " MB.");
+        failSkin("A skin is at most " + packages::wholeMillions(maxSkinBytes) + " MB.");
     }
     std::vector<Zip::File> entries;
     try {
         entries = Zip::files(package, maxEntries, maxSkinBytes);
     } catch (const Zip::Problem& problem) {
-        fail(problem.description());
+        failSkin(problem.description());
     }
     std::erase_if(entries, [](const Zip::File& e) { return packages::isIgnoredEntry(e.name); });
 
@@ -119,28 +119,28 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         }
     }
     if (!manifestEntry) {
-        fail("There's no skin.json in it.");
+        failSkin("There's no skin.json in it.");
     }
     const std::string root = manifestEntry->name.substr(0, manifestEntry->name.size() - manifestName.size());
     if (!root.empty() && packages::pathComponents(root).size() != 1) {
-        fail("skin.json is too deep in folders.");
+        failSkin("skin.json is too deep in folders.");
     }
 
     const Bytes& manifestBytes = manifestEntry->data;
     if (manifestBytes.size() <= maxManifestBytes) {
         if (const auto formatOnly = decodeJson<FormatOnly>(manifestBytes)) {
             if (auto sentence = formatProblem(formatOnly->format)) {
-                fail(*sentence);
+                failSkin(*sentence);
             }
         }
     }
     const auto manifest =
         manifestBytes.size() <= maxManifestBytes ? decodeJson<SkinManifest>(manifestBytes) : std::nullopt;
     if (!manifest) {
-        fail("skin.json isn't readable. It needs an id and a name.");
+        failSkin("skin.json isn't readable. It needs an id and a name.");
     }
     if (auto sentence = problem(*manifest)) {
-        fail(*sentence);
+        failSkin(*sentence);
     }
 
     std::map<std::string, const Bytes*> rootFiles;
@@ -156,12 +156,12 @@ Skins::Unpacked Skins::unpack(ByteView package) {
     const auto usedFile = [&](const std::string& path, const std::string& what) -> const Bytes& {
         const auto found = rootFiles.find(path);
         if (found == rootFiles.end()) {
-            fail("skin.json names " + packages::quoted(path) + " for " + what +
-                 ", but it isn't in the skin.");
+            failSkin("skin.json names " + packages::quoted(path) + " for " + what +
+                     ", but it isn't in the skin.");
         }
         if (static_cast<int64_t>(found->second->size()) > maxFileBytes) {
-            fail(packages::quoted(path) + " is too big (at most " + packages::wholeMillions(maxFileBytes) +
-                 " MB a file).");
+            failSkin(packages::quoted(path) + " is too big (at most " +
+                     packages::wholeMillions(maxFileBytes) + " MB a file).");
         }
         return *found->second;
     };
@@ -169,21 +169,21 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         const Bytes& data = usedFile(use.path, use.what);
         const auto info = imageInfo(data);
         if (!info) {
-            fail(packages::quoted(use.path) + " isn't a PNG, GIF, or JPEG image.");
+            failSkin(packages::quoted(use.path) + " isn't a PNG, GIF, or JPEG image.");
         }
         if (info->width <= 0 || info->height <= 0 || info->width > use.maxSide ||
             info->height > use.maxSide) {
             const std::string side = std::to_string(use.maxSide);
-            fail(packages::quoted(use.path) + " is " + std::to_string(info->width) + "\u00D7" +
-                 std::to_string(info->height) + "; " + use.what + " is at most " + side + "\u00D7" + side +
-                 ".");
+            failSkin(packages::quoted(use.path) + " is " + std::to_string(info->width) + "\u00D7" +
+                     std::to_string(info->height) + "; " + use.what + " is at most " + side + "\u00D7" +
+                     side + ".");
         }
         unpacked.files[use.path] = data;
     }
     for (const FontUse& use : fonts(*manifest)) {
         const Bytes& data = usedFile(use.path, use.what);
         if (!isFont(data)) {
-            fail(packages::quoted(use.path) + " isn't a TrueType or OpenType font.");
+            failSkin(packages::quoted(use.path) + " isn't a TrueType or OpenType font.");
         }
         unpacked.files[use.path] = data;
     }
@@ -207,7 +207,7 @@ Skins::Unpacked Skins::unpack(ByteView package) {
         try {
             unpacked.sounds = SoundPacks::unpack(sounds);
         } catch (const SoundPacks::Problem& problem) {
-            fail("Its sounds: " + problem.description());
+            failSkin("Its sounds: " + problem.description());
         }
     }
     return unpacked;

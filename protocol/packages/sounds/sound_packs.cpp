@@ -11,9 +11,9 @@
 namespace velmorin {
 namespace {
 
-constexpr std::size_t maxManifestBytes = 65'536;
+constexpr std::size_t maxSoundManifestBytes = 65'536;
 
-[[noreturn]] void fail(std::string sentence) {
+[[noreturn]] void failSoundPack(std::string sentence) {
     throw SoundPacks::Problem(std::move(sentence));
 }
 
@@ -24,7 +24,7 @@ bool startsWith(ByteView data, std::string_view text, std::size_t at = 0) {
 }
 
 std::optional<SoundPackManifest> decodeManifest(ByteView data) {
-    if (data.size() > maxManifestBytes) {
+    if (data.size() > maxSoundManifestBytes) {
         return std::nullopt;
     }
     try {
@@ -135,33 +135,33 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
         }
     }
     if (total > maxPackBytes) {
-        fail("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB.");
+        failSoundPack("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB.");
     }
     if (kept.empty()) {
-        fail("There's no pack.json in it.");
+        failSoundPack("There's no pack.json in it.");
     }
     // A skin carries its sounds in a folder of its own; a package with a skin.json is a skin.
     if (std::any_of(kept.begin(), kept.end(),
                     [](const Zip::File* e) { return packages::isManifestEntry(e->name, "skin.json"); })) {
-        fail("That's a skin. Install it as a skin.");
+        failSoundPack("That's a skin. Install it as a skin.");
     }
     const auto manifestEntry = std::find_if(kept.begin(), kept.end(), [](const Zip::File* e) {
         return packages::isManifestEntry(e->name, manifestName);
     });
     if (manifestEntry == kept.end()) {
-        fail("There's no pack.json in it.");
+        failSoundPack("There's no pack.json in it.");
     }
     const std::string& manifestPath = (*manifestEntry)->name;
     const std::string folder = manifestPath.substr(0, manifestPath.size() - manifestName.size());
     if (!folder.empty() && packages::pathComponents(folder).size() != 1) {
-        fail("pack.json is too deep in folders.");
+        failSoundPack("pack.json is too deep in folders.");
     }
     const auto manifest = decodeManifest((*manifestEntry)->data);
     if (!manifest) {
-        fail("pack.json isn't readable. It needs an id, a name, and sounds.");
+        failSoundPack("pack.json isn't readable. It needs an id, a name, and sounds.");
     }
     if (const auto sentence = problem(*manifest)) {
-        fail(*sentence);
+        failSoundPack(*sentence);
     }
 
     std::map<std::string, const Bytes*> table;
@@ -179,16 +179,16 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
     for (const auto& [event, file] : byRawValue) {
         const auto found = table.find(file);
         if (found == table.end()) {
-            fail("pack.json names " + packages::quoted(file) + " for " + std::string(event) +
-                 ", but it isn't in the pack.");
+            failSoundPack("pack.json names " + packages::quoted(file) + " for " + std::string(event) +
+                          ", but it isn't in the pack.");
         }
         const Bytes& data = *found->second;
         if (static_cast<int64_t>(data.size()) > maxSoundBytes) {
-            fail(packages::quoted(file) + " is too big (at most " + packages::wholeMillions(maxSoundBytes) +
-                 " MB a sound).");
+            failSoundPack(packages::quoted(file) + " is too big (at most " +
+                          packages::wholeMillions(maxSoundBytes) + " MB a sound).");
         }
         if (!format(data)) {
-            fail(packages::quoted(file) + " isn't a WAV, MP3, or M4A sound.");
+            failSoundPack(packages::quoted(file) + " isn't a WAV, MP3, or M4A sound.");
         }
         unpacked.files.emplace(file, data);
     }
@@ -197,13 +197,13 @@ SoundPacks::Unpacked SoundPacks::unpack(const std::vector<Zip::File>& entries) {
 
 SoundPacks::Unpacked SoundPacks::unpack(ByteView packFile) {
     if (static_cast<int64_t>(packFile.size()) > maxPackBytes) {
-        fail("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB.");
+        failSoundPack("A sound pack is at most " + packages::wholeMillions(maxPackBytes) + " MB.");
     }
     std::vector<Zip::File> entries;
     try {
         entries = Zip::files(packFile, 64, maxPackBytes);
     } catch (const Zip::Problem& problem) {
-        fail(problem.description());
+        failSoundPack(problem.description());
     }
     return unpack(entries);
 }

@@ -11,11 +11,11 @@ namespace {
 
 constexpr uint32_t reflectedPolynomial = 0xEDB88320u;
 
-using Tables = std::array<std::array<uint32_t, 256>, 8>;
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
 
 // Table k advances a byte through k further zero bytes, so eight bytes are taken in one step.
-constexpr Tables makeTables() {
-    Tables t{};
+constexpr CrcTables makeCrcTables() {
+    CrcTables t{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int k = 0; k < 8; ++k) {
@@ -31,7 +31,7 @@ constexpr Tables makeTables() {
     return t;
 }
 
-constexpr Tables tables = makeTables();
+constexpr CrcTables crcTables = makeCrcTables();
 
 uint64_t littleEndian64(const uint8_t* p) {
     uint64_t word = 0;
@@ -51,12 +51,13 @@ uint32_t updateWithTables(uint32_t state, ByteView data) {
     std::size_t left = data.size();
     for (; left >= 8; left -= 8, p += 8) {
         const uint64_t word = littleEndian64(p) ^ state;
-        state = tables[7][word & 0xFF] ^ tables[6][(word >> 8) & 0xFF] ^ tables[5][(word >> 16) & 0xFF] ^
-                tables[4][(word >> 24) & 0xFF] ^ tables[3][(word >> 32) & 0xFF] ^ tables[2][(word >> 40) & 0xFF] ^
-                tables[1][(word >> 48) & 0xFF] ^ tables[0][word >> 56];
+        state = crcTables[7][word & 0xFF] ^ crcTables[6][(word >> 8) & 0xFF] ^
+                crcTables[5][(word >> 16) & 0xFF] ^ crcTables[4][(word >> 24) & 0xFF] ^
+                crcTables[3][(word >> 32) & 0xFF] ^ crcTables[2][(word >> 40) & 0xFF] ^
+                crcTables[1][(word >> 48) & 0xFF] ^ crcTables[0][word >> 56];
     }
     for (; left > 0; --left, ++p) {
-        state = (state >> 8) ^ tables[0][(state ^ *p) & 0xFF];
+        state = (state >> 8) ^ crcTables[0][(state ^ *p) & 0xFF];
     }
     return state;
 }

@@ -19,7 +19,7 @@ constexpr std::size_t localHeaderSize = 30;
 constexpr std::size_t endSearchWindow = endRecordSize + 65535;
 constexpr uint32_t zip64Marker = 0xFFFFFFFF;
 
-[[noreturn]] void fail(std::string sentence) {
+[[noreturn]] void failZip(std::string sentence) {
     throw Zip::Problem(std::move(sentence));
 }
 
@@ -104,7 +104,7 @@ std::size_t findEndRecord(ByteView archive) {
             return at;
         }
         if (at == lowest) {
-            fail(Zip::notZip);
+            failZip(Zip::notZip);
         }
     }
 }
@@ -114,18 +114,18 @@ Bytes unpackEntry(ByteView data, uint16_t method, uint32_t uncompressedSize, con
     case 8: {
         Bytes out = Inflate::run(data, uncompressedSize);
         if (out.size() != uncompressedSize) {
-            fail(Zip::damaged);
+            failZip(Zip::damaged);
         }
         return out;
     }
     case 0:
         if (data.size() != uncompressedSize) {
-            fail(Zip::damaged);
+            failZip(Zip::damaged);
         }
         return Bytes(data.begin(), data.end());
     default:
-        fail("\u201C" + name +
-             "\u201D is compressed in a way Velmorin can't read. Make it with a regular zip tool.");
+        failZip("\u201C" + name +
+                "\u201D is compressed in a way Velmorin can't read. Make it with a regular zip tool.");
     }
 }
 
@@ -134,7 +134,7 @@ Bytes unpackEntry(ByteView data, uint16_t method, uint32_t uncompressedSize, con
 std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t maxTotal) {
     const std::size_t n = archive.size();
     if (n < endRecordSize) {
-        fail(notZip);
+        failZip(notZip);
     }
     const std::size_t end = findEndRecord(archive);
     const uint16_t total = u16(archive, end + 10);
@@ -143,11 +143,11 @@ std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t 
     // The count is judged before anything else, so a damaged archive with too many files is
     // reported for its size.
     if (total > maxEntries) {
-        fail("It has too many files (" + std::to_string(total) + "; at most " + std::to_string(maxEntries) +
-             ").");
+        failZip("It has too many files (" + std::to_string(total) + "; at most " +
+                std::to_string(maxEntries) + ").");
     }
     if (uint64_t{directoryOffset} + directorySize > end) {
-        fail(damaged);
+        failZip(damaged);
     }
 
     std::vector<File> files;
@@ -156,7 +156,7 @@ std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t 
     std::size_t at = directoryOffset;
     for (uint16_t entry = 0; entry < total; ++entry) {
         if (at + centralHeaderSize > end || u32(archive, at) != centralSignature) {
-            fail(damaged);
+            failZip(damaged);
         }
         const uint16_t flags = u16(archive, at + 8);
         const uint16_t method = u16(archive, at + 10);
@@ -168,7 +168,7 @@ std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t 
         const uint16_t commentLength = u16(archive, at + 32);
         const uint32_t localOffset = u32(archive, at + 42);
         if (at + centralHeaderSize + nameLength > end) {
-            fail(damaged);
+            failZip(damaged);
         }
         std::string name = decodeName(archive.subspan(at + centralHeaderSize, nameLength));
         at += centralHeaderSize + nameLength + extraLength + commentLength;
@@ -178,29 +178,29 @@ std::vector<Zip::File> Zip::files(ByteView archive, int64_t maxEntries, int64_t 
             continue;
         }
         if ((flags & 1) != 0) {
-            fail("It's encrypted.");
+            failZip("It's encrypted.");
         }
         if (compressedSize == zip64Marker || uncompressedSize == zip64Marker) {
-            fail("It's too big.");
+            failZip("It's too big.");
         }
         // Declared sizes are summed before any data is touched, so the entry that crosses the cap
         // fails without being inflated.
         unpackedTotal += uncompressedSize;
         if (unpackedTotal > maxTotal) {
-            fail("It's too big unpacked (at most " + std::to_string(maxTotal / 1'000'000) + " MB).");
+            failZip("It's too big unpacked (at most " + std::to_string(maxTotal / 1'000'000) + " MB).");
         }
         if (uint64_t{localOffset} + localHeaderSize > n || u32(archive, localOffset) != localSignature) {
-            fail(damaged);
+            failZip(damaged);
         }
         const uint64_t dataStart = uint64_t{localOffset} + localHeaderSize + u16(archive, localOffset + 26) +
                                    u16(archive, localOffset + 28);
         if (dataStart + compressedSize > n) {
-            fail(damaged);
+            failZip(damaged);
         }
         Bytes data = unpackEntry(archive.subspan(static_cast<std::size_t>(dataStart), compressedSize), method,
                                  uncompressedSize, name);
         if (CRC32::of(data) != crc) {
-            fail(damaged);
+            failZip(damaged);
         }
         files.push_back(File{std::move(name), std::move(data)});
     }
