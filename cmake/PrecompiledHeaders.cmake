@@ -11,12 +11,11 @@
 # never by their path: the generated header then reads the same in every checkout, and the compiler
 # cache, told to accept precompiled headers (CMakeLists.txt), hits from another folder too.
 
-# Where it pays, measured one file at a time without the compiler cache: a window-shaped file (the
-# compile probe) takes 5.3 s instead of 8.9 with its set, made once in 12 s; a protocol or session test
-# file, whose cost is the code it instantiates rather than the headers it reads, barely gains (the heaviest
-# session test 32.9 s instead of 33.9), while the session tests' set takes 38 s and over a gigabyte to
-# make. So precompiling is chosen per module (-DVELMORIN_PRECOMPILE_MODULES=app); none does by default
-# until a whole cold build (tools/build-report --cold) shows what the application's sets gain in all.
+# Measured one file at a time without the compiler cache: a session test file spends about 11 of its 25 s
+# reading the session's, Qt's and GoogleTest's headers, and takes 13.6 s with them precompiled (the set is
+# made once, in 18 s and 1.1 GB); a window-shaped file (the compile probe) 5.3 s instead of 8.9. With the
+# unity batches (cmake/UnityBatches.cmake) each batch reads the set once. Every module precompiles by
+# default; -DVELMORIN_PRECOMPILE_HEADERS=OFF with -DVELMORIN_PRECOMPILE_MODULES=... chooses the modules.
 option(VELMORIN_PRECOMPILE_HEADERS "Precompile in every module, not only those VELMORIN_PRECOMPILE_MODULES names" ON)
 set(VELMORIN_PRECOMPILE_MODULES "" CACHE STRING "Modules (top folders) whose targets precompile their common headers")
 

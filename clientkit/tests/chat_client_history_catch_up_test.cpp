@@ -1,15 +1,13 @@
 // The IM-history catch-up against a server that pages without end or into a long talk: the catch-up
 // stops after its most pages, and telling a repeat costs the same however long the conversation.
-#include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/tests/logged_text.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 
 #include <QElapsedTimer>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace velmorin {
 namespace {
@@ -77,11 +75,7 @@ TEST_F(HistoryCatchUpTest, AServerThatAlwaysHasMoreIsFollowedForTheMostPagesOnly
     EXPECT_EQ(client->conversations().linesOf("bob").size(), std::size_t{IMRules::mostHistoryPages} + 1);
     EXPECT_EQ(client->conversations().state().historySince, std::nullopt);
 
-    DiagnosticLog::shared().flush();
-    std::ifstream log(DiagnosticLog::shared().file(), std::ios::binary);
-    std::stringstream text;
-    text << log.rdbuf();
-    EXPECT_NE(text.str().find("IM history still had more after 100 pages"), std::string::npos);
+    EXPECT_NE(testing::loggedText().find("IM history still had more after 100 pages"), std::string::npos);
 }
 
 // Each IM of a catch-up is checked for a repeat of a line its conversation holds. What an IM of a page

@@ -1,6 +1,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 
 #include "clientkit/logging/diagnostic_log.hpp"
+#include "clientkit/tests/logged_text.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -86,10 +87,7 @@ TEST(UserDefaults, ADamagedFileStartsEmptyAndIsKeptBesideTheNewOne) {
         EXPECT_TRUE(contentsOf(dir.filePath(kept.front())) == damaged);
         EXPECT_EQ(UserDefaults::atFile(path)->jsonText("x"), R"({"a":[1,2]})");
 
-        DiagnosticLog::shared().flush();
-        EXPECT_NE(contentsOf(QString::fromStdString(DiagnosticLog::shared().file().string()))
-                      .find(kept.front().toStdString()),
-                  std::string::npos);
+        EXPECT_NE(testing::loggedText().find(kept.front().toStdString()), std::string::npos);
     }
 }
 
@@ -124,8 +122,7 @@ TEST(UserDefaults, AFileThatCannotBeWrittenIsLoggedOnce) {
     defaults->set("b", int64_t{2});
     defaults->remove("a");
     EXPECT_EQ(defaults->integer("b"), 2);
-    DiagnosticLog::shared().flush();
-    const auto log = [] { return contentsOf(QString::fromStdString(DiagnosticLog::shared().file().string())); };
+    const auto log = [] { return testing::loggedText(); };
     const std::string failed = "settings file " + path.toStdString() + " could not be written";
     EXPECT_EQ(occurrences(log(), failed), 1u);
 
@@ -136,7 +133,6 @@ TEST(UserDefaults, AFileThatCannotBeWrittenIsLoggedOnce) {
     ASSERT_TRUE(QDir().mkpath(path));
     defaults->set("d", true);
     defaults->set("e", true);
-    DiagnosticLog::shared().flush();
     EXPECT_EQ(occurrences(log(), failed), 2u);
 }
 

@@ -6,15 +6,12 @@
 #include "app/admin/admin_runner.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "clientkit/logging/diagnostic_log.hpp"
+#include "clientkit/tests/logged_text.hpp"
 
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
-
-#include <fstream>
-#include <sstream>
 
 namespace velmorin {
 namespace {
@@ -202,13 +199,10 @@ TEST_F(RunnerTest, ResultViewShowsAndCopiesTheReset) {
     EXPECT_TRUE(copied->hasFormat(SecretClipboard::hintFormat));
 
     // Neither the operator's password nor the new one reaches the diagnostic log.
-    DiagnosticLog::shared().flush();
-    std::ifstream file(DiagnosticLog::shared().file());
-    std::stringstream log;
-    log << file.rdbuf();
-    EXPECT_EQ(log.str().find("op-secret-7"), std::string::npos);
-    EXPECT_EQ(log.str().find(temporary), std::string::npos);
-    EXPECT_NE(log.str().find("admin action: resetPassword"), std::string::npos);
+    const std::string log = testing::loggedText();
+    EXPECT_EQ(log.find("op-secret-7"), std::string::npos);
+    EXPECT_EQ(log.find(temporary), std::string::npos);
+    EXPECT_NE(log.find("admin action: resetPassword"), std::string::npos);
 
     // A refusal hides the codes.
     server.admin().answerNext<client::AdminActionMessage>(
