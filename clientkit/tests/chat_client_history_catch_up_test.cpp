@@ -2,7 +2,7 @@
 // stops after its most pages, and telling a repeat costs the same however long the conversation.
 #include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/models/conversations.hpp"
-#include "clientkit/tests/logged_text.hpp"
+#include "clientkit/tests/diagnostic_log_text.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 
 #include <QElapsedTimer>
@@ -75,7 +75,7 @@ TEST_F(HistoryCatchUpTest, AServerThatAlwaysHasMoreIsFollowedForTheMostPagesOnly
     EXPECT_EQ(client->conversations().linesOf("bob").size(), std::size_t{IMRules::mostHistoryPages} + 1);
     EXPECT_EQ(client->conversations().state().historySince, std::nullopt);
 
-    EXPECT_NE(testing::loggedText().find("IM history still had more after 100 pages"), std::string::npos);
+    EXPECT_NE(testing::diagnosticLog().find("IM history still had more after 100 pages"), std::string::npos);
 }
 
 // Each IM of a catch-up is checked for a repeat of a line its conversation holds. What an IM of a page

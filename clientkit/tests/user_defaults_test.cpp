@@ -1,7 +1,6 @@
 #include "clientkit/platform/user_defaults.hpp"
 
-#include "clientkit/logging/diagnostic_log.hpp"
-#include "clientkit/tests/logged_text.hpp"
+#include "clientkit/tests/diagnostic_log_text.hpp"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +86,7 @@ TEST(UserDefaults, ADamagedFileStartsEmptyAndIsKeptBesideTheNewOne) {
         EXPECT_TRUE(contentsOf(dir.filePath(kept.front())) == damaged);
         EXPECT_EQ(UserDefaults::atFile(path)->jsonText("x"), R"({"a":[1,2]})");
 
-        EXPECT_NE(testing::loggedText().find(kept.front().toStdString()), std::string::npos);
+        EXPECT_NE(testing::diagnosticLog().find(kept.front().toStdString()), std::string::npos);
     }
 }
 
@@ -122,7 +121,7 @@ TEST(UserDefaults, AFileThatCannotBeWrittenIsLoggedOnce) {
     defaults->set("b", int64_t{2});
     defaults->remove("a");
     EXPECT_EQ(defaults->integer("b"), 2);
-    const auto log = [] { return testing::loggedText(); };
+    const auto log = [] { return testing::diagnosticLog(); };
     const std::string failed = "settings file " + path.toStdString() + " could not be written";
     EXPECT_EQ(occurrences(log(), failed), 1u);
 

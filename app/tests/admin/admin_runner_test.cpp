@@ -6,7 +6,7 @@
 #include "app/admin/admin_runner.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/secret_clipboard.hpp"
-#include "clientkit/tests/logged_text.hpp"
+#include "clientkit/tests/diagnostic_log_text.hpp"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -199,7 +199,7 @@ TEST_F(RunnerTest, ResultViewShowsAndCopiesTheReset) {
     EXPECT_TRUE(copied->hasFormat(SecretClipboard::hintFormat));
 
     // Neither the operator's password nor the new one reaches the diagnostic log.
-    const std::string log = testing::loggedText();
+    const std::string log = testing::diagnosticLog();
     EXPECT_EQ(log.find("op-secret-7"), std::string::npos);
     EXPECT_EQ(log.find(temporary), std::string::npos);
     EXPECT_NE(log.find("admin action: resetPassword"), std::string::npos);
