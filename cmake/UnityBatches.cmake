@@ -33,12 +33,14 @@ endfunction()
 
 set(velmorin_c_library_includes "^#include [<\"](libsecret/|glib|gio/|X11/|clientkit/keychain/secret_service_support\\.hpp|clientkit/tests/e2e_store/keyring_lock\\.hpp)")
 
-# Whether FILE can share a unit: a source of this checkout, with no settings of its own. One that includes
-# a clashing C library also loses the precompiled headers.
+# Whether FILE can share a unit: a source of this checkout, not of the build, with no settings of its own.
+# One that includes a clashing C library also loses the precompiled headers.
 function(velmorin_unity_can_batch var file)
     set(${var} OFF PARENT_SCOPE)
     cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${file}" NORMALIZE inside)
-    if(NOT inside OR NOT EXISTS "${file}")
+    # What the build writes (inside the checkout when the build folder is) names the build's own paths.
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${file}" NORMALIZE made)
+    if(NOT inside OR made OR NOT EXISTS "${file}")
         return()
     endif()
     foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION

@@ -104,6 +104,9 @@ function(velmorin_fuzz_build)
         CMAKE_ARGS -G Ninja -DCMAKE_CXX_COMPILER=${VELMORIN_CLANGXX} -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
                    -DVELMORIN_SANITIZE=ON -DVELMORIN_BUILD_TESTS=OFF -DVELMORIN_BUILD_BENCHMARKS=OFF
                    -DVELMORIN_FUZZ_TREE=ON
+                   # clang's precompiled headers hold this build's paths and times, which the compiler cache
+                   # cannot see past; the few libraries here compile in unity batches without them.
+                   -DVELMORIN_PRECOMPILE_HEADERS=OFF
         BUILD_COMMAND ${CMAKE_COMMAND} --build ${VELMORIN_FUZZ_FOLDER} --target ${targets} -j 2
         INSTALL_COMMAND ""
         BUILD_ALWAYS ON)
