@@ -167,7 +167,7 @@ Outputs TOCSession::miss(OSCARMiss::Kind kind, std::string_view word) {
 Outputs TOCSession::closeLinks() {
     Outputs out;
     for (const auto& [id, page] : pages_) {
-        out.push_back(OSCAROutput::CloseLink{id});
+        out.emplace_back(OSCAROutput::CloseLink{id});
     }
     pages_.clear();
     return out;

@@ -57,7 +57,12 @@ Outputs TOCSession::addBuddy(std::string_view rawName, std::optional<std::string
     if (name.empty() || phase_ != Phase::online || listed(key)) {
         return {};
     }
-    std::optional<std::size_t> index = group ? groupNamed(*group, true) : (groups_.empty() ? std::nullopt : std::optional<std::size_t>(0));
+    std::optional<std::size_t> index;
+    if (group) {
+        index = groupNamed(*group, true);
+    } else if (!groups_.empty()) {
+        index = 0;
+    }
     const std::string groupName = index ? groups_[*index].name : group.value_or("Buddies");
     const auto block = buddyBlock(groupName, {name});
     auto sent = block ? command("toc2_new_buddies " + *block) : std::nullopt;

@@ -17,8 +17,10 @@ constexpr char separator = '.';
 constexpr std::size_t ticketIdBytes = 16;
 
 crypto::Bytes signedText(std::string_view claimsPart) {
-    crypto::Bytes text(signingContext.begin(), signingContext.end());
-    text.insert(text.end(), claimsPart.begin(), claimsPart.end());
+    // Sized once and copied into: GCC 12 at -O2 misreads a growing insert as out of bounds.
+    crypto::Bytes text(signingContext.size() + claimsPart.size());
+    std::copy(claimsPart.begin(), claimsPart.end(),
+              std::copy(signingContext.begin(), signingContext.end(), text.begin()));
     return text;
 }
 

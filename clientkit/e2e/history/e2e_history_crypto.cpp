@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace velmorin::E2ECryptoRandom {
 
 crypto::Bytes bytes(std::size_t count) { return crypto::randomBytes(count); }
@@ -20,8 +22,9 @@ namespace velmorin::E2EHistoryCrypto {
 namespace {
 
 crypto::Bytes chunkAssociatedData(std::string_view id) {
-    crypto::Bytes out(chunkLabel.begin(), chunkLabel.end());
-    out.insert(out.end(), id.begin(), id.end());
+    // Sized once and copied into: GCC 12 at -O2 misreads a growing insert as out of bounds.
+    crypto::Bytes out(chunkLabel.size() + id.size());
+    std::copy(id.begin(), id.end(), std::copy(chunkLabel.begin(), chunkLabel.end(), out.begin()));
     return out;
 }
 
