@@ -5,6 +5,7 @@
 #include "app/im/base_font.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -26,8 +27,6 @@ namespace velmorin {
 namespace {
 
 namespace Keys = FormattingSettings::Keys;
-
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 QToolButton* borderless(const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -144,7 +143,7 @@ void ComposeField::buildFormatBar(QHBoxLayout* bar) {
     font_->setAccessibleName(QStringLiteral("Font"));
     font_->setToolTip(QStringLiteral("Your font, for everything you send"));
     for (const FormattingSettings::Choice& choice : FormattingSettings::fontNames) {
-        font_->addItem(fromView(choice.label), fromView(choice.id));
+        font_->addItem(qs(choice.label), qs(choice.id));
         font_->setItemData(font_->count() - 1,
                            StyledText::baseFont(std::string(choice.id), 12, StyledText::LogScale::ignored), Qt::FontRole);
     }
@@ -156,7 +155,7 @@ void ComposeField::buildFormatBar(QHBoxLayout* bar) {
     size_->setObjectName(QStringLiteral("sizePicker"));
     size_->setAccessibleName(QStringLiteral("Size"));
     for (const FormattingSettings::Choice& choice : FormattingSettings::sizeNames) {
-        size_->addItem(fromView(choice.label), fromView(choice.id));
+        size_->addItem(qs(choice.label), qs(choice.id));
     }
     connect(size_, &QComboBox::activated, this, &ComposeField::chooseSize);
     bar->addWidget(size_);
@@ -213,9 +212,9 @@ void ComposeField::buildFormatBar(QHBoxLayout* bar) {
         look.setStrikeOut(i == 3);
         button->setFont(look);
         button->setFixedWidth(qMax(14, button->sizeHint().width()));
-        button->setToolTip(fromView(emphasis.help));
-        button->setAccessibleName(fromView(emphasis.help));
-        const QString marker = fromView(emphasis.marker);
+        button->setToolTip(qs(emphasis.help));
+        button->setAccessibleName(qs(emphasis.help));
+        const QString marker = qs(emphasis.marker);
         connect(button, &QToolButton::clicked, this, [this, marker] { box_.wrap(marker); });
         // Only while the focus is inside this compose field.
         auto* shortcut = new QShortcut(keys[i], this);
@@ -330,7 +329,7 @@ void ComposeField::pickHighlight() {
 }
 
 void ComposeField::toggleRainbow() {
-    const QString rainbow = fromView(TextStyle::rainbow);
+    const QString rainbow = qs(TextStyle::rainbow);
     if (selected()) {
         const bool on = box_.look(StyleAttribute::velmorinColor) == rainbow;
         box_.apply(StyleAttribute::velmorinColor, on ? std::nullopt : std::optional<QString>(rainbow));

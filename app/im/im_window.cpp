@@ -1,17 +1,18 @@
 #include "app/im/im_window.hpp"
 
-#include "app/appearance/skin_dressing.hpp"
 #include "app/account/account_notices.hpp"
 #include "app/account/report_sheet.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/im_window_rules.hpp"
 #include "app/people/challenge_menu.hpp"
-#include "app/frame/window_registry.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -35,11 +36,6 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {
-
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
-} // namespace
 
 IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)) {
@@ -118,7 +114,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     composeArea->setObjectName(QStringLiteral("composeArea"));
     auto* composeLayout = new QVBoxLayout(composeArea);
     composeLayout->setContentsMargins(8, 8, 8, 8);
-    compose_ = new ComposeField(defaults_, fromView(IMWindowRules::prompt), composeArea);
+    compose_ = new ComposeField(defaults_, qs(IMWindowRules::prompt), composeArea);
     compose_->setOnSubmit([this] { send(); });
     buzz_ = new QToolButton(compose_);
     buzz_->setObjectName(QStringLiteral("buzzButton"));
@@ -199,7 +195,7 @@ void IMWindow::refresh() {
     lock_->setName(name);
     lockSlot_->setVisible(!models_.operators.isHost(name));
     log_->setMe(models_.account.screenName());
-    const QString title = QString::fromStdString(name) + fromView(IMWindowRules::titleSuffix);
+    const QString title = QString::fromStdString(name) + qs(IMWindowRules::titleSuffix);
     setWindowTitle(title);
     hostWindow()->setWindowTitle(title);
 }
@@ -216,7 +212,7 @@ void IMWindow::refreshHeader() {
     }
     header_->setTitle(QString::fromStdString(IMWindowRules::title(name, number)));
     if (models_.operators.isHost(name)) {
-        header_->setSubtitle(fromView(IMWindowRules::hostSubtitle));
+        header_->setSubtitle(qs(IMWindowRules::hostSubtitle));
     } else if (buddy) {
         header_->setSubtitle(QString::fromStdString(IMWindowRules::statusText(*buddy)));
     } else {
@@ -277,7 +273,7 @@ void IMWindow::confirmWarning() {
     dialog->setObjectName(QStringLiteral("warnDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setText(QStringLiteral("Warn ") + QString::fromStdString(name) + u'?');
-    dialog->setInformativeText(fromView(IMWindowRules::warnMessage));
+    dialog->setInformativeText(qs(IMWindowRules::warnMessage));
     QPushButton* named = dialog->addButton(QStringLiteral("Warn"), QMessageBox::AcceptRole);
     QPushButton* anonymous = dialog->addButton(QStringLiteral("Warn Anonymously"), QMessageBox::AcceptRole);
     dialog->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
