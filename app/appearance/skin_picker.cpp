@@ -168,11 +168,9 @@ Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, con
 
 void installSkinFile(QObject* context, const QString& file, std::function<void(const SkinInstallResult&)> done) {
     using Outcome = std::variant<SkinStore::Installation, std::string>;
-    // The skin becomes the member's also when the view that asked is gone by then.
-    QPointer<QObject> asker(context);
     // The folders are fixed here, on the main thread, before the work is queued.
-    PackageWork::run<Outcome>(
-        QCoreApplication::instance(),
+    PackageWork::runAndAdopt<Outcome>(
+        context,
         [path = file.toStdString(), skins = SkinStore::folder(), packs = SoundBoard::packsFolder()]() -> Outcome {
             try {
                 return SkinStore::installFile(path, skins, packs);
@@ -184,20 +182,20 @@ void installSkinFile(QObject* context, const QString& file, std::function<void(c
                 return std::string(error.what());
             }
         },
-        [asker, done](const Outcome& outcome) {
-            SkinInstallResult result;
+        [](const Outcome& outcome) {
             if (const auto* installation = std::get_if<SkinStore::Installation>(&outcome)) {
                 SkinStore::adopt(*installation);
                 if (installation->soundPack) {
                     // A pack of the same id may have been replaced: its sounds are read afresh.
                     SoundBoard::clearSoundCache();
                 }
-                result = installation->skin;
-            } else {
-                result = std::get<std::string>(outcome);
             }
-            if (asker) {
-                done(result);
+        },
+        [done](const Outcome& outcome) {
+            if (const auto* installation = std::get_if<SkinStore::Installation>(&outcome)) {
+                done(installation->skin);
+            } else {
+                done(std::get<std::string>(outcome));
             }
         });
 }

@@ -13,6 +13,7 @@
 #include "app/frame/window_registry.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/appearance/package_work.hpp"
 #include "clientkit/appearance/skin_store.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/sounds/board_sound_player.hpp"
@@ -102,6 +103,8 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
         Installation::renameAppBundle();
         Installation::migrate(defaults_);
     }
+    // Installs a crash cut short are settled before any install of this run.
+    PackageWork::recover({SkinStore::folder(), SoundBoard::packsFolder()});
     // The appearance store is made here, over the final settings, and every window follows its look.
     publishLooks(AppearanceStore::shared(), this);
     // 11. The updater exists from now on.

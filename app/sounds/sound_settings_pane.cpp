@@ -34,9 +34,9 @@ constexpr int sliderSteps = 1000;
 using InstallResult = std::variant<SoundBoard::Pack, std::string>;
 
 // Reads, checks and writes the pack on the packages' queue, after any install or removal before it; the
-// choice and the locker follow on the main thread.
+// choice and the locker follow on the main thread, also when the pane that asked is gone by then.
 void installOffMainThread(QObject* context, const QString& file, std::function<void(const InstallResult&)> done) {
-    PackageWork::run<InstallResult>(
+    PackageWork::runAndAdopt<InstallResult>(
         context,
         [path = file.toStdString()]() -> InstallResult {
             try {
@@ -47,12 +47,12 @@ void installOffMainThread(QObject* context, const QString& file, std::function<v
                 return std::string(error.what());
             }
         },
-        [done](const InstallResult& result) {
+        [](const InstallResult& result) {
             if (const auto* pack = std::get_if<SoundBoard::Pack>(&result)) {
                 SoundBoard::adopt(*pack);
             }
-            done(result);
-        });
+        },
+        std::move(done));
 }
 
 } // namespace

@@ -173,9 +173,9 @@ TEST_F(SoundPane, TwoInstallsOfOnePackRunOneAfterTheOther) {
     std::vector<std::string> moves;
     const auto kind = [](const std::filesystem::path& path) {
         const std::string name = path.filename().string();
-        return name.starts_with(".installing-") ? std::string("staging")
-               : name.starts_with(".replaced-") ? std::string("aside")
-                                                 : name;
+        return name.starts_with(".installing-")                               ? std::string("staging")
+               : path.parent_path().filename().string().starts_with(".replaced-") ? std::string("aside")
+                                                                                  : name;
     };
     PackageFolders::useMove([&](const std::filesystem::path& from, const std::filesystem::path& to) {
         {
@@ -201,6 +201,26 @@ TEST_F(SoundPane, TwoInstallsOfOnePackRunOneAfterTheOther) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"bells"});
+}
+
+TEST_F(SoundPane, APackInstalledFromAPaneClosedMeanwhileStillBecomesTheMembersAndReachesTheLocker) {
+    const QString bells = folder.filePath(QStringLiteral("bells.velsounds"));
+    testing::zipPack(bells, {{"pack.json", testing::manifest("bells", "Bells", R"("imReceived":"in.wav")")},
+                             {"in.wav", testing::wavOfSeconds(0.3)}});
+    std::vector<std::string> told;
+    SoundBoard::useLocker({.installed = [&told](std::string_view kind, const std::string& id) {
+        told.push_back(std::string(kind) + "/" + id);
+    }});
+    std::promise<void> release;
+    PackageWork::queue().async([held = release.get_future().share()] { held.wait(); });
+    {
+        SoundSettingsPane pane(*defaults, LockerSync::shared());
+        pane.install(bells);
+    }
+    release.set_value();
+    ASSERT_TRUE(eventually([&] { return choice == "bells"; }));
+    EXPECT_EQ(told, std::vector<std::string>{"sounds/bells"});
+    SoundBoard::useLocker({});
 }
 
 struct PreviewRecorder : ClientPlatform {

@@ -31,9 +31,13 @@ void move(const fs::path& from, const fs::path& to) {
 
 std::string freshUUID() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
 
+constexpr std::string_view stagingPrefix = ".installing-";
+constexpr std::string_view asidePrefix = ".replaced-";
+constexpr std::string_view restorePrefix = ".restore-";
+
 } // namespace
 
-PackageFolders::Staging::Staging(const fs::path& into) : path_(into / (".installing-" + freshUUID())) {
+PackageFolders::Staging::Staging(const fs::path& into) : path_(into / (std::string(stagingPrefix) + freshUUID())) {
     fs::create_directory(path_);
 }
 
@@ -92,20 +96,29 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
     if (std::ranges::find(giving, target) == giving.end()) {
         giving.push_back(target);
     }
+    // The aside folder shares the staging folder's UUID: after a crash, whether the staging folder is still
+    // there tells whether the install took the place of what was set aside.
+    const std::string stagingName = staging.filename().string();
+    const std::string install = stagingName.starts_with(stagingPrefix) ? stagingName.substr(stagingPrefix.size()) : freshUUID();
+    const fs::path asideFolder = target.parent_path() / (std::string(asidePrefix) + install);
     std::vector<std::pair<fs::path, fs::path>> aside; // where each copy was, where it is now
     for (const fs::path& path : giving) {
         std::error_code error;
-        if (!fs::exists(fs::symlink_status(path, error))) {
+        if (!fs::exists(fs::symlink_status(path, error)) || path.parent_path() != target.parent_path()) {
             continue;
         }
-        const fs::path hidden = path.parent_path() / (".replaced-" + freshUUID());
         try {
+            if (aside.empty()) {
+                fs::create_directory(asideFolder);
+            }
+            const fs::path hidden = asideFolder / path.filename();
             move(path, hidden);
             aside.emplace_back(path, hidden);
         } catch (const fs::filesystem_error&) {
             // It stays where it is; the move below replaces it or fails and leaves it whole.
         }
     }
+    std::error_code ignored;
     try {
         move(staging, target);
     } catch (const fs::filesystem_error&) {
@@ -113,14 +126,49 @@ void PackageFolders::replace(const fs::path& staging, const fs::path& target, co
             try {
                 move(it->second, it->first);
             } catch (const fs::filesystem_error&) {
-                // Still whole under its hidden name; nothing more can be done here.
+                // Still whole in the aside folder, where the next start puts it back.
             }
+        }
+        // Only when it is empty again; otherwise its name says that the install failed, so that the next start
+        // puts back what is still in it even though the staging folder will be gone by then.
+        if (!fs::remove(asideFolder, ignored) && !aside.empty()) {
+            fs::rename(asideFolder, target.parent_path() / (std::string(restorePrefix) + install), ignored);
         }
         throw;
     }
-    for (const auto& [was, hidden] : aside) {
-        std::error_code ignored;
-        fs::remove_all(hidden, ignored);
+    fs::remove_all(asideFolder, ignored);
+}
+
+void PackageFolders::recover(const fs::path& folder) {
+    std::vector<fs::path> asideFolders;
+    std::vector<fs::path> stagingFolders;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(asidePrefix) || name.starts_with(restorePrefix)) {
+            asideFolders.push_back(it->path());
+        } else if (name.starts_with(stagingPrefix)) {
+            stagingFolders.push_back(it->path());
+        }
+    }
+    std::error_code ignored;
+    for (const fs::path& asideFolder : asideFolders) {
+        const std::string name = asideFolder.filename().string();
+        const bool failed = name.starts_with(restorePrefix);
+        const std::string install = name.substr(failed ? restorePrefix.size() : asidePrefix.size());
+        const bool tookTheirPlace = !failed && !fs::exists(folder / (std::string(stagingPrefix) + install), ignored);
+        if (!tookTheirPlace) {
+            for (fs::directory_iterator it(asideFolder, error), end; !error && it != end; it.increment(error)) {
+                const fs::path home = folder / it->path().filename();
+                if (!fs::exists(fs::symlink_status(home, ignored))) {
+                    fs::rename(it->path(), home, ignored);
+                }
+            }
+        }
+        fs::remove_all(asideFolder, ignored);
+    }
+    for (const fs::path& staging : stagingFolders) {
+        fs::remove_all(staging, ignored);
     }
 }
 

@@ -36,11 +36,19 @@ struct PackageFolders {
     static std::optional<Bytes> readIfAny(const std::filesystem::path& path,
                                           std::optional<std::uintmax_t> limit = std::nullopt);
 
-    // Moves `staging` to `target`. The older copies (and `target` itself) are first renamed aside under
-    // hidden names and deleted only once the move has succeeded; when it fails they are put back and
-    // the failure is thrown. A copy that can't be set aside stays where it is, as a failed delete would.
+    // Moves `staging` to `target`. The older copies (and `target` itself) are first moved aside, under
+    // their own names, into a hidden folder ".replaced-" + the staging folder's UUID beside `target`, and
+    // deleted only once the move has succeeded; when it fails they are put back and the failure is
+    // thrown. A copy that can't be set aside (or lies in another folder) stays where it is, as a failed
+    // delete would.
     static void replace(const std::filesystem::path& staging, const std::filesystem::path& target,
                         const std::vector<std::filesystem::path>& older);
+
+    // Settles what installs cut short by a crash left in the folder, keeping the member's last whole
+    // install: copies set aside for an install whose staging folder is still there go back (that install
+    // never took their place); those whose install finished are deleted; every staging folder goes.
+    // Run before any install into the folder starts.
+    static void recover(const std::filesystem::path& folder);
 
     // The folder's sub-folders whose names don't begin with ".", by name in code-point order (the
     // directory itself lists in no order); nothing when it can't be read.

@@ -10,6 +10,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 namespace velmorin {
 namespace fs = std::filesystem;
@@ -42,6 +43,17 @@ public:
 };
 
 std::string keyOf(std::string_view kind, std::string_view id) { return std::string(kind) + "/" + std::string(id); }
+
+// When the kept package was written, which is when it was installed here; 0 when that can't be read.
+int64_t installedAt(const fs::path& kept) {
+    std::error_code error;
+    const auto written = fs::last_write_time(kept, error);
+    if (error) {
+        return 0;
+    }
+    const auto since = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+}
 
 } // namespace
 
@@ -91,6 +103,7 @@ void LockerSync::connected(RequestHook request, bool gallery, const std::optiona
     }
     // A new session, or none: whatever ran under the old one is over, and its late replies do nothing.
     ++runGeneration_;
+    mismatched_.clear();
     again_ = false;
     setRunning(false);
     if (!available) {
@@ -174,19 +187,20 @@ void LockerSync::sync() {
 
 LockerSync::Inventory LockerSync::local(const fs::path& skins, const fs::path& packs) {
     Inventory inventory;
-    auto keep = [&inventory](std::string_view kind, const std::string& id, std::optional<Bytes> file) {
+    auto keep = [&inventory](std::string_view kind, const std::string& id, std::optional<Bytes> file, const fs::path& path) {
         if (!file) {
             return;
         }
         std::string hash = Locker::hash(*file);
-        inventory[keyOf(kind, id)] = Kept{.kind = std::string(kind), .id = id, .file = *std::move(file), .hash = std::move(hash)};
+        inventory[keyOf(kind, id)] = Kept{.kind = std::string(kind), .id = id, .file = *std::move(file),
+                                          .hash = std::move(hash), .installedAt = installedAt(path)};
     };
     for (const SkinStore::Installed& skin : SkinStore::installed(skins)) {
-        keep(Locker::skin, skin.id, SkinStore::original(skin));
+        keep(Locker::skin, skin.id, SkinStore::original(skin), skin.folder / SkinStore::originalName);
     }
     for (const SoundBoard::Pack& pack : SoundBoard::installedPacks(packs)) {
         if (pack.folder) {
-            keep(Locker::sounds, pack.id, SoundBoard::original(pack));
+            keep(Locker::sounds, pack.id, SoundBoard::original(pack), *pack.folder / SoundBoard::originalName);
         }
     }
     return inventory;
@@ -202,15 +216,20 @@ std::vector<LockerSync::Step> LockerSync::plan(const Inventory& local) const {
     for (const LockerItem& item : items_) {
         remote.emplace(item.key(), &item);
     }
+    // A package installed here wins over the locker's copy only when it was installed after the locker
+    // took that copy: it goes up instead of the older copy coming down. An older install here gives way
+    // to the newer one another device put in the locker meanwhile.
+    const auto newerHere = [&installedHere](const Kept& kept, const LockerItem& item) {
+        return installedHere.contains(item.key()) && kept.installedAt > item.at;
+    };
     std::vector<Step> downloads;
     std::vector<Step> others;
     for (const LockerItem& item : items_) {
         const auto here = local.find(item.key());
-        if (here != local.end() && here->second.hash == item.hash) {
+        if (here != local.end() && (here->second.hash == item.hash || newerHere(here->second, item))) {
             continue;
         }
-        // A package installed here since wins: it goes up instead of the locker's older copy coming down.
-        if (here != local.end() && installedHere.contains(item.key())) {
+        if (mismatched_.contains(item.key() + "\n" + item.hash)) {
             continue;
         }
         downloads.emplace_back(Download{item});
@@ -219,7 +238,7 @@ std::vector<LockerSync::Step> LockerSync::plan(const Inventory& local) const {
     for (const auto& [key, kept] : local) {
         const auto inLocker = remote.find(key);
         if (inLocker != remote.end()) {
-            if (installedHere.contains(key) && inLocker->second->hash != kept.hash) {
+            if (inLocker->second->hash != kept.hash && newerHere(kept, *inLocker->second)) {
                 others.emplace_back(Upload{.kind = kept.kind, .id = kept.id, .file = kept.file});
             }
             continue;

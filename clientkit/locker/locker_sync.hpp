@@ -43,7 +43,8 @@ public:
     // its last run. A key seen but gone from the locker was removed on another device.
     static constexpr std::string_view seenKey = "locker.seen";
     // Keys of packages installed here whose upload hasn't been taken yet: they win over the locker's
-    // copy, so a newer install isn't replaced by the older one the locker still holds.
+    // copy when they were installed after the locker took it, so a newer install isn't replaced by the
+    // older one the locker still holds, nor an older one put over a newer install from another device.
     static constexpr std::string_view installedKey = "locker.installed";
     static constexpr std::string_view notSignedOn = "You're not signed on.";
     static constexpr std::string_view noGallery = "This server has no gallery.";
@@ -62,12 +63,14 @@ public:
     };
     using Step = std::variant<Download, Upload, Forget>;
 
-    // A package kept beside an installed skin or pack, with its hash.
+    // A package kept beside an installed skin or pack, with its hash and when it was installed here
+    // (milliseconds since 1970, as the locker's `at`).
     struct Kept {
         std::string kind;
         std::string id;
         Bytes file;
         std::string hash;
+        int64_t installedAt = 0;
     };
     // By key (kind "/" id).
     using Inventory = std::map<std::string, Kept>;
@@ -186,6 +189,9 @@ private:
     bool again_ = false;
     // Counts runs and sessions: a reply or a step result of an older one has no effect.
     uint64_t runGeneration_ = 0;
+    // Locker items (key and hash) whose download didn't match their hash in this session: fetched once,
+    // not again at every sync.
+    std::set<std::string> mismatched_;
 };
 
 } // namespace velmorin

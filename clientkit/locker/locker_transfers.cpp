@@ -26,8 +26,8 @@ bool unanswered(const ServerMessage& reply) {
 }
 
 struct InstallOutcome {
-    enum class Kind { skipped, installed, failed };
-    Kind kind = Kind::skipped;
+    enum class Kind { mismatched, installed, failed };
+    Kind kind = Kind::installed;
     std::string failure;
 };
 
@@ -114,7 +114,10 @@ void LockerSync::askPart(const LockerItem& item, int64_t index, std::shared_ptr<
             return Reply::taken;
         }
         const auto* part = std::get_if<server::LockerPart>(&reply);
-        if (part == nullptr || part->index != index || part->hash != item.hash) {
+        // No more parts than the largest package of the kind fills: a server's count alone never keeps a
+        // download asking.
+        if (part == nullptr || part->index != index || part->hash != item.hash ||
+            part->count > Locker::parts(Locker::maxBytes(item.kind))) {
             done(std::nullopt);
             return Reply::taken;
         }
@@ -148,7 +151,7 @@ void LockerSync::install(const LockerItem& item, Bytes bytes, Next next) {
     const bool skin = item.kind == Locker::skin;
     auto work = [item, bytes = std::move(bytes), skins, packs, skin]() -> InstallOutcome {
         if (Locker::hash(bytes) != item.hash) {
-            return {};
+            return {.kind = InstallOutcome::Kind::mismatched, .failure = "the download doesn't match the locker's copy"};
         }
         try {
             if (skin) {
@@ -164,7 +167,11 @@ void LockerSync::install(const LockerItem& item, Bytes bytes, Next next) {
     QPointer<LockerSync> self(this);
     PackageWork::run<InstallOutcome>(this, std::move(work), [self, item, skin, next](const InstallOutcome& outcome) {
         switch (outcome.kind) {
-        case InstallOutcome::Kind::skipped:
+        case InstallOutcome::Kind::mismatched:
+            // Said once and not fetched again in this session: the server would send the same bytes at
+            // every sync.
+            self->mismatched_.insert(item.key() + "\n" + item.hash);
+            Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
             break;
         case InstallOutcome::Kind::installed:
             if (skin) {

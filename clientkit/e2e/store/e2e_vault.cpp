@@ -80,6 +80,9 @@ std::vector<uint8_t> E2EVault::keyCreatingIfAbsent(std::string_view account) con
 }
 
 std::optional<std::vector<uint8_t>> E2EVault::load(std::string_view account, std::string_view kind) const {
+    // Loads run under the account's lock, which every save holds too: what is beside the file now was
+    // left by a save that a crash cut short.
+    PrivateFiles::removeLeftovers(file(account, kind));
     const auto sealed = PrivateFiles::read(file(account, kind));
     if (!sealed) {
         return std::nullopt;

@@ -1,8 +1,11 @@
 #include "clientkit/e2e/store/private_files.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -32,6 +35,20 @@ void syncFolder(const std::filesystem::path& folder) {
     if (dir.fd >= 0) {
         ::fsync(dir.fd);
     }
+}
+
+// What mkstemp turns into a fresh name for the file written beside the real one: its own word, so that no
+// other file of the folder (another account's name may end in ".device") is ever taken for one.
+constexpr std::string_view asidePrefix = ".tmp-";
+constexpr std::string_view asideTemplate = "XXXXXX";
+
+bool isAsideName(std::string_view name, std::string_view of) {
+    if (name.size() != of.size() + asidePrefix.size() + asideTemplate.size() || !name.starts_with(of) ||
+        name.substr(of.size(), asidePrefix.size()) != asidePrefix) {
+        return false;
+    }
+    return std::ranges::all_of(name.substr(of.size() + asidePrefix.size()),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 } // namespace
@@ -75,7 +92,7 @@ std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file) {
 }
 
 void write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-    std::string aside = file.string() + ".XXXXXX";
+    std::string aside = file.string() + std::string(asidePrefix) + std::string(asideTemplate);
     // mkstemp creates the file 0600.
     const Descriptor out(::mkstemp(aside.data()));
     if (out.fd < 0) {
@@ -104,6 +121,17 @@ void write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
         abandon("cannot replace");
     }
     syncFolder(file.parent_path());
+}
+
+void removeLeftovers(const std::filesystem::path& file) {
+    const std::string of = file.filename().string();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(file.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        if (isAsideName(it->path().filename().string(), of)) {
+            std::error_code ignored;
+            std::filesystem::remove(it->path(), ignored);
+        }
+    }
 }
 
 } // namespace velmorin::PrivateFiles

@@ -18,4 +18,8 @@ std::optional<std::vector<uint8_t>> read(const std::filesystem::path& file);
 // Replaces the file whole; on failure the previous file stays as it was.
 void write(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 
+// Deletes the temporary files that writes of the file cut short by a crash left beside it. Only for a
+// caller holding the lock that every writer of the file takes, so that no write is under way.
+void removeLeftovers(const std::filesystem::path& file);
+
 } // namespace velmorin::PrivateFiles

@@ -2,6 +2,7 @@
 #include "clientkit/tests/e2e_store/vault_fixture.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -142,6 +143,40 @@ TEST_F(VaultTest, ABodyThatFailsReleasesTheLock) {
                  std::runtime_error);
     EXPECT_FALSE(heldElsewhere(vault.lockFile("1@host")));
     EXPECT_EQ(vault.locked("1@host", [] { return 5; }), 5);
+}
+
+TEST_F(VaultTest, ASaveKilledMidwayLeavesNothingBehindOnceTheAccountIsLoaded) {
+    vault.save(bytesOf("kept"), "1@host", "device");
+    // Another account whose name ends like one of the first account's files.
+    vault.save(bytesOf("theirs"), "1@host.device", "device");
+    const std::filesystem::path file = vault.file("1@host", "device");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PrivateFiles::write(file, std::vector<uint8_t>(64 << 20, 7));
+        ::_exit(0);
+    }
+    const auto leftovers = [&] {
+        std::vector<std::filesystem::path> found;
+        for (const auto& name : files()) {
+            if (name.string().starts_with("1@host.device.tmp-")) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    };
+    for (int waited = 0; leftovers().empty() && waited < 10'000; waited += 1) {
+        std::this_thread::sleep_for(1ms);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the write ended before it could be killed";
+    ASSERT_EQ(leftovers().size(), 1U);
+
+    EXPECT_EQ(vault.load("1@host", "device"), bytesOf("kept"));
+    EXPECT_TRUE(leftovers().empty());
+    EXPECT_EQ(vault.load("1@host.device", "device"), bytesOf("theirs"));
 }
 
 TEST_F(VaultTest, ASecondProcessWaitsForTheFirstBody) {

@@ -129,8 +129,9 @@ TEST_F(LockerSyncTest, ABadPartEndsTheDownloadWithNothingAndTheRunGoesOn) {
         {"the wrong index", {part(item, 1, 2, package)}},
         {"another hash", {otherHash}},
         {"bad base64", {badBase64}},
-        {"bytes that don't hash to the item's", {part(item, 0, 1, other)}},
         {"one byte over the limit of a pack", {part(item, 0, 2, limit), part(item, 1, 2, Bytes{1})}},
+        // Last: bytes that don't match are not fetched again in this session.
+        {"bytes that don't hash to the item's", {part(item, 0, 1, other)}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

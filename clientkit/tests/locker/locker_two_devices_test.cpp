@@ -83,6 +83,48 @@ TEST_F(LockerTwoDevices, InstallsRemovalsAndTheNewerInstallFollowTheMember) {
     EXPECT_TRUE(std::filesystem::exists(laptop.packs() / "rain"));
 }
 
+TEST_F(LockerTwoDevices, AnOlderInstallMadeWhileSignedOffGivesWayToANewerOneFromAnotherComputer) {
+    // The desk installs while signed off; the laptop installs a newer version of the same skin later.
+    Device desk;
+    const Bytes older = testing::skinPackage("aurora", "Aurora Old");
+    desk.installSkin(older);
+    ASSERT_TRUE(eventually([&] { return desk.idle(); }));
+    Device laptop;
+    ASSERT_TRUE(laptop.signOn(server));
+    const Bytes newer = testing::skinPackage("aurora", "Aurora New");
+    laptop.installSkin(newer);
+    ASSERT_TRUE(eventually([&] { return held("skin/aurora") && held("skin/aurora")->hash == Locker::hash(newer) && laptop.idle(); }));
+
+    // When the desk signs on, the locker's newer copy comes down instead of the older one going up.
+    ASSERT_TRUE(desk.signOn(server));
+    ASSERT_TRUE(eventually([&] {
+        return testing::sha256sum(desk.keptSkin("aurora")) == Locker::hash(newer) && desk.idle() && laptop.idle();
+    }));
+    EXPECT_EQ(held("skin/aurora")->hash, Locker::hash(newer));
+    EXPECT_EQ(server.receivedOf<client::PutLocker>().size(), 1U); // the laptop's upload alone
+    EXPECT_EQ(testing::sha256sum(laptop.keptSkin("aurora")), Locker::hash(newer));
+}
+
+TEST_F(LockerTwoDevices, ADownloadThatDoesNotMatchItsHashIsFetchedOnceInASession) {
+    const Bytes package = testing::skinPackage("aurora", "Aurora");
+    LoopbackServer::Account& account = *server.account("Ada");
+    account.locker.push_back(LockerItem{.kind = "skin", .id = "aurora", .name = "Aurora", .hash = Locker::hash(package),
+                                        .bytes = static_cast<int64_t>(package.size()), .at = 1});
+    account.lockerFiles["skin/aurora"] = testing::skinPackage("aurora", "Not Aurora");
+    Device laptop;
+    ASSERT_TRUE(laptop.signOn(server));
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::GetLockerPart>().empty() && laptop.idle(); }));
+    const std::size_t asked = server.receivedOf<client::GetLockerPart>().size();
+
+    // Another list from the server starts another run, which doesn't fetch the same bytes again.
+    int runs = 0;
+    QObject::connect(laptop.locker.get(), &LockerSync::runningChanged, [&] { runs += laptop.locker->running() ? 1 : 0; });
+    server.send("Ada", server::LockerMessage{.items = account.locker, .used = 1, .quota = Locker::quota});
+    ASSERT_TRUE(eventually([&] { return runs == 1 && laptop.idle(); }));
+    EXPECT_EQ(server.receivedOf<client::GetLockerPart>().size(), asked);
+    EXPECT_FALSE(laptop.hasSkin("aurora"));
+}
+
 TEST_F(LockerTwoDevices, AnotherAccountOnTheSameComputerDeletesNothing) {
     Device desk;
     ASSERT_TRUE(desk.signOn(server));
