@@ -52,10 +52,11 @@ function(velmorin_fuzz_test name label)
     set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 120)
 endfunction()
 
-# velmorin_fuzz_target(NAME LABEL TEST test-name SOURCE file SEEDS folder LIBS libs... [SECONDS n]
-#                      [LEAST_COVERAGE n] [OPTIONS libFuzzer options...])
+# velmorin_fuzz_target(NAME LABEL TEST test-name SOURCE files... SEEDS folder LIBS libs... [SECONDS n]
+#                      [LEAST_COVERAGE n] [OPTIONS libFuzzer options...]) — the harness first; further files
+# are compiled with it (with coverage counters), for code that lives in a library too large to build here.
 function(velmorin_fuzz_target name label)
-    cmake_parse_arguments(ARG "" "TEST;SOURCE;SEEDS;SECONDS;LEAST_COVERAGE" "LIBS;OPTIONS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TEST;SEEDS;SECONDS;LEAST_COVERAGE" "SOURCE;LIBS;OPTIONS" ${ARGN})
     if(NOT VELMORIN_FUZZ)
         return()
     endif()

@@ -6,10 +6,12 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin::testing {
@@ -76,6 +78,26 @@ struct ZipBuilder {
         entries.push_back(
             ZipEntry{.name = std::move(name), .data = Bytes(text.begin(), text.end()), .method = method});
         return *this;
+    }
+
+    // The package fuzz targets' input: a list of files, each a 1-byte name length, the name, a 2-byte data
+    // length and the data, stored with their true CRC, so that every change reaches the files themselves.
+    static ZipBuilder ofFileList(std::string_view input) {
+        ZipBuilder zip;
+        while (!input.empty()) {
+            const std::size_t nameLength = std::min<std::size_t>(static_cast<uint8_t>(input[0]), input.size() - 1);
+            std::string name(input.substr(1, nameLength));
+            input.remove_prefix(1 + nameLength);
+            std::size_t dataLength = 0;
+            if (input.size() >= 2) {
+                dataLength = (std::size_t{static_cast<uint8_t>(input[0])} << 8) | static_cast<uint8_t>(input[1]);
+                input.remove_prefix(2);
+            }
+            dataLength = std::min(dataLength, input.size());
+            zip.add(std::move(name), input.substr(0, dataLength));
+            input.remove_prefix(dataLength);
+        }
+        return zip;
     }
 
     Bytes build() const {

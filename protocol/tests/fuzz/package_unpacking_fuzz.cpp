@@ -14,22 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace velmorin;
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    testing::ZipBuilder zip;
-    while (!input.empty()) {
-        const std::size_t nameLength = std::min<std::size_t>(static_cast<uint8_t>(input[0]), input.size() - 1);
-        const std::string name(input.substr(1, nameLength));
-        input.remove_prefix(1 + nameLength);
-        std::size_t dataLength = 0;
-        if (input.size() >= 2) {
-            dataLength = (std::size_t{static_cast<uint8_t>(input[0])} << 8) | static_cast<uint8_t>(input[1]);
-            input.remove_prefix(2);
-        }
-        dataLength = std::min(dataLength, input.size());
-        zip.add(name, input.substr(0, dataLength));
-        input.remove_prefix(dataLength);
-    }
-    const Bytes package = zip.build();
+    const Bytes package =
+        testing::ZipBuilder::ofFileList(std::string_view(reinterpret_cast<const char*>(data), size)).build();
     try {
         const Skins::Unpacked skin = Skins::unpack(package);
         // Every file it keeps passed the path rule, so it stays inside the skin's folder.
