@@ -1,54 +1,40 @@
-// A Velmorin server to sign on to while trying the client: the loopback test server on 127.0.0.1 over
-// TLS with a certificate of its own, an account "demo" (password "demo") and a few members who are
-// always there and answer. Test-only: nothing here is installed. It prints "127.0.0.1:<port>" once it
-// listens and runs until it is stopped.
-#include "testing/server/loopback_server.hpp"
-#include "testing/server/test_certificates.hpp"
+// A Velmorin server to sign on to while trying the client: the demo world (testing/demo/demo_world.hpp)
+// on 127.0.0.1 over TLS with a certificate of its own. Test-only: nothing here is installed. It prints
+// "127.0.0.1:<port>" on its first line once it listens, then what the member needs to know on the
+// following lines, and runs until it is stopped.
+#include "protocol/wire/certificate_fingerprint.hpp"
+#include "testing/demo/demo_world.hpp"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <string>
 
 namespace {
 
-using velmorin::testing::LoopbackServer;
-
-struct Resident {
-    const char* name;
-    const char* avatar;
-    std::string (*answer)(const std::string& text);
-};
-
-const Resident residents[] = {
-    {"Ada", "\U0001F9EE", [](const std::string& text) { return "You said \"" + text + "\". Noted in my engine."; }},
-    {"Grace", "\U0001F41B", [](const std::string&) { return std::string("Found a bug? Tell me everything."); }},
-    {"Linus", "\U0001F427", [](const std::string& text) { return std::to_string(text.size()) + " bytes. Ship it."; }},
-};
+std::string fingerprint(const velmorin::testing::TestIdentity& identity) {
+    const QByteArray der = identity.certificate.toDer();
+    return velmorin::CertificateFingerprint::sha256(
+        std::span(reinterpret_cast<const uint8_t*>(der.constData()), static_cast<std::size_t>(der.size())));
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     try {
-        LoopbackServer::Options options;
-        options.tls = velmorin::testing::TestCertificates::selfSigned("localhost");
-        options.capabilities->push_back("imHistory");
-        options.motd = "Welcome to the Velmorin test server. Ada, Grace and Linus answer your IMs.";
-        options.software = "velmorin-test-server";
-        LoopbackServer server(options);
-
-        LoopbackServer::Account& demo = server.addAccount("demo", "demo");
-        for (const Resident& resident : residents) {
-            LoopbackServer::Account& member = server.addAccount(resident.name, "not-for-signing-on");
-            member.avatar = resident.avatar;
-            member.answers = resident.answer;
-            demo.buddies.push_back(resident.name);
-        }
-        server.addRoom("The Lobby", "Chat", "Say hello");
-
-        std::printf("127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+        using velmorin::testing::DemoWorld;
+        const auto options = DemoWorld::options();
+        DemoWorld world(options);
+        std::printf("127.0.0.1:%u\n", static_cast<unsigned>(world.server().port()));
+        std::printf("Certificate fingerprint (SHA-256): %s\n", fingerprint(*options.tls).c_str());
+        std::printf("Sign on as %s, password %s; as %s (an operator), password %s.\n", DemoWorld::memberName,
+                    DemoWorld::memberPassword, DemoWorld::operatorName, world.operatorPassword().c_str());
+        std::printf("Outside networks: OSCAR at 127.0.0.1:%u and TOC at 127.0.0.1:%u, screen name %s, password %s.\n",
+                    static_cast<unsigned>(world.oscar().port()), static_cast<unsigned>(world.toc().port()),
+                    DemoWorld::outsideName, world.outsidePassword().c_str());
         std::fflush(stdout);
         return QCoreApplication::exec();
     } catch (const std::exception& error) {

@@ -136,6 +136,7 @@ bool LoopbackServer::sendToGroupChat(Peer& peer, const Tag& tag, const client::S
     // The answer comes first, so the sender knows the line by its id when it comes back.
     write(peer, server::Sent{.id = line.id, .at = line.at}, tag);
     post(*record, std::move(line));
+    residentsHear(*record, mine->name, message.text);
     return true;
 }
 

@@ -78,6 +78,7 @@ void LoopbackServer::enterRoom(Peer& peer, const Tag& tag, Room& entered) {
     tellRoom(entered, server::Entered{.room = entered.info.name, .occupant = occupant});
     entered.occupants.push_back(occupant);
     write(peer, server::RoomState{.room = counted(entered), .occupants = entered.occupants}, tag);
+    residentsWelcome(entered, mine->name);
 }
 
 bool LoopbackServer::leave(Peer& peer, const Tag&, const client::Leave& message) {
@@ -107,6 +108,7 @@ bool LoopbackServer::say(Peer& peer, const Tag&, const client::Say& message) {
                                    .id = makeID("said"),
                                    .at = stamp(),
                                    .style = message.style});
+    residentsHear(*spoken, mine->name, message.text);
     return false;
 }
 

@@ -180,6 +180,18 @@ public:
     void putOut(const std::string& room, const std::string& member, const std::string& reason);
     GroupChatRecord* groupChat(const std::string& id);
 
+    // Residents (accounts that answer) moving about rooms and starting group chats, as the demo world
+    // drives them; everyone in the room or chat hears of it (loopback_residents.cpp). A resident in a
+    // room answers a line that names them; a resident in a group chat answers its lines.
+    void residentEnters(const std::string& room, const std::string& resident, double x, double y);
+    void residentSays(const std::string& room, const std::string& resident, const std::string& text);
+    void residentMoves(const std::string& room, const std::string& resident, double x, double y);
+    void residentLeaves(const std::string& room, const std::string& resident);
+    // A group chat the resident starts, inviting the members; its id.
+    std::string residentStartsGroupChat(const std::string& resident, const std::string& name,
+                                        const std::vector<std::string>& invited);
+    void residentPosts(const std::string& chat, const std::string& resident, const std::string& text);
+
     // The next sign-on or registration is refused with this code and reason.
     void refuseNextSignOn(ErrorCode code, std::string reason);
     // The next request of case T gets this reply instead of the server's own (nothing: no reply at all).
@@ -307,6 +319,12 @@ private:
     bool markRead(Peer& peer, const Tag& tag, const client::MarkRead& message);
     bool imHistory(Peer& peer, const Tag& tag, const client::GetIMHistory& message);
     void deliverOffline(Peer& peer, const Account& account);
+
+    // Residents answering in rooms and group chats a moment after a member speaks (loopback_residents.cpp).
+    void residentsHear(const Room& room, const std::string& from, const std::string& text);
+    void residentsHear(const GroupChatRecord& record, const std::string& from, const std::string& text);
+    // The first resident in the room greets a member who steps in.
+    void residentsWelcome(const Room& room, const std::string& member);
 
     // Rooms (loopback_rooms.cpp).
     bool listRooms(Peer& peer, const Tag& tag, const client::ListRooms&);

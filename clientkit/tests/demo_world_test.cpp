@@ -1,0 +1,127 @@
+// The demo server program, started as tools/run --local starts it, with real sessions signed on to it:
+// the certificate it prints is the one the trust question shows; every resident has a profile and a
+// search finds them; a room's residents speak to a member who steps in; a resident invites the member
+// into a group chat and answers there; a challenge arrives; and the operator, with the password the
+// program printed, is an operator whose reports, problems and audit log are not empty.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/platform/timers.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/operators.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "protocol/wire/server_message.hpp"
+#include "clientkit/tests/eventually.hpp"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+
+class DemoWorldProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Keychain::setBackend(makeMemoryKeychain());
+        program.start(QStringLiteral(VELMORIN_DEMO_SERVER), {});
+        ASSERT_TRUE(program.waitForStarted(10'000));
+        while (said.size() < 4 && program.waitForReadyRead(20'000)) {
+            while (program.canReadLine() && said.size() < 4) {
+                said.push_back(QString::fromUtf8(program.readLine()).trimmed());
+            }
+        }
+        ASSERT_EQ(said.size(), 4) << program.readAllStandardError().toStdString();
+        port = static_cast<uint16_t>(said[0].section(u':', 1).toUInt());
+    }
+    void TearDown() override {
+        program.kill();
+        program.waitForFinished(10'000);
+    }
+
+    std::unique_ptr<ChatClient> signedOn(const std::string& name, const std::string& password) {
+        auto client = std::make_unique<ChatClient>(
+            ChatClient::Environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }});
+        client->signOn({.host = "127.0.0.1", .port = port, .name = name, .password = password, .encrypted = true});
+        const bool asked = eventually([&] { return client->trustPrompt().has_value() || client->state() == ChatClient::State::signedOn; });
+        EXPECT_TRUE(asked);
+        if (client->trustPrompt()) {
+            // The fingerprint the program printed is the one the member is asked to trust.
+            EXPECT_TRUE(said[1].endsWith(QString::fromStdString(client->trustPrompt()->fingerprint)));
+            client->trustPrompt()->answer(true);
+        }
+        EXPECT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        return client;
+    }
+
+    QProcess program;
+    std::vector<QString> said;
+    uint16_t port = 0;
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    ManualTimers timers;
+};
+
+TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
+    auto demo = signedOn("demo", "demo");
+    const std::vector<std::string> residents{"Ada", "Grace", "Linus", "Hedy", "Alan"};
+    for (const std::string& resident : residents) {
+        demo->buddyList().loadProfile(resident);
+    }
+    ASSERT_TRUE(eventually([&] {
+        return std::ranges::all_of(residents, [&](const std::string& name) {
+            const auto& profiles = demo->buddyList().profiles();
+            const auto found = std::ranges::find_if(profiles, [&](const auto& entry) { return entry.second.name == name; });
+            return found != profiles.end() && !found->second.about.empty() && !found->second.interests.empty();
+        });
+    }));
+
+    std::optional<Answer<BuddyList::SearchPage>> found;
+    demo->buddyList().searchMembers("Engines", false, std::nullopt, [&](const auto& page) { found = page; });
+    ASSERT_TRUE(eventually([&] { return found.has_value(); }));
+    ASSERT_TRUE(std::holds_alternative<BuddyList::SearchPage>(*found));
+    const auto& members = std::get<BuddyList::SearchPage>(*found).members;
+    EXPECT_TRUE(std::ranges::any_of(members, [](const MemberSummary& one) { return one.name == "Ada"; }));
+
+    // The lobby's residents are there and greet the member within a few seconds.
+    demo->rooms().join("The Lobby");
+    ASSERT_TRUE(eventually([&] {
+        const auto& rooms = demo->rooms().rooms();
+        const auto lobby = std::ranges::find_if(rooms, [](const auto& entry) { return entry.second.info.name == "The Lobby"; });
+        return lobby != rooms.end() && lobby->second.occupants.size() >= 3 &&
+               std::ranges::any_of(lobby->second.log, [](const ChatLine& line) { return line.from == "Ada" || line.from == "Hedy"; });
+    }, 10'000));
+
+    // Ada's group chat invitation and Alan's challenge arrive within the world's first steps.
+    ASSERT_TRUE(eventually([&] { return !demo->groupChats().groupChatInvites().empty(); }, 15'000));
+    EXPECT_EQ(demo->groupChats().groupChatInvites().front().from, "Ada");
+    ASSERT_TRUE(eventually([&] { return !demo->apps().challengeInvites().empty(); }));
+}
+
+TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomethingToLookAt) {
+    const QRegularExpression password(QStringLiteral("operator \\(an operator\\), password (\\S+)\\."));
+    const auto match = password.match(said[2]);
+    ASSERT_TRUE(match.hasMatch()) << said[2].toStdString();
+    auto desk = signedOn("operator", match.captured(1).toStdString());
+    ASSERT_TRUE(eventually([&] { return desk->operators().isOperator(); }));
+    for (const char* kind : {"reports", "problems", "audit"}) {
+        SCOPED_TRACE(kind);
+        std::optional<Answer<AdminData>> answered;
+        desk->operators().admin(AdminQuery{.kind = kind, .limit = AdminQuery::listLimit}, [&](const auto& answer) { answered = answer; });
+        ASSERT_TRUE(eventually([&] { return answered.has_value(); }));
+        ASSERT_TRUE(std::holds_alternative<AdminData>(*answered));
+        const AdminData& data = std::get<AdminData>(*answered);
+        const bool filled = (data.reports && !data.reports->empty()) || (data.problems && !data.problems->empty()) ||
+                            (data.audit && !data.audit->empty());
+        EXPECT_TRUE(filled);
+    }
+}
+
+} // namespace
+} // namespace velmorin

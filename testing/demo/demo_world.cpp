@@ -1,0 +1,210 @@
+#include "testing/demo/demo_world.hpp"
+
+#include "protocol/wire/server_message.hpp"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+#include <array>
+#include <vector>
+
+namespace velmorin::testing {
+namespace {
+
+constexpr int64_t dayMs = 86'400'000;
+
+struct Resident {
+    const char* name;
+    const char* avatar;
+    Status status;
+    const char* message; // the away message or custom status
+    const char* about;
+    const char* location;
+    const char* country;
+    std::vector<std::string> interests;
+    int64_t daysAMember;
+    std::string (*answer)(const std::string& text);
+};
+
+const std::vector<Resident>& residents() {
+    static const std::vector<Resident> all{
+        {"Ada", "\U0001F9EE", Status::online, nullptr, "Poetical scientist. Ask me about engines.", "London", "GB",
+         {"Mathematics", "Engines", "Poetry"}, 900,
+         [](const std::string& text) { return "You said \"" + text + "\". Noted in my engine."; }},
+        {"Grace", "\U0001F41B", Status::away, "At a conference, back on Monday.", "I find bugs, and I keep them.",
+         "Arlington", "US", {"Compilers", "Sailing", "Debugging"}, 700,
+         [](const std::string&) { return std::string("Found a bug? Tell me everything."); }},
+        {"Linus", "\U0001F427", Status::away, "Busy: reviewing patches", "Talk is cheap.", "Portland", "FI",
+         {"Kernels", "Diving", "Git"}, 650,
+         [](const std::string& text) { return std::to_string(text.size()) + " bytes. Ship it."; }},
+        {"Hedy", "\U0001F4E1", Status::online, nullptr, "Films by day, frequency hopping by night.", "Vienna", "AT",
+         {"Film", "Radio", "Inventing"}, 40,
+         [](const std::string&) { return std::string("Shall we hop to another channel?"); }},
+        {"Alan", "\U0001F9E9", Status::online, nullptr, "Can machines think? Let's find out.", "Manchester", "GB",
+         {"Puzzles", "Running", "Chess"}, 3,
+         [](const std::string&) { return std::string("An interesting question. Let me compute."); }},
+    };
+    return all;
+}
+
+// What the residents say now and then in the rooms, in turn.
+constexpr std::array remarks{"Anyone tried the new skins?", "Nice backdrop in here.", "Brb, coffee.",
+                             "Who's up for a game later?", "Hello, everyone!"};
+
+std::string freshPassword() {
+    static constexpr char letters[] = "abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    std::string password;
+    for (int i = 0; i < 12; ++i) {
+        password += letters[QRandomGenerator::system()->bounded(static_cast<int>(sizeof letters - 1))];
+    }
+    return password;
+}
+
+} // namespace
+
+LoopbackServer::Options DemoWorld::options() {
+    LoopbackServer::Options options;
+    options.tls = TestCertificates::selfSigned("localhost");
+    for (const char* capability : {"imHistory", "rooms", "scenes", "profiles", "directory", "buzz", "richText",
+                                   "customStatus", "topicRooms", "groupChats", "apps", "challenges", "appearance"}) {
+        options.capabilities->push_back(capability);
+    }
+    options.motd = "Welcome to the Velmorin demo. Ada, Grace, Linus, Hedy and Alan are around.";
+    options.software = "velmorin-test-server";
+    return options;
+}
+
+DemoWorld::DemoWorld(LoopbackServer::Options options, int stepMs, QObject* parent)
+    : QObject(parent), server_(std::make_unique<LoopbackServer>(std::move(options))),
+      operatorPassword_(freshPassword()), outsidePassword_(freshPassword()) {
+    addResidents();
+    addRooms();
+    addOperatorDesk();
+    // The outside networks: an account to add in Settings, with the residents as its buddies.
+    oscar_.start();
+    toc_.start();
+    oscar_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
+    toc_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
+    connect(&timer_, &QTimer::timeout, this, &DemoWorld::step);
+    timer_.start(stepMs);
+}
+
+void DemoWorld::addResidents() {
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    LoopbackServer::Account& member = server_->addAccount(memberName, memberPassword);
+    for (const Resident& resident : residents()) {
+        LoopbackServer::Account& account = server_->addAccount(resident.name, freshPassword());
+        account.avatar = resident.avatar;
+        account.answers = resident.answer;
+        account.status = resident.status;
+        if (resident.message != nullptr) {
+            account.awayMessage = resident.message;
+        }
+        account.profile = Profile{.memberSince = now - resident.daysAMember * dayMs,
+                                  .about = resident.about,
+                                  .location = resident.location,
+                                  .interests = resident.interests,
+                                  .randomChat = true,
+                                  .country = std::string(resident.country)};
+        member.buddies.push_back(resident.name);
+    }
+    member.profile = Profile{.memberSince = now - 30 * dayMs, .about = "Trying Velmorin out.", .interests = {"Chatting"}};
+    // A game and a record against Alan, for the challenge and the head-to-head row.
+    server_->apps().apps = std::vector<AppInfo>{
+        AppInfo{.id = "chess", .name = "Chess Club",
+                .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true}}}};
+    server_->apps().setRecords(memberName, "Alan", {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1, .losses = 2}}}});
+    server_->apps().setRecords("Alan", memberName, {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 2, .draws = 1, .losses = 3}}}});
+}
+
+void DemoWorld::addRooms() {
+    server_->setTopicCategories({"Chat", "Tech", "Games"});
+    LoopbackServer::Room& lobby = server_->addRoom("The Lobby", "Chat", "Say hello");
+    LoopbackServer::Room& workshop = server_->addRoom("Workshop", "Tech", "Engines, kernels and compilers");
+    LoopbackServer::Room& arcade = server_->addRoom("Arcade", "Games", "Challenges welcome");
+    workshop.info.scene = "terminal";
+    arcade.info.scene = "arcade";
+    lobby.info.scene = "lounge";
+    // A door from the lobby to the workshop and back.
+    lobby.info.doors = std::vector<Door>{{.id = "workshop", .x = 0.82, .y = 0.3, .width = 0.12, .height = 0.3,
+                                          .target = "Workshop", .label = std::string("Workshop")}};
+    workshop.info.doors = std::vector<Door>{{.id = "lobby", .x = 0.06, .y = 0.3, .width = 0.12, .height = 0.3,
+                                             .target = "The Lobby", .label = std::string("Lobby")}};
+    server_->residentEnters("The Lobby", "Ada", 0.3, 0.6);
+    server_->residentEnters("The Lobby", "Hedy", 0.6, 0.5);
+    server_->residentEnters("Workshop", "Linus", 0.5, 0.6);
+    server_->residentEnters("Arcade", "Alan", 0.4, 0.55);
+}
+
+void DemoWorld::addOperatorDesk() {
+    LoopbackServer::Account& desk = server_->addAccount(operatorName, operatorPassword_);
+    desk.avatar = "\U0001F6E1\uFE0F";
+    LoopbackAdmin& admin = server_->admin();
+    admin.operators.insert(operatorName);
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const auto number = [this](const char* name) { return server_->account(name)->number; };
+    admin.reports = {
+        AdminReport{.id = 1, .reason = ReportReason::spam, .note = "Keeps sending the same link.",
+                    .evidence = {{.from = "Alan", .text = "Win a prize at example.net!", .at = now - 3'600'000}},
+                    .at = now - 3'500'000, .target = number("Alan"), .targetName = "Alan", .reportedAs = "Alan",
+                    .reporter = number("Ada"), .reporterName = "Ada", .open = true},
+        AdminReport{.id = 2, .reason = ReportReason::harassment, .note = "Rude in the lobby.",
+                    .evidence = {{.from = "Linus", .text = "Your patch is garbage.", .at = now - 7'200'000}},
+                    .at = now - 7'000'000, .target = number("Linus"), .targetName = "Linus", .reportedAs = "Linus",
+                    .reporter = number("Hedy"), .reporterName = "Hedy", .room = std::string("The Lobby"), .open = true},
+    };
+    admin.content.problems = {
+        AdminProblem{.id = 1, .at = now - 600'000, .kind = "signUp", .member = std::string("n00b"),
+                     .text = "A sign-up was refused: the name is taken."},
+        AdminProblem{.id = 2, .at = now - 1'800'000, .kind = "upload", .member = std::string("Hedy"),
+                     .memberNumber = number("Hedy"), .text = "A picture upload was larger than allowed."},
+    };
+    admin.audit = {
+        AdminAuditEntry{.at = now - 86'400'000, .actor = operatorName, .action = "warn", .target = number("Linus"),
+                        .detail = "Tone in the lobby"},
+        AdminAuditEntry{.at = now - 43'200'000, .actor = operatorName, .action = "announce", .detail = "Welcome, everyone"},
+    };
+    server_->writeToHost("Grace", "Hello! Can I host a compiler meetup in the Workshop?");
+}
+
+void DemoWorld::step() {
+    ++steps_;
+    if (!greeted_ && server_->isSignedOn(memberName) && server_->account(memberName) != nullptr) {
+        greeted_ = true;
+        greet();
+    }
+    // Bounded and quiet: one small thing a step, in turn.
+    switch (steps_ % 4) {
+    case 0:
+        server_->residentSays("The Lobby", steps_ % 8 == 0 ? "Ada" : "Hedy", remarks[static_cast<std::size_t>(steps_ / 4) % remarks.size()]);
+        break;
+    case 1:
+        server_->residentMoves("The Lobby", "Hedy", 0.2 + 0.1 * static_cast<double>(steps_ % 6), 0.5);
+        break;
+    case 2:
+        // Grace drops into the workshop and leaves again.
+        if (steps_ % 8 == 2) {
+            server_->residentEnters("Workshop", "Grace", 0.7, 0.6);
+            server_->residentSays("Workshop", "Grace", "Anyone seen my moth?");
+        } else {
+            server_->residentLeaves("Workshop", "Grace");
+        }
+        break;
+    default:
+        server_->residentMoves("Arcade", "Alan", 0.3 + 0.1 * static_cast<double>(steps_ % 5), 0.55);
+        break;
+    }
+}
+
+void DemoWorld::greet() {
+    const std::string chat = server_->residentStartsGroupChat("Ada", "Engine Club", {"Hedy", memberName});
+    server_->residentPosts(chat, "Ada", "Welcome to the Engine Club! Say hello.");
+    const int64_t expiresAt = QDateTime::currentMSecsSinceEpoch() + server_->apps().challengeMilliseconds;
+    const std::string id = "challenge-demo";
+    server_->apps().challenges[id] = {"Alan", memberName, "chess", "blitz"};
+    server_->send(memberName, server::Challenged{.id = id, .from = "Alan", .fromNumber = server_->account("Alan")->number,
+                                                 .app = "chess", .game = "blitz", .gameName = "Blitz",
+                                                 .expiresAt = expiresAt, .rated = true});
+}
+
+} // namespace velmorin::testing

@@ -1,0 +1,63 @@
+#pragma once
+// A small world on the loopback servers for trying the whole client: residents with profiles and
+// statuses who answer IMs, rooms they come and go in and speak in, a group chat one of them invites the
+// member into, a challenge and a head-to-head record, an operator account with reports, problems,
+// pictures, an audit log and a letter in the inbox, and the outside networks' servers with an account
+// to add. A timer moves the residents, a step every few seconds, for as long as the world lives.
+// Test-only: the demo server program and its test use it.
+#include "testing/aim/loopback_oscar_server.hpp"
+#include "testing/aim/loopback_toc_server.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmorin::testing {
+
+class DemoWorld : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr const char* memberName = "demo";
+    static constexpr const char* memberPassword = "demo";
+    static constexpr const char* operatorName = "operator";
+    // The account the outside networks' servers know.
+    static constexpr const char* outsideName = "demoaim";
+
+    // The operator's password is made fresh for each world, never built in; `stepMs` paces the residents.
+    explicit DemoWorld(LoopbackServer::Options options, int stepMs = 4000, QObject* parent = nullptr);
+
+    LoopbackServer& server() { return *server_; }
+    aimtest::LoopbackOSCARServer& oscar() { return oscar_; }
+    aimtest::LoopbackTOCServer& toc() { return toc_; }
+    const std::string& operatorPassword() const { return operatorPassword_; }
+    // The outside account's password, made fresh as well.
+    const std::string& outsidePassword() const { return outsidePassword_; }
+
+    // The options the demo server listens with: TLS with a certificate of its own and what the world's
+    // windows need.
+    static LoopbackServer::Options options();
+
+private:
+    void addResidents();
+    void addRooms();
+    void addOperatorDesk();
+    void step();
+    // What happens once the member has signed on: the group chat invitation and the challenge.
+    void greet();
+
+    std::unique_ptr<LoopbackServer> server_;
+    aimtest::LoopbackOSCARServer oscar_;
+    aimtest::LoopbackTOCServer toc_;
+    std::string operatorPassword_;
+    std::string outsidePassword_;
+    QTimer timer_;
+    int64_t steps_ = 0;
+    bool greeted_ = false;
+};
+
+} // namespace velmorin::testing
