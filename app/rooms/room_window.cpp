@@ -6,6 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/people_column.hpp"
+#include "app/rooms/room_bounds.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
@@ -362,7 +363,7 @@ void RoomWindow::refresh() {
         hostWindow()->setWindowTitle(title);
         const bool textOnly = isTextOnly();
         toolbar_->showRoom(room.info, textOnly, editingDoors_);
-        scene_->setVisible(!textOnly);
+        showTextOnly(textOnly);
         scene_->setRoom(room);
         scene_->setEditingDoors(editingDoors_);
         people_->refresh();
@@ -423,7 +424,7 @@ void RoomWindow::linesAppended(const std::string& key, int first, int last) {
     for (int row = first; row <= last; ++row) {
         const ChatLine& line = log[static_cast<std::size_t>(row)];
         if (!(line.kind == ChatLine::Kind::message && blocked(line.from))) {
-            shown_.push_back(line);
+            shown_.push_back(RoomBounds::drawn(line));
         }
     }
     read_ = static_cast<std::size_t>(last) + 1;
@@ -464,6 +465,25 @@ void RoomWindow::handOff() {
     windows_.open("room", key);
     // After the new window is up, so the registry never sees the two keys at once closing.
     QTimer::singleShot(0, hostWindow(), &QWidget::close);
+}
+
+void RoomWindow::showTextOnly(bool on) {
+    if (on == shownTextOnly_) {
+        return;
+    }
+    shownTextOnly_ = on;
+    QWidget* top = rows_->widget(0);
+    scene_->setVisible(!on);
+    if (on) {
+        // The top is the toolbar alone; the conversation takes the rest, and gives it back after.
+        sceneSizes_ = rows_->sizes();
+        top->setMaximumHeight(toolbar_->sizeHint().height());
+        const QList<int> sizes = rows_->sizes();
+        rows_->setSizes({top->maximumHeight(), sizes.value(0) + sizes.value(1) - top->maximumHeight()});
+    } else {
+        top->setMaximumHeight(QWIDGETSIZE_MAX);
+        rows_->setSizes(sceneSizes_);
+    }
 }
 
 bool RoomWindow::isTextOnly() const {
