@@ -288,6 +288,7 @@ int lightest(const QImage& symbol) {
 
 TEST_F(RoomWindowsTest, TheToolbarsSymbolsFollowDarkModeSwitchedOnWhileTheWindowIsOpen) {
     server.room("Garden")->info.owner = "Grace";
+    server.room("Garden")->info.overflowOf = "Attic";
     auto window = enter("Garden");
     ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
     const QPalette light = QApplication::palette();
