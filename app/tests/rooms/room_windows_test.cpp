@@ -442,6 +442,7 @@ TEST_F(RoomWindowsTest, TextOnlyHidesTheSceneForTheRoomAndItsOverflows) {
     EXPECT_FALSE(window->toolbar().propsButton().isVisible());
     // The top is the toolbar alone; the conversation takes the rest.
     EXPECT_TRUE(eventually([&] { return top->height() == window->toolbar().height(); })) << top->height();
+    testing::saveScreenshots(*window, QStringLiteral("room-window-text-only"));
     window->toolbar().textOnlyButton().click();
     EXPECT_EQ(ada.defaults->string("rooms.textOnly"), "lobby");
     EXPECT_TRUE(window->scene().isVisible());
