@@ -240,7 +240,8 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     bottomLayout->addWidget(composeArea);
     rows_->addWidget(top);
     rows_->addWidget(bottom);
-    rows_->setSizes({380 + toolbar_->sizeHint().height(), 220});
+    sceneSizes_ = {380 + toolbar_->sizeHint().height(), 220};
+    rows_->setSizes(sceneSizes_);
 
     people_ = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
                                PeopleColumn::Actions{
@@ -476,7 +477,10 @@ void RoomWindow::showTextOnly(bool on) {
     scene_->setVisible(!on);
     if (on) {
         // The top is the toolbar alone; the conversation takes the rest, and gives it back after.
-        sceneSizes_ = rows_->sizes();
+        // Before the window is first laid out the split has no sizes yet: the starting ones stay.
+        if (const QList<int> now = rows_->sizes(); now.value(0) + now.value(1) > 0) {
+            sceneSizes_ = now;
+        }
         top->setMaximumHeight(toolbar_->sizeHint().height());
         const QList<int> sizes = rows_->sizes();
         rows_->setSizes({top->maximumHeight(), sizes.value(0) + sizes.value(1) - top->maximumHeight()});
