@@ -97,7 +97,8 @@ void paint(QPainter& painter, std::string_view scene, QSizeF space) {
     case Drawing::terminal: {
         painter.fillRect(QRectF(QPointF(), space), Qt::black);
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPointSizeF(11);
+        // The scene measures in pixels, as every other size on it.
+        mono.setPixelSize(11);
         painter.setFont(mono);
         QColor ink = green;
         ink.setAlphaF(0.18F);

@@ -20,14 +20,41 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmorin {
 namespace {
 
 constexpr int padding = 6;
 constexpr int trailingWidth = 56;
+
+// A row's text laid out at a width: lines break between words, and inside a word only when it is
+// longer than the line. Measured and drawn by the one layout, so a row is as tall as what it draws.
+class WrappedText {
+public:
+    WrappedText(const QString& text, const QFont& font, int width) : layout_(text, font) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout_.setTextOption(option);
+        layout_.beginLayout();
+        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, height_));
+            height_ += line.height();
+        }
+        layout_.endLayout();
+    }
+    int height() const { return static_cast<int>(std::ceil(height_)); }
+    void draw(QPainter& painter, QPoint at) const { layout_.draw(&painter, at); }
+
+private:
+    QTextLayout layout_;
+    double height_ = 0;
+};
 
 } // namespace
 
@@ -109,9 +136,9 @@ public:
         const RoomInfo* room = model_.room(index);
         const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
         if (room == nullptr) {
-            painter->setFont(TextStyles::font(TextRole::headline));
             painter->setPen(ink);
-            painter->drawText(area, Qt::AlignVCenter | Qt::TextWrapAnywhere, index.data().toString());
+            const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline), area.width());
+            words.draw(*painter, QPoint(area.left(), area.center().y() - words.height() / 2));
             painter->restore();
             return;
         }
@@ -124,10 +151,8 @@ public:
             painter->drawPixmap(x, area.top() + 3, Symbols::pixmap("pin.fill", iconSide, Theme::current().gold(), dpr));
             x += iconSide + 4;
         }
-        painter->setFont(nameFont());
         painter->setPen(ink);
-        painter->drawText(QRect(x, area.top(), lines.nameWidth, lines.name), Qt::TextWrapAnywhere,
-                          qs(room->name));
+        WrappedText(qs(room->name), nameFont(), lines.nameWidth).draw(*painter, QPoint(x, area.top()));
         int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
         if (room->locked.value_or(false)) {
             painter->drawPixmap(after, area.top() + 3, Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
@@ -145,10 +170,9 @@ public:
         }
         const std::string detail = DirectoryRules::detail(*room);
         if (!detail.empty()) {
-            painter->setFont(TextStyles::font(TextRole::caption));
             painter->setPen(secondary);
-            painter->drawText(QRect(area.left(), area.top() + lines.name + 2, lines.detailWidth, lines.detail),
-                              Qt::TextWrapAnywhere, QString::fromStdString(detail));
+            WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), lines.detailWidth)
+                .draw(*painter, QPoint(area.left(), area.top() + lines.name + 2));
         }
         painter->setFont(TextStyles::font(TextRole::body));
         painter->setPen(secondary);
@@ -164,9 +188,8 @@ public:
         const int width = option.widget != nullptr ? option.widget->width() - 40 : 380;
         const RoomInfo* room = model_.room(index);
         if (room == nullptr) {
-            const QFontMetrics metrics(TextStyles::font(TextRole::headline));
-            const QRect words = metrics.boundingRect(QRect(0, 0, std::max(40, width - 2 * padding), 10'000),
-                                                     Qt::TextWrapAnywhere, index.data().toString());
+            const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline),
+                                    std::max(40, width - 2 * padding));
             return {width, words.height() + padding};
         }
         const Lines lines = measure(*room, width, option.fontMetrics);
@@ -195,14 +218,11 @@ private:
                           (room.hidden.value_or(false) ? 50 : 0);
         lines.nameWidth = std::max(40, text - marks);
         lines.nameNatural = names.horizontalAdvance(QString::fromStdString(room.name));
-        lines.name = names.boundingRect(QRect(0, 0, lines.nameWidth, 10'000), Qt::TextWrapAnywhere,
-                                        QString::fromStdString(room.name)).height();
+        lines.name = WrappedText(QString::fromStdString(room.name), nameFont(), lines.nameWidth).height();
         const std::string detail = DirectoryRules::detail(room);
         lines.detailWidth = text;
         if (!detail.empty()) {
-            lines.detail = QFontMetrics(TextStyles::font(TextRole::caption))
-                               .boundingRect(QRect(0, 0, text, 10'000), Qt::TextWrapAnywhere, QString::fromStdString(detail))
-                               .height();
+            lines.detail = WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), text).height();
         }
         return lines;
     }

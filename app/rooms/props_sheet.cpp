@@ -1,6 +1,7 @@
 #include "app/rooms/props_sheet.hpp"
 
 #include "app/rooms/scene_painting.hpp"
+#include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -23,6 +24,8 @@
 namespace velmorin {
 namespace {
 
+// An emoji in a slot's field, near the size of the suggestions' title font.
+constexpr int emojiFieldPixels = 18;
 constexpr int sheetWidth = 520;
 constexpr int columnWidth = sheetWidth - 40;
 
@@ -131,6 +134,12 @@ QLineEdit* PropsSheet::cutField(const QString& placeholder, const char* objectNa
     return field;
 }
 
+void PropsSheet::showsEmoji(QLineEdit& field) {
+    QFont large = EmojiPicture::colourFont(field.font());
+    large.setPixelSize(emojiFieldPixels);
+    field.setFont(large);
+}
+
 bool PropsSheet::withWardrobe() const { return models_.server.supports(Capability::media); }
 
 void PropsSheet::showEvent(QShowEvent* event) {
@@ -148,7 +157,8 @@ QWidget* PropsSheet::makeSuggestions() {
     column->setSpacing(4);
     auto* buttons = new QWidget(suggestions_);
     auto* flow = new FlowLayout(4, buttons);
-    QFont title3 = font();
+    // The desktop's colour face first: a text face's outline of ☕ or ⭐ would win the fallback.
+    QFont title3 = EmojiPicture::colourFont(font());
     title3.setPixelSize(20);
     for (std::size_t i = 0; i < PropsSheetRules::suggestions.size(); ++i) {
         const std::string emoji(PropsSheetRules::suggestions[i]);
@@ -195,6 +205,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
         emoji->setObjectName("slotEmoji" + number);
         emoji->setText(QString::fromStdString(slot.prop.emoji));
         emoji->setFixedWidth(60);
+        showsEmoji(*emoji);
         line->addWidget(emoji);
     }
     auto* spot = new QComboBox(row);

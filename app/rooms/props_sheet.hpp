@@ -83,6 +83,8 @@ private:
     // A text field whose text is cut by `cut` as it is typed or pasted; `keep` stores what stays.
     QLineEdit* cutField(const QString& placeholder, const char* objectName, std::string (*cut)(std::string_view),
                         std::function<void(const std::string&)> keep, QWidget* parent);
+    // A field that holds one emoji: large, and in the desktop's colour face.
+    static void showsEmoji(QLineEdit& field);
     bool withWardrobe() const;
     QWidget* makeSuggestions();
     QWidget* slotRow(std::size_t index);

@@ -26,6 +26,8 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {} // namespace
 
@@ -268,6 +270,9 @@ void RoomSettingsSheet::refreshPeople() {
                 connect(remove, &QPushButton::clicked, this,
                         [this, name, word = *list.change] { change(name, word); });
                 row->addWidget(remove, 0, Qt::AlignTop);
+                // The name's first line level with the button's word, however many lines it takes.
+                const int lift = (remove->sizeHint().height() - QFontMetrics(shown->font()).height()) / 2;
+                shown->setContentsMargins(0, std::max(0, lift), 0, 0);
             }
             rows->addLayout(row);
         }

@@ -6,23 +6,49 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 
 namespace velmorin {
 namespace {
 
-QToolButton* button(const QString& objectName, const QString& title, std::string_view symbol, QWidget* parent) {
+const char* const symbolProperty = "roomToolbarSymbol";
+
+QToolButton* button(const QString& objectName, const QString& title, const char* symbol, QWidget* parent) {
     auto* made = new QToolButton(parent);
     made->setObjectName(objectName);
     made->setText(title);
     made->setAutoRaise(true);
     made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Kept by name, so the symbol is drawn again in the new ink when the palette changes.
+    made->setProperty(symbolProperty, QString::fromLatin1(symbol));
     made->setIcon(Symbols::icon(symbol, parent->palette().color(QPalette::ButtonText)));
     made->setFont(TextStyles::font(TextRole::caption));
     return made;
 }
+
+// One line at its natural width while the strip has room for it, cut with an ellipsis when it hasn't;
+// the text it holds stays whole.
+class StripLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize minimumSizeHint() const override {
+        return {fontMetrics().horizontalAdvance(QString(3, QChar(0x2026))), QLabel::minimumSizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
 
 } // namespace
 
@@ -32,21 +58,18 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     row->setContentsMargins(8, 4, 8, 4);
     row->setSpacing(10);
     const QFont caption = TextStyles::font(TextRole::caption);
-    const auto label = [&](const QString& name) {
-        auto* made = new QLabel(this);
+    const auto label = [&](QLabel* made, const QString& name) {
         made->setObjectName(name);
         made->setFont(caption);
         made->setForegroundRole(QPalette::PlaceholderText);
         made->setTextFormat(Qt::PlainText);
-        // A long name is cut at the strip's end rather than widening the window.
-        made->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        made->setMinimumWidth(0);
         return made;
     };
-    ownerIcon_ = label(QStringLiteral("ownerIcon"));
-    owner_ = label(QStringLiteral("ownerLabel"));
-    overflowIcon_ = label(QStringLiteral("overflowIcon"));
-    overflow_ = label(QStringLiteral("overflowLabel"));
+    ownerIcon_ = label(new QLabel(this), QStringLiteral("ownerIcon"));
+    // A long name is cut at the strip's end rather than widening the window.
+    owner_ = label(new StripLabel(this), QStringLiteral("ownerLabel"));
+    overflowIcon_ = label(new QLabel(this), QStringLiteral("overflowIcon"));
+    overflow_ = label(new StripLabel(this), QStringLiteral("overflowLabel"));
     auto* ownerPair = new QHBoxLayout;
     ownerPair->setSpacing(3);
     ownerPair->addWidget(ownerIcon_);
@@ -100,11 +123,26 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     }
 }
 
+void RoomToolbar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange) {
+        return;
+    }
+    for (QToolButton* control : {textOnly_, props_, editDoors_, settings_, report_}) {
+        control->setIcon(Symbols::icon(control->property(symbolProperty).toString().toStdString(),
+                                       palette().color(QPalette::ButtonText)));
+    }
+    if (shown_) {
+        showRoom(room_, textOnly_->isChecked(), editDoors_->isChecked());
+    }
+}
+
 void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoors) {
     room_ = room;
+    shown_ = true;
     const RoomToolbarRules::Controls controls = RoomToolbarRules::controls(room, textOnly);
     const int side = QFontMetrics(owner_->font()).ascent();
-    const QColor ink = owner_->palette().color(QPalette::PlaceholderText);
+    const QColor ink = palette().color(QPalette::PlaceholderText);
     ownerIcon_->setVisible(controls.ownerLabel.has_value());
     owner_->setVisible(controls.ownerLabel.has_value());
     if (controls.ownerLabel) {

@@ -36,9 +36,13 @@ public:
     QToolButton& settingsButton() const { return *settings_; }
     QToolButton& reportButton() const { return *report_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     Actions actions_;
     RoomInfo room_;
+    bool shown_ = false;
     QLabel* ownerIcon_;
     QLabel* owner_;
     QLabel* overflowIcon_;

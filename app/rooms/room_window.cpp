@@ -6,6 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/people_column.hpp"
+#include "app/rooms/room_bounds.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
@@ -239,7 +240,8 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     bottomLayout->addWidget(composeArea);
     rows_->addWidget(top);
     rows_->addWidget(bottom);
-    rows_->setSizes({380 + toolbar_->sizeHint().height(), 220});
+    sceneSizes_ = {380 + toolbar_->sizeHint().height(), 220};
+    rows_->setSizes(sceneSizes_);
 
     people_ = new PeopleColumn(models_.rooms, models_.buddyList, models_.account, [this] { return currentKey(); },
                                PeopleColumn::Actions{
@@ -362,7 +364,7 @@ void RoomWindow::refresh() {
         hostWindow()->setWindowTitle(title);
         const bool textOnly = isTextOnly();
         toolbar_->showRoom(room.info, textOnly, editingDoors_);
-        scene_->setVisible(!textOnly);
+        showTextOnly(textOnly);
         scene_->setRoom(room);
         scene_->setEditingDoors(editingDoors_);
         people_->refresh();
@@ -423,7 +425,7 @@ void RoomWindow::linesAppended(const std::string& key, int first, int last) {
     for (int row = first; row <= last; ++row) {
         const ChatLine& line = log[static_cast<std::size_t>(row)];
         if (!(line.kind == ChatLine::Kind::message && blocked(line.from))) {
-            shown_.push_back(line);
+            shown_.push_back(RoomBounds::drawn(line));
         }
     }
     read_ = static_cast<std::size_t>(last) + 1;
@@ -464,6 +466,28 @@ void RoomWindow::handOff() {
     windows_.open("room", key);
     // After the new window is up, so the registry never sees the two keys at once closing.
     QTimer::singleShot(0, hostWindow(), &QWidget::close);
+}
+
+void RoomWindow::showTextOnly(bool on) {
+    if (on == shownTextOnly_) {
+        return;
+    }
+    shownTextOnly_ = on;
+    QWidget* top = rows_->widget(0);
+    scene_->setVisible(!on);
+    if (on) {
+        // The top is the toolbar alone; the conversation takes the rest, and gives it back after.
+        // Before the window is first laid out the split has no sizes yet: the starting ones stay.
+        if (const QList<int> now = rows_->sizes(); now.value(0) + now.value(1) > 0) {
+            sceneSizes_ = now;
+        }
+        top->setMaximumHeight(toolbar_->sizeHint().height());
+        const QList<int> sizes = rows_->sizes();
+        rows_->setSizes({top->maximumHeight(), sizes.value(0) + sizes.value(1) - top->maximumHeight()});
+    } else {
+        top->setMaximumHeight(QWIDGETSIZE_MAX);
+        rows_->setSizes(sceneSizes_);
+    }
 }
 
 bool RoomWindow::isTextOnly() const {

@@ -8,6 +8,7 @@
 #include "app/rooms/scene_view.hpp"
 #include "app/widgets/link_warning.hpp"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -93,6 +94,8 @@ private:
     void linesAppended(const std::string& key, int first, int last);
     void occupantsChanged(const std::string& key);
     void refreshBanner();
+    // The top pane with the scene, or the toolbar alone.
+    void showTextOnly(bool on);
     void refreshOffer();
     void drawDoor(const QRectF& rect);
     void report(const ReportTarget& target);
@@ -107,6 +110,9 @@ private:
     const std::string roomKey_;
     bool editingDoors_ = false;
     bool closing_ = false;
+    bool shownTextOnly_ = false;
+    // The split between the scene and the conversation before the scene was hidden.
+    QList<int> sceneSizes_;
 
     QStackedWidget* pages_;
     QWidget* closedReason_;

@@ -1,5 +1,6 @@
 #include "app/rooms/room_window_rules.hpp"
 
+#include "app/rooms/room_bounds.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -99,7 +100,7 @@ std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::fu
         if (line.kind == ChatLine::Kind::message && isBlocked(line.from)) {
             continue;
         }
-        shown.push_back(line);
+        shown.push_back(RoomBounds::drawn(line));
     }
     return shown;
 }

@@ -179,7 +179,9 @@ void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editin
     painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), cornerRadius - inset, cornerRadius - inset);
     const QFont font = systemFont(10, QFont::DemiBold);
     const QString words = qs(label(door));
-    const QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top() - 9), 5, 1);
+    // Its top 9 points above the door's, so that it straddles the door's top edge.
+    QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top()), 5, 1);
+    capsule.moveTop(frame.top() - labelRise);
     paintCapsule(painter, capsule, words, font, withOpacity(Qt::black, 0.5));
     painter.restore();
 }
@@ -364,15 +366,16 @@ std::unique_ptr<QTextDocument> document(const SceneGeometry::ShownBalloon& ballo
                                 .links = false};
     QTextCharFormat base;
     base.setForeground(Qt::black);
-    base.setFont(systemFont(12, balloon.kind == Balloon::Kind::shout ? QFont::Black : QFont::Normal));
+    base.setFont(systemFont(12));
     QTextCursor cursor(doc.get());
-    std::vector<StyledText::Run> runs = StyledText::attributed(displayed.text, displayed.style, options);
+    StyledText::insertRuns(cursor, StyledText::attributed(displayed.text, displayed.style, options), base);
     if (balloon.kind == Balloon::Kind::shout) {
-        for (StyledText::Run& run : runs) {
-            run.bold = true;
-        }
+        // Heavy over every run, whatever weight the style gave it.
+        QTextCharFormat heavy;
+        heavy.setFontWeight(QFont::ExtraBold);
+        cursor.select(QTextCursor::Document);
+        cursor.mergeCharFormat(heavy);
     }
-    StyledText::insertRuns(cursor, runs, base);
     // Four lines at most: the rest is cut.
     doc->documentLayout();
     int lines = 0;

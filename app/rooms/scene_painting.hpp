@@ -55,6 +55,8 @@ private:
 
 namespace DoorView {
 inline constexpr double cornerRadius = 6;
+// How far the label's top stands above the door's.
+inline constexpr double labelRise = 9;
 // The label's words, and the tooltip: "To " and the target while not editing.
 std::string label(const Door& door);
 std::string tooltip(const Door& door, bool editing);

@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/rooms/room_backdrop.hpp"
+#include "app/rooms/room_bounds.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -35,8 +36,8 @@ private:
 
 SceneView::SceneView(const JoinedRoom& room, std::string me, Clock clock, Actions actions, QWidget* parent,
                      RemoteImages& cache)
-    : QWidget(parent), clock_(std::move(clock)), actions_(std::move(actions)), info_(room.info),
-      occupants_(room.occupants), balloons_(room.balloons), me_(std::move(me)), hidden_([](const std::string&) { return false; }),
+    : QWidget(parent), clock_(std::move(clock)), actions_(std::move(actions)), info_(RoomBounds::drawn(room.info)),
+      occupants_(RoomBounds::drawn(room.occupants)), balloons_(RoomBounds::drawn(room.balloons)), me_(std::move(me)), hidden_([](const std::string&) { return false; }),
       now_(clock_.now()), cache_(cache), requests_(std::make_unique<PictureRequests>(cache)),
       pictures_(std::make_unique<PropPictures>(cache, *requests_)), tick_(clock_.timers.make()),
       backdrop_(new RoomBackdrop(room.info, this, cache)), layer_(new Layer(*this)) {
@@ -92,13 +93,16 @@ void SceneView::animate() {
     layer_->update();
 }
 
-void SceneView::setRoom(const JoinedRoom& room) {
-    if (room.info != info_) {
-        backdrop_->setInfo(room.info);
+void SceneView::setRoom(const JoinedRoom& given) {
+    // Only what the scene's limits allow is drawn, and everything below reads the cut copy.
+    const RoomInfo info = RoomBounds::drawn(given.info);
+    const std::map<std::string, Occupant> occupants = RoomBounds::drawn(given.occupants);
+    if (info != info_) {
+        backdrop_->setInfo(info);
     }
-    info_ = room.info;
+    info_ = info;
     const QSizeF area = size();
-    for (const auto& [key, occupant] : room.occupants) {
+    for (const auto& [key, occupant] : occupants) {
         const auto before = occupants_.find(key);
         if (before == occupants_.end()) {
             continue;
@@ -112,9 +116,9 @@ void SceneView::setRoom(const JoinedRoom& room) {
             frames_.start();
         }
     }
-    std::erase_if(motions_, [&](const auto& entry) { return !room.occupants.contains(entry.first); });
-    occupants_ = room.occupants;
-    balloons_ = room.balloons;
+    std::erase_if(motions_, [&](const auto& entry) { return !occupants.contains(entry.first); });
+    occupants_ = occupants;
+    balloons_ = RoomBounds::drawn(given.balloons);
     now_ = clock_.now();
     chooseBalloons();
     layer_->update();

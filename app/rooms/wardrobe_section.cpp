@@ -211,6 +211,7 @@ QWidget* PropsSheet::makeNewPropRow() {
         row);
     standIn_->setToolTip(qs(WardrobeRules::standInTip));
     standIn_->setFixedWidth(70);
+    showsEmoji(*standIn_);
     line->addWidget(standIn_);
     progressBar_ = new QProgressBar(row);
     progressBar_->setObjectName("newPropProgress");

@@ -96,6 +96,26 @@ TEST_F(RoomRequestTest, WalkingThroughADoorFollowsTheMemberIntoTheDestination) {
     EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"lobby", "roof"}}));
 }
 
+TEST_F(RoomRequestTest, AJoinForgetsTheOldWalkFromItsKeyAndFailsOnAnAnswerOfAnotherCase) {
+    // Walked from the den to the lobby: asking for the den again ends that walk, so a window opened
+    // for the den waits for the den.
+    client->rooms().setWalkedTo({{"den", "lobby"}, {"attic", "lobby"}});
+    client->rooms().join("Den", collect());
+    EXPECT_EQ(client->rooms().currentRoomKey("den"), "den");
+    EXPECT_EQ(client->rooms().walkedTo(), (KeyedText{{"attic", "lobby"}}));
+    EXPECT_EQ(sent<client::Join>().first.room, "Den");
+
+    answer(server::Pong{}, tagOf<client::Join>());
+    EXPECT_EQ(refusals, (Refusals{std::string(ChatClient::unreadableAnswerText)}));
+    EXPECT_FALSE(client->rooms().rooms().contains("den"));
+
+    // The room's own state answers it.
+    client->rooms().join("Den", collect());
+    answer(server::RoomState{.room = RoomInfo{.name = "Den"}}, tagOf<client::Join>(2));
+    EXPECT_EQ(refusals, (Refusals{std::string(ChatClient::unreadableAnswerText), std::nullopt}));
+    EXPECT_TRUE(client->rooms().rooms().contains("den"));
+}
+
 TEST_F(RoomRequestTest, ARefusedWalkIsALineInTheRoomTheMemberStaysIn) {
     client->rooms().setRooms({{"lobby", room("Lobby")}});
     client->rooms().walk("LOBBY", Door{.id = "d1"});

@@ -183,6 +183,36 @@ TEST_F(PropsSheetTest, DressingUpWithSuggestionsAndWearingThem) {
     EXPECT_EQ(server.receivedOf<client::SetProps>()[0].props, worn);
 }
 
+// The rows of a picture that hold a coloured pixel: about a colour emoji's height, none for a grey
+// outline.
+int colouredRows(const QImage& picture) {
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            const int chroma = std::max({pixel.red(), pixel.green(), pixel.blue()}) -
+                               std::min({pixel.red(), pixel.green(), pixel.blue()});
+            if (chroma > 40) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(PropsSheetTest, EmojiAreDrawnInColourAndLargeInTheirFields) {
+    ada->rooms().setMyProps({Prop{.emoji = "\U0001F338"}});
+    auto sheet = open();
+    QTest::qWait(20);
+    // The coffee carries the emoji selector, yet a text face draws a grey outline of it first.
+    auto* coffee = child<QToolButton>(*sheet, "suggestion9");
+    ASSERT_EQ(coffee->text(), QString::fromUtf8("\u2615\uFE0F"));
+    EXPECT_GT(colouredRows(coffee->grab().toImage()), 2);
+    // The worn blossom in its field stands about as tall as the suggestions.
+    EXPECT_GE(colouredRows(child<QLineEdit>(*sheet, "slotEmoji0")->grab().toImage()), 14);
+}
+
 TEST_F(PropsSheetTest, CancelSendsNothingAndTakingEverythingOffWearsNothing) {
     ada->rooms().setProps({Prop{.emoji = hat, .x = 0, .y = -0.85}});
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SetProps>().size() == 1; }));

@@ -11,6 +11,7 @@
 #include "app/rooms/room_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/people/people_test_support.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -87,6 +88,20 @@ protected:
             }
         }
         return found;
+    }
+
+    // Ada in the den's window clicks its door: the garden's window opens and the den's closes.
+    void walkFromTheDenToTheGarden() {
+        QWidget* host = windows->open("room", "den");
+        ada->rooms().join("Den");
+        auto* den = host->findChild<RoomWindow*>();
+        ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
+        QPointer<QWidget> watched = host;
+        SceneView& scene = den->scene();
+        const QRectF door = SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
+        QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
+        ASSERT_TRUE(eventually([&] { return windows->find("room", "garden") != nullptr; }));
+        ASSERT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));
     }
 
     std::unique_ptr<WindowRegistry> windows;
@@ -202,20 +217,118 @@ TEST_F(RoomWindowsTest, AClickAsksToMoveAndTheAvatarMovesWhenTheServerSaysSo) {
 }
 
 TEST_F(RoomWindowsTest, WalkingThroughADoorHandsTheWindowOver) {
-    QWidget* host = windows->open("room", "den");
-    ada->rooms().join("Den");
-    auto* den = host->findChild<RoomWindow*>();
-    ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
-    QPointer<QWidget> watched = host;
-    SceneView& scene = den->scene();
-    const QRectF door = SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
-    QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
-    ASSERT_TRUE(eventually([&] { return windows->find("room", "garden") != nullptr; }));
-    ASSERT_TRUE(eventually([&] { return watched.isNull() || !watched->isVisible(); }));
+    ASSERT_NO_FATAL_FAILURE(walkFromTheDenToTheGarden());
     auto* garden = windows->find("room", "garden")->findChild<RoomWindow*>();
     ASSERT_TRUE(eventually([&] { return page(*garden) == "roomPage"; }));
     EXPECT_TRUE(sentByAda<client::Move>().empty());
     EXPECT_EQ(sentByAda<client::Walk>().at(0).door, "door7");
+}
+
+TEST_F(RoomWindowsTest, GoingBackIntoARoomLeftByADoorOpensItsWindow) {
+    ASSERT_NO_FATAL_FAILURE(walkFromTheDenToTheGarden());
+
+    // Back into the den by name, from the directory.
+    auto* directory = windows->open("directory")->findChild<DirectoryWindow*>();
+    QTest::keyClicks(&directory->nameField(), "Den");
+    QTest::keyClick(&directory->nameField(), Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("den"); }));
+    QPointer<QWidget> back = windows->find("room", "den");
+    ASSERT_FALSE(back.isNull());
+    QTest::qWait(50);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_TRUE(back->isVisible());
+    EXPECT_EQ(page(*back->findChild<RoomWindow*>()), "roomPage");
+    // The garden's window stays where it was.
+    EXPECT_NE(windows->find("room", "garden"), nullptr);
+}
+
+TEST_F(RoomWindowsTest, AfterSigningOffAndOnAnOpenRoomWindowSaysTheRoomWasLeft) {
+    auto window = enter("Den");
+    ASSERT_EQ(page(*window), "roomPage");
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return page(*window) == "closedPage"; }));
+    signOn(ada, "Ada", "lovelace");
+    QTest::qWait(50);
+    EXPECT_EQ(page(*window), "closedPage");
+    EXPECT_EQ(window->closedReason(), "You were signed off.");
+    // Entering again shows the room in the same window.
+    ada->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+}
+
+TEST_F(RoomWindowsTest, TheToolbarShowsItsOwnerAndOverflowLabelsWhole) {
+    server.room("Garden")->info.owner = "Grace";
+    server.room("Garden")->info.overflowOf = "Attic";
+    auto window = enter("Garden");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+    for (const char* name : {"ownerLabel", "overflowLabel"}) {
+        SCOPED_TRACE(name);
+        const auto* label = window->toolbar().findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->isVisible());
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    }
+    EXPECT_EQ(window->toolbar().findChild<QLabel*>("ownerLabel")->text(), "Grace's room");
+    EXPECT_EQ(window->toolbar().findChild<QLabel*>("overflowLabel")->text(), "Overflow room: Attic was full");
+}
+
+// The lightest opaque pixel of a symbol, 0 to 255.
+int lightest(const QImage& symbol) {
+    int most = 0;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            const QColor pixel = symbol.pixelColor(x, y);
+            if (pixel.alpha() > 128) {
+                most = std::max(most, pixel.lightness());
+            }
+        }
+    }
+    return most;
+}
+
+TEST_F(RoomWindowsTest, TheToolbarsSymbolsFollowDarkModeSwitchedOnWhileTheWindowIsOpen) {
+    server.room("Garden")->info.owner = "Grace";
+    server.room("Garden")->info.overflowOf = "Attic";
+    auto window = enter("Garden");
+    ASSERT_TRUE(eventually([&] { return page(*window) == "roomPage"; }));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(testing::darkPalette());
+    QTest::qWait(20);
+    for (const QToolButton* control : {&window->toolbar().textOnlyButton(), &window->toolbar().propsButton()}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_GT(lightest(control->icon().pixmap(16).toImage()), 160);
+    }
+    EXPECT_GT(lightest(window->toolbar().findChild<QLabel*>("ownerIcon")->pixmap().toImage()), 100);
+    QApplication::setPalette(light);
+    QTest::qWait(20);
+    EXPECT_LT(lightest(window->toolbar().textOnlyButton().icon().pixmap(16).toImage()), 100);
+
+    // The strip with its owner label, light and dark.
+    testing::saveLightAndDark(
+        [&] {
+            auto toolbar = std::make_unique<RoomToolbar>(RoomToolbar::Actions{});
+            toolbar->showRoom(ada->rooms().rooms().at("garden").info, false, false);
+            toolbar->resize(680, toolbar->sizeHint().height());
+            return toolbar;
+        },
+        QStringLiteral("room-toolbar"));
+}
+
+TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessage) {
+    auto window = enter("Den");
+    grace->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
+    std::string line;
+    while (line.size() < 200000) {
+        line += "word ";
+    }
+    grace->rooms().say("Den", line, std::nullopt);
+    ASSERT_TRUE(eventually([&] { return window->scene().balloonOf("Grace").text.has_value(); }));
+    window->grab();
+    EXPECT_EQ(window->log().model().lines().back().text, line.substr(0, 4000));
+    EXPECT_EQ(*window->scene().balloonOf("Grace").text, line.substr(0, 4000));
+    // The session keeps what was said whole.
+    EXPECT_EQ(ada->rooms().rooms().at("den").log.back().text, line);
 }
 
 TEST_F(RoomWindowsTest, OverflowAndClosingOut) {
@@ -322,13 +435,18 @@ TEST_F(RoomWindowsTest, LeaveRoomLeavesAndCloses) {
 TEST_F(RoomWindowsTest, TextOnlyHidesTheSceneForTheRoomAndItsOverflows) {
     auto window = enter("Den");
     ada.defaults->set("rooms.textOnly", "lobby");
+    QWidget* top = window->toolbar().parentWidget();
     window->toolbar().textOnlyButton().click();
     EXPECT_EQ(ada.defaults->string("rooms.textOnly"), "den\nlobby");
     EXPECT_FALSE(window->scene().isVisible());
     EXPECT_FALSE(window->toolbar().propsButton().isVisible());
+    // The top is the toolbar alone; the conversation takes the rest.
+    EXPECT_TRUE(eventually([&] { return top->height() == window->toolbar().height(); })) << top->height();
+    testing::saveScreenshots(*window, QStringLiteral("room-window-text-only"));
     window->toolbar().textOnlyButton().click();
     EXPECT_EQ(ada.defaults->string("rooms.textOnly"), "lobby");
     EXPECT_TRUE(window->scene().isVisible());
+    EXPECT_TRUE(eventually([&] { return window->scene().height() >= 240; })) << window->scene().height();
 }
 
 // Every window at 1x and 2x, long unbroken names included.

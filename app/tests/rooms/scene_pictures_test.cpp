@@ -5,6 +5,8 @@
 #include "app/tests/picture_test_support.hpp"
 
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace velmorin {
 namespace {
@@ -40,6 +42,37 @@ JoinedRoom roomWithAda() {
     room.occupants.emplace("ada", Occupant{.name = "Ada", .avatar = "\U0001F642", .x = 0.43, .y = 0.61});
     room.balloons.emplace("ada", RoomBalloon{.text = "hello", .at = noon, .kind = Balloon::Kind::say});
     return room;
+}
+
+// Whether a row of the picture holds a dark, mostly opaque pixel: a label's capsule.
+bool darkInRow(const QImage& picture, int y) {
+    for (int x = 0; x < picture.width(); ++x) {
+        const QColor pixel = picture.pixelColor(x, y);
+        if (pixel.alpha() > 100 && pixel.lightness() < 80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
+    QImage picture(QSize(200, 120), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60), false, false, Qt::yellow);
+    painter.end();
+    // The label's top stands 9 points above the door's, so the capsule reaches over the edge at 40.
+    EXPECT_FALSE(darkInRow(picture, 29));
+    EXPECT_TRUE(darkInRow(picture, 33));
+    EXPECT_TRUE(darkInRow(picture, 42));
+    EXPECT_FALSE(darkInRow(picture, 60));
+
+    for (const auto kind : {Balloon::Kind::say, Balloon::Kind::shout}) {
+        const auto doc = BalloonView::document({.text = "hi all", .kind = kind}, {});
+        QTextCursor inside(doc.get());
+        inside.setPosition(2);
+        EXPECT_EQ(inside.charFormat().fontWeight(), kind == Balloon::Kind::shout ? QFont::ExtraBold : QFont::Normal);
+    }
 }
 
 TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {

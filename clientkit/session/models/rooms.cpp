@@ -17,6 +17,19 @@ namespace {
 
 using unicode::lowercased;
 
+// Signing off takes the member out of every room they were in: each is left with a reason, so that a
+// window still showing one says so and never waits for a room nobody will send.
+bool leaveEveryRoom(RoomsState& state) {
+    if (state.rooms.empty()) {
+        return false;
+    }
+    for (const auto& [key, room] : state.rooms) {
+        state.roomClosed.insert_or_assign(key, std::string(Rooms::signedOffReason));
+    }
+    state.rooms.clear();
+    return true;
+}
+
 } // namespace
 
 Rooms::Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
@@ -27,9 +40,10 @@ const std::vector<Lived<Rooms>>& Rooms::lifetimes() {
     static const std::vector<Lived<Rooms>> table{
         lived<&State::directory>(Lifetime::signOn, &Rooms::directoryChanged),
         lived<&State::topicCategories>(Lifetime::signOn, &Rooms::topicCategoriesChanged),
-        lived<&State::rooms>(Lifetime::signOn, &Rooms::roomsChanged),
+        Lived<Rooms>{Lifetime::signOn, &leaveEveryRoom, &Rooms::everyRoomLeft},
         lived<&State::walkedTo>(Lifetime::signOn, &Rooms::walkedToChanged),
-        lived<&State::roomClosed>(Lifetime::signOn, &Rooms::roomClosedChanged),
+        // Kept across a sign-off, which adds to it: the next sign-on of the account still tells why.
+        lived<&State::roomClosed>(Lifetime::account, &Rooms::roomClosedChanged),
         lived<&State::roomPeople>(Lifetime::signOn, &Rooms::roomPeopleChanged),
         lived<&State::myProps>(Lifetime::signOn, &Rooms::myPropsChanged),
         lived<&State::propOffers>(Lifetime::signOn, &Rooms::propOffersChanged),
@@ -231,6 +245,11 @@ void Rooms::apply(const server::PropOffered& message) {
 
 void Rooms::apply(const server::Wardrobe& message) { setWardrobe(message.items); }
 
+void Rooms::everyRoomLeft() {
+    emit roomsChanged();
+    emit roomClosedChanged();
+}
+
 
 
 // The two ways a joined room changes: its state in place, and a line added to its log (and offered
@@ -316,9 +335,12 @@ ReplyHandler Rooms::joinReply(std::string requestedKey, RefusalDone done) {
             }
             return Reply::taken;
         }
-        if (const auto* state = std::get_if<server::RoomState>(&reply)) {
-            noteWalk(requestedKey, unicode::lowercased(state->room.name));
+        const auto* state = std::get_if<server::RoomState>(&reply);
+        if (state == nullptr) {
+            // Any other case fails the join with the session's "couldn't read" sentence.
+            return Reply::unexpected;
         }
+        noteWalk(requestedKey, unicode::lowercased(state->room.name));
         if (done) {
             done(std::nullopt);
         }
@@ -549,8 +571,16 @@ void Rooms::noteInRoom(const std::string& room, const std::string& text) {
 }
 
 void Rooms::join(const std::string& room, JoinDone done) {
+    const std::string key = unicode::lowercased(room);
+    // Asking for the room again ends where an earlier walk led from it, so the window opened for the
+    // key waits for this answer instead of following the old walk.
+    if (state_.walkedTo.contains(key)) {
+        KeyedText walked = state_.walkedTo;
+        walked.erase(key);
+        setWalkedTo(walked);
+    }
     ChatClient::LostHandler onLost = lostHandler(done);
-    session_.request(client::Join{.room = room}, joinReply(unicode::lowercased(room), std::move(done)), std::move(onLost));
+    session_.request(client::Join{.room = room}, joinReply(key, std::move(done)), std::move(onLost));
 }
 
 void Rooms::rejoin() {

@@ -88,6 +88,8 @@ public:
           QObject* parent = nullptr);
 
     static const std::vector<Lived<Rooms>>& lifetimes();
+    // Why the member is no longer in the rooms they were in when the session signed off.
+    static constexpr std::string_view signedOffReason = "You were signed off.";
 
     const std::vector<RoomInfo>& directory() const { return state_.directory; }
     const std::vector<std::string>& topicCategories() const { return state_.topicCategories; }
@@ -218,6 +220,8 @@ private:
         assign(&State::topicCategories, value, &Rooms::topicCategoriesChanged);
     }
     void setRoomClosed(const KeyedText& value) { assign(&State::roomClosed, value, &Rooms::roomClosedChanged); }
+    // The sign-off took the member out of every room: the rooms went and each has a reason.
+    void everyRoomLeft();
     // What a change of a joined room touched, for its announcement.
     enum class RoomPart { occupants, info };
     // Every change of a joined room and every room line pass here; a room the member is not in is

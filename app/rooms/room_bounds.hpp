@@ -1,0 +1,30 @@
+#pragma once
+// What the server sends a room is cut to the limits of its records before anything is laid out: at
+// most twelve doors, three worn props each of a size between 0.5 and 2 and within reach of its wearer,
+// and lines of at most the longest message the wire carries. The room as the session keeps it is left
+// whole; only what is drawn is cut, so one hostile value costs bounded memory and time.
+#include "clientkit/session/records/chat_line.hpp"
+#include "clientkit/session/records/joined_room.hpp"
+#include "protocol/records/rooms/occupant.hpp"
+#include "protocol/records/rooms/room_info.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace velmorin::RoomBounds {
+
+// How far from its wearer's centre a prop may stand, in avatar units: a little past the farthest of
+// the standard spots.
+inline constexpr double propReach = 1.0;
+
+RoomInfo drawn(RoomInfo info);
+Occupant drawn(Occupant occupant);
+std::map<std::string, Occupant> drawn(std::map<std::string, Occupant> occupants);
+std::map<std::string, RoomBalloon> drawn(std::map<std::string, RoomBalloon> balloons);
+ChatLine drawn(ChatLine line);
+
+// A text cut to the longest message, and its style kept within what is left.
+void cutToMessage(std::string& text, std::optional<TextStyle>& style);
+
+} // namespace velmorin::RoomBounds
