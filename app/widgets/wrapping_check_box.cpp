@@ -1,15 +1,19 @@
 #include "app/widgets/wrapping_check_box.hpp"
 
-#include "app/widgets/sheet_look.hpp"
-
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QResizeEvent>
 
 namespace velmorin {
 
 WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
-    : QWidget(parent), box_(new QCheckBox), label_(new WrappingLabel(text)) {
+    : QWidget(parent), box_(new QCheckBox), label_(new QLabel(text)) {
+    // A plain wrapping label: its height follows its width within the form's rows, which ask for it.
+    label_->setTextFormat(Qt::PlainText);
+    label_->setWordWrap(true);
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
@@ -18,6 +22,21 @@ WrappingCheckBox::WrappingCheckBox(const QString& text, QWidget* parent)
     label_->setBuddy(box_);
     label_->installEventFilter(this);
     row->addWidget(label_, 1);
+}
+
+QSize WrappingCheckBox::sizeHint() const {
+    QSize hint = QWidget::sizeHint();
+    if (width() > 0 && hasHeightForWidth()) {
+        hint.setHeight(heightForWidth(width()));
+    }
+    return hint;
+}
+
+void WrappingCheckBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width()) {
+        updateGeometry();
+    }
 }
 
 bool WrappingCheckBox::eventFilter(QObject* watched, QEvent* event) {

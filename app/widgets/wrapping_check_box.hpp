@@ -17,9 +17,13 @@ public:
 
     QCheckBox& box() const { return *box_; }
     QLabel& label() const { return *label_; }
+    // Once laid out, as tall as the words at the width given: a form sized to its hint then has no
+    // gaps between its rows.
+    QSize sizeHint() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QCheckBox* box_;
