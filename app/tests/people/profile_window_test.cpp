@@ -151,7 +151,9 @@ TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
     const QString selected = about->selectedText();
     ASSERT_FALSE(selected.isEmpty());
 
-    window->findChild<QTimer*>(QStringLiteral("minute"))->start(100);
+    auto* minute = window->findChild<QTimer*>(QStringLiteral("minute"));
+    ASSERT_NE(minute, nullptr);
+    minute->start(100);
     ASSERT_TRUE(eventually([&] { return status && status->text().startsWith(QStringLiteral("Last seen 1 minute")); }))
         << (status ? status->text().toStdString() : "the status line was rebuilt");
     ASSERT_TRUE(about);
