@@ -27,6 +27,14 @@ QLabel* centred(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
+// A line may break before a name but not at a hyphen inside one ("8-Ball"): a word joiner after each
+// hyphen holds its two halves together.
+QString unbrokenAtHyphens(QString text) {
+    text.replace(QChar(u'-'), QStringLiteral("-\u2060"));
+    text.replace(QChar(0x2010), QStringLiteral("\u2010\u2060"));
+    return text;
+}
+
 } // namespace
 
 ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QWidget* parent)
@@ -40,7 +48,8 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     QFont big = font();
     big.setPixelSize(44);
     layout->addWidget(centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), big, this));
-    auto* invitation = centred(QString::fromStdString(ChallengeRules::invitation(invite_)), TextStyles::font(TextRole::headline), this);
+    auto* invitation = centred(unbrokenAtHyphens(QString::fromStdString(ChallengeRules::invitation(invite_))),
+                               TextStyles::font(TextRole::headline), this);
     invitation->setObjectName(QStringLiteral("challengeInvitation"));
     layout->addWidget(invitation);
     auto* app = centred(QString::fromStdString(ChallengeRules::onApp(apps_.apps(), invite_)), TextStyles::font(TextRole::callout), this);

@@ -4,6 +4,7 @@
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_check_box.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -82,18 +83,21 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     interests_->setObjectName(QStringLiteral("interests"));
     interests_->setPlaceholderText(QStringLiteral("BBSes, chiptunes, puzzle games"));
     form->addRow(QStringLiteral("Interests"), interests_);
-    auto toggle = [&](const QString& words, const QString& name) {
-        auto* box = new QCheckBox(words);
+    // The switches' words wrap within the sheet's width: the longest would widen it by a third.
+    auto toggle = [&](const QString& words, const QString& name, const QString& help = {}) {
+        auto* toggle = new WrappingCheckBox(words);
+        toggle->setToolTip(help);
+        QCheckBox* box = &toggle->box();
         box->setObjectName(name);
-        form->addRow(QString(), box);
+        form->addRow(QString(), toggle);
         return box;
     };
     showLastSeen_ = toggle(QStringLiteral("Show others when I was last online"), QStringLiteral("showLastSeen"));
     showLastSeen_->setChecked(true);
     searchable_ = toggle(QStringLiteral("List me in the White Pages"), QStringLiteral("searchable"));
     searchable_->setChecked(true);
-    randomChat_ = toggle(QStringLiteral("Available for Random Chat"), QStringLiteral("randomChat"));
-    randomChat_->setToolTip(QStringLiteral("Lets people you don't know yet be matched with you and message you."));
+    randomChat_ = toggle(QStringLiteral("Available for Random Chat"), QStringLiteral("randomChat"),
+                         QStringLiteral("Lets people you don't know yet be matched with you and message you."));
     hideFormerNames_ =
         toggle(QStringLiteral("Hide my former names from people who don't have me as a buddy"), QStringLiteral("hideFormerNames"));
     badgeDays_ = new QComboBox;

@@ -6,6 +6,7 @@
 #include "app/people/member_row.hpp"
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/field_width.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -31,9 +32,6 @@
 #include <algorithm>
 
 namespace velmorin {
-namespace {
-
-} // namespace
 
 FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initialQuery,
                                    std::optional<std::vector<MemberSummary>> preview, QWidget* parent)
@@ -56,6 +54,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     query_->setObjectName(QStringLiteral("query"));
     query_->setPlaceholderText(QStringLiteral("Name or interest"));
     query_->setToolTip(QStringLiteral("Search by name, location, or interest"));
+    query_->setMinimumWidth(fieldWidthShowing(*query_, query_->placeholderText()));
     connect(query_, &QLineEdit::returnPressed, this, &FindPeopleWindow::search);
     searchRow->addWidget(query_, 1);
     country_ = new CountryPicker(QStringLiteral("Country"), QStringLiteral("Anywhere"));
@@ -67,8 +66,10 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     onlineOnly_->setObjectName(QStringLiteral("onlineOnly"));
     connect(onlineOnly_, &QCheckBox::toggled, this, &FindPeopleWindow::search);
     searchRow->addWidget(onlineOnly_);
-    searchButton_ = new QPushButton(QStringLiteral("Search"));
+    searchButton_ = new QPushButton(QStringLiteral("Searching\u2026"));
     searchButton_->setObjectName(QStringLiteral("search"));
+    // As wide as its longer label, so that the row does not shift while a search is out.
+    searchButton_->setMinimumWidth(searchButton_->sizeHint().width());
     connect(searchButton_, &QPushButton::clicked, this, &FindPeopleWindow::search);
     searchRow->addWidget(searchButton_);
     column->addLayout(searchRow);
@@ -159,6 +160,9 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     randomColumn->addWidget(hint_);
     column->addWidget(random);
 
+    // Never narrower than the search row: its field shows its placeholder whole.
+    setMinimumWidth(std::max(minimumWidth(), column->totalMinimumSize().width()));
+
     connect(&models_.buddyList, &BuddyList::profilesChanged, this, &FindPeopleWindow::updateHint);
     updateHint();
     showResults();
@@ -166,6 +170,11 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
 
 void FindPeopleWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Once per opening: a window restored from the dock or raised again keeps what the member typed.
+    if (appeared_) {
+        return;
+    }
+    appeared_ = true;
     query_->setText(qs(initialQuery_));
     if (preview_) {
         model_->setMembers(*preview_);

@@ -58,6 +58,7 @@ private:
     Opener open_;
     std::string initialQuery_;
     std::optional<std::vector<MemberSummary>> preview_;
+    bool appeared_ = false;
     // Each search's number; only the newest one's answer is applied.
     int64_t searches_ = 0;
     bool searching_ = false;

@@ -14,6 +14,7 @@
 #include "protocol/unicode/blanks.hpp"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -59,7 +60,8 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     own_ = new QLineEdit;
     own_->setObjectName(QStringLiteral("own"));
     own_->setPlaceholderText(QStringLiteral("Something else"));
-    connect(own_, &QLineEdit::returnPressed, this, &InterestsSheet::addOwn);
+    // Return adds the interest and goes no further: the sheet's default button would close it.
+    own_->installEventFilter(this);
     ownRow->addWidget(own_, 1);
     add_ = new QPushButton(QStringLiteral("Add"));
     add_->setObjectName(QStringLiteral("addOwn"));
@@ -93,6 +95,17 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     column->addLayout(buttons);
     showChips();
     showPeople();
+}
+
+bool InterestsSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == own_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            addOwn();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void InterestsSheet::toggle(const std::string& interest) {

@@ -113,6 +113,13 @@ std::string monthAndYear(int64_t at, const std::string& locale) {
     return U_SUCCESS(error) ? utf8(text) : std::string();
 }
 
+std::optional<std::string> memberSince(int64_t at, const std::string& locale) {
+    if (at <= 0) {
+        return std::nullopt;
+    }
+    return "Member since " + monthAndYear(at, locale);
+}
+
 std::string longDateTime(int64_t at, const std::string& locale) {
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, icu::Locale(locale.c_str())));

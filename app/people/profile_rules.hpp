@@ -38,6 +38,8 @@ StatusLine status(const Profile& profile, const Presence* buddy, Date now, const
 std::string relative(int64_t at, Date now, const std::string& locale);
 // "March 2024".
 std::string monthAndYear(int64_t at, const std::string& locale);
+// "Member since March 2024"; nothing for a zero time, which says the server does not know.
+std::optional<std::string> memberSince(int64_t at, const std::string& locale);
 // The long date with the short time, for help texts.
 std::string longDateTime(int64_t at, const std::string& locale);
 

@@ -112,7 +112,7 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     pages_->addWidget(scroll_);
     empty_ = new EmptyState(pages_);
     empty_->setObjectName(QStringLiteral("noProfile"));
@@ -137,9 +137,11 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     connect(&models_.buddyList, &BuddyList::blockedChanged, this, &ProfileWindow::fillMenu);
     connect(&models_.operators, &Operators::hostChanged, this, &ProfileWindow::rebuild);
     connect(&models_.account, &Account::screenNameChanged, this, &ProfileWindow::rebuild);
-    // The idle time is worded in whole minutes.
+    // The idle and last-seen times are worded in whole minutes. Only their words change: the rest of
+    // the page, and what the member selected on it, stays.
+    minute_->setObjectName(QStringLiteral("minute"));
     minute_->setInterval(60'000);
-    connect(minute_, &QTimer::timeout, this, &ProfileWindow::rebuild);
+    connect(minute_, &QTimer::timeout, this, &ProfileWindow::rewordStatus);
     minute_->start();
     rebuild();
 }
@@ -206,6 +208,20 @@ void ProfileWindow::rebuild() {
     fillMenu();
 }
 
+void ProfileWindow::rewordStatus() {
+    const Profile* shown = profile();
+    if (shown == nullptr || statusLine_ == nullptr) {
+        return;
+    }
+    const auto status = ProfileRules::status(*shown, buddy(), std::chrono::system_clock::now(), memberLocale());
+    auto* text = statusLine_->findChild<QLabel*>(QStringLiteral("statusLineText"));
+    const QString words = EncryptionLook::breakable(qs(status.text));
+    if (text->text() != words) {
+        text->setText(words);
+    }
+    statusLine_->setToolTip(status.exactly ? qs(ProfileRules::longDateTime(*status.exactly, memberLocale())) : QString());
+}
+
 QWidget* ProfileWindow::details(const Profile& profile) {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("profileDetails"));
@@ -231,12 +247,9 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     facts->setSpacing(4);
     const auto status = ProfileRules::status(profile, presence, std::chrono::system_clock::now(), memberLocale());
     const QColor statusInk = toneColor(status.tone, palette);
-    QWidget* statusRow =
-        factRow(symbolIcon(status.symbol, statusInk), qs(status.text), &statusInk, "statusLine");
-    if (status.exactly) {
-        statusRow->setToolTip(qs(ProfileRules::longDateTime(*status.exactly, memberLocale())));
-    }
-    facts->addWidget(statusRow);
+    statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(), &statusInk, "statusLine");
+    facts->addWidget(statusLine_);
+    rewordStatus();
     if (host) {
         facts->addWidget(factRow(new HostMark, HostMark::help(), nullptr, "hostLine"));
     }
@@ -252,12 +265,12 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         }
         facts->addWidget(headToHead_);
     }
-    QWidget* since = factRow(symbolIcon("calendar", palette.color(QPalette::WindowText)),
-                             QStringLiteral("Member since ") +
-                                 qs(ProfileRules::monthAndYear(profile.memberSince, memberLocale())),
-                             nullptr, "memberSince");
-    since->setToolTip(qs(ProfileRules::longDateTime(profile.memberSince, memberLocale())));
-    facts->addWidget(since);
+    if (const auto memberSince = ProfileRules::memberSince(profile.memberSince, memberLocale())) {
+        QWidget* since =
+            factRow(symbolIcon("calendar", palette.color(QPalette::WindowText)), qs(*memberSince), nullptr, "memberSince");
+        since->setToolTip(qs(ProfileRules::longDateTime(profile.memberSince, memberLocale())));
+        facts->addWidget(since);
+    }
     if (!profile.location.empty()) {
         facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", palette.color(QPalette::WindowText)),
                                  qs(profile.location), nullptr, "location"));

@@ -66,6 +66,8 @@ private:
     const Presence* buddy() const;
     void refresh();
     void rebuild();
+    // Words the status line afresh for the time now.
+    void rewordStatus();
     QWidget* details(const Profile& profile);
     void fillMenu();
     void editProfile();
@@ -81,6 +83,7 @@ private:
     EmptyState* empty_;
     QMenu* menu_;
     QTimer* minute_;
+    QPointer<QWidget> statusLine_;
     // Kept across rebuilds of the page, so a change of presence does not ask for the records again.
     QPointer<HeadToHeadRow> headToHead_;
     QPointer<QWidget> editSheet_;

@@ -95,9 +95,6 @@ std::optional<AdminData> LoopbackServer::memberData(const AdminQuery& query) {
 
 AdminMember LoopbackServer::adminMemberOf(const Account& account) {
     LoopbackModeration& moderation = admin_.members[account.number];
-    if (moderation.memberSince == 0) {
-        moderation.memberSince = stamp();
-    }
     const auto about = [&](auto&& counted) {
         return static_cast<int64_t>(std::count_if(admin_.reports.begin(), admin_.reports.end(), counted));
     };
@@ -106,7 +103,7 @@ AdminMember LoopbackServer::adminMemberOf(const Account& account) {
         .name = account.name,
         .avatar = account.avatar,
         .status = presenceOf(account).status,
-        .memberSince = moderation.memberSince,
+        .memberSince = account.memberSince,
         .lastSeen = moderation.lastSeen,
         .formerNames = moderation.formerNames,
         .country = moderation.country ? moderation.country : (account.profile ? account.profile->country : std::nullopt),

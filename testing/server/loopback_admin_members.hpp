@@ -24,7 +24,6 @@ struct LoopbackModeration {
     std::optional<std::string> invite;
     std::optional<std::string> invitedBy;
     std::optional<std::vector<std::string>> invited;
-    int64_t memberSince = 0;
     // Set when the member's last connection closes.
     std::optional<int64_t> lastSeen;
     // Notices sent while the member was signed off.

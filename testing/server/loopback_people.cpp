@@ -1,6 +1,6 @@
-// The loopback server's profiles, renames, White Pages and Random Chat. Members without a profile
-// have nothing to show and are never found; a profile's privacy settings decide who is listed and
-// who can be matched.
+// The loopback server's profiles, renames, White Pages and Random Chat. Every member has a profile:
+// one who never saved one has the empty profile of a new account, and is not listed until they do;
+// a profile's privacy settings decide who is listed and who can be matched.
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -21,6 +21,7 @@ Profile LoopbackServer::profileOf(const Account& account) const {
     profile.name = account.name;
     profile.number = account.number;
     profile.avatar = account.avatar;
+    profile.memberSince = account.memberSince;
     profile.status = presence.status;
     profile.awayMessage = presence.awayMessage;
     // The account's own message settings (loopback_account.cpp) are what its profile says.
@@ -44,9 +45,10 @@ MemberSummary LoopbackServer::summaryOf(const Account& account) const {
 
 bool LoopbackServer::getProfile(Peer& peer, const Tag& tag, const client::GetProfile& message) {
     const Account* found = account(message.name);
-    // The member's own profile always answers, for the privacy settings it carries.
-    if (found == nullptr || (!found->profile && found != me(peer))) {
-        write(peer, server::Error{.message = "There's no member called " + message.name + "."}, tag);
+    if (found == nullptr) {
+        write(peer,
+              server::Error{.message = "There's no member called " + message.name + ".", .code = ErrorCode::noSuchUser},
+              tag);
         return true;
     }
     Profile profile = profileOf(*found);

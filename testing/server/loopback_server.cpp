@@ -89,7 +89,7 @@ bool LoopbackServer::restart() { return listen(port_); }
 
 LoopbackServer::Account& LoopbackServer::addAccount(const std::string& name, const std::string& password) {
     Account& account = accounts_[unicode::lowercased(name)];
-    account = Account{.name = name, .password = password, .number = nextNumber_++};
+    account = Account{.name = name, .password = password, .number = nextNumber_++, .memberSince = stamp()};
     return account;
 }
 

@@ -91,6 +91,8 @@ public:
         std::string name;
         std::string password;
         int64_t number = 0;
+        // When the account was made (ms since 1970): every profile and member record of it says so.
+        int64_t memberSince = 0;
         std::string avatar = "\U0001F642";
         // When set, signing on needs this sign-in code.
         std::optional<std::string> code;
@@ -121,8 +123,9 @@ public:
         std::vector<MemberInvite> invites;
         // Invites made this month, against the allowance.
         int64_t invitesMade = 0;
-        // What the member's profile says; the server fills in the name, number, avatar and status.
-        // Without one the member has no profile to show and is not listed.
+        // What the member has saved of their profile; the server fills in the name, number, avatar,
+        // status and when the account was made. Until the member saves one, their profile is the
+        // empty one, and they are not listed in the White Pages.
         std::optional<Profile> profile;
         // The member's locker (loopback_locker.cpp): its items in order, and their packages by key.
         std::vector<LockerItem> locker;

@@ -13,12 +13,14 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/two_way_wait.hpp"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyle>
 
 #include <set>
 
@@ -225,6 +227,44 @@ TEST_F(FindPeopleTest, OnlyTheNewestOfOverlappingSearchesShows) {
     EXPECT_EQ(window->findChild<QPushButton*>(QStringLiteral("search"))->text(), QStringLiteral("Searching\u2026"));
 }
 
+// The member types a query as the window opens and minimizes it; brought back, it shows what they
+// typed and has asked the server nothing more. Return then searches for it.
+TEST_F(FindPeopleTest, RestoringTheWindowKeepsTheTypedQuery) {
+    auto window = open("");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
+    testing::typeInto(*window, QStringLiteral("kernels"));
+    ASSERT_EQ(query->text(), QStringLiteral("kernels"));
+    ASSERT_TRUE(eventually([&] { return !window->searching(); }));
+
+    window->showMinimized();
+    QCoreApplication::processEvents();
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    testing::settle(*ada, server);
+    EXPECT_EQ(query->text(), QStringLiteral("kernels"));
+    EXPECT_EQ(server.receivedOf<client::SearchMembers>().size(), 1u);
+    EXPECT_EQ(server.receivedOf<client::GetProfile>().size(), 1u);
+
+    testing::pressKey(*window, Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::SearchMembers>().size() == 2; }));
+    EXPECT_EQ(server.receivedOf<client::SearchMembers>().back().text, "kernels");
+}
+
+// At the window's least width the search row fits, and the field shows its placeholder whole.
+TEST_F(FindPeopleTest, TheSearchRowFitsAtTheLeastWidth) {
+    auto window = open("");
+    window->resize(window->minimumSize());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_GE(window->minimumWidth(), 420);
+    const auto* query = window->findChild<QLineEdit*>(QStringLiteral("query"));
+    // The field draws its placeholder inside its frame and two pixels of margin on each side.
+    const int room = query->width() - 2 * query->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 2 * 2;
+    EXPECT_EQ(query->fontMetrics().elidedText(query->placeholderText(), Qt::ElideRight, room), query->placeholderText());
+    const auto* search = window->findChild<QPushButton*>(QStringLiteral("search"));
+    EXPECT_LE(search->mapTo(window.get(), QPoint(search->width(), 0)).x(), window->width() - 10);
+}
+
 TEST_F(FindPeopleTest, RandomChatOpensTheConversationWithItsGreeting) {
     auto window = open("");
     window->findChild<QLineEdit*>(QStringLiteral("interest"))->setText("  ");
@@ -297,6 +337,33 @@ TEST_F(FindPeopleTest, TheInterestsSheetShowsMatchesAndSavesTheChoice) {
     EXPECT_EQ(last.tag, std::nullopt) << "no answer is awaited";
 }
 
+// Return in "Something else" adds the interest and leaves the sheet open for more; only Done saves.
+TEST_F(FindPeopleTest, ReturnInTheInterestsFieldAddsAndKeepsTheSheetOpen) {
+    QWidget host;
+    host.show();
+    auto* sheet = new InterestsSheet(ada->buddyList(), ada->account(), ada->operators(), {"tea"}, &host);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* own = sheet->findChild<QLineEdit*>(QStringLiteral("own"));
+    QTest::mouseClick(own, Qt::LeftButton);
+    for (const auto& [typed, key] : std::vector<std::pair<QString, Qt::Key>>{{"synths", Qt::Key_Return},
+                                                                           {"chiptunes", Qt::Key_Enter}}) {
+        testing::typeInto(*sheet, typed);
+        testing::pressKey(*sheet, key);
+        EXPECT_TRUE(sheet->isVisible()) << typed.toStdString();
+        EXPECT_EQ(own->text(), QString()) << typed.toStdString();
+    }
+    EXPECT_EQ(sheet->chosen(), (std::vector<std::string>{"synths", "chiptunes"}));
+    // Return in the empty field adds nothing and does not save either.
+    testing::pressKey(*sheet, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isVisible());
+    testing::settle(*ada, server);
+    EXPECT_TRUE(server.receivedOf<client::SetProfile>().empty());
+    sheet->findChild<QPushButton*>(QStringLiteral("done"))->click();
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::SetProfile>().empty(); }));
+    EXPECT_EQ(server.receivedOf<client::SetProfile>().back().interests, sheet->chosen());
+}
+
 // Many chips wrap into rows, and a long name in the people found wraps, instead of widening the sheet.
 TEST_F(FindPeopleTest, TheInterestsSheetKeepsItsWidth) {
     const std::string longName = "Averyveryverylongunbrokenscreennamethatmustwrap";
@@ -351,6 +418,14 @@ TEST_F(FindPeopleTest, PicturesLightAndDark) {
             return window;
         },
         QStringLiteral("find-people-nobody"));
+    testing::saveLightAndDark(
+        [&]() -> std::unique_ptr<QWidget> {
+            auto window = open("");
+            window->resize(window->minimumSize());
+            EXPECT_TRUE(eventually([&] { return !window->searching(); }));
+            return window;
+        },
+        QStringLiteral("find-people-least"));
     server.addAccount("Averyveryverylongunbrokenscreennamethatmustwrap", "x").profile =
         Profile{.interests = {"tea", "Averyveryverylongunbrokeninterestname"}};
     server.account("Averyveryverylongunbrokenscreennamethatmustwrap")->answers = [](const std::string&) { return std::string(); };

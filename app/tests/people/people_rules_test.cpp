@@ -81,6 +81,8 @@ TEST(ProfileRulesTest, TitleStateDatesAndLinks) {
     // Mid-month, so that no time zone moves it.
     EXPECT_EQ(ProfileRules::monthAndYear(1'710'500'000'000, "en_US"), "March 2024");
     EXPECT_EQ(ProfileRules::monthAndYear(1'710'500'000'000, "de_DE"), "März 2024");
+    EXPECT_EQ(ProfileRules::memberSince(1'710'500'000'000, "en_US"), "Member since March 2024");
+    EXPECT_EQ(ProfileRules::memberSince(0, "en_US"), std::nullopt) << "an unknown time is no date in 1970";
 
     for (const auto& [page, shown] : std::vector<std::pair<std::optional<std::string>, bool>>{
              {"https://grace.example/me", true},

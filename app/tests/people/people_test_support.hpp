@@ -5,10 +5,22 @@
 #include "app/tests/app_test_support.hpp"
 
 #include <QPalette>
+#include <QTest>
+#include <QWindow>
 
 #include <functional>
 
 namespace velmorin::testing {
+
+// Types as a member does: the keys go to the window, and from it to whatever has the focus there.
+inline void typeInto(QWidget& window, const QString& text) {
+    QWindow* handle = window.window()->windowHandle();
+    for (const QChar letter : text) {
+        QTest::keyClick(handle, letter.toLatin1());
+    }
+}
+
+inline void pressKey(QWidget& window, Qt::Key key) { QTest::keyClick(window.window()->windowHandle(), key); }
 
 inline QPalette darkPalette() {
     QPalette palette;

@@ -1,5 +1,6 @@
 // The profile window and the profile editor on a real session against the loopback server.
 #include "app/people/edit_profile_sheet.hpp"
+#include "app/people/profile_rules.hpp"
 #include "app/people/profile_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
@@ -12,13 +13,19 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 
 namespace velmorin {
 namespace {
@@ -31,10 +38,10 @@ class ProfileWindowTest : public testing::TwoMembersTest {
 protected:
     void SetUp() override {
         TwoMembersTest::SetUp();
-        server.account("Ada")->profile = Profile{.memberSince = 1'710'500'000'000, .about = "Analyst.",
-                                                 .interests = {"engines", "poetry"}};
-        Profile grace{.memberSince = 1'700'000'000'000, .about = "Ships software.", .location = "Arlington",
-                      .interests = {"COBOL", "compilers", "nanoseconds"}};
+        server.account("Ada")->memberSince = 1'710'500'000'000;
+        server.account("Ada")->profile = Profile{.about = "Analyst.", .interests = {"engines", "poetry"}};
+        server.account("Grace")->memberSince = 1'700'000'000'000;
+        Profile grace{.about = "Ships software.", .location = "Arlington", .interests = {"COBOL", "compilers", "nanoseconds"}};
         grace.country = "US";
         grace.formerNames = std::vector<FormerName>{{"Gracie", 1'690'000'000'000}};
         grace.newMember = true;
@@ -89,8 +96,8 @@ TEST_F(ProfileWindowTest, AMixedCaseKeyFindsTheProfileAndKeepsItThroughAFailedRe
     EXPECT_NE(window->findChild<QMessageBox*>(QStringLiteral("linkWarning")), nullptr);
     EXPECT_TRUE(links->opened.empty());
 
-    // The profile goes away on the server: the reload fails, the loaded profile stays.
-    server.account("Grace")->profile.reset();
+    // The reload fails: the loaded profile stays.
+    server.refuseNext<client::GetProfile>("Try again later.");
     window->findChild<QAbstractButton*>(QStringLiteral("refresh"))->click();
     ASSERT_TRUE(eventually([&] { return ada->buddyList().profileErrors().contains("grace"); }));
     EXPECT_EQ(page(*window), 0);
@@ -103,6 +110,54 @@ TEST_F(ProfileWindowTest, ARefusedProfileShowsTheServersText) {
     EXPECT_EQ(empty->title(), QStringLiteral("No Profile"));
     EXPECT_EQ(empty->description(), QStringLiteral("There's no member called nobody."));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("nobody: Info"));
+}
+
+// A member who never saved a profile has the empty one of a new account: who they are, "No profile
+// yet." and when they joined, with no scroll bar while it all fits. A time the server doesn't know
+// shows no date.
+TEST_F(ProfileWindowTest, AMemberWhoNeverSavedAProfileShowsTheEmptyOne) {
+    server.addAccount("Linus", "torvalds");
+    auto window = open(ada, "linus");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Linus: Info"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("statusLineText"))->text(), QStringLiteral("Offline"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("aboutText"))->text(), QStringLiteral("No profile yet."));
+    const auto* since = window->findChild<QLabel*>(QStringLiteral("memberSinceText"));
+    ASSERT_NE(since, nullptr);
+    EXPECT_EQ(since->text().toStdString(),
+              ProfileRules::memberSince(server.account("Linus")->memberSince, QLocale::system().name().toStdString()));
+    const QScrollBar* scrollBar = window->findChild<QScrollArea*>(QStringLiteral("profileScroll"))->verticalScrollBar();
+    // Once the wrapped texts have settled their heights.
+    EXPECT_TRUE(eventually([&] { return !scrollBar->isVisible(); })) << "nothing to scroll";
+
+    server.account("Linus")->memberSince = 0;
+    server.account("Linus")->profile = Profile{.about = QString(40, u'\n').prepend(u'.').toStdString()};
+    window->findChild<QAbstractButton*>(QStringLiteral("refresh"))->click();
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(QStringLiteral("memberSince")) == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return scrollBar->isVisible(); })) << "a long about text scrolls";
+}
+
+// The minute rewords the relative times and nothing else: the page, and what the member selected on
+// it, stay.
+TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
+    server.addAccount("Linus", "torvalds").profile =
+        Profile{.lastSeen = QDateTime::currentMSecsSinceEpoch() - 54'000, .about = "Ships kernels."};
+    auto window = open(ada, "linus");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    const QPointer<QLabel> status = window->findChild<QLabel*>(QStringLiteral("statusLineText"));
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("seconds ago"))) << status->text().toStdString();
+    const QPointer<QLabel> about = window->findChild<QLabel*>(QStringLiteral("aboutText"));
+    QTest::mouseDClick(about, Qt::LeftButton, {}, QPoint(8, about->height() / 2));
+    const QString selected = about->selectedText();
+    ASSERT_FALSE(selected.isEmpty());
+
+    auto* minute = window->findChild<QTimer*>(QStringLiteral("minute"));
+    ASSERT_NE(minute, nullptr);
+    minute->start(100);
+    ASSERT_TRUE(eventually([&] { return status && status->text().startsWith(QStringLiteral("Last seen 1 minute")); }))
+        << (status ? status->text().toStdString() : "the status line was rebuilt");
+    ASSERT_TRUE(about);
+    EXPECT_EQ(about->selectedText(), selected);
 }
 
 TEST_F(ProfileWindowTest, BlockAndReportFromTheMenu) {
@@ -134,6 +189,12 @@ TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
     auto* sheet = qobject_cast<EditProfileSheet*>(window->editSheet());
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(eventually([&] { return sheet->loaded(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    EXPECT_EQ(sheet->width(), 420) << "the switches' words wrap within it";
+    // Clicking a switch's words switches it, as its own text would.
+    auto* hideFormerNames = sheet->findChild<QCheckBox*>(QStringLiteral("hideFormerNames"));
+    QTest::mouseClick(hideFormerNames->parentWidget()->findChild<QLabel*>(), Qt::LeftButton);
+    EXPECT_TRUE(hideFormerNames->isChecked());
     EXPECT_EQ(sheet->form().interests, "engines, poetry");
     EXPECT_TRUE(sheet->form().searchable) << "absent counts as listed";
     sheet->findChild<QLineEdit*>(QStringLiteral("interests"))->setText("engines,, looms ,");
@@ -147,6 +208,7 @@ TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
     EXPECT_EQ(saved[0].interests, (std::vector<std::string>{"engines", "looms"}));
     EXPECT_EQ(saved[0].country, "");
     EXPECT_EQ(saved[0].randomChat, true);
+    EXPECT_EQ(saved[0].hideFormerNames, true);
     EXPECT_EQ(saved[0].newBadgeDays, std::nullopt);
     ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().at("ada").location == "London"; }));
 }
@@ -201,6 +263,14 @@ TEST_F(ProfileWindowTest, PicturesLightAndDark) {
         QStringLiteral("edit-profile-sheet"));
     testing::saveLightAndDark([this]() -> std::unique_ptr<QWidget> { return open(ada, "nobody"); },
                               QStringLiteral("profile-window-none"));
+    server.addAccount("Linus", "torvalds");
+    testing::saveLightAndDark(
+        [this]() -> std::unique_ptr<QWidget> {
+            auto window = open(ada, "linus");
+            EXPECT_TRUE(eventually([&] { return page(*window) == 0; }));
+            return window;
+        },
+        QStringLiteral("profile-window-never-saved"));
 }
 
 } // namespace

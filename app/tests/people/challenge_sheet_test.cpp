@@ -1,0 +1,68 @@
+// The challenge sheet's title as the label lays it out at the sheet's width.
+#include "app/people/challenge_sheet.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/tests/people/people_test_support.hpp"
+#include "clientkit/session/models/apps.hpp"
+
+#include <QLabel>
+#include <QTextLayout>
+
+namespace velmorin {
+namespace {
+
+using namespace std::chrono_literals;
+
+QStringList laidOutLines(const QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option(label.alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        lines << label.text().mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QString shown(QString text) { return text.remove(QChar(0x2060)).remove(QChar(0x200B)); }
+
+// A line of the title may break between words, never at a hyphen inside the game's name.
+TEST(ChallengeSheetTest, TheTitleKeepsAHyphenatedNameWhole) {
+    testing::Member ada;
+    const Date now = std::chrono::system_clock::now();
+    for (const std::string game : {"rated 8-Ball", "Nine-Ball Grand Tournament-Edition"}) {
+        ChallengeSheet sheet(ada->apps(),
+                             ChallengeInvite{.id = "c1", .from = "n00b", .app = "plonko", .game = "pool",
+                                             .gameName = game, .expiresAt = now + 90s},
+                             [now] { return now; });
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        const auto* title = sheet.findChild<QLabel*>(QStringLiteral("challengeInvitation"));
+        EXPECT_EQ(shown(title->text()), QStringLiteral("n00b has invited you to play ") + QString::fromStdString(game));
+        const QStringList lines = laidOutLines(*title);
+        ASSERT_GE(lines.size(), 2) << "the sheet's width wraps it";
+        for (const QString& line : lines) {
+            EXPECT_FALSE(shown(line).trimmed().endsWith(u'-')) << shown(line).toStdString();
+        }
+    }
+}
+
+TEST(ChallengeSheetTest, PicturesLightAndDark) {
+    testing::Member ada;
+    const Date now = std::chrono::system_clock::now();
+    testing::saveLightAndDark(
+        [&]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<ChallengeSheet>(ada->apps(),
+                                                    ChallengeInvite{.id = "c1", .from = "n00b", .app = "plonko",
+                                                                    .game = "pool", .gameName = "rated 8-Ball",
+                                                                    .expiresAt = now + 97s},
+                                                    [now] { return now; });
+        },
+        QStringLiteral("challenge-sheet-hyphenated"));
+}
+
+} // namespace
+} // namespace velmorin
