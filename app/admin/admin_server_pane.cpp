@@ -223,7 +223,7 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
         big.setBold(true);
         number->setFont(big);
         if (tile.alert) {
-            AdminLook::makeColored(*number, AdminLook::red);
+            AdminLook::makeDestructive(*number);
         }
         lines->addWidget(number);
         if (tile.detail) {
@@ -302,13 +302,13 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const QColor color = filled ? AdminLook::green
                                  : line.dot == AdminServerRules::AppLine::Dot::disconnected
                                      ? AdminLook::orange
-                                     : AdminLook::red;
+                                     : AdminLook::destructive(palette());
             row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", color, 10));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(link.name));
             QLabel* status = AdminLook::caption(line.status);
             if (!link.hasKey) {
-                AdminLook::makeColored(*status, AdminLook::red);
+                AdminLook::makeDestructive(*status);
             }
             texts->addWidget(status);
             row->addLayout(texts, 1);
@@ -333,14 +333,14 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             row->addWidget(AdminLook::symbol(missing                      ? "xmark.circle.fill"
                                              : offered.mark == Mark::same ? "checkmark.circle.fill"
                                                                           : "exclamationmark.circle.fill",
-                                             missing                      ? AdminLook::red
+                                             missing                      ? AdminLook::destructive(palette())
                                              : offered.mark == Mark::same ? AdminLook::green
                                                                           : AdminLook::orange));
             row->addWidget(AdminLook::text(offered.name), 1);
             QLabel* release = AdminLook::text(offered.release.value_or("missing"));
             release->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             if (missing) {
-                AdminLook::makeColored(*release, AdminLook::red);
+                AdminLook::makeDestructive(*release);
             }
             row->addWidget(release);
             auto* holder = new QWidget;
@@ -440,12 +440,12 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const AdminServerRules::BackupLine line = AdminServerRules::backup(status, now);
             auto* row = new QHBoxLayout;
             row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                                             line.failed ? AdminLook::red : AdminLook::green));
+                                             line.failed ? AdminLook::destructive(palette()) : AdminLook::green));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(line.title));
             if (status.error) {
                 QLabel* error = AdminLook::caption(*status.error);
-                AdminLook::makeColored(*error, AdminLook::red);
+                AdminLook::makeDestructive(*error);
                 error->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 texts->addWidget(error);
             }

@@ -203,6 +203,14 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     EXPECT_EQ(table->cellWidget(0, 7)->findChild<QPushButton*>("revoke"), nullptr);
     table->cellWidget(1, 7)->findChild<QPushButton*>("copyLink")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "..");
+    // The code's own text is selected and copied as it came, though the table chooses no rows.
+    auto* codeLabel = qobject_cast<QLabel*>(table->cellWidget(0, 0));
+    ASSERT_NE(codeLabel, nullptr);
+    QTest::mouseClick(codeLabel, Qt::LeftButton);
+    QTest::keyClick(codeLabel, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(codeLabel, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hostile.code);
+    EXPECT_TRUE(table->selectedItems().isEmpty());
 
     // A batch of two codes for five uses each, expiring: the codes come back as join links.
     pane.findChild<QSpinBox*>("count")->setValue(2);
