@@ -28,6 +28,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velmorin {
 namespace {
 
@@ -70,8 +73,29 @@ QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty,
     return list;
 }
 
+// An editor as high as its lines within its bounds: it grows as text is typed, and the pane's stretch
+// below, not the editor, takes the room the pane has to spare.
+class FittingEditor : public QPlainTextEdit {
+public:
+    FittingEditor() {
+        connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
+    }
+
+    // As low as its bounds allow, not the scroll area's usual room for its bars.
+    QSize minimumSizeHint() const override { return {QPlainTextEdit::minimumSizeHint().width(), minimumHeight()}; }
+
+    QSize sizeHint() const override {
+        // The plain-text layout counts a document's height in lines.
+        const int lines = std::max(1, static_cast<int>(std::ceil(document()->size().height())));
+        const int frame = 2 * frameWidth() + static_cast<int>(std::ceil(2 * document()->documentMargin()));
+        const int wanted = lines * fontMetrics().lineSpacing() + frame;
+        const int highest = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : wanted;
+        return {QPlainTextEdit::sizeHint().width(), std::clamp(wanted, minimumHeight(), std::max(minimumHeight(), highest))};
+    }
+};
+
 QPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
-    auto* edit = new QPlainTextEdit;
+    auto* edit = new FittingEditor;
     edit->setObjectName(name);
     edit->setPlainText(qs(text));
     edit->setMinimumHeight(minimumHeight);

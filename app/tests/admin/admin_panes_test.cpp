@@ -141,6 +141,10 @@ TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
     EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);
     testing::saveScreenshots(pane, "admin-server-pane-sample");
+    // The whole pane fits its 600 × 1320 picture, down to the announcement's button.
+    auto* announce = pane.findChild<QPushButton*>("announce");
+    ASSERT_NE(announce, nullptr);
+    EXPECT_LE(announce->mapTo(&pane, QPoint(0, announce->height())).y(), pane.height());
 }
 
 TEST_F(PanesTest, ServerPaneFailureAndTimeOut) {
