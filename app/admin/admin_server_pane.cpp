@@ -38,6 +38,8 @@ using AdminTexts::decimal;
 
 QGroupBox* box(const QString& title, QLayout* content) {
     auto* group = new QGroupBox(title);
+    // Close to the frame, as the pane's many boxes must fit one screen's height.
+    content->setContentsMargins(10, 6, 10, 8);
     group->setLayout(content);
     return group;
 }
