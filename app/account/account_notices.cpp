@@ -96,6 +96,8 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
     column->removeWidget(title);
     title->setFixedWidth(360 - 40 - 22);
     auto* titleRow = new QHBoxLayout;
+    // Its own spacing: the column's 12 would widen the sheet past 360.
+    titleRow->setSpacing(6);
     auto* megaphone = new QLabel;
     megaphone->setPixmap(Symbols::pixmap("megaphone.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
     titleRow->addWidget(megaphone, 0, Qt::AlignTop);

@@ -152,7 +152,8 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     QFont weight = name->font();
     weight.setBold(conversation.unanswered);
     name->setFont(weight);
-    top->addWidget(name, 1);
+    // The badge follows the name; the time keeps to the right edge.
+    top->addWidget(name);
     if (conversation.unanswered) {
         auto* waiting = new QLabel(QStringLiteral("Waiting"), row);
         waiting->setObjectName(QStringLiteral("waitingBadge"));
@@ -162,7 +163,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
         waiting->setStyleSheet(QStringLiteral("color: white; background: #d72626; border-radius: 7px; padding: 0 5px;"));
         top->addWidget(waiting);
     }
-    top->addStretch(0);
+    top->addStretch(1);
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     auto* when = new QLabel(
         qs(HostChatRules::relativeTime(conversation.last.at, now, QLocale::system().name().toStdString())),

@@ -4,6 +4,7 @@
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
+#include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
@@ -181,10 +182,16 @@ void AdminInvitesPane::fill() {
     const QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
         const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
-        QTableWidgetItem* code = cell(invite.code);
+        // The table chooses no rows, so the code is a label whose text can be selected and copied.
+        // Its text is exactly the code: what is selected and copied is what the server sent.
+        auto* code = new QLabel(qs(invite.code));
+        code->setTextFormat(Qt::PlainText);
+        code->setWordWrap(true);
+        code->setObjectName(QStringLiteral("code%1").arg(row));
         code->setFont(mono);
-        code->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        table_->setItem(row, 0, code);
+        code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        code->setContentsMargins(4, 2, 4, 2);
+        table_->setCellWidget(row, 0, code);
         QTableWidgetItem* status = cell(invite.status);
         status->setForeground(AdminInvitesRules::available(invite)
                                   ? AdminLook::green
@@ -227,7 +234,7 @@ void AdminInvitesPane::fill() {
         line->addStretch(1);
         table_->setCellWidget(row, 7, buttons);
     }
-    table_->resizeRowsToContents();
+    AdminTables::fitRows(table_);
 }
 
 } // namespace velmorin

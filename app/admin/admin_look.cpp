@@ -1,14 +1,83 @@
 #include "app/admin/admin_look.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
 
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace velmorin::AdminLook {
+
+QColor destructive(const QPalette& palette) { return Theme::destructive(palette); }
+
+namespace {
+
+class InkKeeper : public QObject {
+public:
+    InkKeeper(QWidget& widget, QPalette::ColorRole role, QColor (*ink)(const QPalette&))
+        : QObject(&widget), widget_(widget), role_(role), ink_(ink) {
+        apply();
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &widget_ && event->type() == QEvent::ParentChange) {
+            watchParent();
+            apply();
+        } else if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+            // After the widget has taken its new palette, which happens behind this filter.
+            QMetaObject::invokeMethod(this, [this] { apply(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    // A widget under a style sheet keeps a palette of its own and hears of no change: its parent's
+    // palette is where the colours come from, and the parent hears when they change.
+    void watchParent() {
+        if (parent_ != nullptr) {
+            parent_->removeEventFilter(this);
+        }
+        parent_ = widget_.parentWidget();
+        if (parent_ != nullptr) {
+            parent_->installEventFilter(this);
+        }
+    }
+
+    void apply() {
+        const QColor wanted = ink_(parent_ != nullptr ? parent_->palette() : QApplication::palette(&widget_));
+        // Setting the palette sends another change; it finds the colour already right.
+        if (widget_.palette().color(role_) != wanted) {
+            // Only this role is the widget's own; every other colour goes on following its parent.
+            QPalette inked = widget_.palette();
+            inked.setResolveMask(0);
+            inked.setColor(role_, wanted);
+            widget_.setPalette(inked);
+        }
+    }
+
+    QWidget& widget_;
+    QPointer<QWidget> parent_;
+    QPalette::ColorRole role_;
+    QColor (*ink_)(const QPalette&);
+};
+
+} // namespace
+
+void keepInk(QWidget& widget, QPalette::ColorRole role, QColor (*ink)(const QPalette&)) {
+    new InkKeeper(widget, role, ink);
+}
+
+void makeDestructive(QLabel& label) {
+    keepInk(label, QPalette::WindowText, &destructive);
+    label.setForegroundRole(QPalette::WindowText);
+}
 
 QLabel* text(const std::string& text) {
     // Long unbroken names wrap rather than widen the pane.

@@ -1,6 +1,7 @@
 #include "app/admin/admin_result.hpp"
 
 #include "app/admin/admin_links.hpp"
+#include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
@@ -17,7 +18,6 @@
 namespace velmorin {
 namespace {
 
-const QColor failureRed(0xd7, 0x2f, 0x2f);
 const QColor successGreen(0x2e, 0x8b, 0x3e);
 
 QWidget* labelled(std::string_view symbol, const QColor& color, const std::string& text, const QString& name,
@@ -73,7 +73,7 @@ void AdminResult::rebuild() {
     }
     const double ratio = devicePixelRatioF();
     if (const auto& error = runner_.error()) {
-        rows_->addWidget(labelled("exclamationmark.triangle.fill", failureRed, *error, "error", ratio));
+        rows_->addWidget(labelled("exclamationmark.triangle.fill", AdminLook::destructive(palette()), *error, "error", ratio));
         setVisible(true);
         return;
     }

@@ -19,62 +19,87 @@ void AdminRunner::run(AdminAction action, std::function<void()> then) {
         setPending(action);
         return;
     }
-    // Runs that ended by timing out keep their timer until here, not to be destroyed while firing.
-    std::erase_if(runs_, [](const auto& entry) { return !entry.second.out; });
+    // Runs already kept stay until here, not to be destroyed while their timer fires.
+    std::erase_if(runs_, [](const auto& entry) { return entry.second.applied; });
     const uint64_t id = ++newest_;
     Run& made = runs_[id];
     made.timer = timers_.make();
+    made.then = std::move(then);
     setBusy(true);
-    keep(std::nullopt, {}, std::nullopt);
+    keep(Outcome{});
     QPointer<AdminRunner> self(this);
-    made.timer->start(answerTime, [self, id, then] {
+    made.timer->start(answerTime, [self, id] {
         if (self) {
-            self->timedOut(id, then);
+            self->timedOut(id);
         }
     });
-    operators_.admin(action, [self, id, then](const Answer<AdminActionResult>& answer) {
+    operators_.admin(action, [self, id](const Answer<AdminActionResult>& answer) {
         if (self) {
-            self->answered(id, answer, then);
+            self->answered(id, answer);
         }
     });
 }
 
-void AdminRunner::answered(uint64_t id, const Answer<AdminActionResult>& answer, const std::function<void()>& then) {
-    runs_.erase(id);
-    if (id != newest_) {
-        // An earlier run's answer: the newer run's outcome stands.
-        updateBusy();
-        return;
-    }
-    updateBusy();
-    if (const auto* result = std::get_if<AdminActionResult>(&answer)) {
-        keep(result->message, result->codes, std::nullopt);
-    } else {
-        keep(std::nullopt, {}, std::get<Refusal>(answer).text);
-    }
-    if (then) {
-        then();
-    }
-}
-
-void AdminRunner::timedOut(uint64_t id, const std::function<void()>& then) {
+void AdminRunner::answered(uint64_t id, const Answer<AdminActionResult>& answer) {
     const auto found = runs_.find(id);
-    if (found == runs_.end() || !found->second.out) {
+    if (found == runs_.end()) {
         return;
     }
-    found->second.out = false;
-    updateBusy();
-    if (id != newest_) {
+    Outcome outcome;
+    if (const auto* result = std::get_if<AdminActionResult>(&answer)) {
+        outcome.message = result->message;
+        outcome.codes = result->codes;
+    } else {
+        outcome.error = std::get<Refusal>(answer).text;
+    }
+    Run& run = found->second;
+    if (!run.applied) {
+        run.outcome = std::move(outcome);
+        run.timer->stop();
+        applyInOrder();
         return;
     }
-    keep(std::nullopt, {}, std::string(noAnswer));
-    if (then) {
-        then();
+    // A late answer after the time-out was told: it replaces the time-out only while nothing was sent
+    // since.
+    if (id == newest_) {
+        std::function<void()> then = run.then;
+        keep(outcome);
+        if (then) {
+            then();
+        }
     }
 }
 
-void AdminRunner::keep(const std::optional<std::string>& message, const std::vector<std::string>& codes,
-                       const std::optional<std::string>& error) {
+void AdminRunner::timedOut(uint64_t id) {
+    const auto found = runs_.find(id);
+    if (found == runs_.end() || found->second.outcome) {
+        return;
+    }
+    found->second.outcome = Outcome{.error = std::string(noAnswer)};
+    applyInOrder();
+}
+
+void AdminRunner::applyInOrder() {
+    updateBusy();
+    // A `then` may run another action, so the next run to keep is looked up afresh each time.
+    QPointer<AdminRunner> self(this);
+    while (self) {
+        const auto next = std::find_if(runs_.begin(), runs_.end(), [](const auto& entry) { return !entry.second.applied; });
+        if (next == runs_.end() || !next->second.outcome) {
+            return;
+        }
+        next->second.applied = true;
+        const Outcome outcome = *next->second.outcome;
+        const std::function<void()> then = next->second.then;
+        keep(outcome);
+        if (then) {
+            then();
+        }
+    }
+}
+
+void AdminRunner::keep(const Outcome& outcome) {
+    const auto& [message, codes, error] = outcome;
     // Cleared error first, then message and codes; an answer sets message, codes, then error.
     if (!error && error_) {
         error_.reset();
@@ -95,7 +120,7 @@ void AdminRunner::keep(const std::optional<std::string>& message, const std::vec
 }
 
 void AdminRunner::updateBusy() {
-    setBusy(std::any_of(runs_.begin(), runs_.end(), [](const auto& entry) { return entry.second.out; }));
+    setBusy(std::any_of(runs_.begin(), runs_.end(), [](const auto& entry) { return !entry.second.outcome; }));
 }
 
 void AdminRunner::setBusy(bool value) {

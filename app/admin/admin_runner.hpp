@@ -2,7 +2,9 @@
 // The one way a pane of the admin panel acts: an action that needs the operator's password waits in
 // `pending` for the password sheet; any other is sent at once, and its outcome (the server's sentence
 // and codes, or the error) is kept for the result view. Each run waits at most `answerTime`: a server
-// that never answers ends the wait with a sentence of its own.
+// that never answers ends the wait with a sentence of its own. Runs that overlap are each answered, in
+// the order they were sent: every outcome is kept in turn and every `then` runs, so the last one sent
+// is what stays on screen.
 #include "clientkit/session/records/answer.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 
@@ -42,7 +44,7 @@ public:
 
     // Asks for the password first when the action needs one and carries none (an empty one counts);
     // otherwise sends it. `then` runs after the answer is kept, a refusal and a time-out included, and
-    // never once the runner is gone.
+    // never once the runner is gone. An answer that overtakes an earlier run's waits for it.
     void run(AdminAction action, std::function<void()> then);
     // Forgets the last message and error, not the codes: a pane's selection moved on.
     void clearMessage();
@@ -57,16 +59,25 @@ signals:
     void pendingChanged();
 
 private:
+    struct Outcome {
+        std::optional<std::string> message;
+        std::vector<std::string> codes;
+        std::optional<std::string> error;
+    };
     struct Run {
         std::unique_ptr<Timer> timer;
-        // Neither answered nor timed out.
-        bool out = true;
+        std::function<void()> then;
+        // Present once answered or timed out; `applied` once kept and its `then` has run.
+        std::optional<Outcome> outcome;
+        bool applied = false;
     };
 
-    void answered(uint64_t id, const Answer<AdminActionResult>& answer, const std::function<void()>& then);
-    void timedOut(uint64_t id, const std::function<void()>& then);
-    void keep(const std::optional<std::string>& message, const std::vector<std::string>& codes,
-              const std::optional<std::string>& error);
+    void answered(uint64_t id, const Answer<AdminActionResult>& answer);
+    void timedOut(uint64_t id);
+    // Keeps the outcomes of the oldest runs that are over, in the order they were sent, up to the
+    // first one still out.
+    void applyInOrder();
+    void keep(const Outcome& outcome);
     void updateBusy();
     void setBusy(bool value);
 

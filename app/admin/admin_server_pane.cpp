@@ -28,6 +28,9 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace velmorin {
 namespace {
 
@@ -35,6 +38,8 @@ using AdminTexts::decimal;
 
 QGroupBox* box(const QString& title, QLayout* content) {
     auto* group = new QGroupBox(title);
+    // Close to the frame, as the pane's many boxes must fit one screen's height.
+    content->setContentsMargins(10, 6, 10, 8);
     group->setLayout(content);
     return group;
 }
@@ -70,8 +75,29 @@ QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty,
     return list;
 }
 
+// An editor as high as its lines within its bounds: it grows as text is typed, and the pane's stretch
+// below, not the editor, takes the room the pane has to spare.
+class FittingEditor : public QPlainTextEdit {
+public:
+    FittingEditor() {
+        connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
+    }
+
+    // As low as its bounds allow, not the scroll area's usual room for its bars.
+    QSize minimumSizeHint() const override { return {QPlainTextEdit::minimumSizeHint().width(), minimumHeight()}; }
+
+    QSize sizeHint() const override {
+        // The plain-text layout counts a document's height in lines.
+        const int lines = std::max(1, static_cast<int>(std::ceil(document()->size().height())));
+        const int frame = 2 * frameWidth() + static_cast<int>(std::ceil(2 * document()->documentMargin()));
+        const int wanted = lines * fontMetrics().lineSpacing() + frame;
+        const int highest = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : wanted;
+        return {QPlainTextEdit::sizeHint().width(), std::clamp(wanted, minimumHeight(), std::max(minimumHeight(), highest))};
+    }
+};
+
 QPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
-    auto* edit = new QPlainTextEdit;
+    auto* edit = new FittingEditor;
     edit->setObjectName(name);
     edit->setPlainText(qs(text));
     edit->setMinimumHeight(minimumHeight);
@@ -223,7 +249,7 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
         big.setBold(true);
         number->setFont(big);
         if (tile.alert) {
-            AdminLook::makeColored(*number, AdminLook::red);
+            AdminLook::makeDestructive(*number);
         }
         lines->addWidget(number);
         if (tile.detail) {
@@ -302,13 +328,13 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const QColor color = filled ? AdminLook::green
                                  : line.dot == AdminServerRules::AppLine::Dot::disconnected
                                      ? AdminLook::orange
-                                     : AdminLook::red;
+                                     : AdminLook::destructive(palette());
             row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", color, 10));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(link.name));
             QLabel* status = AdminLook::caption(line.status);
             if (!link.hasKey) {
-                AdminLook::makeColored(*status, AdminLook::red);
+                AdminLook::makeDestructive(*status);
             }
             texts->addWidget(status);
             row->addLayout(texts, 1);
@@ -333,14 +359,14 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             row->addWidget(AdminLook::symbol(missing                      ? "xmark.circle.fill"
                                              : offered.mark == Mark::same ? "checkmark.circle.fill"
                                                                           : "exclamationmark.circle.fill",
-                                             missing                      ? AdminLook::red
+                                             missing                      ? AdminLook::destructive(palette())
                                              : offered.mark == Mark::same ? AdminLook::green
                                                                           : AdminLook::orange));
             row->addWidget(AdminLook::text(offered.name), 1);
             QLabel* release = AdminLook::text(offered.release.value_or("missing"));
             release->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             if (missing) {
-                AdminLook::makeColored(*release, AdminLook::red);
+                AdminLook::makeDestructive(*release);
             }
             row->addWidget(release);
             auto* holder = new QWidget;
@@ -440,12 +466,12 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const AdminServerRules::BackupLine line = AdminServerRules::backup(status, now);
             auto* row = new QHBoxLayout;
             row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                                             line.failed ? AdminLook::red : AdminLook::green));
+                                             line.failed ? AdminLook::destructive(palette()) : AdminLook::green));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(line.title));
             if (status.error) {
                 QLabel* error = AdminLook::caption(*status.error);
-                AdminLook::makeColored(*error, AdminLook::red);
+                AdminLook::makeDestructive(*error);
                 error->setTextInteractionFlags(Qt::TextSelectableByMouse);
                 texts->addWidget(error);
             }

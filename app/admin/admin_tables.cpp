@@ -1,5 +1,6 @@
 #include "app/admin/admin_tables.hpp"
 
+#include "app/admin/admin_look.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
@@ -18,6 +19,13 @@
 #include <QTableWidget>
 
 namespace velmorin::AdminTables {
+
+namespace {
+
+constexpr const char* refitQueued = "velmorinRefitQueued";
+constexpr const char* lineLimit = "velmorinLineLimit";
+
+} // namespace
 
 QTableWidget* table(const QStringList& titles, const QString& name) {
     auto* made = new QTableWidget(0, static_cast<int>(titles.size()));
@@ -47,7 +55,37 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
     });
     made->addAction(copy);
+    // A stretched column changes width with the table; one refit per turn of the event loop however
+    // many columns moved.
+    QObject::connect(made->horizontalHeader(), &QHeaderView::sectionResized, made, [made] {
+        if (made->property(refitQueued).toBool()) {
+            return;
+        }
+        made->setProperty(refitQueued, true);
+        QMetaObject::invokeMethod(made, [made] { fitRows(made); }, Qt::QueuedConnection);
+    });
     return made;
+}
+
+void fitRows(QTableWidget* table) {
+    table->setProperty(refitQueued, false);
+    table->resizeRowsToContents();
+    const int lines = table->property(lineLimit).toInt();
+    if (lines <= 0) {
+        return;
+    }
+    // A cell's own margins come on top of its lines of text.
+    const int highest = table->fontMetrics().lineSpacing() * lines + 8;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->rowHeight(row) > highest) {
+            table->setRowHeight(row, highest);
+        }
+    }
+}
+
+void limitRows(QTableWidget* table, int lines) {
+    table->setProperty(lineLimit, lines);
+    fitRows(table);
 }
 
 QTableWidgetItem* cell(const std::string& text) {
@@ -67,9 +105,7 @@ QPushButton* linkButton(const std::string& title, const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    QPalette linked = button->palette();
-    linked.setColor(QPalette::ButtonText, linked.color(QPalette::Link));
-    button->setPalette(linked);
+    AdminLook::keepInk(*button, QPalette::ButtonText, [](const QPalette& palette) { return palette.color(QPalette::Link); });
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; border: none; }"));
     return button;
 }
@@ -77,9 +113,7 @@ QPushButton* linkButton(const std::string& title, const QString& name) {
 QPushButton* destructive(const QString& title, const QString& name) {
     auto* button = new QPushButton(title);
     button->setObjectName(name);
-    QPalette red = button->palette();
-    red.setColor(QPalette::ButtonText, QColor(0xd7, 0x2f, 0x2f));
-    button->setPalette(red);
+    AdminLook::keepInk(*button, QPalette::ButtonText, &AdminLook::destructive);
     return button;
 }
 

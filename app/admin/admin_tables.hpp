@@ -23,8 +23,13 @@ class QTableWidgetItem;
 
 namespace velmorin::AdminTables {
 
-// Its chosen cells copy with the usual shortcut.
+// Its chosen cells copy with the usual shortcut. Its rows follow their contents at the columns' widths:
+// fitted by `fitRows` after a fill, and again whenever a column changes width (the table laid out or
+// resized, a column dragged).
 QTableWidget* table(const QStringList& titles, const QString& name);
+// Fits every row to its cells, at most `lines` lines of text high when `lines` is set.
+void fitRows(QTableWidget* table);
+void limitRows(QTableWidget* table, int lines);
 // Long unbroken texts get break opportunities; nothing in them is markup.
 QTableWidgetItem* cell(const std::string& text);
 // A member's or the server's words for a label that decides its format by itself (a message box's

@@ -23,9 +23,8 @@ AdminAuditPane::AdminAuditPane(AdminModels models, QWidget* parent)
     table_ = AdminTables::table({QStringLiteral("When"), QStringLiteral("Who"), QStringLiteral("Action"),
                                  QStringLiteral("Member"), QStringLiteral("Details")},
                                 "audit");
-    // No row is chosen; a detail can still be selected and copied.
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // Nothing is chosen: the log is only read.
+    table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setFocusPolicy(Qt::NoFocus);
     QHeaderView* header = table_->horizontalHeader();
     header->resizeSection(0, 150);
@@ -72,7 +71,7 @@ void AdminAuditPane::fill() {
         table_->setItem(row, 3, AdminTables::cell(AdminAuditRules::member(entry)));
         table_->setItem(row, 4, AdminTables::cell(entry.detail));
     }
-    table_->resizeRowsToContents();
+    AdminTables::fitRows(table_);
 }
 
 } // namespace velmorin

@@ -25,11 +25,7 @@ EvidenceCheck::EvidenceCheck(std::optional<bool> verified, QWidget* parent) : QW
     QLabel* label = AdminLook::caption(std::string(mark->label));
     label->setObjectName("markLabel");
     label->setWordWrap(false);
-    if (mark->verified) {
-        AdminLook::makeColored(*label, color);
-    } else {
-        label->setForegroundRole(QPalette::WindowText);
-    }
+    AdminLook::makeColored(*label, color);
     row->addWidget(label);
     setToolTip(QString::fromUtf8(mark->help.data(), static_cast<int>(mark->help.size())));
 }

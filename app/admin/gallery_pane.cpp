@@ -202,7 +202,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     line(AdminGalleryRules::description(share.item), "description");
     line(AdminGalleryRules::getsLine(share.item), "gets");
     if (const auto reports = AdminGalleryRules::reportsLine(share)) {
-        AdminLook::makeColored(*line(*reports, "reports"), AdminLook::red);
+        AdminLook::makeDestructive(*line(*reports, "reports"));
     }
     if (const auto why = AdminGalleryRules::why(share.item)) {
         line(*why, "why");

@@ -42,7 +42,7 @@ QColor toneColor(Tone tone, const QPalette& palette) {
     case Tone::purple:
         return QColor(0x8e, 0x44, 0xad);
     case Tone::red:
-        return AdminLook::red;
+        return AdminLook::destructive(palette);
     }
     return palette.color(QPalette::Text);
 }
@@ -178,9 +178,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     } else {
         QPushButton* ban = button(QStringLiteral("Ban"), "ban");
         // Destructive: drawn in red.
-        QPalette red = ban->palette();
-        red.setColor(QPalette::ButtonText, AdminLook::red);
-        ban->setPalette(red);
+        AdminLook::keepInk(*ban, QPalette::ButtonText, &AdminLook::destructive);
         connect(ban, &QPushButton::clicked, this, [this] { pane_.act(Act::ban); });
         firstRow->addWidget(ban);
     }

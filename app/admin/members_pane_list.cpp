@@ -43,7 +43,7 @@ int advance(const QFont& font, const QString& text) {
     return wide;
 }
 
-// The font a row's leading emoji is drawn in, sized in pixels so that its kept picture is found again.
+// The font a row's leading avatar is drawn in, sized in pixels like the buddy list's.
 QFont leadFont(const QFont& base) {
     QFont font = base;
     font.setPixelSize(QFontInfo(base).pixelSize());
@@ -155,11 +155,14 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QColor text = option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
     const QColor secondary = selected ? text : option.palette.color(QPalette::PlaceholderText);
     if (!look.lead.isEmpty()) {
-        // An avatar emoji, drawn from a kept picture as the buddy list's rows draw theirs.
+        // An avatar: a colour emoji keeps its own colours; any other text is drawn in the row's ink, so
+        // that it reads in dark mode too. At a row's size the glyph cache keeps the emoji's picture.
         const QFont font = leadFont(option.font);
         const QSizeF box(advance(option.font, look.lead) + 2, QFontMetrics(font).height());
-        const QPixmap lead = EmojiPicture::of(look.lead, font, box, painter->device()->devicePixelRatioF());
-        painter->drawPixmap(QPointF(padX, (option.rect.height() - box.height()) / 2), lead);
+        painter->setFont(EmojiPicture::colourFont(font));
+        painter->setPen(text);
+        painter->drawText(QRectF(QPointF(padX, (option.rect.height() - box.height()) / 2), box),
+                          Qt::AlignCenter | Qt::TextSingleLine, look.lead);
     }
     for (const Placed& each : placed) {
         painter->setFont(each.font);

@@ -54,6 +54,8 @@ AdminProblemsPane::AdminProblemsPane(AdminModels models, std::function<void(cons
     header->resizeSection(0, 140);
     header->resizeSection(1, 95);
     header->resizeSection(2, 100);
+    // A long detail shows at most three lines; the whole text is in its tip and copies with the row.
+    AdminTables::limitRows(table_, 3);
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
         const QList<QTableWidgetItem*> chosen = table_->selectedItems();
         if (!chosen.isEmpty()) {
@@ -106,7 +108,6 @@ void AdminProblemsPane::fill() {
     const QSignalBlocker quiet(table_);
     table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(shown.size()));
-    const int threeLines = table_->fontMetrics().lineSpacing() * 3 + 8;
     for (int row = 0; row < static_cast<int>(shown.size()); ++row) {
         const AdminProblem& problem = problems_[shown[static_cast<std::size_t>(row)]];
         QTableWidgetItem* when = AdminTables::cell(TimeTexts::dateTime(problem.at).toStdString());
@@ -127,11 +128,7 @@ void AdminProblemsPane::fill() {
             table_->selectRow(row);
         }
     }
-    table_->resizeRowsToContents();
-    // A long detail shows at most three lines; the whole text is in its tip and copies with the row.
-    for (int row = 0; row < table_->rowCount(); ++row) {
-        table_->setRowHeight(row, std::min(table_->rowHeight(row), threeLines));
-    }
+    AdminTables::fitRows(table_);
 }
 
 } // namespace velmorin

@@ -348,7 +348,7 @@ void AdminRoomsPane::fillTable() {
         table_->setItem(row, 2, AdminTables::cell(room.owner));
         table_->setItem(row, 3, AdminTables::cell(AdminTexts::decimal(room.count)));
         QTableWidgetItem* reports = AdminTables::cell(AdminRoomsRules::reportsCell(room));
-        reports->setForeground(AdminRoomsRules::reportsAlarming(room) ? AdminLook::red : secondaryInk);
+        reports->setForeground(AdminRoomsRules::reportsAlarming(room) ? AdminLook::destructive(table_->palette()) : secondaryInk);
         table_->setItem(row, 4, reports);
     }
     applyFilter();

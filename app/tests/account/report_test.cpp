@@ -207,6 +207,8 @@ TEST_F(AccountNotices, TheNoticeLosesOnlyALeadingOperatorsPrefix) {
     OperatorNoticeSheet sheet(client->operators());
     sheet.show();
     EXPECT_EQ(child<QLabel>(sheet, "noticeText")->text(), "The server restarts tonight at 23:00.");
+    QTest::qWait(0);
+    EXPECT_EQ(sheet.width(), 360);
     testing::saveScreenshots(sheet, "operator_notice_sheet");
 }
 

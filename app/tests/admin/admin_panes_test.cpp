@@ -141,6 +141,10 @@ TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
     EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);
     testing::saveScreenshots(pane, "admin-server-pane-sample");
+    // The whole pane fits its 600 × 1320 picture, down to the announcement's button.
+    auto* announce = pane.findChild<QPushButton*>("announce");
+    ASSERT_NE(announce, nullptr);
+    EXPECT_LE(announce->mapTo(&pane, QPoint(0, announce->height())).y(), pane.height());
 }
 
 TEST_F(PanesTest, ServerPaneFailureAndTimeOut) {
@@ -203,6 +207,14 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     EXPECT_EQ(table->cellWidget(0, 7)->findChild<QPushButton*>("revoke"), nullptr);
     table->cellWidget(1, 7)->findChild<QPushButton*>("copyLink")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), "..");
+    // The code's own text is selected and copied as it came, though the table chooses no rows.
+    auto* codeLabel = qobject_cast<QLabel*>(table->cellWidget(0, 0));
+    ASSERT_NE(codeLabel, nullptr);
+    QTest::mouseClick(codeLabel, Qt::LeftButton);
+    QTest::keyClick(codeLabel, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(codeLabel, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hostile.code);
+    EXPECT_TRUE(table->selectedItems().isEmpty());
 
     // A batch of two codes for five uses each, expiring: the codes come back as join links.
     pane.findChild<QSpinBox*>("count")->setValue(2);

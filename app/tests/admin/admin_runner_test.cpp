@@ -141,8 +141,8 @@ TEST_F(RunnerTest, AServerThatNeverAnswersEndsTheWait) {
     EXPECT_EQ(runner->error(), std::string(AdminRunner::noAnswer));
     EXPECT_EQ(reloads, 1);
 
-    // An answer of another case leaves the wait to the time-out as well; a later run supersedes an
-    // earlier one, whose late answer changes nothing, while busy holds until both are in.
+    // An answer of another case leaves the wait to the time-out as well. Two runs out at once time out
+    // one after the other, each outcome kept and each reload run; busy holds until both are over.
     server.admin().answerNext<client::AdminActionMessage>("clearWarning", server::Ok{});
     server.admin().holding = true;
     runner->run(AdminAction{.kind = "clearWarning", .target = "1002"}, [this] { ++reloads; });
@@ -155,13 +155,65 @@ TEST_F(RunnerTest, AServerThatNeverAnswersEndsTheWait) {
         QTest::qWait(2);
     }
     EXPECT_EQ(runner->error(), std::string(AdminRunner::noAnswer));
-    EXPECT_EQ(reloads, 2);
-    // The newest run's late answer still replaces the time-out.
+    EXPECT_FALSE(runner->busy());
+    EXPECT_EQ(reloads, 3);
+    // Only the newest run's late answer replaces the time-out.
     server.releaseAdminAnswers();
-    ASSERT_TRUE(testing::eventually([&] { return reloads == 3; }));
+    ASSERT_TRUE(testing::eventually([&] { return reloads == 4; }));
     EXPECT_EQ(runner->message(), "Grace will see the notice at their next sign-on.");
     EXPECT_EQ(runner->error(), std::nullopt);
     EXPECT_FALSE(runner->busy());
+    QTest::qWait(50);
+    EXPECT_EQ(reloads, 4);
+}
+
+// What the operator saw after each reload: the outcome then kept.
+struct Seen {
+    std::optional<std::string> message;
+    std::optional<std::string> error;
+    bool busy;
+    bool operator==(const Seen&) const = default;
+    friend void PrintTo(const Seen& seen, std::ostream* out) {
+        *out << "{" << seen.message.value_or("-") << " | " << seen.error.value_or("-") << " | "
+             << (seen.busy ? "busy" : "idle") << "}";
+    }
+};
+
+TEST_F(RunnerTest, OverlappingRunsAreEachAnsweredInOrder) {
+    signOn(grace, "Grace", "hopper");
+    std::vector<Seen> seen;
+    const auto reload = [&] { seen.push_back({runner->message(), runner->error(), runner->busy()}); };
+
+    // Both sent before either is answered: the first's answer and reload are not lost to the second.
+    server.admin().holding = true;
+    runner->run(AdminAction{.kind = "notice", .target = "1002", .text = "Hi"}, reload);
+    runner->run(AdminAction{.kind = "kick", .target = "1002"}, reload);
+    ASSERT_TRUE(testing::eventually([&] { return actions().size() == 2; }));
+    server.releaseAdminAnswers();
+    ASSERT_TRUE(testing::eventually([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<Seen>{{"Sent Grace the notice.", std::nullopt, true},
+                                       {"Signed Grace off.", std::nullopt, false}}));
+
+    // A second answer that overtakes the first (which the server never gives) waits for the first
+    // to end, so that the newest outcome is the one left on screen.
+    seen.clear();
+    server.admin().answerNext<client::AdminActionMessage>("clearWarning", std::nullopt);
+    runner->run(AdminAction{.kind = "clearWarning", .target = "1002"}, reload);
+    server.admin().answerNext<client::AdminActionMessage>(
+        "kick", server::Error{.message = "That member isn't signed on.", .code = ErrorCode::notOnline});
+    runner->run(AdminAction{.kind = "kick", .target = "1002"}, reload);
+    ASSERT_TRUE(testing::eventually([&] { return actions().size() == 4; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(runner->busy());
+    for (int second = 0; second < AdminRunner::answerTime.count(); ++second) {
+        ada.timers.advance(std::chrono::seconds(1));
+        QTest::qWait(2);
+    }
+    ASSERT_TRUE(testing::eventually([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen, (std::vector<Seen>{{std::nullopt, std::string(AdminRunner::noAnswer), false},
+                                       {std::nullopt, "That member isn't signed on.", false}}));
+    EXPECT_EQ(runner->error(), "That member isn't signed on.");
 }
 
 TEST_F(RunnerTest, SignedOffEndsAtOnce) {

@@ -11,6 +11,7 @@
 #include "app/admin/pictures_pane.hpp"
 #include "app/admin/problems_pane.hpp"
 #include "app/admin/rooms_pane.hpp"
+#include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -306,6 +308,66 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     EXPECT_EQ(queries().size(), asked);
 }
 
+TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
+    server.admin().content.problems = {
+        {.id = 1, .at = 1'700'000'000'000, .kind = "signup",
+         .text = "Refused a sign-up from a new member: the invite code they gave was used up."},
+        {.id = 2, .at = 1'700'000'100'000, .kind = "upload", .member = "Grace",
+         .text = "Refused a picture: it was 14 MB, and the limit is 1 MB. " + std::string(600, 'x')},
+        {.id = 3, .at = 1'700'000'200'000, .kind = "error", .text = "Disk full"},
+    };
+    signOn(ada, "Ada", "op-secret-7");
+    // Laid out after it is filled, as the admin window shows a pane.
+    AdminProblemsPane pane(ada.models(), [](const std::string&) {}, std::nullopt);
+    ASSERT_TRUE(testing::eventually([&] { return pane.problems().size() == 3; }));
+    pane.resize(900, 420);
+    pane.show();
+    settle();
+    auto* table = pane.findChild<QTableWidget*>("problems");
+    const auto heights = [&] {
+        std::vector<int> rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            rows.push_back(table->rowHeight(row));
+        }
+        return rows;
+    };
+    // Three lines of details at the most.
+    const int threeLines = table->fontMetrics().lineSpacing() * 3 + 8;
+    // Wide: the long detail stops at three lines; the others are as high as their time.
+    const std::vector<int> wide = heights();
+    EXPECT_EQ(wide[1], threeLines);
+    EXPECT_EQ(wide[0], wide[2]);
+    EXPECT_LT(wide[0], threeLines);
+
+    // Narrow: the sign-up wraps, the long detail still stops at three; wide again, back as they were.
+    pane.resize(520, 420);
+    settle();
+    EXPECT_GT(heights()[0], wide[0]);
+    EXPECT_EQ(heights()[1], threeLines);
+    EXPECT_EQ(heights()[2], wide[2]);
+    testing::saveScreenshots(pane, "admin-problems-pane-narrow");
+    {
+        // Dark switched on while the pane is open.
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(AppearanceSync::palette(true, light));
+        settle();
+        testing::saveScreenshots(pane, "admin-problems-pane-narrow-dark");
+        // The member link takes the dark palette's link colour.
+        const auto* link = qobject_cast<QPushButton*>(table->cellWidget(1, 2));
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->palette().color(QPalette::ButtonText), QApplication::palette().color(QPalette::Link));
+        QApplication::setPalette(light);
+    }
+    pane.resize(900, 420);
+    settle();
+    EXPECT_EQ(heights(), wide);
+
+    // A column dragged narrower refits too.
+    table->horizontalHeader()->resizeSection(0, 70);
+    settle();
+    EXPECT_GT(heights()[2], wide[2]);
+}
+
 TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     memberRoom("Tabletop");
     server.admin().audit = {{.at = 1'700'000'000'000, .actor = "cli", .action = "ban", .target = 42, .detail = "spam"},
@@ -330,11 +392,9 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     EXPECT_EQ(table->item(1, 1)->text(), "Command line");
     EXPECT_EQ(table->item(2, 3)->text(), "#42");
     testing::saveScreenshots(pane, "admin-audit-pane");
-    // A detail can be selected and copied.
-    table->item(1, 4)->setSelected(true);
-    table->setFocus();
-    QTest::keySequence(table, QKeySequence::Copy);
-    EXPECT_EQ(QApplication::clipboard()->text(), "spam");
+    // The log is only read: a click chooses nothing.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 4)).center());
+    EXPECT_TRUE(table->selectedItems().isEmpty());
 
     server.admin().answerNext<client::AdminQueryMessage>("audit", server::Error{.message = "The log is locked."});
     pane.load();

@@ -8,6 +8,7 @@
 #include "app/admin/member_detail.hpp"
 #include "app/admin/member_detail_sheet.hpp"
 #include "app/admin/members_pane.hpp"
+#include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -343,6 +344,29 @@ TEST_F(MembersPaneTest, FailedLoadsAndPlainText) {
     auto* banned = pane->detail()->findChild<QLabel*>("value:Banned");
     EXPECT_EQ(shownText(banned), "  Reason: <a href=\"https://evil.example\">appeal</a>");
     EXPECT_EQ(banned->textFormat(), Qt::PlainText);
+}
+
+TEST_F(MembersPaneTest, AvatarTextReadsInDark) {
+    // Avatars that are letters, not emoji, are drawn in the row's ink.
+    server.account("Ada")->avatar = "W";
+    server.account("Grace")->avatar = "W";
+    const QPalette light = QApplication::palette();
+    auto pane = makePane("");
+    ASSERT_TRUE(testing::eventually([&] { return pane->members().size() == 2; }));
+    QApplication::setPalette(AppearanceSync::palette(true, light));
+    settle();
+    auto* list = pane->findChild<QListView*>();
+    ASSERT_NE(list, nullptr);
+    const QImage drawn = list->viewport()->grab().toImage();
+    QApplication::setPalette(light);
+    const QRect row = list->visualRect(list->model()->index(1, 0));
+    int lightest = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x < row.left() + 30; ++x) {
+            lightest = std::max(lightest, QColor(drawn.pixel(x, y)).lightness());
+        }
+    }
+    EXPECT_GT(lightest, 160);
 }
 
 TEST_F(MembersPaneTest, Pictures) {

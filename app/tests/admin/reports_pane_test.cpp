@@ -1,6 +1,7 @@
 // The Reports pane on a real operator session: a report a member files, its evidence and marks,
 // resolving it with a suspension that signs the reported member off, the form's reset, the jump to
 // the member, failed loads, plain text, and the pictures.
+#include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/evidence_marks.hpp"
@@ -106,6 +107,11 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
     EXPECT_EQ(shownText(marks[0]->findChild<QLabel*>("markLabel")), "Verified");
     EXPECT_EQ(marks[0]->toolTip(), "An encrypted IM: the server checked this is what was sent");
     EXPECT_EQ(shownText(marks[1]->findChild<QLabel*>("markLabel")), "Not verified");
+    // Title and symbol alike in the mark's colour: green, or orange for a proof that failed.
+    for (const auto& [mark, colour] : {std::pair{marks[0], AdminLook::green}, std::pair{marks[1], AdminLook::orange}}) {
+        const QLabel* title = mark->findChild<QLabel*>("markLabel");
+        EXPECT_EQ(title->palette().color(title->foregroundRole()), colour) << shownText(title);
+    }
     EXPECT_TRUE(marks[2]->isHidden());
     EXPECT_EQ(marks[2]->width(), 0);
     EXPECT_EQ(pane->detail()->findChild<QWidget*>("line2")->findChild<QLabel*>("time"), nullptr);

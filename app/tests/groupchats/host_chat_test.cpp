@@ -102,7 +102,11 @@ TEST_F(HostChatTest, TheInboxLoadsOnAppearingOnItsCountAndOnRefresh) {
     ASSERT_TRUE(testing::eventually([&] { return pane.list().count() == 2; }));
     const QWidget* first = pane.list().itemWidget(pane.list().item(0));
     EXPECT_TRUE(first->findChild<QLabel*>("inboxName")->font().bold());
-    EXPECT_NE(first->findChild<QLabel*>("waitingBadge"), nullptr);
+    // The badge follows the name, not the time at the far edge.
+    const auto* firstName = first->findChild<QLabel*>("inboxName");
+    const auto* badge = first->findChild<QLabel*>("waitingBadge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_LT(badge->x(), firstName->x() + QFontMetrics(firstName->font()).horizontalAdvance("BobTheBuilder") + 16);
     const QWidget* second = pane.list().itemWidget(pane.list().item(1));
     EXPECT_FALSE(second->findChild<QLabel*>("inboxName")->font().bold());
     EXPECT_EQ(second->findChild<QLabel*>("waitingBadge"), nullptr);
