@@ -201,7 +201,7 @@ TEST_F(ChatClientTest, ASelfMadeCertificateIsAskedAboutPinnedAndCheckedAgain) {
 
 TEST_F(ChatClientTest, AnAnswerSlowerThanTheServersHandshakeTimeOutStillDecides) {
     // The server gives up on the handshake while the member reads the question.
-    LoopbackServer server({.tls = TestCertificates::selfSigned(), .handshakeTimeout = 200ms});
+    LoopbackServer server({.tls = TestCertificates::selfSigned(), .handshakeTimeout = 1s});
     server.addAccount("Ada", "lovelace");
     enum class Answer { trust, refuse, signOff };
     for (const Answer answer : {Answer::trust, Answer::refuse, Answer::signOff}) {
@@ -209,7 +209,8 @@ TEST_F(ChatClientTest, AnAnswerSlowerThanTheServersHandshakeTimeOutStillDecides)
         auto client = makeClient();
         client->signOn(details(server, "Ada", "lovelace", true));
         ASSERT_TRUE(eventually([&] { return client->trustPrompt().has_value(); }));
-        QTest::qWait(600);
+        // Long enough for the server to give up, short enough of it for a loaded machine's handshakes.
+        QTest::qWait(2'500);
         EXPECT_EQ(client->state(), ChatClient::State::connecting);
         EXPECT_FALSE(client->lastError().has_value());
         ASSERT_TRUE(client->trustPrompt().has_value()) << "the question stays while the member reads it";
