@@ -142,6 +142,25 @@ TEST_F(SignOnTest, TrustingTheServerPinsTheFingerprintOpensslReads) {
     EXPECT_EQ(main->sheet(), nullptr);
 }
 
+TEST_F(SignOnTest, TrustingAfterTheServersHandshakeTimeOutSignsOnWithoutASecondClick) {
+    using namespace std::chrono_literals;
+    LoopbackServer server({.tls = TestCertificates::selfSigned(), .handshakeTimeout = 1s});
+    server.addAccount("Ada", "lovelace");
+    open(server, true);
+    type("password", "lovelace");
+    submit()->click();
+    ASSERT_TRUE(eventually([&] { return qobject_cast<TrustSheet*>(main->sheet()) != nullptr; }));
+    // The member reads the fingerprint for longer than the server waits for the handshake.
+    QTest::qWait(2'500);
+    EXPECT_EQ(message(), QString());
+    ASSERT_NE(main->sheet(), nullptr) << "the question stays open";
+    child<QPushButton>(*main->sheet(), "trust")->click();
+    ASSERT_TRUE(eventually([&] { return showsBuddyList(); })) << message().toStdString();
+    EXPECT_EQ(client->lastError(), std::nullopt);
+    EXPECT_EQ(server.receivedOf<client::SignOn>().size(), 1U);
+    EXPECT_EQ(main->sheet(), nullptr);
+}
+
 TEST_F(SignOnTest, EscapeRefusesOnceAndTheFormShowsWhy) {
     LoopbackServer server({.tls = TestCertificates::selfSigned()});
     server.addAccount("Ada", "lovelace");

@@ -96,6 +96,7 @@ NetworkConnection::NetworkConnection(NetworkAccount account, Networks& networks,
     if (services_->timers != nullptr) {
         keepAlive_ = services_->timers->make();
         retry_ = services_->timers->make();
+        signOnDeadline_ = services_->timers->make();
     }
 }
 
@@ -146,6 +147,9 @@ void NetworkConnection::signOn(const std::string& password) {
     Log::connection().info("AIM: signing on to " + account_.host + ":" + std::to_string(account_.port) + " over " +
                            std::string(AIMProtocols::label(account_.kind)));
     perform(session_->start());
+    if (signOnDeadline_ && session_) {
+        signOnDeadline_->start(signOnTimeout, [this] { signOnTimedOut(); });
+    }
 }
 
 void NetworkConnection::signOff() {
@@ -385,6 +389,22 @@ void NetworkConnection::startKeepAlive() {
     });
 }
 
+void NetworkConnection::signOnTimedOut() {
+    if (!session_ || session_->isOnline()) {
+        return;
+    }
+    Log::connection().error("AIM: no answer from " + account_.host + " in " + std::to_string(signOnTimeout.count()) +
+                            "s; giving up on this sign-on");
+    // A server that never answers is a connection that never worked: the session ends with a reason and
+    // may be retried on the usual schedule.
+    if (connection_) {
+        const Socket silent = *connection_;
+        connection_.reset();
+        drop(silent);
+    }
+    perform(session_->connectionClosed(std::string(signOnTimedOutText)));
+}
+
 void NetworkConnection::signedOff(const std::optional<std::string>& reason) {
     // Read before stop() drops the session.
     const bool canRetry = session_ && session_->canRetry();
@@ -411,6 +431,9 @@ void NetworkConnection::signedOff(const std::optional<std::string>& reason) {
 void NetworkConnection::stop() {
     if (keepAlive_) {
         keepAlive_->stop();
+    }
+    if (signOnDeadline_) {
+        signOnDeadline_->stop();
     }
     if (connection_) {
         const Socket socket = *connection_;

@@ -94,6 +94,9 @@ public:
     static constexpr std::string_view needsPasswordText = "Enter this account's password in Settings → Accounts.";
     static constexpr std::string_view signedOffText = "Signed off.";
     static constexpr std::string_view keyringUnreadableText = "Couldn't read this account's password from the keyring.";
+    // A sign-on the server has not completed by then is given up, as a lost connection is.
+    static constexpr std::chrono::seconds signOnTimeout{60};
+    static constexpr std::string_view signOnTimedOutText = "No answer in 60 seconds";
 
     NetworkConnection(NetworkAccount account, Networks& networks, std::shared_ptr<const NetworkServices> services,
                       QObject* parent = nullptr);
@@ -202,6 +205,7 @@ private:
     void closeMain();
     void drop(const Socket& socket);
     void startKeepAlive();
+    void signOnTimedOut();
     void signedOff(const std::optional<std::string>& reason);
     void stop();
     // Runs a buddy-list edit of the session; an edit too large to write becomes the problem.
@@ -250,6 +254,7 @@ private:
     uint64_t serials_ = 0;
     std::unique_ptr<Timer> keepAlive_;
     std::unique_ptr<Timer> retry_;
+    std::unique_ptr<Timer> signOnDeadline_;
     int retryAttempt_ = 0;
     // Held in memory for automatic sign-ons; never logged.
     std::string password_;

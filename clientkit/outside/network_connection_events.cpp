@@ -106,6 +106,9 @@ void NetworkConnection::signedOnAs(const std::string& name) {
     }
     setState(State::online());
     retryAttempt_ = 0;
+    if (signOnDeadline_) {
+        signOnDeadline_->stop();
+    }
     if (services_->timers != nullptr) {
         quietUntil_ = services_->timers->now() + quietAfterSignOn;
     }

@@ -305,6 +305,10 @@ private:
     void checkConnection();
     void retryNowIfReconnecting();
     void connectionLost(const std::optional<ConnectionError>& error);
+    // A loss that is the member's slow answer to the trust question, not the server's: the connection
+    // is opened again once they trust (chat_client_trust.cpp). True when the loss is dealt with.
+    bool outlivedByTrustQuestion();
+    void trustQuestionAnswered(uint64_t serial, bool trusted);
     // `fault`: the server's fault to show instead of the usual reason.
     void scheduleReconnect(const std::optional<std::string>& fault = std::nullopt);
     // The sign-on deadline of the connection numbered `serial`, (re)started.
@@ -433,6 +437,16 @@ private:
     State state_ = State::signedOff;
     std::optional<TrustPrompt> trustPrompt_;
     bool userRejectedCertificate_ = false;
+    // The connection whose handshake waits on the member's answer to the trust question. The server
+    // gives a handshake only a few seconds, so it may close the connection while the member reads.
+    struct TrustWait {
+        uint64_t serial = 0;
+        Mode mode = Mode::signOn;
+        bool answered = false;
+        // The connection ended before the answer came.
+        bool closed = false;
+    };
+    std::optional<TrustWait> trustWait_;
     WindowOpener openIMWindow_{};
     WindowOpener openNamedWindow_{};
     WindowOpener openRoomWindow_{};

@@ -47,6 +47,7 @@ void ChatClient::connectToServer(Mode mode) {
     }
     tearDownConnection();
     userRejectedCertificate_ = false;
+    trustWait_.reset();
     assign(values_.isEncrypted, credentials_->encrypted, &ChatClient::isEncryptedChanged);
 
     const uint64_t serial = ++connectionSerial_;
@@ -54,8 +55,8 @@ void ChatClient::connectToServer(Mode mode) {
     if (options.encrypted) {
         const std::string serverKey = ServerTrust::key(credentials_->host, credentials_->port);
         QPointer<ChatClient> self(this);
-        options.decide = [self, serverKey, serial](bool systemTrusted, const std::string& fingerprint,
-                                                   std::function<void(bool)> complete) {
+        options.decide = [self, serverKey, serial, mode](bool systemTrusted, const std::string& fingerprint,
+                                                         std::function<void(bool)> complete) {
             if (!self) {
                 complete(false);
                 return;
@@ -67,11 +68,19 @@ void ChatClient::connectToServer(Mode mode) {
                     self->armSignOnDeadline(serial);
                 }
                 complete(trusted);
+                if (self) {
+                    self->trustQuestionAnswered(serial, trusted);
+                }
             };
             if (auto decided = self->shouldTrust(serverKey, fingerprint, systemTrusted, answered)) {
                 complete(*decided);
-            } else if (self->signOnDeadline_) {
+                return;
+            }
+            if (self->signOnDeadline_) {
                 self->signOnDeadline_->stop();
+            }
+            if (serial == self->connectionSerial_) {
+                self->trustWait_ = TrustWait{.serial = serial, .mode = mode};
             }
         };
     }
@@ -276,6 +285,8 @@ void ChatClient::requestTimedOut(int64_t id) {
 
 void ChatClient::onReceived(const QByteArray& chunk) {
     const uint64_t serial = connectionSerial_;
+    // The server answers: a loss from now on is the server's own.
+    trustWait_.reset();
     std::vector<std::string> complete;
     try {
         complete = lines_.append(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));

@@ -63,6 +63,11 @@ void ChatClient::applyControl(const E2EControl& control) {
 }
 
 void ChatClient::ownDeviceAdded(const std::string& device, const std::string& name) {
+    // The key listing comes from the server, and every device it lists for the account gets a copy of
+    // each encrypted IM and may hand out a history key: whatever this device's history state, the
+    // member hears of it.
+    account_->setNewDeviceNotice(Encryption::ownDeviceAddedText(name.empty() ? Encryption::unnamedDevice : name));
+    environment_.services.sounds->play(SoundEvent::alert);
     if (encryption_->historyState() == E2EHistoryState::ready) {
         encryption_->offerDevice(device, name);
     }

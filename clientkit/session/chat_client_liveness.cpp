@@ -134,6 +134,9 @@ void ChatClient::connectionSignedOn() {
 void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
     Log::connection().info("connection lost while " + stateName(state_) + ": " +
                            (error ? error->description : std::string("closed by the other end")));
+    if (!userRejectedCertificate_ && outlivedByTrustQuestion()) {
+        return;
+    }
     if (userRejectedCertificate_) {
         signOff();
         setLastError(std::string(refusedCertificateText));
@@ -307,6 +310,8 @@ void ChatClient::signOff() {
         ++connectionSerial_;
         closing->closeAfterWriting();
     }
+    // Signing off is no answer to the question: nothing is opened again, and no refusal is shown.
+    trustWait_.reset();
     if (trustPrompt_) {
         const TrustPrompt prompt = *trustPrompt_;
         prompt.answer(false);

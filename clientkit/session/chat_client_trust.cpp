@@ -53,4 +53,42 @@ std::optional<bool> ChatClient::shouldTrust(const std::string& server, const std
     return std::nullopt;
 }
 
+bool ChatClient::outlivedByTrustQuestion() {
+    if (!trustWait_ || trustWait_->serial != connectionSerial_) {
+        return false;
+    }
+    if (!trustWait_->answered) {
+        // The question stays; the member's answer decides what happens next.
+        Log::connection().info("the connection closed while the trust question was open; connecting again once trusted");
+        trustWait_->closed = true;
+        tearDownConnection();
+        return true;
+    }
+    // Trusted, and the handshake went on over a connection the server had already given up on: nothing
+    // came from it. Once more, at once; the certificate is pinned now, so nobody is asked again.
+    Log::connection().info("the connection closed before the server answered the trusted handshake; connecting again");
+    const Mode mode = trustWait_->mode;
+    connectToServer(mode);
+    return true;
+}
+
+void ChatClient::trustQuestionAnswered(uint64_t serial, bool trusted) {
+    if (!trustWait_ || trustWait_->serial != serial) {
+        return;
+    }
+    trustWait_->answered = true;
+    if (!trustWait_->closed) {
+        return;
+    }
+    const Mode mode = trustWait_->mode;
+    trustWait_.reset();
+    if (trusted) {
+        Log::connection().info("connecting again after the member trusted the server");
+        connectToServer(mode);
+    } else {
+        // Ends the sign-on as any refusal does.
+        connectionLost(ConnectionError{ConnectionError::Kind::tls, "the server's certificate was not trusted"});
+    }
+}
+
 } // namespace velmorin

@@ -24,10 +24,10 @@ std::optional<std::string> typedCode(const std::optional<std::string>& typed);
 // Tells the completion, if there is one, that the connection went before the answer came.
 ChatClient::LostHandler lostHandler(const ChatClient::RefusalDone& done);
 
-// A request that ends with a refusal or one case that means it worked: a refusal goes to the caller
-// alone; on `Success`, `onSuccess` runs before the caller hears, and `passOn` lets the dispatcher
-// apply the case as well. Any other answer is unexpected, and fails the request.
-template <class Success>
+// A request that ends with a refusal or a case that means it worked: a refusal goes to the caller
+// alone; on one of the `Success` cases, `onSuccess` runs before the caller hears, and `passOn` lets
+// the dispatcher apply the case as well. Any other answer is unexpected, and fails the request.
+template <class... Success>
 ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function<void()> onSuccess = {}) {
     return [done = std::move(done), passOn, onSuccess = std::move(onSuccess)](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
@@ -36,7 +36,7 @@ ChatClient::ReplyHandler completing(RefusalDone done, bool passOn, std::function
             }
             return Reply::taken;
         }
-        if (std::holds_alternative<Success>(reply)) {
+        if ((std::holds_alternative<Success>(reply) || ...)) {
             if (onSuccess) {
                 onSuccess();
             }

@@ -20,10 +20,19 @@ TEST_F(RequestTest, InviteCodesAreLoadedMadeAndCancelled) {
     client->account().createInvite(done);
     answer(server::Error{.message = "No invites left.", .code = ErrorCode::noInvitesLeft}, tagOf<client::CreateInvite>());
     EXPECT_FALSE(client->lastError());
-    // Anything but a refusal is a success.
+    // The invite list (which the session then shows) and a plain `ok` mean it was made; any other case
+    // is an answer the session couldn't read.
     client->account().createInvite(done);
-    answer(server::Ok{}, tagOf<client::CreateInvite>(2));
-    EXPECT_EQ(results, (std::vector<std::optional<std::string>>{"No invites left.", std::nullopt}));
+    answer(server::MyInvites{.list = {MemberInvite{.code = "NEW-CODE", .status = "available"}}, .remaining = 2},
+           tagOf<client::CreateInvite>(2));
+    client->account().createInvite(done);
+    answer(server::Ok{}, tagOf<client::CreateInvite>(3));
+    client->account().createInvite(done);
+    answer(server::Pong{}, tagOf<client::CreateInvite>(4));
+    EXPECT_EQ(results, (std::vector<std::optional<std::string>>{"No invites left.", std::nullopt, std::nullopt,
+                                                                std::string(ChatClient::unreadableAnswerText)}));
+    ASSERT_TRUE(client->account().myInvites());
+    EXPECT_EQ(client->account().myInvites()->list.at(0).code, "NEW-CODE");
 }
 
 TEST_F(RequestTest, AnInviteWhoseAnswerCannotComeEndsWithTheLostConnection) {

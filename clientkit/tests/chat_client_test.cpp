@@ -199,6 +199,48 @@ TEST_F(ChatClientTest, ASelfMadeCertificateIsAskedAboutPinnedAndCheckedAgain) {
     EXPECT_EQ(ServerTrust::pinned(*defaults).at(serverKey), "AA:BB");
 }
 
+TEST_F(ChatClientTest, AnAnswerSlowerThanTheServersHandshakeTimeOutStillDecides) {
+    // The server gives up on the handshake while the member reads the question.
+    LoopbackServer server({.tls = TestCertificates::selfSigned(), .handshakeTimeout = 1s});
+    server.addAccount("Ada", "lovelace");
+    enum class Answer { trust, refuse, signOff };
+    for (const Answer answer : {Answer::trust, Answer::refuse, Answer::signOff}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        auto client = makeClient();
+        client->signOn(details(server, "Ada", "lovelace", true));
+        ASSERT_TRUE(eventually([&] { return client->trustPrompt().has_value(); }));
+        // Long enough for the server to give up, short enough of it for a loaded machine's handshakes.
+        QTest::qWait(2'500);
+        EXPECT_EQ(client->state(), ChatClient::State::connecting);
+        EXPECT_FALSE(client->lastError().has_value());
+        ASSERT_TRUE(client->trustPrompt().has_value()) << "the question stays while the member reads it";
+        switch (answer) {
+        case Answer::trust:
+            client->trustPrompt()->answer(true);
+            ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }))
+                << client->lastError().value_or("");
+            EXPECT_FALSE(client->trustPrompt().has_value()) << "the pinned certificate is not asked about again";
+            EXPECT_EQ(server.receivedOf<client::SignOn>().size(), 1U);
+            break;
+        case Answer::refuse:
+            client->trustPrompt()->answer(false);
+            ASSERT_TRUE(eventually([&] { return client->lastError().has_value(); }));
+            EXPECT_EQ(client->lastError(), std::string(ChatClient::refusedCertificateText));
+            EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+            break;
+        case Answer::signOff:
+            client->signOff();
+            QTest::qWait(100);
+            EXPECT_EQ(client->state(), ChatClient::State::signedOff);
+            EXPECT_FALSE(client->lastError().has_value());
+            EXPECT_EQ(server.receivedOf<client::SignOn>().size(), 1U) << "nothing was opened again";
+            break;
+        }
+        client->signOff();
+        ServerTrust::setPinned(*defaults, {});
+    }
+}
+
 TEST_F(ChatClientTest, SigningOffWhileAskedRefusesTheCertificate) {
     LoopbackServer server({.tls = TestCertificates::selfSigned()});
     auto client = makeClient();

@@ -2,17 +2,22 @@
 // Misses reported once per sign-on, and the message ids both engines draw.
 #include "oscar/session/aim_session.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <set>
 
 namespace velmorin {
 
 struct MissLog {
+    // Distinct misses remembered in one sign-on. A server that keeps sending new kinds of message is
+    // reported this far and no further, so it cannot make the set grow for as long as it likes.
+    static constexpr std::size_t mostKept = 256;
+
     std::set<OSCARMiss> seen;
 
     // The event for a miss not reported yet in this sign-on, or nothing.
     Outputs report(OSCARMiss miss) {
-        if (!seen.insert(miss).second) {
+        if (seen.size() >= mostKept || !seen.insert(miss).second) {
             return {};
         }
         return {event(OSCAREvent::Miss{std::move(miss)})};

@@ -224,6 +224,22 @@ TEST_F(OSCARSignOn, MissesAreReportedOncePerSignOn) {
     EXPECT_EQ(session.received(odd).size(), 1u);
 }
 
+TEST_F(OSCARSignOn, AFloodOfNewCommandsIsReportedOnlyUpToTheBound) {
+    signOn(session);
+    std::size_t reported = 0;
+    for (uint32_t i = 0; i < 20'000; ++i) {
+        const auto food = static_cast<uint16_t>(0x4000 + (i >> 8));
+        const auto sub = static_cast<uint16_t>(i & 0xFF);
+        reported += eventsOf<OSCAREvent::Miss>(session.received(serverSNAC(food, sub, {}))).size();
+    }
+    EXPECT_EQ(reported, MissLog::mostKept);
+    EXPECT_TRUE(session.isOnline()) << "unknown commands are no reason to end the session";
+    // The next sign-on starts counting again.
+    session.signOff();
+    signOn(session);
+    EXPECT_EQ(eventsOf<OSCAREvent::Miss>(session.received(serverSNAC(0x5000, 0x01, {}))).size(), 1U);
+}
+
 TEST(OSCARSessionStatics, SplitsAddresses) {
     const struct {
         std::string_view address;

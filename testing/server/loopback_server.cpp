@@ -43,6 +43,7 @@ std::unique_ptr<QTcpServer> LoopbackServer::makeListener(bool tls) {
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
         config.setAllowedNextProtocols({"velmorin"});
         server->setSslConfiguration(config);
+        server->setHandshakeTimeout(static_cast<int>(options_.handshakeTimeout.count()));
         listener = std::move(server);
     } else {
         listener = std::make_unique<QTcpServer>();

@@ -37,6 +37,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -59,6 +60,8 @@ struct LoopbackServerOptions {
     bool plainAlongside = false;
     // Offer only TLS 1.2 (a server the client must refuse).
     bool tls12Only = false;
+    // How long a TLS handshake may take before the server closes the connection.
+    std::chrono::milliseconds handshakeTimeout{5'000};
     // Absent: the welcome names no version (a version 1 server).
     std::optional<int64_t> protocolVersion = 2;
     // Absent: the welcome lists none.

@@ -94,7 +94,8 @@ public:
 
     // Told of changes in another account's device list: the account's name as the server spells it.
     std::function<void(const std::string& name, const E2EDevice::Change&)> onDevicesChanged;
-    // Told of each device newly added to the member's own account: its id and name.
+    // Told of each device newly added to the member's own account, or listed there with new keys: its
+    // id and name.
     std::function<void(const std::string& device, const std::string& name)> onOwnDeviceAdded;
 
     // Keys (e2e_client_keys.cpp).

@@ -121,7 +121,8 @@ void E2EClient::lookUp(const std::string& name, const LookupFor& asked, std::fun
                     change.beforeMessage = asked.heldDevice && change.device == *asked.heldDevice &&
                                            change.kind != E2EDevice::Change::Kind::removed;
                     if (found.number == account_) {
-                        if (change.kind == E2EDevice::Change::Kind::added && onOwnDeviceAdded) {
+                        // New keys under a known id are a new device as far as the member can tell.
+                        if (change.kind != E2EDevice::Change::Kind::removed && onOwnDeviceAdded) {
                             onOwnDeviceAdded(change.device, change.name);
                         }
                     } else if (onDevicesChanged) {

@@ -66,6 +66,11 @@ public:
     static constexpr std::string_view newKeysText =
         "This computer's encryption keys couldn't be opened, so they were set aside and new ones were made. "
         "Your buddies will see that your safety number changed.";
+    // The notice of a device that the account's key listing gained (or whose keys it replaced).
+    static std::string ownDeviceAddedText(std::string_view device) {
+        return "Encrypted IMs now also go to " + std::string(device) +
+               ", a device just added to your account. If that wasn't you, change your password.";
+    }
     static constexpr std::string_view historySetAsideText =
         "The encrypted history kept on this computer couldn't be opened, so it was set aside.";
 

@@ -115,6 +115,19 @@ TEST_F(KeysTest, TheCacheAnswersUntilStaleAndTellsOwnAndOtherDeviceChangesApart)
     EXPECT_TRUE((*mary)->devices.empty());
     EXPECT_EQ(client.status((*mary)->number), E2EStatus::plain);
     EXPECT_EQ(client.safetyNumber((*mary)->number), std::nullopt);
+
+    // Other keys under the id of a known own device read as a device added.
+    const std::string graceIdentity = server.e2e().devicesOf(graceNumber).front()->keys.identity;
+    server.e2e().tamperKeys = [&](server::Keys& keys) {
+        for (E2EDeviceKeys& listed : keys.devices) {
+            if (listed.device == ada2->client().deviceID()) {
+                listed.identity = graceIdentity;
+            }
+        }
+    };
+    ASSERT_TRUE(awaited<std::optional<E2EClient::AccountKeys>>([&](auto done) { client.fetchKeys("Ada", done); })
+                    ->has_value());
+    EXPECT_EQ(ownAdded, (std::vector<std::string>{ada2->client().deviceID(), ada2->client().deviceID()}));
 }
 
 TEST_F(KeysTest, TheStoreIsNamedWithTheHostInLowerCaseAndTheHostKeptAsGiven) {

@@ -129,12 +129,22 @@ TEST_F(SessionEncryptionTest, AGrantForAnotherDeviceStillEndsTheWaitWhenAKeyIsHe
     EXPECT_EQ(link().passesRun, passes + 1);
 }
 
-TEST_F(SessionEncryptionTest, OwnDevicesAddedAreOfferedOnlyWhenReadyAndSignOffForgetsThem) {
+TEST_F(SessionEncryptionTest, OwnDevicesAddedAreAlwaysNotedOfferedOnlyWhenReadyAndSignOffForgetsThem) {
     link().hooks.ownDeviceAdded("NEW", "Phone");
     EXPECT_EQ(encryption().devicesToApprove(), (DevicesToApprove{{"NEW", "Phone"}}));
-    encryption().setHistoryState(E2EHistoryState::waiting);
-    link().hooks.ownDeviceAdded("LATER", "Tablet");
-    EXPECT_EQ(encryption().devicesToApprove().size(), 1U);
+    EXPECT_EQ(client->account().newDeviceNotice(), Encryption::ownDeviceAddedText("Phone"));
+    client->account().setNewDeviceNotice(std::nullopt);
+    sounds->played.clear();
+    // Waiting for the key, the device is not offered, but the member hears of it all the same.
+    for (const auto state : {E2EHistoryState::waiting, E2EHistoryState::unavailable}) {
+        encryption().setHistoryState(state);
+        link().hooks.ownDeviceAdded("LATER", "");
+        EXPECT_EQ(encryption().devicesToApprove().size(), 1U);
+        EXPECT_EQ(client->account().newDeviceNotice(), Encryption::ownDeviceAddedText("another device"));
+        EXPECT_EQ(sounds->played, (std::vector<SoundEvent>{SoundEvent::alert}));
+        client->account().setNewDeviceNotice(std::nullopt);
+        sounds->played.clear();
+    }
 
     client->signOff();
     EXPECT_TRUE(encryption().devicesToApprove().empty());

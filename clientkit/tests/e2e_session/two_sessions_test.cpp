@@ -146,6 +146,37 @@ TEST_F(TwoSessionsTest, TheHistoryKeyIsAskedForApprovedRestoredAndASyncedCopyRep
     }
 }
 
+TEST_F(TwoSessionsTest, ADeviceTheServerListsForTheAccountIsNotedOnEveryOwnDeviceBeforeItGivesTheKey) {
+    auto ada = device("Ada", "lovelace");
+    ada->encryption().makeBackupPhrase();
+    ASSERT_TRUE(eventually([&] { return ada->encryption().backupPhrase().has_value(); }));
+    const std::string phrase = *ada->encryption().backupPhrase();
+    // A new device of the member's, waiting for the history key.
+    auto ada2 = device("Ada", "lovelace");
+    const std::string second = newestDevice("Ada");
+    ASSERT_EQ(ada2->encryption().historyState(), E2EHistoryState::waiting);
+    ASSERT_TRUE(eventually([&] { return ada->encryption().devicesToApprove().contains(second); }));
+    ada->session->account().setNewDeviceNotice(std::nullopt);
+
+    // The server holds the password and the backup: it lists a device of its own for the account,
+    // which takes a key and offers it to the waiting device. Nothing the waiting device is given tells
+    // the two apart; what the member can have is word of the device on every device of theirs.
+    auto theirs = device("Ada", "lovelace");
+    std::optional<bool> restored;
+    theirs->encryption().restoreHistory(phrase, [&](bool ok) { restored = ok; });
+    ASSERT_TRUE(eventually([&] { return restored == true; }));
+    const std::string expected = Encryption::ownDeviceAddedText(E2EPublish::ownDeviceName);
+    for (Device* own : {ada.get(), ada2.get()}) {
+        ASSERT_TRUE(eventually([&] { return own->session->account().newDeviceNotice() == expected; }))
+            << own->session->account().newDeviceNotice().value_or("no notice");
+    }
+    EXPECT_EQ(ada2->encryption().historyState(), E2EHistoryState::waiting) << "still waiting while noted";
+
+    theirs->encryption().approveDevice(second);
+    ASSERT_TRUE(eventually([&] { return ada2->encryption().historyState() == E2EHistoryState::ready; }));
+    EXPECT_EQ(ada2->encryption().historyKeyFrom(), E2EPublish::ownDeviceName);
+}
+
 TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDevicesToken) {
     auto ada = device("Ada", "lovelace");
     auto grace = device("Grace", "hopper");

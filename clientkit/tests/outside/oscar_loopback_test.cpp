@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace velmorin::test {
@@ -188,6 +190,40 @@ TEST_F(OSCARLoopback, RetriesWhileTheServerIsDown) {
     timers.advance(60s);
     ASSERT_TRUE(ann->waitFor([](NetworkConnection& c) { return c.isOnline(); }));
     EXPECT_EQ(ann->connection().retryAttempt(), 0);
+}
+
+TEST_F(OSCARLoopback, ASilentServerFailsTheSignOnAfterAMinuteAndIsRetried) {
+    // It takes the connection and never says a word.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    std::vector<std::unique_ptr<QTcpSocket>> taken;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection()) {
+            taken.emplace_back(socket);
+        }
+    });
+    OutsideMember ann(services(false), "Ann Example", AIMProtocol::oscar, silent.serverPort(), "ann-pass");
+    ann.networks->velmorinDidSignOn();
+    const struct {
+        std::size_t connections;
+        std::chrono::seconds retryDelay;
+    } rounds[] = {{1, 15s}, {2, 30s}};
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.connections);
+        const auto retryDelay = round.retryDelay;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return taken.size() == round.connections; }, waitMs));
+        timers.advance(59s);
+        QTest::qWait(20);
+        EXPECT_EQ(ann.connection().state().kind, State::Kind::connecting);
+        timers.advance(1s);
+        ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::failed; }));
+        EXPECT_EQ(ann.connection().state().text, "Couldn't reach the server: No answer in 60 seconds");
+        EXPECT_EQ(ann.connection().state().retryAt, now + retryDelay);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return taken.back()->state() != QAbstractSocket::ConnectedState; }, waitMs))
+            << "the silent connection is closed";
+        timers.advance(retryDelay);
+        ASSERT_TRUE(ann.waitFor([](NetworkConnection& c) { return c.state().kind == State::Kind::connecting; }));
+    }
 }
 
 TEST_F(OSCARLoopback, AFrameTheSessionCannotUseIsReported) {
