@@ -220,6 +220,10 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     const auto links = pane.findChildren<QLabel*>("link");
     ASSERT_EQ(links.size(), 2);
     EXPECT_EQ(shownText(links[0]), "https://[::1]/join/" + pane.runner().codes()[0]);
+    // Selected and copied, the link is the link, whatever its length.
+    QTest::keyClick(links[0], Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(links[0], Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), links[0]->text());
 
     pane.findChild<QCheckBox*>("expires")->setChecked(true);
     QTest::keyClick(pane.findChild<QLineEdit*>("note"), Qt::Key_Return);

@@ -61,7 +61,7 @@ protected:
             if (table.isRowHidden(row)) {
                 continue;
             }
-            names.push_back(table.item(row, 0)->text().remove(QChar(0x200B)).toStdString());
+            names.push_back(table.item(row, 0)->text().toStdString());
         }
         return names;
     }
@@ -326,7 +326,7 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     EXPECT_EQ(table->item(0, 1)->text(), "Ada");
     EXPECT_EQ(table->item(0, 2)->text(), "pinRoom");
     EXPECT_EQ(table->item(0, 3)->text(), "");
-    EXPECT_EQ(table->item(0, 4)->text().remove(QChar(0x200B)), "Tabletop");
+    EXPECT_EQ(table->item(0, 4)->text(), "Tabletop");
     EXPECT_EQ(table->item(1, 1)->text(), "Command line");
     EXPECT_EQ(table->item(2, 3)->text(), "#42");
     testing::saveScreenshots(pane, "admin-audit-pane");
