@@ -187,7 +187,9 @@ TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     column->addWidget(SheetLook::errorLine());
     sheet.show();
     testing::saveScreenshots(sheet, QStringLiteral("long-address-sheet"));
+    EXPECT_LE(sheet.width(), 600) << "the address wraps instead of widening the sheet";
     EXPECT_LE(link->geometry().right(), sheet.width() - 20);
+    EXPECT_GE(link->height(), 3 * link->fontMetrics().lineSpacing());
     EXPECT_GE(link->height(), link->heightForWidth(link->width()));
 }
 

@@ -81,7 +81,11 @@ QSize WrappingLabel::sizeHint() const {
     const auto at = [this](int width) {
         QTextLayout layout(laidOutText(text()));
         const int height = layOut(layout, width);
-        return QSize(static_cast<int>(std::ceil(layout.maximumWidth())), height);
+        qreal widestLine = 0;
+        for (int index = 0; index < layout.lineCount(); ++index) {
+            widestLine = std::max(widestLine, layout.lineAt(index).naturalTextWidth());
+        }
+        return QSize(static_cast<int>(std::ceil(widestLine)), height);
     };
     const int line = fontMetrics().lineSpacing();
     QSize lines = at(widest);

@@ -118,9 +118,8 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
         auto* confirmation = pane.findChild<QMessageBox*>("announceConfirmation");
         ASSERT_NE(confirmation, nullptr);
         // The operator's words are shown as typed, markup and all.
-        QTextDocument shown;
-        shown.setHtml(confirmation->informativeText());
-        EXPECT_EQ(shown.toPlainText(), QStringLiteral("Restarting at <b>9</b>"));
+        EXPECT_EQ(confirmation->informativeText(), QStringLiteral("Restarting at <b>9</b>"));
+        EXPECT_EQ(confirmation->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(), Qt::PlainText);
         confirmation->findChild<QPushButton*>("confirmAnnounce")->click();
         ASSERT_TRUE(testing::eventually([&] { return !pane.runner().busy() && (pane.runner().error() || pane.runner().message()); }));
         ASSERT_TRUE(testing::eventually([&] { return pane.announcement().empty() == accepted; }));
