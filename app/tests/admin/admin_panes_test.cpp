@@ -222,7 +222,7 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     // Selected and copied, the link is the link, whatever its length.
     QTest::keyClick(links[0], Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(links[0], Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text(), links[0]->text());
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "https://[::1]/join/" + pane.runner().codes()[0]);
 
     pane.findChild<QCheckBox*>("expires")->setChecked(true);
     QTest::keyClick(pane.findChild<QLineEdit*>("note"), Qt::Key_Return);
