@@ -148,8 +148,8 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
 
 void BlockedBanner::setName(std::string name) {
     name_ = std::move(name);
-    text_->setText(SheetLook::breakable(QString::fromStdString(
-        "You've blocked " + name_ + ". They see you as offline, and can't message you.")));
+    text_->setText(QString::fromStdString(
+        "You've blocked " + name_ + ". They see you as offline, and can't message you."));
 }
 
 } // namespace velmorin

@@ -133,7 +133,7 @@ void PrivacySettingsPane::buildBlocked(QVBoxLayout& column) {
 void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
     QGroupBox* box = group(column, QStringLiteral("Account"));
     auto* rows = new QFormLayout(box);
-    signedOnAs_ = new QLabel;
+    signedOnAs_ = new WrappingLabel;
     signedOnAs_->setObjectName("signedOnAs");
     signedOnAs_->setTextFormat(Qt::PlainText);
     signedOnAs_->setWordWrap(true);
@@ -167,8 +167,8 @@ void PrivacySettingsPane::refresh() {
     signedOff_->setVisible(!signedOn);
     form_->setVisible(signedOn);
     const Account& account = models_.account;
-    signedOnAs_->setText(SheetLook::breakable(
-        QString::fromStdString(AccountRules::signedOnAs(account.screenName(), account.accountNumber()))));
+    signedOnAs_->setText(
+        QString::fromStdString(AccountRules::signedOnAs(account.screenName(), account.accountNumber())));
     recovery_->setVisible(models_.connection.serverSupports("recovery"));
     twoFactorBlock_->setVisible(models_.connection.serverSupports("twoFactor"));
     classicBlock_->setVisible(models_.connection.serverSupports("classicPasswords"));
@@ -253,7 +253,7 @@ void PrivacySettingsPane::save() {
         [self](const std::optional<std::string>& error) {
             if (self) {
                 self->status_ = error.value_or("Saved.");
-                self->footer_->setText(SheetLook::breakable(QString::fromStdString(*self->status_)));
+                self->footer_->setText(QString::fromStdString(*self->status_));
             }
         });
 }

@@ -1,6 +1,7 @@
 #include "app/account/report_sheet.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -43,8 +44,8 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
         auto* row = new WrappingLabel(QString());
         row->setTextFormat(Qt::RichText);
         row->setText(QStringLiteral("<b>%1: </b>%2")
-                         .arg(SheetLook::breakable(qs(line.from)).toHtmlEscaped(),
-                              SheetLook::breakable(qs(line.text)).toHtmlEscaped()));
+                         .arg(qs(line.from).toHtmlEscaped(),
+                              qs(line.text).toHtmlEscaped()));
         row->setFont(TextStyles::font(TextRole::caption));
         row->setObjectName("evidenceLine");
         column->addWidget(row);
@@ -76,7 +77,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)), form_(new QWidget),
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
-    setWindowTitle(qs("Report " + target_.name));
+    setWindowTitle(PlainText::title(qs("Report " + target_.name)));
     setFixedWidth(sheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);

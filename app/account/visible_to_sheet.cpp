@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -139,7 +140,7 @@ void VisibleToSheet::showSuggestions() {
     menu->clear();
     for (const std::string& name : names) {
         // The name itself, never looked up as a text of the application.
-        QAction* item = menu->addAction(QString::fromStdString(name).replace(u'&', QStringLiteral("&&")));
+        QAction* item = menu->addAction(PlainText::command(name));
         connect(item, &QAction::triggered, this, [this, name] { change(name, true); });
     }
     buddiesMenu_->setVisible(!names.empty());

@@ -2,6 +2,7 @@
 
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -63,7 +64,7 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     emptyTitle_->setFont(TextStyles::font(TextRole::headline));
     emptyTitle_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyTitle_);
-    emptyText_ = new QLabel(empty);
+    emptyText_ = new WrappingLabel(QString(), empty);
     emptyText_->setObjectName(QStringLiteral("inboxEmptyText"));
     emptyText_->setTextFormat(Qt::PlainText);
     emptyText_->setWordWrap(true);
@@ -127,8 +128,8 @@ void AdminInboxPane::showConversations(std::vector<HostConversation> conversatio
 
 void AdminInboxPane::refreshEmpty() {
     emptyTitle_->setText(qs(HostChatRules::emptyTitle(loaded_)));
-    emptyText_->setText(EncryptionLook::breakable(
-        qs(HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host())))));
+    emptyText_->setText(
+        qs(HostChatRules::emptyDescription(HostChatRules::hostName(models_.operators.host()))));
 }
 
 QWidget* AdminInboxPane::row(const HostConversation& conversation) {
@@ -137,7 +138,8 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
-    auto* avatar = new QLabel(qs(conversation.avatar), row);
+    auto* avatar = new QLabel(row);
+    PlainText::setText(*avatar, conversation.avatar);
     QFont big = avatar->font();
     big.setPixelSize(20);
     avatar->setFont(big);
@@ -145,7 +147,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
-    auto* name = new QLabel(EncryptionLook::breakable(qs(conversation.name)), row);
+    auto* name = new WrappingLabel(qs(conversation.name), row);
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
@@ -172,7 +174,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     when->setForegroundRole(QPalette::PlaceholderText);
     top->addWidget(when);
     column->addLayout(top);
-    auto* preview = new QLabel(EncryptionLook::breakable(qs(HostChatRules::preview(conversation))), row);
+    auto* preview = new WrappingLabel(qs(HostChatRules::preview(conversation)), row);
     preview->setObjectName(QStringLiteral("inboxPreview"));
     preview->setTextFormat(Qt::PlainText);
     preview->setWordWrap(true);

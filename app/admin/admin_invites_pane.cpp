@@ -9,6 +9,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>
@@ -53,7 +54,7 @@ QSpinBox* stepper(QHBoxLayout& row, const QString& name, int64_t maximum, int64_
 
 // Long unbroken codes and names wrap in their column.
 QTableWidgetItem* cell(const std::string& text) {
-    auto* item = new QTableWidgetItem(EncryptionLook::breakable(qs(text)));
+    auto* item = new QTableWidgetItem(qs(text));
     item->setFlags(Qt::ItemIsEnabled);
     return item;
 }
@@ -129,6 +130,7 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(true);
+    table_->setItemDelegate(new WrappingItemDelegate(table_));
     table_->setTextElideMode(Qt::ElideNone);
     table_->verticalHeader()->hide();
     table_->setSortingEnabled(false);

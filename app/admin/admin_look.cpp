@@ -81,7 +81,7 @@ void makeDestructive(QLabel& label) {
 
 QLabel* text(const std::string& text) {
     // Long unbroken names wrap rather than widen the pane.
-    auto* label = new QLabel(EncryptionLook::breakable(QString::fromStdString(text)));
+    auto* label = new WrappingLabel(QString::fromStdString(text));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;

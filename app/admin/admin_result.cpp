@@ -30,7 +30,7 @@ QWidget* labelled(std::string_view symbol, const QColor& color, const std::strin
     icon->setPixmap(Symbols::pixmap(symbol, 14, color, ratio));
     icon->setAlignment(Qt::AlignTop);
     line->addWidget(icon);
-    auto* label = new QLabel(EncryptionLook::breakable(QString::fromStdString(text)));
+    auto* label = new WrappingLabel(QString::fromStdString(text));
     label->setObjectName("text");
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -42,7 +42,7 @@ QWidget* labelled(std::string_view symbol, const QColor& color, const std::strin
 }
 
 QLabel* selectable(const QString& text) {
-    auto* label = new QLabel(EncryptionLook::breakable(text));
+    auto* label = new WrappingLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);

@@ -8,6 +8,7 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -340,7 +341,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             row->addLayout(texts, 1);
             auto* holder = new QWidget;
             holder->setLayout(row);
-            holder->setToolTip(qs(link.url));
+            holder->setToolTip(PlainText::tip(qs(link.url)));
             row->setContentsMargins(0, 0, 0, 0);
             rows->addWidget(holder);
         }
@@ -372,7 +373,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             auto* holder = new QWidget;
             row->setContentsMargins(0, 0, 0, 0);
             holder->setLayout(row);
-            holder->setToolTip(qs(offered.help));
+            holder->setToolTip(PlainText::tip(qs(offered.help)));
             rows->addWidget(holder);
         }
         rows->addStretch(1);
@@ -592,7 +593,7 @@ void AdminServerPane::confirmAnnouncement() {
     dialog->setText(QStringLiteral("Announce to everyone online?"));
     // The informative text is read as rich text whatever the box's format: the operator's words are
     // shown as typed.
-    dialog->setInformativeText(AdminTables::shownAsTyped(announcement_));
+    PlainText::setInformativeText(*dialog, QString::fromStdString(announcement_));
     dialog->setTextFormat(Qt::PlainText);
     QPushButton* announce = dialog->addButton(QStringLiteral("Announce"), QMessageBox::AcceptRole);
     announce->setObjectName("confirmAnnounce");

@@ -2,8 +2,10 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -34,6 +36,7 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
     made->setEditTriggers(QAbstractItemView::NoEditTriggers);
     made->setSortingEnabled(false);
     made->setWordWrap(true);
+    made->setItemDelegate(new WrappingItemDelegate(made));
     made->verticalHeader()->hide();
     made->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     made->horizontalHeader()->setStretchLastSection(true);
@@ -46,7 +49,7 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
     QObject::connect(copy, &QAction::triggered, made, [made] {
         QMap<int, QMap<int, QString>> rows;
         for (const QTableWidgetItem* item : made->selectedItems()) {
-            rows[item->row()][item->column()] = item->text().remove(QChar(0x200B));
+            rows[item->row()][item->column()] = item->text();
         }
         QStringList lines;
         for (const QMap<int, QString>& cells : rows) {
@@ -89,19 +92,13 @@ void limitRows(QTableWidget* table, int lines) {
 }
 
 QTableWidgetItem* cell(const std::string& text) {
-    auto* item = new QTableWidgetItem(EncryptionLook::breakable(QString::fromStdString(text)));
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     return item;
 }
 
-QString shownAsTyped(const std::string& text) {
-    return QStringLiteral("<p>") + QString::fromStdString(text).toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 QPushButton* linkButton(const std::string& title, const QString& name) {
-    QString shown = QString::fromStdString(title);
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    auto* button = new QPushButton(shown);
+    auto* button = new QPushButton(PlainText::command(title));
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);

@@ -30,11 +30,8 @@ QTableWidget* table(const QStringList& titles, const QString& name);
 // Fits every row to its cells, at most `lines` lines of text high when `lines` is set.
 void fitRows(QTableWidget* table);
 void limitRows(QTableWidget* table, int lines);
-// Long unbroken texts get break opportunities; nothing in them is markup.
+// Nothing in the text is markup; the table's delegate wraps long unbroken texts.
 QTableWidgetItem* cell(const std::string& text);
-// A member's or the server's words for a label that decides its format by itself (a message box's
-// informative text ignores the box's plain-text setting): escaped, so that they show as typed.
-QString shownAsTyped(const std::string& text);
 // A flat button that looks like a link; an "&" in the title stays an "&".
 QPushButton* linkButton(const std::string& title, const QString& name);
 // The status word in bold on a capsule of its colour at 0.15 opacity.

@@ -60,7 +60,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     divider->setForegroundRole(QPalette::Mid);
     layout->addWidget(divider);
 
-    error_ = new QLabel(this);
+    error_ = new WrappingLabel(QString(), this);
     error_->setObjectName(QStringLiteral("hostChatError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
@@ -136,7 +136,7 @@ void HostChatWindow::refreshLog() {
         auto* head = new QHBoxLayout;
         head->setSpacing(4);
         auto* author =
-            new QLabel(EncryptionLook::breakable(qs(HostChatRules::author(message, member_, host))), entry);
+            new WrappingLabel(qs(HostChatRules::author(message, member_, host)), entry);
         author->setTextFormat(Qt::PlainText);
         QFont bold = author->font();
         bold.setBold(true);
@@ -146,7 +146,7 @@ void HostChatWindow::refreshLog() {
         author->setPalette(ink);
         head->addWidget(author);
         if (const std::optional<std::string> by = HostChatRules::byline(message)) {
-            auto* byline = new QLabel(EncryptionLook::breakable(qs(*by)), entry);
+            auto* byline = new WrappingLabel(qs(*by), entry);
             byline->setTextFormat(Qt::PlainText);
             byline->setFont(TextStyles::font(TextRole::caption));
             byline->setForegroundRole(QPalette::PlaceholderText);
@@ -158,7 +158,7 @@ void HostChatWindow::refreshLog() {
         time->setForegroundRole(QPalette::PlaceholderText);
         head->addWidget(time);
         column->addLayout(head);
-        auto* body = new QLabel(EncryptionLook::breakable(qs(message.text)), entry);
+        auto* body = new WrappingLabel(qs(message.text), entry);
         body->setObjectName(QStringLiteral("hostMessageText"));
         body->setTextFormat(Qt::PlainText);
         body->setWordWrap(true);
@@ -179,7 +179,7 @@ void HostChatWindow::refreshButton() {
 
 void HostChatWindow::setError(const std::optional<std::string>& error) {
     error_->setVisible(error.has_value());
-    error_->setText(error ? EncryptionLook::breakable(qs(*error)) : QString());
+    error_->setText(error ? qs(*error) : QString());
 }
 
 void HostChatWindow::load() {

@@ -1,6 +1,7 @@
 #include "app/admin/member_detail_sheet.hpp"
 
 #include "app/admin/admin_look.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 
 #include <QHBoxLayout>
@@ -24,7 +25,7 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
     setWindowModality(Qt::WindowModal);
     setFixedWidth(fixedWidth);
     const MemberDetailRules::AskSheet shown = MemberDetailRules::askSheet(ask, member);
-    setWindowTitle(qs(shown.title));
+    setWindowTitle(PlainText::title(qs(shown.title)));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget;

@@ -8,6 +8,7 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/pictures_pane_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
@@ -141,7 +142,7 @@ void AdminPicturesPane::fillBanners() {
         text->setObjectName("bannerText");
         line->addWidget(text, 1);
         if (banner.button && banner.url) {
-            auto* review = new QPushButton(qs(*banner.button).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            auto* review = new QPushButton(PlainText::command(*banner.button));
             review->setObjectName("review");
             const std::string id = banner.app;
             const std::string url = *banner.url;
@@ -203,7 +204,7 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
     use->setObjectName("use");
     column->addWidget(use);
     if (const auto title = AdminPicturesRules::starterTitle(media)) {
-        auto* starter = new QPushButton(qs(*title));
+        auto* starter = new QPushButton(PlainText::command(*title));
         starter->setObjectName("starter");
         starter->setToolTip(QStringLiteral("The starter box is the props everyone has"));
         const AdminAction action = AdminPicturesRules::starter(media);

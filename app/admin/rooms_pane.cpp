@@ -10,6 +10,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -36,9 +37,6 @@
 
 namespace velmorin {
 namespace {
-
-// Plain text with break opportunities, for labels that show a server's or member's words.
-QString breakable(const std::string& text) { return EncryptionLook::breakable(qs(text)); }
 
 enum Role { pinnedRole = Qt::UserRole + 1, hiddenRole };
 
@@ -378,7 +376,7 @@ void AdminRoomsPane::showChosen() {
         right_->setCurrentWidget(placeholder_);
         return;
     }
-    name_->setText(breakable(room->name));
+    name_->setText(qs(room->name));
     const std::string values[rowCount] = {room->category,
                                           room->topic,
                                           AdminRoomsRules::ownerText(*room),
@@ -387,7 +385,7 @@ void AdminRoomsPane::showChosen() {
                                           AdminRoomsRules::reportsText(*room)};
     const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
-        values_[static_cast<std::size_t>(row)]->setText(breakable(values[row]));
+        values_[static_cast<std::size_t>(row)]->setText(qs(values[row]));
         values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
         if (QLayoutItem* label = grid_->itemAtPosition(row, 0); label != nullptr && label->widget() != nullptr) {
             label->widget()->setVisible(present[row]);
@@ -438,7 +436,7 @@ void AdminRoomsPane::confirmDelete() {
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setIcon(QMessageBox::Warning);
     dialog->setText(qs(AdminRoomsRules::deleteTitle(chosen)));
-    dialog->setInformativeText(AdminTables::shownAsTyped(AdminRoomsRules::deleteMessage(chosen)));
+    PlainText::setInformativeText(*dialog, qs(AdminRoomsRules::deleteMessage(chosen)));
     dialog->setTextFormat(Qt::PlainText);
     QPushButton* remove = dialog->addButton(QStringLiteral("Delete Room"), QMessageBox::DestructiveRole);
     remove->setObjectName("confirmDelete");

@@ -209,7 +209,7 @@ void AppearanceSettingsPane::refresh() {
     const bool dark = store_.isDark();
 
     const auto skinColors = AppearancePane::skinColorsNote(loaded);
-    skinColors_->setText(skinColors ? SheetLook::breakable(qs(*skinColors)) : QString());
+    skinColors_->setText(skinColors ? qs(*skinColors) : QString());
     skinColors_->setVisible(skinColors.has_value());
 
     const auto tiles = AppearancePane::tiles(appearance);
@@ -228,7 +228,7 @@ void AppearanceSettingsPane::refresh() {
     mode_->setCurrentIndex(mode_->findData(static_cast<int>(mode)));
     mode_->setEnabled(AppearancePane::modePickerEnabled(effective));
     const auto scheme = AppearancePane::schemeNote(effective, loaded);
-    schemeNote_->setText(scheme ? SheetLook::breakable(qs(*scheme)) : QString());
+    schemeNote_->setText(scheme ? qs(*scheme) : QString());
     schemeNote_->setVisible(scheme.has_value());
 
     editor_->setBase(AppearancePane::editorBase(appearance));

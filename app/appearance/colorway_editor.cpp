@@ -2,6 +2,7 @@
 
 #include "app/appearance/colorway_swatch.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
@@ -67,7 +68,7 @@ Colorway ColorwayEditing::withColor(const Colorway& base, std::string Palette::*
 
 ColorWell::ColorWell(const QString& title, QWidget* parent) : QPushButton(parent), title_(title) {
     setAccessibleName(title);
-    setToolTip(title);
+    setToolTip(PlainText::tip(title));
     setFixedSize(44, 22);
     connect(this, &QPushButton::clicked, this, &ColorWell::choose);
 }
@@ -92,7 +93,7 @@ void ColorWell::paintEvent(QPaintEvent* event) {
 void ColorWell::choose() {
     auto* dialog = new QColorDialog(color_, window());
     dialog->setObjectName("colorDialog");
-    dialog->setWindowTitle(title_);
+    dialog->setWindowTitle(PlainText::title(title_));
     // The desktop's own dialog may offer opacity; a palette colour is always opaque.
     dialog->setOption(QColorDialog::DontUseNativeDialog);
     dialog->setOption(QColorDialog::ShowAlphaChannel, false);

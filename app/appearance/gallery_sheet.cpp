@@ -2,6 +2,7 @@
 
 #include "app/appearance/gallery_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -31,7 +32,7 @@ void retire(QWidget* content) {
 }
 
 QLabel* line(const QString& value, const QFont& font, QWidget* parent, const char* name) {
-    QLabel* label = SheetLook::wrappingLabel(SheetLook::breakable(value), font, parent);
+    QLabel* label = SheetLook::wrappingLabel(value, font, parent);
     label->setObjectName(name);
     return label;
 }
@@ -176,7 +177,7 @@ void GallerySheet::fill() {
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     if (label) {
-        auto* get = new QPushButton(qs(*label), buttons);
+        auto* get = new QPushButton(PlainText::command(*label), buttons);
         get->setObjectName("get");
         get->setEnabled(!busy_);
         get->setDefault(true);
@@ -212,8 +213,8 @@ void GallerySheet::getIt() {
 void GallerySheet::askToReport() {
     auto* question = new QInputDialog(this);
     question->setObjectName("reportQuestion");
-    question->setWindowTitle(SheetLook::breakable(qs(GalleryText::reportTitle(item_))));
-    question->setLabelText(SheetLook::breakable(qs(GalleryText::reportTitle(item_))) +
+    question->setWindowTitle(PlainText::title(GalleryText::reportTitle(item_)));
+    question->setLabelText(qs(GalleryText::reportTitle(item_)) +
                            QStringLiteral("\n\n") + QString::fromUtf8(GalleryText::reportMessage));
     question->setOkButtonText(QStringLiteral("Report"));
     question->setCancelButtonText(QStringLiteral("Cancel"));

@@ -1,6 +1,7 @@
 #include "app/appearance/locker_summary.hpp"
 
 #include "app/appearance/gallery_text.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -100,7 +101,7 @@ void LockerSummary::rebuildRows() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* name =
-            SheetLook::wrappingLabel(SheetLook::breakable(qs(GalleryText::itemLine(item))), font(), row);
+            SheetLook::wrappingLabel(qs(GalleryText::itemLine(item)), font(), row);
         name->setObjectName("itemName");
         texts->addWidget(name);
         const std::optional<GalleryItem> share = locker_.share(item);
@@ -128,11 +129,11 @@ void LockerSummary::rebuildRows() {
 
 void LockerSummary::askToShare(const LockerItem& item) {
     auto* question =
-        new QMessageBox(QMessageBox::Question, SheetLook::breakable(qs(GalleryText::shareTitle(item))),
-                        SheetLook::breakable(qs(GalleryText::shareTitle(item))), QMessageBox::NoButton, this);
+        new QMessageBox(QMessageBox::Question, PlainText::title(GalleryText::shareTitle(item)),
+                        qs(GalleryText::shareTitle(item)), QMessageBox::NoButton, this);
     question->setObjectName("shareQuestion");
     question->setTextFormat(Qt::PlainText);
-    question->setInformativeText(qs(GalleryText::shareMessage(item)));
+    PlainText::setInformativeText(*question, qs(GalleryText::shareMessage(item)));
     QPushButton* share = question->addButton(QStringLiteral("Share"), QMessageBox::AcceptRole);
     share->setObjectName("share");
     QPushButton* cancel = question->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

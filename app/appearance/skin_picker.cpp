@@ -5,6 +5,7 @@
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -26,9 +27,6 @@
 
 namespace velmorin {
 namespace {
-
-// A tooltip shows markup when the text looks like it; names from packages are shown as typed.
-QString plainToolTip(const QString& value) { return QStringLiteral("<p>") + value.toHtmlEscaped() + QStringLiteral("</p>"); }
 
 // What an installed skin shows on its tile, when it has a preview that reads and decodes.
 QImage previewOf(const SkinStore::Installed& skin) {
@@ -59,7 +57,7 @@ public:
         setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
         name_ = skin_ ? qs(skin_->name) : qs(SkinPickerRules::noneName);
         setAccessibleName(name_);
-        setToolTip(plainToolTip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook)));
+        setToolTip(PlainText::tip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook)));
         setCheckable(true);
         setFont(TextStyles::font(TextRole::caption));
         setCursor(Qt::PointingHandCursor);
@@ -276,7 +274,7 @@ void SkinPicker::refresh() {
         const QString title = qs(SkinPickerRules::removeTitle(skin->name));
         // A long name would widen the pane: the button shows what fits, the tooltip the rest.
         removeButton_->setText(removeButton_->fontMetrics().elidedText(title, Qt::ElideMiddle, 260).replace('&', "&&"));
-        removeButton_->setToolTip(plainToolTip(title));
+        removeButton_->setToolTip(PlainText::tip(title));
         removeButton_->show();
     } else {
         removeButton_->hide();
@@ -285,7 +283,7 @@ void SkinPicker::refresh() {
 }
 
 void SkinPicker::setNote(const std::optional<std::string>& note) {
-    note_->setText(note ? SheetLook::breakable(qs(*note)) : QString());
+    note_->setText(note ? qs(*note) : QString());
     note_->setVisible(note.has_value());
 }
 

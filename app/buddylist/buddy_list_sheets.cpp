@@ -15,6 +15,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/people/challenge_sheet.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -40,7 +41,7 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
                      const QString& text, QWidget* parent) {
     auto* dialog = new QInputDialog(parent);
     dialog->setObjectName(objectName);
-    dialog->setWindowTitle(title);
+    dialog->setWindowTitle(PlainText::title(title));
     dialog->setLabelText(title);
     dialog->setOkButtonText(ok);
     dialog->setCancelButtonText(QStringLiteral("Cancel"));
@@ -66,9 +67,10 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
     return {
         {"warning", 10, [&account] { return account.warningNotice(); },
          [](QWidget* host, const std::string& notice) {
-             auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(notice),
+             auto* alert = new QMessageBox(QMessageBox::Warning, PlainText::title(notice),
                                            QString::fromStdString(notice), QMessageBox::Ok, host);
              alert->setObjectName("warningAlert");
+             alert->setTextFormat(Qt::PlainText);
              alert->setInformativeText(QStringLiteral(
                  "A higher warning level slows how fast you can send messages. It comes down over time."));
              return alert;

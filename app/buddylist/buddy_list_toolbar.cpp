@@ -3,6 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/frame/tour_card.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QHBoxLayout>
@@ -21,11 +22,11 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
     auto* button = new QToolButton;
     button->setObjectName(QString::fromStdString(item.objectName));
     button->setAutoRaise(true);
-    button->setToolTip(QString::fromStdString(item.tooltip));
+    button->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
     button->setAccessibleName(QString::fromStdString(item.tooltip));
     const QColor ink = owner->palette().color(QPalette::ButtonText);
     if (!item.face.empty()) {
-        button->setText(QString::fromStdString(item.face));
+        button->setText(PlainText::command(item.face));
         QFont font = button->font();
         font.setPixelSize(14);
         button->setFont(font);
@@ -88,7 +89,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
             lock->setObjectName("lock");
             const QColor color = facts.isEncrypted ? palette().color(QPalette::PlaceholderText) : QColor(0xff, 0x9f, 0x0a);
             lock->setPixmap(Symbols::pixmap(item.symbol, 14, color, devicePixelRatioF()));
-            lock->setToolTip(QString::fromStdString(item.tooltip));
+            lock->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
             lock->setAccessibleName(QString::fromStdString(item.tooltip));
             layout->addWidget(lock);
             continue;

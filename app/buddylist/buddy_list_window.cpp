@@ -24,6 +24,7 @@
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
@@ -395,7 +396,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 void BuddyListWindow::showErrorStrip() {
     const auto& error = client_.lastError();
     errorStrip_->setVisible(error.has_value());
-    errorText_->setText(QString::fromStdString(error.value_or("")));
+    PlainText::setText(*errorText_, QString::fromStdString(error.value_or("")));
 }
 
 void BuddyListWindow::showReconnecting() {
@@ -451,7 +452,7 @@ void BuddyListWindow::showStats() {
     stats_->setVisible(stats.has_value());
     if (stats) {
         stats_->setText(BuddyListRules::statsLine(*stats));
-        stats_->setToolTip(BuddyListRules::statsTooltip(*stats));
+        stats_->setToolTip(PlainText::tip(BuddyListRules::statsTooltip(*stats)));
     }
 }
 

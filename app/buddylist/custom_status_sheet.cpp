@@ -1,6 +1,7 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 
 #include "app/buddylist/custom_status_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/records/record_texts.hpp"
@@ -63,7 +64,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     const auto& list = CustomStatus::presets;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const CustomStatus& preset = list[i];
-        auto* button = new QPushButton(QString::fromStdString(shown(preset)));
+        auto* button = new QPushButton(PlainText::command(shown(preset)));
         button->setObjectName(QString::fromStdString("preset:" + preset.text));
         button->setStyleSheet(QStringLiteral("text-align: left; padding: 3px 8px;"));
         if (preset.busy == true) {

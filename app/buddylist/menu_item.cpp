@@ -1,4 +1,5 @@
 #include "app/buddylist/menu_item.hpp"
+#include "app/widgets/plain_text.hpp"
 
 #include <QMenu>
 
@@ -29,9 +30,9 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
         }
         case MenuItem::Kind::button:
         case MenuItem::Kind::toggle: {
-            QAction* action = menu.addAction(QString::fromStdString(item.title));
+            QAction* action = menu.addAction(PlainText::command(item.title));
             action->setEnabled(item.enabled);
-            action->setToolTip(QString::fromStdString(item.tooltip));
+            action->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
             if (item.kind == MenuItem::Kind::toggle) {
                 action->setCheckable(true);
                 action->setChecked(item.checked);

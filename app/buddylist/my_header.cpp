@@ -4,6 +4,7 @@
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -89,9 +90,9 @@ void MyHeader::refresh() {
     QFont emoji = font();
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
-    name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
+    PlainText::setText(*name_, QString::fromStdString(MyHeaderRules::nameLine(facts)));
     status_->setText(QString::fromStdString(MyHeaderRules::statusLine(facts)));
-    status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
+    status_->setToolTip(PlainText::tip(QString::fromStdString(MyHeaderRules::statusTooltip(facts))));
 }
 
 void MyHeader::showStatusMenu() {

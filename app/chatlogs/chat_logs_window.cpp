@@ -2,8 +2,10 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QFontDatabase>
 #include <QEvent>
@@ -47,17 +49,16 @@ QWidget* emptyPlaceholder() {
 }
 
 // Rows as tall as their wrapped text at the column's width, so a long name wraps instead of being cut.
-class WrappingRows : public QStyledItemDelegate {
+class WrappingRows : public WrappingItemDelegate {
 public:
-    explicit WrappingRows(QTreeWidget* list) : QStyledItemDelegate(list), list_(list) {}
+    explicit WrappingRows(QTreeWidget* list) : WrappingItemDelegate(list), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem item = option;
-        initStyleOption(&item, index);
         const int depth = index.parent().isValid() ? 1 : 0;
         const int width = std::max(60, list_->viewport()->width() - list_->indentation() * depth - 12);
-        const QRect text = item.fontMetrics.boundingRect(QRect(0, 0, width, 1'000'000), Qt::TextWordWrap, item.text);
-        return {width, text.height() + 6};
+        item.rect.setWidth(width);
+        return {width, WrappingItemDelegate::sizeHint(item, index).height()};
     }
 
 private:
@@ -189,16 +190,16 @@ void ChatLogsWindow::showConversations() {
     QTreeWidgetItem* current = nullptr;
     for (const ChatLogsRules::Section& section : ChatLogsRules::sections(conversations_)) {
         // Long unbroken names wrap instead of widening the column.
-        auto* header = new QTreeWidgetItem(conversationList_, {EncryptionLook::breakable(QString::fromStdString(section.account))});
+        auto* header = new QTreeWidgetItem(conversationList_, {QString::fromStdString(section.account)});
         header->setFlags(Qt::ItemIsEnabled);
         QFont bold = header->font(0);
         bold.setBold(true);
         header->setFont(0, bold);
         header->setForeground(0, palette().brush(QPalette::PlaceholderText));
         for (const ChatLogsRules::Conversation& row : section.rows) {
-            auto* item = new QTreeWidgetItem(header, {EncryptionLook::breakable(QString::fromStdString(row.title))});
+            auto* item = new QTreeWidgetItem(header, {QString::fromStdString(row.title)});
             item->setData(0, folderRole, QString::fromStdString(row.folder));
-            item->setToolTip(0, QString::fromStdString(row.title));
+            item->setToolTip(0, PlainText::tip(QString::fromStdString(row.title)));
             if (selected_ && selected_->folder == row.folder) {
                 current = item;
             }

@@ -11,7 +11,6 @@ QFont subheadline();
 // The system's monospaced face at body size.
 QFont monospacedBody();
 // The sheet pieces every area shares.
-using SheetLook::breakable;
 using SheetLook::clear;
 using SheetLook::makeSecondary;
 using SheetLook::setInk;

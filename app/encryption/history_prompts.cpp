@@ -2,6 +2,7 @@
 
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/history_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QMessageBox>
@@ -44,7 +45,7 @@ void HistoryPrompts::askNext() {
         return;
     }
     asking_ = first->first;
-    auto* alert = new QMessageBox(QMessageBox::Question, HistoryRules::approvalTitle(first->second),
+    auto* alert = new QMessageBox(QMessageBox::Question, PlainText::title(HistoryRules::approvalTitle(first->second)),
                                   HistoryRules::approvalTitle(first->second), QMessageBox::NoButton, host_.window());
     alert->setObjectName(QStringLiteral("approveDevice"));
     // The name is what the other device called itself: shown as typed, never as markup.

@@ -44,7 +44,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
-void NewDeviceBanner::setText(const QString& text) { text_->setText(EncryptionLook::breakable(text)); }
+void NewDeviceBanner::setText(const QString& text) { text_->setText(text); }
 
 DevicesSheet* NewDeviceBanner::sheet() const { return sheet_; }
 

@@ -15,7 +15,7 @@
 
 namespace velmorin {
 
-SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : QLabel(text, parent) {
+SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : WrappingLabel(text, parent) {
     setObjectName("settingsFooter");
     setTextFormat(Qt::PlainText);
     setWordWrap(true);

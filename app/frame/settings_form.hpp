@@ -2,6 +2,8 @@
 // The grouped form every settings pane is built from: sections with a plain header, rows in a form
 // layout and an optional footer, 500 pixels wide. Controls are bound to one setting each, so a change
 // applies at once and a change made elsewhere shows here too.
+#include "app/widgets/wrapping_label.hpp"
+
 #include <QLabel>
 
 #include <functional>
@@ -18,7 +20,7 @@ namespace velmorin {
 class UserDefaults;
 
 // The explanatory text under a section: caption font, secondary colour, wrapped.
-class SettingsFooter : public QLabel {
+class SettingsFooter : public WrappingLabel {
     Q_OBJECT
 
 public:

@@ -1,5 +1,6 @@
 #include "app/groupchats/group_chat_menu.hpp"
 
+#include "app/widgets/plain_text.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
 #include <QAction>
@@ -16,7 +17,7 @@ void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules:
             menu.addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(QString::fromStdString(entry.label));
+        QAction* action = menu.addAction(PlainText::command(entry.label));
         std::function<void()> run;
         switch (*entry.command) {
         case GroupChatRules::MenuCommand::open: run = handlers.open; break;

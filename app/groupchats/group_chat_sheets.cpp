@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/people_picker.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -22,12 +23,12 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(title);
+    setWindowTitle(PlainText::title(title));
     setFixedWidth(width);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
-    auto* heading = new QLabel(EncryptionLook::breakable(title), this);
+    auto* heading = new WrappingLabel(title, this);
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
@@ -36,7 +37,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     blocks_ = new QVBoxLayout;
     blocks_->setSpacing(12);
     layout->addLayout(blocks_);
-    error_ = new QLabel(this);
+    error_ = new WrappingLabel(QString(), this);
     error_->setObjectName(QStringLiteral("sheetError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
@@ -64,7 +65,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
 void GroupChatSheet::addBlock(QWidget* block) { blocks_->addWidget(block); }
 
 void GroupChatSheet::showError(const std::string& text) {
-    error_->setText(EncryptionLook::breakable(QString::fromStdString(text)));
+    error_->setText(QString::fromStdString(text));
     error_->show();
     adjustSize();
 }

@@ -8,9 +8,11 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
@@ -132,7 +134,7 @@ QWidget* GroupChatWindow::buildContent() {
     links_ = new LinkWarning(this, models_.server);
     log_ = new ChatLog(defaults_, *links_, talk);
     talkLayout->addWidget(log_, 1);
-    typing_ = new QLabel(talk);
+    typing_ = new WrappingLabel(QString(), talk);
     typing_->setObjectName(QStringLiteral("typingLabel"));
     typing_->setTextFormat(Qt::PlainText);
     typing_->setWordWrap(true);
@@ -164,6 +166,7 @@ QWidget* GroupChatWindow::buildContent() {
     people_->setMinimumWidth(140);
     people_->setMaximumWidth(240);
     people_->setWordWrap(true);
+    people_->setItemDelegate(new WrappingItemDelegate(people_));
     people_->setTextElideMode(Qt::ElideNone);
     people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     people_->setResizeMode(QListView::Adjust);
@@ -230,8 +233,8 @@ void GroupChatWindow::refresh() {
     header_->setTitle(QString::fromStdString(GroupChatRules::markedTitle(title, *shown)));
     header_->setSubtitle(QString::fromStdString(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
     const QString windowTitle = QString::fromStdString(GroupChatRules::windowTitle(title));
-    setWindowTitle(windowTitle);
-    hostWindow()->setWindowTitle(windowTitle);
+    setWindowTitle(PlainText::title(windowTitle));
+    hostWindow()->setWindowTitle(PlainText::title(windowTitle));
     refreshMembers(*shown);
     refreshTyping();
 }
@@ -243,7 +246,7 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
     for (const GroupChatMember& member : chat.members) {
         const bool online = member.online.value_or(false);
         const std::string icon = online ? member.avatar : std::string("\U0001F4A4");
-        auto* item = new QListWidgetItem(EncryptionLook::breakable(QString::fromStdString(icon + " " + member.name)), people_);
+        auto* item = new QListWidgetItem(QString::fromStdString(icon + " " + member.name), people_);
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
         if (!online) {
             item->setForeground(secondary);
@@ -253,7 +256,7 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
         sectionItem(people_, QStringLiteral("Invited"));
         for (const GroupChatMember& member : *chat.invited) {
             auto* item = new QListWidgetItem(Symbols::icon("envelope", secondary),
-                                             EncryptionLook::breakable(QString::fromStdString(member.name)), people_);
+                                             QString::fromStdString(member.name), people_);
             item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
             item->setForeground(secondary);
         }
@@ -263,7 +266,7 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
 void GroupChatWindow::refreshTyping() {
     const std::optional<std::string> line = GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
     typing_->setVisible(line.has_value());
-    typing_->setText(line ? EncryptionLook::breakable(QString::fromStdString(*line)) : QString());
+    typing_->setText(line ? QString::fromStdString(*line) : QString());
 }
 
 void GroupChatWindow::readLines() { log_->setLines(models_.groupChats.linesOf(chatID_)); }

@@ -85,7 +85,7 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
 }
 
 QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(EncryptionLook::breakable(value), parent);
+    auto* label = new WrappingLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(font);

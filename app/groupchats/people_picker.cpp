@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QLabel>
@@ -27,6 +28,7 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     list_->setObjectName(QStringLiteral("pickerList"));
     list_->setFixedHeight(180);
     list_->setWordWrap(true);
+    list_->setItemDelegate(new WrappingItemDelegate(list_));
     // A long buddy list is measured a hundred rows a turn, so the sheet opens without a stall.
     list_->setLayoutMode(QListView::Batched);
     list_->setBatchSize(100);
@@ -56,7 +58,7 @@ void PeoplePicker::rebuild() {
     labels.reserve(static_cast<qsizetype>(shown.size()));
     for (const Presence& buddy : shown) {
         const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4") : buddy.avatar;
-        labels << EncryptionLook::breakable(QString::fromStdString(icon + " " + buddy.name));
+        labels << QString::fromStdString(icon + " " + buddy.name);
     }
     list_->addItems(labels);
     for (std::size_t i = 0; i < shown.size(); ++i) {

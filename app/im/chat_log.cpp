@@ -3,6 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -477,7 +478,7 @@ void ChatLog::placeEditor(int row) {
     copy->setTextWidth(kept.document.width());
     editor_->setDocument(copy);
     editor_->setGeometry(QRect(rect.topLeft() + kept.document.topLeft(), kept.document.size()));
-    editor_->setToolTip(kept.row.tooltip);
+    editor_->setToolTip(PlainText::tip(kept.row.tooltip));
     if (kept.row.opacity < 1) {
         auto* effect = new QGraphicsOpacityEffect(editor_);
         effect->setOpacity(kept.row.opacity);

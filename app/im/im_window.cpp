@@ -12,6 +12,7 @@
 #include "app/people/challenge_menu.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -188,7 +189,7 @@ void IMWindow::refresh() {
     compose_->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     typing_->setVisible(typing);
-    typing_->setText(QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
+    PlainText::setText(*typing_, QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
@@ -196,8 +197,8 @@ void IMWindow::refresh() {
     lockSlot_->setVisible(!models_.operators.isHost(name));
     log_->setMe(models_.account.screenName());
     const QString title = QString::fromStdString(name) + qs(IMWindowRules::titleSuffix);
-    setWindowTitle(title);
-    hostWindow()->setWindowTitle(title);
+    setWindowTitle(PlainText::title(title));
+    hostWindow()->setWindowTitle(PlainText::title(title));
 }
 
 void IMWindow::refreshHeader() {
@@ -271,6 +272,7 @@ void IMWindow::confirmWarning() {
     const std::string name = displayName();
     auto* dialog = new QMessageBox(this);
     dialog->setObjectName(QStringLiteral("warnDialog"));
+    dialog->setTextFormat(Qt::PlainText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setText(QStringLiteral("Warn ") + QString::fromStdString(name) + u'?');
     dialog->setInformativeText(qs(IMWindowRules::warnMessage));

@@ -25,8 +25,7 @@ namespace {
 QUuid idOf(const NetworkAccount& account) { return QUuid::fromString(QString::fromStdString(account.id)); }
 
 QLabel* plainLabel(const QString& text) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new WrappingLabel(text);
     return label;
 }
 
@@ -96,14 +95,14 @@ public:
         const std::string& name = connection != nullptr && !connection->screenName().empty()
                                       ? connection->screenName()
                                       : account_.screenName;
-        name_->setText(EncryptionLook::breakable(QString::fromStdString(name)));
+        name_->setText(QString::fromStdString(name));
         // A short name keeps one line; a long one wraps within a fixed width, and the row makes room
         // for all its lines (nested rows do not ask a wrapped label for its height by themselves).
         const int width = std::min(name_->fontMetrics().horizontalAdvance(name_->text()) + 2, nameWidth);
         name_->setFixedWidth(width);
         name_->setMinimumHeight(
             name_->fontMetrics().boundingRect(QRect(0, 0, width, 100'000), Qt::TextWordWrap, name_->text()).height());
-        status_->setText(EncryptionLook::breakable(QString::fromStdString(AccountRules::statusLine(account_, connection))));
+        status_->setText(QString::fromStdString(AccountRules::statusLine(account_, connection)));
         signOnOff_->setText(AccountRules::offersSignOff(connection) ? QStringLiteral("Sign Off")
                                                                      : QStringLiteral("Sign On"));
         QTimer::singleShot(0, &pane_, &AccountsSettingsView::fitHeight);

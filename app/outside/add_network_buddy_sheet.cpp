@@ -2,6 +2,7 @@
 
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_window_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
 
@@ -22,7 +23,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
     setObjectName(QStringLiteral("addNetworkBuddySheet"));
     setWindowModality(Qt::WindowModal);
     const QString service = QString::fromStdString(network.account().serviceName());
-    setWindowTitle(QStringLiteral("Add a Buddy on ") + service);
+    setWindowTitle(PlainText::title(QStringLiteral("Add a Buddy on ") + service));
     setFixedWidth(320);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

@@ -1,4 +1,5 @@
 #include "app/outside/network_account_sheet.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 
 #include "app/widgets/text_styles.hpp"
@@ -32,7 +33,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     setObjectName(QStringLiteral("networkAccountSheet"));
     setWindowModality(Qt::WindowModal);
     const QString title = QString::fromStdString(AccountSheetRules::title(isNew_));
-    setWindowTitle(title);
+    setWindowTitle(PlainText::title(title));
     setFixedWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

@@ -4,6 +4,7 @@
 #include "app/im/line_times.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -213,7 +214,7 @@ void NetworkBar::askAway(const QUuid& id) {
     prompt_->setObjectName(QStringLiteral("networkAwayPrompt"));
     prompt_->setAttribute(Qt::WA_DeleteOnClose);
     prompt_->setWindowModality(Qt::WindowModal);
-    prompt_->setWindowTitle(qs(NetworkBarRules::awayTitle(connection->account().serviceName())));
+    prompt_->setWindowTitle(PlainText::title(qs(NetworkBarRules::awayTitle(connection->account().serviceName()))));
     prompt_->setLabelText(qs(NetworkBarRules::awayTitle(connection->account().serviceName())) + u'\n' +
                           qs(NetworkBarRules::awayMessage(connection->screenName())));
     prompt_->setOkButtonText(QStringLiteral("I'm Away"));

@@ -51,7 +51,7 @@ NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Bl
     using Kind = NetworkSections::Block::Kind;
     if (block.kind == Kind::problem) {
         // The network's words as they are: plain, wrapped where a long unbroken one needs it.
-        problem_ = new QLabel;
+        problem_ = new WrappingLabel;
         problem_->setObjectName(QStringLiteral("networkProblem"));
         problem_->setTextFormat(Qt::PlainText);
         problem_->setWordWrap(true);
@@ -97,7 +97,7 @@ QWidget* NetworkBlockView::makeHeader() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    name_ = new QLabel;
+    name_ = new WrappingLabel;
     name_->setObjectName(QStringLiteral("accountName"));
     name_->setTextFormat(Qt::PlainText);
     name_->setWordWrap(true);
@@ -127,11 +127,11 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
     block_ = block;
     const QString text = QString::fromStdString(block.text);
     if (problem_ != nullptr) {
-        problem_->setText(SheetLook::breakable(text));
+        problem_->setText(text);
         setToolTip(OutsideText::tooltip(text));
     }
     if (name_ != nullptr) {
-        name_->setText(SheetLook::breakable(text));
+        name_->setText(text);
     }
     if (badge_ != nullptr && badge_->name() != QString::fromStdString(block.badge)) {
         auto* badge = new NetworkBadge(QString::fromStdString(block.badge));

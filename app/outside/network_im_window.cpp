@@ -6,6 +6,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -188,8 +189,8 @@ void NetworkIMWindow::refreshHeader() {
     icon_->setVisible(icon != connection.icons().end());
     icon_->setFile(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt);
     const QString title = qs(NetworkIMRules::title(name, service));
-    setWindowTitle(title);
-    hostWindow()->setWindowTitle(title);
+    setWindowTitle(PlainText::title(title));
+    hostWindow()->setWindowTitle(PlainText::title(title));
 }
 
 void NetworkIMWindow::refreshTyping() {

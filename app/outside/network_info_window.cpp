@@ -7,6 +7,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -27,7 +28,7 @@ namespace {
 
 // Server texts: plain, wrapping anywhere when a word is too long, selectable for copying.
 QLabel* serverText(const QString& text) {
-    auto* label = new QLabel(EncryptionLook::breakable(text));
+    auto* label = new WrappingLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -137,8 +138,8 @@ void NetworkInfoWindow::build() {
     minute->setInterval(60'000);
     connect(minute, &QTimer::timeout, this, [this] {
         if (presence_ != nullptr && shown_) {
-            presence_->setText(EncryptionLook::breakable(
-                qs(NetworkInfoRules::presence(*shown_, std::chrono::system_clock::now()))));
+            presence_->setText(
+                qs(NetworkInfoRules::presence(*shown_, std::chrono::system_clock::now())));
         }
     });
     minute->start();
@@ -167,9 +168,9 @@ void NetworkInfoWindow::showInfo() {
     header_->setTitle(qs(name));
     header_->setSubtitle(qs(NetworkInfoRules::subtitle(service)));
     const QString title = qs(NetworkInfoRules::title(name, service));
-    setWindowTitle(title);
+    setWindowTitle(PlainText::title(title));
     if (window() != this) {
-        window()->setWindowTitle(title);
+        window()->setWindowTitle(PlainText::title(title));
     }
     const auto found = connection.infos().find(split_.key);
     if (found == connection.infos().end()) {
@@ -183,7 +184,7 @@ void NetworkInfoWindow::showInfo() {
                 fillPanel(value);
                 pages_->setCurrentIndex(2);
             } else if constexpr (std::is_same_v<T, NetworkInfo::Unavailable>) {
-                unavailableText_->setText(EncryptionLook::breakable(qs(value.reason)));
+                unavailableText_->setText(qs(value.reason));
                 pages_->setCurrentIndex(1);
             } else {
                 pages_->setCurrentIndex(0);

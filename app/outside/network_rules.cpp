@@ -1,5 +1,6 @@
 #include "app/outside/network_rules.hpp"
 
+#include "app/widgets/plain_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "oscar/oscar.hpp"
@@ -48,10 +49,7 @@ std::string OutsideText::trimmedWhiteSpace(const std::string& text) {
 }
 
 QString OutsideText::tooltip(const QString& text) {
-    if (!Qt::mightBeRichText(text)) {
-        return text;
-    }
-    return QStringLiteral("<qt>") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+    return PlainText::tip(text);
 }
 
 // The bar.

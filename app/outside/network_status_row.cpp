@@ -17,7 +17,7 @@ namespace velmorin {
 
 NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& network, QWidget* parent)
     : QWidget(parent), networks_(networks), network_(&network), spinner_(new BusySpinner(12)), mark_(new QLabel),
-      text_(new QLabel), countdown_(new QLabel), signOn_(new QPushButton(QStringLiteral("Sign On"))),
+      text_(new WrappingLabel), countdown_(new QLabel), signOn_(new QPushButton(QStringLiteral("Sign On"))),
       clock_(new QTimer(this)) {
     setObjectName(QStringLiteral("networkStatusRow"));
     auto* row = new QHBoxLayout(this);
@@ -52,7 +52,7 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
     refresh();
 }
 
-QString NetworkStatusRow::text() const { return text_->text().remove(QChar(0x200B)); }
+QString NetworkStatusRow::text() const { return text_->text(); }
 
 QString NetworkStatusRow::countdown() const { return countdown_->isHidden() ? QString() : countdown_->text(); }
 
@@ -69,7 +69,7 @@ void NetworkStatusRow::refresh() {
     signOn_->setVisible(!connecting);
     if (connecting || failed) {
         // The server's words, as they are; a long unbroken one wraps.
-        text_->setText(SheetLook::breakable(QString::fromStdString(state.text)));
+        text_->setText(QString::fromStdString(state.text));
     } else {
         text_->setText(QStringLiteral("Signed off"));
     }

@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -19,7 +20,7 @@ namespace velmorin {
 namespace {
 
 QLabel* centred(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(EncryptionLook::breakable(text), parent);
+    auto* label = new WrappingLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
@@ -93,8 +94,8 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         }
         self->record_ = ChallengeRules::record(records, self->invite_);
         if (self->record_) {
-            self->record_line_->setText(EncryptionLook::breakable(QString::fromStdString(ChallengeRules::recordLine(*self->record_, self->invite_))));
-            self->record_line_->setToolTip(QString::fromStdString(HeadToHead::longSentence(*self->record_, self->invite_.from)));
+            self->record_line_->setText(QString::fromStdString(ChallengeRules::recordLine(*self->record_, self->invite_)));
+            self->record_line_->setToolTip(PlainText::tip(QString::fromStdString(HeadToHead::longSentence(*self->record_, self->invite_.from))));
             self->record_line_->show();
         }
     });

@@ -1,5 +1,6 @@
 #include "app/people/head_to_head_row.hpp"
 
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/people/head_to_head.hpp"
 #include "app/widgets/symbols.hpp"
@@ -15,10 +16,6 @@ namespace velmorin {
 
 namespace {
 
-// A tooltip shows its text as given: the game names are the apps' own words, never markup.
-QString plainTooltip(const std::string& text) {
-    return QStringLiteral("<p style='white-space:pre'>") + QString::fromStdString(text).toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 } // namespace
 
@@ -68,13 +65,13 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
         auto* trophy = new QLabel;
         trophy->setPixmap(Symbols::pixmap("trophy", 13, palette().color(QPalette::WindowText), devicePixelRatioF()));
         layout->addWidget(trophy, 0, Qt::AlignTop);
-        auto* title = new QLabel(SheetLook::breakable(QString::fromStdString(line.text)));
+        auto* title = new WrappingLabel(QString::fromStdString(line.text));
         title->setObjectName(QStringLiteral("title"));
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
         title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         layout->addWidget(title, 1);
-        row->setToolTip(plainTooltip(line.help));
+        row->setToolTip(PlainText::tip(line.help));
         rows_->addWidget(row);
     }
     emit loaded();

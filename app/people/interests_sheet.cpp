@@ -6,6 +6,7 @@
 #include "app/people/interests_rules.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -178,7 +179,7 @@ void InterestsSheet::showPeople() {
         auto* avatar = new QLabel(qs(member.avatar));
         avatar->setTextFormat(Qt::PlainText);
         line->addWidget(avatar);
-        auto* name = new QLabel(EncryptionLook::breakable(qs(member.name)));
+        auto* name = new WrappingLabel(qs(member.name));
         name->setTextFormat(Qt::PlainText);
         name->setWordWrap(true);
         QFont semibold = name->font();
@@ -193,7 +194,7 @@ void InterestsSheet::showPeople() {
         EncryptionLook::makeSecondary(*interests);
         const QString matching = qs(InterestsRules::matching(member, chosen_));
         interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));
-        interests->setToolTip(matching);
+        interests->setToolTip(PlainText::tip(matching));
         line->addWidget(interests, 1);
         const bool wasAdded = added_.contains(member.name);
         auto* add = new QPushButton(wasAdded ? QStringLiteral("Added") : QStringLiteral("Add"));

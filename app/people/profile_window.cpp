@@ -15,6 +15,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/host_mark.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -68,7 +69,7 @@ QWidget* factRow(QWidget* icon, const QString& words, const QColor* ink, const Q
     if (icon != nullptr) {
         line->addWidget(icon, 0, Qt::AlignTop);
     }
-    auto* label = new WrappingLabel(EncryptionLook::breakable(words));
+    auto* label = new WrappingLabel(words);
     label->setObjectName(objectName + QStringLiteral("Text"));
     label->setFont(TextStyles::font(TextRole::callout));
     if (ink != nullptr) {
@@ -180,7 +181,7 @@ void ProfileWindow::refresh() { models_.buddyList.loadProfile(key_); }
 void ProfileWindow::rebuild() {
     const Profile* shown = profile();
     const QString title = qs(ProfileRules::title(shown, key_));
-    setWindowTitle(title);
+    setWindowTitle(PlainText::title(title));
     header_->setTitle(qs(shown != nullptr ? shown->name : key_));
     const auto subtitle = ProfileRules::subtitle(shown);
     header_->setSubtitle(subtitle ? std::optional<QString>(qs(*subtitle)) : std::nullopt);
@@ -289,7 +290,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         link->setObjectName(QStringLiteral("viewPage"));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setToolTip(qs(*page));
+        link->setToolTip(PlainText::tip(qs(*page)));
         link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
@@ -307,7 +308,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
                 gold.setAlphaF(0.25f);
                 return ChipLook{.font = TextStyles::font(TextRole::caption), .horizontalPadding = 8, .verticalPadding = 3, .fill = gold};
             });
-            chip->setToolTip(QStringLiteral("Find others into ") + qs(interest));
+            chip->setToolTip(PlainText::tip(QStringLiteral("Find others into ") + qs(interest)));
             connect(chip, &QAbstractButton::clicked, this, [this, interest] { open_("find", interest); });
             flow->addWidget(chip);
         }
@@ -324,7 +325,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         for (const FormerName& name : *profile.formerNames) {
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
-            auto* shown = new WrappingLabel(EncryptionLook::breakable(qs(name.name)));
+            auto* shown = new WrappingLabel(qs(name.name));
             QFont medium = shown->font();
             medium.setWeight(QFont::Medium);
             shown->setFont(medium);
@@ -343,7 +344,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* box = new QGroupBox(QStringLiteral("About"));
     auto* boxColumn = new QVBoxLayout(box);
     const auto [aboutText, placeholder] = ProfileRules::about(profile, own);
-    auto* about = new WrappingLabel(EncryptionLook::breakable(qs(aboutText)));
+    auto* about = new WrappingLabel(qs(aboutText));
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {
@@ -403,14 +404,14 @@ void ProfileWindow::fillMenu() {
     }
     const std::string name = shown->name;
     const bool blocked = models_.buddyList.isBlocked(name);
-    menu_->addAction(qs(ProfileRules::blockItem(name, blocked)), this, [this, name, blocked] {
+    menu_->addAction(PlainText::command(ProfileRules::blockItem(name, blocked)), this, [this, name, blocked] {
         if (blocked) {
             models_.buddyList.unblock(name);
         } else {
             models_.buddyList.block(name);
         }
     });
-    menu_->addAction(qs(ProfileRules::reportItem(name)), this, [this, name] {
+    menu_->addAction(PlainText::command(ProfileRules::reportItem(name)), this, [this, name] {
         if (report_) {
             report_(ProfileRules::report(name, models_.conversations.evidence(name, Conversations::evidenceLines)));
         }

@@ -2,6 +2,7 @@
 
 #include "app/screenshots/snapshots.hpp"
 
+#include "app/widgets/plain_text.hpp"
 #include "build_info.hpp"
 
 #include <QCoreApplication>
@@ -92,8 +93,9 @@ void AppUpdater::show(const SoftwareUpdater::Outcome& outcome, bool userInitiate
     if (notice.title.isEmpty()) {
         return;
     }
-    auto* box = new QMessageBox(QMessageBox::Information, notice.title, notice.text, QMessageBox::Ok);
+    auto* box = new QMessageBox(QMessageBox::Information, PlainText::title(notice.title), notice.text, QMessageBox::Ok);
     box->setObjectName("updateNotice");
+    box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

@@ -84,7 +84,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
 void CreateRoomSheet::refresh() {
     create_->setEnabled(NewRoomRules::canCreate(name_->text().toStdString()));
     const std::optional<std::string> note = NewRoomRules::categoryNote(category_);
-    note_->setText(SheetLook::breakable(QString::fromStdString(note.value_or(std::string()))));
+    note_->setText(QString::fromStdString(note.value_or(std::string())));
     note_->setVisible(note.has_value());
 }
 

@@ -3,6 +3,7 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -223,7 +224,7 @@ QMenu* PeopleColumn::menuFor(int row, QWidget* parent) {
                     sub->addSeparator();
                     continue;
                 }
-                connect(sub->addAction(qs(offer.title)), &QAction::triggered, this,
+                connect(sub->addAction(PlainText::command(offer.title)), &QAction::triggered, this,
                         [this, offer, name, room = info.name] {
                             rooms_.offerProp(offer.emoji, offer.media, name, room);
                         });

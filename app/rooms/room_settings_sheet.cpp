@@ -211,7 +211,7 @@ void RoomSettingsSheet::confirmDelete() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(SheetLook::breakable(QString::fromStdString(RoomSettingsRules::deleteTitle(room_))));
+    box->setText(QString::fromStdString(RoomSettingsRules::deleteTitle(room_)));
     box->setInformativeText(qs(RoomSettingsRules::deleteMessage));
     QPushButton* remove = box->addButton(qs(RoomSettingsRules::deleteConfirm), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));

@@ -11,6 +11,7 @@
 #include "app/rooms/room_window_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -360,8 +361,8 @@ void RoomWindow::refresh() {
     case RoomWindowRules::Shown::room: {
         const JoinedRoom& room = rooms.at(key);
         const QString title = QString::fromStdString(RoomWindowRules::title(room.info));
-        setWindowTitle(title);
-        hostWindow()->setWindowTitle(title);
+        setWindowTitle(PlainText::title(title));
+        hostWindow()->setWindowTitle(PlainText::title(title));
         const bool textOnly = isTextOnly();
         toolbar_->showRoom(room.info, textOnly, editingDoors_);
         showTextOnly(textOnly);
@@ -554,7 +555,7 @@ void RoomWindow::refreshOffer() {
     alert->setObjectName(QStringLiteral("propOfferAlert"));
     alert->setTextFormat(Qt::PlainText);
     // A long unbroken name wraps instead of widening the alert past the screen.
-    alert->setText(SheetLook::breakable(QString::fromStdString(RoomWindowRules::offerTitle(*offer))));
+    alert->setText(QString::fromStdString(RoomWindowRules::offerTitle(*offer)));
     QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
     QPushButton* decline = alert->addButton(qs(RoomWindowRules::declineLabel), QMessageBox::RejectRole);

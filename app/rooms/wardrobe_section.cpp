@@ -2,6 +2,7 @@
 #include "app/rooms/props_sheet.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -102,7 +103,7 @@ public:
             SheetLook::setInk(*waiting, QColor(0xff, 0x95, 0x00));
             column->addWidget(waiting);
         }
-        setToolTip(QString::fromStdString(WardrobeRules::tooltip(item)));
+        setToolTip(PlainText::tip(QString::fromStdString(WardrobeRules::tooltip(item))));
         setAccessibleName(label);
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }
@@ -297,7 +298,7 @@ void PropsSheet::refreshWardrobe() {
         progressBar_->setValue(static_cast<int>(*progress_ * 1000));
     }
     save_->setEnabled(!progress_);
-    noteLine_->setText(note_ ? SheetLook::breakable(QString::fromStdString(*note_)) : QString());
+    noteLine_->setText(note_ ? QString::fromStdString(*note_) : QString());
     noteLine_->setVisible(note_.has_value());
 }
 

@@ -60,6 +60,7 @@ void exportDiagnosticLog(const std::optional<std::string>& server, QWidget* pare
                 auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn't export the diagnostic log"),
                                               QString::fromStdString(*failure), QMessageBox::Ok, parent.data());
                 alert->setObjectName("exportFailed");
+                alert->setTextFormat(Qt::PlainText);
                 alert->setAttribute(Qt::WA_DeleteOnClose);
                 alert->open();
             });

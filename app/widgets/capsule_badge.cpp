@@ -1,6 +1,7 @@
 #include "app/widgets/capsule_badge.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/widgets/plain_text.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -44,7 +45,7 @@ void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
 
 CapsuleBadgeView::CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent)
     : QWidget(parent), badge_(std::move(badge)) {
-    setToolTip(help);
+    setToolTip(PlainText::tip(help));
     setAccessibleName(badge_().text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));

@@ -38,11 +38,11 @@ void EmptyState::show(std::string_view symbol, const QString& title, const QStri
     ink.setAlphaF(0.45f);
     symbol_->setPixmap(Symbols::pixmap(symbol, 40, ink, devicePixelRatioF()));
     title_->setText(title);
-    description_->setText(EncryptionLook::breakable(description));
+    description_->setText(description);
 }
 
 QString EmptyState::title() const { return title_->text(); }
 
-QString EmptyState::description() const { return description_->text().remove(QChar(0x200B)); }
+QString EmptyState::description() const { return description_->text(); }
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/widgets/link_warning.hpp"
 
+#include "app/widgets/plain_text.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -62,7 +63,7 @@ void LinkWarning::showAlert() {
     box->setWindowModality(window_ ? Qt::WindowModal : Qt::ApplicationModal);
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromStdString(LinkWarningText::title(*pending_)));
-    box->setInformativeText(QString::fromStdString(LinkWarningText::message(*pending_)));
+    PlainText::setInformativeText(*box, QString::fromStdString(LinkWarningText::message(*pending_)));
     QPushButton* open = box->addButton(QStringLiteral("Open"), QMessageBox::AcceptRole);
     box->addButton(QStringLiteral("Copy Link"), QMessageBox::ActionRole);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

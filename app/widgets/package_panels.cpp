@@ -1,4 +1,5 @@
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/plain_text.hpp"
 
 #include <QDir>
 #include <QFileDialog>
@@ -28,7 +29,7 @@ QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome
         alert->setIcon(QMessageBox::Warning);
     }
     alert->setText(outcome.title);
-    alert->setInformativeText(outcome.text);
+    PlainText::setInformativeText(*alert, outcome.text);
     alert->open();
     return alert;
 }

@@ -1,31 +1,13 @@
 #include "app/widgets/sheet_look.hpp"
 
+#include "app/widgets/plain_text.hpp"
+
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTextBoundaryFinder>
 #include <QVBoxLayout>
-
-namespace velmorin {
-
-WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-}
-
-void WrappingLabel::resizeEvent(QResizeEvent* event) {
-    QLabel::resizeEvent(event);
-    // A label's height for a width never comes out below its minimum, so the minimum is let go first.
-    const int held = minimumHeight();
-    setMinimumHeight(0);
-    const int needed = heightForWidth(width());
-    setMinimumHeight(needed > 0 ? needed : held);
-}
-
-} // namespace velmorin
 
 namespace velmorin::SheetLook {
 
@@ -43,7 +25,7 @@ void makeSecondary(QWidget& widget) {
 }
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new WrappingLabel(breakable(text), parent);
+    auto* label = new WrappingLabel(text, parent);
     label->setFont(font);
     return label;
 }
@@ -54,7 +36,7 @@ QLabel* wrappingLabel(const QString& text, TextRole role) {
 
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
-    sheet.setWindowTitle(frame.title);
+    sheet.setWindowTitle(PlainText::title(frame.title));
     sheet.setFixedWidth(frame.width);
     auto* column = new QVBoxLayout(&sheet);
     column->setContentsMargins(20, 20, 20, 20);
@@ -79,26 +61,6 @@ void clear(QLayout& layout) {
     }
 }
 
-QString breakable(const QString& text) {
-    constexpr int longestUnbroken = 16;
-    QString out;
-    int run = 0;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = graphemes.toNextBoundary(); end != -1; end = graphemes.toNextBoundary()) {
-        const QString grapheme = text.mid(start, end - start);
-        start = end;
-        if (grapheme.front().isSpace()) {
-            run = 0;
-        } else if (++run > longestUnbroken) {
-            out += QChar(0x200B);
-            run = 1;
-        }
-        out += grapheme;
-    }
-    return out;
-}
-
 QLabel* errorLine(QWidget* parent) {
     auto* line = new WrappingLabel(QString(), parent);
     line->setObjectName("errorLine");
@@ -109,7 +71,7 @@ QLabel* errorLine(QWidget* parent) {
 }
 
 void showError(QLabel& line, const std::optional<std::string>& error) {
-    line.setText(error ? breakable(QString::fromStdString(*error)) : QString());
+    line.setText(error ? QString::fromStdString(*error) : QString());
     line.setVisible(error.has_value());
 }
 

@@ -2,6 +2,7 @@
 // What the sheets of several areas share: a fixed-width column with its title, labels of plain text
 // that wrap (long unbroken names included), secondary and red ink, and the error line.
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_label.hpp"
 
 #include <QDialog>
 #include <QLabel>
@@ -14,22 +15,6 @@ class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-
-namespace velmorin {
-
-// A label of plain text that wraps and always keeps the height its wrapped text needs: layouts ask
-// widgets for a height before they know their width, and a wrapped label would otherwise be cut.
-class WrappingLabel : public QLabel {
-    Q_OBJECT
-
-public:
-    explicit WrappingLabel(const QString& text, QWidget* parent = nullptr);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-};
-
-} // namespace velmorin
 
 namespace velmorin::SheetLook {
 
@@ -52,8 +37,6 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame);
 // Takes every item out of a layout; the widgets go later, not now, since the change that empties the
 // layout may come from one of them.
 void clear(QLayout& layout);
-// Lets a label wrap a long word: a break opportunity between the letters of runs without spaces.
-QString breakable(const QString& text);
 
 // A refusal in red caption type, hidden while it has no text.
 QLabel* errorLine(QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ inline QStringList shownTexts(const QWidget& widget) {
     QStringList texts;
     for (const QLabel* label : widget.findChildren<QLabel*>()) {
         if (label->isVisibleTo(&widget) && !label->text().isEmpty()) {
-            texts << label->text().remove(QChar(0x200B));
+            texts << label->text();
         }
     }
     return texts;

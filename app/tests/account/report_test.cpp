@@ -180,7 +180,7 @@ TEST_F(AccountNotices, ARequestClosesOnlyByAnAnswerAndTheNextTakesItsPlace) {
                                           {.name = "Linus again", .number = 42}});
     BuddyRequestSheet sheet(client->buddyList());
     sheet.show();
-    EXPECT_EQ(child<QLabel>(sheet, "buddyRequestText")->text().remove(QChar(0x200B)).toStdString(),
+    EXPECT_EQ(child<QLabel>(sheet, "buddyRequestText")->text().toStdString(),
               testing::longName + " (#1906) would like to add you to their buddy list.");
     EXPECT_EQ(child<QLabel>(sheet, "moreWaiting")->text(), "2 more waiting");
     EXPECT_TRUE(child<QPushButton>(sheet, "allowAndAddBack")->isDefault());

@@ -201,7 +201,7 @@ TEST_F(SecurityViews, TheSectionListsDevicesInTheServersOrderAndForgetsOnlyThrou
     section.show();
     const auto rows = section.findChildren<QLabel*>("deviceName");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0]->text().remove(QChar(0x200B)).toStdString(), testing::longName);
+    EXPECT_EQ(rows[0]->text().toStdString(), testing::longName);
     EXPECT_EQ(rows[1]->text(), "Desk (this computer)");
     QTest::mouseClick(section.findChildren<QPushButton*>("forget").front(), Qt::LeftButton);
     ASSERT_TRUE(soon([&] { return !server.receivedOf<client::ForgetDevice>().empty(); }));
@@ -274,7 +274,7 @@ TEST_F(SecurityViews, AClassicPasswordIsShownOnceAndTheSessionKeepsNoCopy) {
     QTest::mouseClick(child<QPushButton>(*sheet, "copy"), Qt::LeftButton);
     EXPECT_EQ(clipboardText().size(), 12);
     EXPECT_TRUE(child<QLabel>(*sheet, "classicPassword")->text().contains(clipboardText().left(8) + "</span>" + clipboardText().mid(8)));
-    EXPECT_NE(child<QLabel>(*sheet, "instructions")->text().remove(QChar(0x200B)).indexOf(
+    EXPECT_NE(child<QLabel>(*sheet, "instructions")->text().indexOf(
                   "your Vel # (" + QString::number(number) + "), and ICQ takes only "),
               -1);
     testing::saveScreenshots(*sheet, "new_classic_password_shown");

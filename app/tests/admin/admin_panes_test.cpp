@@ -118,9 +118,8 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
         auto* confirmation = pane.findChild<QMessageBox*>("announceConfirmation");
         ASSERT_NE(confirmation, nullptr);
         // The operator's words are shown as typed, markup and all.
-        QTextDocument shown;
-        shown.setHtml(confirmation->informativeText());
-        EXPECT_EQ(shown.toPlainText(), QStringLiteral("Restarting at <b>9</b>"));
+        EXPECT_EQ(confirmation->informativeText(), QStringLiteral("Restarting at <b>9</b>"));
+        EXPECT_EQ(confirmation->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(), Qt::PlainText);
         confirmation->findChild<QPushButton*>("confirmAnnounce")->click();
         ASSERT_TRUE(testing::eventually([&] { return !pane.runner().busy() && (pane.runner().error() || pane.runner().message()); }));
         ASSERT_TRUE(testing::eventually([&] { return pane.announcement().empty() == accepted; }));
@@ -232,6 +231,10 @@ TEST_F(PanesTest, InvitesBatchesLinksAndRevoking) {
     const auto links = pane.findChildren<QLabel*>("link");
     ASSERT_EQ(links.size(), 2);
     EXPECT_EQ(shownText(links[0]), "https://[::1]/join/" + pane.runner().codes()[0]);
+    // Selected and copied, the link is the link, whatever its length.
+    QTest::keyClick(links[0], Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(links[0], Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "https://[::1]/join/" + pane.runner().codes()[0]);
 
     pane.findChild<QCheckBox*>("expires")->setChecked(true);
     QTest::keyClick(pane.findChild<QLineEdit*>("note"), Qt::Key_Return);

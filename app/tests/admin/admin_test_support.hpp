@@ -86,14 +86,12 @@ inline void settle() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A label's text as shown, without the break opportunities put into long words.
+// A label's text, or a mark that there is no such label.
 inline std::string shownText(const QLabel* label) {
     if (label == nullptr) {
         return "<no label>";
     }
-    QString text = label->text();
-    text.remove(QChar(0x200B));
-    return text.toStdString();
+    return label->text().toStdString();
 }
 
 } // namespace velmorin::testing

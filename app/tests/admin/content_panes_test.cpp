@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTextDocument>
 
 namespace velmorin {
 namespace {
@@ -63,7 +64,7 @@ protected:
             if (table.isRowHidden(row)) {
                 continue;
             }
-            names.push_back(table.item(row, 0)->text().remove(QChar(0x200B)).toStdString());
+            names.push_back(table.item(row, 0)->text().toStdString());
         }
         return names;
     }
@@ -207,7 +208,8 @@ TEST_F(ContentPanesTest, RoomActionsReachTheMemberInIt) {
     EXPECT_EQ(confirmation->textFormat(), Qt::PlainText);
     // The owner's name in the message shows as typed too.
     EXPECT_EQ(confirmation->informativeText(),
-              "<p>Everyone in it is shown out, and doors that led here disappear. Ada can't undo this.</p>");
+              "Everyone in it is shown out, and doors that led here disappear. Ada can't undo this.");
+    EXPECT_EQ(confirmation->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(), Qt::PlainText);
     before = queries().size();
     confirmation->findChild<QPushButton*>("confirmDelete")->click();
     answeredAndReloaded(pane, before, [&] { return pane.rooms().empty(); });
@@ -258,7 +260,7 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
         {.id = 1, .at = 1'700'000'000'000, .kind = "upload", .member = "Grace", .memberNumber = 42,
          .text = "Refused a picture: it was 14 MB, and the limit is 1 MB. " + std::string(400, 'x')},
         {.id = 2, .at = 1'700'000'100'000, .kind = "quota", .memberNumber = 7, .text = "An unknown kind"},
-        {.id = 3, .at = 1'700'000'200'000, .kind = "error", .text = "<b>disk</b> full"},
+        {.id = 3, .at = 1'700'000'200'000, .kind = "error", .text = "<h1 style=\"color:red\">disk</h1> full"},
         {.id = 4, .at = 1'700'000'300'000, .kind = "signin", .member = "R&D_person", .text = "Locked out"},
     };
     signOn(ada, "Ada", "op-secret-7");
@@ -271,7 +273,12 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     settle();
     auto* table = pane.findChild<QTableWidget*>("problems");
     EXPECT_EQ(table->item(1, 1)->text(), "quota");
-    EXPECT_EQ(table->item(2, 3)->text(), "<b>disk</b> full");
+    EXPECT_EQ(table->item(2, 3)->text(), "<h1 style=\"color:red\">disk</h1> full");
+    // The details tooltip shows the server's words, not a red heading.
+    QTextDocument tip;
+    tip.setHtml(table->item(2, 3)->toolTip());
+    EXPECT_TRUE(Qt::mightBeRichText(table->item(2, 3)->toolTip()));
+    EXPECT_EQ(tip.toPlainText(), "<h1 style=\"color:red\">disk</h1> full");
     EXPECT_EQ(table->cellWidget(2, 2), nullptr);
     auto* link = qobject_cast<QPushButton*>(table->cellWidget(0, 2));
     ASSERT_NE(link, nullptr);
@@ -388,7 +395,7 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     EXPECT_EQ(table->item(0, 1)->text(), "Ada");
     EXPECT_EQ(table->item(0, 2)->text(), "pinRoom");
     EXPECT_EQ(table->item(0, 3)->text(), "");
-    EXPECT_EQ(table->item(0, 4)->text().remove(QChar(0x200B)), "Tabletop");
+    EXPECT_EQ(table->item(0, 4)->text(), "Tabletop");
     EXPECT_EQ(table->item(1, 1)->text(), "Command line");
     EXPECT_EQ(table->item(2, 3)->text(), "#42");
     testing::saveScreenshots(pane, "admin-audit-pane");

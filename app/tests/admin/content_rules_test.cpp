@@ -116,12 +116,6 @@ TEST(RoomsRules, Texts) {
     EXPECT_TRUE(AdminRoomsRules::canHandOver("  Ada "));
 }
 
-TEST(AdminTables, WordsForALabelThatGuessesItsFormatShowAsTyped) {
-    const QString shown = AdminTables::shownAsTyped("<b>x</b><img src=x> & co");
-    EXPECT_EQ(shown, "<p>&lt;b&gt;x&lt;/b&gt;&lt;img src=x&gt; &amp; co</p>");
-    EXPECT_TRUE(Qt::mightBeRichText(shown));
-}
-
 TEST(RoomsRules, ActionsTargetTheNameAsSent) {
     AdminRoom lounge = room("LoUnGe");
     EXPECT_EQ(AdminRoomsRules::toggleHidden(lounge), (AdminAction{.kind = "hideRoom", .target = "LoUnGe"}));

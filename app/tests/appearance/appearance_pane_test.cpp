@@ -47,7 +47,7 @@ protected:
     static QLabel* problem(const QWidget& pane) { return child<QLabel>(pane, QStringLiteral("colorwayProblem")); }
     static std::optional<QString> shownProblem(const QWidget& pane) {
         QLabel* line = problem(pane);
-        return line->isHidden() ? std::nullopt : std::optional(line->text().remove(QChar(0x200B)));
+        return line->isHidden() ? std::nullopt : std::optional(line->text());
     }
 };
 
@@ -157,7 +157,7 @@ TEST_F(AppearancePaneTest, TheModePickerIsOffWhileTheColorwayOrSkinFixesLightOrD
     tile(pane, "midnight")->click();
     EXPECT_FALSE(mode->isEnabled());
     EXPECT_FALSE(note->isHidden());
-    EXPECT_EQ(note->text().remove(QChar(0x200B)), QStringLiteral("Midnight is always dark."));
+    EXPECT_EQ(note->text(), QStringLiteral("Midnight is always dark."));
     EXPECT_TRUE(skinColors->isHidden());
 
     // A skin with only dark colours: its note, and it names the skin as always dark; the tiles stay.
@@ -165,9 +165,9 @@ TEST_F(AppearancePaneTest, TheModePickerIsOffWhileTheColorwayOrSkinFixesLightOrD
     SkinStore::install(skinPackage(QStringLiteral("dusk"), QStringLiteral("Dusk"), testing::darkColors(Colorway::midnight().dark)));
     ASSERT_TRUE(store().skin() != nullptr);
     EXPECT_FALSE(skinColors->isHidden());
-    EXPECT_EQ(skinColors->text().remove(QChar(0x200B)), QStringLiteral("Dusk has its own colors. Your colorway comes back with no skin."));
+    EXPECT_EQ(skinColors->text(), QStringLiteral("Dusk has its own colors. Your colorway comes back with no skin."));
     EXPECT_FALSE(mode->isEnabled());
-    EXPECT_EQ(note->text().remove(QChar(0x200B)), QStringLiteral("Dusk is always dark."));
+    EXPECT_EQ(note->text(), QStringLiteral("Dusk is always dark."));
     EXPECT_EQ(chosen(pane), std::vector<std::string>{"ocean"});
 
     store().update([](Appearance& appearance) { appearance.skin.reset(); });

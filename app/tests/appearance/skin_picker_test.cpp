@@ -36,7 +36,7 @@ protected:
     static QPushButton* remove(const SkinPicker& picker) { return child<QPushButton>(picker, QStringLiteral("removeSkin")); }
     static std::optional<QString> note(const SkinPicker& picker) {
         auto* label = child<QLabel>(picker, QStringLiteral("skinNote"));
-        return label->isHidden() ? std::nullopt : std::optional(label->text().remove(QChar(0x200B)));
+        return label->isHidden() ? std::nullopt : std::optional(label->text());
     }
     static void installAndWait(SkinPicker& picker, const std::filesystem::path& package) {
         picker.install(path(package));

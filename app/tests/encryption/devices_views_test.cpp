@@ -48,7 +48,7 @@ protected:
         QStringList out;
         for (const QLabel* label : sheet.findChildren<QLabel*>(QStringLiteral("deviceName"))) {
             if (label->isVisibleTo(&sheet)) {
-                out << label->text().remove(QChar(0x200B));
+                out << label->text();
             }
         }
         return out;

@@ -51,7 +51,7 @@ QStringList shownTexts(const QWidget& widget) {
     QStringList texts;
     for (const QLabel* label : widget.findChildren<QLabel*>()) {
         if (label->isVisibleTo(&widget) && !label->text().isEmpty()) {
-            texts << label->text().remove(QChar(0x200B));
+            texts << label->text();
         }
     }
     return texts;
@@ -132,9 +132,9 @@ TEST_F(EncryptionViews, TheDetailsShowTheSafetyBlockOnlyWithANumberAndStayWithin
     EXPECT_EQ(number->text().toStdString(), safety);
     EXPECT_TRUE(number->textInteractionFlags() & Qt::TextSelectableByMouse);
     EXPECT_NE(popover.findChild<QFrame*>(QStringLiteral("safetyDivider")), nullptr);
-    const QString comparison = child<QLabel>(popover, QStringLiteral("comparison"))->text().remove(QChar(0x200B));
+    const QString comparison = child<QLabel>(popover, QStringLiteral("comparison"))->text();
     EXPECT_EQ(comparison.count(QString::fromStdString(longName)), 1);
-    const QString paragraph = child<QLabel>(popover, QStringLiteral("detailsParagraph"))->text().remove(QChar(0x200B));
+    const QString paragraph = child<QLabel>(popover, QStringLiteral("detailsParagraph"))->text();
     EXPECT_EQ(paragraph.count(QString::fromStdString(longName)), 2);
     auto* details = popover.findChild<E2EDetails*>();
     ASSERT_TRUE(eventuallyWithin15s([&] { return details->height() > 100; }));

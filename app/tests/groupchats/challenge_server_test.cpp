@@ -66,7 +66,7 @@ TEST_F(ServerAnswersTest, AChallengeFromTheMenuReachesTheOtherMemberWithTheirRec
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->open();
     ASSERT_TRUE(testing::eventually([&] { return sheet->record().has_value(); }));
-    EXPECT_EQ(sheet->recordLine().text().remove(QChar(0x200B)), QStringLiteral("You're 3\u20131\u20130 against Ada at Blitz."));
+    EXPECT_EQ(sheet->recordLine().text(), QStringLiteral("You're 3\u20131\u20130 against Ada at Blitz."));
     EXPECT_TRUE(sheet->countdownLine().text().endsWith(QStringLiteral(" seconds to answer")))
         << sheet->countdownLine().text().toStdString();
 
@@ -106,10 +106,10 @@ TEST_F(ServerAnswersTest, TheRecordsLineShowsOneRowPerAppAndLoadsAgainWhenShownA
     ASSERT_EQ(row->records().size(), 2U);
     const auto titles = row->findChildren<QLabel*>("title");
     ASSERT_EQ(titles.size(), 2);
-    EXPECT_EQ(titles[0]->text().remove(QChar(0x200B)),
+    EXPECT_EQ(titles[0]->text(),
               QStringLiteral("You vs Grace on Chess Club: \u265F\uFE0F 10\u20130\u201312 \u00B7 Slow Chess 1\u20130\u20132"));
     EXPECT_EQ(titles[0]->textFormat(), Qt::PlainText);
-    EXPECT_EQ(titles[1]->text().remove(QChar(0x200B)), QStringLiteral("You vs Grace on gone: Xiangqi 0\u20131\u20130"));
+    EXPECT_EQ(titles[1]->text(), QStringLiteral("You vs Grace on gone: Xiangqi 0\u20131\u20130"));
     EXPECT_TRUE(row->findChild<QWidget*>("chess")->toolTip().contains(
         QStringLiteral("Blitz against Grace: 10 wins, 0 draws, 12 losses")));
     testing::saveScreenshots(*row, QStringLiteral("head-to-head-row"));

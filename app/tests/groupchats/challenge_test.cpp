@@ -58,7 +58,7 @@ TEST_F(ChallengeTest, TheSheetCountsDownShowsTheRecordAndOnlyAnAnswerClosesIt) {
     ASSERT_TRUE(testing::eventually([&] { return last<client::GetAppRecords>().has_value(); }));
     EXPECT_EQ(last<client::GetAppRecords>()->first.name, "Bartholomew_Featherstonehaugh_the_Unbroken");
     ASSERT_TRUE(testing::eventually([&] { return sheet->record().has_value(); }));
-    EXPECT_EQ(sheet->recordLine().text().remove(QChar(0x200B)),
+    EXPECT_EQ(sheet->recordLine().text(),
               QStringLiteral("You're 3\u20131\u20130 against Bartholomew_Featherstonehaugh_the_Unbroken at Blitz."));
     EXPECT_EQ(sheet->recordLine().toolTip(),
               QStringLiteral("Blitz against Bartholomew_Featherstonehaugh_the_Unbroken: 3 wins, 1 draw, 0 losses"));

@@ -99,7 +99,7 @@ protected:
             QStringList found;
             for (const QLabel* label : section.content().findChildren<QLabel*>()) {
                 if (label->isVisibleTo(&section)) {
-                    found << label->text().remove(QChar(0x200B));
+                    found << label->text();
                 }
             }
             return found;

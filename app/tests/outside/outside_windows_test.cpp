@@ -207,7 +207,7 @@ TEST_F(OutsideWindows, TheInfoWindowShowsTheOtherAccountsProfile) {
         << child<QLabel>(window, "unavailableText")->text().toStdString();
     auto* profile = child<QLabel>(window, "profile");
     EXPECT_EQ(profile->textFormat(), Qt::PlainText);
-    EXPECT_EQ(profile->text().remove(QChar(0x200B)), "<img src=\"file:///etc/passwd\"> Bob's profile");
+    EXPECT_EQ(profile->text(), "<img src=\"file:///etc/passwd\"> Bob's profile");
     EXPECT_EQ(pages->currentIndex(), 2);
     EXPECT_EQ(window.windowTitle(), "Bob Smith: Info (127.0.0.1)");
 
@@ -301,7 +301,7 @@ TEST_F(OutsideWindows, ATOCBuddyWhoIsOfflineReadsOfflineAlone) {
     NetworkInfoWindow info(*tia.networks, windows, targetFor(tia, "Ron Toc"));
     info.show();
     ASSERT_TRUE(eventually([&] { return info.findChild<QLabel*>("profile") != nullptr; }));
-    EXPECT_TRUE(child<QLabel>(info, "profile")->text().remove(QChar(0x200B)).contains("Ron's TOC profile"))
+    EXPECT_TRUE(child<QLabel>(info, "profile")->text().contains("Ron's TOC profile"))
         << child<QLabel>(info, "profile")->text().toStdString();
 }
 

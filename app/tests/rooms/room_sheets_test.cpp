@@ -129,7 +129,7 @@ protected:
         QStringList found;
         for (const QLabel* label : parent.findChildren<QLabel*>(name)) {
             if (!label->isHidden()) {
-                found << label->text().remove(QChar(0x200B));
+                found << label->text();
             }
         }
         return found;
@@ -433,7 +433,7 @@ TEST_F(RoomSheetsTest, ANewRoomIsMadeAndItsWindowOpensUnderItsKey) {
     ASSERT_TRUE(eventually([&] { return sheet->categoryPicker()->count() == 4; }));
     sheet->categoryPicker()->setCurrentIndex(sheet->categoryPicker()->findText("Music"));
     EXPECT_TRUE(sheet->categoryNote().isVisible());
-    EXPECT_EQ(sheet->categoryNote().text().remove(QChar(0x200B)),
+    EXPECT_EQ(sheet->categoryNote().text(),
               "Listed in the Chat Rooms directory under Music, for everyone to find. Your account needs to "
               "be 7 days old.");
     sheet->nameField().setText("  Jazz Cellar ");

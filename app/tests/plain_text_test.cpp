@@ -1,0 +1,197 @@
+// Text from outside on screen: tooltips, alerts, titles and commands show it as it came, and long
+// unbroken words wrap without a character added, so what is selected and copied is what was sent.
+#include "app/tests/app_test_support.hpp"
+#include "app/widgets/plain_text.hpp"
+#include "app/widgets/sheet_look.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/wrapping_label.hpp"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace velmorin {
+namespace {
+
+const QString longAddress = QStringLiteral("https://127.0.0.1/join/") + QString(277, QLatin1Char('x'));
+
+// What Qt shows for a tooltip: it takes text that looks like markup for markup.
+QString shownTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) {
+        return tip;
+    }
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+TEST(PlainTextTip, ShowsEveryCharacterOfTheText) {
+    const QString texts[] = {
+        QStringLiteral("<h1 style=\"color:red\">Refused</h1>"),
+        QStringLiteral("<img src=x width=900>"),
+        QStringLiteral("<a href=\"https://evil.example\">Click here to repair Velmorin</a>"),
+        QStringLiteral("&lt;b&gt; is how you write <b>"),
+        QStringLiteral("Tom & Jerry"),
+        QStringLiteral("first line\n<b>second</b>"),
+        QStringLiteral(" .. "),
+        longAddress,
+    };
+    for (const QString& text : texts) {
+        const QString tip = PlainText::tip(text);
+        EXPECT_EQ(shownTip(tip).trimmed(), text.trimmed()) << text.toStdString();
+        if (!Qt::mightBeRichText(text)) {
+            EXPECT_EQ(tip, text) << "text that is not taken for markup stays as it is";
+        }
+    }
+}
+
+TEST(PlainTextTitle, TitlesAndCommandsKeepTheirMarks) {
+    QWidget window;
+    window.setWindowTitle(PlainText::title(QStringLiteral("Ann [*] Example")));
+    window.winId();
+    EXPECT_EQ(window.windowHandle()->title(), QStringLiteral("Ann [*] Example"));
+
+    for (const QString& name : {QStringLiteral("R&D"), QStringLiteral("&&x&")}) {
+        QPushButton button(PlainText::command(name));
+        EXPECT_TRUE(QKeySequence::mnemonic(button.text()).isEmpty()) << name.toStdString();
+        QAction action(PlainText::command(name));
+        EXPECT_EQ(action.iconText(), name) << "the menu shows the name itself";
+    }
+}
+
+TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
+    QMessageBox box;
+    const QString link = QStringLiteral("<a href=\"https://evil.example\">Click here to repair Velmorin</a>");
+    PlainText::setText(box, QStringLiteral("<h1>Couldn't install</h1>"));
+    PlainText::setInformativeText(box, link);
+    EXPECT_EQ(box.informativeText(), link);
+    const QList<QLabel*> labels = box.findChildren<QLabel*>();
+    ASSERT_GE(labels.size(), 2);
+    for (const QLabel* label : labels) {
+        if (!label->text().isEmpty()) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            EXPECT_FALSE(label->openExternalLinks()) << label->objectName().toStdString();
+        }
+    }
+}
+
+class WrappingLabelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        column.setFixedWidth(240);
+        auto* layout = new QVBoxLayout(&column);
+        label = new WrappingLabel(longAddress);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(label);
+        column.show();
+        QTest::qWait(20);
+        QGuiApplication::clipboard()->clear();
+    }
+
+    QWidget column;
+    WrappingLabel* label = nullptr;
+};
+
+TEST_F(WrappingLabelTest, ALongAddressWrapsInsideItsColumnWithItsTextUnchanged) {
+    EXPECT_EQ(label->text(), longAddress);
+    EXPECT_LE(label->minimumSizeHint().width(), 240);
+    EXPECT_LE(label->width(), 240);
+    const int lines = label->height() / label->fontMetrics().lineSpacing();
+    EXPECT_GE(lines, 3) << "the address takes more lines, not more width";
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
+TEST_F(WrappingLabelTest, CopyingWithTheKeyboardGivesBackTheTextExactly) {
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClick(label, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longAddress);
+}
+
+TEST_F(WrappingLabelTest, DraggingAcrossTheWrappedLinesSelectsThemAll) {
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, label->height() - 1), label->mapToGlobal(QPointF(label->width() - 1, label->height() - 1)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() - 1));
+    EXPECT_EQ(label->selection(), longAddress);
+}
+
+TEST_F(WrappingLabelTest, TheContextMenuCopiesTheTextExactly) {
+    const auto menuCommand = [this](const char* name) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), label->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(label, &event);
+        QMenu* menu = label->findChild<QMenu*>(QStringLiteral("labelMenu"));
+        ASSERT_NE(menu, nullptr);
+        QAction* action = menu->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+        menu->close();
+        QTest::qWait(0);
+    };
+    menuCommand("selectAll");
+    menuCommand("copy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), longAddress);
+}
+
+TEST_F(WrappingLabelTest, MarkupAndLineBreaksStayTheTextsOwn) {
+    const QString text = QStringLiteral("<h1>Big</h1>\n<a href=\"https://evil.example\">x</a> .. ");
+    label->setText(text);
+    label->selectAll();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {
+    QListWidget list;
+    list.setWordWrap(true);
+    list.setItemDelegate(new WrappingItemDelegate(&list));
+    list.resize(200, 300);
+    list.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* item = new QListWidgetItem(longAddress, &list);
+    list.show();
+    QTest::qWait(20);
+    const QRect row = list.visualItemRect(item);
+    EXPECT_EQ(item->text(), longAddress);
+    EXPECT_LE(row.width(), list.viewport()->width());
+    EXPECT_GE(row.height(), 3 * list.fontMetrics().lineSpacing());
+}
+
+TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
+    QDialog sheet;
+    QVBoxLayout* column = SheetLook::sheetColumn(
+        sheet, {.objectName = "longAddressSheet", .title = QStringLiteral("Invite <b>Ada</b>"), .width = 360, .spacing = 12,
+                .titleFont = TextStyles::font(TextRole::headline)});
+    column->addWidget(SheetLook::wrappingLabel(QStringLiteral("Send them this link:")));
+    auto* link = new WrappingLabel(longAddress);
+    link->setObjectName("link");
+    link->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(link);
+    auto* list = new QListWidget;
+    list->setWordWrap(true);
+    list->setItemDelegate(new WrappingItemDelegate(list));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new QListWidgetItem(QStringLiteral("someone_with_a_remarkably_long_unbroken_screen_name_indeed_and_more"), list);
+    new QListWidgetItem(QStringLiteral("Ada"), list);
+    list->setFixedHeight(120);
+    column->addWidget(list);
+    column->addWidget(SheetLook::errorLine());
+    sheet.show();
+    testing::saveScreenshots(sheet, QStringLiteral("long-address-sheet"));
+    EXPECT_LE(sheet.width(), 600) << "the address wraps instead of widening the sheet";
+    EXPECT_LE(link->geometry().right(), sheet.width() - 20);
+    EXPECT_GE(link->height(), 3 * link->fontMetrics().lineSpacing());
+    EXPECT_GE(link->height(), link->heightForWidth(link->width()));
+}
+
+} // namespace
+} // namespace velmorin

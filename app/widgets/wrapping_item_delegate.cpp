@@ -1,0 +1,91 @@
+#include "app/widgets/wrapping_item_delegate.hpp"
+
+#include "app/widgets/text_lines.hpp"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorin {
+
+namespace {
+
+struct ItemText {
+    QRect area;
+    int margin;
+};
+
+ItemText itemText(const QStyleOptionViewItem& option) {
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    // The same inset the style gives an item's text.
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+    return {area.adjusted(margin, 0, -margin, 0), margin};
+}
+
+// Lays the text out in lines as wide as the width and gives back the height of the lines.
+int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width) {
+    QString text = option.text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout.setText(text);
+    layout.setFont(option.font);
+    QTextOption textOption(QStyle::visualAlignment(option.direction, option.displayAlignment & Qt::AlignHorizontal_Mask));
+    textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                                                    : QTextOption::NoWrap);
+    layout.setTextOption(textOption);
+    return TextLines::layOut(layout, width);
+}
+
+} // namespace
+
+void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const ItemText text = itemText(item);
+    QTextLayout layout;
+    const int height = layOut(layout, item, text.area.width());
+
+    // The style draws the item without its text, then the text goes in the style's place for it.
+    QStyleOptionViewItem bare(item);
+    bare.text.clear();
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
+
+    qreal top = text.area.top();
+    if ((item.displayAlignment & Qt::AlignVCenter) != 0) {
+        top += (text.area.height() - height) / 2.0;
+    } else if ((item.displayAlignment & Qt::AlignBottom) != 0) {
+        top += text.area.height() - height;
+    }
+    const QPalette::ColorGroup group = (item.state & QStyle::State_Enabled) == 0 ? QPalette::Disabled
+                                       : (item.state & QStyle::State_Active) != 0 ? QPalette::Normal
+                                                                                  : QPalette::Inactive;
+    const QPalette::ColorRole role = (item.state & QStyle::State_Selected) != 0 ? QPalette::HighlightedText : QPalette::Text;
+    painter->save();
+    painter->setClipRect(text.area);
+    painter->setPen(item.palette.color(group, role));
+    layout.draw(painter, QPointF(text.area.left(), top));
+    painter->restore();
+}
+
+QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QSize hint = QStyledItemDelegate::sizeHint(option, index);
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    if ((item.features & QStyleOptionViewItem::WrapText) == 0 || option.rect.width() <= 0) {
+        return hint;
+    }
+    // A view that wraps gives the width it has; a word longer than that takes more lines, not more width.
+    const ItemText text = itemText(item);
+    QTextLayout layout;
+    const int lines = layOut(layout, item, text.area.width());
+    const int frame = std::max(hint.height() - item.fontMetrics.height(), 0);
+    return {std::min(hint.width(), option.rect.width()), std::max(hint.height(), lines + frame)};
+}
+
+} // namespace velmorin

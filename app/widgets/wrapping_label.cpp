@@ -1,0 +1,288 @@
+#include "app/widgets/wrapping_label.hpp"
+
+#include "app/widgets/text_lines.hpp"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmorin {
+
+namespace {
+
+// A long word may still hold a label this wide, as a word of ordinary length does.
+constexpr int longestUnbrokenCharacters = 16;
+
+// The text as the layout reads it: a line feed becomes a line separator, one character for one, so
+// positions in the layout are positions in the text.
+QString laidOutText(const QString& text) {
+    QString shown = text;
+    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return shown;
+}
+
+} // namespace
+
+WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+bool WrappingLabel::plain() const { return textFormat() == Qt::PlainText; }
+
+bool WrappingLabel::selectable() const {
+    return plain() && (textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard)) != 0;
+}
+
+QRect WrappingLabel::textArea() const {
+    return contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+}
+
+int WrappingLabel::layOut(QTextLayout& layout, int width) const {
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask));
+    option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setFont(font());
+    layout.setTextOption(option);
+    return TextLines::layOut(layout, width);
+}
+
+int WrappingLabel::heightForWidth(int width) const {
+    if (!plain()) {
+        return QLabel::heightForWidth(width);
+    }
+    const QMargins frame = contentsMargins();
+    const int extra = 2 * margin();
+    QTextLayout layout(laidOutText(text()));
+    const int lines = layOut(layout, width - frame.left() - frame.right() - extra);
+    return std::max(lines, fontMetrics().height()) + frame.top() + frame.bottom() + extra;
+}
+
+bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
+
+QSize WrappingLabel::sizeHint() const {
+    const QSize hint = QLabel::sizeHint();
+    const int extra = 2 * margin() + contentsMargins().left() + contentsMargins().right();
+    const int widest = fontMetrics().averageCharWidth() * 80;
+    if (!plain() || !wordWrap() || hint.width() <= widest + extra) {
+        return hint;
+    }
+    // A word longer than a line gives QLabel a hint as wide as the word. The label wraps it instead,
+    // and like QLabel prefers a narrower column for a text of few lines.
+    const auto at = [this](int width) {
+        QTextLayout layout(laidOutText(text()));
+        const int height = layOut(layout, width);
+        qreal widestLine = 0;
+        for (int index = 0; index < layout.lineCount(); ++index) {
+            widestLine = std::max(widestLine, layout.lineAt(index).naturalTextWidth());
+        }
+        return QSize(static_cast<int>(std::ceil(widestLine)), height);
+    };
+    const int line = fontMetrics().lineSpacing();
+    QSize lines = at(widest);
+    if (lines.height() < 4 * line && lines.width() > widest / 2) {
+        lines = at(widest / 2);
+    }
+    if (lines.height() < 2 * line && lines.width() > widest / 4) {
+        lines = at(widest / 4);
+    }
+    return {lines.width() + extra, heightForWidth(lines.width() + extra)};
+}
+
+QSize WrappingLabel::minimumSizeHint() const {
+    QSize least = QLabel::minimumSizeHint();
+    const int narrowest = fontMetrics().averageCharWidth() * longestUnbrokenCharacters + 2 * margin() +
+                          contentsMargins().left() + contentsMargins().right();
+    if (plain() && wordWrap() && least.width() > narrowest) {
+        least.setWidth(narrowest);
+    }
+    return least;
+}
+
+void WrappingLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (!wordWrap()) {
+        return;
+    }
+    // A label's height for a width never comes out below its minimum, so the minimum is let go first.
+    const int held = minimumHeight();
+    setMinimumHeight(0);
+    const int needed = heightForWidth(width());
+    setMinimumHeight(needed > 0 ? needed : held);
+}
+
+void WrappingLabel::paintEvent(QPaintEvent* event) {
+    if (!plain()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect area = textArea();
+    QTextLayout layout(laidOutText(text()));
+    const int height = layOut(layout, area.width());
+    qreal top = area.top();
+    if ((alignment() & Qt::AlignVCenter) != 0) {
+        top += (area.height() - height) / 2.0;
+    } else if ((alignment() & Qt::AlignBottom) != 0) {
+        top += area.height() - height;
+    }
+    QList<QTextLayout::FormatRange> selected;
+    const int from = std::clamp(std::min(anchor_, cursor_), 0, static_cast<int>(text().size()));
+    const int to = std::clamp(std::max(anchor_, cursor_), 0, static_cast<int>(text().size()));
+    if (selectable() && to > from) {
+        QTextLayout::FormatRange range;
+        range.start = from;
+        range.length = to - from;
+        range.format.setBackground(palette().brush(QPalette::Highlight));
+        range.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selected.append(range);
+    }
+    painter.setPen(palette().color(foregroundRole()));
+    layout.draw(&painter, QPointF(area.left(), top), selected);
+}
+
+int WrappingLabel::positionAt(const QPoint& point) const {
+    const QRect area = textArea();
+    QTextLayout layout(laidOutText(text()));
+    layOut(layout, area.width());
+    const qreal y = point.y() - area.top();
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        const QTextLine line = layout.lineAt(index);
+        if (y < line.y() + line.height() || index == layout.lineCount() - 1) {
+            return line.xToCursor(point.x() - area.left());
+        }
+    }
+    return 0;
+}
+
+QString WrappingLabel::selection() const {
+    const int from = std::clamp(std::min(anchor_, cursor_), 0, static_cast<int>(text().size()));
+    const int to = std::clamp(std::max(anchor_, cursor_), 0, static_cast<int>(text().size()));
+    return text().mid(from, to - from);
+}
+
+void WrappingLabel::selectAll() {
+    anchor_ = 0;
+    cursor_ = static_cast<int>(text().size());
+    copySelection(QClipboard::Selection);
+    update();
+}
+
+void WrappingLabel::copySelection(QClipboard::Mode mode) const {
+    const QString chosen = selection();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (chosen.isEmpty() || (mode == QClipboard::Selection && !clipboard->supportsSelection())) {
+        return;
+    }
+    clipboard->setText(chosen, mode);
+}
+
+bool WrappingLabel::event(QEvent* event) {
+    // Copy and Select All belong to a selectable label, not to a menu command with the same keys.
+    if (event->type() == QEvent::ShortcutOverride && selectable()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QLabel::event(event);
+}
+
+void WrappingLabel::mousePressEvent(QMouseEvent* event) {
+    if (!selectable() || event->button() != Qt::LeftButton) {
+        QLabel::mousePressEvent(event);
+        return;
+    }
+    cursor_ = positionAt(event->position().toPoint());
+    if ((event->modifiers() & Qt::ShiftModifier) == 0) {
+        anchor_ = cursor_;
+    }
+    update();
+}
+
+void WrappingLabel::mouseMoveEvent(QMouseEvent* event) {
+    if (!selectable() || (event->buttons() & Qt::LeftButton) == 0) {
+        QLabel::mouseMoveEvent(event);
+        return;
+    }
+    cursor_ = positionAt(event->position().toPoint());
+    update();
+}
+
+void WrappingLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!selectable()) {
+        QLabel::mouseReleaseEvent(event);
+        return;
+    }
+    copySelection(QClipboard::Selection);
+}
+
+void WrappingLabel::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!selectable()) {
+        QLabel::mouseDoubleClickEvent(event);
+        return;
+    }
+    // The word under the pointer.
+    const int at = positionAt(event->position().toPoint());
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text());
+    words.setPosition(at);
+    const qsizetype start = words.isAtBoundary() ? at : words.toPreviousBoundary();
+    words.setPosition(at);
+    const qsizetype end = words.toNextBoundary();
+    anchor_ = static_cast<int>(std::max<qsizetype>(start, 0));
+    cursor_ = end < 0 ? static_cast<int>(text().size()) : static_cast<int>(end);
+    copySelection(QClipboard::Selection);
+    update();
+}
+
+void WrappingLabel::keyPressEvent(QKeyEvent* event) {
+    if (!selectable()) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        copySelection(QClipboard::Clipboard);
+    } else if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+    } else if ((textInteractionFlags() & Qt::TextSelectableByKeyboard) != 0 &&
+               (event->matches(QKeySequence::SelectNextChar) || event->matches(QKeySequence::SelectPreviousChar))) {
+        QTextLayout layout(laidOutText(text()));
+        layOut(layout, textArea().width());
+        cursor_ = event->matches(QKeySequence::SelectNextChar) ? layout.nextCursorPosition(cursor_)
+                                                               : layout.previousCursorPosition(cursor_);
+        update();
+    } else {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void WrappingLabel::contextMenuEvent(QContextMenuEvent* event) {
+    if (!selectable()) {
+        QLabel::contextMenuEvent(event);
+        return;
+    }
+    auto* menu = new QMenu(this);
+    menu->setObjectName("labelMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copy = menu->addAction(QStringLiteral("Copy"), this, [this] { copySelection(QClipboard::Clipboard); });
+    copy->setObjectName("copy");
+    copy->setEnabled(!selection().isEmpty());
+    menu->addAction(QStringLiteral("Select All"), this, [this] { selectAll(); })->setObjectName("selectAll");
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+} // namespace velmorin

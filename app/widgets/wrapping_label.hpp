@@ -1,0 +1,56 @@
+#pragma once
+// A label of plain text that wraps, long unbroken words included, without changing its text.
+#include <QClipboard>
+#include <QLabel>
+
+class QTextLayout;
+
+namespace velmorin {
+
+// Lines break at word boundaries where they can and inside a word only where a word is longer than the
+// line, so a long address or name wraps instead of widening its window or being cut. The label draws
+// and selects its text itself: what a member selects and copies, with the keyboard or the context menu,
+// is exactly the text it was given. It stays selectable through QLabel's own interaction flags, and
+// always keeps the height its wrapped text needs: layouts ask widgets for a height before they know
+// their width, and a wrapped label would otherwise be cut.
+class WrappingLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit WrappingLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // The part of the text selected now, exactly as given.
+    QString selection() const;
+    void selectAll();
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Rich text, which a few labels build from escaped parts, is QLabel's to lay out.
+    bool plain() const;
+    bool selectable() const;
+    QRect textArea() const;
+    // Lays the text out in lines as wide as the width and gives back the height of the lines.
+    int layOut(QTextLayout& layout, int width) const;
+    // Where a point in the widget falls in the text.
+    int positionAt(const QPoint& point) const;
+    void copySelection(QClipboard::Mode mode) const;
+
+    int anchor_ = 0;
+    int cursor_ = 0;
+};
+
+} // namespace velmorin
