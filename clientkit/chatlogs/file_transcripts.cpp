@@ -224,11 +224,13 @@ void FileTranscripts::renameGroupChat(const std::string& me, const std::string& 
 }
 
 void FileTranscripts::move(const std::string& from, const std::string& to) {
-    queue_.async([from, to] {
+    queue_.async([logs = folder(defaults_), from, to] {
         const fs::path source = fs::path(from).lexically_normal();
         const fs::path target = fs::path(to).lexically_normal();
         std::error_code error;
-        if (source == target || !fs::exists(fs::symlink_status(source, error)) ||
+        // Both ends stay inside the log folder, also through the links of the folders on the way.
+        if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
+            !fs::exists(fs::symlink_status(source, error)) ||
             fs::exists(fs::symlink_status(target, error))) {
             return;
         }

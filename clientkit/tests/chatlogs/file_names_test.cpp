@@ -148,7 +148,11 @@ TEST_F(ChatLogFileNames, ALinkedDayFileOrFolderIsNeverWrittenThrough) {
     for (const std::string buddy : {"Bob", "Cy", "Dee"}) {
         logs->record(chatLine(buddy, "hi", at), Transcripts::IM{.me = "Ada", .buddy = buddy});
     }
+    // Nor is a folder that leads out moved by a rename.
+    logs->renameConversation("Ada", "Cy", "Cyril");
     logs->flush();
+    EXPECT_TRUE(fs::is_symlink(path("Ada/Cy")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("Ada/Cyril"))));
 
     EXPECT_EQ(fileText((outside / "kept.txt").string()), "kept\n");
     EXPECT_EQ(fileText(path("Ada/notes.txt")), "notes\n");
