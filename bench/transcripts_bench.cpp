@@ -2,7 +2,8 @@
 // and sealed. A member notices an IM window that takes more than about 150 ms to open with its recent
 // lines, or a browser day that takes longer to show; a sealed append must cost about what a plain one
 // does, not a reading of the whole tail. Measured: the writing, `recent`, the browser's read of the day,
-// one more line on the full day, and a page of 50 history lines caught up against it.
+// one more line on the full day, a page of 50 history lines caught up against it, a catch-up of 100 new
+// lines by a writer that hasn't read the day yet, and the browser's pages of a day of 100 MB.
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/keychain/keychain.hpp"
@@ -13,8 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -91,7 +97,7 @@ BENCHMARK(recentLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void browserDay(benchmark::State& state) {
     Day& full = day(state.range(0) != 0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ChatLogReader::dayText(full.file()));
+        benchmark::DoNotOptimize(ChatLogReader::dayPage(full.file(), 0));
     }
 }
 BENCHMARK(browserDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -118,6 +124,52 @@ void catchUpPage(benchmark::State& state) {
     }
 }
 BENCHMARK(catchUpPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A catch-up of 100 lines the day doesn't hold yet, over the full day (about 5 MB plain), by a writer that
+// has read nothing of it before: the day is read once, then only what each line added.
+void catchUpNewLines(benchmark::State& state) {
+    Day& full = day(state.range(0) != 0);
+    int first = dayLines;
+    for (auto _ : state) {
+        FileTranscripts fresh(*full.defaults);
+        for (int i = first; i < first + 100; ++i) {
+            fresh.recordUnlessLogged(lineAt(i), withBob);
+        }
+        fresh.flush();
+        first += 100;
+    }
+    state.counters["dayBytes"] = static_cast<double>(std::filesystem::file_size(full.file()));
+}
+BENCHMARK(catchUpNewLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The browser over a day of 100 MB: the first page and the last, and the most memory the process held.
+struct HugeDay {
+    HugeDay() {
+        std::ofstream out(file(), std::ios::binary);
+        out << "Velmorin: Ada and Bob, Saturday, March 7, 2026\n";
+        for (int i = 0; out.tellp() < 100'000'000; ++i) {
+            out << "[09:00:00] Bob: line " << i << " of a day far longer than anyone would read\n";
+        }
+    }
+    std::string file() const { return scratch.path().toStdString() + "/2026-03-07.txt"; }
+    QTemporaryDir scratch;
+};
+
+void browserHugeDay(benchmark::State& state) {
+    static const HugeDay huge;
+    const std::size_t wanted = state.range(0) == 0 ? 0 : std::numeric_limits<std::size_t>::max();
+    ChatLogReader::DayPage page;
+    for (auto _ : state) {
+        page = ChatLogReader::dayPage(huge.file(), wanted);
+        benchmark::DoNotOptimize(page);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["pages"] = static_cast<double>(page.pages);
+    state.counters["pageLines"] = static_cast<double>(page.lines.size());
+    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(browserHugeDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

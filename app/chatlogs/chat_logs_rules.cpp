@@ -63,11 +63,53 @@ std::string dayLabel(std::string_view path) { return std::filesystem::path(path)
 
 std::string_view daySymbol(std::string_view path) { return isSealed(path) ? "lock.fill" : "doc.plaintext"; }
 
-std::string shownText(const std::optional<std::string>& read, std::string_view path) {
-    if (read) {
-        return *read;
+std::string shownText(const DayPage& page, std::string_view path) {
+    switch (page.state) {
+    case DayPage::State::shown:
+        break;
+    case DayPage::State::unreadable:
+        return isSealed(path) ? std::string(noKey) : std::string();
+    case DayPage::State::otherKey:
+        return std::string(noKey);
     }
-    return isSealed(path) ? std::string(noKey) : std::string();
+    std::string text;
+    for (const std::optional<std::string>& line : page.lines) {
+        text += line ? std::string_view(*line) : unopenedLine;
+        text += '\n';
+    }
+    return text;
 }
+
+std::string pageLabel(const DayPage& page) {
+    if (page.pages < 2) {
+        return {};
+    }
+    return "Page " + std::to_string(page.page + 1) + " of " + std::to_string(page.pages);
+}
+
+namespace {
+
+std::string counted(std::size_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+} // namespace
+
+std::string notes(const DayPage& page) {
+    std::string out;
+    if (page.skipped > 0) {
+        out += counted(page.skipped, "line of this day is too long to show and was left out.",
+                       "lines of this day are too long to show and were left out.");
+    }
+    if (page.unopened > 0) {
+        out += std::string(out.empty() ? "" : " ") +
+               counted(page.unopened, "line of this page couldn't be opened.", "lines of this page couldn't be opened.");
+    }
+    return out;
+}
+
+bool hasEarlier(const DayPage& page) { return page.state == DayPage::State::shown && page.page > 0; }
+
+bool hasLater(const DayPage& page) { return page.state == DayPage::State::shown && page.page + 1 < page.pages; }
 
 } // namespace velmorin::ChatLogsRules

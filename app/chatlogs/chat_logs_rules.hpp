@@ -18,6 +18,9 @@ inline constexpr std::string_view emptySymbol = "text.bubble";
 inline constexpr std::string_view refreshSymbol = "arrow.clockwise";
 inline constexpr std::string_view refreshHelp = "Refresh";
 inline constexpr std::string_view noKey = "This log is encrypted with a key that isn't on this computer.";
+inline constexpr std::string_view unopenedLine = "[This line couldn't be opened.]";
+inline constexpr std::string_view earlier = "Earlier";
+inline constexpr std::string_view later = "Later";
 
 // By title lower-cased, in code-point order; equal titles keep the listing's order. The account plays
 // no part.
@@ -40,7 +43,15 @@ std::string dayLabel(std::string_view path);
 std::string_view daySymbol(std::string_view path);
 bool isSealed(std::string_view path);
 
-// The third column: the day's text, or for a sealed day that doesn't open, the sentence that says so.
-std::string shownText(const std::optional<std::string>& read, std::string_view path);
+// The third column: the page's text, a sealed line that doesn't open standing as `unopenedLine`; for a
+// sealed day that can't be opened here, the sentence that says so.
+using DayPage = ChatLogReader::DayPage;
+std::string shownText(const DayPage& page, std::string_view path);
+// Below the text: where the page stands in the day ("Page 2 of 7"; nothing for a day of one page), and
+// what was left out.
+std::string pageLabel(const DayPage& page);
+std::string notes(const DayPage& page);
+bool hasEarlier(const DayPage& page);
+bool hasLater(const DayPage& page);
 
 } // namespace velmorin::ChatLogsRules

@@ -11,7 +11,9 @@
 #include <QEvent>
 #include <QStyledItemDelegate>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedLayout>
@@ -129,7 +131,38 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->document()->setDocumentMargin(12);
-    splitter->addWidget(text_);
+
+    // A day shows a page at a time, with the way to the others and a word on what was left out below.
+    auto* textColumn = new QWidget;
+    auto* textLayout = new QVBoxLayout(textColumn);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    textLayout->setSpacing(0);
+    textLayout->addWidget(text_, 1);
+    pageBar_ = new QWidget;
+    pageBar_->setObjectName("pageBar");
+    auto* bar = new QHBoxLayout(pageBar_);
+    bar->setContentsMargins(8, 4, 8, 4);
+    earlier_ = new QPushButton(qs(ChatLogsRules::earlier));
+    earlier_->setObjectName("earlier");
+    later_ = new QPushButton(qs(ChatLogsRules::later));
+    later_->setObjectName("later");
+    pageLabel_ = new QLabel;
+    pageLabel_->setObjectName("pageLabel");
+    pageLabel_->setTextFormat(Qt::PlainText);
+    notes_ = new QLabel;
+    notes_->setObjectName("dayNotes");
+    notes_->setTextFormat(Qt::PlainText);
+    notes_->setWordWrap(true);
+    notes_->setForegroundRole(QPalette::PlaceholderText);
+    bar->addWidget(earlier_);
+    bar->addWidget(pageLabel_);
+    bar->addWidget(later_);
+    bar->addWidget(notes_, 1);
+    pageBar_->hide();
+    textLayout->addWidget(pageBar_);
+    connect(earlier_, &QPushButton::clicked, this, [this] { readPage(page_.page - 1); });
+    connect(later_, &QPushButton::clicked, this, [this] { readPage(page_.page + 1); });
+    splitter->addWidget(textColumn);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 0);
     splitter->setStretchFactor(2, 1);
@@ -249,7 +282,7 @@ void ChatLogsWindow::showDays() {
 
 void ChatLogsWindow::selectDay(const std::optional<std::string>& day) {
     day_ = day;
-    const int reading = ++readings_;
+    ++readings_;
     filling_ = true;
     for (int row = 0; row < dayList_->count(); ++row) {
         if (day && dayList_->item(row)->data(pathRole).toString().toStdString() == *day) {
@@ -258,18 +291,40 @@ void ChatLogsWindow::selectDay(const std::optional<std::string>& day) {
     }
     filling_ = false;
     if (!day) {
-        text_->clear();
+        showPage({});
         return;
     }
-    runInBackground<std::string>(
-        this, [path = *day] { return ChatLogsRules::shownText(ChatLogReader::dayText(path), path); },
-        [this, reading](const std::string& shown) {
+    readPage(0);
+}
+
+void ChatLogsWindow::readPage(std::size_t page) {
+    if (!day_) {
+        return;
+    }
+    const int reading = ++readings_;
+    runInBackground<ChatLogsRules::DayPage>(
+        this, [path = *day_, page] { return ChatLogReader::dayPage(path, page); },
+        [this, reading](const ChatLogsRules::DayPage& read) {
             if (reading != readings_) {
                 return;
             }
-            text_->setPlainText(QString::fromStdString(shown));
+            showPage(read);
             emit loaded();
         });
+}
+
+void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
+    page_ = page;
+    text_->setPlainText(day_ ? QString::fromStdString(ChatLogsRules::shownText(page, *day_)) : QString());
+    pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
+    notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));
+    earlier_->setEnabled(ChatLogsRules::hasEarlier(page));
+    later_->setEnabled(ChatLogsRules::hasLater(page));
+    const bool paged = page.pages > 1;
+    earlier_->setVisible(paged);
+    pageLabel_->setVisible(paged);
+    later_->setVisible(paged);
+    pageBar_->setVisible(paged || !notes_->text().isEmpty());
 }
 
 } // namespace velmorin

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QStackedLayout;
 class QTreeWidget;
 
@@ -32,6 +34,8 @@ public:
     const std::optional<ChatLogsRules::Conversation>& selected() const { return selected_; }
     const std::vector<std::string>& days() const { return days_; }
     const std::optional<std::string>& day() const { return day_; }
+    // The page of the day shown: a day is read and shown a page at a time.
+    const ChatLogsRules::DayPage& page() const { return page_; }
 
 signals:
     // After each scan, day listing and day text has been shown (for tests and the busy state).
@@ -46,12 +50,15 @@ private:
     void select(const std::optional<ChatLogsRules::Conversation>& conversation);
     void showDays();
     void selectDay(const std::optional<std::string>& day);
+    void readPage(std::size_t page);
+    void showPage(const ChatLogsRules::DayPage& page);
 
     std::function<std::string()> folder_;
     std::vector<ChatLogsRules::Conversation> conversations_;
     std::optional<ChatLogsRules::Conversation> selected_;
     std::vector<std::string> days_;
     std::optional<std::string> day_;
+    ChatLogsRules::DayPage page_;
     // Each request carries its number; an answer to an older one is stale.
     int scans_ = 0;
     int listings_ = 0;
@@ -62,6 +69,11 @@ private:
     QTreeWidget* conversationList_;
     QListWidget* dayList_;
     QPlainTextEdit* text_;
+    QWidget* pageBar_;
+    QPushButton* earlier_;
+    QLabel* pageLabel_;
+    QPushButton* later_;
+    QLabel* notes_;
 };
 
 } // namespace velmorin

@@ -5,6 +5,7 @@
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/appearance/package_folder.hpp"
+#include "clientkit/platform/file_names.hpp"
 #include "protocol/packages/skins/skins.hpp"
 #include "protocol/packages/skins/skin_manifest_text.hpp"
 
@@ -96,8 +97,9 @@ SkinStore::Installation SkinStore::install(ByteView package, const fs::path& int
         }
     }
     // The folder named by the id goes too, also when its "skin.json" is broken and it isn't listed.
-    PackageFolders::replace(staging.path(), into / id, older);
-    return {.skin = {.id = id, .name = unpacked.manifest.name, .author = unpacked.manifest.author, .folder = into / id},
+    const fs::path target = into / FileNames::entry(id);
+    PackageFolders::replace(staging.path(), target, older);
+    return {.skin = {.id = id, .name = unpacked.manifest.name, .author = unpacked.manifest.author, .folder = target},
             .soundPack = soundPack};
 }
 

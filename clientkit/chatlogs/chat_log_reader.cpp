@@ -1,5 +1,6 @@
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 
+#include "clientkit/chatlogs/day_file_lines.hpp"
 #include "clientkit/chatlogs/line_breaks.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
@@ -11,11 +12,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <numeric>
 #include <set>
-#include <sstream>
 #include <utility>
 
 namespace velmorin {
@@ -27,16 +26,23 @@ constexpr std::string_view offlineSuffix = "  (sent while you were offline)";
 // A sender other than the member and the buddy is recognised up to this many characters.
 constexpr std::size_t longestOtherSender = 32;
 
-std::optional<std::string> bytesOf(const std::string& path) {
-    std::ifstream file(fs::path(path), std::ios::binary);
-    if (!file) {
+// The text of a day file's lines from byte `from` on, each ended by LF; lines far too long are left out.
+// A plain line that isn't UTF-8 has its bad bytes replaced; a sealed one is kept as it is, to fail alone.
+std::optional<std::string> linesOf(const std::string& path, uint64_t from, bool repair) {
+    std::string text;
+    const auto read = DayFileLines::each(path, from, [&](std::string_view line, uint64_t) {
+        if (repair && !unicode::isValidUtf8(line)) {
+            text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toStdString();
+        } else {
+            text += line;
+        }
+        text += '\n';
+        return true;
+    });
+    if (!read) {
         return std::nullopt;
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    return text;
 }
 
 bool sealed(const std::string& path) {
@@ -44,12 +50,14 @@ bool sealed(const std::string& path) {
 }
 
 // The names in a folder that don't begin with a dot, in the listing's order; none when it can't be listed.
+// A link is passed over: nothing is read through one, in or out of the log folder.
 std::vector<std::string> names(const fs::path& folder) {
     std::vector<std::string> found;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         std::string name = entry->path().filename().string();
-        if (!name.starts_with('.')) {
+        std::error_code kind;
+        if (!name.starts_with('.') && !entry->is_symlink(kind)) {
             found.push_back(std::move(name));
         }
     }
@@ -127,33 +135,38 @@ ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::stri
 } // namespace
 
 std::optional<std::string> ChatLogReader::read(const std::string& path) {
-    std::optional<std::string> text = bytesOf(path);
-    if (!text || !unicode::isValidUtf8(*text)) {
+    const bool isSealed = sealed(path);
+    std::optional<std::string> text = linesOf(path, 0, false);
+    if (!text || (!isSealed && !unicode::isValidUtf8(*text))) {
         return std::nullopt;
     }
-    if (!sealed(path)) {
+    if (!isSealed) {
         return text;
     }
     return SealedLogs::read(*text, SealedLogs::key(false));
 }
 
-std::optional<std::string> ChatLogReader::parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key) {
-    std::optional<std::string> text = bytesOf(path);
-    if (!text || !unicode::isValidUtf8(*text)) {
+std::optional<std::string> ChatLogReader::parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key,
+                                                   uint64_t from) {
+    // Read from the middle, the lines have no header: the marker stands in for it.
+    const std::string header = from > 0 ? std::string(SealedLogs::marker) + "\n" : std::string();
+    const bool isSealed = sealed(path);
+    std::optional<std::string> text = linesOf(path, from, !isSealed);
+    if (!text) {
         return std::nullopt;
     }
-    if (!sealed(path)) {
-        return text;
+    if (!isSealed) {
+        return header + *text;
     }
-    const auto boxes = SealedLogs::boxes(*text, key);
+    const auto boxes = SealedLogs::boxes(from > 0 ? std::string(SealedLogs::marker) + "\n" + *text : *text, key);
     if (!boxes) {
         return std::nullopt;
     }
-    std::string out;
+    std::string out = header;
     for (std::size_t i = 0; i < boxes->size(); ++i) {
         // The marker stands in for a header that doesn't open: it is never read as a chat line.
         const auto& line = (*boxes)[i];
-        out += line ? *line : (i == 0 ? std::string(SealedLogs::marker) : std::string());
+        out += line ? *line : (i == 0 && from == 0 ? std::string(SealedLogs::marker) : std::string());
         out += '\n';
     }
     return out;
@@ -309,25 +322,86 @@ std::vector<std::string> ChatLogReader::dayFiles(const std::string& folder) {
     std::error_code error;
     for (fs::directory_iterator entry(fs::path(folder), error), end; !error && entry != end; entry.increment(error)) {
         const std::string extension = entry->path().extension().string();
-        if (extension == ".txt" || extension == "." + std::string(SealedLogs::fileExtension)) {
+        std::error_code kind;
+        if ((extension == ".txt" || extension == "." + std::string(SealedLogs::fileExtension)) &&
+            entry->symlink_status(kind).type() == fs::file_type::regular) {
             found.push_back(entry->path().string());
         }
     }
     return found;
 }
 
-std::optional<std::string> ChatLogReader::dayText(const std::string& path) {
-    if (sealed(path)) {
-        return read(path);
+ChatLogReader::DayPage ChatLogReader::dayPage(const std::string& path, std::size_t wanted) {
+    const bool isSealed = sealed(path);
+    DayPage page;
+    std::optional<crypto::AesGcmKey> key;
+    std::size_t lines = 0;
+    std::size_t bytes = 0;
+    std::size_t at = 0;
+    bool first = true;
+    bool anyOpened = false;
+    bool headerOpens = false;
+    std::vector<std::string> boxes;
+    const auto read = DayFileLines::each(path, 0, [&](std::string_view line, uint64_t) {
+        if (isSealed) {
+            // Empty lines are nothing; the first line must be the marker, or nothing of the file is opened.
+            if (line.empty()) {
+                return true;
+            }
+            if (first) {
+                first = false;
+                if (line != SealedLogs::marker || !(key = SealedLogs::key(false))) {
+                    return false;
+                }
+                page.state = DayPage::State::shown;
+                return true;
+            }
+            if (lines == 0 && at == 0 && bytes == 0) {
+                headerOpens = SealedLogs::open(line, *key).has_value();
+            }
+        }
+        if (lines > 0 && (lines >= pageLines || bytes + line.size() > pageBytes)) {
+            ++at;
+            lines = 0;
+            bytes = 0;
+        }
+        ++lines;
+        bytes += line.size() + 1;
+        if (at == wanted) {
+            if (isSealed) {
+                boxes.emplace_back(line);
+            } else if (unicode::isValidUtf8(line)) {
+                page.lines.emplace_back(line);
+            } else {
+                page.lines.emplace_back(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).toStdString());
+            }
+        }
+        return true;
+    });
+    if (!read || (isSealed && page.state != DayPage::State::shown)) {
+        page.state = DayPage::State::unreadable;
+        return page;
     }
-    const std::optional<std::string> bytes = bytesOf(path);
-    if (!bytes) {
-        return std::nullopt;
+    page.state = DayPage::State::shown;
+    page.skipped = read->skipped;
+    page.pages = lines > 0 ? at + 1 : 0;
+    if (wanted > at || lines == 0) {
+        // Past the last page: the last one is shown instead.
+        return wanted > 0 && lines > 0 ? dayPage(path, at) : page;
     }
-    if (unicode::isValidUtf8(*bytes)) {
-        return bytes;
+    page.page = wanted;
+    for (const std::string& box : boxes) {
+        auto opened = SealedLogs::open(box, *key);
+        anyOpened = anyOpened || opened.has_value();
+        page.unopened += opened ? 0 : 1;
+        page.lines.push_back(std::move(opened));
     }
-    return QString::fromUtf8(bytes->data(), static_cast<qsizetype>(bytes->size())).toStdString();
+    if (isSealed && !boxes.empty() && !anyOpened && !headerOpens) {
+        page.state = DayPage::State::otherKey;
+        page.lines.clear();
+        page.unopened = 0;
+    }
+    return page;
 }
 
 } // namespace velmorin

@@ -18,7 +18,9 @@ struct ChatLogReader {
     static std::optional<std::string> read(const std::string& path);
     // The text of a day file as parse() takes it: a sealed file's header is skipped by its position,
     // also when its box doesn't open, so no logged line is taken for the header.
-    static std::optional<std::string> parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key);
+    // From byte `from` on (the start of a line), a stand-in header comes first in place of the real one.
+    static std::optional<std::string> parsable(const std::string& path, const std::optional<crypto::AesGcmKey>& key,
+                                               uint64_t from = 0);
     // The lines of a day file after its header, in file order; `day` is the start of the file's day.
     static std::vector<ChatLine> parse(std::string_view text, Date day, std::string_view me, std::string_view buddy);
     // The last `limit` lines with the buddy from the last `days` days (today included), oldest first.
@@ -39,9 +41,33 @@ struct ChatLogReader {
     static std::vector<Conversation> conversations(const std::string& folder);
     // The day files ("txt" and "vlog") of a conversation's folder, in the listing's order.
     static std::vector<std::string> dayFiles(const std::string& folder);
-    // A day as the browser shows it: a plain file with bytes that aren't UTF-8 replaced, a sealed one
-    // opened; nothing when it can't be read or opened.
-    static std::optional<std::string> dayText(const std::string& path);
+
+    // A day as the browser shows it, one page at a time so that a day of any size shows at once: a plain
+    // line with bytes that aren't UTF-8 has them replaced, a sealed one is opened on its own.
+    struct DayPage {
+        enum class State {
+            shown,
+            // Not a regular file, not readable, or a sealed file without its marker or without a key here.
+            unreadable,
+            // A sealed day of which neither the header nor any line of the page opens with the key here.
+            otherKey,
+        };
+        State state = State::unreadable;
+        // The page's lines in file order; a sealed line that doesn't open is empty. The first page of a
+        // day begins with its header.
+        std::vector<std::optional<std::string>> lines;
+        // This page's number (from 0) and how many the day has.
+        std::size_t page = 0;
+        std::size_t pages = 0;
+        // Lines of the whole day too long to be a logged line, left out; sealed lines of the page that
+        // didn't open.
+        std::size_t skipped = 0;
+        std::size_t unopened = 0;
+    };
+    static constexpr std::size_t pageLines = 5000;
+    static constexpr std::size_t pageBytes = 1 << 20;
+    // The page numbered `page`, or the last one when the day has fewer.
+    static DayPage dayPage(const std::string& path, std::size_t page);
 };
 
 } // namespace velmorin

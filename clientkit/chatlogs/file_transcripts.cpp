@@ -1,11 +1,15 @@
 #include "clientkit/chatlogs/file_transcripts.hpp"
 
 #include "clientkit/chatlogs/chat_log_reader.hpp"
+#include "clientkit/chatlogs/day_file_lines.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/logging/log.hpp"
+#include "clientkit/platform/file_names.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/unicode/unicode.hpp"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -26,6 +30,10 @@ namespace fs = std::filesystem;
 // Stamps this close together (in seconds) count as the same moment for the repeat check.
 constexpr int sameMoment = 3;
 
+int64_t secondOf(Date time) {
+    return std::chrono::duration_cast<std::chrono::seconds>(time.time_since_epoch()).count();
+}
+
 std::string sealedPath(const std::string& plain) {
     return fs::path(plain).replace_extension(std::string(SealedLogs::fileExtension)).string();
 }
@@ -44,8 +52,8 @@ void makeFolders(const fs::path& folder) {
 // An open day file, locked for the whole append and closed on every path.
 class LockedFile {
 public:
-    explicit LockedFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
+    // Only a regular file of its own name is written: never through a link, never a FIFO or a device.
+    explicit LockedFile(const std::string& path) : fd_(DayFileLines::openRegular(path, O_RDWR | O_APPEND | O_CREAT)) {
         if (fd_ >= 0) {
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -121,6 +129,7 @@ std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& l
     const bool sealed = sealsLogs(defaults_);
     const std::string plain = fileURL(in, line.time, folder(defaults_));
     return Entry{.text = format(line, includesTimestamps(defaults_)),
+                 .folder = folder(defaults_),
                  .path = sealed ? sealedPath(plain) : plain,
                  .header = header(in, line.time),
                  .sealed = sealed};
@@ -188,6 +197,16 @@ std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::
     return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()));
 }
 
+void FileTranscripts::recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
+                                          const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const {
+    queue_.async([logs = folder(defaults_), me, buddy, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
+                  done = std::move(done)] {
+        auto lines = std::make_shared<std::vector<ChatLine>>(ChatLogReader::recent(logs, me, buddy, limit, days, at));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
+                                  Qt::QueuedConnection);
+    });
+}
+
 void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to) {
     const fs::path mine = fs::path(folder(defaults_)) / safe(me);
     move((mine / safe(from)).string(), (mine / safe(to)).string());
@@ -205,11 +224,13 @@ void FileTranscripts::renameGroupChat(const std::string& me, const std::string& 
 }
 
 void FileTranscripts::move(const std::string& from, const std::string& to) {
-    queue_.async([from, to] {
+    queue_.async([logs = folder(defaults_), from, to] {
         const fs::path source = fs::path(from).lexically_normal();
         const fs::path target = fs::path(to).lexically_normal();
         std::error_code error;
-        if (source == target || !fs::exists(fs::symlink_status(source, error)) ||
+        // Both ends stay inside the log folder, also through the links of the folders on the way.
+        if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
+            !fs::exists(fs::symlink_status(source, error)) ||
             fs::exists(fs::symlink_status(target, error))) {
             return;
         }
@@ -252,7 +273,17 @@ void FileTranscripts::append(const Entry& entry) {
         };
     }
 
+    // Names come from outside: nothing is made or written unless it stays inside the log folder, also
+    // once the links of the folders on the way are followed.
+    if (!FileNames::inside(entry.folder, entry.path)) {
+        report(entry.path);
+        return;
+    }
     makeFolders(fs::path(entry.path).parent_path());
+    if (!FileNames::inside(entry.folder, entry.path)) {
+        report(entry.path);
+        return;
+    }
     const LockedFile file(entry.path);
     if (!file.isOpen()) {
         report(entry.path);
@@ -328,7 +359,7 @@ bool FileTranscripts::logged(const ChatLine& line, const Entry& entry, const IM&
     std::optional<std::optional<crypto::AesGcmKey>> key;
     for (const std::string& path : {plain, sealedPath(plain)}) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0) {
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
             parsed_.erase(path);
             continue;
         }
@@ -337,16 +368,25 @@ bool FileTranscripts::logged(const ChatLine& line, const Entry& entry, const IM&
         }
         Parsed& kept = parsed_[path];
         const auto size = static_cast<uint64_t>(info.st_size);
-        // Day files only grow: while the size stands, the lines read before still hold.
-        if (kept.me != im.me || kept.buddy != im.buddy || kept.size != size) {
+        // Day files only grow: while the size stands, the lines read before still hold, and once it grew
+        // only what was added is read, so a catch-up reads the day once however many lines it brings.
+        const bool same = kept.me == im.me && kept.buddy == im.buddy && kept.size <= size;
+        if (!same || kept.size != size) {
             if (path != plain && !key) {
                 key = SealedLogs::key(false);
             }
-            const auto text = ChatLogReader::parsable(path, key.value_or(std::nullopt));
-            kept = Parsed{.me = im.me, .buddy = im.buddy, .size = size,
-                          .lines = text ? ChatLogReader::parse(*text, day, im.me, im.buddy) : std::vector<ChatLine>{}};
+            const uint64_t from = same ? kept.size : 0;
+            if (!same) {
+                kept = Parsed{.me = im.me, .buddy = im.buddy};
+            }
+            const auto text = ChatLogReader::parsable(path, key.value_or(std::nullopt), from);
+            for (ChatLine& read : text ? ChatLogReader::parse(*text, day, im.me, im.buddy) : std::vector<ChatLine>{}) {
+                kept.bySecond.emplace(secondOf(read.time), std::move(read));
+            }
+            kept.size = size;
         }
-        if (std::any_of(kept.lines.begin(), kept.lines.end(), [&](const ChatLine& read) { return read.repeats(line); })) {
+        const auto [begin, end] = kept.bySecond.equal_range(secondOf(line.time));
+        if (std::any_of(begin, end, [&](const auto& read) { return read.second.repeats(line); })) {
             return true;
         }
     }

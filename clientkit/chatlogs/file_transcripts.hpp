@@ -36,6 +36,9 @@ public:
     bool showsRecent() const override;
     std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                  const QDateTime& now) const override;
+    // Read on the queue after every line handed over before, so no caller waits on the files.
+    void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
+                            const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const override;
     void renameConversation(const std::string& me, const std::string& from, const std::string& to) override;
     void renameAccount(const std::string& from, const std::string& to) override;
     void renameGroupChat(const std::string& me, const std::string& id, const std::string& from,
@@ -58,16 +61,18 @@ private:
     // A line made ready on the caller's thread: its logged form, its plain day file and that day's header.
     struct Entry {
         std::string text;
+        std::string folder;
         std::string path;
         std::string header;
         bool sealed = false;
     };
-    // The lines of a day file read for the catch-up, kept so that the next look reads only what was added.
+    // The lines of a day file read for the catch-up by their second, kept so that the next look reads
+    // only what was added.
     struct Parsed {
         std::string me;
         std::string buddy;
         uint64_t size = 0;
-        std::vector<ChatLine> lines;
+        std::multimap<int64_t, ChatLine> bySecond;
     };
 
     std::optional<Entry> prepare(const ChatLine& line, const Conversation& in) const;

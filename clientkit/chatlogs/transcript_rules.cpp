@@ -2,6 +2,7 @@
 // header of a day file and the logged form of a line. Nothing here touches the disk.
 #include "clientkit/chatlogs/line_breaks.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
+#include "clientkit/platform/file_names.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -12,25 +13,8 @@
 namespace velmorin {
 namespace {
 
-// ext4 keeps at most 255 bytes in one name.
-constexpr std::size_t maxNameBytes = 255;
 constexpr std::size_t maxNameCharacters = 64;
-
-// The text cut at whole characters so it takes at most `bytes` bytes.
-std::string fitted(std::string text, std::size_t bytes) {
-    if (text.size() <= bytes) {
-        return text;
-    }
-    const std::vector<std::size_t> boundaries = unicode::graphemeBoundaries(text);
-    std::size_t keep = 0;
-    for (const std::size_t boundary : boundaries) {
-        if (boundary <= bytes) {
-            keep = boundary;
-        }
-    }
-    text.resize(keep);
-    return text;
-}
+using FileNames::fitted;
 
 std::string trimmedWhiteSpace(std::string_view text) {
     std::u32string scalars = unicode::scalars(text);
@@ -94,7 +78,8 @@ std::string Transcripts::safe(std::string_view name) {
     if (text.empty()) {
         return "unnamed";
     }
-    return fitted(unicode::graphemePrefix(text, maxNameCharacters), maxNameBytes);
+    // Trimming after the dots can leave "." or "..": the one name check gives those a stand-in.
+    return FileNames::entry(fitted(unicode::graphemePrefix(text, maxNameCharacters), FileNames::mostBytes));
 }
 
 std::string Transcripts::groupChatFolder(std::string_view id, std::string_view name) {
@@ -105,8 +90,8 @@ std::string Transcripts::groupChatFolder(std::string_view id, std::string_view n
         return shownID;
     }
     const std::string suffix = " [" + shownID + "]";
-    const std::size_t room = suffix.size() < maxNameBytes ? maxNameBytes - suffix.size() : 0;
-    return fitted(safe(name), room) + suffix;
+    const std::size_t room = suffix.size() < FileNames::mostBytes ? FileNames::mostBytes - suffix.size() : 0;
+    return FileNames::entry(fitted(safe(name), room) + suffix);
 }
 
 std::string Transcripts::fileURL(const Conversation& conversation, Date on, std::string_view folder) {
@@ -119,7 +104,7 @@ std::string Transcripts::fileURL(const Conversation& conversation, Date on, std:
             } else if constexpr (std::is_same_v<Where, Room>) {
                 return joined(folder, {safe(where.me), "Rooms", safe(where.room), dayFile});
             } else {
-                return joined(folder, {safe(where.me), "Group Chats", where.folder, dayFile});
+                return joined(folder, {safe(where.me), "Group Chats", FileNames::entry(where.folder), dayFile});
             }
         },
         conversation);

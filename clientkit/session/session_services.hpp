@@ -169,6 +169,11 @@ public:
         (void)me, (void)buddy, (void)limit, (void)days, (void)now;
         return {};
     }
+    // The same lines read without making the caller wait: `done` gets them on the main thread.
+    virtual void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
+                                    const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const {
+        done(recent(me, buddy, limit, days, now));
+    }
     // Moves a buddy's logs after the buddy's rename, the account's after the member's own.
     virtual void renameConversation(const std::string& me, const std::string& from, const std::string& to) {
         (void)me, (void)from, (void)to;

@@ -1,6 +1,7 @@
 // Installing sound packs: check every sound, gather the files in a hidden folder, then move it into
 // place under the pack's id, so a half-written pack is never listed and a failed move loses no older one.
 #include "clientkit/appearance/package_folder.hpp"
+#include "clientkit/platform/file_names.hpp"
 #include "clientkit/sounds/sound_board.hpp"
 #include "clientkit/sounds/sound_duration.hpp"
 
@@ -64,7 +65,7 @@ SoundBoard::Pack SoundBoard::install(const SoundPacks::Unpacked& unpacked, const
         PackageFolders::write(staging.path() / originalName, *original);
     }
     const std::string& id = unpacked.manifest.id;
-    const fs::path target = into / id;
+    const fs::path target = into / FileNames::entry(id);
     // Every older copy of this pack gives way, whatever folder it sits in, but only once the new one
     // is in place.
     std::vector<fs::path> older;

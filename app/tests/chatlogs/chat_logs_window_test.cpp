@@ -1,18 +1,24 @@
 // The chat-log browser: its rules as tables, and the window over a tree of real logs, drawn at 1x and 2x.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace velmorin {
 namespace {
@@ -64,9 +70,37 @@ TEST(ChatLogsRules, DayRowsAndText) {
         EXPECT_EQ(ChatLogsRules::dayLabel(row.path), row.label);
         EXPECT_EQ(ChatLogsRules::daySymbol(row.path), row.symbol);
     }
-    EXPECT_EQ(ChatLogsRules::shownText("h\nx\n", "/c/a.vlog"), "h\nx\n");
-    EXPECT_EQ(ChatLogsRules::shownText(std::nullopt, "/c/a.vlog"), "This log is encrypted with a key that isn't on this computer.");
-    EXPECT_EQ(ChatLogsRules::shownText(std::nullopt, "/c/a.txt"), "");
+}
+
+TEST(ChatLogsRules, APageOfADay) {
+    using State = ChatLogsRules::DayPage::State;
+    const std::string noKey = "This log is encrypted with a key that isn't on this computer.";
+    const struct {
+        ChatLogsRules::DayPage page;
+        std::string path;
+        std::string text;
+        std::string label;
+        std::string notes;
+        bool earlier;
+        bool later;
+    } cases[] = {
+        {{.state = State::shown, .lines = {"h", "x"}, .page = 0, .pages = 1}, "/c/a.vlog", "h\nx\n", "", "", false, false},
+        {{.state = State::unreadable}, "/c/a.vlog", noKey, "", "", false, false},
+        {{.state = State::unreadable}, "/c/a.txt", "", "", "", false, false},
+        {{.state = State::otherKey}, "/c/a.vlog", noKey, "", "", false, false},
+        {{.state = State::shown, .lines = {"h", std::nullopt, "y"}, .page = 1, .pages = 3, .skipped = 2, .unopened = 1},
+         "/c/a.vlog", "h\n[This line couldn't be opened.]\ny\n", "Page 2 of 3",
+         "2 lines of this day are too long to show and were left out. 1 line of this page couldn't be opened.", true, true},
+        {{.state = State::shown, .lines = {"z"}, .page = 2, .pages = 3, .skipped = 1}, "/c/a.txt", "z\n", "Page 3 of 3",
+         "1 line of this day is too long to show and was left out.", true, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ChatLogsRules::shownText(c.page, c.path), c.text);
+        EXPECT_EQ(ChatLogsRules::pageLabel(c.page), c.label);
+        EXPECT_EQ(ChatLogsRules::notes(c.page), c.notes);
+        EXPECT_EQ(ChatLogsRules::hasEarlier(c.page), c.earlier);
+        EXPECT_EQ(ChatLogsRules::hasLater(c.page), c.later);
+    }
 }
 
 class ChatLogsWindowTest : public ::testing::Test {
@@ -190,6 +224,55 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
     select(window, "alice");
     select(window, "Bob");
     ASSERT_TRUE(eventually([&] { return days->count() == 4; }));
+}
+
+// A day longer than a page, holding a line far too long, beside a FIFO named like a day: the day shows its
+// first page at once with the way to the others below, says what was left out, and the FIFO is no day.
+TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
+    const std::string dir = folder() + "/ann/Bob";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream file(dir + "/2026-03-07.txt", std::ios::binary);
+        file << "Velmorin: ann and Bob, Saturday, March 7, 2026\n";
+        for (std::size_t i = 1; i < 2 * ChatLogReader::pageLines + 5; ++i) {
+            if (i == 3) {
+                file << "[09:00:00] Bob: " << std::string(std::size_t{3} << 20, 'x') << "\n";
+            }
+            file << "[09:00:00] Bob: line " << i << "\n";
+        }
+    }
+    ASSERT_EQ(::mkfifo((dir + "/2026-03-08.txt").c_str(), 0600), 0);
+
+    const QPalette light = QApplication::palette();
+    const Look before = LookSource::shared().look();
+    for (const bool dark : {false, true}) {
+        Look look = before;
+        look.isDark = dark;
+        LookSource::shared().setLook(look);
+        QApplication::setPalette(AppearanceSync::palette(dark, light));
+        ChatLogsWindow window([this] { return folder(); });
+        window.resize(860, 560);
+        window.show();
+        ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+        select(window, "Bob");
+        ASSERT_TRUE(eventually([&] { return window.page().pages == 3; }));
+        EXPECT_EQ(child<QListWidget>(window, "days")->count(), 1);
+        EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), "Page 1 of 3");
+        EXPECT_EQ(child<QLabel>(window, "dayNotes")->text(), "1 line of this day is too long to show and was left out.");
+        EXPECT_FALSE(child<QPushButton>(window, "earlier")->isEnabled());
+        EXPECT_TRUE(shownText(window).startsWith("Velmorin: ann and Bob, "));
+        EXPECT_EQ(shownText(window).count(u'\n'), static_cast<qsizetype>(ChatLogReader::pageLines));
+
+        QTest::mouseClick(child<QPushButton>(window, "later"), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return window.page().page == 1; }));
+        EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), "Page 2 of 3");
+        EXPECT_TRUE(shownText(window).startsWith(QString("[09:00:00] Bob: line %1\n").arg(ChatLogReader::pageLines)));
+        EXPECT_TRUE(child<QPushButton>(window, "earlier")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(window, "later")->isEnabled());
+        testing::saveScreenshots(window, dark ? "chat-logs-pages-dark" : "chat-logs-pages");
+    }
+    LookSource::shared().setLook(before);
+    QApplication::setPalette(light);
 }
 
 } // namespace

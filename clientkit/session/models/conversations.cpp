@@ -5,6 +5,8 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <QPointer>
+
 #include <algorithm>
 
 namespace velmorin {
@@ -206,6 +208,7 @@ void Conversations::addRecentLines() {
     if (!logs.showsRecent()) {
         return;
     }
+    const std::string me = session_.account().screenName();
     for (const std::string& key : fresh) {
         const auto existing = state_.conversations.find(key);
         const std::vector<ChatLine> current = existing != state_.conversations.end() ? existing->second : std::vector<ChatLine>{};
@@ -220,13 +223,20 @@ void Conversations::addRecentLines() {
                 buddy = newest->from;
             }
         }
-        std::vector<ChatLine> recent =
-            logs.recent(session_.account().screenName(), buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc());
-        if (recent.empty()) {
-            continue;
-        }
-        recent.insert(recent.end(), current.begin(), current.end());
-        changeLines(key, [&](std::vector<ChatLine>& lines) { lines = std::move(recent); });
+        // Read off the main thread; the lines go before whatever the conversation holds when they come,
+        // unless it was closed or another account signed on meanwhile.
+        logs.recentInBackground(me, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc(),
+                                [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
+                                    if (self == nullptr || recent.empty() ||
+                                        self->session_.account().screenName() != me ||
+                                        !self->state_.conversations.contains(key)) {
+                                        return;
+                                    }
+                                    self->changeLines(key, [&](std::vector<ChatLine>& lines) {
+                                        recent.insert(recent.end(), lines.begin(), lines.end());
+                                        lines = std::move(recent);
+                                    });
+                                });
     }
 }
 

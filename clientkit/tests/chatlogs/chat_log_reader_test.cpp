@@ -266,10 +266,11 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
 
     // A plain day that isn't UTF-8 shows with its bad bytes replaced; a sealed one without a key shows nothing.
     writeFile(root + "/ann/alice/2024-05-03.txt", "h\nBob: caf\xE9\n");
-    EXPECT_EQ(ChatLogReader::dayText(root + "/ann/alice/2024-05-03.txt"), "h\nBob: caf\uFFFD\n");
+    const auto bad = ChatLogReader::dayPage(root + "/ann/alice/2024-05-03.txt", 0);
+    EXPECT_EQ(bad.lines, (std::vector<std::optional<std::string>>{"h", "Bob: caf\uFFFD"}));
     EXPECT_EQ(ChatLogReader::read(root + "/ann/alice/2024-05-03.txt"), std::nullopt);
-    EXPECT_EQ(ChatLogReader::dayText(root + "/ann/alice/2024-05-01.vlog"), std::nullopt);
-    EXPECT_EQ(ChatLogReader::dayText(root + "/ann/alice/2024-06-01.txt"), std::nullopt);
+    EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-05-01.vlog", 0).state, ChatLogReader::DayPage::State::unreadable);
+    EXPECT_EQ(ChatLogReader::dayPage(root + "/ann/alice/2024-06-01.txt", 0).state, ChatLogReader::DayPage::State::unreadable);
 }
 
 } // namespace

@@ -6,7 +6,12 @@
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
 
 #include <filesystem>
 
@@ -92,6 +97,64 @@ TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {
 
     // Rooms are off: nothing of them is written.
     EXPECT_FALSE(fs::exists(path("Ada/Rooms")));
+}
+
+// A history catch-up of new lines over a 5 MB day reads the day once, and a conversation that opens
+// while it runs never waits for it: the main thread keeps answering throughout.
+TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
+    const int64_t cy = server.addAccount("Cy", "clarke").number;
+    const QDate today = QDate::currentDate();
+    const auto todayAt = [&](int seconds) {
+        return QDateTime(today, QTime(0, 0)).addSecs(seconds).toMSecsSinceEpoch();
+    };
+    const std::string day = "Ada/Bob/" + today.toString("yyyy-MM-dd").toStdString() + ".txt";
+    fs::create_directories(path("Ada/Bob"));
+    fs::create_directories(path("Ada/Cy"));
+    {
+        std::ofstream file(path(day), std::ios::binary);
+        file << "Velmorin: Ada and Bob, today\n";
+        char stamp[16];
+        for (int i = 0; file.tellp() < 5'000'000; ++i) {
+            const int second = i % 28'800;
+            std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d] ", second / 3600, second / 60 % 60, second % 60);
+            file << stamp << "Bob: said before, line " << i << " of a long day\n";
+        }
+        std::ofstream(path("Ada/Cy/" + today.toString("yyyy-MM-dd").toStdString() + ".txt"), std::ios::binary)
+            << "Velmorin: Ada and Cy, today\n[07:00:00] Cy: earlier\n";
+    }
+    const std::size_t before = logged(day).size();
+
+    qint64 longest = 0;
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    ticks.start(5);
+
+    server.setStalled(true);
+    server::ImHistory page{.more = false};
+    for (int i = 0; i < 100; ++i) {
+        page.messages.push_back(HistoryIM{.id = "h" + std::to_string(i), .at = todayAt(36'000 + i), .from = "Bob",
+                                          .fromNumber = bob, .to = "Ada", .text = "caught up " + std::to_string(i)});
+    }
+    server.send("Ada", page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->conversations().linesOf("bob").size() >= 100; }, 60'000));
+    server.send("Ada", server::Im{.from = "Cy", .text = "hello", .id = "c1", .at = todayAt(36'500), .fromNumber = cy});
+    // Cy's recent lines are read on the log queue after every catch-up line: once they are shown, the
+    // catch-up is on disk.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto& lines = client->conversations().linesOf("cy");
+            return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) { return line.text == "earlier"; });
+        },
+        120'000));
+    ticks.stop();
+    EXPECT_LT(longest, 1'000) << "the main thread went " << longest << " ms without answering";
+
+    files->flush();
+    const auto lines = logged(day);
+    ASSERT_EQ(lines.size(), before + 100);
+    EXPECT_EQ(lines.back().substr(11), "Bob: caught up 99");
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+#include "clientkit/chatlogs/day_file_lines.hpp"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmorin::DayFileLines {
+namespace {
+
+constexpr std::size_t chunkBytes = 1 << 16;
+
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : fd_(openRegular(path, O_RDONLY)) {}
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    ssize_t read(char* into, std::size_t most, uint64_t at) const {
+        ssize_t got = -1;
+        do {
+            got = ::pread(fd_, into, most, static_cast<off_t>(at));
+        } while (got < 0 && errno == EINTR);
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+int openRegular(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+std::optional<Read> each(const std::string& path, uint64_t from,
+                         const std::function<bool(std::string_view line, uint64_t at)>& line) {
+    const ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        return std::nullopt;
+    }
+    Read read;
+    std::string pending;
+    uint64_t pendingAt = from;
+    bool skipping = false;
+    std::string chunk(chunkBytes, '\0');
+    uint64_t at = from;
+    for (;;) {
+        const ssize_t got = file.read(chunk.data(), chunk.size(), at);
+        if (got <= 0) {
+            break;
+        }
+        const std::string_view bytes(chunk.data(), static_cast<std::size_t>(got));
+        std::size_t begin = 0;
+        while (begin < bytes.size()) {
+            const std::size_t end = bytes.find('\n', begin);
+            const std::size_t stop = end == std::string_view::npos ? bytes.size() : end;
+            if (!skipping) {
+                pending.append(bytes.substr(begin, stop - begin));
+                if (pending.size() > longestLine) {
+                    skipping = true;
+                    pending = std::string();
+                }
+            }
+            if (end == std::string_view::npos) {
+                break;
+            }
+            if (skipping) {
+                ++read.skipped;
+                skipping = false;
+            } else if (!line(pending, pendingAt)) {
+                read.end = pendingAt;
+                return read;
+            }
+            pending.clear();
+            pendingAt = at + end + 1;
+            begin = end + 1;
+        }
+        at += static_cast<uint64_t>(got);
+    }
+    if (skipping) {
+        ++read.skipped;
+    } else if (!pending.empty() && !line(pending, pendingAt)) {
+        read.end = pendingAt;
+        return read;
+    }
+    read.end = at;
+    return read;
+}
+
+} // namespace velmorin::DayFileLines

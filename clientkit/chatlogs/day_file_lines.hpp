@@ -1,0 +1,33 @@
+#pragma once
+// Reading a day file line by line with bounded memory. Only a regular file is opened, never through a
+// link, and never waiting (a FIFO or a device in the log folder reads as nothing). A line far longer
+// than any the writer makes is skipped whole and counted, without being held.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmorin::DayFileLines {
+
+// The longest logged line read back, in bytes: a message's 4,000 characters with room for long
+// characters, a long name and the Base64 of a sealed box, many times over.
+inline constexpr std::size_t longestLine = 1 << 20;
+
+struct Read {
+    // Lines over `longestLine`, left out.
+    std::size_t skipped = 0;
+    // Where the reading stopped: the end of the file, or the start of the line that stopped it.
+    uint64_t end = 0;
+};
+
+// Each line from byte `from` on, without its LF, with the byte offset it starts at; a last line without
+// LF counts too. `line` returns false to stop. Nothing when the file can't be opened as a regular file.
+std::optional<Read> each(const std::string& path, uint64_t from,
+                         const std::function<bool(std::string_view line, uint64_t at)>& line);
+
+// Opens `path` with `flags` (and mode 0600 when made) only as a regular file of its own name: never
+// through a link, never waiting, never a FIFO or a device. A descriptor, or -1.
+int openRegular(const std::string& path, int flags);
+
+} // namespace velmorin::DayFileLines
