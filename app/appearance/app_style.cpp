@@ -5,6 +5,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -38,6 +40,23 @@ public:
         readable.palette.setColor(QPalette::Window, readableOutline(button->palette).lighter(140));
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
     }
+
+    // Fusion leaves a push button's title a few pixels from its edge; a long title then touches the
+    // frame. The title keeps at least `titleInset` on either side.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_PushButton) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+                button != nullptr && !button->text.isEmpty()) {
+                size.setWidth(std::max(size.width(), contents.width() + 2 * titleInset));
+            }
+        }
+        return size;
+    }
+
+private:
+    static constexpr int titleInset = 12;
 };
 
 } // namespace
