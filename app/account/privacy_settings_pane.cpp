@@ -193,7 +193,8 @@ void PrivacySettingsPane::showBlocked() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* name = SheetLook::wrappingLabel(QString::fromStdString(member.name), TextStyles::font(TextRole::body));
         name->setObjectName("blockedName");
-        line->addWidget(name, 1);
+        // Centred on the row like the number and the button beside it.
+        line->addWidget(name, 1, Qt::AlignVCenter);
         auto* number = new QLabel(QStringLiteral("#") + QString::number(member.number));
         SheetLook::makeSecondary(*number);
         line->addWidget(number);

@@ -28,7 +28,7 @@ constexpr int sheetWidth = 420;
 QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     auto* area = new QScrollArea;
     area->setObjectName("evidence");
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);

@@ -6,13 +6,13 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -168,7 +168,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     top->addStretch(1);
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     auto* when = new QLabel(
-        qs(HostChatRules::relativeTime(conversation.last.at, now, QLocale::system().name().toStdString())),
+        qs(HostChatRules::relativeTime(conversation.last.at, now, TimeTexts::localeName())),
         row);
     when->setFont(TextStyles::font(TextRole::caption));
     when->setForegroundRole(QPalette::PlaceholderText);

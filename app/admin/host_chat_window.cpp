@@ -6,6 +6,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QEvent>
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -25,7 +25,7 @@
 namespace velmorin {
 namespace {
 
-std::string systemLocale() { return QLocale::system().name().toStdString(); }
+std::string systemLocale() { return TimeTexts::localeName(); }
 
 } // namespace
 

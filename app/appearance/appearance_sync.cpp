@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QWidget>
 
 namespace velmorin {
 namespace {
@@ -111,6 +112,13 @@ void AppearanceSync::follow() {
         return;
     }
     QApplication::setPalette(wanted);
+    // A widget dressed by a style sheet keeps the palette it was polished with; polished again, it
+    // takes the new one (a hovered button's face would stay light on a dark window).
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->styleSheet().isEmpty()) {
+            widget->setStyleSheet(widget->styleSheet());
+        }
+    }
     // The windows' frames build on the application's palette when the look changes; the look may
     // have been published before this palette was set, so it is published again on top of it.
     LookSource::shared().setLook(LookSource::shared().look());

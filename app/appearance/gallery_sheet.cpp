@@ -110,7 +110,12 @@ void GallerySheet::fill() {
         return;
     }
     const GalleryItem& item = *item_;
+    // The name at the second title size, 17 pixels, bold: the headline's face scaled up from its 13,
+    // so that a skin's interface font grows with it.
     QFont title = TextStyles::font(TextRole::headline);
+    if (title.pixelSize() > 0) {
+        title.setPixelSize(qRound(title.pixelSize() * 17.0 / 13.0));
+    }
     title.setBold(true);
     column_->addWidget(line(qs(item.name), title, content_, "name"));
 

@@ -18,10 +18,19 @@ std::optional<SkinSurface> currentSurface(SkinSurfaceKind kind) {
     return skin ? skin->surface(kind) : std::nullopt;
 }
 
+// The ink of a control that can't be used: the skin's ink, faded, so it still belongs to the skin
+// but no longer reads as something to press.
+QColor disabledInk(QColor ink) {
+    ink.setAlphaF(0.4F);
+    return ink;
+}
+
 QPalette inkedPalette(const QPalette& original, const QColor& ink, bool accent) {
     QPalette palette = original;
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(role, ink);
+        palette.setColor(QPalette::Active, role, ink);
+        palette.setColor(QPalette::Inactive, role, ink);
+        palette.setColor(QPalette::Disabled, role, disabledInk(ink));
     }
     if (accent) {
         palette.setColor(QPalette::Highlight, ink);
@@ -30,12 +39,37 @@ QPalette inkedPalette(const QPalette& original, const QColor& ink, bool accent) 
     return palette;
 }
 
-// Paints a surface behind the widget it watches, and keeps the ink of another widget in step.
+// The surface, then the shadow of what the widget draws over it, then that drawing: a shadow effect
+// alone would fall behind the widget's own opaque surface and never show.
+class ShadowOverSurface : public QGraphicsDropShadowEffect {
+public:
+    ShadowOverSurface(SkinSurfaceKind surface, const SkinShadow& shadow, QObject* parent)
+        : QGraphicsDropShadowEffect(parent), surface_(surface) {
+        setColor(SkinGeometry::colorOrClear(shadow.color));
+        setBlurRadius(SkinGeometry::shadowBlur(shadow));
+        setOffset(shadow.x, shadow.y);
+    }
+
+protected:
+    void draw(QPainter* painter) override {
+        const auto& skin = LookSource::shared().look().skin;
+        if (const auto surface = skin ? skin->surface(surface_) : std::nullopt; surface && skin->paintSurface) {
+            skin->paintSurface(*painter, sourceBoundingRect(Qt::LogicalCoordinates), *surface);
+        }
+        QGraphicsDropShadowEffect::draw(painter);
+    }
+
+private:
+    SkinSurfaceKind surface_;
+};
+
+// Paints a surface behind the widget it watches, with the surface's text shadow under what the
+// widget draws, and keeps the ink of another widget in step.
 class SurfaceBehind : public QObject {
 public:
     SurfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink)
         : QObject(&painted), painted_(painted), inked_(inked), surface_(surface), ink_(ink),
-          original_(inked.palette()) {
+          original_(inked.palette()), autoFill_(painted.autoFillBackground()) {
         painted.installEventFilter(this);
         connect(&LookSource::shared(), &LookSource::changed, this, &SurfaceBehind::apply);
         apply();
@@ -43,7 +77,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &painted_ && event->type() == QEvent::Paint) {
+        // With a text shadow the effect paints the surface beneath the shadow instead.
+        if (watched == &painted_ && event->type() == QEvent::Paint && shadow_ == nullptr) {
             const auto& skin = LookSource::shared().look().skin;
             if (const auto surface = skin ? skin->surface(surface_) : std::nullopt; surface && skin->paintSurface) {
                 QPainter painter(&painted_);
@@ -63,6 +98,17 @@ private:
             const auto ink = ink_ == SurfaceInk::on ? SkinGeometry::color(surface->ink) : std::nullopt;
             inked_.setPalette(inkedPalette(original_, ink.value_or(QApplication::palette().color(QPalette::Text)), false));
         }
+        const bool paintsOwn = painted_.graphicsEffect() != nullptr && painted_.graphicsEffect() != shadow_;
+        if (surface && surface->textShadow && !paintsOwn) {
+            shadow_ = new ShadowOverSurface(surface_, *surface->textShadow, &painted_);
+            // What the widget draws must leave the surface showing through for the shadow to fall on it.
+            painted_.setAutoFillBackground(false);
+            painted_.setGraphicsEffect(shadow_);
+        } else if (shadow_ != nullptr) {
+            painted_.setGraphicsEffect(nullptr);
+            shadow_ = nullptr;
+            painted_.setAutoFillBackground(autoFill_);
+        }
         painted_.update();
     }
 
@@ -71,6 +117,8 @@ private:
     SkinSurfaceKind surface_;
     SurfaceInk ink_;
     QPalette original_;
+    bool autoFill_;
+    ShadowOverSurface* shadow_ = nullptr;
 };
 
 class ControlInk : public QObject {
@@ -114,7 +162,9 @@ QIcon SkinDressing::menuSymbol(std::string_view name, SkinSurfaceKind surface, c
 void SkinDressing::textShadow(QWidget& widget, SkinSurfaceKind surface) {
     const auto found = currentSurface(surface);
     if (!found || !found->textShadow) {
-        widget.setGraphicsEffect(nullptr);
+        if (qobject_cast<QGraphicsDropShadowEffect*>(widget.graphicsEffect()) != nullptr) {
+            widget.setGraphicsEffect(nullptr);
+        }
         return;
     }
     auto* shadow = new QGraphicsDropShadowEffect(&widget);

@@ -25,8 +25,9 @@ std::optional<QColor> skinInk(const Look& look, SkinSurfaceKind surface);
 enum class SurfaceInk { off, on };
 
 struct SkinDressing {
-    // Paints the surface behind `painted` (before it draws itself) and, with the ink on, colours the
-    // text of `inked` with the surface's ink; with it off, the palette's own text colour stays.
+    // Paints the surface behind `painted` (before it draws itself), puts the surface's text shadow
+    // under what `painted` draws over it and, with the ink on, colours the text of `inked` with the
+    // surface's ink; with it off, the palette's own text colour stays.
     static void surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink);
     // The controls and text of `widget` take the surface's ink, as their accent too; no ink leaves
     // them as they were.

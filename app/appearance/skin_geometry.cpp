@@ -71,6 +71,8 @@ QRectF markerBox(const QRectF& row, QSizeF picture, double visibleLeft) {
     return {QPointF(left, row.center().y() - size.height() / 2), size};
 }
 
+double markerRoom(const QRectF& row, double visibleLeft) { return std::max(0.0, visibleLeft - (row.left() - markerShift)); }
+
 QRectF statusIconRect(const QRectF& box, QSizeF picture) {
     if (picture.isEmpty()) {
         return {};

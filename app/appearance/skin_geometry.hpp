@@ -46,6 +46,9 @@ QSizeF markerSize(QSizeF picture);
 // The marker's box beside a row: its leading edge at the row's leading edge less 20 points, kept
 // inside `visible` so that it is not cut away; vertically centred on the row.
 QRectF markerBox(const QRectF& row, QSizeF picture, double visibleLeft);
+// How far a row's content moves right so that the marker's place, 20 points before it, is on screen
+// and the marker does not cover the row's status.
+double markerRoom(const QRectF& row, double visibleLeft);
 // A status icon fitted into its 12 × 12 box, keeping its proportions, centred in it.
 QRectF statusIconRect(const QRectF& box, QSizeF picture);
 

@@ -68,12 +68,22 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
     return dress;
 }
 
+QImage SkinRowMarks::markerPicture(const SkinInUse& skin) {
+    return skin.manifest.marker ? skin.picture(skin.manifest.marker->image) : QImage();
+}
+
+int SkinRowMarks::contentInset(const QStyleOptionViewItem& option) const {
+    const auto& skin = LookSource::shared().look().skin;
+    if (!skin || markerPicture(*skin).isNull()) {
+        return 0;
+    }
+    // The view's own left edge is where the marker may start at the latest.
+    return static_cast<int>(std::ceil(SkinGeometry::markerRoom(option.rect, 0)));
+}
+
 void SkinRowMarks::paintMarker(QPainter& painter, const SkinInUse& skin, const QStyleOptionViewItem& option,
                                bool active) const {
-    if (!skin.manifest.marker) {
-        return;
-    }
-    const QImage picture = skin.picture(skin.manifest.marker->image);
+    const QImage picture = markerPicture(skin);
     if (picture.isNull()) {
         return;
     }
@@ -81,7 +91,8 @@ void SkinRowMarks::paintMarker(QPainter& painter, const SkinInUse& skin, const Q
     const auto motion = DesktopLook::reduceMotion(PortalSettings::shared()) ? SkinGeometry::Motion::reduced
                                                                              : SkinGeometry::Motion::full;
     const SkinGeometry::MarkerPose pose = SkinGeometry::markerPose(skin.manifest.marker->animation, active, motion, since);
-    const QRectF box = SkinGeometry::markerBox(option.rect, picture.size(), option.rect.left());
+    const QRectF content = QRectF(option.rect).adjusted(contentInset(option), 0, 0, 0);
+    const QRectF box = SkinGeometry::markerBox(content, picture.size(), 0);
     if (pose.shown && pose.opacity > 0) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);

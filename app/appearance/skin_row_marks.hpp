@@ -3,6 +3,7 @@
 // skin's status icon in place of the status dot, and its marker beside the hovered row, still or
 // moving ("bob", "blink"), and still whenever the desktop asks for reduced motion.
 #include <QColor>
+#include <QImage>
 #include <QPersistentModelIndex>
 #include <QRectF>
 
@@ -30,12 +31,16 @@ class SkinRowMarks {
 public:
     SkinRowMarks();
 
+    // How far the row's content moves right while the skin has a marker, so that the marker stands
+    // 20 points before the content instead of over its status; 0 without a marker.
+    int contentInset(const QStyleOptionViewItem& option) const;
     // Paints under a buddy row's own drawing; `statusBox` is the 12 × 12 place of its status.
     SkinRowDress paint(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index,
                        const std::string& status, const QRectF& statusBox) const;
 
 private:
     void paintMarker(QPainter& painter, const SkinInUse& skin, const QStyleOptionViewItem& option, bool active) const;
+    static QImage markerPicture(const SkinInUse& skin);
 
     // The row under the pointer and since when, so a marker starts its motion when the pointer comes.
     mutable QPersistentModelIndex hovered_;

@@ -1,10 +1,10 @@
 #include "app/buddylist/buddy_list_rules.hpp"
 
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QDateTime>
-#include <QLocale>
 
 namespace velmorin::BuddyListRules {
 
@@ -30,8 +30,7 @@ QString statsTooltip(const PublicStats& stats) {
     QString text = QStringLiteral("Most ever online at once: %1").arg(stats.peakOnline);
     if (stats.peakAt) {
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(*stats.peakAt * 1000.0));
-        text += QStringLiteral(", on ") + QLocale().toString(at.date(), QLocale::ShortFormat) + u' ' +
-                QLocale().toString(at.time(), QLocale::ShortFormat);
+        text += QStringLiteral(", on ") + TimeTexts::shortDateTime(at.toMSecsSinceEpoch());
     }
     return text;
 }

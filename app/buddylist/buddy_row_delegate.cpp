@@ -135,15 +135,16 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     if (row == nullptr) {
         return;
     }
-    const QRect rect = option.rect;
     const Presence* presence = row->presence();
+    // A skin's marker stands before the row's content: the content makes its room.
+    const QRect rect = option.rect.adjusted(presence != nullptr ? skinMarks_.contentInset(option) : 0, 0, 0, 0);
     const std::string statusWord = presence != nullptr ? BuddyRowLook::of(*presence, false).statusWord : std::string();
     const SkinRowDress dress = presence != nullptr ? skinMarks_.paint(painter, option, index, statusWord, statusBox(rect))
                                                    : SkinRowDress{};
     if ((option.state & QStyle::State_MouseOver) && !dress.background) {
         QColor hover = option.palette.color(QPalette::Highlight);
         hover.setAlphaF(0.15);
-        painter.fillRect(rect, hover);
+        painter.fillRect(option.rect, hover);
     }
     const QColor primary = dress.ink.value_or(option.palette.color(QPalette::Text));
     QColor secondary = option.palette.color(QPalette::Text);
@@ -232,7 +233,7 @@ bool BuddyRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
         const ListRow* row = model_.row(index);
         if (row != nullptr && row->presence() != nullptr) {
             const BuddyRowLook look = BuddyRowLook::of(*row->presence(), false);
-            const QRect link = linkRect(option.rect, look);
+            const QRect link = linkRect(option.rect.adjusted(skinMarks_.contentInset(option), 0, 0, 0), look);
             if (!link.isNull() && link.contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
                 openLink_(row->presence()->activity->app, look.actionURL);
                 return true;

@@ -1,10 +1,10 @@
 #include "app/encryption/devices_rules.hpp"
 
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "clientkit/session/records/record_texts.hpp"
 #include "protocol/unicode/unicode.hpp"
 
-#include <QLocale>
 
 #include <unicode/datefmt.h>
 #include <unicode/timezone.h>
@@ -73,7 +73,7 @@ std::string details(const Device& device, std::string_view locale, std::string_v
 }
 
 std::string details(const Device& device) {
-    return joined(device, sinceText(device.since, icu::Locale(QLocale::system().name().toStdString().c_str()), nullptr));
+    return joined(device, sinceText(device.since, icu::Locale(TimeTexts::localeName().c_str()), nullptr));
 }
 
 } // namespace velmorin::DevicesRules

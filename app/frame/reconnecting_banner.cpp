@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
 
@@ -46,7 +47,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     title_->setWordWrap(true);
     detail_->setObjectName("reconnectDetail");
     detail_->setFont(TextStyles::font(TextRole::caption2));
-    detail_->setEnabled(false);
+    SheetLook::makeSecondary(*detail_);
     lines->addWidget(title_);
     lines->addWidget(detail_);
     row->addLayout(lines, 1);

@@ -1,6 +1,7 @@
 #include "app/im/chat_log.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -125,6 +126,8 @@ ChatLog::ChatLog(UserDefaults& defaults, LinkWarning& links, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(true);
+    // The skin's panel surface, and its text shadow under the lines, are drawn beneath the log.
+    SkinDressing::surfaceBehind(*viewport(), *viewport(), SkinSurfaceKind::panel, SurfaceInk::off);
     verticalScrollBar()->setSingleStep(20);
     switches_ = switches();
     editor_ = new RowEditor(*this);
@@ -497,9 +500,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
     const Theme theme = Theme::current();
     const Look& look = theme.look();
     const QRectF area = viewport()->rect();
-    if (look.skin && look.skin->paintSurface && look.skin->surface(SkinSurfaceKind::panel)) {
-        look.skin->paintSurface(painter, area, *look.skin->surface(SkinSurfaceKind::panel));
-    } else {
+    if (!look.skin || !look.skin->paintSurface || !look.skin->surface(SkinSurfaceKind::panel)) {
         // The colour the messages were made readable on.
         painter.fillRect(area, theme.card().value_or(QColor(QString::fromStdString(theme.logBackground(look.isDark)))));
     }

@@ -1,6 +1,6 @@
 #include "app/im/line_times.hpp"
 
-#include <QLocale>
+#include "app/widgets/time_texts.hpp"
 
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
@@ -16,7 +16,7 @@ QString format(Date date, const char* skeleton) {
     static std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats;
     auto& format = formats[skeleton];
     if (!format) {
-        const icu::Locale locale(QLocale::system().name().toStdString().c_str());
+        const icu::Locale locale(TimeTexts::localeName().c_str());
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::DateTimePatternGenerator> generator(
             icu::DateTimePatternGenerator::createInstance(locale, status));

@@ -19,6 +19,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/time_texts.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -29,7 +30,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,7 +42,7 @@
 namespace velmorin {
 namespace {
 
-std::string memberLocale() { return QLocale::system().name().toStdString(); }
+std::string memberLocale() { return TimeTexts::localeName(); }
 
 QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
     using Tone = ProfileRules::StatusLine::Tone;

@@ -109,6 +109,8 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
                                          .peakOnline = 61, .uptime = 86'400, .server = c.serverVersion()});
     SampleState::setServerVersion(c, "velmorind " + VelmorinVersion::display());
     c.account().setMyStatus(Status::online);
+    // The Privacy pane shows where sign-in codes stand, never a load that can't finish here.
+    c.account().setTwoFactor(TwoFactorInfo{.on = false});
     SampleState::setServerCapabilities(c, std::vector<std::string>(Capability::all.begin(), Capability::all.end()));
     c.rooms().setMyProps({Prop{.emoji = "\U0001F3A9", .x = 0, .y = -0.85},
                           Prop{.emoji = "\U0001F451", .x = 0.75, .y = 0.35, .size = 1.5}});

@@ -44,21 +44,6 @@ void say(std::FILE* stream, const QString& line) {
     std::fflush(stream);
 }
 
-// A frameless window of the scene's size that never reaches a screen, holding the view in the look's frame.
-QWidget* sceneWindow(const SnapshotScene& scene, QWidget* view) {
-    auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->setObjectName(QString::fromStdString(scene.id));
-    window->setFixedSize(scene.size);
-    window->setAutoFillBackground(scene.backing);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ColorwayFrame(view));
-    window->move(-20000, -20000);
-    window->show();
-    return window;
-}
-
 // Writes one picture whole or not at all; the reason when it fails.
 std::optional<QString> write(const QImage& picture, const QString& path) {
     if (picture.isNull()) {
@@ -103,6 +88,20 @@ void capture(const QString& directory, bool folderMade) {
 
 } // namespace
 
+QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
+    auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->setObjectName(QString::fromStdString(scene.id));
+    window->setFixedSize(scene.size);
+    window->setAutoFillBackground(scene.backing);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ColorwayFrame(view));
+    window->move(-20000, -20000);
+    window->show();
+    return window;
+}
+
 void Snapshots::run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments) {
     SoundBoard::enabled = false;
     AppearanceStore& look = AppearanceStore::shared();
@@ -126,7 +125,7 @@ void Snapshots::run(const QString& directory, UserDefaults& defaults, const std:
             registry = slot.get();
         }
         SceneSetting setting{.session = session, .windows = registry, .defaults = defaults};
-        made.windows.emplace_back(scene.id, sceneWindow(scene, scene.make(setting)));
+        made.windows.emplace_back(scene.id, Snapshots::sceneWindow(scene, scene.make(setting)));
     }
     QTimer::singleShot(1500, qApp, [directory, folderMade] { capture(directory, folderMade); });
 }

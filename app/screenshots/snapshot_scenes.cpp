@@ -38,6 +38,7 @@
 #include "app/sounds/sound_settings_pane.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/locker/locker_sync.hpp"
+#include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -155,8 +156,9 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) { return new SignOnForm(*s.session, s.defaults, SignOnForm::Mode::register_); }},
         {"2-buddy-list", list, Session::demo, false, mainWindow},
         {"3-instant-message", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "n00b"); }},
-        // The pane's own height: 80 points more than the scene had, which cut its foot.
-        {"40-appearance-settings", {520, 640}, std::nullopt, true,
+        // The settings panes' scenes take the panes' own heights: their forms are laid out by this
+        // desktop's metrics, taller than the picture sizes they began with, which cut their feet.
+        {"40-appearance-settings", {520, 722}, std::nullopt, true,
          [](SceneSetting&) {
              return scrollingPage(
                  new AppearanceSettingsPane(AppearanceStore::shared(), new LockerSummary(LockerSync::shared(), true)));
@@ -173,13 +175,17 @@ std::vector<SnapshotScene> scenes() {
          }},
         {"8-offline-messages", {420, 340}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "cactusjack"); }},
         {"9-reconnecting", list, Session::reconnecting, false, mainWindow},
-        {"10-settings", {500, 420}, Session::demo, true,
+        {"10-settings", {500, 502}, Session::demo, true,
          [](SceneSetting& s) {
              return new SettingsWindow(*s.session, s.defaults, openNothing, s.windows->networks());
          }},
         {"10b-settings-sounds", {520, 700}, Session::demo, true,
-         [](SceneSetting& s) { return scrollingPage(new SoundSettingsPane(s.defaults, LockerSync::shared())); }},
-        {"10c-settings-chat-logs", {500, 260}, Session::demo, true,
+         [](SceneSetting& s) {
+             // The sounds switch at its default, never the member's own choice.
+             s.defaults.set("sounds.on", true);
+             return scrollingPage(new SoundSettingsPane(s.defaults, LockerSync::shared()));
+         }},
+        {"10c-settings-chat-logs", {500, 482}, Session::demo, true,
          [](SceneSetting& s) {
              return scrollingPage(new ChatLogSettingsPane(s.session->encryption(), s.defaults, openNothing));
          }},
@@ -201,7 +207,7 @@ std::vector<SnapshotScene> scenes() {
         {"15-report", {420, 470}, Session::demo, true, report},
         {"16-buddy-request", {380, 230}, Session::buddyRequest, true,
          [](SceneSetting& s) { return inPlace(new BuddyRequestSheet(s.session->buddyList())); }},
-        {"17-privacy", {500, 420}, Session::demo, true,
+        {"17-privacy", {500, 609}, Session::demo, true,
          [](SceneSetting& s) {
              return scrollingPage(new PrivacySettingsPane(SessionModels::privacySettings(*s.session)));
          }},

@@ -16,11 +16,13 @@
 #include <vector>
 
 class QTemporaryDir;
+class QWidget;
 
 namespace velmorin {
 
 class ChatClient;
 class UserDefaults;
+struct SnapshotScene;
 
 struct Snapshots {
     // The element after the first occurrence of the option, even one beginning with "--"; the
@@ -82,6 +84,9 @@ struct Snapshots {
     // with status 0 only when every scene was written (each failure is said on standard error).
     // "--dark" among the arguments draws the scenes dark unless the look fixes light or dark.
     static void run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments);
+    // A frameless window of the scene's size that never reaches a screen, holding the view in the
+    // look's frame: what a scene's picture is taken of.
+    static QWidget* sceneWindow(const SnapshotScene& scene, QWidget* view);
 };
 
 } // namespace velmorin

@@ -5,6 +5,7 @@
 #include "app/frame/settings_form.hpp"
 #include "app/shell/file_manager.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -111,11 +112,7 @@ ChatLogSettingsPane::ChatLogSettingsPane(Encryption& encryption, UserDefaults& d
     auto* folderLayout = new QHBoxLayout;
     auto* shownFolder = new MiddleElidedLabel;
     shownFolder->setObjectName("logFolder");
-    QPalette secondary = shownFolder->palette();
-    QColor ink = secondary.color(QPalette::WindowText);
-    ink.setAlphaF(0.6F);
-    secondary.setColor(QPalette::WindowText, ink);
-    shownFolder->setPalette(secondary);
+    SheetLook::makeSecondary(*shownFolder);
     auto* choose = new QPushButton(QStringLiteral("Choose\u2026"));
     choose->setObjectName("chooseFolder");
     auto* show = new QPushButton(QStringLiteral("Show in File Manager"));

@@ -1,5 +1,6 @@
 #include "app/shell/run.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/instance_hand_off.hpp"
 #include "app/shell/start_up_rules.hpp"
@@ -9,7 +10,6 @@
 #include "app/widgets/symbols.hpp"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 namespace velmorin {
 namespace {
@@ -31,7 +31,7 @@ int runVelmorin(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Velmorin"));
     QApplication::setDesktopFileName(QStringLiteral("org.velmorin.Velmorin"));
     QApplication::setWindowIcon(Symbols::appIcon());
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(AppStyle::create());
     // Every quit goes through the delegate first, also the one after the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::vector<std::string> arguments = strings(QApplication::arguments());

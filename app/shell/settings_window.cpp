@@ -19,6 +19,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QStackedWidget>
@@ -97,11 +98,23 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
         });
     }
     group->actions().front()->setChecked(true);
+    inkOverflow();
+    setWindowTitle(SettingsPane::all().front().title);
+}
+
+void SettingsWindow::inkOverflow() {
     // The overflow's "››" is drawn black by the style, unseen on a dark window; it takes the icons' ink.
     if (auto* more = pages_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
-        more->setIcon(inked(more->icon(), ink));
+        const QIcon shape = style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, more);
+        more->setIcon(inked(shape, QApplication::palette().color(QPalette::WindowText)));
     }
-    setWindowTitle(SettingsPane::all().front().title);
+}
+
+void SettingsWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        inkOverflow();
+    }
 }
 
 void SettingsWindow::showPane(const QString& title) {

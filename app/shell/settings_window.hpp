@@ -43,7 +43,13 @@ public:
     void showPane(const QString& title);
     QWidget* pane(const QString& title) const;
 
+protected:
+    // The overflow button's symbol is the style's, inked anew when the palette turns.
+    void changeEvent(QEvent* event) override;
+
 private:
+    void inkOverflow();
+
     QToolBar* pages_;
     QStackedWidget* stack_;
 };

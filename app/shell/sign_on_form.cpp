@@ -5,6 +5,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "build_info.hpp"
@@ -398,11 +399,10 @@ void SignOnForm::refresh() {
     message_->setVisible(message.has_value());
     if (message) {
         message_->setText(qs(message->text));
-        QPalette palette = message_->palette();
-        palette.setColor(QPalette::WindowText, message->tone == SignOnRules::Message::Tone::error
-                                                   ? QColor(215, 0, 21)
-                                                   : QApplication::palette().color(QPalette::PlaceholderText));
-        message_->setPalette(palette);
+        const bool error = message->tone == SignOnRules::Message::Tone::error;
+        SheetLook::followInk(*message_, [error](const QPalette& around) {
+            return error ? Theme::destructive(around) : around.color(QPalette::PlaceholderText);
+        });
     }
     submit_->setText(qs(SignOnRules::buttonTitle(registering, client_.state())));
     submit_->setEnabled(SignOnRules::canSubmit(fields_, client_.state(), request));

@@ -1,6 +1,7 @@
 #include "app/shell/trust_sheet.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -193,7 +194,7 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     column->setSpacing(4);
     auto* caption = new QLabel(title);
     caption->setFont(TextStyles::font(TextRole::caption));
-    caption->setEnabled(false);
+    SheetLook::makeSecondary(*caption);
     column->addWidget(caption);
     auto* view = new FingerprintView(QString::fromStdString(fingerprint));
     view->setObjectName(name);

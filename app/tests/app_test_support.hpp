@@ -1,6 +1,7 @@
 #pragma once
-// What the window tests share: one QApplication for the program (offscreen, Fusion), waiting for a
+// What the window tests share: one QApplication for the program (offscreen, the app's own style), waiting for a
 // condition, a session on settings of its own, and pictures of windows at 1x and 2x.
+#include "app/appearance/app_style.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -33,7 +34,7 @@ public:
             static char name[] = "app-tests";
             static char* argv[] = {name, nullptr};
             new QApplication(argc, argv);
-            QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+            QApplication::setStyle(AppStyle::create());
             QApplication::setPalette(QApplication::style()->standardPalette());
         }
     }

@@ -2,6 +2,8 @@
 
 #include "app/widgets/plain_text.hpp"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
@@ -18,10 +20,81 @@ void setInk(QWidget& widget, const QColor& color) {
     widget.setPalette(palette);
 }
 
-void makeSecondary(QWidget& widget) {
-    QColor ink = widget.palette().color(QPalette::WindowText);
+namespace {
+
+QPalette surroundings(const QWidget& widget) {
+    const QWidget* around = widget.parentWidget();
+    return around != nullptr ? around->palette() : QApplication::palette();
+}
+
+// Keeps a widget's ink derived from its surroundings' palette: taken anew when the palette around it
+// changes (light to dark, or the widget put into a window of another palette).
+class FollowedInk : public QObject {
+public:
+    FollowedInk(QWidget& widget, SheetLook::InkRule rule) : QObject(&widget), widget_(widget), rule_(std::move(rule)) {
+        widget.installEventFilter(this);
+        apply();
+    }
+
+    static FollowedInk* of(QWidget& widget) {
+        for (QObject* child : widget.children()) {
+            if (auto* found = dynamic_cast<FollowedInk*>(child); found != nullptr) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    void take(SheetLook::InkRule rule) {
+        rule_ = std::move(rule);
+        apply();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &widget_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)) {
+            apply();
+        }
+        return false;
+    }
+
+private:
+    void apply() {
+        const QColor ink = rule_(surroundings(widget_));
+        if (widget_.palette().color(QPalette::WindowText) != ink || widget_.palette().color(QPalette::Text) != ink) {
+            setInk(widget_, ink);
+        }
+    }
+
+    QWidget& widget_;
+    SheetLook::InkRule rule_;
+};
+
+QColor secondaryOf(const QPalette& around) {
+    QColor ink = around.color(QPalette::WindowText);
     ink.setAlphaF(0.6F);
-    setInk(widget, ink);
+    return ink;
+}
+
+} // namespace
+
+void followInk(QWidget& widget, InkRule rule) {
+    if (FollowedInk* existing = FollowedInk::of(widget); existing != nullptr) {
+        existing->take(std::move(rule));
+        return;
+    }
+    new FollowedInk(widget, std::move(rule));
+}
+
+void makeSecondary(QWidget& widget) {
+    QColor own = widget.palette().color(QPalette::WindowText);
+    if (own != surroundings(widget).color(QPalette::WindowText)) {
+        // A widget with an ink of its own (white on a strip) keeps it, at the secondary opacity.
+        own.setAlphaF(0.6F);
+        setInk(widget, own);
+        return;
+    }
+    followInk(widget, secondaryOf);
 }
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {

@@ -18,8 +18,13 @@ class QVBoxLayout;
 
 namespace velmorin::SheetLook {
 
-// Ink at the secondary opacity of the widget's own text colour.
+// Ink at the secondary opacity of the surroundings' text colour, following their palette as it
+// changes; a widget with an ink of its own takes that ink at the secondary opacity.
 void makeSecondary(QWidget& widget);
+// The widget's text colour made by a rule from its surroundings' palette, made anew whenever that
+// palette changes; a later rule for the same widget replaces the earlier one.
+using InkRule = std::function<QColor(const QPalette& around)>;
+void followInk(QWidget& widget, InkRule rule);
 void setInk(QWidget& widget, const QColor& color);
 // A wrapping label of plain text: markup from elsewhere is shown as typed.
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);

@@ -1,9 +1,18 @@
 #include "app/widgets/symbols.hpp"
 
+#include <QApplication>
+#include <QEvent>
+#include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 static void loadAppResources() { Q_INIT_RESOURCE(resources); }
@@ -121,12 +130,59 @@ QString Symbols::file(std::string_view name) {
     return {};
 }
 
-QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
-    const QString path = file(name);
-    if (path.isEmpty()) {
-        const QIcon themed = QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
-        return themed.pixmap(QSize(size, size), devicePixelRatio);
+namespace {
+
+// The palette's inks a caller may hand in as "the text colour here". A symbol asked in one of them
+// keeps that role rather than the colour, so it is drawn anew in the role's colour of whatever
+// palette is current: light, dark, enabled or disabled.
+constexpr QPalette::ColorRole inkRoles[] = {QPalette::WindowText, QPalette::ButtonText, QPalette::Text,
+                                            QPalette::PlaceholderText};
+
+std::optional<QPalette::ColorRole> inkRole(const QColor& color) {
+    const QPalette palette = QGuiApplication::palette();
+    for (const QPalette::ColorRole role : inkRoles) {
+        if (palette.color(QPalette::Active, role) == color) {
+            return role;
+        }
     }
+    return std::nullopt;
+}
+
+struct SymbolInk {
+    std::optional<QPalette::ColorRole> role;
+    QColor fixed;
+
+    static SymbolInk of(const QColor& color) { return {inkRole(color), color}; }
+
+    QColor in(QIcon::Mode mode) const {
+        const QPalette palette = QGuiApplication::palette();
+        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        if (role) {
+            return palette.color(group, *role);
+        }
+        // A fixed colour is meant for the surface it sits on (white on a header strip); a hovered
+        // button draws its own face behind it, where the colour may vanish.
+        if (mode == QIcon::Active && contrast(fixed, palette.color(QPalette::Button)) < 3) {
+            return palette.color(QPalette::ButtonText);
+        }
+        return fixed;
+    }
+
+private:
+    static double luminance(const QColor& color) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+    }
+    static double contrast(const QColor& one, const QColor& other) {
+        const double a = luminance(one);
+        const double b = luminance(other);
+        return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    }
+};
+
+QPixmap drawSymbol(const QString& path, int size, const QColor& color, double devicePixelRatio) {
     const int pixels = static_cast<int>(size * devicePixelRatio + 0.5);
     QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
@@ -141,14 +197,137 @@ QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, do
     return pixmap;
 }
 
-QIcon Symbols::icon(std::string_view name, const QColor& color) {
-    QIcon icon;
-    for (const double ratio : {1.0, 2.0}) {
-        for (const int size : {16, 24, 32}) {
-            icon.addPixmap(pixmap(name, size, color, ratio));
+// An icon that draws its symbol when asked, in the ink's colour at that moment: a button made while
+// the palette was light shows a light-on-dark symbol once it turns dark, with nothing to rebuild.
+class SymbolIconEngine : public QIconEngine {
+public:
+    SymbolIconEngine(QString path, SymbolInk ink) : path_(std::move(path)), ink_(std::move(ink)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const double ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        const int side = std::min(rect.width(), rect.height());
+        painter->drawPixmap(QRect(rect.center() - QPoint(side / 2, side / 2), QSize(side, side)),
+                            scaledPixmap(QSize(side, side), mode, state, ratio));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
+        return drawSymbol(path_, std::min(size.width(), size.height()), ink_.in(mode), scale);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QIconEngine* clone() const override { return new SymbolIconEngine(path_, ink_); }
+    QString key() const override { return QStringLiteral("velmorinSymbol"); }
+
+private:
+    QString path_;
+    SymbolInk ink_;
+};
+
+// The symbols handed out as pictures in a palette ink, by the pictures' cache keys: when the palette
+// changes, every label still showing one gets it drawn again in the new palette.
+struct KeptSymbol {
+    QString path;
+    int size = 0;
+    QPalette::ColorRole role = QPalette::WindowText;
+    double ratio = 1;
+};
+
+class KeptSymbols : public QObject {
+public:
+    static KeptSymbols& shared() {
+        static auto* kept = new KeptSymbols;
+        return *kept;
+    }
+
+    void remember(const QPixmap& pixmap, KeptSymbol symbol) {
+        if (kept_.size() >= pruneAt) {
+            keepOnlyShown();
+        }
+        kept_[pixmap.cacheKey()] = std::move(symbol);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
+            redraw();
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::size_t pruneAt = 2048;
+
+    KeptSymbols() {
+        if (qApp != nullptr) {
+            qApp->installEventFilter(this);
         }
     }
-    return icon;
+
+    void redraw() {
+        std::unordered_map<qint64, KeptSymbol> shown;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* label = qobject_cast<QLabel*>(widget);
+            if (label == nullptr) {
+                continue;
+            }
+            const auto found = kept_.find(label->pixmap().cacheKey());
+            if (found == kept_.end()) {
+                continue;
+            }
+            const KeptSymbol& symbol = found->second;
+            const QPixmap fresh =
+                drawSymbol(symbol.path, symbol.size, QGuiApplication::palette().color(symbol.role), symbol.ratio);
+            label->setPixmap(fresh);
+            shown[fresh.cacheKey()] = symbol;
+        }
+        kept_ = std::move(shown);
+    }
+
+    // Pictures drawn straight onto a view are never kept by a label; only the shown ones stay known.
+    void keepOnlyShown() {
+        std::unordered_map<qint64, KeptSymbol> shown;
+        for (QWidget* widget : QApplication::allWidgets()) {
+            if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr) {
+                if (const auto found = kept_.find(label->pixmap().cacheKey()); found != kept_.end()) {
+                    shown.insert(*found);
+                }
+            }
+        }
+        kept_ = std::move(shown);
+    }
+
+    std::unordered_map<qint64, KeptSymbol> kept_;
+};
+
+} // namespace
+
+QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
+    const QString path = file(name);
+    if (path.isEmpty()) {
+        const QIcon themed = QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+        return themed.pixmap(QSize(size, size), devicePixelRatio);
+    }
+    QPixmap pixmap = drawSymbol(path, size, color, devicePixelRatio);
+    if (const auto role = inkRole(color); role && qobject_cast<QApplication*>(qApp) != nullptr) {
+        KeptSymbols::shared().remember(pixmap, {path, size, *role, devicePixelRatio});
+    }
+    return pixmap;
+}
+
+QIcon Symbols::icon(std::string_view name, const QColor& color) {
+    const QString path = file(name);
+    if (path.isEmpty()) {
+        return QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    }
+    return QIcon(new SymbolIconEngine(path, SymbolInk::of(color)));
 }
 
 QIcon Symbols::appIcon() {

@@ -14,7 +14,7 @@ QString fromICU(const icu::UnicodeString& text) {
 
 QString formatted(icu::DateFormat::EStyle dateStyle, icu::DateFormat::EStyle timeStyle, UDate at) {
     std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale::getDefault()));
+        icu::DateFormat::createDateTimeInstance(dateStyle, timeStyle, icu::Locale(localeName().c_str())));
     if (format == nullptr) {
         return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(at), Qt::UTC).toString(Qt::ISODate);
     }
@@ -61,5 +61,11 @@ QString dateTime(int64_t milliseconds) {
 }
 
 QString date(double seconds) { return formatted(icu::DateFormat::kMedium, icu::DateFormat::kNone, seconds * 1000.0); }
+
+QString shortDateTime(int64_t milliseconds) {
+    return formatted(icu::DateFormat::kShort, icu::DateFormat::kShort, static_cast<UDate>(milliseconds));
+}
+
+std::string localeName() { return icu::Locale::getDefault().getName(); }
 
 } // namespace velmorin::TimeTexts

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 namespace velmorin::TimeTexts {
 
@@ -14,5 +15,12 @@ QString relative(const QDateTime& then, const QDateTime& now);
 QString dateTime(int64_t milliseconds);
 // A time in seconds since 1970 as a medium date alone.
 QString date(double seconds);
+// A time in milliseconds since 1970 as a short date with a short time.
+QString shortDateTime(int64_t milliseconds);
+
+// The one locale every date and time on screen is written in, by name: ICU's default, which follows
+// the environment (and which tests set). Qt's own locale may disagree with it (on the 24-hour clock,
+// say), so no time on screen is written from Qt's locale.
+std::string localeName();
 
 } // namespace velmorin::TimeTexts

@@ -66,6 +66,10 @@ TEST(SkinGeometry, MarkerAndStatusIconBoxes) {
     // 20 points left of the row, kept where it can be seen, centred on the row.
     EXPECT_EQ(markerBox(QRectF(40, 100, 200, 26), {16, 16}, 0), QRectF(20, 105, 16, 16));
     EXPECT_EQ(markerBox(QRectF(0, 100, 200, 26), {48, 32}, 0), QRectF(0, 105, 24, 16));
+    // A row at the view's edge moves its content over to make the marker's room; an indented one has it.
+    EXPECT_EQ(markerRoom(QRectF(0, 100, 200, 26), 0), 20);
+    EXPECT_EQ(markerRoom(QRectF(12, 100, 200, 26), 0), 8);
+    EXPECT_EQ(markerRoom(QRectF(40, 100, 200, 26), 0), 0);
 
     const QRectF box(10, 20, 12, 12);
     EXPECT_EQ(statusIconRect(box, {40, 20}), QRectF(10, 23, 12, 6));

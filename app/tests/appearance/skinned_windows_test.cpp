@@ -11,6 +11,7 @@
 #include "app/im/im_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
@@ -20,6 +21,7 @@
 #include "testing/server/loopback_server.hpp"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -32,6 +34,20 @@ using testing::eventually;
 const QColor buddyListFill(0xf4, 0xec, 0xd8);
 const QColor selectionFill(0x2e, 0x5e, 0xaa);
 const QColor onlineIcon(0x10, 0xa0, 0x40);
+// A text shadow no drawing of the app uses, so that any pixel of it was the shadow.
+const char* const shadowColour = "#ff00ff";
+
+// Pixels of the shadow colour, or near it where it blends, inside an area.
+int shadowPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += pixel.red() > 150 && pixel.blue() > 150 && pixel.green() < 110 ? 1 : 0;
+        }
+    }
+    return count;
+}
 
 void savePicture(const QString& file, const QImage& image) {
     QDir().mkpath(QFileInfo(file).path());
@@ -126,10 +142,12 @@ public:
             {"panel", {.fill = SkinFill{.type = "image", .image = "images/paper.png", .mode = "tile"},
                        .border = SkinBorder{.type = "image", .image = "images/frame.png", .slice = SkinInsets{3, 3, 3, 3}},
                        .radius = 6,
-                       .ink = "#3a2c10"}},
+                       .ink = "#3a2c10",
+                       .textShadow = SkinShadow{.color = shadowColour, .x = 1, .y = 1}}},
             {"buddyList", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"},
                            .border = SkinBorder{.type = "line", .color = "#b8a27a"},
-                           .ink = "#3a2c10"}},
+                           .ink = "#3a2c10",
+                           .textShadow = SkinShadow{.color = shadowColour, .x = 1, .y = 1}}},
             {"selection", {.fill = SkinFill{.type = "solid", .color = "#2e5eaa"},
                            .border = SkinBorder{.type = "line", .color = "#173064"},
                            .radius = 5,
@@ -145,6 +163,8 @@ public:
     std::shared_ptr<LoadedSkin> loaded;
     Look before;
 };
+
+using testing::contrast;
 
 QImage grab(QWidget& widget, int ratio = 1) {
     QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -240,8 +260,11 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
     const QPoint onRow = tree.viewport()->mapTo(&window, row.center() + QPoint(60, 0));
 
     QImage plain = grab(window);
-    const QPoint statusCentre = tree.viewport()->mapTo(&window, QPoint(row.left() + 12, row.center().y()));
+    // The row's content moves over by the marker's 20 points: the status icon follows it.
+    const QPoint statusCentre = tree.viewport()->mapTo(&window, QPoint(row.left() + 20 + 12, row.center().y()));
     EXPECT_EQ(plain.pixelColor(statusCentre), onlineIcon);
+    // The buddy list's text shadow falls under the names, on the list's surface.
+    EXPECT_GT(shadowPixels(plain, QRect(tree.viewport()->mapTo(&window, row.topLeft()), row.size())), 5);
     // The buddy list's own surface behind the rows.
     const QPoint empty = tree.viewport()->mapTo(&window, QPoint(tree.viewport()->width() / 2, tree.viewport()->height() - 20));
     EXPECT_EQ(plain.pixelColor(empty), buddyListFill);
@@ -273,6 +296,8 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
         markerSeen = hovered.pixelColor(markerCentre + QPoint(dx, 0)) == QColor(0xff, 0xc4, 0x00);
     }
     EXPECT_TRUE(markerSeen);
+    // The marker stands before the content, never over the status icon.
+    EXPECT_EQ(hovered.pixelColor(statusCentre), onlineIcon);
     testing::saveScreenshots(window, QStringLiteral("skin-buddy-list"));
 }
 
@@ -287,8 +312,32 @@ TEST_F(SkinnedIMWindowTest, IMWindow) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     auto* im = window->findChild<IMWindow*>();
     ASSERT_NE(im, nullptr);
+    // The skin's ink is the Send button's text, enabled or not; disabled, it is plainly fainter.
+    auto* send = im->findChild<QPushButton*>("sendButton");
+    ASSERT_NE(send, nullptr);
+    const auto titleContrast = [&] {
+        const QImage image = grab(*send);
+        const QColor face = image.pixelColor(4, image.height() / 2);
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x) {
+                best = std::max(best, contrast(image.pixelColor(x, y), face));
+            }
+        }
+        return best;
+    };
+    ASSERT_FALSE(send->isEnabled());
+    const double disabled = titleContrast();
+    im->compose().setDraft("it looks ", {});
+    ASSERT_TRUE(eventually([&] { return send->isEnabled(); }));
+    const double enabled = titleContrast();
+    EXPECT_GT(enabled, disabled * 1.5) << "enabled " << enabled << ", disabled " << disabled;
+
     grace->sendIM("Ada", "hi! did you see the new skin? :-)", {});
     ASSERT_TRUE(eventually([&] { return im->log().model().rowCount() == 1; }));
+    // The panel's text shadow falls under the log's lines.
+    const QImage log = grab(im->log());
+    EXPECT_GT(shadowPixels(log, log.rect()), 5);
     im->compose().setDraft("it looks *great*", {});
     EXPECT_EQ(im->palette().color(QPalette::ButtonText), QColor(0x3a, 0x2c, 0x10));
     EXPECT_EQ(im->compose().palette().color(QPalette::Highlight), QColor(0x3a, 0x2c, 0x10));

@@ -1,0 +1,66 @@
+#include "app/appearance/app_style.hpp"
+
+#include <QPalette>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace velmorin {
+namespace {
+
+// Fusion outlines a box a shade darker than the window: on a dark window that line is all but black
+// on near-black, and even on a light one it is faint. The outline here lies a little past half-way
+// from the window to its text, whichever way round they are.
+QColor readableOutline(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    const QColor text = palette.color(QPalette::WindowText);
+    constexpr double towardText = 0.55;
+    const auto mix = [](double from, double to) { return from + (to - from) * towardText; };
+    return QColor::fromRgbF(static_cast<float>(mix(window.redF(), text.redF())),
+                            static_cast<float>(mix(window.greenF(), text.greenF())),
+                            static_cast<float>(mix(window.blueF(), text.blueF())));
+}
+
+class ReadableFusion : public QProxyStyle {
+public:
+    ReadableFusion() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if ((element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) || button == nullptr) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        // Fusion takes its outline as the window colour darkened by 140 %; the window colour it is
+        // handed is the one that darkens to the readable outline. Nothing else in a box uses it.
+        QStyleOptionButton readable = *button;
+        readable.palette.setColor(QPalette::Window, readableOutline(button->palette).lighter(140));
+        QProxyStyle::drawPrimitive(element, &readable, painter, widget);
+    }
+
+    // Fusion leaves a push button's title a few pixels from its edge; a long title then touches the
+    // frame. The title keeps at least `titleInset` on either side.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (type == CT_PushButton) {
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+                button != nullptr && !button->text.isEmpty()) {
+                size.setWidth(std::max(size.width(), contents.width() + 2 * titleInset));
+            }
+        }
+        return size;
+    }
+
+private:
+    static constexpr int titleInset = 12;
+};
+
+} // namespace
+
+QStyle* AppStyle::create() { return new ReadableFusion; }
+
+} // namespace velmorin
