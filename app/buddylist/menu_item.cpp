@@ -1,5 +1,7 @@
 #include "app/buddylist/menu_item.hpp"
 
+#include "app/widgets/command_menu.hpp"
+
 #include <QMenu>
 
 namespace velmorin {
@@ -37,7 +39,7 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
                 action->setChecked(item.checked);
             }
             if (item.destructive) {
-                action->setProperty("destructive", true);
+                CommandMenu::markDestructive(*action);
             }
             QObject::connect(action, &QAction::triggered, &menu,
                              [run = item.run, command = item.command, perform](bool checked) {

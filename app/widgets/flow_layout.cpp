@@ -81,8 +81,10 @@ void FlowLayout::setGeometry(const QRect& bounds) {
         double x = area.left();
         for (const int index : row.indices) {
             const QSizeF size = sizes[static_cast<std::size_t>(index)];
+            // Centred in its row, so that controls of different heights share one middle line.
+            const double top = y + (row.height - size.height()) / 2;
             items()[static_cast<std::size_t>(index)]->setGeometry(
-                QRect(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))), size.toSize()));
+                QRect(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(top))), size.toSize()));
             x += size.width() + spacing_;
         }
         y += row.height + spacing_;
