@@ -78,7 +78,7 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     // A narrow window or a large skin font wraps the bar rather than cutting its controls.
-    auto* bar = new FlowLayout(6);
+    auto* bar = new FlowLayout(4);
     layout->addLayout(bar);
     row_ = new QHBoxLayout;
     layout->addLayout(row_);
@@ -234,7 +234,8 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
         look.setUnderline(i == 2);
         look.setStrikeOut(i == 3);
         button->setFont(look);
-        button->setFixedWidth(qMax(14, button->sizeHint().width()));
+        // A narrow frame around the letter, so that the bar holds one row in an IM window.
+        button->setFixedWidth(qMax(14, QFontMetrics(look).horizontalAdvance(emphasis.label) + 8));
         button->setToolTip(qs(emphasis.help));
         button->setAccessibleName(qs(emphasis.help));
         const QString marker = qs(emphasis.marker);
@@ -244,6 +245,14 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, marker] { box_.wrap(marker); });
         bar->addWidget(button);
+    }
+    // The bar's rows are placed from their tops: every control as tall as the pickers, so that all
+    // share one middle line.
+    const int height = font_->sizeHint().height();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (QWidget* control = bar->itemAt(i)->widget(); control != font_ && control != size_) {
+            control->setFixedHeight(height);
+        }
     }
 }
 

@@ -309,6 +309,8 @@ TEST_F(IMWindowTest, Picture) {
     im->compose().setDraft("on my *way*", {TextStyle::Span{.from = 0, .to = 2, .color = "#cc0000"}});
     ada->conversations().setTyping({"grace"});
     QTest::qWait(300);
+    // The window fits its narrowest scenes: the format bar wraps rather than widening it.
+    EXPECT_LE(im->window()->minimumSizeHint().width(), 420);
     testing::saveScreenshots(*im->window(), QStringLiteral("im-window"));
 }
 
