@@ -172,6 +172,9 @@ QWidget* GroupChatWindow::buildContent() {
     people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     people_->setResizeMode(QListView::Adjust);
     people_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The invitees' envelope stands as tall as the members' emoji, not at the list's icon size.
+    const int envelope = people_->fontMetrics().ascent();
+    people_->setIconSize(QSize(envelope, envelope));
     split->addWidget(talk);
     split->addWidget(people_);
     split->setStretchFactor(0, 1);
