@@ -26,16 +26,21 @@
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <chrono>
 
 namespace velmorin {
 namespace {
 
 using Make = std::function<QDialog*(QWidget* host, const std::string& identity)>;
+
+constexpr int alertWidth = 280;
+constexpr int titleBarButtons = 120;
 
 QInputDialog* prompt(const QString& objectName, const QString& title, const QString& placeholder, const QString& ok,
                      const QString& text, QWidget* parent) {
@@ -49,6 +54,10 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
     if (auto* field = dialog->findChild<QLineEdit*>()) {
         field->setPlaceholderText(placeholder);
     }
+    // An alert's width, and never narrower than its title with the window's buttons beside it.
+    QFont titleFont = dialog->font();
+    titleFont.setBold(true);
+    dialog->setMinimumWidth(std::max(alertWidth, QFontMetrics(titleFont).horizontalAdvance(title) + titleBarButtons));
     return dialog;
 }
 

@@ -24,6 +24,7 @@
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/avatar_icon.hpp"
+#include "app/widgets/command_menu.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -119,15 +120,8 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
             [this, nudge] { nudge->setVisible(models_.account.recoveryNeeded()); });
 
     buildList();
-    // The group chats stand above the buddies, on servers that hold them.
-    auto* groupChats = new GroupChatsSection(
-        models_.groupChats, models_.buddyList, defaults_,
-        {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
-         .showNewChat = [this] { perform(Command::ShowSheet{Command::Sheet::newGroupChat}); },
-         .supported = [this] { return client_.serverSupports(Capability::groupChats); }},
-        this);
-    column->addWidget(groupChats);
-    connect(&client_, &ChatClient::serverCapabilitiesChanged, groupChats, &GroupChatsSection::refresh);
+    // The group chats are the list's first section, on servers that hold them.
+    connect(&client_, &ChatClient::serverCapabilitiesChanged, this, &BuddyListWindow::sectionsChanged);
     column->addWidget(tree_, 1);
     column->addWidget(new NetworkBar(models_.account, client_.connectionStatus(), networks_));
     stats_->setObjectName("stats");
@@ -231,7 +225,7 @@ void BuddyListWindow::buildList() {
         if (items.empty()) {
             return;
         }
-        auto* menu = new QMenu(this);
+        auto* menu = new CommandMenu(this);
         menu->setAttribute(Qt::WA_DeleteOnClose);
         fill(*menu, items, performer());
         menu->popup(tree_->viewport()->mapToGlobal(at));
@@ -245,7 +239,11 @@ void BuddyListWindow::showSections() {
     const std::vector<NetworkConnection*> online = source_->onlineNetworks();
     const SectionInput input{source_->groups(), source_->buddies(), online};
     std::vector<ListSection> sections;
-    // The group-chats section of the group-chats work goes first, when the server has them.
+    // The group chats go first, when the server has them; a widget of their own shows them, scrolling
+    // with the buddies however many there are.
+    if (client_.serverSupports(Capability::groupChats)) {
+        sections.push_back({BuddySections::groupChatsKey, QString(), std::nullopt, {}});
+    }
     for (MergedGroup& group : BuddySections::mergedGroups(input)) {
         // The rows move to the section; the group keeps what its menu needs.
         ListSection section{group.name, BuddySections::header(group), std::nullopt, std::move(group.rows)};
@@ -270,7 +268,29 @@ void BuddyListWindow::showSections() {
     }
     model_->apply(std::move(sections));
     syncExpansion();
+    placeGroupChats();
     placeNetworkBlocks();
+}
+
+void BuddyListWindow::placeGroupChats() {
+    const QModelIndex index = model_->sectionIndex(BuddySections::groupChatsKey);
+    if (!index.isValid()) {
+        return;
+    }
+    if (tree_->indexWidget(index) == nullptr) {
+        // The list shows the section only while the server holds group chats.
+        auto* section = new GroupChatsSection(
+            models_.groupChats, models_.buddyList, defaults_,
+            {.openChat = [this](const std::string& id) { windows_.open("groupchat", id); },
+             .showNewChat = [this] { perform(Command::ShowSheet{Command::Sheet::newGroupChat}); },
+             .supported = [] { return true; }});
+        // A chat or an invitation come or gone, or the section folded: the list measures its row again.
+        connect(section, &GroupChatsSection::rowsChanged, this, [this] {
+            emit tree_->itemDelegate()->sizeHintChanged(model_->sectionIndex(BuddySections::groupChatsKey));
+        });
+        tree_->setIndexWidget(index, section);
+    }
+    emit tree_->itemDelegate()->sizeHintChanged(index);
 }
 
 void BuddyListWindow::placeNetworkBlocks() {

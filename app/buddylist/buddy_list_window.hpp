@@ -93,6 +93,8 @@ private:
     void syncExpansion();
     // Puts a view on each outside account's block and has the list measure it again.
     void placeNetworkBlocks();
+    // Puts the group chats' own widget on their section and has the list measure it again.
+    void placeGroupChats();
     void toggleSection(const QModelIndex& index);
     void showErrorStrip();
     void showReconnecting();

@@ -3,6 +3,7 @@
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
+#include "app/buddylist/word_elision.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
@@ -78,9 +79,10 @@ BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost
 
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (const ListSection* section = model_.section(index); section != nullptr) {
-        // An outside account's block is a widget of its own, as tall as it needs at the list's width.
+        // A section that a widget of its own shows (the group chats, an outside account's block) is as
+        // tall as that widget needs at the list's width.
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-        if (section->block && view != nullptr) {
+        if (view != nullptr) {
             if (const QWidget* block = view->indexWidget(index)) {
                 const int width = view->viewport()->width();
                 return {width, block->hasHeightForWidth() ? block->heightForWidth(width) : block->sizeHint().height()};
@@ -103,8 +105,9 @@ void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (const ListSection* section = model_.section(index); section != nullptr) {
-        // A block draws itself.
-        if (!section->block) {
+        // A section with a widget of its own is drawn by it.
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        if (!section->block && (view == nullptr || view->indexWidget(index) == nullptr)) {
             paintSection(*painter, option, index);
         }
     } else {
@@ -212,7 +215,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
             line.setRight(link.left() - 4);
         }
         painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
-                         QFontMetrics(font).elidedText(QString::fromStdString(look.secondary), Qt::ElideRight, line.width()));
+                         WordElision::elided(QString::fromStdString(look.secondary), line.width(), QFontMetrics(font)));
         if (!link.isNull()) {
             painter.setPen(option.palette.color(QPalette::Link));
             painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(*look.actionTitle));

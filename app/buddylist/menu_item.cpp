@@ -1,6 +1,8 @@
 #include "app/buddylist/menu_item.hpp"
 #include "app/widgets/plain_text.hpp"
 
+#include "app/widgets/command_menu.hpp"
+
 #include <QMenu>
 
 namespace velmorin {
@@ -38,7 +40,7 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
                 action->setChecked(item.checked);
             }
             if (item.destructive) {
-                action->setProperty("destructive", true);
+                CommandMenu::markDestructive(*action);
             }
             QObject::connect(action, &QAction::triggered, &menu,
                              [run = item.run, command = item.command, perform](bool checked) {

@@ -1,5 +1,6 @@
 #include "app/groupchats/group_chat_menu.hpp"
 
+#include "app/widgets/command_menu.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
@@ -27,8 +28,7 @@ void fill(QMenu& menu, GroupChats& chats, const GroupChat& chat, GroupChatRules:
         case GroupChatRules::MenuCommand::leave: run = [&chats, id] { chats.leaveGroupChat(id); }; break;
         }
         if (entry.destructive) {
-            // Drawn in the destructive colour where the style reads the property.
-            action->setProperty("destructive", true);
+            CommandMenu::markDestructive(*action);
         }
         QObject::connect(action, &QAction::triggered, &menu, [run] {
             if (run) {

@@ -7,6 +7,7 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
+#include "app/widgets/command_menu.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
@@ -26,8 +27,11 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmorin {
 namespace {
@@ -75,10 +79,10 @@ GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRe
             log_->linesChanged(models_.groupChats.linesOf(chatID_), first, last);
         }
     });
-    connect(&chats, &GroupChats::groupChatTypersChanged, this, &GroupChatWindow::refreshTyping);
+    connect(&chats, &GroupChats::groupChatTypersChanged, this, &GroupChatWindow::typingChanged);
     connect(&chats, &GroupChats::typersChanged, this, [this](const std::string& id) {
         if (id == chatID_) {
-            refreshTyping();
+            typingChanged();
         }
     });
     connect(&models_.account, &Account::screenNameChanged, this, &GroupChatWindow::refresh);
@@ -109,7 +113,7 @@ QWidget* GroupChatWindow::buildContent() {
     more_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     more_->setToolTip(QStringLiteral("Invite someone (hold for more)"));
     more_->setAccessibleName(QStringLiteral("Invite someone"));
-    menu_ = new QMenu(more_);
+    menu_ = new CommandMenu(more_);
     menu_->setObjectName(QStringLiteral("groupChatMenu"));
     more_->setMenu(menu_);
     // A click invites; holding the button opens the menu.
@@ -171,6 +175,9 @@ QWidget* GroupChatWindow::buildContent() {
     people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     people_->setResizeMode(QListView::Adjust);
     people_->setSelectionMode(QAbstractItemView::NoSelection);
+    // The invitees' envelope stands as tall as the members' emoji, not at the list's icon size.
+    const int envelope = people_->fontMetrics().ascent();
+    people_->setIconSize(QSize(envelope, envelope));
     split->addWidget(talk);
     split->addWidget(people_);
     split->setStretchFactor(0, 1);
@@ -260,6 +267,16 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
             item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
             item->setForeground(secondary);
         }
+    }
+}
+
+void GroupChatWindow::typingChanged() {
+    // A crowd starting to type comes one name at a time; the line is built once for all of them.
+    if (!std::exchange(typingQueued_, true)) {
+        QTimer::singleShot(0, this, [this] {
+            typingQueued_ = false;
+            refreshTyping();
+        });
     }
 }
 

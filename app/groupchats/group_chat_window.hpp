@@ -70,6 +70,7 @@ private:
     QWidget* buildContent();
     QWidget* buildAbsent();
     void refresh();
+    void typingChanged();
     void refreshTyping();
     void refreshMembers(const GroupChat& chat);
     void fillMenu();
@@ -99,6 +100,7 @@ private:
     QPointer<GroupChatRenameSheet> renaming_;
     // The flag last sent: only its edges go out.
     bool draftEmpty_ = true;
+    bool typingQueued_ = false;
     bool appeared_ = false;
     bool closed_ = false;
 };

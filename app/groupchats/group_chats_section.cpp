@@ -1,5 +1,6 @@
 #include "app/groupchats/group_chats_section.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/buddylist/buddy_sections.hpp"
@@ -7,6 +8,7 @@
 #include "app/groupchats/group_chat_menu.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
+#include "app/widgets/command_menu.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -39,7 +41,7 @@ protected:
         open_();
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        QMenu menu(this);
+        CommandMenu menu(this);
         fillMenu_(menu);
         menu.exec(event->globalPos());
     }
@@ -84,6 +86,24 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
     return label;
 }
 
+// The skin's interface font at a size; none without a skin that gives one.
+std::optional<QFont> skinUI(double size) {
+    const std::shared_ptr<const SkinInUse>& skin = LookSource::shared().look().skin;
+    return skin ? skin->fontFor(SkinFontRole::ui, size) : std::nullopt;
+}
+
+// A row's title: semibold in the list's font, or the skin's interface font with its own weight.
+QFont titleFont(const QWidget& row) {
+    if (std::optional<QFont> skin = skinUI(13)) {
+        return *skin;
+    }
+    QFont semibold = row.font();
+    semibold.setWeight(QFont::DemiBold);
+    return semibold;
+}
+
+QFont smallFont(TextRole fallback) { return skinUI(10).value_or(TextStyles::font(fallback)); }
+
 QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
     auto* label = new WrappingLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
@@ -116,9 +136,6 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     head->addWidget(disclosure_);
     header_ = new QLabel(this);
     header_->setObjectName(QStringLiteral("groupChatsHeader"));
-    QFont bold = header_->font();
-    bold.setBold(true);
-    header_->setFont(bold);
     head->addWidget(header_);
     head->addStretch(1);
     auto* plus = new QToolButton(this);
@@ -147,6 +164,11 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
             refresh();
         }
     });
+    // Another skin, another font: every row is made again with it.
+    connect(&LookSource::shared(), &LookSource::changed, this, [this] {
+        chatRows_.clear();
+        refresh();
+    });
     refresh();
 }
 
@@ -157,6 +179,9 @@ bool GroupChatsSection::isExpanded() const {
 
 void GroupChatsSection::refresh() {
     setVisible(actions_.supported && actions_.supported());
+    QFont headerFont = skinUI(11).value_or(font());
+    headerFont.setBold(true);
+    header_->setFont(headerFont);
     header_->setText(qs(GroupChatRules::sectionHeader(chats_.groupChats().size())));
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
@@ -179,12 +204,13 @@ void GroupChatsSection::refresh() {
     }
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
-        QLabel* hint = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextStyles::font(TextRole::caption), content_);
+        QLabel* hint = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), smallFont(TextRole::caption), content_);
         hint->setObjectName(QStringLiteral("groupChatsHint"));
         hint->setForegroundRole(QPalette::PlaceholderText);
         wanted.push_back(hint);
     }
     placeRows(wanted);
+    emit rowsChanged();
 }
 
 void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
@@ -222,10 +248,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    QFont semibold = font();
-    semibold.setWeight(QFont::DemiBold);
-    lines->addWidget(line(qs(title), semibold, row));
-    QLabel* by = line(qs(from), TextStyles::font(TextRole::caption2), row);
+    lines->addWidget(line(qs(title), titleFont(*this), row));
+    QLabel* by = line(qs(from), smallFont(TextRole::caption2), row);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);
@@ -260,18 +284,16 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    QFont semibold = font();
-    semibold.setWeight(QFont::DemiBold);
-    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), semibold, row));
+    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), titleFont(*this), row));
     QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)),
-                          TextStyles::font(TextRole::caption2), row);
+                          smallFont(TextRole::caption2), row);
     counts->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(counts);
     layout->addLayout(lines, 1);
     if (const std::optional<std::string> badge = GroupChatRules::unreadBadge(chat)) {
         auto* unread = new UnreadBadge(qs(*badge), row);
         unread->setObjectName(QStringLiteral("unreadBadge"));
-        QFont small = TextStyles::font(TextRole::caption2);
+        QFont small = smallFont(TextRole::caption2);
         small.setBold(true);
         unread->setFont(small);
         layout->addWidget(unread, 0, Qt::AlignVCenter);

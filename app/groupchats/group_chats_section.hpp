@@ -46,6 +46,10 @@ public:
     QLabel& headerLabel() const { return *header_; }
     QWidget& content() const { return *content_; }
 
+signals:
+    // Rows came, went or were folded: the section's height may differ.
+    void rowsChanged();
+
 private:
     QWidget* invitationRow(const std::string& chat, const std::string& title, const std::string& from);
     QWidget* chatRow(const GroupChat& chat);

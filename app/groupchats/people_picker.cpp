@@ -6,6 +6,9 @@
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -39,10 +42,34 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     others_->setObjectName(QStringLiteral("pickerOthers"));
     others_->setPlaceholderText(QString::fromUtf8(GroupChatRules::pickerPlaceholder.data()));
     layout->addWidget(others_);
+    others_->installEventFilter(this);
     connect(list_, &QListWidget::itemChanged, this, &PeoplePicker::toggled);
     connect(&buddies_, &BuddyList::buddiesChanged, this, &PeoplePicker::rebuild);
     connect(&buddies_, &BuddyList::buddyChanged, this, &PeoplePicker::rebuild);
     rebuild();
+}
+
+bool PeoplePicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == others_ && event->type() == QEvent::Resize) {
+        fitPlaceholder();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PeoplePicker::fitPlaceholder() {
+    // The frame and the field's own margins around the text.
+    constexpr int inner = 12;
+    constexpr int smallest = 10;
+    const QString text = others_->placeholderText();
+    QFont font = this->font();
+    int pixels = QFontInfo(font).pixelSize();
+    font.setPixelSize(pixels);
+    while (pixels > smallest && QFontMetrics(font).horizontalAdvance(text) > others_->width() - inner) {
+        font.setPixelSize(--pixels);
+    }
+    if (font != others_->font()) {
+        others_->setFont(font);
+    }
 }
 
 std::string PeoplePicker::others() const { return others_->text().toStdString(); }

@@ -31,8 +31,13 @@ public:
     QListWidget& list() const { return *list_; }
     QLineEdit& field() const { return *others_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
+    // The field's type as large as lets its long placeholder show whole at the field's width.
+    void fitPlaceholder();
     void toggled(QListWidgetItem* item);
 
     BuddyList& buddies_;

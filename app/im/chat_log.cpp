@@ -53,6 +53,14 @@ QColor faded(QColor color, double alpha) {
     return color;
 }
 
+// An app's button title, measured and drawn alike.
+QFont buttonFont() {
+    QFont font = captionFont(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+constexpr int buttonSidePadding = 10;
+
 int headingHeight() { return QFontMetrics(captionFont(10)).height() + rowSpacing; }
 
 // The first line's ascent, so the time stands on the row's first baseline.
@@ -297,9 +305,9 @@ const ChatLog::Measured& ChatLog::measured(int row) {
         made->time = QPoint(0, y + inset + static_cast<int>(std::round(firstAscent(document))));
         y += documentHeight + 2 * inset;
         if (made->row.action) {
-            const QFontMetrics metrics(captionFont(11));
+            const QFontMetrics metrics(buttonFont());
             const QString label = QString::fromStdString(made->row.action->label);
-            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(label) + 16, buttonHeight);
+            made->button = QRect(x, y + buttonGap, metrics.horizontalAdvance(label) + 2 * buttonSidePadding, buttonHeight);
             y += buttonGap + buttonHeight + 2;
         }
         if (made->row.divider) {
@@ -554,9 +562,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             gradient.setFinalStop(0, kept.button.bottom());
             painter.fillPath(path, gradient);
             painter.setPen(Qt::white);
-            QFont font = captionFont(11);
-            font.setWeight(QFont::DemiBold);
-            painter.setFont(font);
+            painter.setFont(buttonFont());
             painter.drawText(kept.button, Qt::AlignCenter, QString::fromStdString(kept.row.action->label));
         }
         if (kept.row.divider) {

@@ -5,6 +5,7 @@
 #include "app/im/base_font.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
+#include "app/widgets/flow_layout.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -76,8 +77,8 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(6);
+    // A narrow window or a large skin font wraps the bar rather than cutting its controls.
+    auto* bar = new FlowLayout(4);
     layout->addLayout(bar);
     row_ = new QHBoxLayout;
     layout->addLayout(row_);
@@ -98,19 +99,41 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
         emit draftChanged();
     });
     connect(&box_, &MessageBox::selectionChanged, this, &ComposeField::refresh);
-    connect(&box_, &MessageBox::heightChanged, this, [this] { field_->setFixedHeight(qRound(box_.height())); });
+    connect(&box_, &MessageBox::heightChanged, this, [this] { field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         const std::string changed = key.toStdString();
         if (changed == Keys::font || changed == Keys::size || changed == Keys::color || changed == Keys::highlight) {
             refresh();
         }
     });
-    field_->setFixedHeight(qRound(box_.height()));
+    field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset);
     refresh();
     updatePlaceholder();
 }
 
 ComposeField::~ComposeField() = default;
+
+void ComposeField::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    QWidget* host = window();
+    if (host == host_) {
+        return;
+    }
+    if (host_) {
+        host_->removeEventFilter(this);
+    }
+    host_ = host;
+    host->installEventFilter(this);
+    // Before the window is active this makes the field the one its activation gives the keys to.
+    box_.focus();
+}
+
+bool ComposeField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == host_ && event->type() == QEvent::WindowActivate) {
+        box_.focus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void ComposeField::addTrailing(QWidget* widget) { row_->addWidget(widget, 0, Qt::AlignVCenter); }
 
@@ -137,7 +160,7 @@ std::optional<TextStyle> ComposeField::style() const {
         .cleaned();
 }
 
-void ComposeField::buildFormatBar(QHBoxLayout* bar) {
+void ComposeField::buildFormatBar(FlowLayout* bar) {
     font_ = new QComboBox(this);
     font_->setObjectName(QStringLiteral("fontPicker"));
     font_->setAccessibleName(QStringLiteral("Font"));
@@ -211,7 +234,8 @@ void ComposeField::buildFormatBar(QHBoxLayout* bar) {
         look.setUnderline(i == 2);
         look.setStrikeOut(i == 3);
         button->setFont(look);
-        button->setFixedWidth(qMax(14, button->sizeHint().width()));
+        // A narrow frame around the letter, so that the bar holds one row in an IM window.
+        button->setFixedWidth(qMax(14, QFontMetrics(look).horizontalAdvance(emphasis.label) + 8));
         button->setToolTip(qs(emphasis.help));
         button->setAccessibleName(qs(emphasis.help));
         const QString marker = qs(emphasis.marker);
@@ -222,7 +246,14 @@ void ComposeField::buildFormatBar(QHBoxLayout* bar) {
         connect(shortcut, &QShortcut::activated, this, [this, marker] { box_.wrap(marker); });
         bar->addWidget(button);
     }
-    bar->addStretch(1);
+    // The bar's rows are placed from their tops: every control as tall as the pickers, so that all
+    // share one middle line.
+    const int height = font_->sizeHint().height();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (QWidget* control = bar->itemAt(i)->widget(); control != font_ && control != size_) {
+            control->setFixedHeight(height);
+        }
+    }
 }
 
 void ComposeField::refresh() {

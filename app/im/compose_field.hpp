@@ -7,6 +7,7 @@
 #include "app/im/message_box.hpp"
 #include "protocol/records/text/text_style.hpp"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,7 @@ class QToolButton;
 
 namespace velmorin {
 
+class FlowLayout;
 class RichField;
 class UserDefaults;
 
@@ -50,11 +52,15 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The field takes the keys whenever its window opens or comes forward: what the member types at
+    // once is the message, never a press of some button of the window.
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool selected() const { return box_.selection().length >= 1; }
     std::string setting(std::string_view key, std::string_view fallback) const;
-    void buildFormatBar(QHBoxLayout* bar);
+    void buildFormatBar(FlowLayout* bar);
     void refresh();
     void pickColor();
     void pickHighlight();
@@ -78,6 +84,7 @@ private:
     QToolButton* highlightPicker_ = nullptr;
     QToolButton* clear_ = nullptr;
     bool refreshing_ = false;
+    QPointer<QWidget> host_;
 };
 
 } // namespace velmorin

@@ -7,6 +7,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -62,7 +63,7 @@ RichField::RichField(MessageBox& box, QWidget* parent)
     : QWidget(parent), box_(box), view_(new MessageTextView(this)) {
     setObjectName(QStringLiteral("richField"));
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(6, inset, 6, inset);
     layout->addWidget(view_);
     highlighter_ = new StyleHighlighter(*this, view_->document());
     box_.setView(view_);
@@ -236,6 +237,15 @@ void RichField::restyle() {
         StyledText::nsFont(style_ ? style_->font : std::nullopt, baseSize * (style_ ? style_->scale() : 1.0)));
     highlighter_->rehighlight();
     publishHeight();
+}
+
+void RichField::paintEvent(QPaintEvent*) {
+    // A text field's face and outline, from the palette, so that it follows light and dark.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Mid), 1));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 
 double RichField::measure() const {

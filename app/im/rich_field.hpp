@@ -34,6 +34,8 @@ class RichField : public QWidget {
 public:
     static constexpr int characterLimit = 4000;
     static constexpr double baseSize = 13;
+    // The room between the text and the field's rounded border, above and below.
+    static constexpr int inset = 4;
 
     explicit RichField(MessageBox& box, QWidget* parent = nullptr);
     ~RichField() override;
@@ -54,6 +56,9 @@ public:
     QTextCharFormat drawn(const QTextCharFormat& attributes) const;
     // The height the field wants for its text now.
     double measure() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 signals:
     // The draft or its spans changed through the view.

@@ -11,16 +11,24 @@ namespace velmorin {
 std::vector<FlowArrangement::Row> FlowArrangement::arrange(const std::vector<QSizeF>& sizes, double width,
                                                           double spacing) {
     std::vector<Row> rows(1);
+    // A hidden child (no size) stays in its row but takes no room, nor the spacing beside it.
+    bool rowShowsOne = false;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
         const double w = sizes[i].width();
         const double h = sizes[i].height();
-        if (!rows.back().indices.empty() && rows.back().width + spacing + w > width) {
+        const bool hidden = w == 0 && h == 0;
+        if (!hidden && rowShowsOne && rows.back().width + spacing + w > width) {
             rows.emplace_back();
+            rowShowsOne = false;
         }
         Row& row = rows.back();
-        row.width += w + (row.indices.empty() ? 0 : spacing);
         row.indices.push_back(static_cast<int>(i));
+        if (hidden) {
+            continue;
+        }
+        row.width += w + (rowShowsOne ? spacing : 0);
         row.height = std::max(row.height, h);
+        rowShowsOne = true;
     }
     std::erase_if(rows, [](const Row& row) { return row.indices.empty(); });
     return rows;

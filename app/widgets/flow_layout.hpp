@@ -1,6 +1,6 @@
 #pragma once
 // Children side by side, left to right, wrapping to a new row when the next would pass the width,
-// like words in a paragraph (interest chips). Measuring and placing share one arrangement function.
+// like words in a paragraph (interest chips, a format bar). A hidden child takes no room. Measuring and placing share one arrangement function.
 #include "app/widgets/item_list_layout.hpp"
 
 #include <QSizeF>

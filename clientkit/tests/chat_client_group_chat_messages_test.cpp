@@ -78,7 +78,9 @@ TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
     client->setOpenGroupChatWindow([&](const std::string& id) { opened.push_back(id); });
     GroupChat quiet = chat("g2", "Quiet");
     quiet.muted = true;
-    deliver(server::GroupChats{.list = {chat("g1", "Friends"), quiet}});
+    GroupChat friends = chat("g1", "Friends");
+    friends.members = {{.name = "Bob", .number = 2002}};
+    deliver(server::GroupChats{.list = {friends, quiet}});
 
     GroupChatMessage muted = record("q1", 1);
     muted.chat = "g2";
@@ -144,6 +146,9 @@ TEST_F(GroupChatMessagesTest, InvitationsRenamesAndLeaving) {
 }
 
 TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
+    GroupChat friends = chat("g1", "Friends");
+    friends.members = {{.name = "Bob", .number = 2002}};
+    deliver(server::GroupChatState{.chat = friends});
     deliver(std::vector<ServerMessage>{server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
                                        server::GroupChatTyping{.chat = "g1", .from = "bob", .isTyping = true},
                                        server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = false},

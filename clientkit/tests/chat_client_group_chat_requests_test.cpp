@@ -65,7 +65,7 @@ TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt
     client->groupChats().muteGroupChat("g1", true);
     answer(server::GroupChatState{.chat = chat("g1")}, tagOf<client::CreateGroupChat>());
     answer(server::Error{.message = "Dee is not taking invitations."}, tagOf<client::InviteToGroupChat>());
-    // Another kind of answer: the caller hears neither, and the dispatcher gets it.
+    // Another kind of answer fails the request with the session's sentence, and the dispatcher gets it.
     answer(server::Host{.name = "Velmorin", .number = 1}, tagOf<client::RenameGroupChat>());
     GroupChat muted = chat("g2");
     muted.muted = true;
@@ -73,7 +73,7 @@ TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt
     EXPECT_TRUE(sent<client::MuteGroupChat>().first.muted);
 
     EXPECT_EQ(heard, (std::vector<Heard>{{"g1", std::nullopt}, {std::nullopt, "Dee is not taking invitations."},
-                                         {std::nullopt, std::nullopt}}));
+                                         {std::nullopt, std::string(ChatClient::unreadableAnswerText)}}));
     EXPECT_TRUE(client->groupChats().groupChats().contains("g1"));
     EXPECT_EQ(client->groupChats().groupChats().at("g2").muted, true);
     EXPECT_TRUE(client->operators().host());
@@ -85,6 +85,30 @@ TEST_F(GroupChatRequestTest, TheCallerHearsTheChatAndTheDispatcherStillAppliesIt
     server.dropConnections();
     ASSERT_TRUE(testing::eventually([&] { return heard.size() == 4; }));
     EXPECT_EQ(heard.back(), (Heard{std::nullopt, "Lost the connection to the server."}));
+}
+
+TEST_F(GroupChatRequestTest, APongForAnAnswerFailsEveryRequestThatWaitsForTheChat) {
+    client->groupChats().createGroupChat("Book club", {"Bob"}, collect());
+    client->groupChats().inviteToGroupChat("g1", "Dee", collect());
+    client->groupChats().renameGroupChat("g1", "Club", collect());
+    for (const int64_t tag : {tagOf<client::CreateGroupChat>(), tagOf<client::InviteToGroupChat>(), tagOf<client::RenameGroupChat>()}) {
+        answer(server::Pong{}, tag);
+    }
+    const Heard unreadable{std::nullopt, std::string(ChatClient::unreadableAnswerText)};
+    EXPECT_EQ(heard, (std::vector<Heard>(3, unreadable)));
+
+    // Joining says so in the list; a mute, which no one waits for, changes nothing.
+    client->groupChats().answerGroupChatInvite("g2", true);
+    answer(server::Pong{}, tagOf<client::AnswerGroupChatInvite>());
+    EXPECT_EQ(client->lastError(), ChatClient::unreadableAnswerText);
+    client->setLastError(std::nullopt);
+    client->groupChats().muteGroupChat("g1", true);
+    answer(server::Pong{}, tagOf<client::MuteGroupChat>());
+    // A decline has no chat to come back with: a plain yes is no failure.
+    client->groupChats().answerGroupChatInvite("g3", false);
+    answer(server::Ok{}, tagOf<client::AnswerGroupChatInvite>(2));
+    EXPECT_FALSE(client->lastError());
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
 }
 
 TEST_F(GroupChatRequestTest, AnsweringAnInvitationRemovesItAtOnceAndOpensOnlyAReturnedChat) {

@@ -127,11 +127,16 @@ TEST_F(GroupChatChangesTest, LinesAreAnnouncedAsRowsOfOneChat) {
 }
 
 TEST_F(GroupChatChangesTest, TypersFollowMessagesLeavingAndTheConnection) {
-    deliver(server::GroupChats{.list = {chat("g1")}});
+    GroupChat friends = chat("g1");
+    friends.members.push_back({.name = "Cy", .number = 3003});
+    friends.members.push_back({.name = "Dee", .number = 4004});
+    deliver(server::GroupChats{.list = {friends}});
     Announcements seen(chats());
+    // Members' flags count, in their spelling; someone from outside the chat announces nothing.
     deliver(std::vector<ServerMessage>{
         server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
         server::GroupChatTyping{.chat = "g1", .from = "Bob", .isTyping = true},
+        server::GroupChatTyping{.chat = "g1", .from = "Eve", .isTyping = true},
         server::GroupChatTyping{.chat = "g1", .from = "Cy", .isTyping = true},
     });
     EXPECT_EQ(seen.take(), (Words{"typing g1", "typing g1"}));

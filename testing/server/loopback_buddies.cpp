@@ -19,6 +19,8 @@ bool LoopbackServer::addBuddy(Peer& peer, const Tag&, const client::AddBuddy& me
     Account* mine = me(peer);
     const Account* buddy = account(message.name);
     if (buddy == nullptr) {
+        // The request goes untagged, so its refusal does too.
+        write(peer, server::Error{.message = "There's no member called " + message.name + ".", .code = ErrorCode::noSuchUser});
         return false;
     }
     if (!lists(mine->buddies, buddy->name)) {

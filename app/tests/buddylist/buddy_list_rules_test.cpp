@@ -7,6 +7,7 @@
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
+#include "app/buddylist/word_elision.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "oscar/oscar.hpp"
 
@@ -434,6 +435,31 @@ TEST(BuddyListRules, PendingAddNewcomersAndStats) {
     EXPECT_EQ(BuddyListRules::statsLine({.online = 12, .chatting = 3}).toStdString(), "12 online · 3 chatting");
     EXPECT_EQ(BuddyListRules::statsTooltip({.peakOnline = 40}).toStdString(), "Most ever online at once: 40");
     EXPECT_TRUE(BuddyListRules::statsTooltip({.peakOnline = 40, .peakAt = 1.7e9}).startsWith("Most ever online at once: 40, on "));
+}
+
+TEST(WordElision, ALongStatusEndsAfterItsLastWholeWord) {
+    // Ten units a character.
+    const auto advance = [](const QString& text) { return static_cast<int>(text.size()) * 10; };
+    struct Case {
+        const char* text;
+        int width;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Out to lunch", 120, "Out to lunch"},
+        {"Listening to Strawberry Fields", 200, "Listening to\u2026"},
+        {"Listening to Strawberry Fields", 240, "Listening to Strawberry\u2026"},
+        // Punctuation after a word is dropped with the rest.
+        {"Back soon, promise, really", 200, "Back soon, promise\u2026"},
+        // A word too long for the room on its own is cut inside, as nothing else could be.
+        {"Supercalifragilistic", 60, "Super\u2026"},
+        {"Supercalifragilistic stuff", 60, "Super\u2026"},
+        {"Anything", 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(WordElision::elided(QString::fromUtf8(c.text), c.width, advance), QString::fromUtf8(c.shown));
+    }
 }
 
 } // namespace

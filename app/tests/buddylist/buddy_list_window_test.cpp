@@ -1,5 +1,7 @@
 // The buddy list window against a real session on the loopback server: its sections follow the
 // session without resets, and its menus, sheets and prompts send what the member chose.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
@@ -16,9 +18,11 @@
 #include "clientkit/pictures/picture_encoding.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -32,6 +36,7 @@
 #include <QToolButton>
 #include <QBuffer>
 #include <QImageReader>
+#include <QScrollBar>
 #include <QTreeView>
 
 #include <array>
@@ -314,6 +319,10 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     ASSERT_TRUE(added);
     EXPECT_EQ(added->first.name, "Zed");
     EXPECT_EQ(added->first.group, "Work");
+    // Nobody is called Zed: the server's refusal comes back untagged, and the list says it.
+    ASSERT_TRUE(eventually([&] { return child<QWidget>(*list, "errorStrip")->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(*list, "errorText")->text(), "There's no member called Zed.");
+    EXPECT_EQ(client->buddyList().buddies().size(), 4U);
 }
 
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
@@ -635,6 +644,69 @@ TEST_F(AvatarUploadTest, AFileThatIsNoPictureIsNamedToTheMemberOnly) {
     EXPECT_EQ(note->first.text.rfind("Icon: ", 0), 0U);
     EXPECT_FALSE(picker.uploading());
     testing::saveScreenshots(picker, "avatar-picker");
+}
+
+} // namespace
+} // namespace velmorin
+
+namespace velmorin {
+namespace {
+
+class WithGroupChatsTest : public BuddyListWindowTest {
+protected:
+    WithGroupChatsTest() : BuddyListWindowTest({"groups", "groupChats"}) {}
+};
+
+TEST_F(WithGroupChatsTest, ManyGroupChatsScrollWithTheBuddiesAndKeepTheListsSize) {
+    std::vector<GroupChat> chats;
+    for (int i = 0; i < 25; ++i) {
+        chats.push_back({.id = "g" + std::to_string(i), .name = "Chat number " + std::to_string(i),
+                         .members = {{.name = "Ada", .number = 1, .avatar = "🙂", .online = true}},
+                         .lastAt = 1000 + i});
+    }
+    server.send(member, server::GroupChats{.list = chats});
+    ASSERT_TRUE(eventually([&] { return client->groupChats().groupChats().size() == 25; }));
+    auto* tree = child<QTreeView>(*list, "buddyTree");
+    auto* section = list->findChild<QWidget*>("groupChatsSection");
+    ASSERT_NE(section, nullptr);
+    ASSERT_TRUE(eventually([&] { return section->findChildren<QWidget*>("chatRow").size() == 25; }));
+    QTest::qWait(50);
+
+    // The window stays as the member made it, and the buddies keep the room the list has.
+    EXPECT_EQ(list->size(), QSize(300, 560));
+    EXPECT_LE(list->minimumSizeHint().height(), 560);
+    EXPECT_GT(tree->viewport()->height(), 300);
+    // The chats are the list's first rows: the section scrolls away with them.
+    EXPECT_TRUE(tree->viewport()->isAncestorOf(section));
+    EXPECT_GE(section->height(), section->heightForWidth(section->width()));
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    QTest::qWait(20);
+    EXPECT_GT(tree->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(section->geometry().top(), -tree->verticalScrollBar()->maximum());
+    const QModelIndex work = list->model().sectionIndex("Work");
+    ASSERT_TRUE(work.isValid());
+    EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(work)));
+    tree->verticalScrollBar()->setValue(0);
+    QTest::qWait(20);
+    testing::saveScreenshots(*list, "buddy-list-group-chats");
+    {
+        // Dark, switched while the list is open.
+        const QPalette light = QApplication::palette();
+        const Look lightLook = LookSource::shared().look();
+        QApplication::setPalette(AppearanceSync::palette(true, light));
+        Look dark = lightLook;
+        dark.isDark = true;
+        LookSource::shared().setLook(dark);
+        testing::saveScreenshots(*list, "buddy-list-group-chats-dark");
+        QApplication::setPalette(light);
+        LookSource::shared().setLook(lightLook);
+    }
+
+    // A chat that goes takes its room with it.
+    const int tall = section->height();
+    chats.resize(2);
+    server.send(member, server::GroupChats{.list = chats});
+    ASSERT_TRUE(eventually([&] { return section->height() < tall / 4; }));
 }
 
 } // namespace

@@ -4,11 +4,15 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/groupchats/group_chat_window.hpp"
 #include "app/groupchats/group_chats_section.hpp"
+#include "app/groupchats/people_picker.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QStackedWidget>
 
 namespace velmorin {
@@ -73,6 +77,12 @@ TEST_F(GroupChatPicturesTest, WindowAndSheets) {
     start->show();
     start->showError("Pick at least one person.");
     testing::saveScreenshots(*start, QStringLiteral("groupchat-new-sheet"));
+    // The field's long placeholder shows whole, and the invitees' envelope is no taller than a line.
+    const QLineEdit& others = start->picker().field();
+    EXPECT_LE(QFontMetrics(others.font()).horizontalAdvance(others.placeholderText()), others.width() - 12);
+    const auto* people = window->findChild<QListWidget*>("peopleList");
+    ASSERT_NE(people, nullptr);
+    EXPECT_LE(people->iconSize().height(), people->fontMetrics().height());
     start->reject();
 
     GroupChat other = sample();

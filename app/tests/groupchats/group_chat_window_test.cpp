@@ -170,6 +170,56 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf(id).empty(); }));
 }
 
+TEST_F(GroupChatWindowTest, KeysTypedAsTheWindowOpensGoToTheMessage) {
+    const std::string id = startAndJoin();
+    QWidget* window = adaWindows->open("groupchat", id);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A space on the menu button would open the invite sheet instead.
+    testing::typeInto(*window, "hi all");
+    auto* mine = window->findChild<GroupChatWindow*>();
+    EXPECT_EQ(mine->compose().draft(), "hi all");
+    EXPECT_EQ(window->findChild<GroupChatInviteSheet*>(), nullptr);
+}
+
+TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
+    GroupChat crowd{.id = "crowd", .name = "Crowd"};
+    for (int i = 0; i < 3000; ++i) {
+        crowd.members.push_back({.name = "typer" + std::to_string(i), .number = 100 + i, .avatar = "🙂", .online = true});
+    }
+    crowd.members.push_back({.name = "Ada", .number = 1, .avatar = "🙂", .online = true});
+    server.send("Ada", server::GroupChatState{.chat = crowd});
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().groupChats().contains("crowd"); }));
+    GroupChatWindow* mine = open(*adaWindows, "crowd");
+    ASSERT_NE(mine, nullptr);
+    auto* typing = mine->findChild<QLabel*>("typingLabel");
+
+    // Names from outside the chat, or flags for a chat the member isn't in, count for nothing.
+    server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "Stranger", .isTyping = true});
+    server.send("Ada", server::GroupChatTyping{.chat = "elsewhere", .from = "typer1", .isTyping = true});
+    server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "TYPER7", .isTyping = true});
+    ASSERT_TRUE(testing::eventually([&] { return typing->isVisible(); }));
+    EXPECT_EQ(typing->text().remove(QChar(0x200B)), QStringLiteral("TYPER7 is typing\u2026"));
+    EXPECT_EQ(ada->groupChats().typersOf("crowd"), std::set<std::string>{"TYPER7"});
+    EXPECT_TRUE(ada->groupChats().typersOf("elsewhere").empty());
+
+    // Three thousand start at once: one line for all of them, while the window keeps answering.
+    for (int i = 0; i < 3000; ++i) {
+        server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "typer" + std::to_string(i), .isTyping = true});
+    }
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3001; }, 60'000));
+    ASSERT_TRUE(testing::eventually([&] { return typing->text().remove(QChar(0x200B)).contains(QStringLiteral("typer999")); }));
+    const QString line = typing->text().remove(QChar(0x200B));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("TYPER7, typer0, typer1, typer10, ")));
+    EXPECT_TRUE(line.endsWith(QStringLiteral(" are typing\u2026")));
+    EXPECT_FALSE(line.contains(QStringLiteral("Stranger")));
+
+    // Anyone may stop.
+    server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "Stranger", .isTyping = false});
+    server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "TYPER7", .isTyping = false});
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3000; }));
+}
+
 TEST_F(GroupChatWindowTest, RenamedMutedAndLeftFromTheMenu) {
     const std::string id = startAndJoin();
     GroupChatWindow* mine = open(*adaWindows, id);
@@ -214,7 +264,30 @@ TEST_F(GroupChatWindowTest, RenamedMutedAndLeftFromTheMenu) {
     EXPECT_EQ(inviting->errorLine().text(), QStringLiteral("Nobody is called Nobody. Nobody is called Noone."));
     inviting->reject();
 
+    // Leaving stands apart in red; the other commands keep the text colour.
     mine->menu().popup({0, 0});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mine->menu()));
+    const QImage drawn = mine->menu().grab().toImage();
+    const auto redPixels = [&](const QString& title) {
+        for (QAction* action : mine->menu().actions()) {
+            if (action->text() != title) {
+                continue;
+            }
+            int red = 0;
+            const QRect row = mine->menu().actionGeometry(action);
+            for (int y = row.top(); y <= row.bottom(); ++y) {
+                for (int x = row.left(); x <= row.right(); ++x) {
+                    const QColor pixel = drawn.pixelColor(x, y);
+                    red += pixel.red() > pixel.green() + 80 && pixel.red() > pixel.blue() + 80 ? 1 : 0;
+                }
+            }
+            return red;
+        }
+        ADD_FAILURE() << "no item " << title.toStdString();
+        return 0;
+    };
+    EXPECT_GT(redPixels(QStringLiteral("Leave Group Chat")), 20);
+    EXPECT_EQ(redPixels(QStringLiteral("Rename\u2026")), 0);
     mine->menu().hide();
     mine->menu().actions().back()->trigger();
     auto* pages = mine->findChild<QStackedWidget*>();

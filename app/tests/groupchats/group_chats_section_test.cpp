@@ -1,10 +1,12 @@
 // The buddy list's group chats section keeps the rows of chats that did not change when another one
 // moves, so a busy chat among many does not draw every row again.
+#include "app/appearance/look.hpp"
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace velmorin {
@@ -61,6 +63,71 @@ TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
     EXPECT_EQ(sunk[2].id, "gc-0");
     EXPECT_EQ(sunk[2].item, after[0].item);
     EXPECT_EQ(section.content().layout()->count(), 3);
+}
+
+// The section's labels, by their text as the member reads it.
+QLabel* labelReading(const QWidget& section, const QString& text) {
+    for (QLabel* label : section.findChildren<QLabel*>()) {
+        // Rows that went are hidden until they are deleted.
+        if (label->isVisibleTo(&section) && label->text().remove(QChar(0x200B)) == text) {
+            return label;
+        }
+    }
+    ADD_FAILURE() << "no label reads " << text.toStdString();
+    static QLabel none;
+    return &none;
+}
+
+TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoesWithIt) {
+    testing::Member ada;
+    GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
+                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    section.show();
+    const Look before = LookSource::shared().look();
+    auto skin = std::make_shared<SkinInUse>();
+    skin->font = [](SkinFontRole role, double size) -> std::optional<QFont> {
+        if (role != SkinFontRole::ui) {
+            return std::nullopt;
+        }
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPointSizeF(size);
+        return font;
+    };
+    // Put on while the section shows, as a member picks a skin.
+    LookSource::shared().setLook(Look{.skin = skin});
+    struct Expected {
+        QString text;
+        double size;
+        bool bold;
+    };
+    const auto check = [&](const std::vector<Expected>& cases) {
+        // Rows put into the section show on the next turn of the event loop.
+        QTest::qWait(20);
+        for (const Expected& expected : cases) {
+            SCOPED_TRACE(expected.text.toStdString());
+            const QFont font = labelReading(section, expected.text)->font();
+            EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
+            EXPECT_DOUBLE_EQ(font.pointSizeF(), expected.size);
+            EXPECT_EQ(font.bold(), expected.bold);
+            // The skin's font keeps its own weight: no semibold titles.
+            EXPECT_TRUE(font.weight() == QFont::Normal || font.weight() == QFont::Bold);
+        }
+    };
+    check({{QStringLiteral("Group Chats (0)"), 11, true},
+           {QStringLiteral("Talk with a few buddies at once: New Group Chat, under \uFF0B."), 10, false}});
+
+    ada->handle(server::GroupChats{.list = {chat(0, 10)}, .invitations = {chat(1, 5)}});
+    check({{QStringLiteral("Group Chats (1)"), 11, true},
+           {QStringLiteral("Chat 0"), 13, false},
+           {QStringLiteral("1 people \u00B7 1 online"), 10, false},
+           {QStringLiteral("Chat 1"), 13, false},
+           {QStringLiteral("You're invited"), 10, false}});
+
+    LookSource::shared().setLook(before);
+    QTest::qWait(20);
+    EXPECT_NE(labelReading(section, QStringLiteral("Chat 0"))->font().family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(labelReading(section, QStringLiteral("Chat 0"))->font().weight(), QFont::DemiBold);
+    EXPECT_NE(labelReading(section, QStringLiteral("Group Chats (1)"))->font().family(), QStringLiteral("DejaVu Serif"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin::testing {
@@ -61,5 +62,12 @@ protected:
     Member ada;
     Member grace;
 };
+
+// Keys typed at a window as a member types them: the window system hands each to whatever has the focus.
+inline void typeInto(QWidget& window, std::string_view text) {
+    for (const char key : text) {
+        QTest::keyClick(window.windowHandle(), key);
+    }
+}
 
 } // namespace velmorin::testing

@@ -277,6 +277,30 @@ TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
     EXPECT_EQ(im->log().model().rowCount(), 0) << "another conversation";
 }
 
+TEST_F(IMWindowTest, KeysTypedAsTheWindowOpensOrComesBackGoToTheMessage) {
+    QWidget* window = windows->open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    // A space on the (i) button would open the profile instead.
+    testing::typeInto(*window, "hi there");
+    auto* im = window->findChild<IMWindow*>();
+    EXPECT_EQ(im->compose().draft(), "hi there");
+    EXPECT_EQ(windows->find("profile", "grace"), nullptr);
+
+    // Tab leaves the field; minimized, another window in front, and brought forward again, the
+    // window gives the field the keys back.
+    QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    window->showMinimized();
+    QWidget other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_EQ(windows->open("im", "grace"), window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    testing::typeInto(*window, " again");
+    EXPECT_EQ(im->compose().draft(), "hi there again");
+    EXPECT_EQ(windows->find("profile", "grace"), nullptr);
+}
+
 TEST_F(IMWindowTest, Picture) {
     IMWindow* im = open("grace");
     ASSERT_NE(im, nullptr);
@@ -285,6 +309,8 @@ TEST_F(IMWindowTest, Picture) {
     im->compose().setDraft("on my *way*", {TextStyle::Span{.from = 0, .to = 2, .color = "#cc0000"}});
     ada->conversations().setTyping({"grace"});
     QTest::qWait(300);
+    // The window fits its narrowest scenes: the format bar wraps rather than widening it.
+    EXPECT_LE(im->window()->minimumSizeHint().width(), 420);
     testing::saveScreenshots(*im->window(), QStringLiteral("im-window"));
 }
 

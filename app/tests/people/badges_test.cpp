@@ -44,6 +44,8 @@ TEST(FlowArrangementTest, RowsAndMeasures) {
         {"width 0: a row each", {{40, 20}, {50, 24}, {30, 10}}, 0, {{{0}, 40, 20}, {{1}, 50, 24}, {{2}, 30, 10}}, {50, 66}},
         {"a wide child after a narrow one wraps", {{10, 5}, {200, 5}, {10, 5}}, 100,
          {{{0}, 10, 5}, {{1}, 200, 5}, {{2}, 10, 5}}, {200, 27}},
+        {"a hidden child takes no room and no spacing", {{0, 0}, {40, 20}, {0, 0}, {50, 20}}, 96,
+         {{{0, 1, 2, 3}, 96, 20}}, {96, 20}},
     };
     for (const FlowCase& test : cases) {
         const auto rows = FlowArrangement::arrange(test.sizes, test.width, 6);

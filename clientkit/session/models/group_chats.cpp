@@ -109,6 +109,15 @@ void GroupChats::apply(const server::GroupChatHistory& message) {
 }
 
 void GroupChats::apply(const server::GroupChatTyping& message) {
+    // Only someone in the chat can be writing in it; a name from anywhere else would grow the line without end.
+    const auto chat = state_.groupChats.find(message.chat);
+    if (message.isTyping &&
+        (chat == state_.groupChats.end() ||
+         std::none_of(chat->second.members.begin(), chat->second.members.end(), [&](const GroupChatMember& member) {
+             return unicode::caseInsensitiveEqual(member.name, message.from);
+         }))) {
+        return;
+    }
     changeTypers(message.chat, message.from, message.isTyping);
 }
 
@@ -313,10 +322,10 @@ std::vector<ReportedLine> GroupChats::groupChatEvidence(const std::string& chat,
 // The member's requests. Most answers are the changed chat, which the dispatcher applies; the
 // requests pass it and any refusal to the caller.
 
-void GroupChats::request(const ClientMessage& message, GroupChatDone done) {
+void GroupChats::request(const ClientMessage& message, GroupChatDone done, OtherAnswer other) {
     session_.request(
         message,
-        [done](const ServerMessage& reply) {
+        [done, other](const ServerMessage& reply) {
             if (const auto* state = std::get_if<server::GroupChatState>(&reply)) {
                 if (done) {
                     done(std::optional<GroupChat>(state->chat));
@@ -328,6 +337,9 @@ void GroupChats::request(const ClientMessage& message, GroupChatDone done) {
                     done(Refusal{error->message});
                 }
                 return Reply::taken;
+            }
+            if (other == OtherAnswer::unreadable) {
+                return Reply::unexpected;
             }
             if (done) {
                 done(std::optional<GroupChat>());
@@ -374,7 +386,9 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
                         open(joined->id);
                     }
                 }
-            });
+            },
+            // A declined invitation has no chat to answer with; whatever the server says instead is news.
+            accept ? OtherAnswer::unreadable : OtherAnswer::passedOn);
 }
 
 void GroupChats::muteGroupChat(const std::string& chat, bool muted) {

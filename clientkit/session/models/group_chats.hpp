@@ -132,7 +132,10 @@ signals:
     void typersChanged(const std::string& chat);
 
 private:
-    void request(const ClientMessage& message, GroupChatDone done);
+    // What a request makes of an answer that is neither the chat nor a refusal: a failure with the
+    // session's "couldn't read" sentence, or news the caller hears as a plain yes.
+    enum class OtherAnswer { unreadable, passedOn };
+    void request(const ClientMessage& message, GroupChatDone done, OtherAnswer other = OtherAnswer::unreadable);
     void setGroupChats(const GroupChatsByID& value) { assign(&State::groupChats, value, &GroupChats::groupChatsChanged); }
     // One chat stored, or changed in place: announced by its id, only when it differs.
     void storeChat(const GroupChat& chat);
