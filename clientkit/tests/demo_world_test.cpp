@@ -3,9 +3,11 @@
 // search finds them; a room's residents speak to a member who steps in, and one offers a prop; a
 // resident invites the member into a group chat and answers there; a challenge arrives; the operator,
 // with the password the program printed, is an operator whose reports, problems and audit log are not
-// empty; and the encrypted resident, a session of its own inside the program, answers an IM end to end.
+// empty; the encrypted resident, a session of its own inside the program, answers an IM end to end;
+// and the outside account signs on to both outside servers, where its buddies answer.
 #include "clientkit/e2e/store/e2e_vault.hpp"
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -168,6 +170,40 @@ TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomething
         const bool filled = (data.reports && !data.reports->empty()) || (data.problems && !data.problems->empty()) ||
                             (data.audit && !data.audit->empty());
         EXPECT_TRUE(filled);
+    }
+}
+
+TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnswer) {
+    const QRegularExpression outside(QStringLiteral(
+        "OSCAR at 127\\.0\\.0\\.1:(\\d+) and TOC at 127\\.0\\.0\\.1:(\\d+), screen name (\\S+), password (\\S+)\\."));
+    const auto match = outside.match(said[3]);
+    ASSERT_TRUE(match.hasMatch()) << said[3].toStdString();
+    for (const auto& [kind, port] :
+         {std::pair{AIMProtocol::oscar, match.captured(1)}, std::pair{AIMProtocol::toc, match.captured(2)}}) {
+        SCOPED_TRACE(kind == AIMProtocol::oscar ? "OSCAR" : "TOC");
+        const auto settings = UserDefaults::inMemory();
+        Networks networks(*settings, NetworkServices{.timers = &timers});
+        NetworkAccount account = NetworkAccount::make(match.captured(3).toStdString());
+        account.host = "127.0.0.1";
+        account.port = static_cast<uint16_t>(port.toUInt());
+        account.kind = kind;
+        networks.save(account, match.captured(4).toStdString());
+        networks.velmorinDidSignOn();
+        NetworkConnection& connection = *networks.connection(QUuid::fromString(QString::fromStdString(account.id)));
+        ASSERT_TRUE(eventually([&] { return connection.isOnline(); })) << connection.state().text;
+        ASSERT_TRUE(eventually([&] { return connection.buddies().contains("ada") && connection.buddies().at("ada").online; }));
+
+        // Ada's answer quotes the IM, so it also shows the server read the text the client sent.
+        connection.sendIM("ada", "Are you there? <3 & a \u00E9clair");
+        ASSERT_TRUE(eventually([&] {
+            const auto lines = connection.conversations().find("ada");
+            return lines != connection.conversations().end() &&
+                   std::ranges::any_of(lines->second, [](const ChatLine& line) {
+                       return line.from == "Ada" &&
+                              line.text == "Your IM reached the outside network: Are you there? <3 & a \u00E9clair";
+                   });
+        }));
+        networks.velmorinDidSignOff();
     }
 }
 

@@ -96,8 +96,16 @@ DemoWorld::DemoWorld(LoopbackServer::Options options, int stepMs, QObject* paren
     // The outside networks: an account to add in Settings, with the residents as its buddies.
     oscar_.start();
     toc_.start();
+    // Its buddies are there and answer each IM. Ada quotes it back as it came, in the network's own
+    // markup, so that it reads as the member wrote it.
     oscar_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
     toc_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
+    const auto ada = [](const std::string& text) { return "Your IM reached the outside network: " + text; };
+    const auto grace = [](const std::string&) { return std::string("Still at the conference, but I read you."); };
+    oscar_.addAnsweringBuddy("Ada", ada);
+    toc_.addAnsweringBuddy("Ada", ada);
+    oscar_.addAnsweringBuddy("Grace", grace);
+    toc_.addAnsweringBuddy("Grace", grace);
     connect(&timer_, &QTimer::timeout, this, &DemoWorld::step);
     timer_.start(stepMs);
 }
