@@ -40,7 +40,8 @@ void EncryptedResident::answer(const std::string& key, int first, int last) {
     for (int row = first; row <= last && row < static_cast<int>(lines.size()); ++row) {
         const ChatLine& line = lines[static_cast<std::size_t>(row)];
         // Only what a member just wrote: not its own lines, nor history or what waited while it was away,
-        // so that it answers each line once and never a whole backlog.
+        // so that it answers each line once and never a whole backlog; nor an away message's automatic
+        // answer, so that it never talks in a loop with a member who is away.
         if (line.kind != ChatLine::Kind::message || line.fromLog || line.arrivedOffline ||
             unicode::caseInsensitiveEqual(line.from, name_)) {
             continue;
