@@ -495,7 +495,12 @@ void LoopbackOSCARServer::routeIM(Peer& peer, const Snac& snac) {
     const bool wantsAck = list.contains(0x03);
     const auto target = accounts_.find(key(to));
     Peer* receiver = target != accounts_.end() && target->second.online ? peerOf(key(to)) : nullptr;
-    if (receiver == nullptr) {
+    if (target != accounts_.end() && target->second.answers) {
+        // Never an answer to an away message, so that two answering ends never talk in a loop.
+        if (!list.contains(0x04)) {
+            answerLater(target->second, me.name, list[0x02]);
+        }
+    } else if (receiver == nullptr) {
         if (target == accounts_.end() || !list.contains(0x06)) {
             sendSnac(peer, 0x04, 0x01, snac.request, u16Bytes(notLoggedOn));
             return;

@@ -5,10 +5,13 @@
 // invisible: going invisible reads as leaving, and visible again as arriving), routes IMs with host
 // acknowledgements (storing them for a member who is offline), passes typing notices on, accepts
 // buddy-list edits and answers Get Info. Every frame both ways is recorded; hooks inject bytes, drop a
-// member, stop and restart the service.
+// member, stop and restart the service. A buddy that answers is online with no connection of its own and
+// answers each IM a moment later (loopback_oscar_answers.cpp).
 #include "testing/aim/flap_peers.hpp"
 
 #include <QTcpServer>
+
+#include <functional>
 
 #include <map>
 #include <string>
@@ -36,6 +39,8 @@ public:
     uint16_t port() const { return authorizerPort_; }
 
     void addAccount(const std::string& name, const std::string& password, std::vector<Group> groups = {});
+    // An account always online that answers each IM with the function's text of what it was sent.
+    void addAnsweringBuddy(const std::string& name, std::function<std::string(const std::string& text)> answers);
     bool isOnline(const std::string& name) const;
     // Raw bytes to a signed-on member's BOS connection.
     void inject(const std::string& name, const QByteArray& bytes);
@@ -60,6 +65,7 @@ private:
         bool invisible = false;
         uint32_t onlineSince = 0;
         QByteArray iconHash;
+        std::function<std::string(const std::string& text)> answers;
     };
     struct Stored {
         std::string from;
@@ -86,6 +92,8 @@ private:
     void setStatus(Peer& peer, const Snac& snac);
     void routeIM(Peer& peer, const Snac& snac);
     void deliverStored(Peer& peer);
+    // The answering buddy's reply to the member's message block, sent a moment later.
+    void answerLater(const Account& buddy, const std::string& member, const QByteArray& message);
     QByteArray userInfo(const Account& account) const;
     QByteArray feedbag(const Account& account) const;
     std::vector<std::string> watchers(const std::string& member) const;

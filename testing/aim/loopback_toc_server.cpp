@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -12,6 +13,8 @@ namespace velmorin::aimtest {
 namespace {
 
 constexpr std::string_view greeting = "FLAPON\r\n\r\n";
+// A moment, as a person takes to answer.
+constexpr int tocAnswerDelayMs = 900;
 
 // The password as the login command carries it: "0x", then each byte XORed with "Tic/Toc" in hex.
 std::string roasted(const std::string& password) {
@@ -94,6 +97,14 @@ void LoopbackTOCServer::addAccount(const std::string& name, const std::string& p
         Account{.name = name, .password = password, .groups = std::move(groups), .profile = std::move(profile)};
 }
 
+void LoopbackTOCServer::addAnsweringBuddy(const std::string& name,
+                                          std::function<std::string(const std::string& text)> answers) {
+    accounts_[key(name)] = Account{.name = name,
+                                   .online = true,
+                                   .onlineSince = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch()),
+                                   .answers = std::move(answers)};
+}
+
 bool LoopbackTOCServer::isOnline(const std::string& name) const {
     const auto found = accounts_.find(key(name));
     return found != accounts_.end() && found->second.online;
@@ -173,6 +184,18 @@ void LoopbackTOCServer::command(Peer& peer, const std::string& text) {
             return;
         }
         const std::string& message = words[at];
+        if (const auto buddy = accounts_.find(to); buddy != accounts_.end() && buddy->second.answers) {
+            // Never an answer to an away message, so that two answering ends never talk in a loop.
+            if (!automatic) {
+                QTimer::singleShot(tocAnswerDelayMs, this, [this, member = peer.member, from = buddy->second.name,
+                                                            answer = buddy->second.answers(message)] {
+                    if (Peer* back = peerOf(member); back != nullptr && !answer.empty()) {
+                        line(*back, "IM_IN2:" + from + ":F:F:" + answer);
+                    }
+                });
+            }
+            return;
+        }
         Peer* target = peerOf(to);
         if (target == nullptr || !accounts_.contains(to) || !accounts_.at(to).online) {
             line(peer, "ERROR:901:" + words[1]);

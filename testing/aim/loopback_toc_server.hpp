@@ -4,10 +4,13 @@
 // member's list, UPDATE_BUDDY2 arrivals and departures, IM_IN2 between members (ERROR 901 for one who
 // is offline), typing, buddy-list edits answered with INSERTED2 and DELETED2, ERROR codes, and the
 // HTTP info page on the same port. Every frame both ways is recorded; hooks inject a line, drop a
-// member, stop and restart.
+// member, stop and restart. A buddy that answers is online with no connection of its own and answers
+// each IM a moment later.
 #include "testing/aim/flap_peers.hpp"
 
 #include <QTcpServer>
+
+#include <functional>
 
 #include <map>
 #include <string>
@@ -34,6 +37,8 @@ public:
 
     void addAccount(const std::string& name, const std::string& password, std::vector<Group> groups = {},
                     std::string profile = {});
+    // An account always online that answers each IM with the function's text of what it was sent.
+    void addAnsweringBuddy(const std::string& name, std::function<std::string(const std::string& text)> answers);
     bool isOnline(const std::string& name) const;
     // One data line to a signed-on member.
     void inject(const std::string& name, const std::string& line);
@@ -50,6 +55,7 @@ private:
         std::string awayMessage;
         bool online = false;
         uint32_t onlineSince = 0;
+        std::function<std::string(const std::string& text)> answers;
     };
     void readable(QTcpSocket* socket) override;
     void frame(Peer& peer, const Flap& frame) override;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -43,9 +44,18 @@ const std::vector<Resident>& residents() {
         {"Alan", "\U0001F9E9", Status::online, nullptr, "Can machines think? Let's find out.", "Manchester", "GB",
          {"Puzzles", "Running", "Chess"}, 3,
          [](const std::string&) { return std::string("An interesting question. Let me compute."); }},
+        // A session of her own answers for her, end to end (encrypted_resident.hpp).
+        {DemoWorld::encryptedName, "\U0001F510", Status::online, nullptr,
+         "I only talk in sealed envelopes. Check our safety number.", "Bletchley", "GB",
+         {"Ciphers", "Crosswords", "Botany"}, 120, nullptr},
     };
     return all;
 }
+
+// What Hedy offers the member to wear in the lobby, in turn.
+constexpr std::array gifts{"\U0001F388", "\U0001F339", "\u2615", "\U0001F3A9"};
+// How often, in steps, Hedy offers again while the member stays in the lobby.
+constexpr int64_t offerEvery = 15;
 
 // What the residents say now and then in the rooms, in turn.
 constexpr std::array remarks{"Anyone tried the new skins?", "Nice backdrop in here.", "Brb, coffee.",
@@ -66,25 +76,36 @@ LoopbackServer::Options DemoWorld::options() {
     LoopbackServer::Options options;
     options.tls = TestCertificates::selfSigned("localhost");
     for (const char* capability : {"imHistory", "rooms", "scenes", "profiles", "directory", "buzz", "richText",
-                                   "customStatus", "topicRooms", "groupChats", "apps", "challenges", "appearance"}) {
+                                   "customStatus", "topicRooms", "groupChats", "apps", "challenges", "appearance",
+                                   "e2e", "media"}) {
         options.capabilities->push_back(capability);
     }
-    options.motd = "Welcome to the Velmorin demo. Ada, Grace, Linus, Hedy and Alan are around.";
+    // The encrypted resident signs on over loopback without TLS of her own.
+    options.plainAlongside = true;
+    options.motd = "Welcome to the Velmorin demo. Ada, Grace, Linus, Hedy and Alan are around; Joan answers end to end.";
     options.software = "velmorin-test-server";
     return options;
 }
 
 DemoWorld::DemoWorld(LoopbackServer::Options options, int stepMs, QObject* parent)
     : QObject(parent), server_(std::make_unique<LoopbackServer>(std::move(options))),
-      operatorPassword_(freshPassword()), outsidePassword_(freshPassword()) {
+      operatorPassword_(freshPassword()), outsidePassword_(freshPassword()), encryptedPassword_(freshPassword()) {
     addResidents();
     addRooms();
     addOperatorDesk();
     // The outside networks: an account to add in Settings, with the residents as its buddies.
     oscar_.start();
     toc_.start();
+    // Its buddies are there and answer each IM. Ada quotes it back as it came, in the network's own
+    // markup, so that it reads as the member wrote it.
     oscar_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
     toc_.addAccount(outsideName, outsidePassword_, {{"Buddies", {"Ada", "Grace"}}});
+    const auto ada = [](const std::string& text) { return "Your IM reached the outside network: " + text; };
+    const auto grace = [](const std::string&) { return std::string("Still at the conference, but I read you."); };
+    oscar_.addAnsweringBuddy("Ada", ada);
+    toc_.addAnsweringBuddy("Ada", ada);
+    oscar_.addAnsweringBuddy("Grace", grace);
+    toc_.addAnsweringBuddy("Grace", grace);
     connect(&timer_, &QTimer::timeout, this, &DemoWorld::step);
     timer_.start(stepMs);
 }
@@ -93,9 +114,13 @@ void DemoWorld::addResidents() {
     const int64_t now = QDateTime::currentMSecsSinceEpoch();
     LoopbackServer::Account& member = server_->addAccount(memberName, memberPassword);
     for (const Resident& resident : residents()) {
-        LoopbackServer::Account& account = server_->addAccount(resident.name, freshPassword());
+        const bool answersOnItsOwn = resident.answer == nullptr;
+        LoopbackServer::Account& account =
+            server_->addAccount(resident.name, answersOnItsOwn ? encryptedPassword_ : freshPassword());
         account.avatar = resident.avatar;
-        account.answers = resident.answer;
+        if (!answersOnItsOwn) {
+            account.answers = resident.answer;
+        }
         account.status = resident.status;
         if (resident.message != nullptr) {
             account.awayMessage = resident.message;
@@ -136,43 +161,13 @@ void DemoWorld::addRooms() {
     server_->residentEnters("Arcade", "Alan", 0.4, 0.55);
 }
 
-void DemoWorld::addOperatorDesk() {
-    LoopbackServer::Account& desk = server_->addAccount(operatorName, operatorPassword_);
-    desk.avatar = "\U0001F6E1\uFE0F";
-    LoopbackAdmin& admin = server_->admin();
-    admin.operators.insert(operatorName);
-    const int64_t now = QDateTime::currentMSecsSinceEpoch();
-    const auto number = [this](const char* name) { return server_->account(name)->number; };
-    admin.reports = {
-        AdminReport{.id = 1, .reason = ReportReason::spam, .note = "Keeps sending the same link.",
-                    .evidence = {{.from = "Alan", .text = "Win a prize at example.net!", .at = now - 3'600'000}},
-                    .at = now - 3'500'000, .target = number("Alan"), .targetName = "Alan", .reportedAs = "Alan",
-                    .reporter = number("Ada"), .reporterName = "Ada", .open = true},
-        AdminReport{.id = 2, .reason = ReportReason::harassment, .note = "Rude in the lobby.",
-                    .evidence = {{.from = "Linus", .text = "Your patch is garbage.", .at = now - 7'200'000}},
-                    .at = now - 7'000'000, .target = number("Linus"), .targetName = "Linus", .reportedAs = "Linus",
-                    .reporter = number("Hedy"), .reporterName = "Hedy", .room = std::string("The Lobby"), .open = true},
-    };
-    admin.content.problems = {
-        AdminProblem{.id = 1, .at = now - 600'000, .kind = "signUp", .member = std::string("n00b"),
-                     .text = "A sign-up was refused: the name is taken."},
-        AdminProblem{.id = 2, .at = now - 1'800'000, .kind = "upload", .member = std::string("Hedy"),
-                     .memberNumber = number("Hedy"), .text = "A picture upload was larger than allowed."},
-    };
-    admin.audit = {
-        AdminAuditEntry{.at = now - 86'400'000, .actor = operatorName, .action = "warn", .target = number("Linus"),
-                        .detail = "Tone in the lobby"},
-        AdminAuditEntry{.at = now - 43'200'000, .actor = operatorName, .action = "announce", .detail = "Welcome, everyone"},
-    };
-    server_->writeToHost("Grace", "Hello! Can I host a compiler meetup in the Workshop?");
-}
-
 void DemoWorld::step() {
     ++steps_;
     if (!greeted_ && server_->isSignedOn(memberName) && server_->account(memberName) != nullptr) {
         greeted_ = true;
         greet();
     }
+    offerProp();
     // Bounded and quiet: one small thing a step, in turn.
     switch (steps_ % 4) {
     case 0:
@@ -194,6 +189,21 @@ void DemoWorld::step() {
         server_->residentMoves("Arcade", "Alan", 0.3 + 0.1 * static_cast<double>(steps_ % 5), 0.55);
         break;
     }
+}
+
+void DemoWorld::offerProp() {
+    const LoopbackServer::Room* lobby = server_->room("The Lobby");
+    const bool inLobby = lobby != nullptr && std::ranges::any_of(lobby->occupants, [](const Occupant& one) {
+        return one.name == memberName;
+    });
+    // A step after the member steps in, then now and then while they stay.
+    if (inLobby && (memberInLobbySince_ < 0 || (steps_ - memberInLobbySince_) % offerEvery == 0)) {
+        const char* gift = gifts[static_cast<std::size_t>(propsOffered_ % static_cast<int64_t>(gifts.size()))];
+        if (server_->residentOffersProp("The Lobby", "Hedy", memberName, gift)) {
+            ++propsOffered_;
+        }
+    }
+    memberInLobbySince_ = !inLobby ? -1 : memberInLobbySince_ < 0 ? steps_ : memberInLobbySince_;
 }
 
 void DemoWorld::greet() {

@@ -27,6 +27,8 @@ public:
     static constexpr const char* operatorName = "operator";
     // The account the outside networks' servers know.
     static constexpr const char* outsideName = "demoaim";
+    // The resident who talks end to end, signed on by a session of her own (encrypted_resident.hpp).
+    static constexpr const char* encryptedName = "Joan";
 
     // The operator's password is made fresh for each world, never built in; `stepMs` paces the residents.
     explicit DemoWorld(LoopbackServer::Options options, int stepMs = 4000, QObject* parent = nullptr);
@@ -37,6 +39,7 @@ public:
     const std::string& operatorPassword() const { return operatorPassword_; }
     // The outside account's password, made fresh as well.
     const std::string& outsidePassword() const { return outsidePassword_; }
+    const std::string& encryptedPassword() const { return encryptedPassword_; }
 
     // The options the demo server listens with: TLS with a certificate of its own and what the world's
     // windows need.
@@ -47,6 +50,8 @@ private:
     void addRooms();
     void addOperatorDesk();
     void step();
+    // Hedy offers a member in the lobby something to wear.
+    void offerProp();
     // What happens once the member has signed on: the group chat invitation and the challenge.
     void greet();
 
@@ -55,9 +60,13 @@ private:
     aimtest::LoopbackTOCServer toc_;
     std::string operatorPassword_;
     std::string outsidePassword_;
+    std::string encryptedPassword_;
     QTimer timer_;
     int64_t steps_ = 0;
     bool greeted_ = false;
+    // The step the member was first seen in the lobby this visit; -1 while they are elsewhere.
+    int64_t memberInLobbySince_ = -1;
+    int64_t propsOffered_ = 0;
 };
 
 } // namespace velmorin::testing

@@ -2,8 +2,10 @@
 // on 127.0.0.1 over TLS with a certificate of its own. Test-only: nothing here is installed. It prints
 // "127.0.0.1:<port>" on its first line once it listens, then what the member needs to know on the
 // following lines, and runs until it is stopped.
+#include "clientkit/keychain/keychain.hpp"
 #include "protocol/wire/certificate_fingerprint.hpp"
 #include "testing/demo/demo_world.hpp"
+#include "testing/demo/encrypted_resident.hpp"
 
 #include <QCoreApplication>
 
@@ -28,6 +30,11 @@ int main(int argc, char** argv) {
         using velmorin::testing::DemoWorld;
         const auto options = DemoWorld::options();
         DemoWorld world(options);
+        // The encrypted resident's session keeps its keys in memory, never in the keyring of whoever
+        // runs the demo.
+        velmorin::Keychain::setBackend(velmorin::makeMemoryKeychain());
+        velmorin::testing::EncryptedResident joan(DemoWorld::encryptedName, world.encryptedPassword(),
+                                                  world.server().plainPort());
         std::printf("127.0.0.1:%u\n", static_cast<unsigned>(world.server().port()));
         std::printf("Certificate fingerprint (SHA-256): %s\n", fingerprint(*options.tls).c_str());
         std::printf("Sign on as %s, password %s; as %s (an operator), password %s.\n", DemoWorld::memberName,

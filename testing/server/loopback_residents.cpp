@@ -104,6 +104,17 @@ void LoopbackServer::residentPosts(const std::string& chat, const std::string& r
                                    .from = member->name, .fromNumber = member->number, .text = text, .at = stamp()});
 }
 
+bool LoopbackServer::residentOffersProp(const std::string& roomName, const std::string& resident,
+                                        const std::string& member, const std::string& emoji) {
+    Room* offered = room(roomName);
+    if (offered == nullptr || occupantOf(*offered, resident) == nullptr || occupantOf(*offered, member) == nullptr) {
+        return false;
+    }
+    const Occupant& from = *occupantOf(*offered, resident);
+    tell(member, server::PropOffered{.room = offered->info.name, .from = from.name, .emoji = emoji, .media = std::nullopt});
+    return true;
+}
+
 void LoopbackServer::residentsHear(const Room& heard, const std::string& from, const std::string& text) {
     const Account* speaker = account(from);
     if (speaker == nullptr || speaker->answers) {

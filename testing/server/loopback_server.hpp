@@ -197,6 +197,9 @@ public:
     std::string residentStartsGroupChat(const std::string& resident, const std::string& name,
                                         const std::vector<std::string>& invited);
     void residentPosts(const std::string& chat, const std::string& resident, const std::string& text);
+    // The resident offers the member an emoji prop, when both are in the room; whether it was offered.
+    bool residentOffersProp(const std::string& room, const std::string& resident, const std::string& member,
+                            const std::string& emoji);
 
     // The next sign-on or registration is refused with this code and reason.
     void refuseNextSignOn(ErrorCode code, std::string reason);

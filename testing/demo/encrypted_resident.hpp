@@ -1,0 +1,46 @@
+#pragma once
+// A resident who talks only end to end: a real session of the client, signed on to the demo server over
+// loopback with encryption on, its keys in an in-memory keyring and a vault in a folder of its own that
+// goes with it. It answers each IM it opens with a short reply, sealed the same way, so that a member
+// who writes to it sees the lock, the safety number and the devices sheet. Test-only: the demo server
+// program runs it.
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/timers.hpp"
+#include "clientkit/platform/user_defaults.hpp"
+
+#include <QObject>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmorin {
+class ChatClient;
+}
+
+namespace velmorin::testing {
+
+class EncryptedResident : public QObject {
+    Q_OBJECT
+
+public:
+    // Signs on at once to the server's plain loopback port as `name`.
+    EncryptedResident(std::string name, std::string password, uint16_t port, QObject* parent = nullptr);
+    ~EncryptedResident() override;
+
+    static constexpr const char* reply = "Sealed end to end: only you and I can read this. Compare our safety number.";
+
+private:
+    void answer(const std::string& key, int first, int last);
+
+    std::string name_;
+    // Declared first: the session's encryption reads its keys until the session is gone.
+    std::unique_ptr<KeychainBackend> keyring_ = makeMemoryKeychain();
+    QTemporaryDir folder_;
+    std::unique_ptr<UserDefaults> defaults_ = UserDefaults::inMemory();
+    SystemTimers timers_;
+    std::unique_ptr<ChatClient> session_;
+};
+
+} // namespace velmorin::testing
