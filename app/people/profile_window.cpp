@@ -216,7 +216,7 @@ void ProfileWindow::rewordStatus() {
     }
     const auto status = ProfileRules::status(*shown, buddy(), std::chrono::system_clock::now(), memberLocale());
     auto* text = statusLine_->findChild<QLabel*>(QStringLiteral("statusLineText"));
-    const QString words = EncryptionLook::breakable(qs(status.text));
+    const QString words = qs(status.text);
     if (text->text() != words) {
         text->setText(words);
     }
