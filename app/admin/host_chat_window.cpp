@@ -78,11 +78,12 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     field_ = new QPlainTextEdit(bar);
     field_->setObjectName(QStringLiteral("replyField"));
     field_->setTabChangesFocus(true);
-    // From one line to four as the reply wraps.
+    // From one line to four as the reply wraps; the frame and the document's margins take `chrome`.
     const int line = field_->fontMetrics().lineSpacing();
-    field_->setMinimumHeight(line + 12);
-    field_->setMaximumHeight(4 * line + 12);
-    field_->setFixedHeight(line + 12);
+    constexpr int chrome = 14;
+    field_->setMinimumHeight(line + chrome);
+    field_->setMaximumHeight(4 * line + chrome);
+    field_->setFixedHeight(line + chrome);
     // The field grows with its lines; only past four is there anything to scroll.
     field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->installEventFilter(this);
@@ -90,7 +91,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
         const int wrapped = static_cast<int>(field_->document()->size().height());
         const int lines = std::clamp(wrapped, 1, 4);
         field_->setVerticalScrollBarPolicy(wrapped > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        field_->setFixedHeight(lines * line + 12);
+        field_->setFixedHeight(lines * line + chrome);
         refreshButton();
     });
     row->addWidget(field_, 1);

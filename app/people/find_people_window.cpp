@@ -66,10 +66,9 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     onlineOnly_->setObjectName(QStringLiteral("onlineOnly"));
     connect(onlineOnly_, &QCheckBox::toggled, this, &FindPeopleWindow::search);
     searchRow->addWidget(onlineOnly_);
-    searchButton_ = new QPushButton(QStringLiteral("Searching\u2026"));
+    // At its natural size, which follows its label ("Searching…" while a search is out).
+    searchButton_ = new QPushButton(QStringLiteral("Search"));
     searchButton_->setObjectName(QStringLiteral("search"));
-    // As wide as its longer label, so that the row does not shift while a search is out.
-    searchButton_->setMinimumWidth(searchButton_->sizeHint().width());
     connect(searchButton_, &QPushButton::clicked, this, &FindPeopleWindow::search);
     searchRow->addWidget(searchButton_);
     column->addLayout(searchRow);

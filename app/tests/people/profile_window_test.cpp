@@ -1,4 +1,5 @@
 // The profile window and the profile editor on a real session against the loopback server.
+#include "app/widgets/wrapping_label.hpp"
 #include "app/people/edit_profile_sheet.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/people/profile_window.hpp"
@@ -146,9 +147,10 @@ TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
     ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
     const QPointer<QLabel> status = window->findChild<QLabel*>(QStringLiteral("statusLineText"));
     EXPECT_TRUE(status->text().endsWith(QStringLiteral("seconds ago"))) << status->text().toStdString();
-    const QPointer<QLabel> about = window->findChild<QLabel*>(QStringLiteral("aboutText"));
+    const QPointer<WrappingLabel> about = window->findChild<WrappingLabel*>(QStringLiteral("aboutText"));
+    ASSERT_NE(about, nullptr);
     QTest::mouseDClick(about, Qt::LeftButton, {}, QPoint(8, about->height() / 2));
-    const QString selected = about->selectedText();
+    const QString selected = about->selection();
     ASSERT_FALSE(selected.isEmpty());
 
     auto* minute = window->findChild<QTimer*>(QStringLiteral("minute"));
@@ -157,7 +159,7 @@ TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
     ASSERT_TRUE(eventually([&] { return status && status->text().startsWith(QStringLiteral("Last seen 1 minute")); }))
         << (status ? status->text().toStdString() : "the status line was rebuilt");
     ASSERT_TRUE(about);
-    EXPECT_EQ(about->selectedText(), selected);
+    EXPECT_EQ(about->selection(), selected);
 }
 
 TEST_F(ProfileWindowTest, BlockAndReportFromTheMenu) {

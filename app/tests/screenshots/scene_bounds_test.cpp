@@ -12,11 +12,10 @@
 namespace velmorin {
 namespace {
 
-// The scenes whose views scroll by nature: a buddy list longer than its window.
-const std::set<std::string> scrollingScenes{"33-recovery-reminder"};
+// The scenes whose views scroll by nature: a buddy list longer than its window, the room directory's list,
+// and the admin Server pane, whose scroll bar always shows.
+const std::set<std::string> scrollingScenes{"33-recovery-reminder", "4-room-directory", "24-admin-server"};
 
-// Scenes that still overflow on this branch, mended in the room directory, the profile window and the admin panes.
-const std::set<std::string> mendedElsewhere{"4-room-directory", "11-profile", "11b-own-profile-waiting-icon", "12-profile-offline", "24-admin-server", "28-host-chat"};
 
 bool insideScrolledContent(const QWidget* widget, const QWidget* scene) {
     for (const QWidget* at = widget->parentWidget(); at != nullptr && at != scene; at = at->parentWidget()) {
@@ -71,9 +70,6 @@ TEST(SceneBounds, EveryScenesContentFitsItsPicture) {
     QTest::qWait(600);
     QStringList failures;
     for (const auto& [id, window] : scenes.windows) {
-        if (mendedElsewhere.contains(id)) {
-            continue;
-        }
         window->layout()->activate();
         for (const QString& problem : overflow(*window, scrollingScenes.contains(id))) {
             failures << QString::fromStdString(id) + ": " + problem;
