@@ -13,12 +13,15 @@
 #include <QPainterPath>
 
 #include <QAction>
+#include <QFontMetricsF>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMap>
 #include <QPushButton>
 #include <QTableWidget>
+
+#include <cmath>
 
 namespace velmorin::AdminTables {
 
@@ -77,8 +80,8 @@ void fitRows(QTableWidget* table) {
     if (lines <= 0) {
         return;
     }
-    // A cell's own margins come on top of its lines of text.
-    const int highest = table->fontMetrics().lineSpacing() * lines + 8;
+    // A cell's own margins come on top of its lines of text, which lay out at the font's exact spacing.
+    const int highest = static_cast<int>(std::ceil(QFontMetricsF(table->font()).lineSpacing() * lines)) + 10;
     for (int row = 0; row < table->rowCount(); ++row) {
         if (table->rowHeight(row) > highest) {
             table->setRowHeight(row, highest);

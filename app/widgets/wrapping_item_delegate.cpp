@@ -57,7 +57,10 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     style->drawControl(QStyle::CE_ItemViewItem, &bare, painter, widget);
 
     qreal top = text.area.top();
-    if ((item.displayAlignment & Qt::AlignVCenter) != 0) {
+    // Text taller than its row shows its beginning, however it is aligned.
+    if (height > text.area.height()) {
+        top = text.area.top();
+    } else if ((item.displayAlignment & Qt::AlignVCenter) != 0) {
         top += (text.area.height() - height) / 2.0;
     } else if ((item.displayAlignment & Qt::AlignBottom) != 0) {
         top += text.area.height() - height;

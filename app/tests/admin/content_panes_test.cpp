@@ -27,6 +27,8 @@
 #include <QTableWidget>
 #include <QTextDocument>
 
+#include <cmath>
+
 namespace velmorin {
 namespace {
 
@@ -339,7 +341,8 @@ TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
         return rows;
     };
     // Three lines of details at the most.
-    const int threeLines = table->fontMetrics().lineSpacing() * 3 + 8;
+    // Three lines at the font's exact spacing, and the cell's margins.
+    const int threeLines = static_cast<int>(std::ceil(QFontMetricsF(table->font()).lineSpacing() * 3)) + 10;
     // Wide: the long detail stops at three lines; the others are as high as their time.
     const std::vector<int> wide = heights();
     EXPECT_EQ(wide[1], threeLines);
