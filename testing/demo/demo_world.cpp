@@ -174,7 +174,7 @@ void DemoWorld::step() {
         server_->residentSays("The Lobby", steps_ % 8 == 0 ? "Ada" : "Hedy", remarks[static_cast<std::size_t>(steps_ / 4) % remarks.size()]);
         break;
     case 1:
-        server_->residentMoves("The Lobby", "Hedy", 0.2 + 0.1 * static_cast<double>(steps_ % 6), 0.5);
+        server_->residentMoves("The Lobby", "Hedy", 0.45 + 0.05 * static_cast<double>(steps_ % 6), 0.5);
         break;
     case 2:
         // Grace drops into the workshop and leaves again.
