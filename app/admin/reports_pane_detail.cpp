@@ -8,6 +8,7 @@
 #include "app/admin/member_detail.hpp"
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/reports_pane.hpp"
+#include "app/widgets/flow_layout.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
@@ -195,7 +196,10 @@ QWidget* AdminReportDetail::resolveForm() {
     column->setSpacing(8);
     column->addWidget(AdminLook::text("Action"));
     auto* choices = new QButtonGroup(group);
-    auto* choiceRow = new QHBoxLayout;
+    // The choices wrap onto a second line where the detail is narrow.
+    auto* choiceBox = new QWidget;
+    auto* choiceRow = new FlowLayout(12, choiceBox);
+    choiceRow->setContentsMargins(0, 0, 0, 0);
     int id = 0;
     for (const ReportsPaneRules::Choice& choice : ReportsPaneRules::choices) {
         auto* radio = new QRadioButton(QString::fromUtf8(choice.title.data(), static_cast<int>(choice.title.size())));
@@ -204,8 +208,7 @@ QWidget* AdminReportDetail::resolveForm() {
         choices->addButton(radio, id++);
         choiceRow->addWidget(radio);
     }
-    choiceRow->addStretch(1);
-    column->addLayout(choiceRow);
+    column->addWidget(choiceBox);
 
     auto* daysBox = new QWidget;
     auto* daysRow = new QHBoxLayout(daysBox);
