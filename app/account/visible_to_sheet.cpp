@@ -1,6 +1,7 @@
 #include "app/account/visible_to_sheet.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/widgets/return_key.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -11,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -74,7 +74,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     QPushButton* done = SheetLook::addDoneRow(*this, *column);
 
     connect(name_, &QLineEdit::textChanged, this, [this] { add_->setEnabled(AccountRules::typedName(name_->text().toStdString()).has_value()); });
-    name_->installEventFilter(this);
+    ReturnKey::runs(*name_, [this] { add(); });
     connect(add_, &QPushButton::clicked, this, &VisibleToSheet::add);
     connect(&account_, &Account::invisibleChanged, this, [this] { invisible_->setChecked(account_.invisible()); });
     connect(&account_, &Account::visibleToChanged, this, [this] {
@@ -89,17 +89,6 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     showList();
     showSuggestions();
     done->setDefault(true);
-}
-
-bool VisibleToSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == name_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            add();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void VisibleToSheet::showList() {

@@ -29,10 +29,6 @@ public:
     // Puts a name on the list or takes it off; the problem goes first.
     void change(const std::string& name, bool visible);
 
-protected:
-    // Return in the name field adds the name; it never closes the sheet.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showList();
     void showSuggestions();

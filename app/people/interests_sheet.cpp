@@ -4,6 +4,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/interests_rules.hpp"
+#include "app/widgets/return_key.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/new_badge.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -15,7 +16,6 @@
 #include "protocol/unicode/blanks.hpp"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -62,7 +62,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     own_->setObjectName(QStringLiteral("own"));
     own_->setPlaceholderText(QStringLiteral("Something else"));
     // Return adds the interest and goes no further: the sheet's default button would close it.
-    own_->installEventFilter(this);
+    ReturnKey::runs(*own_, [this] { addOwn(); });
     ownRow->addWidget(own_, 1);
     add_ = new QPushButton(QStringLiteral("Add"));
     add_->setObjectName(QStringLiteral("addOwn"));
@@ -96,17 +96,6 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     column->addLayout(buttons);
     showChips();
     showPeople();
-}
-
-bool InterestsSheet::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == own_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            addOwn();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void InterestsSheet::toggle(const std::string& interest) {

@@ -35,9 +35,6 @@ public:
     const std::vector<std::string>& chosen() const { return chosen_; }
     const std::vector<MemberSummary>& people() const { return people_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void showChips();
     void showPeople();
