@@ -3,6 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/im/row_document_layout.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -486,6 +487,7 @@ void ChatLog::placeEditor(int row) {
     const QRect rect = rowRect(row);
     const Measured& kept = measured(row);
     QTextDocument* copy = kept.row.document->clone(editor_);
+    RowDocumentLayout::install(*copy);
     copy->setTextWidth(kept.document.width());
     editor_->setDocument(copy);
     editor_->setGeometry(QRect(rect.topLeft() + kept.document.topLeft(), kept.document.size()));

@@ -4,6 +4,7 @@
 #include "app/im/base_font.hpp"
 #include "app/im/format_runs.hpp"
 #include "app/im/line_times.hpp"
+#include "app/im/row_document_layout.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -48,6 +49,7 @@ class RowWriter {
 public:
     RowWriter(const ChatLogContext& context, QTextDocument& document)
         : context_(context), document_(document), cursor_(&document) {
+        RowDocumentLayout::install(document);
         text_ = QColor(QString::fromStdString(StyledText::foreground(context.background)));
         document.setDocumentMargin(0);
         document.setDefaultFont(systemFont(messageSize));

@@ -3,6 +3,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -149,6 +151,93 @@ TEST_F(WrappingLabelTest, MarkupAndLineBreaksStayTheTextsOwn) {
     QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+// The lines a text is broken into at a width, as the wrapped texts lay it out.
+QStringList wrappedLines(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    TextLines::layOut(layout, width);
+    QStringList lines;
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        lines.append(text.mid(layout.lineAt(index).textStart(), layout.lineAt(index).textLength()));
+    }
+    return lines;
+}
+
+TEST(TextLines, AWordThatFitsALineMovesWholeOnlyALongerOneBreaksFillingTheLine) {
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const QString link = QStringLiteral("https://games.example.com/t/12");
+    const QString longLink = QStringLiteral("https://example.com/a-very/long/path/") + QString(60, QLatin1Char('x'));
+    const auto width = [&](const QString& text) { return static_cast<int>(std::ceil(metrics.horizontalAdvance(text))); };
+    struct Case {
+        QString text;
+        int width;
+        QStringList lines;
+    };
+    const std::vector<Case> cases{
+        // A link after words moves whole to the next line, however much of it would fit.
+        {QStringLiteral("Join at ") + link, width(QStringLiteral("Join at https://games.example.com")), {QStringLiteral("Join at "), link}},
+        {QStringLiteral("spades? we need a 4th ") + link, width(QStringLiteral("spades? we need a 4th https://games")),
+         {QStringLiteral("spades? we need a 4th "), link}},
+        {link + QStringLiteral(" now"), width(link) + 1, {link + u' ', QStringLiteral("now")}},
+        // Hyphens and slashes are inside a word, not between words.
+        {QStringLiteral("a well-known name"), width(QStringLiteral("a well-known")) - 3, {QStringLiteral("a "), QStringLiteral("well-known "), QStringLiteral("name")}},
+        // A no-break space holds its neighbours together.
+        {QStringLiteral("page 12\u00a0345"), width(QStringLiteral("page 12 3")), {QStringLiteral("page "), QStringLiteral("12\u00a0345")}},
+        // Plain words break between words as ever; a line feed still ends a line.
+        {QStringLiteral("one two three four"), width(QStringLiteral("one two three")) - 2, {QStringLiteral("one two "), QStringLiteral("three four")}},
+        {QStringLiteral("one\u2028two"), 400, {QStringLiteral("one\u2028"), QStringLiteral("two")}},
+        {link, 400, {link}},
+    };
+    for (const Case& test : cases) {
+        EXPECT_EQ(wrappedLines(test.text, font, test.width), test.lines) << test.text.toStdString() << " at " << test.width;
+    }
+
+    // A link longer than a line starts where it stands and fills each line it breaks.
+    for (const int column : {120, 200, 333}) {
+        const QString text = QStringLiteral("see ") + longLink + QStringLiteral(" ok");
+        const QStringList lines = wrappedLines(text, font, column);
+        EXPECT_EQ(lines.join(QString()), text) << "not a character added or lost";
+        ASSERT_GE(lines.size(), 3) << column;
+        EXPECT_TRUE(lines.front().startsWith(QStringLiteral("see https:"))) << lines.front().toStdString();
+        for (qsizetype index = 0; index + 1 < lines.size() && !lines.at(index).endsWith(u' '); ++index) {
+            EXPECT_LE(metrics.horizontalAdvance(lines.at(index)), column);
+            EXPECT_GT(metrics.horizontalAdvance(lines.at(index) + lines.at(index + 1).front()), column)
+                << "line " << index << " at " << column << " is filled";
+        }
+    }
+}
+
+TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const QString text = QStringLiteral("Join at https://games.example.com/t/12");
+    auto* label = new WrappingLabel(text);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    // Room for the link, not for the words before it too.
+    column.setFixedWidth(static_cast<int>(QFontMetricsF(label->font()).horizontalAdvance(QStringLiteral("https://games.example.com/t/12"))) + 4);
+    column.show();
+    QTest::qWait(20);
+    const int line = label->fontMetrics().lineSpacing();
+    EXPECT_EQ(label->heightForWidth(label->width()), 2 * line);
+    // The whole second line, dragged across, is the whole link.
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(0, line + line / 2));
+    QMouseEvent move(QEvent::MouseMove, QPointF(label->width() - 1, label->height() - 1),
+                     label->mapToGlobal(QPointF(label->width() - 1, label->height() - 1)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() - 1, label->height() - 1));
+    EXPECT_EQ(label->selection(), QStringLiteral("https://games.example.com/t/12"));
+    label->selectAll();
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 }
 
 TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {

@@ -7,11 +7,77 @@
 
 namespace velmorin::TextLines {
 
+namespace {
+
+// A space a line may end at; the no-break spaces hold their neighbours together.
+bool breaksBetweenWords(QChar character) {
+    switch (character.unicode()) {
+    case 0x00a0:
+    case 0x2007:
+    case 0x202f:
+    case 0x2060:
+    case 0xfeff:
+        return false;
+    case 0x200b:
+        return true;
+    default:
+        return character.isSpace();
+    }
+}
+
+} // namespace
+
+bool keepsWordsWhole(QTextLayout& layout) {
+    QTextOption option = layout.textOption();
+    if (option.wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere && option.wrapMode() != QTextOption::WrapAnywhere) {
+        return false;
+    }
+    // The layout may end a line anywhere; `fit` moves the end back to the space before a word that fits.
+    // Its own word boundaries fall inside links too, after "https://" or a hyphen.
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    return true;
+}
+
+void fit(QTextLine& line, const QString& text, bool wordsWhole, double width) {
+    line.setLineWidth(width);
+    if (!wordsWhole) {
+        return;
+    }
+    const int start = line.textStart();
+    const int end = start + line.textLength();
+    if (end <= start || end >= text.size() || breaksBetweenWords(text.at(end - 1)) || breaksBetweenWords(text.at(end))) {
+        return;
+    }
+    int wordStart = end - 1;
+    while (wordStart > start && !breaksBetweenWords(text.at(wordStart - 1))) {
+        --wordStart;
+    }
+    if (wordStart == start) {
+        // The word opens the line, or began on one before: it is longer than a line and fills it.
+        return;
+    }
+    int wordEnd = end;
+    while (wordEnd < text.size() && !breaksBetweenWords(text.at(wordEnd))) {
+        ++wordEnd;
+    }
+    // The word's width as it is drawn, measured on this line laid out, unbounded, up to the word's end.
+    line.setNumColumns(wordEnd - start);
+    const double wordWidth = std::abs(line.cursorToX(wordEnd) - line.cursorToX(wordStart));
+    if (wordWidth <= width) {
+        line.setNumColumns(wordStart - start, width);
+    } else {
+        line.setLineWidth(width);
+    }
+}
+
 int layOut(QTextLayout& layout, int width) {
+    const bool wordsWhole = keepsWordsWhole(layout);
+    const QString text = layout.text();
     layout.beginLayout();
     qreal height = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(std::max(width, 1));
+        fit(line, text, wordsWhole, std::max(width, 1));
         line.setPosition(QPointF(0, height));
         height += line.height();
     }

@@ -23,6 +23,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace velmorin {
 namespace {
@@ -177,6 +178,58 @@ TEST(ChatLogRowTest, LogLinesActionsTimesAndFading) {
     sending.delivery = ChatLine::Delivery::sending();
     const ChatLogRow faded = ChatLogRow::build(sending, {}, context);
     EXPECT_NEAR(formatAt(*faded.document, 6).foreground().color().alphaF(), 0.55, 0.01);
+}
+
+// Where a row's characters are drawn: the line each position falls on.
+struct RowLines {
+    explicit RowLines(QTextDocument& document) : layout(*document.firstBlock().layout()) { (void)document.size(); }
+    int lineOf(int position) const { return layout.lineForTextPosition(position).lineNumber(); }
+    const QTextLayout& layout;
+};
+
+TEST(ChatLogRowTest, ALinkThatFitsALineMovesWholeAndALongerOneFillsTheLinesItBreaks) {
+    const QString link = QStringLiteral("https://games.example.com/t/12");
+    const QString longLink = QStringLiteral("https://example.com/a-very/long/path/") + QString(90, QLatin1Char('x'));
+    for (const QString& sent : {QStringLiteral("spades? we need a 4th ") + link, QStringLiteral("join at ") + link + QStringLiteral(" now")}) {
+        const ChatLogRow row = ChatLogRow::build(lineOf("Grace", sent.toStdString()), {}, lightContext());
+        QTextDocument& document = *row.document;
+        const QString text = document.toPlainText();
+        const int from = static_cast<int>(text.indexOf(link));
+        const int to = from + static_cast<int>(link.size());
+        document.setTextWidth(2000);
+        const QTextLine wide = RowLines(document).layout.lineAt(0);
+        const int linkWidth = static_cast<int>(std::ceil(wide.cursorToX(to) - wide.cursorToX(from)));
+        const int textWidth = static_cast<int>(std::ceil(wide.naturalTextWidth()));
+        for (int width = linkWidth + 1; width < textWidth; width += 3) {
+            document.setTextWidth(width);
+            const RowLines lines(document);
+            EXPECT_EQ(lines.lineOf(from), lines.lineOf(to - 1)) << sent.toStdString() << " at " << width;
+        }
+        EXPECT_EQ(document.toPlainText(), text) << "the text is never changed";
+    }
+
+    const ChatLogRow row = ChatLogRow::build(lineOf("Grace", ("see " + longLink + " ok").toStdString()), {}, lightContext());
+    QTextDocument& document = *row.document;
+    document.setTextWidth(4000);
+    // Each position's x with the whole text on one line.
+    std::vector<qreal> xs;
+    for (int position = 0; position < document.characterCount(); ++position) {
+        xs.push_back(RowLines(document).layout.lineAt(0).cursorToX(position));
+    }
+    const auto advance = [&](int from, int to) { return xs.at(static_cast<std::size_t>(to)) - xs.at(static_cast<std::size_t>(from)); };
+    for (const int width : {120, 217, 330}) {
+        document.setTextWidth(width);
+        const RowLines lines(document);
+        ASSERT_GE(lines.layout.lineCount(), 3);
+        EXPECT_EQ(lines.lineOf(static_cast<int>(document.toPlainText().indexOf(u'h'))), 0)
+            << "a link longer than a line starts where it stands";
+        for (int index = 0; index + 1 < lines.layout.lineCount(); ++index) {
+            const QTextLine line = lines.layout.lineAt(index);
+            const int end = line.textStart() + line.textLength();
+            // A glyph's overhang may keep the last pixel free.
+            EXPECT_GT(advance(line.textStart(), end + 1), width - 1) << "line " << index << " at " << width << " is filled";
+        }
+    }
 }
 
 TEST(ChatLogModelTest, NewLinesInsertChangesUpdateOneRowAndLogEdgesFollow) {
@@ -402,6 +455,30 @@ TEST_F(ChatLogTest, LinksPassTheGate) {
     EXPECT_TRUE(log->rowEditor()->toPlainText().startsWith(QStringLiteral("Grace: see http")));
 }
 
+TEST_F(ChatLogTest, ALinkMovedWholeToTheNextLineIsCopiedAsItWasSent) {
+    const std::string sent = "spades? we need a 4th https://games.example.com/t/12";
+    grace->sendIM("Ada", sent, {});
+    ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return !log->isGliding(); }));
+    settle(*log);
+
+    QTest::mouseMove(log->viewport(), log->rowRect(0).topLeft() + QPoint(20, 6));
+    QTextEdit* editor = log->rowEditor();
+    ASSERT_NE(editor, nullptr);
+    // The row as the member sees it, laid out at the log's width: the link whole on a line of its own.
+    const QTextLayout& layout = *editor->document()->firstBlock().layout();
+    const QString shown = editor->toPlainText();
+    const int link = static_cast<int>(shown.indexOf(QStringLiteral("https://")));
+    ASSERT_GE(layout.lineCount(), 2);
+    EXPECT_EQ(layout.lineForTextPosition(link).textStart(), link);
+    EXPECT_EQ(layout.lineForTextPosition(link).textStart() + layout.lineForTextPosition(link).textLength(), shown.size());
+
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Grace: " + sent);
+}
+
 TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
     for (const std::string link : {"mailto:grace@example.com", "file:///etc/passwd", "velmorin://room/lobby",
                                    "www.example.com", "javascript:alert(1)"}) {
@@ -477,7 +554,9 @@ TEST(ChatLogPictureTest, EveryKindLightAndDark) {
                       lineOf("Grace", "I'm out :-)", ChatLine::Kind::autoResponse),
                       lineOf("", "Grace signed off.", ChatLine::Kind::system),
                       lineOf("", "You were warned. Your warning level is now 10%.", ChatLine::Kind::warning),
-                      lineOf("Grace", "BUZZ!!!", ChatLine::Kind::buzz)});
+                      lineOf("Grace", "BUZZ!!!", ChatLine::Kind::buzz),
+                      lineOf("Grace", "join at https://games.example.com/t/12 or read https://example.com/a-very/long/path/" +
+                                          std::string(70, 'x'))});
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         log.verticalScrollBar()->setValue(0);
