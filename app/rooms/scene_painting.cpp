@@ -241,20 +241,29 @@ void paint(QPainter& painter, const std::vector<Prop>& props, QPointF centre, Pr
 
 namespace AvatarView {
 
-Layout layout(const Occupant& occupant, QPointF centre) {
+Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene) {
     const QSizeF emoji = EmojiPicture::size(qs(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
     const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
     const QRectF label = capsuleAround(qs(occupant.name), systemFont(10, QFont::Bold), QPointF(), 5, 1);
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
-    return Layout{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
+    Layout placed{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
                   .label = QRectF(centre.x() - label.width() / 2, top + block.height() + labelGap, label.width(),
                                   label.height())};
+    if (!scene.isEmpty() && scene.contains(centre)) {
+        // The right edge first, so that a label wider than the scene shows its beginning.
+        QRectF& name = placed.label;
+        name.moveRight(std::min(name.right(), scene.right()));
+        name.moveLeft(std::max(name.left(), scene.left()));
+        name.moveBottom(std::min(name.bottom(), scene.bottom()));
+    }
+    return placed;
 }
 
-void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, PropPictures& pictures,
-           const QColor& gold) {
-    const Layout placed = layout(occupant, centre);
+namespace {
+
+void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const Layout& placed, PropPictures& pictures,
+                 const QColor& gold) {
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     const QColor shadow = isMe ? gold : withOpacity(Qt::black, 0.4);
     const double radius = isMe ? 6 : 2;
@@ -283,12 +292,29 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
     painter.restore();
 }
 
-void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
+Layout translated(Layout placed, QPointF by) {
+    placed.block.translate(by);
+    placed.label.translate(by);
+    return placed;
+}
+
+} // namespace
+
+void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, const QRectF& scene,
            PropPictures& pictures, const QColor& gold) {
-    // Everything the drawing depends on, the avatar's place aside.
-    QString key = QStringLiteral("%1|%2|%3|%4|%5")
-                      .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "",
-                           gold.name(QColor::HexArgb), QFont().key());
+    paintPlaced(painter, occupant, isMe, layout(occupant, centre, scene), pictures, gold);
+}
+
+void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
+           const QRectF& scene, PropPictures& pictures, const QColor& gold) {
+    // From the centre: the avatar block with room for its shadow's blur, the props and the label.
+    const Layout placed = translated(layout(occupant, centre, scene), -centre);
+    // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6,%7")
+                      .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
+                           QFont().key())
+                      .arg(placed.label.x())
+                      .arg(placed.label.y());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     if (covering) {
         key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);
@@ -297,8 +323,6 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     for (const Prop& prop : around) {
         key += QStringLiteral("|") + PropImage::shows(prop, pictures);
     }
-    // From the centre: the avatar block with room for its shadow's blur, the props and the label.
-    const Layout placed = layout(occupant, QPointF());
     const double blur = 2 * (isMe ? 6 : 2) + 1;
     QRectF reach = placed.block.adjusted(-blur, -blur, blur, blur) | placed.label;
     if (covering) {
@@ -309,7 +333,7 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
         reach |= PropImage::reach(prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, placed.block.center()));
     }
     kept.paint(painter, key, centre, reach, [&](QPainter& onto, QPointF at) {
-        paint(onto, occupant, isMe, at, pictures, gold);
+        paintPlaced(onto, occupant, isMe, translated(placed, at), pictures, gold);
     });
 }
 

@@ -88,16 +88,19 @@ void paint(QPainter& painter, const std::vector<Prop>& props, QPointF centre, Pr
 namespace AvatarView {
 inline constexpr double labelGap = 2;
 // The avatar block's and the label's rectangles, the whole column centred on the occupant's point.
+// An occupant standing inside the scene keeps its name readable: near an edge the label moves in just
+// far enough to stay whole, over the avatar if it must, and the block stays where it stands. Without a
+// scene (an empty one) nothing moves.
 struct Layout {
     QRectF block;
     QRectF label;
 };
-Layout layout(const Occupant& occupant, QPointF centre);
-void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, PropPictures& pictures,
-           const QColor& gold);
+Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene);
+void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centre, const QRectF& scene,
+           PropPictures& pictures, const QColor& gold);
 // The same, through a kept picture of the whole occupant: its avatar, shadow or glow, props and label.
 void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
-           PropPictures& pictures, const QColor& gold);
+           const QRectF& scene, PropPictures& pictures, const QColor& gold);
 } // namespace AvatarView
 
 namespace BalloonView {

@@ -228,7 +228,7 @@ void SceneView::paintScene(QPainter& painter) {
     const std::string me = unicode::lowercased(me_);
     for (const auto& [key, occupant] : occupants_) {
         AvatarView::paint(painter, keptAvatars_[key], occupant, unicode::lowercased(occupant.name) == me,
-                          drawnPoint(occupant.name), *pictures_, gold);
+                          drawnPoint(occupant.name), rect(), *pictures_, gold);
     }
     for (const auto& [key, occupant] : occupants_) {
         const auto fade = fades_.find(key);

@@ -75,6 +75,52 @@ TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
     }
 }
 
+TEST(ScenePainting, ANameNearTheScenesEdgesStaysWholeInsideIt) {
+    const QRectF scene(0, 0, 300, 200);
+    const std::string longName = "someone_with_a_long_name";
+    struct Case {
+        double x;
+        double y;
+        std::string name;
+    };
+    // The lowest spots a click reaches, and the sides, with a short and a long name.
+    for (const Case& one : {Case{0.5, 1.0, longName}, Case{0.5, 0.97, "Ada"}, Case{0.3, 0.9, longName},
+                            Case{0.01, 0.99, longName}, Case{0.995, 0.6, longName}, Case{0.0, 1.0, "Ada"}}) {
+        SCOPED_TRACE(one.name + " at " + std::to_string(one.x) + ", " + std::to_string(one.y));
+        const Occupant occupant{.name = one.name, .avatar = "\U0001F642", .x = one.x, .y = one.y};
+        const QPointF point = SceneGeometry::occupantPoint(occupant, scene.size());
+        const AvatarView::Layout placed = AvatarView::layout(occupant, point, scene);
+        EXPECT_TRUE(scene.contains(placed.label)) << "the label stays whole";
+        const AvatarView::Layout free = AvatarView::layout(occupant, point, QRectF());
+        EXPECT_EQ(placed.block, free.block) << "the avatar stands where the column centres it";
+        EXPECT_EQ(placed.label.size(), free.label.size());
+    }
+
+    // Away from the edges, and outside the scene, the label is where the column puts it: under the block.
+    for (const QPointF point : {QPointF(150, 100), QPointF(150, 260), QPointF(-40, 190)}) {
+        const Occupant occupant{.name = longName, .avatar = "\U0001F642"};
+        const AvatarView::Layout placed = AvatarView::layout(occupant, point, scene);
+        EXPECT_DOUBLE_EQ(placed.label.top(), placed.block.bottom() + AvatarView::labelGap);
+        EXPECT_DOUBLE_EQ(placed.label.center().x(), point.x());
+        EXPECT_DOUBLE_EQ((placed.block | placed.label).center().y(), point.y());
+    }
+
+    // Drawn: the capsule's grey shows along the label's last rows, at the scene's bottom edge.
+    JoinedRoom room(RoomInfo{.name = "Den", .scene = "lobby"}, {});
+    room.occupants.emplace(longName, Occupant{.name = longName, .avatar = "\U0001F642", .x = 0.5, .y = 1.0});
+    Scene lowest(room, "Grace");
+    const QImage picture = lowest.drawn();
+    const QRectF label = AvatarView::layout(room.occupants.at(longName), QPointF(150, 200), scene).label;
+    const int row = static_cast<int>(2 * (label.bottom() - 2));
+    ASSERT_LT(row, picture.height());
+    int capsule = 0;
+    for (int x = static_cast<int>(2 * label.left()) + 16; x < static_cast<int>(2 * label.right()) - 16; ++x) {
+        const QColor pixel = picture.pixelColor(x, row);
+        capsule += std::abs(pixel.lightness() - 115) < 20 ? 1 : 0;
+    }
+    EXPECT_GT(capsule, static_cast<int>(label.width())) << "most of the row is the capsule";
+}
+
 TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {
     const Prop hat{.emoji = "\U0001F3A9", .x = 0, .y = -0.85};
     struct Case {
