@@ -28,6 +28,7 @@ namespace {
 constexpr int emojiFieldPixels = 18;
 constexpr int sheetWidth = 520;
 constexpr int columnWidth = sheetWidth - 40;
+constexpr int pictureFrameHeight = 32;
 
 // A worn picture as the scene draws it, at side 30 in the middle of its frame: its emoji until the
 // picture is here, and for good when the one remote-picture rule refuses its address.
@@ -70,13 +71,19 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
     SheetLook::makeSecondary(*intro);
     column->addWidget(intro);
 
-    auto* slotArea = new QWidget(this);
+    dressing_ = new QWidget(this);
+    dressing_->setObjectName("dressing");
+    auto* dressing = new QVBoxLayout(dressing_);
+    dressing->setContentsMargins(0, 0, 0, 0);
+    dressing->setSpacing(12);
+    auto* slotArea = new QWidget(dressing_);
     slotRows_ = new QVBoxLayout(slotArea);
     slotRows_->setContentsMargins(0, 0, 0, 0);
     slotRows_->setSpacing(12);
-    column->addWidget(slotArea);
-
-    column->addWidget(makeSuggestions());
+    dressing->addWidget(slotArea);
+    dressing->addWidget(makeSuggestions());
+    dressing->addStretch(1);
+    column->addWidget(dressing_);
     wardrobe_ = makeWardrobeSection();
     column->addWidget(wardrobe_);
 
@@ -150,7 +157,7 @@ void PropsSheet::showEvent(QShowEvent* event) {
 }
 
 QWidget* PropsSheet::makeSuggestions() {
-    suggestions_ = new QWidget(this);
+    suggestions_ = new QWidget(dressing_);
     suggestions_->setObjectName("suggestions");
     auto* column = new QVBoxLayout(suggestions_);
     column->setContentsMargins(0, 0, 0, 0);
@@ -184,6 +191,7 @@ QWidget* PropsSheet::makeSuggestions() {
 QWidget* PropsSheet::slotRow(std::size_t index) {
     const PropSlot& slot = slots_[index];
     auto* row = new QWidget;
+    row->setFixedHeight(slotRowHeight());
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
@@ -191,7 +199,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     if (slot.prop.media) {
         auto* picture = new PropPreview(slot.prop, *requests_, cache_, row);
         picture->setObjectName("slotPicture" + number);
-        picture->setFixedSize(60, 32);
+        picture->setFixedSize(60, pictureFrameHeight);
         line->addWidget(picture);
     } else {
         auto* emoji = cutField(
@@ -257,6 +265,31 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     return row;
 }
 
+int PropsSheet::slotRowHeight() const {
+    QLineEdit emoji;
+    showsEmoji(emoji);
+    const QComboBox spot;
+    const QSlider size(Qt::Horizontal);
+    QToolButton remove;
+    remove.setAutoRaise(true);
+    remove.setIcon(Symbols::icon("minus.circle", palette().color(QPalette::WindowText)));
+    return std::max({pictureFrameHeight, emoji.sizeHint().height(), spot.sizeHint().height(), size.sizeHint().height(),
+                     remove.sizeHint().height()});
+}
+
+void PropsSheet::holdDressingHeight() {
+    const int gap = 12;
+    const int row = slotRowHeight();
+    const int hint = hint_->heightForWidth(columnWidth);
+    const QWidget& buttons = *suggestions_->layout()->itemAt(0)->widget();
+    // The suggestions show under one row fewer than the most; the most rows show alone.
+    const int most = static_cast<int>(Prop::maximumWorn);
+    const int suggestions = buttons.height() + suggestions_->layout()->spacing() + (hint > 0 ? hint : hint_->sizeHint().height());
+    const int fewer = (most - 1) * (row + gap) + suggestions;
+    const int all = most * row + (most - 1) * gap;
+    dressing_->setFixedHeight(std::max(fewer, all));
+}
+
 void PropsSheet::rebuildSlots() {
     // The old rows go later (one of their buttons may be what asked for this), out of the sheet at once.
     while (QLayoutItem* item = slotRows_->takeAt(0)) {
@@ -299,6 +332,7 @@ void PropsSheet::refresh() {
     const bool media = withWardrobe();
     suggestions_->setVisible(PropsSheetRules::canAdd(slots_));
     hint_->setText(qs(media ? PropsSheetRules::hintWithWardrobe : PropsSheetRules::hintAlone));
+    holdDressingHeight();
     takeOff_->setEnabled(!slots_.empty());
     wardrobe_->setVisible(media);
     SheetLook::showError(*problemLine_, problem_);

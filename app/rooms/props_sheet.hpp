@@ -88,6 +88,11 @@ private:
     bool withWardrobe() const;
     QWidget* makeSuggestions();
     QWidget* slotRow(std::size_t index);
+    // One height for every slot row, an emoji's or a picture's.
+    int slotRowHeight() const;
+    // The rows and the suggestions share room enough for whichever shows most, so the sheet keeps
+    // its size while props are put on and taken off.
+    void holdDressingHeight();
     void rebuildSlots();
     void refreshSpots();
     void refresh();
@@ -117,6 +122,7 @@ private:
     QPointer<WardrobeUpload> upload_;
     QPointer<QFileDialog> chooser_;
 
+    QWidget* dressing_;
     QVBoxLayout* slotRows_;
     std::vector<QComboBox*> spotPickers_;
     QWidget* suggestions_;

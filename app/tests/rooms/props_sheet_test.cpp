@@ -456,6 +456,62 @@ TEST_F(PropsSheetTest, TheToolbarOpensTheSheetOverTheRoom) {
     sheet->close();
 }
 
+// Types text as the keyboard does, the whole text in one key, into a widget.
+void typeInto(QWidget* widget, const QString& text) {
+    ASSERT_NE(widget, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+TEST_F(PropsSheetTest, TheSheetKeepsItsSizeWhilePropsArePutOnAndTakenOff) {
+    server.wardrobe().items["ada"] = {wardrobeItem("o2", "approved", "own", "Crown")};
+    ada->rooms().setMyProps({Prop{.emoji = "\U0001F338"}});
+    auto sheet = open();
+    ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 1; }));
+    QTest::qWait(20);
+    const QSize opened = sheet->size();
+    EXPECT_EQ(opened.width(), 520);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::size_t rows;
+    };
+    const std::vector<Step> steps{
+        {"an emoji typed into the first field",
+         [&] {
+             QTest::mouseClick(child<QLineEdit>(*sheet, "slotEmoji0"), Qt::LeftButton);
+             typeInto(QApplication::focusWidget(), QString::fromUtf8("\U0001F355"));
+         },
+         1},
+        {"a suggestion put on", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion3"), Qt::LeftButton); }, 2},
+        {"a field cleared and two emoji typed",
+         [&] {
+             auto* field = child<QLineEdit>(*sheet, "slotEmoji1");
+             QTest::mouseClick(field, Qt::LeftButton);
+             QTest::keyClick(field, Qt::Key_Backspace);
+             typeInto(field, QString::fromUtf8("\U0001F3B8\U0001F355"));
+         },
+         2},
+        {"the third prop", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion9"), Qt::LeftButton); }, 3},
+        {"another spot", [&] { QTest::keyClick(child<QComboBox>(*sheet, "slotSpot2"), Qt::Key_Down); }, 3},
+        {"a larger size", [&] { QTest::keyClick(child<QSlider>(*sheet, "slotSize1"), Qt::Key_PageUp); }, 3},
+        {"the first row removed", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "slotRemove0"), Qt::LeftButton); }, 2},
+        {"a wardrobe picture put on", [&] { click(cells(*sheet)[0]); }, 3},
+        {"the picture's row removed", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "slotRemove2"), Qt::LeftButton); }, 2},
+        {"everything taken off", [&] { QTest::mouseClick(child<QPushButton>(*sheet, "takeEverythingOff"), Qt::LeftButton); }, 0},
+        {"one put on again", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion1"), Qt::LeftButton); }, 1},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        QTest::qWait(20);
+        EXPECT_EQ(sheet->editedSlots().size(), step.rows) << step.what;
+        EXPECT_EQ(sheet->size(), opened) << "after " << step.what;
+    }
+    EXPECT_EQ(sheet->editedSlots()[0].prop.emoji, "\U0001F451");
+}
+
 TEST_F(PropsSheetTest, Pictures) {
     const std::unique_ptr<testing::TestWebServer> web = testing::trustedWebServer();
     web->answer("/media/g1.png", testing::WebAnswer{.body = testing::pngOf(64, 64, Qt::darkMagenta)});
