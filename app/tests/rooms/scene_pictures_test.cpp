@@ -1,5 +1,6 @@
 // The scene keeps each occupant's drawing and each balloon as a picture between redraws: whatever the
 // picture shows that changes must show at the next redraw, exactly as a scene drawn afresh shows it.
+#include "app/appearance/look.hpp"
 #include "app/rooms/scene_view.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/picture_test_support.hpp"
@@ -119,6 +120,20 @@ TEST(ScenePainting, ANameNearTheScenesEdgesStaysWholeInsideIt) {
         capsule += std::abs(pixel.lightness() - 115) < 20 ? 1 : 0;
     }
     EXPECT_GT(capsule, static_cast<int>(label.width())) << "most of the row is the capsule";
+
+    // The lowest spots and the corners, light and dark, as the scene widget draws them.
+    room.occupants.emplace("ada", Occupant{.name = "Ada", .avatar = "\U0001F60E", .x = 0.0, .y = 0.98});
+    room.occupants.emplace("grace_with_a_long_name", Occupant{.name = "Grace_with_a_long_name", .avatar = "\U0001F98A", .x = 1.0, .y = 0.55});
+    const Look before = LookSource::shared().look();
+    for (const bool dark : {false, true}) {
+        Look look = before;
+        look.isDark = dark;
+        LookSource::shared().setLook(look);
+        Scene low(room, "Ada");
+        low.view.show();
+        testing::saveScreenshots(low.view, dark ? QStringLiteral("room-scene-low-avatars-dark") : QStringLiteral("room-scene-low-avatars"));
+    }
+    LookSource::shared().setLook(before);
 }
 
 TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {
