@@ -292,7 +292,7 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
     painter.restore();
 }
 
-Layout translated(Layout placed, QPointF by) {
+Layout movedBy(Layout placed, QPointF by) {
     placed.block.translate(by);
     placed.label.translate(by);
     return placed;
@@ -308,7 +308,7 @@ void paint(QPainter& painter, const Occupant& occupant, bool isMe, QPointF centr
 void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool isMe, QPointF centre,
            const QRectF& scene, PropPictures& pictures, const QColor& gold) {
     // From the centre: the avatar block with room for its shadow's blur, the props and the label.
-    const Layout placed = translated(layout(occupant, centre, scene), -centre);
+    const Layout placed = movedBy(layout(occupant, centre, scene), -centre);
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
     QString key = QStringLiteral("%1|%2|%3|%4|%5|%6,%7")
                       .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
@@ -333,7 +333,7 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
         reach |= PropImage::reach(prop, SceneGeometry::propSide, SceneGeometry::propCentre(prop, placed.block.center()));
     }
     kept.paint(painter, key, centre, reach, [&](QPainter& onto, QPointF at) {
-        paintPlaced(onto, occupant, isMe, translated(placed, at), pictures, gold);
+        paintPlaced(onto, occupant, isMe, movedBy(placed, at), pictures, gold);
     });
 }
 

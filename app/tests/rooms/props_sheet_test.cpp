@@ -456,8 +456,8 @@ TEST_F(PropsSheetTest, TheToolbarOpensTheSheetOverTheRoom) {
     sheet->close();
 }
 
-// Types text as the keyboard does, the whole text in one key, into a widget.
-void typeInto(QWidget* widget, const QString& text) {
+// Types emoji as an input method does, the whole text in one key, into a widget.
+void typeEmoji(QWidget* widget, const QString& text) {
     ASSERT_NE(widget, nullptr);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QApplication::sendEvent(widget, &press);
@@ -482,7 +482,7 @@ TEST_F(PropsSheetTest, TheSheetKeepsItsSizeWhilePropsArePutOnAndTakenOff) {
         {"an emoji typed into the first field",
          [&] {
              QTest::mouseClick(child<QLineEdit>(*sheet, "slotEmoji0"), Qt::LeftButton);
-             typeInto(QApplication::focusWidget(), QString::fromUtf8("\U0001F355"));
+             typeEmoji(QApplication::focusWidget(), QString::fromUtf8("\U0001F355"));
          },
          1},
         {"a suggestion put on", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion3"), Qt::LeftButton); }, 2},
@@ -491,7 +491,7 @@ TEST_F(PropsSheetTest, TheSheetKeepsItsSizeWhilePropsArePutOnAndTakenOff) {
              auto* field = child<QLineEdit>(*sheet, "slotEmoji1");
              QTest::mouseClick(field, Qt::LeftButton);
              QTest::keyClick(field, Qt::Key_Backspace);
-             typeInto(field, QString::fromUtf8("\U0001F3B8\U0001F355"));
+             typeEmoji(field, QString::fromUtf8("\U0001F3B8\U0001F355"));
          },
          2},
         {"the third prop", [&] { QTest::mouseClick(child<QToolButton>(*sheet, "suggestion9"), Qt::LeftButton); }, 3},
