@@ -57,18 +57,8 @@ void fit(QTextLine& line, const QString& text, bool wordsWhole, double width) {
         // The word opens the line, or began on one before: it is longer than a line and fills it.
         return;
     }
-    int wordEnd = end;
-    while (wordEnd < text.size() && !breaksBetweenWords(text.at(wordEnd))) {
-        ++wordEnd;
-    }
-    // The word's width as it is drawn, measured on this line laid out, unbounded, up to the word's end.
-    line.setNumColumns(wordEnd - start);
-    const double wordWidth = std::abs(line.cursorToX(wordEnd) - line.cursorToX(wordStart));
-    if (wordWidth <= width) {
-        line.setNumColumns(wordStart - start, width);
-    } else {
-        line.setLineWidth(width);
-    }
+    // The word moves whole to the next line; one longer than a line starts there and fills its lines.
+    line.setNumColumns(wordStart - start, width);
 }
 
 int layOut(QTextLayout& layout, int width) {

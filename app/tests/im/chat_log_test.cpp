@@ -221,9 +221,10 @@ TEST(ChatLogRowTest, ALinkThatFitsALineMovesWholeAndALongerOneFillsTheLinesItBre
         document.setTextWidth(width);
         const RowLines lines(document);
         ASSERT_GE(lines.layout.lineCount(), 3);
-        EXPECT_EQ(lines.lineOf(static_cast<int>(document.toPlainText().indexOf(u'h'))), 0)
-            << "a link longer than a line starts where it stands";
-        for (int index = 0; index + 1 < lines.layout.lineCount(); ++index) {
+        const int linkStart = static_cast<int>(document.toPlainText().indexOf(u'h'));
+        EXPECT_EQ(lines.lineOf(linkStart), 1) << "a link longer than a line starts on a line of its own";
+        EXPECT_EQ(lines.lineOf(linkStart - 1), 0);
+        for (int index = 1; index + 1 < lines.layout.lineCount(); ++index) {
             const QTextLine line = lines.layout.lineAt(index);
             const int end = line.textStart() + line.textLength();
             // A glyph's overhang may keep the last pixel free.
