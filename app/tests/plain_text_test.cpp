@@ -83,6 +83,35 @@ TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
     }
 }
 
+// A long unbroken address in an alert's text: the alert keeps the width a long sentence gives it, the
+// address wraps within it and shows whole, and selecting the text and copying it gives it back exactly.
+TEST(PlainTextAlert, ALongUnbrokenWordWrapsAtTheAlertsUsualWidthAndCopiesExactly) {
+    QMessageBox sentence;
+    PlainText::setText(sentence, QStringLiteral("Your invitation link could not be used. ").repeated(8));
+    sentence.show();
+    QMessageBox box;
+    const QString text = QStringLiteral("Couldn't open ") + longAddress;
+    PlainText::setText(box, text);
+    box.show();
+    QTest::qWait(20);
+    EXPECT_LE(box.width(), sentence.width());
+    // Every character on screen: whatever label shows the text is tall enough for its wrapped lines.
+    QLabel* shown = nullptr;
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == text) {
+            shown = label;
+        }
+    }
+    ASSERT_NE(shown, nullptr) << "the text is on screen as it came";
+    EXPECT_LE(shown->geometry().right(), box.width());
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(shown, Qt::LeftButton);
+    QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+}
+
 class WrappingLabelTest : public ::testing::Test {
 protected:
     void SetUp() override {
