@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -78,14 +79,41 @@ inline QString describe(const QObject& object) {
     return where;
 }
 
+// Where the pointer may rest in a widget: its middle, and for an item view each row it shows.
+inline std::vector<QPoint> restingPoints(const QWidget& widget) {
+    std::vector<QPoint> points{widget.rect().center()};
+    const auto* view = qobject_cast<const QAbstractItemView*>(widget.parentWidget());
+    if (view == nullptr || view->viewport() != &widget || view->model() == nullptr) {
+        return points;
+    }
+    std::vector<QModelIndex> pending{view->rootIndex()};
+    while (!pending.empty()) {
+        const QModelIndex parent = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, parent);
+            const QRect place = view->visualRect(index);
+            if (place.isValid() && widget.rect().contains(place.center())) {
+                points.push_back(place.center());
+            }
+            pending.push_back(index);
+        }
+    }
+    return points;
+}
+
 class ScreenFaults {
 public:
-    // Checks every widget and action of the application.
+    // Checks every widget and action of the application, and the tooltip each shown widget gives where
+    // the pointer rests on it: tooltips made only when asked (chips, rows, badges) are in no property.
     std::vector<std::string> sweep() {
         for (QWidget* widget : QApplication::allWidgets()) {
             checkWidget(*widget);
             for (QAction* action : widget->actions()) {
                 checkAction(*action);
+            }
+            if (widget->isVisible() && !widget->size().isEmpty()) {
+                checkHover(*widget);
             }
         }
         return faults_;
@@ -94,6 +122,17 @@ public:
 private:
     void fault(const QObject& object, const QString& what) {
         faults_.push_back((describe(object) + QStringLiteral(": ") + what).toStdString());
+    }
+
+    void checkHover(QWidget& widget) {
+        for (const QPoint& point : restingPoints(widget)) {
+            QHelpEvent help(QEvent::ToolTip, point, widget.mapToGlobal(point));
+            QApplication::sendEvent(&widget, &help);
+            if (QToolTip::isVisible() && takenAsMarkup(QToolTip::text())) {
+                fault(widget, QStringLiteral("tooltip on hover taken as markup"));
+            }
+            QToolTip::hideText();
+        }
     }
 
     void checkAction(const QAction& action) {
