@@ -58,6 +58,7 @@ TEST(OutsideTextScenes, EverySceneShowsHostileContentAsItCame) {
         demo.open("room", "the lobby");
         host.open("hostchat", "rollerqueen");
         QTest::qWait(100);
+        EXPECT_TRUE(testing::onScreen(fill.replace("n00b"))) << "the windows show the hostile content";
         const std::vector<std::string> faults = testing::faultsOnScreen();
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());

@@ -234,6 +234,39 @@ private:
     std::vector<std::string> faults_;
 };
 
+// Whether a shown window's title, label, group box or item shows the text, whole or its beginning: the
+// sweeps check only what is on screen.
+inline bool onScreen(const std::string& text) {
+    const QString part = QString::fromStdString(text).left(24);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (widget->isWindow() && widget->windowTitle().contains(part)) {
+            return true;
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->text().contains(part)) {
+            return true;
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(widget);
+            group != nullptr && group->title().contains(part)) {
+            return true;
+        }
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (view != nullptr && view->model() != nullptr) {
+            const QAbstractItemModel& model = *view->model();
+            for (int row = 0; row < model.rowCount(); ++row) {
+                for (int column = 0; column < model.columnCount(); ++column) {
+                    if (model.data(model.index(row, column)).toString().contains(part)) {
+                        return true;
+                    }
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // What every open widget shows, checked the way Qt decides whether text is markup.
 inline std::vector<std::string> faultsOnScreen() {
     return ScreenFaults().sweep();

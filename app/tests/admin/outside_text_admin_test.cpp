@@ -19,35 +19,6 @@ const std::string hostileTexts[] = {
     testing::longAddress(),
 };
 
-// Whether any label, button, group box or item of an open window shows the text, whole or in part.
-bool onScreen(const std::string& text) {
-    const QString part = QString::fromStdString(text).left(24);
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (!widget->isVisible()) {
-            continue;
-        }
-        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->text().contains(part)) {
-            return true;
-        }
-        if (auto* group = qobject_cast<QGroupBox*>(widget);
-            group != nullptr && group->title().contains(part)) {
-            return true;
-        }
-        auto* view = qobject_cast<QAbstractItemView*>(widget);
-        if (view != nullptr && view->model() != nullptr) {
-            const QAbstractItemModel& model = *view->model();
-            for (int row = 0; row < model.rowCount(); ++row) {
-                for (int column = 0; column < model.columnCount(); ++column) {
-                    if (model.data(model.index(row, column)).toString().contains(part)) {
-                        return true;
-                    }
-                }
-            }
-        }
-    }
-    return false;
-}
-
 class OutsideTextAdminTest : public AdminTest {
 protected:
     // Every outside field the panes show holds the text.
@@ -145,7 +116,8 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsWhatTheServerSentAsItCame) {
             QTest::qWait(300);
             testing::settle();
             if (pane != AdminPane::inbox) {
-                EXPECT_TRUE(onScreen(text)) << "pane " << static_cast<int>(pane) << " shows what was sent";
+                EXPECT_TRUE(testing::onScreen(text))
+                    << "pane " << static_cast<int>(pane) << " shows what was sent";
             }
             for (const std::string& fault : testing::faultsOnScreen()) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);
