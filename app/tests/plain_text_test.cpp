@@ -1,5 +1,6 @@
 // Text from outside on screen: tooltips, alerts, titles and commands show it as it came, and long
 // unbroken words wrap without a character added, so what is selected and copied is what was sent.
+#include "app/appearance/appearance_sync.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -87,9 +88,11 @@ TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
 // address wraps within it and shows whole, and selecting the text and copying it gives it back exactly.
 TEST(PlainTextAlert, ALongUnbrokenWordWrapsAtTheAlertsUsualWidthAndCopiesExactly) {
     QMessageBox sentence;
+    sentence.setIcon(QMessageBox::Warning);
     PlainText::setText(sentence, QStringLiteral("Your invitation link could not be used. ").repeated(8));
     sentence.show();
     QMessageBox box;
+    box.setIcon(QMessageBox::Warning);
     const QString text = QStringLiteral("Couldn't open ") + longAddress;
     PlainText::setText(box, text);
     box.show();
@@ -105,6 +108,11 @@ TEST(PlainTextAlert, ALongUnbrokenWordWrapsAtTheAlertsUsualWidthAndCopiesExactly
     ASSERT_NE(shown, nullptr) << "the text is on screen as it came";
     EXPECT_LE(shown->geometry().right(), box.width());
     EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    testing::saveScreenshots(box, QStringLiteral("alert-long-address"));
+    const QPalette light = QApplication::palette();
+    QApplication::setPalette(AppearanceSync::palette(true, light));
+    testing::saveScreenshots(box, QStringLiteral("alert-long-address-dark"));
+    QApplication::setPalette(light);
     QGuiApplication::clipboard()->clear();
     QTest::mouseClick(shown, Qt::LeftButton);
     QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
