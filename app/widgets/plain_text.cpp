@@ -26,8 +26,8 @@ void makePlain(QLabel& label) {
 }
 
 // Qt widens an alert to hold its text's longest word, up to nearly the screen's width, before it lets a
-// word break. An alert whose text has a word wider than its usual width shows the text instead in a
-// label that wraps it; Qt's own label keeps the text, hidden, for the alert's own copy (Ctrl+C).
+// word break. An alert whose text has a long word shows the text instead in a label that wraps it
+// anywhere and copies exactly what it shows; Qt's own label keeps the text, hidden, as the alert's.
 const QString wrappedAlertText = QStringLiteral("plainAlertText");
 
 // The width Qt lets an alert take before it widens past its usual size.
