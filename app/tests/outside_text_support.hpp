@@ -16,7 +16,9 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QWindow>
 
@@ -100,6 +102,25 @@ inline std::vector<QPoint> restingPoints(const QWidget& widget) {
         }
     }
     return points;
+}
+
+// A document that drew the hostile markup: a heading, a picture, or a link whose words are not its
+// address (a link found in the text shows its own address).
+inline bool documentTookMarkup(const QTextDocument& document) {
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0) {
+            return true;
+        }
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isImageFormat() ||
+                (format.isAnchor() && format.anchorHref().contains(QStringLiteral("evil.example")) &&
+                 !fragment.fragment().text().contains(QStringLiteral("evil.example")))) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 class ScreenFaults {
@@ -204,6 +225,10 @@ private:
         }
         if (auto* label = qobject_cast<QLabel*>(&widget)) {
             checkLabel(*label);
+        }
+        if (auto* view = qobject_cast<QTextEdit*>(&widget);
+            view != nullptr && documentTookMarkup(*view->document())) {
+            fault(widget, QStringLiteral("text view took markup"));
         }
     }
 
