@@ -26,9 +26,10 @@ void makePlain(QLabel& label) {
 }
 
 // Qt widens an alert to hold its text's longest word, up to nearly the screen's width, before it lets a
-// word break. An alert whose text has a long word shows the text instead in a label that wraps it
-// anywhere and copies exactly what it shows; Qt's own label keeps the text, hidden, as the alert's.
-const QString wrappedAlertText = QStringLiteral("plainAlertText");
+// word break, and cuts a long word in its informative text. An alert whose text has a long word shows
+// it instead in a label that wraps it anywhere and copies exactly what it shows; Qt's own label keeps
+// the text, hidden, as the alert's. Each wrapping label is named after the label it stands for.
+QString wrappingName(const QString& qtLabel) { return qtLabel + QStringLiteral("_wrapping"); }
 
 // The width Qt lets an alert take before it widens past its usual size.
 int usualAlertWidth(const QMessageBox& box) {
@@ -47,8 +48,8 @@ int widestWord(const QString& text, const QFontMetrics& metrics) {
 }
 
 // Puts the wrapping label where Qt's own label sits; Qt makes the alert's layout anew now and then.
-QGridLayout* placeWrappedText(QMessageBox& box, WrappingLabel& wrapped) {
-    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+QGridLayout* placeWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wrapped) {
+    auto* label = box.findChild<QLabel*>(qtLabel);
     auto* grid = qobject_cast<QGridLayout*>(box.layout());
     if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) {
         return nullptr;
@@ -65,8 +66,8 @@ QGridLayout* placeWrappedText(QMessageBox& box, WrappingLabel& wrapped) {
 }
 
 // The text takes what the alert's usual width leaves beside the icon and margins, or less when it is short.
-void fitWrappedText(QMessageBox& box, WrappingLabel& wrapped) {
-    QGridLayout* grid = placeWrappedText(box, wrapped);
+void fitWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wrapped) {
+    QGridLayout* grid = placeWrappedText(box, qtLabel, wrapped);
     if (grid == nullptr) {
         return;
     }
@@ -83,28 +84,30 @@ void fitWrappedText(QMessageBox& box, WrappingLabel& wrapped) {
 // Places and fits the wrapping label before the alert takes its size as it is shown.
 class AlertTextPlacer : public QObject {
 public:
-    AlertTextPlacer(QMessageBox& box, WrappingLabel& wrapped)
-        : QObject(&wrapped), box_(box), wrapped_(wrapped) {
+    AlertTextPlacer(QMessageBox& box, QString qtLabel, WrappingLabel& wrapped)
+        : QObject(&wrapped), box_(box), qtLabel_(std::move(qtLabel)), wrapped_(wrapped) {
         box.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &box_ && event->type() == QEvent::Show) {
-            fitWrappedText(box_, wrapped_);
+            fitWrappedText(box_, qtLabel_, wrapped_);
         } else if (watched == &box_ && event->type() == QEvent::LayoutRequest) {
-            placeWrappedText(box_, wrapped_);
+            placeWrappedText(box_, qtLabel_, wrapped_);
         }
         return false;
     }
 
 private:
     QMessageBox& box_;
+    QString qtLabel_;
     WrappingLabel& wrapped_;
 };
 
 void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
-    auto* wrapped = box.findChild<WrappingLabel*>(wrappedAlertText, Qt::FindDirectChildrenOnly);
+    const QString name = wrappingName(label.objectName());
+    auto* wrapped = box.findChild<WrappingLabel*>(name, Qt::FindDirectChildrenOnly);
     // A word of half the usual width may already leave too little room beside the icon and margins.
     if (widestWord(text, label.fontMetrics()) <= usualAlertWidth(box) / 2) {
         delete wrapped;
@@ -113,8 +116,8 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
     }
     if (wrapped == nullptr) {
         wrapped = new WrappingLabel(QString(), &box);
-        wrapped->setObjectName(wrappedAlertText);
-        new AlertTextPlacer(box, *wrapped);
+        wrapped->setObjectName(name);
+        new AlertTextPlacer(box, label.objectName(), *wrapped);
     }
     makePlain(*wrapped);
     wrapped->setWordWrap(true);
@@ -124,7 +127,7 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
     wrapped->setTextInteractionFlags(label.textInteractionFlags() | Qt::TextSelectableByMouse);
     wrapped->setText(text);
     label.hide();
-    fitWrappedText(box, *wrapped);
+    fitWrappedText(box, label.objectName(), *wrapped);
 }
 
 } // namespace
@@ -175,6 +178,7 @@ void setInformativeText(QMessageBox& box, const QString& text) {
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         makePlain(*label);
         label->setText(text);
+        wrapLongWords(box, *label, text);
     } else if (!text.isEmpty()) {
         box.setInformativeText(tip(text));
     }

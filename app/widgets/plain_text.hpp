@@ -26,7 +26,7 @@ QString command(const std::string& text);
 void setText(QLabel& label, const QString& text);
 void setText(QLabel& label, const std::string& text);
 // An alert whose text and informative text are plain, with no link in them to follow. A long unbroken
-// word in its text wraps at the alert's usual width instead of widening it.
+// word in either wraps at the alert's usual width, neither widening the alert nor cut.
 void setText(QMessageBox& box, const QString& text);
 void setInformativeText(QMessageBox& box, const QString& text);
 // The prompt of an input dialog, plain.
