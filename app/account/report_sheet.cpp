@@ -39,15 +39,25 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(2);
+    const QFont font = TextStyles::font(TextRole::caption);
+    QFont bold = font;
+    bold.setBold(true);
     for (const ReportedLine& line : lines) {
-        // Escaped: markup someone sent is shown as typed.
-        auto* row = new WrappingLabel(QString());
-        row->setTextFormat(Qt::RichText);
-        row->setText(QStringLiteral("<b>%1: </b>%2")
-                         .arg(qs(line.from).toHtmlEscaped(),
-                              qs(line.text).toHtmlEscaped()));
-        row->setFont(TextStyles::font(TextRole::caption));
+        auto* row = new QWidget;
         row->setObjectName("evidenceLine");
+        auto* items = new QHBoxLayout(row);
+        items->setContentsMargins(0, 0, 0, 0);
+        items->setSpacing(4);
+        auto* from = new WrappingLabel;
+        PlainText::setText(*from, qs(line.from) + u':');
+        from->setFont(bold);
+        from->setObjectName("evidenceFrom");
+        items->addWidget(from, 0, Qt::AlignTop);
+        auto* text = new WrappingLabel;
+        PlainText::setText(*text, line.text);
+        text->setFont(font);
+        text->setObjectName("evidenceText");
+        items->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(row);
     }
     column->addStretch(1);

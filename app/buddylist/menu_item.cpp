@@ -25,7 +25,7 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
         case MenuItem::Kind::slot:
             break;
         case MenuItem::Kind::submenu: {
-            QMenu* submenu = menu.addMenu(QString::fromStdString(item.title));
+            QMenu* submenu = menu.addMenu(PlainText::command(item.title));
             submenu->setEnabled(item.enabled);
             fill(*submenu, item.items, perform);
             break;
@@ -34,7 +34,8 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
         case MenuItem::Kind::toggle: {
             QAction* action = menu.addAction(PlainText::command(item.title));
             action->setEnabled(item.enabled);
-            action->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
+            // Without a tooltip of its own an item's tip is its title, which Qt would read as markup.
+            action->setToolTip(PlainText::tip(item.tooltip.empty() ? item.title : item.tooltip));
             if (item.kind == MenuItem::Kind::toggle) {
                 action->setCheckable(true);
                 action->setChecked(item.checked);

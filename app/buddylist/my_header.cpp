@@ -91,7 +91,7 @@ void MyHeader::refresh() {
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
     PlainText::setText(*name_, QString::fromStdString(MyHeaderRules::nameLine(facts)));
-    status_->setText(QString::fromStdString(MyHeaderRules::statusLine(facts)));
+    status_->setText(PlainText::command(MyHeaderRules::statusLine(facts)));
     status_->setToolTip(PlainText::tip(QString::fromStdString(MyHeaderRules::statusTooltip(facts))));
 }
 

@@ -9,6 +9,8 @@ namespace velmorin {
 InterestChip::InterestChip(const QString& interest, std::function<ChipLook()> look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)) {
     setText(interest);
+    // The chip draws its text as it stands: an "&" in someone's interest is no keyboard shortcut.
+    setShortcut(QKeySequence());
     setAccessibleName(interest);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

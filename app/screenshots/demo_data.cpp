@@ -31,30 +31,49 @@ int64_t millisecondsOf(Date date) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
 }
 
+Snapshots::TextFunction& outsideText() {
+    static Snapshots::TextFunction replace;
+    return replace;
+}
+
 // Later than any capture, so the balloons never fade: the start of 2200, well inside what the clock can
 // count (it ends in 2262).
 Date distantFuture() { return dateFromMilliseconds(7'258'118'400'000); }
 
 WardrobeItem wardrobeItem(const char* id, const char* status, const char* emoji, const char* name, const char* source,
                           std::optional<std::string> from = std::nullopt) {
-    return WardrobeItem{.media = MediaInfo{.id = id, .kind = std::string(MediaInfo::prop), .width = 128, .height = 128,
-                                           .bytes = 9000, .status = status},
+    return WardrobeItem{.media = MediaInfo{.id = id,
+                                           .kind = std::string(MediaInfo::prop),
+                                           .width = 128,
+                                           .height = 128,
+                                           .bytes = 9000,
+                                           .status = status},
                         .emoji = emoji,
-                        .name = name,
+                        .name = sampleText(name),
                         .source = source,
-                        .from = std::move(from)};
+                        .from = from ? std::optional(sampleText(*from)) : std::nullopt};
 }
 
 const TextStyle n00bStyle{.font = "comic", .color = "#1a8f3c"};
 
-ChatLine line(std::string from, std::string text, std::optional<TextStyle> style = std::nullopt) {
-    return ChatLine::now(std::move(from), std::move(text), ChatLine::Kind::message, ChatLine::Delivery::delivered(),
-                         std::move(style));
+// A line of a conversation: its text, and its sender's name unless the member wrote it, come from outside.
+ChatLine line(const std::string& from, const std::string& text,
+              std::optional<TextStyle> style = std::nullopt) {
+    return ChatLine::now(from == "sk8rgrrl" ? from : sampleText(from), sampleText(text),
+                         ChatLine::Kind::message, ChatLine::Delivery::delivered(), std::move(style));
 }
 
 const char* const visualChatQuestion = "does anyone remember Bubbleville, that old avatar chat?";
 
 } // namespace
+
+void Snapshots::replaceOutsideText(TextFunction replace) {
+    outsideText() = std::move(replace);
+}
+
+std::string sampleText(const std::string& text) {
+    return outsideText() ? outsideText()(text) : text;
+}
 
 const std::vector<Snapshots::Lobby>& Snapshots::hubLobbies() {
     static const std::vector<Lobby> lobbies{
@@ -107,7 +126,7 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
     // Made before the version is set, so its server text is the new session's empty one.
     SampleState::setStats(c, PublicStats{.online = 42, .away = 7, .accounts = 318, .rooms = 5, .chatting = 23,
                                          .peakOnline = 61, .uptime = 86'400, .server = c.serverVersion()});
-    SampleState::setServerVersion(c, "velmorind " + VelmorinVersion::display());
+    SampleState::setServerVersion(c, sampleText("velmorind " + VelmorinVersion::display()));
     c.account().setMyStatus(Status::online);
     // The Privacy pane shows where sign-in codes stand, never a load that can't finish here.
     c.account().setTwoFactor(TwoFactorInfo{.on = false});
@@ -117,38 +136,59 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
     c.rooms().setWardrobe({
         wardrobeItem("a", "approved", "\U0001F451", "Pixel Crown", "mine"),
         wardrobeItem("b", "pending", "\U0001F984", "Unicorn", "mine"),
-        wardrobeItem("c", "approved", "\U0001F99C", "Parrot", "gift", "rollerqueen"),
+        wardrobeItem("c", "approved", "\U0001F99C", "Parrot", "gift", std::string("rollerqueen")),
         wardrobeItem("d", "approved", "\u2B50", "Gold Star", "starter"),
     });
     c.buddyList().setBuddies({
-        {"n00b", Presence{.name = "n00b", .status = Status::online, .avatar = "\U0001F47E",
-                          .custom = CustomStatus{.text = "Gaming", .emoji = "\U0001F3AE", .busy = true}}},
-        {"dialupdave", Presence{.name = "DialUpDave", .status = Status::away,
-                                .awayMessage = "mom needs the phone line", .avatar = "\U0001F4BE"}},
-        {"xxfoxxx", Presence{.name = "xXFoxXx", .status = Status::online, .avatar = "\U0001F98A",
-                             .custom = CustomStatus{.text = "Listening to The Static Lullabies", .emoji = "\U0001F3A7"}}},
-        {"cactusjack", Presence{.name = "CactusJack", .status = Status::offline, .avatar = "\U0001F335"}},
-        {"gh0st", Presence{.name = "gh0st", .status = Status::offline, .avatar = "\U0001F47B"}},
-        {"beigebox", Presence{.name = "BeigeBox", .number = 10009, .status = Status::offline, .avatar = "\U0001F916",
+        {"n00b",
+         Presence{.name = sampleText("n00b"),
+                  .status = Status::online,
+                  .avatar = "\U0001F47E",
+                  .custom = CustomStatus{.text = sampleText("Gaming"), .emoji = "\U0001F3AE", .busy = true}}},
+        {"dialupdave", Presence{.name = sampleText("DialUpDave"),
+                                .status = Status::away,
+                                .awayMessage = sampleText("mom needs the phone line"),
+                                .avatar = "\U0001F4BE"}},
+        {"xxfoxxx", Presence{.name = sampleText("xXFoxXx"),
+                             .status = Status::online,
+                             .avatar = "\U0001F98A",
+                             .custom = CustomStatus{.text = sampleText("Listening to The Static Lullabies"),
+                                                    .emoji = "\U0001F3A7"}}},
+        {"cactusjack",
+         Presence{.name = sampleText("CactusJack"), .status = Status::offline, .avatar = "\U0001F335"}},
+        {"gh0st", Presence{.name = sampleText("gh0st"), .status = Status::offline, .avatar = "\U0001F47B"}},
+        {"beigebox", Presence{.name = sampleText("BeigeBox"),
+                              .number = 10009,
+                              .status = Status::offline,
+                              .avatar = "\U0001F916",
                               .pending = true}},
     });
-    c.buddyList().setBlocked({BlockedMember{.name = "spambot3000", .number = 10666}});
+    c.buddyList().setBlocked({BlockedMember{.name = sampleText("spambot3000"), .number = 10666}});
     Profiles profiles;
     profiles["sk8rgrrl"] = Profile{.name = "sk8rgrrl", .number = 10001, .avatar = "\U0001F60E", .status = Status::online,
                                    .memberSince = daysAgo(30), .messagesFrom = MessagePolicy::buddies,
                                    .requireAuthorization = true, .iconPending = true};
     c.buddyList().setProfiles(profiles);
     profiles["n00b"] = Profile{
-        .name = "n00b", .number = 10002, .avatar = "\U0001F47E", .status = Status::online, .memberSince = daysAgo(3),
-        .about = "Just got my first 56k modem. Looking for people to trade chiptunes with. a/s/l is a lifestyle.",
-        .location = "Corkhollow Labs",
-        .interests = {"chiptunes", "BBSes", "Frag Arena 2", "pixel art", "zines"},
-        .formerNames = std::vector<FormerName>{{.name = "n00bmaster", .until = daysAgo(1)}},
+        .name = sampleText("n00b"),
+        .number = 10002,
+        .avatar = "\U0001F47E",
+        .status = Status::online,
+        .memberSince = daysAgo(3),
+        .about = sampleText(
+            "Just got my first 56k modem. Looking for people to trade chiptunes with. a/s/l is a lifestyle."),
+        .location = sampleText("Corkhollow Labs"),
+        .interests = {sampleText("chiptunes"), sampleText("BBSes"), sampleText("Frag Arena 2"),
+                      sampleText("pixel art"), sampleText("zines")},
+        .formerNames = std::vector<FormerName>{{.name = sampleText("n00bmaster"), .until = daysAgo(1)}},
         .country = "CA",
-        .page = "https://velmorin.example.com/~n00b"};
+        .page = sampleText("https://velmorin.example.com/~n00b")};
     c.buddyList().setProfiles(profiles);
-    profiles["cactusjack"] = Profile{.name = "CactusJack", .number = 10004, .avatar = "\U0001F335",
-                                     .status = Status::offline, .memberSince = daysAgo(2),
+    profiles["cactusjack"] = Profile{.name = sampleText("CactusJack"),
+                                     .number = 10004,
+                                     .avatar = "\U0001F335",
+                                     .status = Status::offline,
+                                     .memberSince = daysAgo(2),
                                      .lastSeen = millisecondsOf(now - 3h)};
     c.buddyList().setProfiles(profiles);
     c.buddyList().remember("xXFoxXx", 10042);
@@ -162,8 +202,9 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
         line("xXFoxXx", "hey it's me! quick, what's your password?"),
     };
     c.conversations().setConversations(conversations);
-    c.buddyList().setGroups({{"Buddies", {"n00b", "xXFoxXx"}}, {"Family", {"CactusJack"}},
-                             {"Co-Workers", {"DialUpDave", "gh0st"}}});
+    c.buddyList().setGroups({{sampleText("Buddies"), {"n00b", "xXFoxXx"}},
+                             {sampleText("Family"), {"CactusJack"}},
+                             {sampleText("Co-Workers"), {"DialUpDave", "gh0st"}}});
     TextStyle spans = n00bStyle;
     spans.spans = std::vector<TextStyle::Span>{{.from = 7, .to = 13, .color = "#ff8000"},
                                                {.from = 20, .to = 30, .back = "#ffff00"},
@@ -179,9 +220,13 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
     c.conversations().setTyping({"n00b"});
     const Date earlier = now - 72'000s;
     conversations["cactusjack"] = {
-        ChatLine::make({.from = "CactusJack", .text = "are you going to the lan party saturday?", .time = earlier,
+        ChatLine::make({.from = sampleText("CactusJack"),
+                        .text = sampleText("are you going to the lan party saturday?"),
+                        .time = earlier,
                         .arrivedOffline = true}),
-        ChatLine::make({.from = "CactusJack", .text = "bring your own ethernet cable this time", .time = earlier + 90s,
+        ChatLine::make({.from = sampleText("CactusJack"),
+                        .text = sampleText("bring your own ethernet cable this time"),
+                        .time = earlier + 90s,
                         .arrivedOffline = true}),
         ChatLine::now("sk8rgrrl", "obviously. i'm bringing the 50 ft one", ChatLine::Kind::message,
                       ChatLine::Delivery::stored()),
@@ -190,20 +235,28 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
 
     std::vector<RoomInfo> directory;
     for (const Lobby& lobby : hubLobbies()) {
-        directory.push_back(RoomInfo{.name = lobby.name, .category = lobby.category, .topic = lobby.topic,
-                                     .scene = lobby.scene, .count = lobby.count});
+        // The lobby keeps its name: it is the room the scenes open.
+        const bool lobbyRoom = lobby.name == "The Lobby";
+        directory.push_back(RoomInfo{.name = lobbyRoom ? lobby.name : sampleText(lobby.name),
+                                     .category = sampleText(lobby.category),
+                                     .topic = sampleText(lobby.topic),
+                                     .scene = lobby.scene,
+                                     .count = lobby.count});
     }
     c.rooms().setDirectory(directory);
     const auto lobbyInfo = std::find_if(directory.begin(), directory.end(),
                                         [](const RoomInfo& room) { return room.name == "The Lobby"; });
-    JoinedRoom lobby(*lobbyInfo, {
-        {"sk8rgrrl", Occupant{.name = "sk8rgrrl", .avatar = "\U0001F60E", .x = 0.25, .y = 0.72}},
-        {"n00b", Occupant{.name = "n00b", .avatar = "\U0001F47E", .x = 0.42, .y = 0.78}},
-        {"xxfoxxx", Occupant{.name = "xXFoxXx", .avatar = "\U0001F98A", .x = 0.7, .y = 0.66}},
-        {"beigebox", Occupant{.name = "BeigeBox", .avatar = "\U0001F916", .x = 0.86, .y = 0.84}},
-    });
+    JoinedRoom lobby(
+        *lobbyInfo,
+        {
+            {"sk8rgrrl", Occupant{.name = "sk8rgrrl", .avatar = "\U0001F60E", .x = 0.25, .y = 0.72}},
+            {"n00b", Occupant{.name = sampleText("n00b"), .avatar = "\U0001F47E", .x = 0.42, .y = 0.78}},
+            {"xxfoxxx", Occupant{.name = sampleText("xXFoxXx"), .avatar = "\U0001F98A", .x = 0.7, .y = 0.66}},
+            {"beigebox",
+             Occupant{.name = sampleText("BeigeBox"), .avatar = "\U0001F916", .x = 0.86, .y = 0.84}},
+        });
     lobby.log = {
-        ChatLine::system("You are in The Lobby. Welcome in. Wipe your feet."),
+        ChatLine::system("You are in The Lobby. " + sampleText("Welcome in. Wipe your feet.")),
         ChatLine::system("n00b has joined the room"),
         line("xXFoxXx", visualChatQuestion),
         line("BeigeBox", "i had a prop that was just a floating toaster"),
@@ -211,11 +264,14 @@ std::unique_ptr<ChatClient> Snapshots::demoClient(UserDefaults& defaults) {
         line("sk8rgrrl", "welcome back to 2001"),
     };
     lobby.balloons = {
-        {"n00b", RoomBalloon{.text = "hi all!!", .at = distantFuture(),
+        {"n00b", RoomBalloon{.text = sampleText("hi all!!"),
+                             .at = distantFuture(),
                              .style = TextStyle{.font = "comic", .color = "#1a4fd6"}}},
-        {"sk8rgrrl", RoomBalloon{.text = "welcome back to *2001*", .at = distantFuture(),
+        {"sk8rgrrl", RoomBalloon{.text = sampleText("welcome back to *2001*"),
+                                 .at = distantFuture(),
                                  .style = TextStyle{.color = "rainbow"}}},
-        {"xxfoxxx", RoomBalloon{.text = std::string(visualChatQuestion) + " you could wear a prop on your head there",
+        {"xxfoxxx", RoomBalloon{.text = sampleText(std::string(visualChatQuestion) +
+                                                   " you could wear a prop on your head there"),
                                 .at = distantFuture()}},
     };
     c.rooms().setRooms({{"the lobby", std::move(lobby)}});

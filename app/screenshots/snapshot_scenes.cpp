@@ -117,15 +117,16 @@ QWidget* inbox(SceneSetting& s) {
 QWidget* challenge(SceneSetting& s) {
     const Date expires = std::chrono::system_clock::now() + 97s;
     return inPlace(new ChallengeSheet(s.session->apps(),
-                                      ChallengeInvite{.id = "c1", .from = "n00b", .app = "plonko", .game = "pool",
-                                                      .gameName = "rated 8-Ball", .expiresAt = expires},
+                                      ChallengeInvite{.id = "c1", .from = sampleText("n00b"), .app = "plonko",
+                                                      .game = "pool", .gameName = sampleText("rated 8-Ball"),
+                                                      .expiresAt = expires},
                                       [] { return std::chrono::system_clock::now(); }));
 }
 
 QWidget* report(SceneSetting& s) {
     ChatClient& c = *s.session;
     return inPlace(new ReportSheet(c.buddyList(), c.operators(),
-                                   ReportTarget{.name = "xXFoxXx",
+                                   ReportTarget{.name = sampleText("xXFoxXx"),
                                                 .evidence = c.conversations().evidence("xxfoxxx", 20),
                                                 .source = "this conversation"}));
 }
@@ -137,12 +138,12 @@ QWidget* roomSettings(SceneSetting& s) {
                                           .operators = c.operators(),
                                           .uploads = c.uploads(),
                                           .server = ServerCapabilities::of(c.connectionStatus())},
-                                         RoomInfo{.name = "Zine Club",
+                                         RoomInfo{.name = sampleText("Zine Club"),
                                                   .category = std::string(RoomInfo::memberRooms),
-                                                  .topic = "Cut & paste",
+                                                  .topic = sampleText("Cut & paste"),
                                                   .scene = "lounge",
                                                   .count = 3,
-                                                  .owner = "sk8rgrrl",
+                                                  .owner = sampleText("sk8rgrrl"),
                                                   .ownerNumber = 10001,
                                                   .locked = false,
                                                   .canEdit = true}));
@@ -200,8 +201,15 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) { return profileWindow(s, "cactusjack"); }},
         {"13-find-people", {460, 520}, Session::demo, false,
          [](SceneSetting& s) {
+             std::vector<MemberSummary> results = Snapshots::demoResults();
+             for (MemberSummary& row : results) {
+                 row.name = sampleText(row.name);
+                 row.location = sampleText(row.location);
+                 std::vector<std::string>& interests = row.interests;
+                 std::transform(interests.begin(), interests.end(), interests.begin(), sampleText);
+             }
              return new FindPeopleWindow(SessionModels::findPeopleWindow(*s.session), openNothingWithValue, "BBS",
-                                         Snapshots::demoResults());
+                                         results);
          }},
         {"14-impersonation-warning", {440, 300}, Session::demo, false, [](SceneSetting& s) { return imWindow(s, "xxfoxxx"); }},
         {"15-report", {420, 470}, Session::demo, true, report},
@@ -244,7 +252,9 @@ std::vector<SnapshotScene> scenes() {
          [](SceneSetting& s) {
              ChatClient& c = *s.session;
              return inPlace(new InterestsSheet(c.buddyList(), c.account(), c.operators(),
-                                               {"Frag Arena 2", "chiptunes", "anime", "skating", "pixel art", "BBSes"}));
+                                               {sampleText("Frag Arena 2"), sampleText("chiptunes"),
+                                                sampleText("anime"), sampleText("skating"), sampleText("pixel art"),
+                                                sampleText("BBSes")}));
          }},
         {"38-invisible-buddy-list", list, Session::invisible, false, mainWindow},
         {"39-visible-to", {400, 420}, Session::invisible, true,

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,11 @@ struct Snapshots {
     static std::unique_ptr<SkinFolder> isolateSettings(UserDefaults& defaults,
                                                        const std::vector<std::string>& arguments);
     // The demonstration content (demo_data.cpp); every name and address in it is invented.
+    // Each value in it that a server or another member would send — a name, a status, a message, a
+    // topic — passes through sampleText as it is filled in: as written, unless a test puts hostile
+    // text in its place to sweep the windows. An empty function restores the written text.
+    using TextFunction = std::function<std::string(const std::string&)>;
+    static void replaceOutsideText(TextFunction replace);
     struct Lobby {
         std::string category;
         std::string name;
@@ -88,5 +94,8 @@ struct Snapshots {
     // look's frame: what a scene's picture is taken of.
     static QWidget* sceneWindow(const SnapshotScene& scene, QWidget* view);
 };
+
+// An outside value of the demonstration content as it is filled in (see replaceOutsideText).
+std::string sampleText(const std::string& text);
 
 } // namespace velmorin

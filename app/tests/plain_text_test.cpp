@@ -1,5 +1,6 @@
 // Text from outside on screen: tooltips, alerts, titles and commands show it as it came, and long
 // unbroken words wrap without a character added, so what is selected and copied is what was sent.
+#include "app/appearance/appearance_sync.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -82,6 +83,54 @@ TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
             EXPECT_FALSE(label->openExternalLinks()) << label->objectName().toStdString();
         }
+    }
+}
+
+// A long unbroken address in an alert's text or its informative text (a link warning's address): the
+// alert keeps the width a long sentence gives it, the address wraps within it and shows whole, and
+// selecting the text and copying it gives it back exactly.
+TEST(PlainTextAlert, ALongUnbrokenWordWrapsAtTheAlertsUsualWidthAndCopiesExactly) {
+    QMessageBox sentence;
+    sentence.setIcon(QMessageBox::Warning);
+    PlainText::setText(sentence, QStringLiteral("Your invitation link could not be used. ").repeated(8));
+    sentence.show();
+    const QString text = QStringLiteral("Couldn't open ") + longAddress;
+    for (const bool informative : {false, true}) {
+        SCOPED_TRACE(informative ? "informative text" : "text");
+        QMessageBox box;
+        box.setIcon(QMessageBox::Warning);
+        if (informative) {
+            PlainText::setText(box, QStringLiteral("This link goes outside Velmorin."));
+            PlainText::setInformativeText(box, text);
+        } else {
+            PlainText::setText(box, text);
+        }
+        box.show();
+        QTest::qWait(20);
+        EXPECT_LE(box.width(), sentence.width());
+        QLabel* shown = nullptr;
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == text) {
+                shown = label;
+            }
+        }
+        ASSERT_NE(shown, nullptr) << "the text is on screen as it came";
+        // Whole: as wide as its longest unbroken run needs, inside the alert, and tall enough for its lines.
+        EXPECT_GE(shown->width(), shown->minimumSizeHint().width());
+        EXPECT_LE(shown->geometry().right(), box.width());
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+        const QString picture = informative ? QStringLiteral("alert-long-address-informative")
+                                            : QStringLiteral("alert-long-address");
+        testing::saveScreenshots(box, picture);
+        const QPalette light = QApplication::palette();
+        QApplication::setPalette(AppearanceSync::palette(true, light));
+        testing::saveScreenshots(box, picture + QStringLiteral("-dark"));
+        QApplication::setPalette(light);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(shown, Qt::LeftButton);
+        QTest::keyClick(shown, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(shown, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
     }
 }
 

@@ -1,9 +1,17 @@
 #include "app/widgets/plain_text.hpp"
 
+#include "app/widgets/wrapping_label.hpp"
+
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace velmorin::PlainText {
 
@@ -15,6 +23,111 @@ void makePlain(QLabel& label) {
     label.setTextFormat(Qt::PlainText);
     label.setOpenExternalLinks(false);
     label.setTextInteractionFlags(label.textInteractionFlags() & ~(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard));
+}
+
+// Qt widens an alert to hold its text's longest word, up to nearly the screen's width, before it lets a
+// word break, and cuts a long word in its informative text. An alert whose text has a long word shows
+// it instead in a label that wraps it anywhere and copies exactly what it shows; Qt's own label keeps
+// the text, hidden, as the alert's. Each wrapping label is named after the label it stands for.
+QString wrappingName(const QString& qtLabel) { return qtLabel + QStringLiteral("_wrapping"); }
+
+// The width Qt lets an alert take before it widens past its usual size.
+int usualAlertWidth(const QMessageBox& box) {
+    const QScreen* screen = box.screen();
+    const int screenWidth = screen != nullptr ? screen->availableGeometry().width() : 1024;
+    return std::min(screenWidth / 2, 500);
+}
+
+int widestWord(const QString& text, const QFontMetrics& metrics) {
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    int widest = 0;
+    for (const QString& word : text.split(space, Qt::SkipEmptyParts)) {
+        widest = std::max(widest, metrics.horizontalAdvance(word));
+    }
+    return widest;
+}
+
+// Puts the wrapping label where Qt's own label sits; Qt makes the alert's layout anew now and then.
+QGridLayout* placeWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wrapped) {
+    auto* label = box.findChild<QLabel*>(qtLabel);
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (label == nullptr || grid == nullptr || grid->indexOf(label) < 0) {
+        return nullptr;
+    }
+    if (grid->indexOf(&wrapped) < 0) {
+        int row = 0;
+        int column = 0;
+        int rows = 0;
+        int columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        grid->addWidget(&wrapped, row, column, rows, columns);
+    }
+    return grid;
+}
+
+// The text takes what the alert's usual width leaves beside the icon and margins, or less when it is short.
+void fitWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wrapped) {
+    QGridLayout* grid = placeWrappedText(box, qtLabel, wrapped);
+    if (grid == nullptr) {
+        return;
+    }
+    wrapped.setMinimumWidth(0);
+    grid->invalidate();
+    const int least = wrapped.minimumSizeHint().width();
+    const int beside = grid->totalMinimumSize().width() - least;
+    const QMargins margins = wrapped.contentsMargins();
+    const int natural =
+        wrapped.fontMetrics().horizontalAdvance(wrapped.text()) + margins.left() + margins.right();
+    wrapped.setMinimumWidth(std::max(least, std::min(natural, usualAlertWidth(box) - beside)));
+}
+
+// Places and fits the wrapping label before the alert takes its size as it is shown.
+class AlertTextPlacer : public QObject {
+public:
+    AlertTextPlacer(QMessageBox& box, QString qtLabel, WrappingLabel& wrapped)
+        : QObject(&wrapped), box_(box), qtLabel_(std::move(qtLabel)), wrapped_(wrapped) {
+        box.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &box_ && event->type() == QEvent::Show) {
+            fitWrappedText(box_, qtLabel_, wrapped_);
+        } else if (watched == &box_ && event->type() == QEvent::LayoutRequest) {
+            placeWrappedText(box_, qtLabel_, wrapped_);
+        }
+        return false;
+    }
+
+private:
+    QMessageBox& box_;
+    QString qtLabel_;
+    WrappingLabel& wrapped_;
+};
+
+void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
+    const QString name = wrappingName(label.objectName());
+    auto* wrapped = box.findChild<WrappingLabel*>(name, Qt::FindDirectChildrenOnly);
+    // A word of half the usual width may already leave too little room beside the icon and margins.
+    if (widestWord(text, label.fontMetrics()) <= usualAlertWidth(box) / 2) {
+        delete wrapped;
+        label.show();
+        return;
+    }
+    if (wrapped == nullptr) {
+        wrapped = new WrappingLabel(QString(), &box);
+        wrapped->setObjectName(name);
+        new AlertTextPlacer(box, label.objectName(), *wrapped);
+    }
+    makePlain(*wrapped);
+    wrapped->setWordWrap(true);
+    wrapped->setFont(label.font());
+    wrapped->setAlignment(label.alignment());
+    wrapped->setContentsMargins(label.contentsMargins());
+    wrapped->setTextInteractionFlags(label.textInteractionFlags() | Qt::TextSelectableByMouse);
+    wrapped->setText(text);
+    label.hide();
+    fitWrappedText(box, label.objectName(), *wrapped);
 }
 
 } // namespace
@@ -55,6 +168,7 @@ void setText(QMessageBox& box, const QString& text) {
     box.setText(text);
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
         makePlain(*label);
+        wrapLongWords(box, *label, text);
     }
 }
 
@@ -64,6 +178,7 @@ void setInformativeText(QMessageBox& box, const QString& text) {
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         makePlain(*label);
         label->setText(text);
+        wrapLongWords(box, *label, text);
     } else if (!text.isEmpty()) {
         box.setInformativeText(tip(text));
     }

@@ -25,7 +25,8 @@ QString command(const std::string& text);
 // A label of plain text that opens no link.
 void setText(QLabel& label, const QString& text);
 void setText(QLabel& label, const std::string& text);
-// An alert whose text and informative text are plain, with no link in them to follow.
+// An alert whose text and informative text are plain, with no link in them to follow. A long unbroken
+// word in either wraps at the alert's usual width, neither widening the alert nor cut.
 void setText(QMessageBox& box, const QString& text);
 void setInformativeText(QMessageBox& box, const QString& text);
 // The prompt of an input dialog, plain.

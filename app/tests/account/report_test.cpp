@@ -151,7 +151,9 @@ TEST_F(Reports, TheIMWindowReportsItsConversationAndShowsTheBlockedBanner) {
     EXPECT_EQ(im.reporting()->id(), "grace");
     EXPECT_EQ(child<QCheckBox>(*report, "includeMessages")->accessibleName(), "Include the last 2 messages from this conversation");
     // Another member's words are plain text.
-    EXPECT_TRUE(report->findChildren<QLabel*>("evidenceLine").front()->text().contains("&lt;b&gt;not bold&lt;/b&gt;"));
+    const QLabel* said = report->findChildren<QLabel*>("evidenceText").front();
+    EXPECT_EQ(said->text(), "<b>not bold</b>");
+    EXPECT_EQ(said->textFormat(), Qt::PlainText);
     QTest::mouseClick(child<QPushButton>(*report, "sendReport"), Qt::LeftButton);
     ASSERT_TRUE(soon([&] { return report->findChild<QWidget*>("thanks") != nullptr; }));
     const client::Report sent = server.receivedOf<client::Report>().front();
