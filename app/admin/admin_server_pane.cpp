@@ -326,11 +326,11 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const AdminServerRules::AppLine line = AdminServerRules::app(link, now);
             auto* row = new QHBoxLayout;
             const bool filled = line.dot == AdminServerRules::AppLine::Dot::connected;
-            const QColor color = filled ? AdminLook::green
-                                 : line.dot == AdminServerRules::AppLine::Dot::disconnected
-                                     ? AdminLook::orange
-                                     : AdminLook::destructive(palette());
-            row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", color, 10));
+            const AdminLook::Ink ink = filled ? &AdminLook::green
+                                       : line.dot == AdminServerRules::AppLine::Dot::disconnected
+                                           ? &AdminLook::orange
+                                           : &AdminLook::destructive;
+            row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", ink, 10));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(link.name));
             QLabel* status = AdminLook::caption(line.status);
@@ -360,9 +360,9 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             row->addWidget(AdminLook::symbol(missing                      ? "xmark.circle.fill"
                                              : offered.mark == Mark::same ? "checkmark.circle.fill"
                                                                           : "exclamationmark.circle.fill",
-                                             missing                      ? AdminLook::destructive(palette())
-                                             : offered.mark == Mark::same ? AdminLook::green
-                                                                          : AdminLook::orange));
+                                             missing                      ? &AdminLook::destructive
+                                             : offered.mark == Mark::same ? &AdminLook::green
+                                                                          : &AdminLook::orange));
             row->addWidget(AdminLook::text(offered.name), 1);
             QLabel* release = AdminLook::text(offered.release.value_or("missing"));
             release->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -467,7 +467,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const AdminServerRules::BackupLine line = AdminServerRules::backup(status, now);
             auto* row = new QHBoxLayout;
             row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                                             line.failed ? AdminLook::destructive(palette()) : AdminLook::green));
+                                             line.failed ? &AdminLook::destructive : &AdminLook::green));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(line.title));
             if (status.error) {

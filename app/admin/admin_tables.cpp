@@ -137,11 +137,11 @@ CapsuleBadge statusBadge(const std::string& text, const QColor& color) {
     return CapsuleBadge{QString::fromStdString(text), color, fill};
 }
 
-QWidget* badgeView(const std::string& text, const QColor& color) {
-    const CapsuleBadge badge = statusBadge(text, color);
-    auto* view = new CapsuleBadgeView([badge] { return badge; }, {});
+QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&)) {
+    auto* view = new CapsuleBadgeView(
+        CapsuleBadgeView::OnPalette([text, ink](const QPalette& palette) { return statusBadge(text, ink(palette)); }), {});
     view->setObjectName("badge");
-    view->setAccessibleName(badge.text);
+    view->setAccessibleName(QString::fromStdString(text));
     return view;
 }
 

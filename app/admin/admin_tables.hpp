@@ -40,7 +40,8 @@ QPushButton* destructive(const QString& title, const QString& name);
 // A detail's scrolling column, inset 16 with `spacing` between its items; the scroll area owns it.
 QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column);
 CapsuleBadge statusBadge(const std::string& text, const QColor& color);
-QWidget* badgeView(const std::string& text, const QColor& color);
+// The capsule in a status colour of the palette it is drawn on.
+QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&));
 // A picture at an address through the one remote-picture rule, at a fixed size with rounded corners;
 // until it is there (or for good), a grey fill with the symbol at its centre.
 QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size, int radius);

@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -138,15 +139,17 @@ void SignOnForm::build() {
     auto* warningRow = new QHBoxLayout(unencryptedWarning_);
     warningRow->setContentsMargins(16, 6, 16, 0);
     warningRow->setSpacing(4);
-    const QColor orange(255, 149, 0);
+    // The warning's orange, in the shade that reads on the form light or dark.
     auto* lock = new QLabel;
-    lock->setPixmap(Symbols::pixmap("lock.open.fill", 11, orange, devicePixelRatioF()));
+    lock->setObjectName("unencryptedSymbol");
+    PalettePicture::show(*lock, [lock](const QPalette& palette) {
+        return Symbols::pixmap("lock.open.fill", 11, Theme::orange(palette), lock->devicePixelRatioF());
+    });
     auto* warning = new QLabel(QStringLiteral("Your password will be sent unencrypted."));
+    warning->setObjectName("unencryptedText");
     warning->setFont(TextStyles::font(TextRole::caption));
     warning->setWordWrap(true);
-    QPalette warningPalette = warning->palette();
-    warningPalette.setColor(QPalette::WindowText, orange.darker(115));
-    warning->setPalette(warningPalette);
+    SheetLook::followInk(*warning, &Theme::orange);
     warningRow->addStretch();
     warningRow->addWidget(lock);
     warningRow->addWidget(warning);
