@@ -9,6 +9,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -528,6 +529,7 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
         view->setObjectName("rulesPage");
         view->setTextFormat(Qt::RichText);
         view->setOpenExternalLinks(true);
+        RichTextInk::follow(*view);
         row->addWidget(view);
     }
     row->addStretch(1);

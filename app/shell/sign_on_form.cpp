@@ -4,6 +4,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/palette_picture.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -44,6 +45,7 @@ QLabel* link(const QString& title, const char* name) {
     label->setTextFormat(Qt::RichText);
     label->setFont(TextStyles::font(TextRole::caption));
     label->setAlignment(Qt::AlignCenter);
+    RichTextInk::follow(*label);
     return label;
 }
 
@@ -244,6 +246,7 @@ QWidget* SignOnForm::buildAgreement() {
     links->setTextFormat(Qt::RichText);
     links->setFont(TextStyles::font(TextRole::caption));
     links->setOpenExternalLinks(false);
+    RichTextInk::follow(*links);
     connect(links, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     column->addWidget(rulesLinks_);
     return box;

@@ -1,7 +1,7 @@
 // Switching the running application between light and dark with windows open: every toolbar symbol,
 // check box outline and secondary text reads on its background afterwards, and so do the reds, greens
-// and oranges a member meets (a refused sign-on, an operator's refused action, status capsules) and a
-// buddy's letter avatar, measured on the pixels the windows draw (a contrast ratio of at least 3:1),
+// and oranges a member meets (a refused sign-on, an operator's refused action, status capsules), the
+// sign-on form's links and a buddy's letter avatar, measured on the pixels the windows draw (a contrast ratio of at least 3:1),
 // each time the appearance turns.
 #include "app/admin/admin_runner.hpp"
 #include "app/admin/pictures_pane.hpp"
@@ -262,6 +262,7 @@ protected:
         add("refused sign-on", shown(*signOn_, "message"));
         add("unencrypted warning", shown(*signOn_, "unencryptedText"));
         add("unencrypted warning's symbol", shown(*signOn_, "unencryptedSymbol"));
+        add("link to get a screen name", shown(*signOn_, "modeLink"));
         const QWidget* result = shown(*pictures_, "error");
         add("refused action", result != nullptr ? shown(*result, "text") : nullptr);
         add("refused action's symbol", result != nullptr ? shown(*result, "symbol") : nullptr);
