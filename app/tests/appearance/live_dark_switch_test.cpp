@@ -132,7 +132,7 @@ const std::map<std::string, std::vector<QString>> namedTexts{
     {"17-privacy", {"#10666"}},
     {"10c-settings-chat-logs", {"logFolder", "This server doesn't keep history."}},
     {"9-reconnecting", {"reconnectTitle", "reconnectDetail"}},
-    {"7-certificate-changed", {"Fingerprint (SHA-256)", "Previously trusted"}},
+    {"7-certificate-changed", {"Fingerprint (SHA-256)", "Previously trusted", "trustSymbol"}},
     {"24-admin-server", {"statusSymbol"}},
 };
 
