@@ -1,9 +1,10 @@
 // Switching the running application between light and dark with windows open: every toolbar symbol,
 // check box outline and secondary text reads on its background afterwards, and so do the reds, greens
 // and oranges a member meets (a refused sign-on, an operator's refused action, status capsules), the
-// sign-on form's links and a buddy's letter avatar, measured on the pixels the windows draw (a contrast ratio of at least 3:1),
-// each time the appearance turns.
+// sign-on form's links and a buddy's letter avatar, measured on the pixels the windows draw (a
+// contrast ratio of at least 3:1), each time the appearance turns.
 #include "app/admin/admin_runner.hpp"
+#include "app/admin/gallery_pane.hpp"
 #include "app/admin/pictures_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/frame/window_registry.hpp"
@@ -232,7 +233,7 @@ TEST_F(LiveDarkSwitch, SymbolsOutlinesAndSecondaryTextsReadAfterEveryTurn) {
 }
 
 // What a member meets on a real server: a sign-on refused for its password, an operator's action
-// refused, the status capsules of uploads, and a buddy whose avatar is a letter.
+// refused, the status capsules of uploads and shares, and a buddy whose avatar is a letter.
 class LiveDarkSwitchOnServer : public testing::AdminTest {
 protected:
     void TearDown() override {
@@ -266,9 +267,11 @@ protected:
         const QWidget* result = shown(*pictures_, "error");
         add("refused action", result != nullptr ? shown(*result, "text") : nullptr);
         add("refused action's symbol", result != nullptr ? shown(*result, "symbol") : nullptr);
-        for (const QWidget* badge : pictures_->findChildren<QWidget*>("badge")) {
-            if (badge->isVisibleTo(pictures_)) {
-                found.push_back({"capsule " + badge->accessibleName(), badge, badge->rect(), std::nullopt});
+        for (const QWidget* pane : {static_cast<const QWidget*>(pictures_), static_cast<const QWidget*>(gallery_)}) {
+            for (const QWidget* badge : pane->findChildren<QWidget*>("badge")) {
+                if (badge->isVisibleTo(pane)) {
+                    found.push_back({"capsule " + badge->accessibleName(), badge, badge->rect(), std::nullopt});
+                }
             }
         }
         // The letter in its slot before the name, against the row.
@@ -297,6 +300,7 @@ protected:
     std::vector<std::unique_ptr<QWidget>> windows_;
     QWidget* signOn_ = nullptr;
     AdminPicturesPane* pictures_ = nullptr;
+    AdminGalleryPane* gallery_ = nullptr;
     QTreeView* tree_ = nullptr;
 };
 
@@ -349,6 +353,19 @@ TEST_F(LiveDarkSwitchOnServer, RefusalsCapsulesAndLetterAvatarsReadAfterEveryTur
     server.admin().answerNext<client::AdminActionMessage>("rejectMedia", server::Error{.message = "Busy."});
     const_cast<QPushButton*>(static_cast<const QPushButton*>(shown(*pictures_, "turnDown")))->click();
     ASSERT_TRUE(testing::eventually([&] { return shown(*pictures_, "error") != nullptr && !pictures_->runner().busy(); }));
+    // The Gallery pane: a share waiting, one reported and one taken down.
+    const auto share = [](std::string id, std::string status) {
+        return GalleryItem{.share = id, .kind = "skin", .id = "pkg." + id, .name = id, .sharer = "Grace", .bytes = 48'000,
+                           .status = std::move(status)};
+    };
+    server.admin().content.gallery = {{.item = share("s1", "waiting"), .sharerNumber = 2},
+                                      {.item = share("s2", "public"), .sharerNumber = 2, .openReports = 1},
+                                      {.item = share("s3", "removed"), .sharerNumber = 2}};
+    windows_.push_back(std::make_unique<AdminGalleryPane>(ada.models(), [](const std::string&) {}));
+    gallery_ = static_cast<AdminGalleryPane*>(windows_.back().get());
+    gallery_->resize(900, 560);
+    gallery_->show();
+    ASSERT_TRUE(testing::eventually([&] { return gallery_->shares().size() == 3; }));
     QTest::qWait(200);
     EXPECT_TRUE(faint("light").isEmpty()) << faint("light").join('\n').toStdString();
 
@@ -360,7 +377,8 @@ TEST_F(LiveDarkSwitchOnServer, RefusalsCapsulesAndLetterAvatarsReadAfterEveryTur
         const QString appearance = mode == AppearanceMode::dark ? QStringLiteral("-dark") : QString();
         for (const auto& [widget, file] : {std::pair<QWidget*, const char*>{main, "switched-sign-on-refused"},
                                            {list, "switched-letter-avatar"},
-                                           {pictures_, "switched-pictures-pane"}}) {
+                                           {pictures_, "switched-pictures-pane"},
+                                           {gallery_, "switched-gallery-pane"}}) {
             testing::saveScreenshots(*widget, file + appearance);
         }
     }
