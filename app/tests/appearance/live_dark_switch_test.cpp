@@ -19,6 +19,7 @@
 #include <QDBusConnection>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeView>
 #include <QStyleOptionButton>
@@ -271,6 +272,19 @@ protected:
             for (const QWidget* badge : pane->findChildren<QWidget*>("badge")) {
                 if (badge->isVisibleTo(pane)) {
                     found.push_back({"capsule " + badge->accessibleName(), badge, badge->rect(), std::nullopt});
+                }
+            }
+            // The selected row's texts, on the highlight.
+            const auto* list = pane->findChild<QListWidget*>();
+            const QList<QListWidgetItem*> selected = list != nullptr ? list->selectedItems() : QList<QListWidgetItem*>();
+            if (selected.isEmpty()) {
+                found.push_back({"no selected row", nullptr, {}, std::nullopt});
+                continue;
+            }
+            for (const QLabel* text : list->itemWidget(selected.front())->findChildren<QLabel*>()) {
+                if (!text->text().isEmpty()) {
+                    found.push_back({"selected row's " + text->text(), list->viewport(),
+                                     QRect(text->mapTo(list->viewport(), QPoint(0, 0)), text->size()), std::nullopt});
                 }
             }
         }
