@@ -196,7 +196,7 @@ void AdminInvitesPane::fill() {
         table_->setCellWidget(row, 0, code);
         QTableWidgetItem* status = cell(invite.status);
         status->setForeground(AdminInvitesRules::available(invite)
-                                  ? AdminLook::green
+                                  ? AdminLook::green(palette())
                                   : palette().color(QPalette::PlaceholderText));
         table_->setItem(row, 1, status);
         table_->setItem(row, 2, cell(AdminInvitesRules::usesText(invite)));

@@ -32,6 +32,7 @@ AdminListDetail::AdminListDetail(const QString& listName, Empty emptyList, Empty
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setResizeMode(QListView::Adjust);
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+        inkSelection();
         const QList<QListWidgetItem*> selected = list_->selectedItems();
         if (!selected.isEmpty()) {
             emit chosen(selected.front()->data(Qt::UserRole).toString().toStdString());
@@ -68,6 +69,28 @@ void AdminListDetail::fill(const std::vector<Row>& rows, const std::optional<std
         }
     }
     listStack_->setCurrentWidget(showEmpty ? static_cast<QWidget*>(emptyList_) : list_);
+    inkSelection();
+}
+
+void AdminListDetail::inkSelection() {
+    for (int index = 0; index < list_->count(); ++index) {
+        QListWidgetItem* item = list_->item(index);
+        QWidget* row = list_->itemWidget(item);
+        if (row == nullptr) {
+            continue;
+        }
+        // An empty palette resolves nothing: the row follows its list again, light or dark.
+        QPalette inked;
+        inked.setResolveMask(0);
+        if (item->isSelected()) {
+            // Secondary texts too: a faded ink would not read on the highlight.
+            const QColor ink = list_->palette().color(QPalette::HighlightedText);
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
+                inked.setColor(role, ink);
+            }
+        }
+        row->setPalette(inked);
+    }
 }
 
 void AdminListDetail::showDetail(QWidget* detail) {

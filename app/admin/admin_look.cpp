@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QApplication>
@@ -15,13 +16,15 @@
 namespace velmorin::AdminLook {
 
 QColor destructive(const QPalette& palette) { return Theme::destructive(palette); }
+QColor green(const QPalette& palette) { return Theme::green(palette); }
+QColor orange(const QPalette& palette) { return Theme::orange(palette); }
 
 namespace {
 
 class InkKeeper : public QObject {
 public:
-    InkKeeper(QWidget& widget, QPalette::ColorRole role, QColor (*ink)(const QPalette&))
-        : QObject(&widget), widget_(widget), role_(role), ink_(ink) {
+    InkKeeper(QWidget& widget, QPalette::ColorRole role, Ink ink)
+        : QObject(&widget), widget_(widget), role_(role), ink_(std::move(ink)) {
         apply();
         widget.installEventFilter(this);
     }
@@ -65,13 +68,13 @@ private:
     QWidget& widget_;
     QPointer<QWidget> parent_;
     QPalette::ColorRole role_;
-    QColor (*ink_)(const QPalette&);
+    Ink ink_;
 };
 
 } // namespace
 
-void keepInk(QWidget& widget, QPalette::ColorRole role, QColor (*ink)(const QPalette&)) {
-    new InkKeeper(widget, role, ink);
+void keepInk(QWidget& widget, QPalette::ColorRole role, Ink ink) {
+    new InkKeeper(widget, role, std::move(ink));
 }
 
 void makeDestructive(QLabel& label) {
@@ -98,16 +101,18 @@ QLabel* caption(const std::string& words) {
 
 void makeSecondary(QLabel& label) { label.setForegroundRole(QPalette::PlaceholderText); }
 
-void makeColored(QLabel& label, const QColor& color) {
-    QPalette colored = label.palette();
-    colored.setColor(QPalette::WindowText, color);
-    label.setPalette(colored);
+void makeColored(QLabel& label, Ink ink) {
+    keepInk(label, QPalette::WindowText, std::move(ink));
     label.setForegroundRole(QPalette::WindowText);
 }
 
-QLabel* symbol(std::string_view name, const QColor& color, int size) {
+QLabel* symbol(std::string_view name, Ink ink, int size) {
     auto* label = new QLabel;
-    label->setPixmap(Symbols::pixmap(name, size, color, 2.0));
+    label->setObjectName("statusSymbol");
+    // Drawn at twice the density, so that it stays sharp on a 2× screen too.
+    PalettePicture::show(*label, [symbol = std::string(name), ink = std::move(ink), size](const QPalette& palette) {
+        return Symbols::pixmap(symbol, size, ink(palette), 2.0);
+    });
     label->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     label->setFixedWidth(size + 4);
     return label;

@@ -16,25 +16,25 @@ class QWidget;
 
 namespace velmorin::AdminLook {
 
-// The status capsules' red; text and symbols that warn take `destructive`, which reads light or dark.
-inline const QColor red{0xd7, 0x2f, 0x2f};
-inline const QColor green{0x2e, 0x8b, 0x3e};
-inline const QColor orange{0xe0, 0x80, 0x10};
-
+// A colour taken from the palette it is drawn on, so that it reads light or dark.
+using Ink = std::function<QColor(const QPalette&)>;
+// The status colours: red for what failed or warns, green for what is done, orange for what waits.
 QColor destructive(const QPalette& palette);
+QColor green(const QPalette& palette);
+QColor orange(const QPalette& palette);
 // Keeps `role` of the widget's palette at `ink` of its palette, now and after every palette change
 // (dark switched on while it is shown), where a colour set once would stay as it was. Its other
 // roles are not the widget's own: they follow its parent.
-void keepInk(QWidget& widget, QPalette::ColorRole role, QColor (*ink)(const QPalette&));
+void keepInk(QWidget& widget, QPalette::ColorRole role, Ink ink);
 // A label in the destructive red of its palette.
 void makeDestructive(QLabel& label);
 // Plain text that wraps, long words too, never markup.
 QLabel* text(const std::string& text);
 QLabel* caption(const std::string& text);
 void makeSecondary(QLabel& label);
-void makeColored(QLabel& label, const QColor& color);
-// A symbol drawn at the label's text size.
-QLabel* symbol(std::string_view name, const QColor& color, int size = 12);
+void makeColored(QLabel& label, Ink ink);
+// A symbol drawn at the label's text size, in an ink of the label's palette as it changes.
+QLabel* symbol(std::string_view name, Ink ink, int size = 12);
 // The pane's column, its toolbar with the Refresh button first.
 QVBoxLayout* paneColumn(QWidget& pane, std::function<void()> refresh);
 // Where a pane says why its load failed.

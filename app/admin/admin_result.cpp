@@ -18,25 +18,20 @@
 namespace velmorin {
 namespace {
 
-const QColor successGreen(0x2e, 0x8b, 0x3e);
-
-QWidget* labelled(std::string_view symbol, const QColor& color, const std::string& text, const QString& name,
-                  double ratio) {
+// The symbol and the sentence in a status colour, each following the palette as it changes.
+QWidget* labelled(std::string_view symbol, AdminLook::Ink ink, const std::string& text, const QString& name) {
     auto* row = new QWidget;
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel;
-    icon->setPixmap(Symbols::pixmap(symbol, 14, color, ratio));
-    icon->setAlignment(Qt::AlignTop);
-    line->addWidget(icon);
+    QLabel* icon = AdminLook::symbol(symbol, ink, 14);
+    icon->setObjectName("symbol");
+    line->addWidget(icon, 0, Qt::AlignTop);
     auto* label = new WrappingLabel(QString::fromStdString(text));
     label->setObjectName("text");
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    QPalette colored = label->palette();
-    colored.setColor(QPalette::WindowText, color);
-    label->setPalette(colored);
+    AdminLook::makeColored(*label, std::move(ink));
     line->addWidget(label, 1);
     return row;
 }
@@ -71,9 +66,8 @@ void AdminResult::rebuild() {
         }
         delete item;
     }
-    const double ratio = devicePixelRatioF();
     if (const auto& error = runner_.error()) {
-        rows_->addWidget(labelled("exclamationmark.triangle.fill", AdminLook::destructive(palette()), *error, "error", ratio));
+        rows_->addWidget(labelled("exclamationmark.triangle.fill", &AdminLook::destructive, *error, "error"));
         setVisible(true);
         return;
     }
@@ -82,7 +76,7 @@ void AdminResult::rebuild() {
     if (!message) {
         return;
     }
-    rows_->addWidget(labelled("checkmark.circle.fill", successGreen, *message, "message", ratio));
+    rows_->addWidget(labelled("checkmark.circle.fill", &AdminLook::green, *message, "message"));
     const std::optional<std::string> host = linkHost_ ? linkHost_() : std::nullopt;
     int index = 0;
     for (const std::string& code : runner_.codes()) {

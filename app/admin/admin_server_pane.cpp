@@ -9,6 +9,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -326,11 +327,11 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const AdminServerRules::AppLine line = AdminServerRules::app(link, now);
             auto* row = new QHBoxLayout;
             const bool filled = line.dot == AdminServerRules::AppLine::Dot::connected;
-            const QColor color = filled ? AdminLook::green
-                                 : line.dot == AdminServerRules::AppLine::Dot::disconnected
-                                     ? AdminLook::orange
-                                     : AdminLook::destructive(palette());
-            row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", color, 10));
+            const AdminLook::Ink ink = filled ? &AdminLook::green
+                                       : line.dot == AdminServerRules::AppLine::Dot::disconnected
+                                           ? &AdminLook::orange
+                                           : &AdminLook::destructive;
+            row->addWidget(AdminLook::symbol(filled ? "circle.fill" : "circle", ink, 10));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(link.name));
             QLabel* status = AdminLook::caption(line.status);
@@ -360,9 +361,9 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             row->addWidget(AdminLook::symbol(missing                      ? "xmark.circle.fill"
                                              : offered.mark == Mark::same ? "checkmark.circle.fill"
                                                                           : "exclamationmark.circle.fill",
-                                             missing                      ? AdminLook::destructive(palette())
-                                             : offered.mark == Mark::same ? AdminLook::green
-                                                                          : AdminLook::orange));
+                                             missing                      ? &AdminLook::destructive
+                                             : offered.mark == Mark::same ? &AdminLook::green
+                                                                          : &AdminLook::orange));
             row->addWidget(AdminLook::text(offered.name), 1);
             QLabel* release = AdminLook::text(offered.release.value_or("missing"));
             release->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -467,7 +468,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             const AdminServerRules::BackupLine line = AdminServerRules::backup(status, now);
             auto* row = new QHBoxLayout;
             row->addWidget(AdminLook::symbol(line.failed ? "exclamationmark.triangle.fill" : "checkmark.circle.fill",
-                                             line.failed ? AdminLook::destructive(palette()) : AdminLook::green));
+                                             line.failed ? &AdminLook::destructive : &AdminLook::green));
             auto* texts = column(1);
             texts->addWidget(AdminLook::text(line.title));
             if (status.error) {
@@ -528,6 +529,7 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
         view->setObjectName("rulesPage");
         view->setTextFormat(Qt::RichText);
         view->setOpenExternalLinks(true);
+        RichTextInk::follow(*view);
         row->addWidget(view);
     }
     row->addStretch(1);

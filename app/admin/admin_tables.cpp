@@ -131,17 +131,21 @@ QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column) {
     return scroll;
 }
 
-CapsuleBadge statusBadge(const std::string& text, const QColor& color) {
-    QColor fill = color;
-    fill.setAlphaF(0.15f);
+CapsuleBadge statusBadge(const std::string& text, const QColor& color, const QPalette& palette) {
+    // A tint of the list's ground, opaque, so that the word reads on a selected row's highlight too.
+    const QColor ground = palette.color(QPalette::Base);
+    const auto mixed = [](double under, double over) { return under * 0.85 + over * 0.15; };
+    const QColor fill = QColor::fromRgbF(static_cast<float>(mixed(ground.redF(), color.redF())),
+                                         static_cast<float>(mixed(ground.greenF(), color.greenF())),
+                                         static_cast<float>(mixed(ground.blueF(), color.blueF())));
     return CapsuleBadge{QString::fromStdString(text), color, fill};
 }
 
-QWidget* badgeView(const std::string& text, const QColor& color) {
-    const CapsuleBadge badge = statusBadge(text, color);
-    auto* view = new CapsuleBadgeView([badge] { return badge; }, {});
+QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&)) {
+    auto* view = new CapsuleBadgeView(
+        CapsuleBadgeView::OnPalette([text, ink](const QPalette& palette) { return statusBadge(text, ink(palette), palette); }), {});
     view->setObjectName("badge");
-    view->setAccessibleName(badge.text);
+    view->setAccessibleName(QString::fromStdString(text));
     return view;
 }
 

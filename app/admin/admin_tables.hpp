@@ -34,13 +34,14 @@ void limitRows(QTableWidget* table, int lines);
 QTableWidgetItem* cell(const std::string& text);
 // A flat button that looks like a link; an "&" in the title stays an "&".
 QPushButton* linkButton(const std::string& title, const QString& name);
-// The status word in bold on a capsule of its colour at 0.15 opacity.
 // A button in the destructive red.
 QPushButton* destructive(const QString& title, const QString& name);
 // A detail's scrolling column, inset 16 with `spacing` between its items; the scroll area owns it.
 QWidget* detailScroll(const QString& name, int spacing, QVBoxLayout** column);
-CapsuleBadge statusBadge(const std::string& text, const QColor& color);
-QWidget* badgeView(const std::string& text, const QColor& color);
+// The status word in bold in its colour, on an opaque capsule of the palette's ground tinted 15% with it.
+CapsuleBadge statusBadge(const std::string& text, const QColor& color, const QPalette& palette);
+// The capsule in a status colour of the palette it is drawn on.
+QWidget* badgeView(const std::string& text, QColor (*ink)(const QPalette&));
 // A picture at an address through the one remote-picture rule, at a fixed size with rounded corners;
 // until it is there (or for good), a grey fill with the symbol at its centre.
 QWidget* picture(const std::optional<QUrl>& url, PictureFit fit, std::string_view symbol, QSize size, int radius);

@@ -21,12 +21,12 @@ EvidenceCheck::EvidenceCheck(std::optional<bool> verified, QWidget* parent) : QW
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    const QColor color = mark->verified ? AdminLook::green : AdminLook::orange;
-    row->addWidget(AdminLook::symbol(mark->symbol, color, 11));
+    const AdminLook::Ink ink = mark->verified ? &AdminLook::green : &AdminLook::orange;
+    row->addWidget(AdminLook::symbol(mark->symbol, ink, 11));
     QLabel* label = AdminLook::caption(std::string(mark->label));
     label->setObjectName("markLabel");
     label->setWordWrap(false);
-    AdminLook::makeColored(*label, color);
+    AdminLook::makeColored(*label, ink);
     row->addWidget(label);
     setToolTip(PlainText::tip(QString::fromUtf8(mark->help.data(), static_cast<int>(mark->help.size()))));
 }

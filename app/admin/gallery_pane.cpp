@@ -58,7 +58,7 @@ QWidget* row(const AdminGalleryShare& share) {
     column->addWidget(AdminLook::caption(AdminGalleryRules::rowCaption(share.item)));
     line->addLayout(column, 1);
     const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
-    line->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    line->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     return widget;
 }
 
@@ -183,7 +183,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
 
     auto* facts = new QHBoxLayout;
     const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
-    facts->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* bytes = AdminLook::text(AdminGalleryRules::bytesText(share.item));
     bytes->setObjectName("bytes");
     AdminLook::makeSecondary(*bytes);

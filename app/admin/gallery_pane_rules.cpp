@@ -50,15 +50,15 @@ bool isWaiting(const GalleryItem& item) { return item.status == Gallery::waiting
 Badge badge(const AdminGalleryShare& share) {
     const std::string& status = share.item.status;
     if (status == Gallery::waiting) {
-        return {"Waiting", AdminLook::orange};
+        return {"Waiting", &AdminLook::orange};
     }
     if (status == Gallery::rejected) {
-        return {"Turned down", AdminLook::red};
+        return {"Turned down", &AdminLook::destructive};
     }
     if (status == Gallery::removed) {
-        return {"Taken down", AdminLook::red};
+        return {"Taken down", &AdminLook::destructive};
     }
-    return share.openReports <= 0 ? Badge{"Public", AdminLook::green} : Badge{"Reported", AdminLook::red};
+    return share.openReports <= 0 ? Badge{"Public", &AdminLook::green} : Badge{"Reported", &AdminLook::destructive};
 }
 
 std::string bytesText(const GalleryItem& item) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+class QPalette;
+
 namespace velmorin::AdminGalleryRules {
 
 struct Choice {
@@ -34,7 +36,8 @@ bool isWaiting(const GalleryItem& item);
 
 struct Badge {
     std::string text;
-    QColor color;
+    // The status colour on the palette the capsule is drawn on.
+    QColor (*ink)(const QPalette& palette);
 };
 // Tried in order: waiting, rejected, removed, then public or reported by the open reports.
 Badge badge(const AdminGalleryShare& share);

@@ -1,5 +1,6 @@
 #include "app/admin/host_chat_window.hpp"
 
+#include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
@@ -66,9 +67,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     error_->setWordWrap(true);
     error_->setFont(TextStyles::font(TextRole::caption));
     error_->setContentsMargins(8, 4, 8, 0);
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xD7, 0x26, 0x26));
-    error_->setPalette(red);
+    AdminLook::makeDestructive(*error_);
     error_->hide();
     layout->addWidget(error_);
 

@@ -5,6 +5,7 @@
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/members_pane.hpp"
 #include "app/admin/members_pane_rules.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
@@ -37,11 +38,11 @@ QColor toneColor(Tone tone, const QPalette& palette) {
     case Tone::secondary:
         return palette.color(QPalette::PlaceholderText);
     case Tone::orange:
-        return AdminLook::orange;
+        return AdminLook::orange(palette);
     case Tone::green:
-        return AdminLook::green;
+        return AdminLook::green(palette);
     case Tone::purple:
-        return QColor(0x8e, 0x44, 0xad);
+        return Theme::onWindow(palette, QColor(0x8e, 0x44, 0xad), QColor(0xc3, 0x8c, 0xe8));
     case Tone::red:
         return AdminLook::destructive(palette);
     }
@@ -60,7 +61,7 @@ QWidget* memberBadges(const AdminMember& member, double pointScale) {
         QFont font = label->font();
         font.setPointSizeF(font.pointSizeF() * pointScale);
         label->setFont(font);
-        AdminLook::makeColored(*label, toneColor(badge.tone, label->palette()));
+        AdminLook::makeColored(*label, [tone = badge.tone](const QPalette& palette) { return toneColor(tone, palette); });
         line->addWidget(label);
     }
     line->addStretch(1);

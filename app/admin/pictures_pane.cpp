@@ -46,7 +46,7 @@ QWidget* row(const AdminMedia& media) {
                                          TimeTexts::dateTime(media.uploadedAt).toStdString()));
     line->addLayout(column, 1);
     const AdminPicturesRules::Badge badge = AdminPicturesRules::badge(media.info);
-    line->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    line->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     return widget;
 }
 
@@ -131,13 +131,13 @@ void AdminPicturesPane::fillBanners() {
         strip->setObjectName(QStringLiteral("banner%1").arg(index++));
         strip->setAutoFillBackground(true);
         QPalette tinted = strip->palette();
-        QColor fill = AdminLook::orange;
+        QColor fill = AdminLook::orange(tinted);
         fill.setAlphaF(0.1f);
         tinted.setColor(QPalette::Window, fill);
         strip->setPalette(tinted);
         auto* line = new QHBoxLayout(strip);
         line->setContentsMargins(8, 8, 8, 8);
-        line->addWidget(AdminLook::symbol("photo.on.rectangle.angled", AdminLook::orange, 16));
+        line->addWidget(AdminLook::symbol("photo.on.rectangle.angled", &AdminLook::orange, 16));
         QLabel* text = AdminLook::text(banner.text);
         text->setObjectName("bannerText");
         line->addWidget(text, 1);
@@ -189,7 +189,7 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
 
     auto* facts = new QHBoxLayout;
     const AdminPicturesRules::Badge badge = AdminPicturesRules::badge(media.info);
-    facts->addWidget(AdminTables::badgeView(badge.text, badge.color));
+    facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* size = AdminLook::text(AdminPicturesRules::sizeLine(media.info));
     size->setObjectName("size");
     AdminLook::makeSecondary(*size);

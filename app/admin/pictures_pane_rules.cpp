@@ -22,12 +22,12 @@ bool isProp(const MediaInfo& info) { return info.kind == MediaInfo::prop; }
 
 Badge badge(const MediaInfo& info) {
     if (info.status == MediaInfo::pending) {
-        return {"Waiting", AdminLook::orange};
+        return {"Waiting", &AdminLook::orange};
     }
     if (info.status == MediaInfo::rejected) {
-        return {"Turned down", AdminLook::red};
+        return {"Turned down", &AdminLook::destructive};
     }
-    return {"Approved", AdminLook::green};
+    return {"Approved", &AdminLook::green};
 }
 
 bool isPending(const MediaInfo& info) { return info.status == MediaInfo::pending; }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QPalette;
+
 namespace velmorin::AdminPicturesRules {
 
 // "Prop", "Icon", and "Backdrop" for any other kind.
@@ -21,7 +23,8 @@ bool isProp(const MediaInfo& info);
 
 struct Badge {
     std::string text;
-    QColor color;
+    // The status colour on the palette the capsule is drawn on.
+    QColor (*ink)(const QPalette& palette);
 };
 // "Waiting" orange, "Turned down" red, "Approved" green for any other word.
 Badge badge(const MediaInfo& info);

@@ -25,7 +25,7 @@ namespace {
 
 constexpr auto idOf = [](const AdminReport& report) { return report.id; };
 
-RowLook rowLook(const AdminReport& report) {
+RowLook rowLook(const AdminReport& report, const QPalette& palette) {
     RowLook look;
     look.lineSpacing = 2;
     look.lines.push_back(
@@ -37,7 +37,7 @@ RowLook rowLook(const AdminReport& report) {
     look.lines.push_back(
         {{.text = qs(ReportsPaneRules::byLine(report)), .size = RowPiece::Size::caption, .secondary = true}});
     if (const auto resolved = ReportsPaneRules::resolvedLine(report)) {
-        look.lines.push_back({{.text = qs(*resolved), .size = RowPiece::Size::smallCaption, .color = AdminLook::green}});
+        look.lines.push_back({{.text = qs(*resolved), .size = RowPiece::Size::smallCaption, .color = AdminLook::green(palette)}});
     }
     return look;
 }
@@ -66,7 +66,7 @@ AdminReportsPane::AdminReportsPane(AdminModels models, ShowMember showMember, QW
     padded->setContentsMargins(8, 8, 8, 8);
     padded->addWidget(showResolved_);
     listLayout->addLayout(padded);
-    model_ = new AdminRowsModel([this](int row) { return rowLook(reports_[static_cast<std::size_t>(row)]); }, this);
+    model_ = new AdminRowsModel([this](int row) { return rowLook(reports_[static_cast<std::size_t>(row)], palette()); }, this);
     list_ = adminRowsView(*model_);
     list_->setObjectName("reports");
     listStack_ = new QStackedLayout;

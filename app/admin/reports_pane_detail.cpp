@@ -136,7 +136,7 @@ QWidget* AdminReportDetail::facts() {
     if (const auto history = ReportsPaneRules::history(report_)) {
         QLabel* others = AdminLook::text(*history);
         others->setObjectName("history");
-        AdminLook::makeColored(*others, AdminLook::orange);
+        AdminLook::makeColored(*others, &AdminLook::orange);
         add("History", others);
     }
     return box;
@@ -273,10 +273,10 @@ QWidget* AdminReportDetail::resolved() {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;
-    row->addWidget(AdminLook::symbol("checkmark.circle", AdminLook::green, 14));
+    row->addWidget(AdminLook::symbol("checkmark.circle", &AdminLook::green, 14));
     QLabel* label = AdminLook::text(ReportsPaneRules::resolvedLabel(report_));
     label->setObjectName("resolvedLabel");
-    AdminLook::makeColored(*label, AdminLook::green);
+    AdminLook::makeColored(*label, &AdminLook::green);
     row->addWidget(label, 1);
     column->addLayout(row);
     column->addWidget(new AdminResult(pane_.runner(), {}, SecretClipboard::shared()));

@@ -71,7 +71,7 @@ public:
         painter->drawText(room, Qt::AlignVCenter | Qt::AlignLeft, shown);
         if (hidden) {
             painter->drawPixmap(room.left() + item.fontMetrics.horizontalAdvance(shown) + 4, room.center().y() - side / 2,
-                                Symbols::pixmap("eye.slash", side, AdminLook::orange, ratio));
+                                Symbols::pixmap("eye.slash", side, AdminLook::orange(item.palette), ratio));
         }
         painter->restore();
     }

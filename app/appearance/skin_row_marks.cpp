@@ -4,6 +4,7 @@
 #include "app/appearance/skin_geometry.hpp"
 #include "app/platform/portal_settings.hpp"
 #include "app/widgets/animation_ticker.hpp"
+#include "app/widgets/image_blur.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
 
 #include <QAbstractItemView>
@@ -61,6 +62,7 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
             skin->paintSurface(painter, option.rect, *selection);
             dress.background = true;
             dress.ink = SkinGeometry::color(selection->ink);
+            dress.shadow = selection->textShadow;
         }
     }
     dress.statusIcon = paintSkinStatusIcon(painter, *skin, status, statusBox);
@@ -107,6 +109,34 @@ void SkinRowMarks::paintMarker(QPainter& painter, const SkinInUse& skin, const Q
             AnimationTicker::shared().repaintAt(hoveredSince_ + *pose.nextChange, *view->viewport(), area);
         }
     }
+}
+
+void SkinRowMarks::paintShadowed(QPainter& painter, const SkinRowDress& dress, const QRect& row,
+                                 const std::function<void(QPainter&)>& draw) {
+    if (!dress.shadow || row.isEmpty()) {
+        draw(painter);
+        return;
+    }
+    // The row drawn on its own first, so that its shadow can be made from what it covers.
+    const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1;
+    QImage layer((QSizeF(row.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    {
+        QPainter inner(&layer);
+        inner.setRenderHints(painter.renderHints());
+        inner.translate(-row.topLeft());
+        draw(inner);
+    }
+    QImage shadow = layer;
+    {
+        QPainter tint(&shadow);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(QRectF(QPointF(0, 0), QSizeF(row.size())), SkinGeometry::colorOrClear(dress.shadow->color));
+    }
+    painter.drawImage(QPointF(row.topLeft()) + QPointF(dress.shadow->x, dress.shadow->y),
+                      ImageBlur::blurred(shadow, SkinGeometry::shadowBlur(*dress.shadow)));
+    painter.drawImage(row.topLeft(), layer);
 }
 
 } // namespace velmorin

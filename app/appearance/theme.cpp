@@ -17,6 +17,14 @@ QColor Theme::destructive(const QPalette& palette) {
     return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x7a, 0x7a) : QColor(0xd7, 0x00, 0x15);
 }
 
+QColor Theme::onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark) {
+    return palette.color(QPalette::Window).lightness() < 128 ? onDark : onLight;
+}
+
+QColor Theme::green(const QPalette& palette) { return onWindow(palette, QColor(0x24, 0x8a, 0x3d), QColor(0x4c, 0xd9, 0x64)); }
+
+QColor Theme::orange(const QPalette& palette) { return onWindow(palette, QColor(0xb8, 0x5c, 0x00), QColor(0xff, 0xa6, 0x2b)); }
+
 QColor Theme::color(std::string_view text) {
     const auto components = ReadableColor::components(text);
     if (!components) {

@@ -43,6 +43,12 @@ public:
     static QColor accent();
     // Red for a destructive button's title that reads on this palette's button face, light or dark.
     static QColor destructive(const QPalette& palette);
+    // The status colours of text and symbols (done, waiting) in a shade that reads on this palette's
+    // window, light or dark.
+    static QColor green(const QPalette& palette);
+    static QColor orange(const QPalette& palette);
+    // One of two shades of a colour, the one made for this palette's window: light or dark.
+    static QColor onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark);
 
 private:
     std::optional<QColor> unlessDefault(const std::string& value) const;

@@ -1,10 +1,12 @@
 #include "app/buddylist/avatar_picker.hpp"
 
 #include "app/account/icon_crop_view.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_choices.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/picture_source.hpp"
@@ -126,7 +128,7 @@ QWidget* AvatarPicker::makeChoiceFace() {
     problemLine_->setObjectName("iconProblem");
     problemLine_->setWordWrap(true);
     problemLine_->setFont(TextStyles::font(TextRole::caption));
-    problemLine_->setStyleSheet(QStringLiteral("color: #d70015;"));
+    SheetLook::followInk(*problemLine_, &Theme::destructive);
     icon->addWidget(problemLine_);
     column->addWidget(iconSection_);
     return face;

@@ -2,7 +2,9 @@
 
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/frame/tour_card.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 
@@ -87,8 +89,10 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
         case ToolbarItem::Kind::lock: {
             auto* lock = new QLabel;
             lock->setObjectName("lock");
-            const QColor color = facts.isEncrypted ? palette().color(QPalette::PlaceholderText) : QColor(0xff, 0x9f, 0x0a);
-            lock->setPixmap(Symbols::pixmap(item.symbol, 14, color, devicePixelRatioF()));
+            PalettePicture::show(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
+                const QColor color = encrypted ? palette.color(QPalette::PlaceholderText) : Theme::orange(palette);
+                return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
+            });
             lock->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
             lock->setAccessibleName(QString::fromStdString(item.tooltip));
             layout->addWidget(lock);

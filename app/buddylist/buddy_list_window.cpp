@@ -2,6 +2,7 @@
 
 #include "app/appearance/skin_dressing.hpp"
 #include "app/account/recovery_views.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/outside/network_bar.hpp"
 #include "app/outside/network_block_view.hpp"
@@ -25,6 +26,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -96,7 +98,9 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     auto* strip = new QHBoxLayout(errorStrip_);
     strip->setContentsMargins(8, 8, 8, 8);
     auto* warningSign = new QLabel;
-    warningSign->setPixmap(Symbols::pixmap("exclamationmark.triangle.fill", 12, QColor(0xff, 0x95, 0x00), devicePixelRatioF()));
+    PalettePicture::show(*warningSign, [warningSign](const QPalette& palette) {
+        return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
+    });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
     errorText_->setFont(TextStyles::font(TextRole::caption));
     errorText_->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
@@ -160,74 +161,77 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         return;
     }
     const BuddyRowLook look = BuddyRowLook::of(*presence, isHost_ && isHost_(presence->name));
-    // Status dot, then the avatar slot.
-    if (!dress.statusIcon) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(statusColor(look.statusWord));
-        painter.drawEllipse(statusBox(rect).center(), 4, 4);
-    }
-    if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {
-        QFont emojiFont = option.font;
-        emojiFont.setPixelSize(15);
-        icons_->paint(painter, QRectF(rect.left() + leading - 2, rect.top(), 22, rect.height()),
-                      Avatar{presence->avatar, presence->icon, 22, emojiFont});
-    } else if (!look.avatarText.empty()) {
-        QFont emojiFont = option.font;
-        emojiFont.setPixelSize(15);
-        const QPixmap emoji = EmojiPicture::of(QString::fromStdString(look.avatarText), emojiFont, QSizeF(21, 21),
-                                               painter.device()->devicePixelRatioF());
-        const QSize size = emoji.deviceIndependentSize().toSize();
-        painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
-    }
+    // The row's own drawing, with the selection's text shadow under it while the surface shows.
+    SkinRowMarks::paintShadowed(painter, dress, option.rect, [&](QPainter& painter) {
+        // Status dot, then the avatar slot.
+        if (!dress.statusIcon) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(statusColor(look.statusWord));
+            painter.drawEllipse(statusBox(rect).center(), 4, 4);
+        }
+        if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {
+            QFont emojiFont = option.font;
+            emojiFont.setPixelSize(15);
+            icons_->paint(painter, QRectF(rect.left() + leading - 2, rect.top(), 22, rect.height()),
+                          Avatar{presence->avatar, presence->icon, 22, emojiFont});
+        } else if (!look.avatarText.empty()) {
+            QFont emojiFont = option.font;
+            emojiFont.setPixelSize(15);
+            const QPixmap emoji = EmojiPicture::of(QString::fromStdString(look.avatarText), emojiFont, QSizeF(21, 21),
+                                                   painter.device()->devicePixelRatioF(), primary);
+            const QSize size = emoji.deviceIndependentSize().toSize();
+            painter.drawPixmap(rect.left() + leading + 9 - size.width() / 2, rect.center().y() + 1 - size.height() / 2, emoji);
+        }
 
-    const int textLeft = rect.left() + leading + 24;
-    const int markWidth = look.mark == BuddyRowLook::Mark::none ? 0 : 18;
-    const bool twoLines = look.secondaryKind != BuddyRowLook::Secondary::none;
-    QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4, twoLines ? rect.height() / 2 + 2 : rect.height());
-    QFont nameFont = option.font;
-    if (!dress.skinFont) {
-        nameFont.setWeight(look.semibold ? QFont::DemiBold : QFont::Normal);
-        nameFont.setItalic(look.italic);
-    }
-    painter.setFont(nameFont);
-    painter.setPen(look.dimmedName ? secondary : primary);
-    const QString name = QString::fromStdString(presence->name);
-    const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
-    const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
-    const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
-    painter.drawText(nameRect, alignName, shownName);
-    const int nameEnd = textLeft + QFontMetrics(nameFont).horizontalAdvance(shownName);
-    BuddyRowBadges::paint(painter, look, nameEnd, twoLines ? nameRect.bottom() - QFontMetrics(nameFont).height() / 2.0 : nameRect.center().y() + 0.5);
-    if (look.warning) {
-        const int after = nameEnd + badges + 4;
-        painter.setFont(TextStyles::font(TextRole::caption));
-        painter.setPen(QColor(0xff, 0x9f, 0x0a));
-        painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
-                         QString::fromStdString(*look.warning));
-    }
-    if (twoLines) {
-        QRect line(textLeft, rect.top() + rect.height() / 2 + 1, nameRect.width(), rect.height() / 2 - 3);
-        const QFont font = secondaryFont();
-        painter.setFont(font);
-        painter.setPen(secondary);
-        const QRect link = linkRect(rect, look);
-        if (!link.isNull()) {
-            line.setRight(link.left() - 4);
+        const int textLeft = rect.left() + leading + 24;
+        const int markWidth = look.mark == BuddyRowLook::Mark::none ? 0 : 18;
+        const bool twoLines = look.secondaryKind != BuddyRowLook::Secondary::none;
+        QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4, twoLines ? rect.height() / 2 + 2 : rect.height());
+        QFont nameFont = option.font;
+        if (!dress.skinFont) {
+            nameFont.setWeight(look.semibold ? QFont::DemiBold : QFont::Normal);
+            nameFont.setItalic(look.italic);
         }
-        painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
-                         WordElision::elided(QString::fromStdString(look.secondary), line.width(), QFontMetrics(font)));
-        if (!link.isNull()) {
-            painter.setPen(option.palette.color(QPalette::Link));
-            painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(*look.actionTitle));
+        painter.setFont(nameFont);
+        painter.setPen(look.dimmedName ? secondary : primary);
+        const QString name = QString::fromStdString(presence->name);
+        const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
+        const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
+        const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
+        painter.drawText(nameRect, alignName, shownName);
+        const int nameEnd = textLeft + QFontMetrics(nameFont).horizontalAdvance(shownName);
+        BuddyRowBadges::paint(painter, look, nameEnd, twoLines ? nameRect.bottom() - QFontMetrics(nameFont).height() / 2.0 : nameRect.center().y() + 0.5);
+        if (look.warning) {
+            const int after = nameEnd + badges + 4;
+            painter.setFont(TextStyles::font(TextRole::caption));
+            painter.setPen(Theme::orange(option.palette));
+            painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
+                             QString::fromStdString(*look.warning));
         }
-    }
-    if (look.mark != BuddyRowLook::Mark::none) {
-        const bool away = look.mark == BuddyRowLook::Mark::away;
-        const QPixmap mark = markPixmap(away ? "note.text" : "minus.circle.fill",
-                                        away ? QColor(0xff, 0x9f, 0x0a) : QColor(0xff, 0x3b, 0x30),
-                                        painter.device()->devicePixelRatioF());
-        painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
-    }
+        if (twoLines) {
+            QRect line(textLeft, rect.top() + rect.height() / 2 + 1, nameRect.width(), rect.height() / 2 - 3);
+            const QFont font = secondaryFont();
+            painter.setFont(font);
+            painter.setPen(secondary);
+            const QRect link = linkRect(rect, look);
+            if (!link.isNull()) {
+                line.setRight(link.left() - 4);
+            }
+            painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
+                             WordElision::elided(QString::fromStdString(look.secondary), line.width(), QFontMetrics(font)));
+            if (!link.isNull()) {
+                painter.setPen(option.palette.color(QPalette::Link));
+                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(*look.actionTitle));
+            }
+        }
+        if (look.mark != BuddyRowLook::Mark::none) {
+            const bool away = look.mark == BuddyRowLook::Mark::away;
+            const QPixmap mark = markPixmap(away ? "note.text" : "minus.circle.fill",
+                                            away ? Theme::orange(option.palette) : Theme::destructive(option.palette),
+                                            painter.device()->devicePixelRatioF());
+            painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
+        }
+    });
 }
 
 bool BuddyRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

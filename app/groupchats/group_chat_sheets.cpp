@@ -1,9 +1,11 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/groupchats/people_picker.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -42,9 +44,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->setFont(TextStyles::font(TextRole::caption));
-    QPalette red = error_->palette();
-    red.setColor(QPalette::WindowText, QColor(0xD7, 0x26, 0x26));
-    error_->setPalette(red);
+    SheetLook::followInk(*error_, &Theme::destructive);
     error_->hide();
     layout->addWidget(error_);
     auto* row = new QHBoxLayout;

@@ -81,7 +81,7 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
     font.setPixelSize(QFontInfo(font).pixelSize());
     const qreal height = QFontMetricsF(font).height();
     auto* label = new QLabel(row);
-    label->setPixmap(EmojiPicture::of(emoji, font, QSizeF(height * 1.25, height), row->devicePixelRatioF()));
+    EmojiPicture::show(*label, emoji, font, QSizeF(height * 1.25, height));
     label->setAccessibleName(emoji);
     return label;
 }

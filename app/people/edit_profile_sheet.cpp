@@ -1,7 +1,9 @@
 #include "app/people/edit_profile_sheet.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/country_picker.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
@@ -230,8 +232,10 @@ void EditProfileSheet::rename() {
                                           return;
                                       }
                                       self->renameMessage_->setText(qs(message));
-                                      EncryptionLook::setInk(*self->renameMessage_,
-                                                             EditProfileRules::isSuccess(message) ? QColor(0x34, 0xc7, 0x59) : red());
+                                      SheetLook::followInk(*self->renameMessage_,
+                                                           [success = EditProfileRules::isSuccess(message)](const QPalette& around) {
+                                                               return success ? Theme::green(around) : red();
+                                                           });
                                       self->renameMessage_->show();
                                   };
                                   if (error) {

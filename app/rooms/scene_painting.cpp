@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCache>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextBlock>
@@ -51,10 +52,15 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
 }
 
+// What the scene draws an avatar's letter in (an emoji keeps its colours): the text colour of the
+// application's palette, which the scene follows.
+QColor letterInk() { return QGuiApplication::palette().color(QPalette::Text); }
+
 // An emoji centred in `box`, kept as a picture at the painter's scale: the scene draws the same few
 // every second.
 void drawEmoji(QPainter& painter, const QRectF& box, const QString& emoji, const QFont& font) {
-    painter.drawPixmap(box.topLeft(), EmojiPicture::of(emoji, font, box.size(), std::max(painter.deviceTransform().m11(), 0.01)));
+    painter.drawPixmap(box.topLeft(), EmojiPicture::of(emoji, font, box.size(), std::max(painter.deviceTransform().m11(), 0.01),
+                                                       letterInk()));
 }
 
 // A soft shadow of what `draw` paints in `area`, in one colour, blurred over `radius` points. The blur is
@@ -310,9 +316,9 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     // From the centre: the avatar block with room for its shadow's blur, the props and the label.
     const Layout placed = movedBy(layout(occupant, centre, scene), -centre);
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
-    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6,%7")
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8")
                       .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
-                           QFont().key())
+                           QFont().key(), letterInk().name())
                       .arg(placed.label.x())
                       .arg(placed.label.y());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);

@@ -3,6 +3,8 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -43,6 +45,7 @@ QLabel* link(const QString& title, const char* name) {
     label->setTextFormat(Qt::RichText);
     label->setFont(TextStyles::font(TextRole::caption));
     label->setAlignment(Qt::AlignCenter);
+    RichTextInk::follow(*label);
     return label;
 }
 
@@ -138,15 +141,17 @@ void SignOnForm::build() {
     auto* warningRow = new QHBoxLayout(unencryptedWarning_);
     warningRow->setContentsMargins(16, 6, 16, 0);
     warningRow->setSpacing(4);
-    const QColor orange(255, 149, 0);
+    // The warning's orange, in the shade that reads on the form light or dark.
     auto* lock = new QLabel;
-    lock->setPixmap(Symbols::pixmap("lock.open.fill", 11, orange, devicePixelRatioF()));
+    lock->setObjectName("unencryptedSymbol");
+    PalettePicture::show(*lock, [lock](const QPalette& palette) {
+        return Symbols::pixmap("lock.open.fill", 11, Theme::orange(palette), lock->devicePixelRatioF());
+    });
     auto* warning = new QLabel(QStringLiteral("Your password will be sent unencrypted."));
+    warning->setObjectName("unencryptedText");
     warning->setFont(TextStyles::font(TextRole::caption));
     warning->setWordWrap(true);
-    QPalette warningPalette = warning->palette();
-    warningPalette.setColor(QPalette::WindowText, orange.darker(115));
-    warning->setPalette(warningPalette);
+    SheetLook::followInk(*warning, &Theme::orange);
     warningRow->addStretch();
     warningRow->addWidget(lock);
     warningRow->addWidget(warning);
@@ -241,6 +246,7 @@ QWidget* SignOnForm::buildAgreement() {
     links->setTextFormat(Qt::RichText);
     links->setFont(TextStyles::font(TextRole::caption));
     links->setOpenExternalLinks(false);
+    RichTextInk::follow(*links);
     connect(links, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });
     column->addWidget(rulesLinks_);
     return box;

@@ -1,6 +1,7 @@
 #include "app/shell/trust_sheet.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -131,8 +132,10 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     auto* symbol = new QLabel;
     symbol->setObjectName("trustSymbol");
     symbol->setAccessibleName(QString::fromLatin1(text.symbol.data(), static_cast<qsizetype>(text.symbol.size())));
-    symbol->setPixmap(Symbols::pixmap(text.symbol, 32, text.symbolIsRed ? QColor(215, 0, 21) : Theme::accent(),
-                                      devicePixelRatioF()));
+    PalettePicture::show(*symbol, [symbol, name = std::string(text.symbol), red = text.symbolIsRed](const QPalette& palette) {
+        return Symbols::pixmap(name, 32, red ? Theme::destructive(palette) : palette.color(QPalette::Highlight),
+                               symbol->devicePixelRatioF());
+    });
     auto* title = new QLabel(text.title);
     title->setObjectName("trustTitle");
     title->setFont(TextStyles::font(TextRole::headline));

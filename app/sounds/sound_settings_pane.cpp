@@ -2,8 +2,10 @@
 
 #include "app/appearance/locker_summary.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/appearance/package_work.hpp"
@@ -144,7 +146,7 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
     problem_->setObjectName("installProblem");
     problem_->setWordWrap(true);
     problem_->setTextFormat(Qt::PlainText);
-    problem_->setStyleSheet(QStringLiteral("color: red"));
+    SheetLook::followInk(*problem_, &Theme::destructive);
     problem_->hide();
     rows->addRow(problem_);
     rows->addRow(new LockerSummary(locker, false));

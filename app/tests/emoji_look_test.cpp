@@ -38,9 +38,9 @@ int saturatedPixels(QWidget& widget) {
 TEST(EmojiLook, LargeEmojiAreDrawnInColour) {
     QFont text = QApplication::font();
     text.setPixelSize(64);
-    EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 1).toImage()), 400)
+    EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 1, Qt::black).toImage()), 400)
         << "the kept emoji picture";
-    EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 2).toImage()), 1600) << "at 2x";
+    EXPECT_GT(saturatedPixels(EmojiPicture::of(cool, text, QSizeF(80, 80), 2, Qt::black).toImage()), 1600) << "at 2x";
 
     QLabel avatar(cool);
     avatar.setFont(TextStyles::font(TextRole::avatar));

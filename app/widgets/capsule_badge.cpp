@@ -44,22 +44,25 @@ void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
 }
 
 CapsuleBadgeView::CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent)
+    : CapsuleBadgeView(OnPalette([badge = std::move(badge)](const QPalette&) { return badge(); }), help, parent) {}
+
+CapsuleBadgeView::CapsuleBadgeView(OnPalette badge, const QString& help, QWidget* parent)
     : QWidget(parent), badge_(std::move(badge)) {
     setToolTip(PlainText::tip(help));
-    setAccessibleName(badge_().text);
+    setAccessibleName(this->badge().text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));
 }
 
 QSize CapsuleBadgeView::sizeHint() const {
-    const QSizeF size = badge_().size();
+    const QSizeF size = badge().size();
     return {static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height()))};
 }
 
 void CapsuleBadgeView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const CapsuleBadge badge = badge_();
-    badge.paint(painter, QPointF(0, (height() - badge.size().height()) / 2));
+    const CapsuleBadge shown = badge();
+    shown.paint(painter, QPointF(0, (height() - shown.size().height()) / 2));
 }
 
 } // namespace velmorin

@@ -25,22 +25,25 @@ struct CapsuleBadge {
 };
 
 // A badge widget whose look is worked out at every paint, so that it follows light and dark without
-// being rebuilt.
+// being rebuilt: from the look in use, or from the palette the badge is drawn on.
 class CapsuleBadgeView : public QWidget {
     Q_OBJECT
 
 public:
+    using OnPalette = std::function<CapsuleBadge(const QPalette& palette)>;
+
     CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QString& help, QWidget* parent = nullptr);
+    CapsuleBadgeView(OnPalette badge, const QString& help, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
-    CapsuleBadge badge() const { return badge_(); }
+    CapsuleBadge badge() const { return badge_(palette()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::function<CapsuleBadge()> badge_;
+    OnPalette badge_;
 };
 
 } // namespace velmorin

@@ -1,9 +1,12 @@
 #include "app/widgets/emoji_picture.hpp"
 
+#include "app/widgets/palette_picture.hpp"
+
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmapCache>
 
@@ -27,13 +30,14 @@ QFont colourFont(const QFont& font) {
     return colour;
 }
 
-QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
-    const QString key = QStringLiteral("emoji:%1:%2:%3:%4:%5x%6")
+QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, const QColor& ink) {
+    const QString key = QStringLiteral("emoji:%1:%2:%3:%4:%5x%6:%7")
                             .arg(emoji, font.family())
                             .arg(font.pixelSize())
                             .arg(ratio)
                             .arg(box.width())
-                            .arg(box.height());
+                            .arg(box.height())
+                            .arg(ink.rgba());
     QPixmap picture;
     if (QPixmapCache::find(key, &picture)) {
         return picture;
@@ -46,11 +50,17 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio) {
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(colourFont(font));
-    painter.setPen(Qt::black);
+    painter.setPen(ink);
     painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, emoji);
     painter.end();
     QPixmapCache::insert(key, picture);
     return picture;
+}
+
+void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box) {
+    PalettePicture::show(label, [&label, emoji, font, box](const QPalette& palette) {
+        return of(emoji, font, box, label.devicePixelRatioF(), palette.color(label.foregroundRole()));
+    });
 }
 
 QSizeF size(const QString& emoji, const QFont& font) {

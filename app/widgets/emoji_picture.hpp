@@ -2,10 +2,12 @@
 // An emoji drawn once into a picture and kept. Qt's raster engine caches no glyph over 64 pixels and a
 // colour emoji font scales a large bitmap at every draw, so views that draw the same emoji again and
 // again (list rows, a room's scene every second) draw this picture instead.
+#include <QColor>
 #include <QPixmap>
 #include <QSizeF>
 
 class QFont;
+class QLabel;
 class QString;
 
 namespace velmorin::EmojiPicture {
@@ -16,8 +18,11 @@ namespace velmorin::EmojiPicture {
 QFont colourFont(const QFont& font);
 
 // The emoji centred on one line in a transparent picture of `box` points at `ratio` pixels per point,
-// in colour where the desktop has a colour emoji face, else in black.
-QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio);
+// in colour where the desktop has a colour emoji face. Anything drawn without one (a letter, an
+// outline emoji) takes `ink`: the text colour of the view it is drawn for, so it reads light or dark.
+QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, const QColor& ink);
+// The same shown on a label in its text colour, drawn again whenever the label's palette changes.
+void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box);
 // The emoji's advance and the font's line height, kept: measuring a colour emoji loads its bitmap.
 QSizeF size(const QString& emoji, const QFont& font);
 

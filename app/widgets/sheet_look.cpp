@@ -1,5 +1,6 @@
 #include "app/widgets/sheet_look.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/widgets/plain_text.hpp"
 
 #include <QApplication>
@@ -138,7 +139,7 @@ QLabel* errorLine(QWidget* parent) {
     auto* line = new WrappingLabel(QString(), parent);
     line->setObjectName("errorLine");
     line->setFont(TextStyles::font(TextRole::caption));
-    setInk(*line, QColor(0xff, 0x3b, 0x30));
+    followInk(*line, &Theme::destructive);
     line->hide();
     return line;
 }

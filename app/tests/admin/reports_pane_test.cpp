@@ -108,9 +108,9 @@ TEST_F(ReportsPaneTest, AFiledReportIsResolvedWithASuspension) {
     EXPECT_EQ(marks[0]->toolTip(), "An encrypted IM: the server checked this is what was sent");
     EXPECT_EQ(shownText(marks[1]->findChild<QLabel*>("markLabel")), "Not verified");
     // Title and symbol alike in the mark's colour: green, or orange for a proof that failed.
-    for (const auto& [mark, colour] : {std::pair{marks[0], AdminLook::green}, std::pair{marks[1], AdminLook::orange}}) {
+    for (const auto& [mark, colour] : {std::pair{marks[0], &AdminLook::green}, std::pair{marks[1], &AdminLook::orange}}) {
         const QLabel* title = mark->findChild<QLabel*>("markLabel");
-        EXPECT_EQ(title->palette().color(title->foregroundRole()), colour) << shownText(title);
+        EXPECT_EQ(title->palette().color(title->foregroundRole()), colour(mark->palette())) << shownText(title);
     }
     EXPECT_TRUE(marks[2]->isHidden());
     EXPECT_EQ(marks[2]->width(), 0);

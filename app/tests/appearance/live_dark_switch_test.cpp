@@ -1,15 +1,27 @@
 // Switching the running application between light and dark with windows open: every toolbar symbol,
-// check box outline and secondary text reads on its background afterwards, measured on the pixels the
-// windows draw (a contrast ratio of at least 3:1), each time the appearance turns.
+// check box outline and secondary text reads on its background afterwards, and so do the reds, greens
+// and oranges a member meets (a refused sign-on, an operator's refused action, status capsules), the
+// sign-on form's links and a buddy's letter avatar, measured on the pixels the windows draw (a
+// contrast ratio of at least 3:1), each time the appearance turns.
+#include "app/admin/admin_runner.hpp"
+#include "app/admin/gallery_pane.hpp"
+#include "app/admin/pictures_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
+#include "app/frame/window_registry.hpp"
 #include "app/platform/portal_settings.hpp"
+#include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <QCheckBox>
 #include <QDBusConnection>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeView>
 #include <QStyleOptionButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -122,16 +134,19 @@ const std::map<std::string, std::vector<QString>> namedTexts{
     {"17-privacy", {"#10666"}},
     {"10c-settings-chat-logs", {"logFolder", "This server doesn't keep history."}},
     {"9-reconnecting", {"reconnectTitle", "reconnectDetail"}},
-    {"7-certificate-changed", {"Fingerprint (SHA-256)", "Previously trusted"}},
+    {"7-certificate-changed", {"Fingerprint (SHA-256)", "Previously trusted", "trustSymbol"}},
+    {"24-admin-server", {"statusSymbol"}},
 };
 
-const QLabel* namedLabel(const QWidget& scene, const QString& name) {
+// Every shown label of that name or text.
+std::vector<const QLabel*> namedLabels(const QWidget& scene, const QString& name) {
+    std::vector<const QLabel*> found;
     for (const QLabel* label : scene.findChildren<QLabel*>()) {
         if (label->isVisibleTo(&scene) && (label->objectName() == name || label->text() == name)) {
-            return label;
+            found.push_back(label);
         }
     }
-    return nullptr;
+    return found;
 }
 
 class LiveDarkSwitch : public ::testing::Test {
@@ -161,12 +176,13 @@ protected:
             std::vector<Place> all = places(*window);
             if (const auto texts = namedTexts.find(id); texts != namedTexts.end()) {
                 for (const QString& name : texts->second) {
-                    const QLabel* label = namedLabel(*window, name);
-                    if (label == nullptr) {
+                    const std::vector<const QLabel*> labels = namedLabels(*window, name);
+                    if (labels.empty()) {
                         problems << QString::fromStdString(id) + ": no label " + name;
-                        continue;
                     }
-                    all.push_back({name, label, label->contentsRect(), std::nullopt});
+                    for (const QLabel* label : labels) {
+                        all.push_back({name, label, label->contentsRect(), std::nullopt});
+                    }
                 }
             }
             // A button under the pointer draws a face of its own behind its symbol.
@@ -203,8 +219,8 @@ TEST_F(LiveDarkSwitch, SymbolsOutlinesAndSecondaryTextsReadAfterEveryTurn) {
     ASSERT_NE(AppearanceSync::start({"velmorin"}, *store, portal), nullptr);
     store->choose(AppearanceMode::light);
     open({"10-settings", "5-chat-room", "17-privacy", "10c-settings-chat-logs", "9-reconnecting",
-          "7-certificate-changed", "10b-settings-sounds", "3-instant-message"});
-    ASSERT_EQ(scenes.windows.size(), 8U);
+          "7-certificate-changed", "10b-settings-sounds", "3-instant-message", "24-admin-server"});
+    ASSERT_EQ(scenes.windows.size(), 9U);
     QTest::qWait(200);
     EXPECT_TRUE(faint("light").isEmpty()) << faint("light").join('\n').toStdString();
 
@@ -214,6 +230,171 @@ TEST_F(LiveDarkSwitch, SymbolsOutlinesAndSecondaryTextsReadAfterEveryTurn) {
         QTest::qWait(200);
         const QStringList problems = faint(QString::fromLatin1(name));
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+}
+
+// What a member meets on a real server: a sign-on refused for its password, an operator's action
+// refused, the status capsules of uploads and shares, and a buddy whose avatar is a letter.
+class LiveDarkSwitchOnServer : public testing::AdminTest {
+protected:
+    void TearDown() override {
+        windows_.clear();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+    static const QWidget* shown(const QWidget& in, const QString& name) {
+        for (const QWidget* widget : in.findChildren<QWidget*>(name)) {
+            if (widget->isVisibleTo(&in)) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    // Every place, found afresh: a pane may have rebuilt its rows since the last turn.
+    std::vector<Place> places() const {
+        std::vector<Place> found;
+        const auto add = [&found](const QString& what, const QWidget* widget) {
+            if (widget == nullptr) {
+                found.push_back({"no " + what, nullptr, {}, std::nullopt});
+            } else {
+                found.push_back({what, widget, widget->rect(), std::nullopt});
+            }
+        };
+        add("refused sign-on", shown(*signOn_, "message"));
+        add("unencrypted warning", shown(*signOn_, "unencryptedText"));
+        add("unencrypted warning's symbol", shown(*signOn_, "unencryptedSymbol"));
+        add("link to get a screen name", shown(*signOn_, "modeLink"));
+        const QWidget* result = shown(*pictures_, "error");
+        add("refused action", result != nullptr ? shown(*result, "text") : nullptr);
+        add("refused action's symbol", result != nullptr ? shown(*result, "symbol") : nullptr);
+        for (const QWidget* pane : {static_cast<const QWidget*>(pictures_), static_cast<const QWidget*>(gallery_)}) {
+            for (const QWidget* badge : pane->findChildren<QWidget*>("badge")) {
+                if (badge->isVisibleTo(pane)) {
+                    found.push_back({"capsule " + badge->accessibleName(), badge, badge->rect(), std::nullopt});
+                }
+            }
+            // The selected row's texts, on the highlight.
+            const auto* list = pane->findChild<QListWidget*>();
+            const QList<QListWidgetItem*> selected = list != nullptr ? list->selectedItems() : QList<QListWidgetItem*>();
+            if (selected.isEmpty()) {
+                found.push_back({"no selected row", nullptr, {}, std::nullopt});
+                continue;
+            }
+            for (const QLabel* text : list->itemWidget(selected.front())->findChildren<QLabel*>()) {
+                if (!text->text().isEmpty()) {
+                    found.push_back({"selected row's " + text->text(), list->viewport(),
+                                     QRect(text->mapTo(list->viewport(), QPoint(0, 0)), text->size()), std::nullopt});
+                }
+            }
+        }
+        // The letter in its slot before the name, against the row.
+        const QModelIndex row = tree_->model()->match(tree_->model()->index(0, 0), Qt::DisplayRole, "Gus", 1,
+                                                      Qt::MatchRecursive | Qt::MatchExactly).value(0);
+        const QRect rect = tree_->visualRect(row);
+        found.push_back({"letter avatar", tree_->viewport(), QRect(rect.left() + 24, rect.top(), 22, rect.height()),
+                         std::nullopt});
+        return found;
+    }
+
+    QStringList faint(const QString& appearance) const {
+        QStringList problems;
+        for (const Place& place : places()) {
+            if (place.widget == nullptr) {
+                problems << appearance + ": " + place.what;
+                continue;
+            }
+            if (const double ratio = measure(place); ratio < 3) {
+                problems << QStringLiteral("%1: %2 reads at %3:1").arg(appearance, place.what).arg(ratio, 0, 'f', 2);
+            }
+        }
+        return problems;
+    }
+
+    std::vector<std::unique_ptr<QWidget>> windows_;
+    QWidget* signOn_ = nullptr;
+    AdminPicturesPane* pictures_ = nullptr;
+    AdminGalleryPane* gallery_ = nullptr;
+    QTreeView* tree_ = nullptr;
+};
+
+TEST_F(LiveDarkSwitchOnServer, RefusalsCapsulesAndLetterAvatarsReadAfterEveryTurn) {
+    AppearanceStore store(*ada.defaults);
+    PortalSettings portal(QDBusConnection(QStringLiteral("no bus at all")));
+    ASSERT_NE(AppearanceSync::start({"velmorin"}, store, portal), nullptr);
+    store.choose(AppearanceMode::light);
+
+    // Grace's sign-on, refused for its password as she types it.
+    testing::Signed refused;
+    refused.defaults->set("screenName", "Grace");
+    refused.defaults->set("server", "127.0.0.1:" + std::to_string(server.port()));
+    refused.defaults->set("encrypted", false);
+    WindowRegistry refusedWindows(*refused.client, *refused.defaults);
+    QWidget* main = refusedWindows.open("main");
+    ASSERT_NE(main, nullptr);
+    signOn_ = main->findChild<QWidget*>("signOnForm");
+    ASSERT_NE(signOn_, nullptr);
+    auto* password = signOn_->findChild<QLineEdit*>("password");
+    QTest::keyClicks(password, "not-hopper");
+    signOn_->findChild<QPushButton*>("submit")->click();
+    ASSERT_TRUE(testing::eventually([&] { return shown(*signOn_, "message") != nullptr; }));
+
+    // Ada's buddy list, Gus in it with a letter for his avatar.
+    signOn(ada, "Ada", "op-secret-7");
+    server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Gus"}}}});
+    server.send("Ada", server::Buddies{.list = {{.name = "Gus", .status = Status::online, .avatar = "G"}}});
+    ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("gus"); }));
+    WindowRegistry adaWindows(*ada.client, *ada.defaults);
+    QWidget* list = adaWindows.open("main");
+    ASSERT_NE(list, nullptr);
+    tree_ = list->findChild<QTreeView*>();
+    ASSERT_NE(tree_, nullptr);
+    tree_->expandAll();
+
+    // The Pictures pane: a waiting and a turned-down upload, and a turn-down the server refuses.
+    server.admin().content.media = {
+        {.info = {.id = "p1", .kind = "prop", .width = 64, .height = 64, .bytes = 9'000, .status = "pending"},
+         .owner = "Grace", .ownerNumber = 2, .uploadedAt = 1'700'000'000'000, .name = "Top Hat", .emoji = "\U0001F3A9"},
+        {.info = {.id = "b1", .kind = "backdrop", .width = 640, .height = 480, .bytes = 90'000, .status = "rejected"},
+         .owner = "Grace", .ownerNumber = 2, .uploadedAt = 1'700'000'100'000},
+    };
+    windows_.push_back(std::make_unique<AdminPicturesPane>(ada.models(), [](const std::string&) {}));
+    pictures_ = static_cast<AdminPicturesPane*>(windows_.back().get());
+    pictures_->resize(900, 560);
+    pictures_->show();
+    ASSERT_TRUE(testing::eventually([&] { return pictures_->media().size() == 2; }));
+    testing::settle();
+    server.admin().answerNext<client::AdminActionMessage>("rejectMedia", server::Error{.message = "Busy."});
+    const_cast<QPushButton*>(static_cast<const QPushButton*>(shown(*pictures_, "turnDown")))->click();
+    ASSERT_TRUE(testing::eventually([&] { return shown(*pictures_, "error") != nullptr && !pictures_->runner().busy(); }));
+    // The Gallery pane: a share waiting, one reported and one taken down.
+    const auto share = [](std::string id, std::string status) {
+        return GalleryItem{.share = id, .kind = "skin", .id = "pkg." + id, .name = id, .sharer = "Grace", .bytes = 48'000,
+                           .status = std::move(status)};
+    };
+    server.admin().content.gallery = {{.item = share("s1", "waiting"), .sharerNumber = 2},
+                                      {.item = share("s2", "public"), .sharerNumber = 2, .openReports = 1},
+                                      {.item = share("s3", "removed"), .sharerNumber = 2}};
+    windows_.push_back(std::make_unique<AdminGalleryPane>(ada.models(), [](const std::string&) {}));
+    gallery_ = static_cast<AdminGalleryPane*>(windows_.back().get());
+    gallery_->resize(900, 560);
+    gallery_->show();
+    ASSERT_TRUE(testing::eventually([&] { return gallery_->shares().size() == 3; }));
+    QTest::qWait(200);
+    EXPECT_TRUE(faint("light").isEmpty()) << faint("light").join('\n').toStdString();
+
+    for (const auto& [mode, name] : {std::pair{AppearanceMode::dark, "dark"}, std::pair{AppearanceMode::light, "light again"}}) {
+        store.choose(mode);
+        QTest::qWait(200);
+        const QStringList problems = faint(QString::fromLatin1(name));
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        const QString appearance = mode == AppearanceMode::dark ? QStringLiteral("-dark") : QString();
+        for (const auto& [widget, file] : {std::pair<QWidget*, const char*>{main, "switched-sign-on-refused"},
+                                           {list, "switched-letter-avatar"},
+                                           {pictures_, "switched-pictures-pane"},
+                                           {gallery_, "switched-gallery-pane"}}) {
+            testing::saveScreenshots(*widget, file + appearance);
+        }
     }
 }
 

@@ -34,16 +34,22 @@ using testing::eventually;
 const QColor buddyListFill(0xf4, 0xec, 0xd8);
 const QColor selectionFill(0x2e, 0x5e, 0xaa);
 const QColor onlineIcon(0x10, 0xa0, 0x40);
-// A text shadow no drawing of the app uses, so that any pixel of it was the shadow.
+// Text shadows no drawing of the app uses, so that any pixel of one was that shadow: the buddy list's
+// and the panel's, and the selection's.
 const char* const shadowColour = "#ff00ff";
+const char* const selectionShadowColour = "#00ffff";
 
-// Pixels of the shadow colour, or near it where it blends, inside an area.
-int shadowPixels(const QImage& image, const QRect& area) {
+// Pixels of a shadow colour (each channel full or none), or near it where it blends, inside an area.
+int shadowPixels(const QImage& image, const QRect& area, const QColor& shadow = QColor(shadowColour)) {
+    const auto near = [](int channel, int wanted) { return wanted > 127 ? channel > 150 : channel < 110; };
     int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
-            count += pixel.red() > 150 && pixel.blue() > 150 && pixel.green() < 110 ? 1 : 0;
+            count += near(pixel.red(), shadow.red()) && near(pixel.green(), shadow.green()) &&
+                             near(pixel.blue(), shadow.blue())
+                         ? 1
+                         : 0;
         }
     }
     return count;
@@ -151,7 +157,8 @@ public:
             {"selection", {.fill = SkinFill{.type = "solid", .color = "#2e5eaa"},
                            .border = SkinBorder{.type = "line", .color = "#173064"},
                            .radius = 5,
-                           .ink = "#ffffff"}},
+                           .ink = "#ffffff",
+                           .textShadow = SkinShadow{.color = selectionShadowColour, .x = 1, .y = 1}}},
         };
         loaded = std::make_shared<LoadedSkin>(manifest, folder.path().toStdString());
         before = LookSource::shared().look();
@@ -263,8 +270,11 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
     // The row's content moves over by the marker's 20 points: the status icon follows it.
     const QPoint statusCentre = tree.viewport()->mapTo(&window, QPoint(row.left() + 20 + 12, row.center().y()));
     EXPECT_EQ(plain.pixelColor(statusCentre), onlineIcon);
-    // The buddy list's text shadow falls under the names, on the list's surface.
-    EXPECT_GT(shadowPixels(plain, QRect(tree.viewport()->mapTo(&window, row.topLeft()), row.size())), 5);
+    // The buddy list's text shadow falls under the names, on the list's surface; the selection's shadow
+    // waits for the pointer.
+    const QRect rowArea(tree.viewport()->mapTo(&window, row.topLeft()), row.size());
+    EXPECT_GT(shadowPixels(plain, rowArea), 5);
+    EXPECT_EQ(shadowPixels(plain, rowArea, QColor(selectionShadowColour)), 0);
     // The buddy list's own surface behind the rows.
     const QPoint empty = tree.viewport()->mapTo(&window, QPoint(tree.viewport()->width() / 2, tree.viewport()->height() - 20));
     EXPECT_EQ(plain.pixelColor(empty), buddyListFill);
@@ -298,6 +308,13 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
     EXPECT_TRUE(markerSeen);
     // The marker stands before the content, never over the status icon.
     EXPECT_EQ(hovered.pixelColor(statusCentre), onlineIcon);
+    // The selection's own text shadow falls under the hovered row's name and status.
+    for (const int ratio : {1, 2}) {
+        EXPECT_GT(shadowPixels(grab(window, ratio), QRect(rowArea.topLeft() * ratio, rowArea.size() * ratio),
+                               QColor(selectionShadowColour)),
+                  5 * ratio)
+            << "at " << ratio << "x";
+    }
     testing::saveScreenshots(window, QStringLiteral("skin-buddy-list"));
 }
 
