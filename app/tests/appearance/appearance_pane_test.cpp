@@ -8,6 +8,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_editor.hpp"
 #include "app/appearance/skin_picker.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/shell/settings_window.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -104,7 +105,7 @@ TEST_F(AppearancePaneTest, ColoursArePickedWithoutOpacityAndAnUnreadableOneIsRef
     EXPECT_TRUE(shownProblem(pane)->startsWith(QStringLiteral("Text on the window is hard to read in light mode (contrast ")))
         << shownProblem(pane)->toStdString();
     EXPECT_EQ(*store().appearance().custom, single);
-    EXPECT_EQ(problem(pane)->palette().color(QPalette::WindowText).red(), 0xff);
+    EXPECT_EQ(problem(pane)->palette().color(QPalette::WindowText), Theme::destructive(pane.palette()));
 
     // A main colour derives both palettes anew: the single colour is gone, and the problem with it.
     testing::pickColor(*child<ColorWell>(pane, QStringLiteral("mainColor")), QColor(0x33, 0x44, 0x55));
