@@ -233,6 +233,9 @@ TEST(TextLines, AWordThatFitsALineMovesWholeOnlyALongerOneBreaksFillingTheLine) 
         {QStringLiteral("spades? we need a 4th ") + link, width(QStringLiteral("spades? we need a 4th https://games")),
          {QStringLiteral("spades? we need a 4th "), link}},
         {link + QStringLiteral(" now"), width(link) + 1, {link + u' ', QStringLiteral("now")}},
+        // A ligature ("fi") draws two characters as one glyph: the line still ends before the word.
+        {QStringLiteral("confirms a plan"), width(QStringLiteral("confirms a pl")), {QStringLiteral("confirms a "), QStringLiteral("plan")}},
+        {QStringLiteral("office affairs"), width(QStringLiteral("office aff")), {QStringLiteral("office "), QStringLiteral("affairs")}},
         // Hyphens and slashes are inside a word, not between words.
         {QStringLiteral("a well-known name"), width(QStringLiteral("a well-known")) - 3, {QStringLiteral("a "), QStringLiteral("well-known "), QStringLiteral("name")}},
         // A no-break space holds its neighbours together.

@@ -58,7 +58,15 @@ void fit(QTextLine& line, const QString& text, bool wordsWhole, double width) {
         return;
     }
     // The word moves whole to the next line; one longer than a line starts there and fills its lines.
-    line.setNumColumns(wordStart - start, width);
+    // Columns count glyphs, and a ligature draws two characters as one: fewer columns until the line
+    // ends before the word.
+    const int characters = wordStart - start;
+    for (int columns = characters; columns > 0; --columns) {
+        line.setNumColumns(columns, width);
+        if (line.textLength() <= characters) {
+            return;
+        }
+    }
 }
 
 int layOut(QTextLayout& layout, int width) {
