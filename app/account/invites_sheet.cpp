@@ -2,7 +2,6 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -129,9 +128,9 @@ void InvitesSheet::showInvites() {
                                                                 : (invite.link ? QStringLiteral("Copy Link") : QStringLiteral("Copy Code")));
             copy->setObjectName("copy");
             copy->setAutoDefault(false);
-            copy->setToolTip(PlainText::tip(invite.link
+            copy->setToolTip(invite.link
                                  ? qs("Copies " + *invite.link)
-                                 : QStringLiteral("Copies the code; they enter it when they sign up")));
+                                 : QStringLiteral("Copies the code; they enter it when they sign up"));
             // Meant to be passed on: the ordinary clipboard.
             connect(copy, &QPushButton::clicked, this, [this, invite] {
                 QApplication::clipboard()->setText(qs(invite.link.value_or(invite.code)));

@@ -1,6 +1,7 @@
 #include "app/account/recovery_views.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -32,7 +33,9 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setMargin(10);
     box->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border-radius: 8px; }"));
-    box->setTextFormat(format);
+    if (format == Qt::RichText) {
+        PlainByDefault::allowRichText(*box);
+    }
     box->setText(shown);
     column.addWidget(box);
     QLabel* under = SheetLook::wrappingLabel(caption, TextRole::caption);

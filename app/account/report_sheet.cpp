@@ -49,12 +49,12 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
         items->setContentsMargins(0, 0, 0, 0);
         items->setSpacing(4);
         auto* from = new WrappingLabel;
-        PlainText::setText(*from, qs(line.from) + u':');
+        from->setText(qs(line.from) + u':');
         from->setFont(bold);
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
         auto* text = new WrappingLabel;
-        PlainText::setText(*text, line.text);
+        text->setText(QString::fromStdString(line.text));
         text->setFont(font);
         text->setObjectName("evidenceText");
         items->addWidget(text, 1, Qt::AlignTop);

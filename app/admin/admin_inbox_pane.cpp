@@ -2,7 +2,6 @@
 
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -139,7 +138,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
     auto* avatar = new QLabel(row);
-    PlainText::setText(*avatar, conversation.avatar);
+    avatar->setText(QString::fromStdString(conversation.avatar));
     QFont big = avatar->font();
     big.setPixelSize(20);
     avatar->setFont(big);

@@ -8,6 +8,8 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
@@ -79,7 +81,7 @@ QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty,
 
 // An editor as high as its lines within its bounds: it grows as text is typed, and the pane's stretch
 // below, not the editor, takes the room the pane has to spare.
-class FittingEditor : public QPlainTextEdit {
+class FittingEditor : public ExactPlainTextEdit {
 public:
     FittingEditor() {
         connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
@@ -98,10 +100,10 @@ public:
     }
 };
 
-QPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
+ExactPlainTextEdit* editor(const std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
     auto* edit = new FittingEditor;
     edit->setObjectName(name);
-    edit->setPlainText(qs(text));
+    edit->setExactText(qs(text));
     edit->setMinimumHeight(minimumHeight);
     if (maximumHeight > 0) {
         edit->setMaximumHeight(maximumHeight);
@@ -342,7 +344,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             row->addLayout(texts, 1);
             auto* holder = new QWidget;
             holder->setLayout(row);
-            holder->setToolTip(PlainText::tip(qs(link.url)));
+            holder->setToolTip(qs(link.url));
             row->setContentsMargins(0, 0, 0, 0);
             rows->addWidget(holder);
         }
@@ -374,7 +376,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             auto* holder = new QWidget;
             row->setContentsMargins(0, 0, 0, 0);
             holder->setLayout(row);
-            holder->setToolTip(PlainText::tip(qs(offered.help)));
+            holder->setToolTip(qs(offered.help));
             rows->addWidget(holder);
         }
         rows->addStretch(1);
@@ -527,7 +529,7 @@ QWidget* AdminServerPane::houseRules(const AdminServerInfo& info) {
     if (const auto page = host ? serverPage(*host, "/rules") : std::nullopt) {
         auto* view = new QLabel(QStringLiteral("<a href=\"%1\">View the page</a>").arg(page->toString(QUrl::FullyEncoded).toHtmlEscaped()));
         view->setObjectName("rulesPage");
-        view->setTextFormat(Qt::RichText);
+        PlainByDefault::allowRichText(*view);
         view->setOpenExternalLinks(true);
         RichTextInk::follow(*view);
         row->addWidget(view);
@@ -608,9 +610,9 @@ void AdminServerPane::confirmAnnouncement() {
 }
 
 QPlainTextEdit* AdminServerPane::boundEditor(std::string& text, const QString& name, int minimumHeight, int maximumHeight) {
-    QPlainTextEdit* edit = editor(text, name, minimumHeight, maximumHeight);
+    ExactPlainTextEdit* edit = editor(text, name, minimumHeight, maximumHeight);
     connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, &text] {
-        text = edit->toPlainText().toStdString();
+        text = edit->exactText().toStdString();
         updateButtons();
     });
     return edit;

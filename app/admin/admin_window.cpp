@@ -1,6 +1,7 @@
 #include "app/admin/admin_window.hpp"
 
 #include "app/admin/admin_panes.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -39,7 +40,7 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
     column->addWidget(title);
     closedText_ = new QLabel;
     closedText_->setObjectName("closedText");
-    closedText_->setTextFormat(Qt::RichText);
+    PlainByDefault::allowRichText(*closedText_);
     closedText_->setWordWrap(true);
     closedText_->setAlignment(Qt::AlignCenter);
     closedText_->setForegroundRole(QPalette::PlaceholderText);

@@ -2,7 +2,6 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/evidence_marks_rules.hpp"
-#include "app/widgets/plain_text.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +27,7 @@ EvidenceCheck::EvidenceCheck(std::optional<bool> verified, QWidget* parent) : QW
     label->setWordWrap(false);
     AdminLook::makeColored(*label, ink);
     row->addWidget(label);
-    setToolTip(PlainText::tip(QString::fromUtf8(mark->help.data(), static_cast<int>(mark->help.size()))));
+    setToolTip(QString::fromUtf8(mark->help.data(), static_cast<int>(mark->help.size())));
 }
 
 } // namespace velmorin

@@ -9,7 +9,6 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/admin_texts.hpp"
 #include "app/admin/gallery_pane_rules.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -215,7 +214,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     }
     if (const auto link = AdminGalleryRules::galleryLink(models_.connection.serverHost(), share)) {
         QPushButton* page = AdminTables::linkButton("Its page in the gallery", "galleryLink");
-        page->setToolTip(PlainText::tip(*link));
+        page->setToolTip(*link);
         const QUrl address(*link);
         connect(page, &QPushButton::clicked, this, [address] { QDesktopServices::openUrl(address); });
         column->addWidget(page, 0, Qt::AlignLeft);

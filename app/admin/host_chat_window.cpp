@@ -4,6 +4,7 @@
 #include "app/admin/host_chat_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -29,6 +30,8 @@ namespace {
 std::string systemLocale() { return TimeTexts::localeName(); }
 
 } // namespace
+
+QPlainTextEdit& HostChatWindow::field() const { return *field_; }
 
 HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget* parent)
     : QWidget(parent), operators_(operators), member_(std::move(member)) {
@@ -74,7 +77,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     auto* bar = new QWidget(this);
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
-    field_ = new QPlainTextEdit(bar);
+    field_ = new ExactPlainTextEdit(bar);
     field_->setObjectName(QStringLiteral("replyField"));
     field_->setTabChangesFocus(true);
     // From one line to four as the reply wraps; the frame and the document's margins take `chrome`.
@@ -174,7 +177,7 @@ void HostChatWindow::refreshLog() {
 }
 
 void HostChatWindow::refreshButton() {
-    send_->setEnabled(!sending_ && HostChatRules::reply(field_->toPlainText().toStdString()).has_value());
+    send_->setEnabled(!sending_ && HostChatRules::reply(field_->exactText().toStdString()).has_value());
 }
 
 void HostChatWindow::setError(const std::optional<std::string>& error) {
@@ -202,7 +205,7 @@ void HostChatWindow::load() {
 
 void HostChatWindow::send() {
     // Return waits for the answer to the last reply, as the button does.
-    const std::optional<std::string> reply = HostChatRules::reply(field_->toPlainText().toStdString());
+    const std::optional<std::string> reply = HostChatRules::reply(field_->exactText().toStdString());
     if (!reply || sending_) {
         return;
     }

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace velmorin {
 
+class ExactPlainTextEdit;
 class HeaderStrip;
 class Operators;
 
@@ -31,7 +32,7 @@ public:
     void load();
     void send();
 
-    QPlainTextEdit& field() const { return *field_; }
+    QPlainTextEdit& field() const;
     QPushButton& sendButton() const { return *send_; }
     QLabel& errorLine() const { return *error_; }
     bool isSending() const { return sending_; }
@@ -54,7 +55,7 @@ private:
     QWidget* log_;
     QVBoxLayout* entries_;
     QLabel* error_;
-    QPlainTextEdit* field_;
+    ExactPlainTextEdit* field_;
     QPushButton* send_;
     bool sending_ = false;
     bool appeared_ = false;

@@ -6,7 +6,6 @@
 #include "app/admin/members_pane.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 
@@ -203,7 +202,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     if (shown.testNotification) {
         QPushButton* test = button(QStringLiteral("Send Test Notification"), "testNotification");
         test->setEnabled(shown.testNotificationEnabled);
-        test->setToolTip(PlainText::tip(qs(shown.testNotificationHelp)));
+        test->setToolTip(qs(shown.testNotificationHelp));
         connect(test, &QPushButton::clicked, this, [this] { pane_.act(Act::testNotification); });
         secondRow->addWidget(test);
     }

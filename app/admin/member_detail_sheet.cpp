@@ -1,6 +1,7 @@
 #include "app/admin/member_detail_sheet.hpp"
 
 #include "app/admin/admin_look.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 
@@ -42,7 +43,8 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
 
     switch (ask) {
     case MemberDetailRules::Ask::notice: {
-        auto* field = new QPlainTextEdit(qs(inputs_.noticeText));
+        auto* field = new ExactPlainTextEdit;
+        field->setExactText(qs(inputs_.noticeText));
         field->setObjectName("noticeText");
         field->setPlaceholderText(QStringLiteral("Message from the operators"));
         field->setAccessibleName(field->placeholderText());
@@ -50,7 +52,7 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
         field->setMinimumHeight(line * 3 + 12);
         field->setMaximumHeight(line * 6 + 12);
         connect(field, &QPlainTextEdit::textChanged, this, [this, field] {
-            inputs_.noticeText = field->toPlainText().toStdString();
+            inputs_.noticeText = field->exactText().toStdString();
             follow();
         });
         column->addWidget(field);

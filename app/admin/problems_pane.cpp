@@ -5,7 +5,6 @@
 #include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane_rules.hpp"
 #include "app/widgets/empty_state.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QComboBox>
@@ -123,7 +122,7 @@ void AdminProblemsPane::fill() {
             table_->setCellWidget(row, 2, link);
         }
         QTableWidgetItem* details = AdminTables::cell(problem.text);
-        details->setToolTip(PlainText::tip(QString::fromStdString(problem.text)));
+        details->setToolTip(QString::fromStdString(problem.text));
         table_->setItem(row, 3, details);
         if (selection_ && *selection_ == problem.id) {
             table_->selectRow(row);

@@ -10,6 +10,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
@@ -464,9 +465,9 @@ void AdminRoomsPane::openCategories() {
     column->addWidget(heading);
     column->addWidget(AdminLook::caption("One per line, in the order the directory shows them. Rooms in a category you "
                                          "remove show under Member Rooms until it's back or they're moved."));
-    auto* editor = new QPlainTextEdit;
+    auto* editor = new ExactPlainTextEdit;
     editor->setObjectName("categoryText");
-    editor->setPlainText(qs(AdminRoomsRules::categoryText(categories_)));
+    editor->setExactText(qs(AdminRoomsRules::categoryText(categories_)));
     editor->setFixedHeight(220);
     column->addWidget(editor);
     auto* buttons = new QHBoxLayout;
@@ -478,7 +479,7 @@ void AdminRoomsPane::openCategories() {
     save->setDefault(true);
     connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
     connect(save, &QPushButton::clicked, sheet, [this, sheet, editor] {
-        const std::string text = editor->toPlainText().toStdString();
+        const std::string text = editor->exactText().toStdString();
         sheet->accept();
         run(AdminRoomsRules::setCategories(text));
     });

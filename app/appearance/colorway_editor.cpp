@@ -68,7 +68,7 @@ Colorway ColorwayEditing::withColor(const Colorway& base, std::string Palette::*
 
 ColorWell::ColorWell(const QString& title, QWidget* parent) : QPushButton(parent), title_(title) {
     setAccessibleName(title);
-    setToolTip(PlainText::tip(title));
+    setToolTip(title);
     setFixedSize(44, 22);
     connect(this, &QPushButton::clicked, this, &ColorWell::choose);
 }

@@ -5,7 +5,6 @@
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -57,7 +56,7 @@ public:
         setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
         name_ = skin_ ? qs(skin_->name) : qs(SkinPickerRules::noneName);
         setAccessibleName(name_);
-        setToolTip(PlainText::tip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook)));
+        setToolTip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook));
         setCheckable(true);
         setFont(TextStyles::font(TextRole::caption));
         setCursor(Qt::PointingHandCursor);
@@ -274,7 +273,7 @@ void SkinPicker::refresh() {
         const QString title = qs(SkinPickerRules::removeTitle(skin->name));
         // A long name would widen the pane: the button shows what fits, the tooltip the rest.
         removeButton_->setText(removeButton_->fontMetrics().elidedText(title, Qt::ElideMiddle, 260).replace('&', "&&"));
-        removeButton_->setToolTip(PlainText::tip(title));
+        removeButton_->setToolTip(title);
         removeButton_->show();
     } else {
         removeButton_->hide();

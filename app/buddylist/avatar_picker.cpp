@@ -5,7 +5,6 @@
 #include "app/buddylist/avatar_choices.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
@@ -178,7 +177,7 @@ void AvatarPicker::refresh() {
     remove_->setVisible(icon.has_value());
     remove_->setEnabled(!uploading_);
     spinner_->setVisible(uploading_);
-    PlainText::setText(*note_, QString::fromStdString(AvatarChoices::iconNote(icon)));
+    note_->setText(QString::fromStdString(AvatarChoices::iconNote(icon)));
     problemLine_->setVisible(problem_.has_value());
     problemLine_->setText(problem_.value_or(QString()));
     // Wrapped lines take the height they need at the panel's fixed width.

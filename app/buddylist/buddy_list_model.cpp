@@ -2,7 +2,6 @@
 
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/outside/network_buddy_row.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <algorithm>
@@ -441,7 +440,7 @@ QVariant BuddyListModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (const Presence* presence = row->presence()) {
             const std::string tip = BuddyRowLook::of(*presence, false).tooltip;
-            return tip.empty() ? QVariant() : QVariant(PlainText::tip(tip));
+            return tip.empty() ? QVariant() : QVariant(QString::fromStdString(tip));
         }
         return NetworkBuddyRow::tooltip(*row->outside());
     default: return {};

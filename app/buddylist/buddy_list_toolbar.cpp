@@ -24,7 +24,7 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
     auto* button = new QToolButton;
     button->setObjectName(QString::fromStdString(item.objectName));
     button->setAutoRaise(true);
-    button->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
+    button->setToolTip(QString::fromStdString(item.tooltip));
     button->setAccessibleName(QString::fromStdString(item.tooltip));
     const QColor ink = owner->palette().color(QPalette::ButtonText);
     if (!item.face.empty()) {
@@ -93,7 +93,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
                 const QColor color = encrypted ? palette.color(QPalette::PlaceholderText) : Theme::orange(palette);
                 return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
             });
-            lock->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
+            lock->setToolTip(QString::fromStdString(item.tooltip));
             lock->setAccessibleName(QString::fromStdString(item.tooltip));
             layout->addWidget(lock);
             continue;

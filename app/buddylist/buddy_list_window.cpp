@@ -27,7 +27,6 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/palette_picture.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
@@ -420,7 +419,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 void BuddyListWindow::showErrorStrip() {
     const auto& error = client_.lastError();
     errorStrip_->setVisible(error.has_value());
-    PlainText::setText(*errorText_, QString::fromStdString(error.value_or("")));
+    errorText_->setText(QString::fromStdString(error.value_or("")));
 }
 
 void BuddyListWindow::showReconnecting() {
@@ -476,7 +475,7 @@ void BuddyListWindow::showStats() {
     stats_->setVisible(stats.has_value());
     if (stats) {
         stats_->setText(BuddyListRules::statsLine(*stats));
-        stats_->setToolTip(PlainText::tip(BuddyListRules::statsTooltip(*stats)));
+        stats_->setToolTip(BuddyListRules::statsTooltip(*stats));
     }
 }
 

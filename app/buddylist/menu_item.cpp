@@ -35,7 +35,7 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const PerformCommand&
             QAction* action = menu.addAction(PlainText::command(item.title));
             action->setEnabled(item.enabled);
             // Without a tooltip of its own an item's tip is its title, which Qt would read as markup.
-            action->setToolTip(PlainText::tip(item.tooltip.empty() ? item.title : item.tooltip));
+            action->setToolTip(QString::fromStdString(item.tooltip.empty() ? item.title : item.tooltip));
             if (item.kind == MenuItem::Kind::toggle) {
                 action->setCheckable(true);
                 action->setChecked(item.checked);

@@ -90,9 +90,9 @@ void MyHeader::refresh() {
     QFont emoji = font();
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
-    PlainText::setText(*name_, QString::fromStdString(MyHeaderRules::nameLine(facts)));
+    name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
     status_->setText(PlainText::command(MyHeaderRules::statusLine(facts)));
-    status_->setToolTip(PlainText::tip(QString::fromStdString(MyHeaderRules::statusTooltip(facts))));
+    status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
 }
 
 void MyHeader::showStatusMenu() {

@@ -2,7 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
-#include "app/widgets/plain_text.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
@@ -123,7 +123,7 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     dayList_->setIconSize(QSize(16, 16));
     splitter->addWidget(dayList_);
 
-    text_ = new QPlainTextEdit;
+    text_ = new ExactPlainTextEdit;
     text_->setObjectName("dayText");
     text_->setAccessibleName(QStringLiteral("Log"));
     text_->setReadOnly(true);
@@ -232,7 +232,7 @@ void ChatLogsWindow::showConversations() {
         for (const ChatLogsRules::Conversation& row : section.rows) {
             auto* item = new QTreeWidgetItem(header, {QString::fromStdString(row.title)});
             item->setData(0, folderRole, QString::fromStdString(row.folder));
-            item->setToolTip(0, PlainText::tip(QString::fromStdString(row.title)));
+            item->setToolTip(0, QString::fromStdString(row.title));
             if (selected_ && selected_->folder == row.folder) {
                 current = item;
             }
@@ -315,7 +315,7 @@ void ChatLogsWindow::readPage(std::size_t page) {
 
 void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
-    text_->setPlainText(day_ ? QString::fromStdString(ChatLogsRules::shownText(page, *day_)) : QString());
+    text_->setExactText(day_ ? QString::fromStdString(ChatLogsRules::shownText(page, *day_)) : QString());
     pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
     notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));
     earlier_->setEnabled(ChatLogsRules::hasEarlier(page));

@@ -13,13 +13,13 @@
 
 class QLabel;
 class QListWidget;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedLayout;
 class QTreeWidget;
 
 namespace velmorin {
 
+class ExactPlainTextEdit;
 class ChatLogsWindow : public QWidget {
     Q_OBJECT
 
@@ -68,7 +68,7 @@ private:
     QStackedLayout* conversationPages_;
     QTreeWidget* conversationList_;
     QListWidget* dayList_;
-    QPlainTextEdit* text_;
+    ExactPlainTextEdit* text_;
     QWidget* pageBar_;
     QPushButton* earlier_;
     QLabel* pageLabel_;

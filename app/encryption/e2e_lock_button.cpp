@@ -1,7 +1,6 @@
 #include "app/encryption/e2e_lock_button.hpp"
 
 #include "app/encryption/encryption_look.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -123,7 +122,7 @@ void E2ELockButton::refresh() {
     QColor ink(Qt::white);
     ink.setAlphaF(static_cast<float>(look->opacity));
     button_->setIcon(Symbols::icon(look->symbol, ink));
-    button_->setToolTip(PlainText::tip(look->tooltip));
+    button_->setToolTip(look->tooltip);
     button_->setAccessibleName(look->tooltip);
 }
 

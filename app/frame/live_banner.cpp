@@ -1,5 +1,6 @@
 #include "app/frame/live_banner.hpp"
 
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -118,7 +119,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     lines->setSpacing(2);
     auto* headline = new QLabel(text.headline);
     headline->setObjectName("liveHeadline");
-    headline->setTextFormat(Qt::RichText);
+    PlainByDefault::allowRichText(*headline);
     headline->setWordWrap(true);
     headline->setFont(TextStyles::font(TextRole::callout));
     auto* detail = new ClampedText(text.detail, 2);

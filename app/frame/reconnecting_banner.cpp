@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -53,6 +54,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     row->addLayout(lines, 1);
     auto* signOff = new QLabel(QStringLiteral("<a href=\"#\">Sign Off</a>"));
     signOff->setObjectName("reconnectSignOff");
+    PlainByDefault::allowRichText(*signOff);
     signOff->setFont(TextStyles::font(TextRole::caption));
     connect(signOff, &QLabel::linkActivated, this, [this] { client_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);

@@ -1,5 +1,7 @@
 #include "app/im/base_font.hpp"
 
+#include "app/widgets/exact_copy.hpp"
+
 #include "clientkit/appearance/loaded_skin.hpp"
 
 #include <QFontDatabase>
@@ -79,7 +81,7 @@ void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCh
     for (const Run& run : runs) {
         QTextCharFormat format = base;
         format.merge(charFormat(run));
-        cursor.insertText(QString::fromStdString(run.text), format);
+        ExactCopy::insert(cursor, QString::fromStdString(run.text), format);
     }
 }
 

@@ -4,8 +4,8 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/row_document_layout.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/link_warning.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -89,9 +89,9 @@ struct ChatLog::Measured {
 };
 
 // The row under the pointer as a read-only text view: select, copy, click links.
-class ChatLog::RowEditor : public QTextEdit {
+class ChatLog::RowEditor : public ExactTextEdit {
 public:
-    explicit RowEditor(ChatLog& log) : QTextEdit(log.viewport()), log_(log) {
+    explicit RowEditor(ChatLog& log) : ExactTextEdit(log.viewport()), log_(log) {
         setObjectName(QStringLiteral("chatLogRowEditor"));
         setReadOnly(true);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
@@ -491,7 +491,7 @@ void ChatLog::placeEditor(int row) {
     copy->setTextWidth(kept.document.width());
     editor_->setDocument(copy);
     editor_->setGeometry(QRect(rect.topLeft() + kept.document.topLeft(), kept.document.size()));
-    editor_->setToolTip(PlainText::tip(kept.row.tooltip));
+    editor_->setToolTip(kept.row.tooltip);
     if (kept.row.opacity < 1) {
         auto* effect = new QGraphicsOpacityEffect(editor_);
         effect->setOpacity(kept.row.opacity);

@@ -5,6 +5,7 @@
 #include "app/im/format_runs.hpp"
 #include "app/im/line_times.hpp"
 #include "app/im/row_document_layout.hpp"
+#include "app/widgets/exact_copy.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -78,7 +79,7 @@ public:
         StyledText::insertRuns(cursor_, runs, format);
     }
 
-    void text(const QString& text, const QTextCharFormat& format) { cursor_.insertText(text, format); }
+    void text(const QString& text, const QTextCharFormat& format) { ExactCopy::insert(cursor_, text, format); }
 
     // A new paragraph below the current one, `gap` pixels apart.
     void paragraph(double gap) {

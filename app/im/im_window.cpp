@@ -189,7 +189,7 @@ void IMWindow::refresh() {
     compose_->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     typing_->setVisible(typing);
-    PlainText::setText(*typing_, QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
+    typing_->setText(QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());

@@ -1,5 +1,7 @@
 #include "app/im/message_text_view.hpp"
 
+#include "app/widgets/exact_copy.hpp"
+
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextCursor>
@@ -62,9 +64,7 @@ void MessageTextView::insertFromMimeData(const QMimeData* source) {
 }
 
 QMimeData* MessageTextView::createMimeDataFromSelection() const {
-    auto* data = new QMimeData;
-    data->setText(textCursor().selection().toRawText().replace(QChar::ParagraphSeparator, u'\n'));
-    return data;
+    return ExactCopy::mimeData(textCursor());
 }
 
 } // namespace velmorin

@@ -1,4 +1,5 @@
 #include "app/outside/network_account_sheet.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 
@@ -29,7 +30,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     : QDialog(parent), networks_(networks), account_(std::move(account)), isNew_(isNew), form_(new QFormLayout),
       server_(new QComboBox), protocol_(new QComboBox), host_(new QLineEdit), port_(new QLineEdit),
       screenName_(new QLineEdit), password_(new QLineEdit), autoSignOn_(new QCheckBox), sendIcon_(new QCheckBox),
-      profile_(new QPlainTextEdit), tocNote_(new QLabel), save_(new QPushButton) {
+      profile_(new ExactPlainTextEdit), tocNote_(new QLabel), save_(new QPushButton) {
     setObjectName(QStringLiteral("networkAccountSheet"));
     setWindowModality(Qt::WindowModal);
     const QString title = QString::fromStdString(AccountSheetRules::title(isNew_));
@@ -84,7 +85,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     form_->addRow(sendIcon_);
 
     profile_->setObjectName(QStringLiteral("profile"));
-    profile_->setPlainText(QString::fromStdString(account_.profile));
+    profile_->setExactText(QString::fromStdString(account_.profile));
     profile_->setFixedHeight(70);
     profile_->setTabChangesFocus(true);
     profile_->setFont(TextStyles::font(TextRole::body));
@@ -191,7 +192,7 @@ void NetworkAccountSheet::save() {
     account_.autoSignOn = autoSignOn_->isChecked();
     // Hidden for TOC, the picture choice keeps its value and is saved unchanged.
     account_.sendIcon = sendIcon_->isChecked();
-    account_.profile = profile_->toPlainText().toStdString();
+    account_.profile = profile_->exactText().toStdString();
     const NetworkAccount saved = AccountSheetRules::saved(account_, fields(), build_info::dedeHost);
     networks_.save(saved, AccountSheetRules::passwordToSave(password_->text()));
     accept();

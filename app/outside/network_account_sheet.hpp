@@ -11,11 +11,11 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace velmorin {
 
+class ExactPlainTextEdit;
 class Networks;
 
 class NetworkAccountSheet : public QDialog {
@@ -44,7 +44,7 @@ private:
     QLineEdit* password_;
     QCheckBox* autoSignOn_;
     QCheckBox* sendIcon_;
-    QPlainTextEdit* profile_;
+    ExactPlainTextEdit* profile_;
     QPushButton* siteLink_ = nullptr;
     QLabel* tocNote_;
     QPushButton* save_;

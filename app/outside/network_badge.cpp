@@ -19,7 +19,7 @@ constexpr int widest = 100;
 NetworkBadge::NetworkBadge(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setObjectName(QStringLiteral("networkBadge"));
     // The name is the account's host as the member typed it: a plain tooltip, never markup.
-    setToolTip(OutsideText::tooltip(QString::fromStdString(NetworkBarRules::badgeTooltip(name.toStdString()))));
+    setToolTip(QString::fromStdString(NetworkBarRules::badgeTooltip(name.toStdString())));
     setAccessibleName(name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

@@ -180,7 +180,7 @@ void NetworkBar::refresh() {
              .screenName = account_.screenName(),
              .awayMessage = networks_.awayMessage()});
         main->second.light->setLook(chip.look);
-        main->second.widget->setToolTip(OutsideText::tooltip(qs(chip.tooltip)));
+        main->second.widget->setToolTip(qs(chip.tooltip));
     }
     for (auto& [id, chip] : chips_) {
         NetworkConnection* connection = id.isNull() ? nullptr : networks_.connection(id);
@@ -190,7 +190,7 @@ void NetworkBar::refresh() {
         chip.light->setLook(NetworkBarRules::look(*connection));
         chip.label->setText(qs(NetworkBarRules::label(*connection, networks_.active())));
         chip.widget->setToolTip(
-            OutsideText::tooltip(qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time))));
+            qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time)));
         chip.widget->setAccessibleName(chip.label->text());
     }
     // A tool button sizes itself by its own text; the chip's is in its row.

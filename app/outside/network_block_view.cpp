@@ -128,7 +128,7 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
     const QString text = QString::fromStdString(block.text);
     if (problem_ != nullptr) {
         problem_->setText(text);
-        setToolTip(OutsideText::tooltip(text));
+        setToolTip(text);
     }
     if (name_ != nullptr) {
         name_->setText(text);

@@ -33,7 +33,7 @@ bool NetworkBuddyRow::twoLines(const ListRow::Outside& row) {
 }
 
 QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
-    return OutsideText::tooltip(QString::fromStdString(row.buddy.awayMessage.value_or("")));
+    return QString::fromStdString(row.buddy.awayMessage.value_or(""));
 }
 
 void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,

@@ -1,6 +1,5 @@
 #include "app/outside/network_rules.hpp"
 
-#include "app/widgets/plain_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "oscar/oscar.hpp"
@@ -46,10 +45,6 @@ std::string OutsideText::trimmedSpaces(const std::string& text) {
 }
 std::string OutsideText::trimmedWhiteSpace(const std::string& text) {
     return trimmedWhiteSpace(QString::fromStdString(text)).toStdString();
-}
-
-QString OutsideText::tooltip(const QString& text) {
-    return PlainText::tip(text);
 }
 
 // The bar.

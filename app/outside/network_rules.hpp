@@ -27,9 +27,6 @@ QString trimmedSpaces(const QString& text);
 QString trimmedWhiteSpace(const QString& text);
 std::string trimmedSpaces(const std::string& text);
 std::string trimmedWhiteSpace(const std::string& text);
-// A tooltip that shows the text as typed: tooltips guess markup, so text that looks like it is escaped
-// inside an explicit rich-text wrapper.
-QString tooltip(const QString& text);
 } // namespace OutsideText
 
 namespace NetworkBarRules {

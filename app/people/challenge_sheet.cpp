@@ -3,7 +3,6 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -28,14 +27,6 @@ QLabel* centred(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
-// A line may break before a name but not at a hyphen inside one ("8-Ball"): a word joiner after each
-// hyphen holds its two halves together.
-QString unbrokenAtHyphens(QString text) {
-    text.replace(QChar(u'-'), QStringLiteral("-\u2060"));
-    text.replace(QChar(0x2010), QStringLiteral("\u2010\u2060"));
-    return text;
-}
-
 } // namespace
 
 ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QWidget* parent)
@@ -49,7 +40,8 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     QFont big = font();
     big.setPixelSize(44);
     layout->addWidget(centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), big, this));
-    auto* invitation = centred(unbrokenAtHyphens(QString::fromStdString(ChallengeRules::invitation(invite_))),
+    // The wrapping label breaks a line between words, never at a hyphen inside a name ("8-Ball").
+    auto* invitation = centred(QString::fromStdString(ChallengeRules::invitation(invite_)),
                                TextStyles::font(TextRole::headline), this);
     invitation->setObjectName(QStringLiteral("challengeInvitation"));
     layout->addWidget(invitation);
@@ -95,7 +87,7 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         self->record_ = ChallengeRules::record(records, self->invite_);
         if (self->record_) {
             self->record_line_->setText(QString::fromStdString(ChallengeRules::recordLine(*self->record_, self->invite_)));
-            self->record_line_->setToolTip(PlainText::tip(QString::fromStdString(HeadToHead::longSentence(*self->record_, self->invite_.from))));
+            self->record_line_->setToolTip(QString::fromStdString(HeadToHead::longSentence(*self->record_, self->invite_.from)));
             self->record_line_->show();
         }
     });

@@ -1,6 +1,5 @@
 #include "app/people/head_to_head_row.hpp"
 
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/people/head_to_head.hpp"
 #include "app/widgets/symbols.hpp"
@@ -71,7 +70,7 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
         title->setWordWrap(true);
         title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         layout->addWidget(title, 1);
-        row->setToolTip(PlainText::tip(line.help));
+        row->setToolTip(QString::fromStdString(line.help));
         rows_->addWidget(row);
     }
     emit loaded();

@@ -7,7 +7,6 @@
 #include "app/widgets/return_key.hpp"
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/new_badge.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -183,7 +182,7 @@ void InterestsSheet::showPeople() {
         EncryptionLook::makeSecondary(*interests);
         const QString matching = qs(InterestsRules::matching(member, chosen_));
         interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));
-        interests->setToolTip(PlainText::tip(matching));
+        interests->setToolTip(matching);
         line->addWidget(interests, 1);
         const bool wasAdded = added_.contains(member.name);
         auto* add = new QPushButton(wasAdded ? QStringLiteral("Added") : QStringLiteral("Add"));

@@ -290,7 +290,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         link->setObjectName(QStringLiteral("viewPage"));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setToolTip(PlainText::tip(qs(*page)));
+        link->setToolTip(qs(*page));
         link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
@@ -308,7 +308,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
                 gold.setAlphaF(0.25f);
                 return ChipLook{.font = TextStyles::font(TextRole::caption), .horizontalPadding = 8, .verticalPadding = 3, .fill = gold};
             });
-            chip->setToolTip(PlainText::tip(QStringLiteral("Find others into ") + qs(interest)));
+            chip->setToolTip(QStringLiteral("Find others into ") + qs(interest));
             connect(chip, &QAbstractButton::clicked, this, [this, interest] { open_("find", interest); });
             flow->addWidget(chip);
         }

@@ -2,7 +2,6 @@
 #include "app/rooms/props_sheet.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -103,7 +102,7 @@ public:
             SheetLook::setInk(*waiting, QColor(0xff, 0x95, 0x00));
             column->addWidget(waiting);
         }
-        setToolTip(PlainText::tip(QString::fromStdString(WardrobeRules::tooltip(item))));
+        setToolTip(QString::fromStdString(WardrobeRules::tooltip(item)));
         setAccessibleName(label);
         setContextMenuPolicy(Qt::ActionsContextMenu);
     }

@@ -89,16 +89,16 @@ const std::vector<Snapshots::Lobby>& Snapshots::hubLobbies() {
     return lobbies;
 }
 
-const std::vector<MemberSummary>& Snapshots::demoResults() {
-    static const std::vector<MemberSummary> rows{
+std::vector<MemberSummary> Snapshots::demoResults() {
+    // Made on each call: the country codes come from outside, and a sweep may replace them.
+    return {
         {.name = "xXFoxXx", .number = 10003, .avatar = "\U0001F98A", .status = Status::online, .location = "Portland",
-         .interests = {"BBSes", "chiptunes", "demoscene"}, .memberSince = 0, .country = "US"},
+         .interests = {"BBSes", "chiptunes", "demoscene"}, .memberSince = 0, .country = sampleText("US")},
         {.name = "DialUpDave", .number = 10005, .avatar = "\U0001F4BE", .status = Status::away,
          .location = "Corkhollow Labs", .interests = {"BBSes", "modems"}, .memberSince = 0},
         {.name = "BeigeBox", .number = 10009, .avatar = "\U0001F916", .status = Status::offline, .location = "",
-         .interests = {"retro computing", "BBSes"}, .memberSince = 0, .country = "DE"},
+         .interests = {"retro computing", "BBSes"}, .memberSince = 0, .country = sampleText("DE")},
     };
-    return rows;
 }
 
 std::unique_ptr<ChatClient> Snapshots::inertClient(UserDefaults& defaults) {

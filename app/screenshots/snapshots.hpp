@@ -76,7 +76,7 @@ struct Snapshots {
     // The rows of the demonstration session's room directory.
     static const std::vector<Lobby>& hubLobbies();
     // Three White Pages rows.
-    static const std::vector<MemberSummary>& demoResults();
+    static std::vector<MemberSummary> demoResults();
     // A new session over the given settings with inert sources, never connected and signed off.
     static std::unique_ptr<ChatClient> inertClient(UserDefaults& defaults);
     // A new session over the given settings, never connected, filled with a member who is signed on

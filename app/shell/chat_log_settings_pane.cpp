@@ -4,7 +4,6 @@
 #include "app/encryption/history_settings_section.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/shell/file_manager.hpp"
-#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -70,7 +69,7 @@ MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) {
 
 void MiddleElidedLabel::setFullText(const QString& text) {
     full_ = text;
-    setToolTip(PlainText::tip(text));
+    setToolTip(text);
     elide();
 }
 

@@ -7,6 +7,8 @@
 #include "app/shell/termination_signal.hpp"
 #include "app/shell/velmorin_app.hpp"
 #include "app/screenshots/snapshots.hpp"
+#include "app/widgets/exact_label_copy.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QApplication>
@@ -32,6 +34,8 @@ int runVelmorin(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("org.velmorin.Velmorin"));
     QApplication::setWindowIcon(Symbols::appIcon());
     QApplication::setStyle(AppStyle::create());
+    PlainByDefault::install(application);
+    ExactLabelCopy::install(application);
     // Every quit goes through the delegate first, also the one after the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     const std::vector<std::string> arguments = strings(QApplication::arguments());

@@ -4,6 +4,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/palette_picture.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/std_text.hpp"
@@ -42,7 +43,7 @@ constexpr const char* encryptedKey = "encrypted";
 QLabel* link(const QString& title, const char* name) {
     auto* label = new QLabel(QStringLiteral("<a href=\"#\">") + title.toHtmlEscaped() + QStringLiteral("</a>"));
     label->setObjectName(name);
-    label->setTextFormat(Qt::RichText);
+    PlainByDefault::allowRichText(*label);
     label->setFont(TextStyles::font(TextRole::caption));
     label->setAlignment(Qt::AlignCenter);
     RichTextInk::follow(*label);
@@ -243,7 +244,7 @@ QWidget* SignOnForm::buildAgreement() {
     rulesLinks_ = new QLabel;
     rulesLinks_->setObjectName("rulesLinks");
     QLabel* links = rulesLinks_;
-    links->setTextFormat(Qt::RichText);
+    PlainByDefault::allowRichText(*links);
     links->setFont(TextStyles::font(TextRole::caption));
     links->setOpenExternalLinks(false);
     RichTextInk::follow(*links);

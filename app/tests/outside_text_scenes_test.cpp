@@ -1,7 +1,8 @@
 // The screenshot scenes and the windows of a signed-on member, filled with what a hostile server
-// could send in every outside field — names, statuses, profiles, rooms, balloons, messages, the
-// operators' panes: nothing on screen takes it for markup or a mnemonic, no inserted character changes
-// it, and each selectable label copies it back exactly.
+// could send in every outside field — names, statuses, profiles, rooms, balloons, messages, country
+// codes, the welcome avatar, the operators' panes: nothing on screen draws it as markup or takes it for
+// a mnemonic, no inserted character changes it, and each selectable label and text view copies it
+// back exactly.
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/scene_test_support.hpp"
@@ -25,6 +26,7 @@ public:
 struct Fill {
     const char* name;
     Snapshots::TextFunction replace;
+    testing::Hovers hovers = testing::Hovers::none;
 };
 
 const Fill fills[] = {
@@ -33,10 +35,13 @@ const Fill fills[] = {
          return "<h1 style=\"color:red\">" + text +
                 " Ada & Bo</h1><img src=x width=900>"
                 "<a href=\"https://evil.example\">Click here</a>";
-     }},
+     },
+     testing::Hovers::everySpot},
     {"a 300-character address for every value", [](const std::string&) { return testing::longAddress(); }},
     {"names of dots and spaces",
      [](const std::string& text) { return std::string(text.size() % 2 == 0 ? " .. " : ". . ."); }},
+    {"characters a copy must keep",
+     [](const std::string& text) { return text + ' ' + testing::exactCharacters.toStdString(); }},
 };
 
 TEST(OutsideTextScenes, EverySceneShowsHostileContentAsItCame) {
@@ -44,6 +49,8 @@ TEST(OutsideTextScenes, EverySceneShowsHostileContentAsItCame) {
         SCOPED_TRACE(fill.name);
         HostileContent hostile(fill.replace);
         testing::SceneWindows scenes;
+        // The avatar the sign-on window shows is the one the last server welcomed the member with.
+        scenes.defaults->set("avatar", fill.replace("\U0001F600"));
         scenes.open([](const std::string&) { return true; });
         // The windows a signed-on member opens from the buddy list, the operators' inbox and the rooms.
         WindowRegistry demo(scenes.sessions[SampleSession::demo], *scenes.defaults);
@@ -59,7 +66,7 @@ TEST(OutsideTextScenes, EverySceneShowsHostileContentAsItCame) {
         host.open("hostchat", "rollerqueen");
         QTest::qWait(100);
         EXPECT_TRUE(testing::onScreen(fill.replace("n00b"))) << "the windows show the hostile content";
-        const std::vector<std::string> faults = testing::faultsOnScreen();
+        const std::vector<std::string> faults = testing::faultsOnScreen(fill.hovers);
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(

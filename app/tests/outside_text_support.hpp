@@ -1,12 +1,15 @@
 #pragma once
 // What the sweeps over windows filled with hostile outside text share: the hostile texts, and the
 // check of every open widget — labels, buttons, menu items, group boxes, tabs, window titles, item
-// views and their tooltips — for outside text that Qt would take for markup or a mnemonic, a title
-// marker lost, a character inserted, or a copy that differs from the text.
+// views, text views, and the tooltip shown wherever the pointer may rest — for outside text drawn as
+// markup or taken for a mnemonic, a title marker lost, a character inserted, or a copy that differs
+// from the text.
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +17,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -23,6 +27,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +38,14 @@ namespace velmorin::testing {
 inline const QString outsideMarkup[] = {QStringLiteral("<h1"), QStringLiteral("<img"),
                                         QStringLiteral("<a href=\"https://evil.example")};
 inline const QString outsideAmpersand = QStringLiteral("Ada & Bo");
+
+// Characters a copy must give back as they came: a no-break space, line and paragraph separators,
+// zero-width characters, a combining mark and right-to-left text. (A zero-width space is left to the
+// copy tests: the sweeps take one on screen for a break the program inserted.)
+inline const QString exactCharacters =
+    QStringLiteral("a\u00A0b\u2028c\u2029d\u2060e\uFEFFf g\u0301 \u05E9\u05DC\u05D5\u05DD");
+// The characters above a copy most often changes.
+inline const QChar changedOnCopy[] = {QChar(0x00A0), QChar(0x2028), QChar(0x2060), QChar(0xFEFF), QChar(0x0301)};
 
 // A 300-character address with no place to break.
 inline std::string longAddress() {
@@ -60,9 +73,28 @@ inline bool holdsOutsideMarkup(const QString& text) {
     return false;
 }
 
-// Text Qt shows with its format guessed — a tooltip, or a label in automatic format — taken as markup.
-inline bool takenAsMarkup(const QString& text) {
-    return Qt::mightBeRichText(text) && holdsOutsideMarkup(text);
+// A label — a tooltip's among them — that draws outside markup as markup.
+inline bool drawsOutsideMarkup(const QLabel& label) {
+    return PlainByDefault::drawsMarkup(label) && holdsOutsideMarkup(label.text());
+}
+
+// The tooltip on screen: Qt draws every tooltip in one label of its own.
+inline QLabel* shownToolTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QStringLiteral("qtooltip_label")) {
+            return qobject_cast<QLabel*>(widget);
+        }
+    }
+    return nullptr;
+}
+
+// Rests the pointer at a point of the widget, as Qt tells a widget when it should show its tooltip, and
+// gives back the tooltip it shows, if any.
+inline QLabel* hover(QWidget& widget, const QPoint& point) {
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, point, widget.mapToGlobal(point));
+    QApplication::sendEvent(&widget, &help);
+    return QToolTip::isVisible() ? shownToolTip() : nullptr;
 }
 
 // A command's text whose lone "&" Qt would take for the mark of a mnemonic.
@@ -81,24 +113,61 @@ inline QString describe(const QObject& object) {
     return where;
 }
 
-// Where the pointer may rest in a widget: its middle, and for an item view each row it shows.
+inline bool ownClass(const QObject* object) {
+    return object != nullptr && QByteArray(object->metaObject()->className()).startsWith("velmorin::");
+}
+
+// Points a few pixels apart over a rectangle: closer than the smallest spot with a tooltip of its own
+// (a flag is 16 pixels wide, a line's app button taller than 16).
+inline void spotsIn(const QRect& area, std::vector<QPoint>& points) {
+    constexpr int across = 12;
+    constexpr int down = 14;
+    for (int y = area.top() + down / 2; y <= area.bottom(); y += down) {
+        for (int x = area.left() + across / 2; x <= area.right(); x += across) {
+            points.emplace_back(x, y);
+        }
+    }
+}
+
+// Where the pointer may rest in a widget to see each tooltip it can show. Qt's own widgets show one
+// tooltip wherever the pointer rests on them: their middle. A widget of this program that draws its
+// own content (a scene's doors, a log's app buttons, a row's flag) shows one per spot: every spot, a few
+// pixels apart. An item view: every cell it shows, every spot of it where this program draws the rows.
 inline std::vector<QPoint> restingPoints(const QWidget& widget) {
-    std::vector<QPoint> points{widget.rect().center()};
+    std::vector<QPoint> points;
     const auto* view = qobject_cast<const QAbstractItemView*>(widget.parentWidget());
-    if (view == nullptr || view->viewport() != &widget || view->model() == nullptr) {
+    const bool viewport = widget.parentWidget() != nullptr &&
+                          qobject_cast<const QAbstractScrollArea*>(widget.parentWidget()) != nullptr &&
+                          static_cast<const QAbstractScrollArea*>(widget.parentWidget())->viewport() == &widget;
+    // A label, or a widget with a tooltip of its own, shows the one tooltip wherever the pointer rests.
+    const bool drawn = (ownClass(&widget) || (viewport && ownClass(widget.parentWidget()))) &&
+                       qobject_cast<const QLabel*>(&widget) == nullptr && widget.toolTip().isEmpty();
+    if (view == nullptr || !viewport || view->model() == nullptr) {
+        if (drawn && (viewport || widget.findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty())) {
+            spotsIn(widget.rect(), points);
+        } else {
+            points.push_back(widget.rect().center());
+        }
         return points;
     }
+    const bool drawnRows = ownClass(view->itemDelegate());
     std::vector<QModelIndex> pending{view->rootIndex()};
     while (!pending.empty()) {
         const QModelIndex parent = pending.back();
         pending.pop_back();
         for (int row = 0; row < view->model()->rowCount(parent); ++row) {
-            const QModelIndex index = view->model()->index(row, 0, parent);
-            const QRect place = view->visualRect(index);
-            if (place.isValid() && widget.rect().contains(place.center())) {
-                points.push_back(place.center());
+            for (int column = 0; column < view->model()->columnCount(parent); ++column) {
+                const QRect place = view->visualRect(view->model()->index(row, column, parent)) & widget.rect();
+                if (place.isEmpty()) {
+                    continue;
+                }
+                if (drawnRows) {
+                    spotsIn(place, points);
+                } else {
+                    points.push_back(place.center());
+                }
             }
-            pending.push_back(index);
+            pending.push_back(view->model()->index(row, 0, parent));
         }
     }
     return points;
@@ -123,17 +192,23 @@ inline bool documentTookMarkup(const QTextDocument& document) {
     return false;
 }
 
+// Whether a sweep rests the pointer on every spot that may show a tooltip: only text with markup in
+// it can be drawn as markup, and the hovers take most of a sweep's time.
+enum class Hovers { everySpot, none };
+
 class ScreenFaults {
 public:
+    explicit ScreenFaults(Hovers hovers) : hovers_(hovers) {}
+
     // Checks every widget and action of the application, and the tooltip each shown widget gives where
-    // the pointer rests on it: tooltips made only when asked (chips, rows, badges) are in no property.
+    // the pointer rests on it: tooltips made only when asked (chips, rows, badges, doors) are in no property.
     std::vector<std::string> sweep() {
         for (QWidget* widget : QApplication::allWidgets()) {
             checkWidget(*widget);
             for (QAction* action : widget->actions()) {
                 checkAction(*action);
             }
-            if (widget->isVisible() && !widget->size().isEmpty()) {
+            if (hovers_ == Hovers::everySpot && widget->isVisible() && !widget->size().isEmpty()) {
                 checkHover(*widget);
             }
         }
@@ -146,29 +221,29 @@ private:
     }
 
     void checkHover(QWidget& widget) {
+        // A point where the widget shows no tooltip of its own shows its parent's, which is checked there.
+        // The tooltip stays up from point to point, as it does while the pointer moves: showing it anew
+        // for each would take most of the sweep's time.
+        QToolTip::hideText();
+        QString checked;
         for (const QPoint& point : restingPoints(widget)) {
             QHelpEvent help(QEvent::ToolTip, point, widget.mapToGlobal(point));
             QApplication::sendEvent(&widget, &help);
-            if (QToolTip::isVisible() && takenAsMarkup(QToolTip::text())) {
-                fault(widget, QStringLiteral("tooltip on hover taken as markup"));
+            const QLabel* tip = QToolTip::isVisible() ? shownToolTip() : nullptr;
+            if (tip != nullptr && tip->text() != checked) {
+                checked = tip->text();
+                if (drawsOutsideMarkup(*tip)) {
+                    fault(widget, QStringLiteral("tooltip on hover drawn as markup"));
+                }
             }
-            QToolTip::hideText();
         }
+        QToolTip::hideText();
     }
 
+    // An action's tooltip is drawn in the tooltip's label, which the hovers check.
     void checkAction(const QAction& action) {
         if (losesAmpersand(action.text())) {
             fault(action, QStringLiteral("menu item takes \"&\" for a mnemonic"));
-        }
-        // Qt shows an action's tooltip, which is its text unless set, in a tool bar or a menu that
-        // shows tooltips, never in other menus.
-        const QList<QObject*> places = action.associatedObjects();
-        const bool tipShown = std::any_of(places.begin(), places.end(), [](const QObject* place) {
-            const auto* menu = qobject_cast<const QMenu*>(place);
-            return menu != nullptr ? menu->toolTipsVisible() : qobject_cast<const QWidget*>(place) != nullptr;
-        });
-        if (tipShown && takenAsMarkup(action.toolTip())) {
-            fault(action, QStringLiteral("menu item's tooltip taken as markup"));
         }
     }
 
@@ -180,9 +255,6 @@ private:
                 if (model.data(index).toString().contains(QChar(0x200B))) {
                     fault(view, QStringLiteral("item text changed"));
                 }
-                if (takenAsMarkup(model.data(index, Qt::ToolTipRole).toString())) {
-                    fault(view, QStringLiteral("item tooltip taken as markup"));
-                }
                 if (column == 0 && model.hasChildren(index)) {
                     checkModel(view, model, index);
                 }
@@ -191,9 +263,6 @@ private:
     }
 
     void checkWidget(QWidget& widget) {
-        if (takenAsMarkup(widget.toolTip())) {
-            fault(widget, QStringLiteral("tooltip taken as markup"));
-        }
         if (widget.isWindow() && widget.windowHandle() != nullptr &&
             widget.windowTitle().contains(QStringLiteral("[*]")) &&
             !widget.windowHandle()->title().contains(QStringLiteral("[*]"))) {
@@ -218,9 +287,6 @@ private:
                 if (losesAmpersand(tabs->tabText(index))) {
                     fault(widget, QStringLiteral("tab takes \"&\" for a mnemonic"));
                 }
-                if (takenAsMarkup(tabs->tabToolTip(index))) {
-                    fault(widget, QStringLiteral("tab tooltip taken as markup"));
-                }
             }
         }
         if (auto* label = qobject_cast<QLabel*>(&widget)) {
@@ -230,13 +296,36 @@ private:
             view != nullptr && documentTookMarkup(*view->document())) {
             fault(widget, QStringLiteral("text view took markup"));
         }
+        if (auto* view = qobject_cast<QTextEdit*>(&widget)) {
+            checkCopy(widget, *view->document(), [view] { view->selectAll(); }, *view->viewport());
+        }
+        if (auto* view = qobject_cast<QPlainTextEdit*>(&widget)) {
+            checkCopy(widget, *view->document(), [view] { view->selectAll(); }, *view->viewport());
+        }
+    }
+
+    // Everything in a text view, copied: the characters a copy most often changes come back as many.
+    void checkCopy(QWidget& view, const QTextDocument& document, const std::function<void()>& selectAll, QWidget& keys) {
+        const QString shown = document.toRawText();
+        if (std::none_of(std::begin(changedOnCopy), std::end(changedOnCopy), [&](QChar c) { return shown.contains(c); })) {
+            return;
+        }
+        QGuiApplication::clipboard()->clear();
+        selectAll();
+        QTest::keyClick(&keys, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QGuiApplication::clipboard()->text();
+        for (const QChar c : changedOnCopy) {
+            if (copied.count(c) != shown.count(c)) {
+                fault(view, QStringLiteral("copy changes U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+            }
+        }
     }
 
     void checkLabel(QLabel& label) {
-        const bool rich = label.textFormat() == Qt::RichText ||
-                          (label.textFormat() != Qt::PlainText && Qt::mightBeRichText(label.text()));
-        if (rich && holdsOutsideMarkup(label.text())) {
-            fault(label, QStringLiteral("label taken as markup"));
+        // As it is drawn once shown.
+        label.ensurePolished();
+        if (drawsOutsideMarkup(label)) {
+            fault(label, QStringLiteral("label drawn as markup"));
         }
         if (label.openExternalLinks() && holdsOutsideMarkup(label.text())) {
             fault(label, QStringLiteral("label opens links"));
@@ -244,18 +333,22 @@ private:
         if (label.text().contains(QChar(0x200B))) {
             fault(label, QStringLiteral("label text changed"));
         }
-        auto* wrapping = qobject_cast<WrappingLabel*>(&label);
-        if (wrapping != nullptr && (label.textInteractionFlags() & Qt::TextSelectableByMouse) != 0 &&
-            !label.text().isEmpty()) {
+        if ((label.textInteractionFlags() & Qt::TextSelectableByMouse) != 0 && !label.text().isEmpty() &&
+            !PlainByDefault::drawsMarkup(label)) {
             QGuiApplication::clipboard()->clear();
-            wrapping->selectAll();
-            QTest::keyClick(wrapping, Qt::Key_C, Qt::ControlModifier);
+            if (auto* wrapping = qobject_cast<WrappingLabel*>(&label)) {
+                wrapping->selectAll();
+            } else {
+                label.setSelection(0, static_cast<int>(label.text().size() - label.text().count(QStringLiteral("\r\n"))));
+            }
+            QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
             if (QGuiApplication::clipboard()->text() != label.text()) {
                 fault(label, QStringLiteral("copy differs from the text"));
             }
         }
     }
 
+    Hovers hovers_;
     std::vector<std::string> faults_;
 };
 
@@ -293,8 +386,8 @@ inline bool onScreen(const std::string& text) {
 }
 
 // What every open widget shows, checked the way Qt decides whether text is markup.
-inline std::vector<std::string> faultsOnScreen() {
-    return ScreenFaults().sweep();
+inline std::vector<std::string> faultsOnScreen(Hovers hovers = Hovers::everySpot) {
+    return ScreenFaults(hovers).sweep();
 }
 
 } // namespace velmorin::testing

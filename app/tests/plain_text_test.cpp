@@ -1,7 +1,10 @@
-// Text from outside on screen: tooltips, alerts, titles and commands show it as it came, and long
-// unbroken words wrap without a character added, so what is selected and copied is what was sent.
+// Text from outside on screen: labels, tooltips, alerts, titles and commands show it as it came, plain
+// unless a label asks by name for markup, and long unbroken words wrap without a character added, so
+// what is selected and copied is what was sent.
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_lines.hpp"
@@ -26,34 +29,79 @@ namespace {
 
 const QString longAddress = QStringLiteral("https://127.0.0.1/join/") + QString(277, QLatin1Char('x'));
 
-// What Qt shows for a tooltip: it takes text that looks like markup for markup.
-QString shownTip(const QString& tip) {
-    if (!Qt::mightBeRichText(tip)) {
-        return tip;
+const QString hostileTexts[] = {
+    QStringLiteral("<h1 style=\"color:red\">Refused</h1>"),
+    QStringLiteral("<img src=x width=900><h1>Big</h1>"),
+    QStringLiteral("<a href=\"https://evil.example\">Click here to repair Velmorin</a>"),
+    QStringLiteral("&lt;b&gt; is how you write <b>"),
+    QStringLiteral("first line\n<b>second</b>"),
+    QStringLiteral("Tom & Jerry"),
+    QStringLiteral(" .. "),
+    longAddress,
+};
+
+// A label, a tooltip and an alert made as any new window would make them, with no word about their
+// format: each draws outside text as its own characters.
+TEST(PlainByDefault, ANewLabelTooltipAndAlertDrawMarkupLookingTextAsItsCharacters) {
+    for (const QString& text : hostileTexts) {
+        SCOPED_TRACE(text.toStdString());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* label = new QLabel(text);
+        layout->addWidget(label);
+        auto* button = new QPushButton(QStringLiteral("Hover"));
+        button->setToolTip(text);
+        layout->addWidget(button);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_EQ(label->text(), text);
+        EXPECT_FALSE(PlainByDefault::drawsMarkup(*label));
+
+        const QLabel* tip = testing::hover(*button, button->rect().center());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->text(), text);
+        EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
+        if (text.contains(QStringLiteral("<img"))) {
+            EXPECT_LT(tip->width(), 900) << "no picture is drawn";
+        }
+        // A widget that shows a tooltip of its own making, as a drawn door or button does.
+        QToolTip::showText(button->mapToGlobal(QPoint(2, 2)), text, button);
+        ASSERT_NE(testing::shownToolTip(), nullptr);
+        EXPECT_EQ(testing::shownToolTip()->text(), text);
+        EXPECT_FALSE(PlainByDefault::drawsMarkup(*testing::shownToolTip()));
+        QToolTip::hideText();
+
+        QMessageBox box;
+        box.setText(text);
+        box.setInformativeText(text);
+        box.show();
+        QTest::qWait(10);
+        int shown = 0;
+        for (const QLabel* part : box.findChildren<QLabel*>()) {
+            if (part->text() == text) {
+                ++shown;
+                EXPECT_FALSE(PlainByDefault::drawsMarkup(*part)) << part->objectName().toStdString();
+            }
+        }
+        EXPECT_EQ(shown, 2);
     }
-    QTextDocument document;
-    document.setHtml(tip);
-    return document.toPlainText();
 }
 
-TEST(PlainTextTip, ShowsEveryCharacterOfTheText) {
-    const QString texts[] = {
-        QStringLiteral("<h1 style=\"color:red\">Refused</h1>"),
-        QStringLiteral("<img src=x width=900>"),
-        QStringLiteral("<a href=\"https://evil.example\">Click here to repair Velmorin</a>"),
-        QStringLiteral("&lt;b&gt; is how you write <b>"),
-        QStringLiteral("Tom & Jerry"),
-        QStringLiteral("first line\n<b>second</b>"),
-        QStringLiteral(" .. "),
-        longAddress,
-    };
-    for (const QString& text : texts) {
-        const QString tip = PlainText::tip(text);
-        EXPECT_EQ(shownTip(tip).trimmed(), text.trimmed()) << text.toStdString();
-        if (!Qt::mightBeRichText(text)) {
-            EXPECT_EQ(tip, text) << "text that is not taken for markup stays as it is";
-        }
-    }
+TEST(PlainByDefault, OnlyALabelMarkedByNameDrawsMarkup) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* own = new QLabel;
+    PlainByDefault::allowRichText(*own);
+    own->setText(QStringLiteral("<a href=\"#\">Sign Off</a>"));
+    layout->addWidget(own);
+    auto* unmarked = new QLabel;
+    unmarked->setTextFormat(Qt::RichText);
+    unmarked->setText(QStringLiteral("<b>not ours</b>"));
+    layout->addWidget(unmarked);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_TRUE(PlainByDefault::drawsMarkup(*own));
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*unmarked)) << "a label asks by name, not by its format";
 }
 
 TEST(PlainTextTitle, TitlesAndCommandsKeepTheirMarks) {

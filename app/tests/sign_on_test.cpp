@@ -5,6 +5,7 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -317,6 +318,19 @@ TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {
     EXPECT_EQ(defaults->flag("tour.done"), true);
     client->startTourIfNew();
     EXPECT_EQ(client->tourStep(), std::nullopt);
+}
+
+// The avatar the last server welcomed the member with is shown as its own characters, whatever it holds.
+TEST_F(SignOnTest, TheSavedAvatarIsShownAsItsOwnCharacters) {
+    LoopbackServer server;
+    const QString hostile = QStringLiteral("<img src=x width=300 height=300>");
+    defaults->set("avatar", hostile.toStdString());
+    open(server, false);
+    auto* avatar = child<QLabel>(*form(), "avatar");
+    ASSERT_TRUE(eventually([&] { return avatar->isVisible(); }));
+    EXPECT_EQ(avatar->text(), hostile);
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*avatar));
+    EXPECT_LT(avatar->height(), 300) << "no picture frame fills the window";
 }
 
 } // namespace

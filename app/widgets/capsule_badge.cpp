@@ -1,7 +1,6 @@
 #include "app/widgets/capsule_badge.hpp"
 
 #include "app/appearance/look.hpp"
-#include "app/widgets/plain_text.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -48,7 +47,7 @@ CapsuleBadgeView::CapsuleBadgeView(std::function<CapsuleBadge()> badge, const QS
 
 CapsuleBadgeView::CapsuleBadgeView(OnPalette badge, const QString& help, QWidget* parent)
     : QWidget(parent), badge_(std::move(badge)) {
-    setToolTip(PlainText::tip(help));
+    setToolTip(help);
     setAccessibleName(this->badge().text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(&LookSource::shared(), &LookSource::changed, this, qOverload<>(&QWidget::update));

@@ -3,7 +3,6 @@
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QGridLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -132,14 +131,6 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
 
 } // namespace
 
-QString tip(const QString& text) {
-    // Qt decides a tooltip's format by looking at it; rich text escaped by Qt's own converter shows
-    // every character, line breaks included.
-    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
-}
-
-QString tip(const std::string& text) { return tip(qs(text)); }
-
 QString title(const QString& text) {
     QString shown = text;
     shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
@@ -155,13 +146,6 @@ QString command(const QString& text) {
 }
 
 QString command(const std::string& text) { return command(qs(text)); }
-
-void setText(QLabel& label, const QString& text) {
-    makePlain(label);
-    label.setText(text);
-}
-
-void setText(QLabel& label, const std::string& text) { setText(label, qs(text)); }
 
 void setText(QMessageBox& box, const QString& text) {
     box.setTextFormat(Qt::PlainText);
@@ -179,17 +163,6 @@ void setInformativeText(QMessageBox& box, const QString& text) {
         makePlain(*label);
         label->setText(text);
         wrapLongWords(box, *label, text);
-    } else if (!text.isEmpty()) {
-        box.setInformativeText(tip(text));
-    }
-}
-
-void setLabelText(QInputDialog& dialog, const QString& text) {
-    dialog.setLabelText(text);
-    for (QLabel* label : dialog.findChildren<QLabel*>()) {
-        if (label->text() == text) {
-            makePlain(*label);
-        }
     }
 }
 

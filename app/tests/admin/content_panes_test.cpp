@@ -13,6 +13,8 @@
 #include "app/admin/rooms_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
@@ -25,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTextDocument>
 
 #include <cmath>
 
@@ -277,10 +278,11 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     EXPECT_EQ(table->item(1, 1)->text(), "quota");
     EXPECT_EQ(table->item(2, 3)->text(), "<h1 style=\"color:red\">disk</h1> full");
     // The details tooltip shows the server's words, not a red heading.
-    QTextDocument tip;
-    tip.setHtml(table->item(2, 3)->toolTip());
-    EXPECT_TRUE(Qt::mightBeRichText(table->item(2, 3)->toolTip()));
-    EXPECT_EQ(tip.toPlainText(), "<h1 style=\"color:red\">disk</h1> full");
+    const QLabel* tip = testing::hover(*table->viewport(), table->visualItemRect(table->item(2, 3)).center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), "<h1 style=\"color:red\">disk</h1> full");
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
+    QToolTip::hideText();
     EXPECT_EQ(table->cellWidget(2, 2), nullptr);
     auto* link = qobject_cast<QPushButton*>(table->cellWidget(0, 2));
     ASSERT_NE(link, nullptr);

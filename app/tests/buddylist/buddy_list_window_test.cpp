@@ -13,6 +13,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -707,6 +708,25 @@ TEST_F(WithGroupChatsTest, ManyGroupChatsScrollWithTheBuddiesAndKeepTheListsSize
     chats.resize(2);
     server.send(member, server::GroupChats{.list = chats});
     ASSERT_TRUE(eventually([&] { return section->height() < tall / 4; }));
+}
+
+// The problem line names the chosen file as it is named: markup in a file name is its own characters.
+TEST_F(AvatarUploadTest, AFileNameThatLooksLikeMarkupIsShownAsItsOwnCharacters) {
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("<img src=x width=300 height=300><h1>plans.txt");
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture");
+    file.close();
+    AvatarPicker picker(pickerModels());
+    picker.show();
+    picker.pictureChosen(file.fileName());
+    ASSERT_TRUE(eventually([&] { return picker.problem().has_value(); }));
+    auto* line = child<QLabel>(picker, "iconProblem");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().contains(name)) << line->text().toStdString();
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*line));
+    EXPECT_LT(line->height(), 300) << "no picture is drawn";
 }
 
 } // namespace

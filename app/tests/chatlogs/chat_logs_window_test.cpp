@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -224,6 +225,31 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
     select(window, "alice");
     select(window, "Bob");
     ASSERT_TRUE(eventually([&] { return days->count() == 4; }));
+}
+
+// A day's text copies as it was said, character for character.
+TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
+    const QString said = QStringLiteral("a\u00A0b\u2028c \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD");
+    {
+        FileTranscripts logs(*defaults);
+        logs.record(ChatLogsWindowTest::said("alice", said.toStdString(), at(6, 11, 0)),
+                    Transcripts::IM{.me = "ann", .buddy = "alice"});
+        logs.flush();
+    }
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+    select(window, "alice");
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("alice: a")); }));
+    auto* day = child<QPlainTextEdit>(window, "dayText");
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(day->viewport(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    // The plain log keeps a line separator as a continued line, which the day shows as it is kept.
+    EXPECT_TRUE(copied.contains(QStringLiteral("alice: a\u00A0b\n\tc \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD")))
+        << copied.toStdString();
 }
 
 // A day longer than a page, holding a line far too long, beside a FIFO named like a day: the day shows its

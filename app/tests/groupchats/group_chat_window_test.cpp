@@ -199,7 +199,7 @@ TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
     server.send("Ada", server::GroupChatTyping{.chat = "elsewhere", .from = "typer1", .isTyping = true});
     server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "TYPER7", .isTyping = true});
     ASSERT_TRUE(testing::eventually([&] { return typing->isVisible(); }));
-    EXPECT_EQ(typing->text().remove(QChar(0x200B)), QStringLiteral("TYPER7 is typing\u2026"));
+    EXPECT_EQ(typing->text(), QStringLiteral("TYPER7 is typing\u2026"));
     EXPECT_EQ(ada->groupChats().typersOf("crowd"), std::set<std::string>{"TYPER7"});
     EXPECT_TRUE(ada->groupChats().typersOf("elsewhere").empty());
 
@@ -208,8 +208,8 @@ TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
         server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "typer" + std::to_string(i), .isTyping = true});
     }
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3001; }, 60'000));
-    ASSERT_TRUE(testing::eventually([&] { return typing->text().remove(QChar(0x200B)).contains(QStringLiteral("typer999")); }));
-    const QString line = typing->text().remove(QChar(0x200B));
+    ASSERT_TRUE(testing::eventually([&] { return typing->text().contains(QStringLiteral("typer999")); }));
+    const QString line = typing->text();
     EXPECT_TRUE(line.startsWith(QStringLiteral("TYPER7, typer0, typer1, typer10, ")));
     EXPECT_TRUE(line.endsWith(QStringLiteral(" are typing\u2026")));
     EXPECT_FALSE(line.contains(QStringLiteral("Stranger")));

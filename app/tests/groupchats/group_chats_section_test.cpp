@@ -69,7 +69,7 @@ TEST(GroupChatsSectionRows, AMovedChatIsRedrawnAndTheOthersKeepTheirRows) {
 QLabel* labelReading(const QWidget& section, const QString& text) {
     for (QLabel* label : section.findChildren<QLabel*>()) {
         // Rows that went are hidden until they are deleted.
-        if (label->isVisibleTo(&section) && label->text().remove(QChar(0x200B)) == text) {
+        if (label->isVisibleTo(&section) && label->text() == text) {
             return label;
         }
     }

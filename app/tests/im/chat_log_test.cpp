@@ -8,7 +8,9 @@
 #include "app/im/chat_log_row.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -24,6 +26,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace velmorin {
 namespace {
@@ -480,6 +483,32 @@ TEST_F(ChatLogTest, ALinkMovedWholeToTheNextLineIsCopiedAsItWasSent) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Grace: " + sent);
 }
 
+// What was sent comes back from a copy of the row, character for character.
+TEST_F(ChatLogTest, ACopyOfALineGivesBackItsCharactersAsSent) {
+    const QString texts[] = {QStringLiteral("a\u00A0b\u2028c"), testing::exactCharacters,
+                             QStringLiteral("zero\u200Bwidth \u05E9\u05DC\u05D5\u05DD e\u0301")};
+    int row = 0;
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        grace->sendIM("Ada", text.toStdString(), {});
+        ASSERT_TRUE(testing::eventually([&] { return log->model().rowCount() == row + 1; }));
+        ASSERT_TRUE(testing::eventually([&] { return !log->isGliding(); }));
+        settle(*log);
+        // Two points: a move to where the pointer already is (another test left it there) moves nothing.
+        QTest::mouseMove(log->viewport(), log->rowRect(row).topLeft() + QPoint(28, 4));
+        QTest::mouseMove(log->viewport(), log->rowRect(row).topLeft() + QPoint(20, 6));
+        QTextEdit* editor = log->rowEditor();
+        ASSERT_NE(editor, nullptr);
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor->viewport(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Grace: ") + text);
+        // A click lets the selection go, and with it the row.
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(1, 1));
+        ++row;
+    }
+}
+
 TEST_F(ChatLogTest, TheGateDropsWhatIsNoWebLinkAndAsksAgainForANewerLink) {
     for (const std::string link : {"mailto:grace@example.com", "file:///etc/passwd", "velmorin://room/lobby",
                                    "www.example.com", "javascript:alert(1)"}) {
@@ -514,6 +543,33 @@ TEST_F(ChatLogTest, TheSessionsPendingLinkIsAskedAboutAndCleared) {
     auto* alert = main.findChild<QMessageBox*>(QStringLiteral("linkWarning"));
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->text(), QStringLiteral("Open app.example?"));
+}
+
+// An app button's address is the sender's: its tooltip draws it as its own characters.
+TEST(ChatLogOutsideText, AnAppButtonsTooltipShowsItsAddressAsItsOwnCharacters) {
+    auto defaults = UserDefaults::inMemory();
+    QWidget window;
+    window.resize(440, 300);
+    LinkWarning gate(&window, [] { return std::nullopt; });
+    ChatLog log(*defaults, gate, &window);
+    log.resize(window.size());
+    log.setMe("Ada");
+    log.setOpenAction([](const IMAction&) {});
+    ChatLine app = lineOf("Grace", "want a game?");
+    const std::string url = "https://chess.example/t/1?<img src=x width=900><h1>Big</h1>";
+    app.action = IMAction{.label = "Join Chess", .url = url, .app = "chess"};
+    log.setLines({app});
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle(log);
+    const QRect button = log.buttonRect(0);
+    ASSERT_FALSE(button.isEmpty());
+    const QLabel* tip = testing::hover(*log.viewport(), button.center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QString::fromStdString(url));
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
+    EXPECT_LT(tip->width(), 900);
+    QToolTip::hideText();
 }
 
 TEST(ChatLogPictureTest, EveryKindLightAndDark) {

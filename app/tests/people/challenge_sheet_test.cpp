@@ -2,6 +2,7 @@
 #include "app/people/challenge_sheet.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QLabel>
@@ -12,22 +13,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The lines as the wrapping label lays its text out at its width.
 QStringList laidOutLines(const QLabel& label) {
     QTextLayout layout(label.text(), label.font());
     QTextOption option(label.alignment());
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
+    TextLines::layOut(layout, label.contentsRect().width());
     QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(label.contentsRect().width());
-        lines << label.text().mid(line.textStart(), line.textLength());
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        lines << label.text().mid(layout.lineAt(index).textStart(), layout.lineAt(index).textLength());
     }
-    layout.endLayout();
     return lines;
 }
-
-QString shown(QString text) { return text.remove(QChar(0x2060)).remove(QChar(0x200B)); }
 
 // A line of the title may break between words, never at a hyphen inside the game's name.
 TEST(ChallengeSheetTest, TheTitleKeepsAHyphenatedNameWhole) {
@@ -41,11 +39,11 @@ TEST(ChallengeSheetTest, TheTitleKeepsAHyphenatedNameWhole) {
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         const auto* title = sheet.findChild<QLabel*>(QStringLiteral("challengeInvitation"));
-        EXPECT_EQ(shown(title->text()), QStringLiteral("n00b has invited you to play ") + QString::fromStdString(game));
+        EXPECT_EQ(title->text(), QStringLiteral("n00b has invited you to play ") + QString::fromStdString(game));
         const QStringList lines = laidOutLines(*title);
         ASSERT_GE(lines.size(), 2) << "the sheet's width wraps it";
         for (const QString& line : lines) {
-            EXPECT_FALSE(shown(line).trimmed().endsWith(u'-')) << shown(line).toStdString();
+            EXPECT_FALSE(line.trimmed().endsWith(u'-')) << line.toStdString();
         }
     }
 }

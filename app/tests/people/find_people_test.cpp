@@ -7,6 +7,7 @@
 #include "app/people/member_row.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/empty_state.hpp"
@@ -21,6 +22,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolTip>
 
 #include <set>
 
@@ -439,6 +441,25 @@ TEST_F(FindPeopleTest, PicturesLightAndDark) {
             return sheet;
         },
         QStringLiteral("interests-sheet"));
+}
+
+// A country code the client can't name is handed back as it came: the flag spot's tooltip draws it as
+// its own characters.
+TEST_F(FindPeopleTest, AFlagsTooltipShowsACodeItCannotNameAsItsOwnCharacters) {
+    const std::string hostile = "<h1>ZZ</h1><img src=x width=900>";
+    server.account("Grace")->profile->country = hostile;
+    auto window = open("COBOL");
+    ASSERT_TRUE(eventually([&] { return window->results().members().size() == 1 && !window->searching(); }));
+    auto* list = window->findChild<QListView*>(QStringLiteral("results"));
+    ASSERT_NE(list, nullptr);
+    const MemberSummary& grace = window->results().members().at(0);
+    ASSERT_EQ(grace.country, hostile);
+    const QRectF flag = MemberRowLayout::of(grace, QRectF(list->visualRect(list->model()->index(0, 0)))).flag;
+    const QLabel* tip = testing::hover(*list->viewport(), flag.center().toPoint());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QString::fromStdString(hostile));
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/rooms/room_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/tests/people/people_test_support.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace velmorin {
@@ -503,6 +505,24 @@ TEST_F(RoomWindowsTest, Pictures) {
         view.resize(600, 400);
         testing::saveScreenshots(view, QStringLiteral("room-backdrop-") + scene);
     }
+}
+
+// A door's tooltip names the room it leads to, a name its owner chose: drawn as its own characters.
+TEST_F(RoomWindowsTest, ADoorsTooltipShowsTheRoomItLeadsToAsItsOwnCharacters) {
+    const std::string hostile = "<h1>Big</h1><img src=x width=900>";
+    server.room("Den")->info.doors->front().target = hostile;
+    QWidget* host = windows->open("room", "den");
+    ada->rooms().join("Den");
+    auto* den = host->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
+    SceneView& scene = den->scene();
+    const QRectF door = SceneGeometry::doorRect(ada->rooms().rooms().at("den").info.doors->front(), scene.size());
+    const QLabel* tip = testing::hover(scene, door.center().toPoint());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("To ") + QString::fromStdString(hostile));
+    EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
+    EXPECT_LT(tip->width(), 900);
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -1,0 +1,106 @@
+#include "app/widgets/exact_copy.hpp"
+
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace velmorin {
+
+namespace ExactCopy {
+
+namespace {
+
+// On a paragraph's format: the characters that ended the line before it, when they were not "\n".
+constexpr int lineBreakProperty = QTextFormat::UserProperty + 0x6c62;
+
+// How many characters at `at` a document turns into the end of a paragraph; 0 when none.
+int lineBreakAt(const QString& text, qsizetype at) {
+    const QChar c = text.at(at);
+    if (c == u'\r') {
+        return at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
+    }
+    return c == u'\n' || c == QChar::ParagraphSeparator || c == QChar(0xfdd0) || c == QChar(0xfdd1) ? 1 : 0;
+}
+
+QString lineBreakBefore(const QTextBlock& block) {
+    const QVariant noted = block.blockFormat().property(lineBreakProperty);
+    return noted.isValid() ? noted.toString() : QStringLiteral("\n");
+}
+
+} // namespace
+
+void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const int length = lineBreakAt(text, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        cursor.insertText(text.mid(start, at - start), format);
+        QTextBlockFormat paragraph = cursor.blockFormat();
+        const QString lineBreak = text.mid(at, length);
+        if (lineBreak == QStringLiteral("\n")) {
+            paragraph.clearProperty(lineBreakProperty);
+        } else {
+            paragraph.setProperty(lineBreakProperty, lineBreak);
+        }
+        cursor.insertBlock(paragraph, format);
+        at += length;
+        start = at;
+    }
+    cursor.insertText(text.mid(start), format);
+}
+
+QString selection(const QTextCursor& cursor) {
+    const QTextDocument* document = cursor.document();
+    const int from = cursor.selectionStart();
+    const int to = cursor.selectionEnd();
+    QString copied;
+    for (QTextBlock block = document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            const QTextFragment fragment = piece.fragment();
+            const int start = std::max(from, fragment.position());
+            const int end = std::min(to, fragment.position() + fragment.length());
+            if (start >= end || fragment.charFormat().objectType() != QTextFormat::NoObject) {
+                continue;
+            }
+            copied += fragment.text().mid(start - fragment.position(), end - start);
+        }
+        // The paragraph's end stands at its last position.
+        const int lineEnd = block.position() + block.length() - 1;
+        if (block.next().isValid() && lineEnd >= from && lineEnd < to) {
+            copied += lineBreakBefore(block.next());
+        }
+    }
+    return copied;
+}
+
+QMimeData* mimeData(const QTextCursor& cursor) {
+    auto* data = new QMimeData;
+    data->setText(selection(cursor));
+    return data;
+}
+
+QString slice(const QString& text, int from, int to) {
+    qsizetype start = -1;
+    int position = 0;
+    qsizetype at = 0;
+    for (; at < text.size() && position < to; ++position) {
+        if (position == from) {
+            start = at;
+        }
+        at += text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
+    }
+    if (start < 0) {
+        start = position == from ? at : text.size();
+    }
+    return text.mid(start, at - start);
+}
+
+} // namespace ExactCopy
+
+} // namespace velmorin

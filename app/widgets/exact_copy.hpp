@@ -1,0 +1,29 @@
+#pragma once
+// What a member copies is what was sent, character for character. Qt's own copy of a text view goes
+// through the document's plain-text export, which turns a no-break space into a space and a line
+// separator into a line feed; and a document keeps every line break of a text as a new paragraph,
+// forgetting which character broke the line. Text views that show outside text write it with `insert`
+// and copy with `selection` (exact_text_edit.hpp has views that do both); selectable labels copy exactly
+// through one filter on the application (exact_label_copy.hpp).
+#include <QString>
+
+class QMimeData;
+class QTextCharFormat;
+class QTextCursor;
+
+namespace velmorin {
+
+namespace ExactCopy {
+
+// Writes the text at the cursor, noting on each paragraph it starts the characters that ended the line.
+void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+// The selected characters as they were written. Pictures the view drew on its own are left out.
+QString selection(const QTextCursor& cursor);
+QMimeData* mimeData(const QTextCursor& cursor);
+// The part of a text between two positions of a document made from it: a document takes "\r\n" as
+// one position. For views that are handed their text whole, as a label is.
+QString slice(const QString& text, int from, int to);
+
+} // namespace ExactCopy
+
+} // namespace velmorin

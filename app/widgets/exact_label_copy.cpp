@@ -1,0 +1,104 @@
+#include "app/widgets/exact_label_copy.hpp"
+
+#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/plain_by_default.hpp"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+
+namespace velmorin::ExactLabelCopy {
+
+namespace {
+
+constexpr const char* filterName = "exactLabelCopy";
+
+// A label whose selection is Qt's: a plain one the member can select in. A label that draws its own
+// selection (WrappingLabel) has none of Qt's and copies on its own.
+QLabel* selectableLabel(QObject* watched) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    const Qt::TextInteractionFlags selecting = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+    if (label == nullptr || (label->textInteractionFlags() & selecting) == 0 || PlainByDefault::drawsMarkup(*label)) {
+        return nullptr;
+    }
+    return label;
+}
+
+QString selected(const QLabel& label) {
+    const int from = label.selectionStart();
+    return from < 0 ? QString() : ExactCopy::slice(label.text(), from, from + static_cast<int>(label.selectedText().size()));
+}
+
+void copy(const QLabel& label, QClipboard::Mode mode) {
+    const QString text = selected(label);
+    if (!text.isEmpty() && (mode == QClipboard::Clipboard || QGuiApplication::clipboard()->supportsSelection())) {
+        QGuiApplication::clipboard()->setText(text, mode);
+    }
+}
+
+void selectAll(QLabel& label) {
+    // A document takes "\r\n" as one position.
+    const QString& text = label.text();
+    label.setSelection(0, static_cast<int>(text.size() - text.count(QStringLiteral("\r\n"))));
+    copy(label, QClipboard::Selection);
+}
+
+void showMenu(QLabel& label, const QPoint& where) {
+    auto* menu = new QMenu(&label);
+    menu->setObjectName("labelMenu");
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction* copying = menu->addAction(QStringLiteral("Copy"), &label, [&label] { copy(label, QClipboard::Clipboard); });
+    copying->setObjectName("copy");
+    copying->setEnabled(label.hasSelectedText());
+    menu->addAction(QStringLiteral("Select All"), &label, [&label] { selectAll(label); })->setObjectName("selectAll");
+    menu->popup(where);
+}
+
+// Sees every event of the application: it looks at the type before anything else.
+class LabelCopies : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (QLabel* label = selectableLabel(watched);
+                label != nullptr && label->hasSelectedText() && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+                copy(*label, QClipboard::Clipboard);
+                return true;
+            }
+            return false;
+        case QEvent::ContextMenu:
+            if (QLabel* label = selectableLabel(watched); label != nullptr && label->contextMenuPolicy() == Qt::DefaultContextMenu) {
+                showMenu(*label, static_cast<QContextMenuEvent*>(event)->globalPos());
+                return true;
+            }
+            return false;
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // Qt puts its own copy in the selection as the label takes the event; this one follows it.
+            if (QLabel* label = selectableLabel(watched)) {
+                QMetaObject::invokeMethod(label, [label] { copy(*label, QClipboard::Selection); }, Qt::QueuedConnection);
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+};
+
+} // namespace
+
+void install(QApplication& application) {
+    if (application.findChild<QObject*>(QLatin1String(filterName), Qt::FindDirectChildrenOnly) == nullptr) {
+        auto* filter = new LabelCopies(&application);
+        filter->setObjectName(QLatin1String(filterName));
+        application.installEventFilter(filter);
+    }
+}
+
+} // namespace velmorin::ExactLabelCopy

@@ -1,0 +1,27 @@
+#include "app/widgets/exact_text_edit.hpp"
+
+#include "app/widgets/exact_copy.hpp"
+
+namespace velmorin {
+
+QMimeData* ExactTextEdit::createMimeDataFromSelection() const { return ExactCopy::mimeData(textCursor()); }
+
+void ExactPlainTextEdit::setExactText(const QString& text) {
+    clear();
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    ExactCopy::insert(cursor, text, QTextCharFormat());
+    cursor.endEditBlock();
+    document()->clearUndoRedoStacks();
+    moveCursor(QTextCursor::Start);
+}
+
+QString ExactPlainTextEdit::exactText() const {
+    QTextCursor all(document());
+    all.select(QTextCursor::Document);
+    return ExactCopy::selection(all);
+}
+
+QMimeData* ExactPlainTextEdit::createMimeDataFromSelection() const { return ExactCopy::mimeData(textCursor()); }
+
+} // namespace velmorin
