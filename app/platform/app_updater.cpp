@@ -3,7 +3,7 @@
 #include "app/screenshots/snapshots.hpp"
 
 #include "app/widgets/plain_text.hpp"
-#include "build_info.hpp"
+#include "protocol/wire/connection_constants.hpp"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -36,7 +36,7 @@ AppUpdater::AppUpdater(Configuration configuration, QObject* parent) : QObject(p
     updater.feed = QUrl(QString::fromStdString(configuration.feed));
     updater.publicKey = configuration.publicKey;
     if (updater.currentVersion.isEmpty()) {
-        updater.currentVersion = QString::fromUtf8(build_info::version.data(), qsizetype(build_info::version.size()));
+        updater.currentVersion = QString::fromUtf8(VelmorinVersion::marketing.data(), qsizetype(VelmorinVersion::marketing.size()));
     }
     controller_ = new SoftwareUpdater(std::move(updater), this);
     const auto follow = [this] {
@@ -79,8 +79,8 @@ AppUpdater::Notice AppUpdater::noticeFor(const SoftwareUpdater::Outcome& outcome
     case Kind::upToDate:
         return userInitiated ? Notice{QStringLiteral("You're up to date"),
                                       QStringLiteral("Velmorin %1 is the newest version.")
-                                          .arg(QString::fromUtf8(build_info::version.data(),
-                                                                 qsizetype(build_info::version.size())))}
+                                          .arg(QString::fromUtf8(VelmorinVersion::marketing.data(),
+                                                                 qsizetype(VelmorinVersion::marketing.size())))}
                              : Notice{};
     case Kind::failed:
         return userInitiated ? Notice{QStringLiteral("Couldn't check for updates"), outcome.problem} : Notice{};

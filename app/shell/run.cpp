@@ -2,14 +2,17 @@
 
 #include "app/appearance/app_style.hpp"
 #include "app/shell/app_delegate.hpp"
+#include "app/shell/command_line.hpp"
 #include "app/shell/instance_hand_off.hpp"
 #include "app/shell/start_up_rules.hpp"
-#include "app/shell/termination_signal.hpp"
 #include "app/shell/velmorin_app.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/widgets/symbols.hpp"
+#include "clientkit/platform/termination_signal.hpp"
 
 #include <QApplication>
+
+#include <cstdio>
 
 namespace velmorin {
 namespace {
@@ -27,6 +30,11 @@ std::vector<std::string> strings(const QStringList& list) {
 int runVelmorin(int argc, char** argv) {
     // The command line as started, before Qt takes its own options out: the launch guard runs it again.
     const std::vector<std::string> original(argv, argv + argc);
+    // Asked only about the program: answered before any window, display or session bus is needed.
+    if (const std::optional<std::string> answer = CommandLine::answer(original)) {
+        std::fputs(answer->c_str(), stdout);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmorin"));
     QApplication::setDesktopFileName(QStringLiteral("org.velmorin.Velmorin"));

@@ -1,5 +1,6 @@
 #include "app/shell/start_up_rules.hpp"
 
+#include "app/shell/command_line.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/wire/connection_constants.hpp"
 
@@ -26,8 +27,7 @@ std::vector<QString> StartUpRules::openedItems(const std::vector<std::string>& a
         const QString argument = QString::fromStdString(arguments[index]);
         if (argument.startsWith(u'-')) {
             // The options that take a value; Qt's own were taken off before.
-            if (argument == QLatin1String("--snapshots") || argument == QLatin1String("--colorway") ||
-                argument == QLatin1String("--skin")) {
+            if (CommandLine::takesValue(arguments[index])) {
                 ++index;
             }
             continue;

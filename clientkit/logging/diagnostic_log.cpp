@@ -1,7 +1,7 @@
 #include "clientkit/logging/diagnostic_log.hpp"
 
-#include "build_info.hpp"
 #include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/connection_constants.hpp"
 
 #include <QString>
 #include <QSysInfo>
@@ -95,7 +95,7 @@ void DiagnosticLog::write(const std::string& line) {
 void DiagnosticLog::exportTo(const fs::path& destination, const std::optional<std::string>& server) {
     flush();
     std::string text = "Velmorin diagnostic log\n";
-    text += fmt::format("App: Velmorin {} (protocol v{})\n", build_info::version, 2);
+    text += fmt::format("App: Velmorin {} (protocol v{})\n", VelmorinVersion::display(), velmorinProtocolVersion);
     text += "Linux: " + QSysInfo::prettyProductName().toStdString() + "\n";
     text += "Server: " + server.value_or("not signed on") + "\n";
     text += "Exported: " + timestamp(std::chrono::system_clock::now()) + "\n";

@@ -1,12 +1,17 @@
 #include "clientkit/pictures/heic_image_plugin.hpp"
 
+#include "clientkit/pictures/heif_canvas.hpp"
+
 #include <QImage>
+#include <QImageReader>
 #include <QIODevice>
+#include <QSemaphore>
 #include <QSize>
 #include <QVariant>
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -26,6 +31,24 @@ struct HandleRelease {
 struct ImageRelease {
     void operator()(heif_image* image) const { heif_image_release(image); }
 };
+
+// No side of any image in the file may reach this: libheif refuses such a file as it reads it.
+constexpr int longestSide = 16384;
+// The decoder needs several times the finished picture while it works (the coded planes, a canvas, the
+// colour conversion), so decodes run a few at a time whichever thread asks.
+constexpr int decodesAtOnce = 2;
+
+QSemaphore& decodeSlots() {
+    static QSemaphore free(decodesAtOnce);
+    return free;
+}
+
+// Whether a picture of `pixels` pixels at four bytes each stays within the readers' allocation limit
+// (none set: any).
+bool withinAllocationLimit(uint64_t pixels) {
+    const int megabytes = QImageReader::allocationLimit();
+    return megabytes <= 0 || pixels <= (static_cast<uint64_t>(megabytes) << 20) / 4;
+}
 
 } // namespace
 
@@ -73,6 +96,7 @@ bool HeicImageHandler::load() const {
         return false;
     }
     decoder_->bytes = device()->readAll();
+    heif_context_set_maximum_image_size_limit(decoder_->context.get(), longestSide);
     if (heif_context_read_from_memory_without_copy(decoder_->context.get(), decoder_->bytes.constData(),
                                                    static_cast<size_t>(decoder_->bytes.size()), nullptr)
             .code != heif_error_Ok) {
@@ -86,10 +110,27 @@ bool HeicImageHandler::load() const {
     return true;
 }
 
+bool HeicImageHandler::fitsBeforeDecoding() const {
+    heif_image_handle* handle = decoder_->primary.get();
+    const auto area = [](int width, int height) {
+        return static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    };
+    // The image as shown and as stored, and every canvas a grid or overlay in the file asks for: the
+    // decoder allocates each before the allocation limit could see the picture.
+    const uint64_t declared = std::max(area(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)),
+                                       area(heif_image_handle_get_ispe_width(handle),
+                                            heif_image_handle_get_ispe_height(handle)));
+    const std::optional<uint64_t> canvas = HeifCanvas::largestDerived(
+        std::string_view(decoder_->bytes.constData(), static_cast<std::size_t>(decoder_->bytes.size())));
+    return canvas && withinAllocationLimit(std::max(declared, *canvas));
+}
+
 bool HeicImageHandler::read(QImage* image) {
-    if (!load()) {
+    if (!load() || !fitsBeforeDecoding()) {
         return false;
     }
+    decodeSlots().acquire();
+    const QSemaphoreReleaser slot(decodeSlots());
     heif_image_handle* handle = decoder_->primary.get();
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     heif_image* decodedImage = nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // Reads HEIC photographs (the primary image) through libheif so that every picture reader in the
 // process understands them. libheif applies the container's rotation and mirroring itself, so the
-// handler reports no transformation of its own. Read-only.
+// handler reports no transformation of its own. Read-only. Nothing is decoded whose declared size,
+// or any canvas the file's boxes ask for, is beyond the readers' allocation limit.
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
 
@@ -25,6 +26,8 @@ public:
 private:
     struct Decoder;
     bool load() const;
+    // Whether what the file declares may be decoded at all: checked before the decoder allocates.
+    bool fitsBeforeDecoding() const;
     mutable std::unique_ptr<Decoder> decoder_;
 };
 

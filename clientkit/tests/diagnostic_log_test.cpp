@@ -70,7 +70,8 @@ TEST_F(DiagnosticLogTest, ExportHasHeaderThenBothGenerationsInOrder) {
     const fs::path out = fs::path(temp.path().toStdString()) / "export.txt";
     log.exportTo(out, std::nullopt);
     const std::string text = readAll(out);
-    EXPECT_EQ(text.rfind("Velmorin diagnostic log\nApp: Velmorin ", 0), 0u);
+    // The version About shows, with its build.
+    EXPECT_EQ(text.rfind("Velmorin diagnostic log\nApp: Velmorin 0.63.2 (93) (protocol v2)\n", 0), 0u);
     EXPECT_NE(text.find("\nServer: not signed on\n"), std::string::npos);
     EXPECT_NE(text.find("\nContains connection events and errors only: no passwords, no message contents.\n"
                         "\n==> Velmorin.1.log <==\nprevious line\n\n==> Velmorin.log <==\n"),

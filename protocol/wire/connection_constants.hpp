@@ -1,5 +1,7 @@
 #pragma once
 // What both ends of the chat protocol agree on, and the version this client reports.
+#include "build_info.hpp"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,8 +19,9 @@ inline constexpr std::string_view legacyALPN = "blimmet";
 inline constexpr std::array<std::string_view, 2> velmorinALPNs{velmorinALPN, legacyALPN};
 
 struct VelmorinVersion {
-    static constexpr std::string_view marketing = "0.63.2";
-    static constexpr int64_t build = 93;
+    // Both set once, in the top CMakeLists.txt.
+    static constexpr std::string_view marketing = build_info::version;
+    static constexpr int64_t build = build_info::buildNumber;
     // "0.63.2 (93)"
     static std::string display();
     // What signOn and register carry in their client field: "Velmorin 0.63.2 (93)".

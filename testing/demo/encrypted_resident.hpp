@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmorin {
 class ChatClient;
+class E2EClient;
 }
 
 namespace velmorin::testing {
@@ -38,6 +40,8 @@ private:
     // Declared first: the session's encryption reads its keys until the session is gone.
     std::unique_ptr<KeychainBackend> keyring_ = makeMemoryKeychain();
     QTemporaryDir folder_;
+    // The encryption clients made for the session, followed until their last work has ended.
+    std::vector<std::weak_ptr<E2EClient>> encryption_;
     std::unique_ptr<UserDefaults> defaults_ = UserDefaults::inMemory();
     SystemTimers timers_;
     std::unique_ptr<ChatClient> session_;

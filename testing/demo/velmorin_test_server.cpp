@@ -1,8 +1,10 @@
 // A Velmorin server to sign on to while trying the client: the demo world (testing/demo/demo_world.hpp)
 // on 127.0.0.1 over TLS with a certificate of its own. Test-only: nothing here is installed. It prints
 // "127.0.0.1:<port>" on its first line once it listens, then what the member needs to know on the
-// following lines, and runs until it is stopped.
+// following lines, and runs until it is stopped. Stopped by SIGTERM, SIGINT or SIGHUP it ends as it
+// would on its own, so that the encrypted resident's folder goes with it.
 #include "clientkit/keychain/keychain.hpp"
+#include "clientkit/platform/termination_signal.hpp"
 #include "protocol/wire/certificate_fingerprint.hpp"
 #include "testing/demo/demo_world.hpp"
 #include "testing/demo/encrypted_resident.hpp"
@@ -26,6 +28,8 @@ std::string fingerprint(const velmorin::testing::TestIdentity& identity) {
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
+    // Made first, so that it still holds while the world and the resident are put away.
+    const velmorin::TerminationSignal stopped([] { QCoreApplication::quit(); });
     try {
         using velmorin::testing::DemoWorld;
         const auto options = DemoWorld::options();

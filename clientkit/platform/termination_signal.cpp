@@ -1,4 +1,4 @@
-#include "app/shell/termination_signal.hpp"
+#include "clientkit/platform/termination_signal.hpp"
 
 #include <QSocketNotifier>
 
@@ -10,6 +10,7 @@ namespace velmorin {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+constexpr int quitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 void writeSignal(int) {
     const char byte = 1;
@@ -34,13 +35,15 @@ TerminationSignal::TerminationSignal(std::function<void()> onSignal, QObject* pa
     action.sa_handler = writeSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int quit : quitSignals) {
+        sigaction(quit, &action, nullptr);
+    }
 }
 
 TerminationSignal::~TerminationSignal() {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    for (const int quit : quitSignals) {
+        std::signal(quit, SIG_DFL);
+    }
 }
 
 } // namespace velmorin

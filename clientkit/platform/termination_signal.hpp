@@ -1,6 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT become a call on the main thread, so that a quit from outside takes the same
-// road as one from the menu.
+// SIGTERM, SIGINT and SIGHUP (the terminal closed) become a call on the main thread, so that a quit from
+// outside takes the same road as one from the menu, and what a program keeps until it ends is put away.
 #include <QObject>
 
 #include <functional>

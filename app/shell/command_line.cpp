@@ -1,0 +1,68 @@
+#include "app/shell/command_line.hpp"
+
+#include "protocol/wire/connection_constants.hpp"
+
+#include <algorithm>
+#include <array>
+
+namespace velmorin {
+namespace {
+
+constexpr std::array table{
+    CommandLineOption{"--help", "-h", "", "Print this help and end."},
+    CommandLineOption{"--version", "-v", "", "Print the version and end."},
+    CommandLineOption{"--print-menus", "", "", "Print the menus' items once the main window is up, then end."},
+    CommandLineOption{"--check-for-updates", "", "", "Check for a newer version now (where updates are set up)."},
+    CommandLineOption{"--snapshots", "", "DIR", "Draw the demonstration scenes into DIR, print each path and end."},
+    CommandLineOption{"--dark", "", "", "With --snapshots: draw the scenes dark."},
+    CommandLineOption{"--colorway", "", "ID", "With --snapshots: draw the scenes in this colorway."},
+    CommandLineOption{"--skin", "", "FILE", "With --snapshots: draw the scenes with this .velskin skin."},
+};
+
+bool named(const CommandLineOption& option, std::string_view argument) {
+    return argument == option.name || (!option.shortName.empty() && argument == option.shortName);
+}
+
+bool given(const std::vector<std::string>& arguments, std::string_view name) {
+    const auto& option = *std::ranges::find(table, name, &CommandLineOption::name);
+    return std::any_of(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)), arguments.end(),
+                       [&](const std::string& argument) { return named(option, argument); });
+}
+
+} // namespace
+
+std::span<const CommandLineOption> CommandLine::options() { return table; }
+
+bool CommandLine::takesValue(std::string_view argument) {
+    return std::ranges::any_of(table, [&](const CommandLineOption& option) {
+        return !option.value.empty() && named(option, argument);
+    });
+}
+
+std::optional<std::string> CommandLine::answer(const std::vector<std::string>& arguments) {
+    if (given(arguments, "--help")) {
+        return usage();
+    }
+    if (given(arguments, "--version")) {
+        return VelmorinVersion::clientField() + "\n";
+    }
+    return std::nullopt;
+}
+
+std::string CommandLine::usage() {
+    std::string text = "Usage: velmorin [options] [links and files]\n\n" + VelmorinVersion::clientField() +
+                       ", an instant-messaging client.\n\nOptions:\n";
+    for (const CommandLineOption& option : table) {
+        std::string form = option.shortName.empty() ? "    " : std::string(option.shortName) + ", ";
+        form += option.name;
+        if (!option.value.empty()) {
+            form += " " + std::string(option.value);
+        }
+        text += "  " + form + std::string(form.size() < 26 ? 26 - form.size() : 1, ' ') + std::string(option.meaning) + "\n";
+    }
+    text += "\nLinks (velmorin:) and .velskin and .velsounds files are opened in the client; a second start hands\n"
+            "them to the client already running. The standard Qt options, such as -platform NAME, are taken too.\n";
+    return text;
+}
+
+} // namespace velmorin

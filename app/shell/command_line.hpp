@@ -1,0 +1,30 @@
+#pragma once
+// The options the program takes, in one table: what `velmorin --help` prints, and which options take a
+// value, so that the value is not read as a link or a file to open.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+struct CommandLineOption {
+    std::string_view name;
+    // The one-letter form, or empty.
+    std::string_view shortName;
+    // What follows the option, as the usage names it; empty for an option that takes none.
+    std::string_view value;
+    std::string_view meaning;
+};
+
+struct CommandLine {
+    static std::span<const CommandLineOption> options();
+    static bool takesValue(std::string_view argument);
+    // What a start that only asks about the program prints before it ends (--help, -h, --version, -v,
+    // anywhere after the program's name); nothing for a start that runs the client.
+    static std::optional<std::string> answer(const std::vector<std::string>& arguments);
+    static std::string usage();
+};
+
+} // namespace velmorin
