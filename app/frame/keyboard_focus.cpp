@@ -54,7 +54,7 @@ void askForAttention(QWidget& window) {
 // Set while the session itself shows a window, for the show rule below.
 constexpr const char* showsQuietly = "velmorinShowsQuietly";
 
-// A sheet belongs to the window it hangs off. When that window is not the one the member is using,
+// A sheet belongs to the window it hangs off. When another window of the application has the keyboard,
 // the member did not open the sheet: it must not take the keyboard from where they type.
 bool opensUnasked(const QWidget& window) {
     const auto* dialog = qobject_cast<const QDialog*>(&window);
@@ -62,8 +62,35 @@ bool opensUnasked(const QWidget& window) {
         return false;
     }
     const QWidget* active = QApplication::activeWindow();
-    return active != dialog->parentWidget()->window() && active != &window;
+    return active != nullptr && active != dialog->parentWidget()->window() && active != &window;
 }
+
+// A sheet the session put on a window the member is not using waits beside that window, and takes the
+// keys when the member comes to it: as a window-modal sheet the window manager would give it the
+// keyboard the moment it appears.
+class SheetWaiter : public QObject {
+public:
+    SheetWaiter(QWidget& sheet, QWidget& host) : QObject(&sheet), sheet_(sheet), host_(&host) {
+        host.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == host_ && event->type() == QEvent::WindowActivate) {
+            host_->removeEventFilter(this);
+            if (sheet_.isVisible()) {
+                sheet_.raise();
+                sheet_.activateWindow();
+            }
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget& sheet_;
+    QPointer<QWidget> host_;
+};
 
 class Rules : public QObject {
 public:
@@ -80,10 +107,15 @@ protected:
             return false;
         }
         // The show event comes before the window is mapped, so the flag still counts for this showing.
-        const bool quiet = widget->property(showsQuietly).toBool() || opensUnasked(*widget);
+        const bool unasked = opensUnasked(*widget);
+        const bool quiet = unasked || widget->property(showsQuietly).toBool();
         setQuiet(*widget, quiet);
         if (quiet) {
             askForAttention(*widget);
+        }
+        if (unasked && widget->windowModality() != Qt::NonModal) {
+            widget->setWindowModality(Qt::NonModal);
+            new SheetWaiter(*widget, *widget->parentWidget()->window());
         }
         focusFirstField(*widget);
         return false;

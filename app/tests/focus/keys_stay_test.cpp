@@ -18,6 +18,7 @@
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/session_messages.hpp"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -85,7 +86,7 @@ protected:
     BuddyListWindow& list() const { return *main->findChild<BuddyListWindow*>(); }
 
     // The window the member opened, with the keyboard.
-    QWidget* opened(const std::string& kind, const std::string& value) {
+    QWidget* opened(const std::string& kind, const std::optional<std::string>& value) {
         QWidget* window = windows->open(kind, value);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         return window;
@@ -172,6 +173,26 @@ TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
                room->offerAlert()->text() == QString::fromUtf8("Ada offered you \U0001F451");
     }));
     EXPECT_EQ(alerts(), 1);
+}
+
+TEST_F(UnderWindowManager, ASheetTheServerPutsUpWaitsOnItsWindowWithoutTakingTheKeys) {
+    opened("im", "ada");
+    typeWhereFocused("Half ");
+    server.send("Grace", server::Error{.message = "Please read the rules.", .code = ErrorCode::operatorNotice});
+    QDialog* notice = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        notice = main->findChild<QDialog*>("operatorNoticeSheet");
+        return notice != nullptr && notice->isVisible();
+    }));
+    settle();
+    // Return would have dismissed the notice unread.
+    typeWhereFocused("a thought");
+    pressWhereFocused(Qt::Key_Return);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(grace.linesWith("ada").back().text, "Half a thought");
+    // Coming to its window, the member finds it there and answers it.
+    ASSERT_EQ(opened("main", {}), main);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
 }
 
 TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
