@@ -1,6 +1,8 @@
 #include "app/account/password_sheets.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/appearance/theme.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
@@ -102,17 +104,18 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     : QDialog(parent), account_(account), understood_(new QCheckBox(QStringLiteral("I understand, delete my account"))),
       password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
       code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
-    const QColor red(0xff, 0x3b, 0x30);
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"deleteAccountSheet", QString::fromStdString("Delete " + account_.screenName() + "?"), 380, 12,
                 TextStyles::font(TextRole::headline)});
     // The title goes red, behind a warning sign.
     auto* title = findChild<QLabel*>("sheetTitle");
-    SheetLook::setInk(*title, red);
+    SheetLook::followInk(*title, &Theme::destructive);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     auto* sign = new QLabel;
-    sign->setPixmap(Symbols::pixmap("exclamationmark.triangle.fill", 14, red, devicePixelRatioF()));
+    PalettePicture::show(*sign, [sign](const QPalette& palette) {
+        return Symbols::pixmap("exclamationmark.triangle.fill", 14, Theme::destructive(palette), sign->devicePixelRatioF());
+    });
     column->removeWidget(title);
     title->setFixedWidth(380 - 40 - 20);
     titleRow->addWidget(sign, 0, Qt::AlignTop);

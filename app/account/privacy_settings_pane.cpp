@@ -6,6 +6,7 @@
 #include "app/account/password_sheets.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/account/two_factor_views.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -147,9 +148,7 @@ void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
     recovery_->setToolTip(QStringLiteral("A code that gets you back in if you forget your password"));
     auto* remove = new QPushButton(QStringLiteral("Delete Account…"));
     remove->setObjectName("deleteAccount");
-    QPalette red = remove->palette();
-    red.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
-    remove->setPalette(red);
+    SheetLook::followInk(*remove, &Theme::destructive);
     buttons->addWidget(change);
     buttons->addWidget(recovery_);
     buttons->addStretch(1);

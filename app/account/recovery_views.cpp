@@ -1,6 +1,8 @@
 #include "app/account/recovery_views.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/appearance/theme.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -16,9 +18,6 @@
 #include <variant>
 
 namespace velmorin {
-namespace {
-
-} // namespace
 
 void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
                         const char* objectName, const QString& caption, QPushButton* trailing) {
@@ -62,7 +61,7 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
     column->setSpacing(12);
     auto* title = new QHBoxLayout;
     auto* key = new QLabel;
-    key->setPixmap(Symbols::pixmap("key.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    key->setPixmap(Symbols::pixmap("key.fill", 16, QPalette::WindowText, devicePixelRatioF()));
     title->addWidget(key);
     title->addWidget(SheetLook::wrappingLabel(QStringLiteral("Save your recovery code"), TextRole::headline),
                      1);
@@ -133,20 +132,15 @@ void NewRecoveryCodeSheet::make() {
 
 RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent), account_(account) {
     setObjectName("recoveryNudge");
-    setAutoFillBackground(true);
-    QPalette tint = palette();
-    QColor orange(0xff, 0x95, 0x00);
-    const QColor ground = tint.color(QPalette::Window);
-    // Orange at 10 % over the window's own colour.
-    tint.setColor(QPalette::Window, QColor::fromRgbF(ground.redF() * 0.9F + orange.redF() * 0.1F,
-                                                     ground.greenF() * 0.9F + orange.greenF() * 0.1F,
-                                                     ground.blueF() * 0.9F + orange.blueF() * 0.1F));
-    setPalette(tint);
+    // Orange at 10 % over the window's colour of the moment.
+    SheetLook::followGround(*this, [](const QPalette& around) { return SheetLook::tinted(around, QColor(0xff, 0x95, 0x00), 0.1); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     auto* key = new QLabel;
-    key->setPixmap(Symbols::pixmap("key.fill", 12, orange, devicePixelRatioF()));
+    PalettePicture::show(*key, [key](const QPalette& palette) {
+        return Symbols::pixmap("key.fill", 12, Theme::orange(palette), key->devicePixelRatioF());
+    });
     row->addWidget(key, 0, Qt::AlignTop);
     row->addWidget(
         SheetLook::wrappingLabel(
@@ -163,7 +157,7 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     later->setAutoRaise(true);
     later->setToolTip(QStringLiteral("Not now"));
     later->setAccessibleName(QStringLiteral("Not now"));
-    later->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    later->setIcon(Symbols::icon("xmark", QPalette::WindowText));
     later->setIconSize(QSize(10, 10));
     row->addWidget(later, 0, Qt::AlignTop);
     connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewRecoveryCodeSheet(account_, window())); });

@@ -4,6 +4,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/palette_picture.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -93,7 +94,7 @@ QLabel* text(const std::string& text) {
 QLabel* caption(const std::string& words) {
     QLabel* label = text(words);
     QFont small = label->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
+    small = TextStyles::scaled(small, 0.85);
     label->setFont(small);
     makeSecondary(*label);
     return label;

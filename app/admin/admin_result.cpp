@@ -6,6 +6,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QClipboard>
@@ -93,7 +94,7 @@ void AdminResult::rebuild() {
                 auto* linkLabel = selectable(*link);
                 linkLabel->setObjectName("link");
                 QFont small = linkLabel->font();
-                small.setPointSizeF(small.pointSizeF() * 0.85);
+                small = TextStyles::scaled(small, 0.85);
                 linkLabel->setFont(small);
                 linkLabel->setForegroundRole(QPalette::PlaceholderText);
                 line->addWidget(linkLabel, 2);

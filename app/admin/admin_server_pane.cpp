@@ -12,6 +12,7 @@
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/server_pages.hpp"
@@ -247,7 +248,7 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
         auto* number = new QLabel(qs(decimal(tile.number)));
         number->setObjectName("number");
         QFont big = number->font();
-        big.setPointSizeF(big.pointSizeF() * 1.6);
+        big = TextStyles::scaled(big, 1.6);
         big.setBold(true);
         number->setFont(big);
         if (tile.alert) {
@@ -257,7 +258,7 @@ QWidget* AdminServerPane::statistics(const AdminServerInfo& info) {
         if (tile.detail) {
             QLabel* detail = AdminLook::caption(*tile.detail);
             QFont smaller = detail->font();
-            smaller.setPointSizeF(smaller.pointSizeF() * 0.9);
+            smaller = TextStyles::scaled(smaller, 0.9);
             detail->setFont(smaller);
             lines->addWidget(detail);
         }

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_panes.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -32,7 +33,7 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
                                                static_cast<int>(AdminWindowRules::closedTitle.size())));
     title->setObjectName("closedTitle");
     QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.4);
+    big = TextStyles::scaled(big, 1.4);
     big.setBold(true);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
@@ -86,9 +87,9 @@ void AdminWindow::openPanel() {
     sidebar_->setObjectName("sidebar");
     sidebar_->setMinimumWidth(150);
     sidebar_->setSelectionMode(QAbstractItemView::SingleSelection);
-    const QColor tint = palette().color(QPalette::Highlight);
     for (const AdminPaneRow& row : AdminPanes::rows()) {
-        auto* item = new QListWidgetItem(Symbols::icon(row.symbol, tint),
+        // In the accent colour; the selected row draws it in the highlight's text colour.
+        auto* item = new QListWidgetItem(Symbols::icon(row.symbol, QPalette::Highlight),
                                          QString::fromUtf8(row.title.data(), static_cast<int>(row.title.size())));
         item->setData(Qt::UserRole, static_cast<int>(row.pane));
         sidebar_->addItem(item);

@@ -127,7 +127,6 @@ void HostChatWindow::refreshLog() {
     shown_ = messages;
     EncryptionLook::clear(*entries_);
     const std::string host = HostChatRules::hostName(operators_.host());
-    const Theme theme = Theme::current();
     for (const HostMessage& message : messages) {
         auto* entry = new QWidget(log_);
         auto* column = new QVBoxLayout(entry);
@@ -141,9 +140,12 @@ void HostChatWindow::refreshLog() {
         QFont bold = author->font();
         bold.setBold(true);
         author->setFont(bold);
-        QPalette ink = author->palette();
-        ink.setColor(QPalette::WindowText, message.fromMember ? theme.theirs() : theme.mine());
-        author->setPalette(ink);
+        // The colorway's name colours, for the light or dark of the palette around the name.
+        SheetLook::followInk(*author, [fromMember = message.fromMember](const QPalette& around) {
+            Look look = LookSource::shared().look();
+            look.isDark = around.color(QPalette::Window).lightness() < 128;
+            return fromMember ? Theme(look).theirs() : Theme(look).mine();
+        });
         head->addWidget(author);
         if (const std::optional<std::string> by = HostChatRules::byline(message)) {
             auto* byline = new WrappingLabel(qs(*by), entry);

@@ -9,6 +9,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,7 +43,7 @@ QColor toneColor(Tone tone, const QPalette& palette) {
     case Tone::green:
         return AdminLook::green(palette);
     case Tone::purple:
-        return Theme::onWindow(palette, QColor(0x8e, 0x44, 0xad), QColor(0xc3, 0x8c, 0xe8));
+        return Theme::purple(palette);
     case Tone::red:
         return AdminLook::destructive(palette);
     }
@@ -59,7 +60,7 @@ QWidget* memberBadges(const AdminMember& member, double pointScale) {
         QLabel* label = AdminLook::text(badge.text);
         label->setObjectName("badge");
         QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * pointScale);
+        font = TextStyles::scaled(font, pointScale);
         label->setFont(font);
         AdminLook::makeColored(*label, [tone = badge.tone](const QPalette& palette) { return toneColor(tone, palette); });
         line->addWidget(label);
@@ -99,7 +100,7 @@ QWidget* AdminMemberDetail::header() {
     QLabel* name = AdminLook::text(member_.name);
     name->setObjectName("name");
     QFont bold = name->font();
-    bold.setPointSizeF(bold.pointSizeF() * 1.4);
+    bold = TextStyles::scaled(bold, 1.4);
     bold.setBold(true);
     name->setFont(bold);
     title->addWidget(name);

@@ -2,6 +2,7 @@
 
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
 #include <QCache>
@@ -20,9 +21,9 @@ constexpr int gap = 4;
 QFont fontOf(const RowPiece& piece, const QFont& base) {
     QFont font = base;
     if (piece.size == RowPiece::Size::caption) {
-        font.setPointSizeF(base.pointSizeF() * 0.85);
+        font = TextStyles::scaled(base, 0.85);
     } else if (piece.size == RowPiece::Size::smallCaption) {
-        font.setPointSizeF(base.pointSizeF() * 0.77);
+        font = TextStyles::scaled(base, 0.77);
     }
     if (piece.semibold) {
         font.setWeight(QFont::DemiBold);

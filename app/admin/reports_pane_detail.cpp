@@ -11,6 +11,7 @@
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QButtonGroup>
@@ -87,7 +88,7 @@ QWidget* AdminReportDetail::header() {
     QLabel* title = bold(ReportsPaneRules::header(report_));
     title->setObjectName("header");
     QFont big = title->font();
-    big.setPointSizeF(big.pointSizeF() * 1.2);
+    big = TextStyles::scaled(big, 1.2);
     title->setFont(big);
     row->addWidget(title, 1);
     QLabel* at = AdminLook::text(TimeTexts::dateTime(report_.at).toStdString());

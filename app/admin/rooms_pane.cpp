@@ -14,6 +14,7 @@
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QComboBox>
@@ -179,7 +180,7 @@ QWidget* AdminRoomsPane::makeDetail() {
     name_ = AdminLook::text({});
     name_->setObjectName("roomName");
     QFont title = name_->font();
-    title.setPointSizeF(title.pointSizeF() * 1.4);
+    title = TextStyles::scaled(title, 1.4);
     title.setBold(true);
     name_->setFont(title);
     column->addWidget(name_);

@@ -61,15 +61,35 @@ bool AppearanceSync::drawsDark(std::optional<bool> forcedDark, bool systemDark) 
 
 bool AppearanceSync::isDark(const QPalette& palette) { return palette.color(QPalette::Window).lightness() < 128; }
 
+namespace {
+
+// Placeholders and the operators' secondary texts are drawn in the placeholder colour; a desktop's
+// (half the text colour's opacity) reads at under 4.5:1 on its window. Here it is the secondary ink, the
+// text colour at 70 % over the window, made opaque.
+QPalette withReadablePlaceholder(QPalette palette) {
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::WindowText);
+        const QColor window = palette.color(group, QPalette::Window);
+        const auto mix = [](double ink, double ground) { return static_cast<float>(ink * 0.7 + ground * 0.3); };
+        palette.setColor(group, QPalette::PlaceholderText,
+                         QColor::fromRgbF(mix(text.redF(), window.redF()), mix(text.greenF(), window.greenF()),
+                                          mix(text.blueF(), window.blueF())));
+    }
+    return palette;
+}
+
+} // namespace
+
 QPalette AppearanceSync::palette(bool dark, const QPalette& desktop) {
     if (isDark(desktop) == dark) {
-        return desktop;
+        return withReadablePlaceholder(desktop);
     }
     if (dark) {
-        return darkPalette(desktop);
+        return withReadablePlaceholder(darkPalette(desktop));
     }
     // The desktop's palette is dark and light is wanted: the style's own light palette.
-    return QApplication::style() != nullptr ? QApplication::style()->standardPalette() : QPalette(Qt::white);
+    return withReadablePlaceholder(QApplication::style() != nullptr ? QApplication::style()->standardPalette()
+                                                                     : QPalette(Qt::white));
 }
 
 void AppearanceSync::start() {

@@ -25,8 +25,21 @@ QColor disabledInk(QColor ink) {
     return ink;
 }
 
-QPalette inkedPalette(const QPalette& original, const QColor& ink, bool accent) {
-    QPalette palette = original;
+// What a widget's palette returns to without a skin: its own palette when it had one set, else none
+// of its own, so that it goes on following its surroundings (a copy of the palette it inherited would
+// keep the colours of the moment it was taken, light after a switch to dark).
+std::optional<QPalette> ownPalette(const QWidget& widget) {
+    return widget.testAttribute(Qt::WA_SetPalette) ? std::optional(widget.palette()) : std::nullopt;
+}
+
+void restore(QWidget& widget, const std::optional<QPalette>& own) { widget.setPalette(own.value_or(QPalette())); }
+
+QPalette inkedPalette(const std::optional<QPalette>& own, const QColor& ink, bool accent) {
+    QPalette palette = own.value_or(QPalette());
+    if (!own) {
+        // Only the roles set here are the widget's own; the rest follow its surroundings.
+        palette.setResolveMask(0);
+    }
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Active, role, ink);
         palette.setColor(QPalette::Inactive, role, ink);
@@ -69,7 +82,7 @@ class SurfaceBehind : public QObject {
 public:
     SurfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink)
         : QObject(&painted), painted_(painted), inked_(inked), surface_(surface), ink_(ink),
-          original_(inked.palette()), autoFill_(painted.autoFillBackground()) {
+          original_(ownPalette(inked)), autoFill_(painted.autoFillBackground()) {
         painted.installEventFilter(this);
         connect(&LookSource::shared(), &LookSource::changed, this, &SurfaceBehind::apply);
         apply();
@@ -92,7 +105,7 @@ private:
     void apply() {
         const auto surface = currentSurface(surface_);
         if (!surface) {
-            inked_.setPalette(original_);
+            restore(inked_, original_);
         } else {
             // Ink off, or no usable ink: the palette's own text colour, whatever was set further out.
             const auto ink = ink_ == SurfaceInk::on ? SkinGeometry::color(surface->ink) : std::nullopt;
@@ -116,7 +129,7 @@ private:
     QWidget& inked_;
     SkinSurfaceKind surface_;
     SurfaceInk ink_;
-    QPalette original_;
+    std::optional<QPalette> original_;
     bool autoFill_;
     ShadowOverSurface* shadow_ = nullptr;
 };
@@ -124,7 +137,7 @@ private:
 class ControlInk : public QObject {
 public:
     ControlInk(QWidget& widget, SkinSurfaceKind surface)
-        : QObject(&widget), widget_(widget), surface_(surface), original_(widget.palette()) {
+        : QObject(&widget), widget_(widget), surface_(surface), original_(ownPalette(widget)) {
         connect(&LookSource::shared(), &LookSource::changed, this, &ControlInk::apply);
         apply();
     }
@@ -132,12 +145,16 @@ public:
 private:
     void apply() {
         const auto ink = skinInk(surface_);
-        widget_.setPalette(ink ? inkedPalette(original_, *ink, true) : original_);
+        if (ink) {
+            widget_.setPalette(inkedPalette(original_, *ink, true));
+        } else {
+            restore(widget_, original_);
+        }
     }
 
     QWidget& widget_;
     SkinSurfaceKind surface_;
-    QPalette original_;
+    std::optional<QPalette> original_;
 };
 
 } // namespace

@@ -13,17 +13,52 @@ const Palette& Theme::palette() const { return look_.colorway.palette(look_.isDa
 
 QColor Theme::accent() { return QGuiApplication::palette().color(QPalette::Highlight); }
 
+const std::vector<Theme::FixedInk>& Theme::fixedInks() {
+    static const std::vector<FixedInk> table{
+        {"red", QColor(0xd7, 0x00, 0x15), QColor(0xff, 0xb3, 0xb3)},
+        {"green", QColor(0x1a, 0x6b, 0x2e), QColor(0x4c, 0xd9, 0x64)},
+        {"orange", QColor(0xa3, 0x52, 0x00), QColor(0xff, 0xa6, 0x2b)},
+        {"purple", QColor(0x8e, 0x44, 0xad), QColor(0xcc, 0x99, 0xee)},
+        {"yellow", QColor(0x85, 0x66, 0x00), QColor(0xe0, 0xb0, 0x00)},
+    };
+    return table;
+}
+
+namespace {
+
+const Theme::FixedInk& fixedInk(std::string_view name) {
+    for (const Theme::FixedInk& ink : Theme::fixedInks()) {
+        if (ink.name == name) {
+            return ink;
+        }
+    }
+    return Theme::fixedInks().front();
+}
+
+} // namespace
+
 QColor Theme::destructive(const QPalette& palette) {
-    return palette.color(QPalette::Button).lightness() < 128 ? QColor(0xff, 0x7a, 0x7a) : QColor(0xd7, 0x00, 0x15);
+    const FixedInk& red = fixedInk("red");
+    return palette.color(QPalette::Button).lightness() < 128 ? red.onDark : red.onLight;
 }
 
 QColor Theme::onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark) {
     return palette.color(QPalette::Window).lightness() < 128 ? onDark : onLight;
 }
 
-QColor Theme::green(const QPalette& palette) { return onWindow(palette, QColor(0x24, 0x8a, 0x3d), QColor(0x4c, 0xd9, 0x64)); }
+QColor Theme::green(const QPalette& palette) { return onWindow(palette, fixedInk("green").onLight, fixedInk("green").onDark); }
 
-QColor Theme::orange(const QPalette& palette) { return onWindow(palette, QColor(0xb8, 0x5c, 0x00), QColor(0xff, 0xa6, 0x2b)); }
+QColor Theme::orange(const QPalette& palette) {
+    return onWindow(palette, fixedInk("orange").onLight, fixedInk("orange").onDark);
+}
+
+QColor Theme::yellow(const QPalette& palette) {
+    return onWindow(palette, fixedInk("yellow").onLight, fixedInk("yellow").onDark);
+}
+
+QColor Theme::purple(const QPalette& palette) {
+    return onWindow(palette, fixedInk("purple").onLight, fixedInk("purple").onDark);
+}
 
 QColor Theme::color(std::string_view text) {
     const auto components = ReadableColor::components(text);

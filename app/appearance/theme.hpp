@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmorin {
 
@@ -47,8 +48,20 @@ public:
     // window, light or dark.
     static QColor green(const QPalette& palette);
     static QColor orange(const QPalette& palette);
+    static QColor purple(const QPalette& palette);
+    static QColor yellow(const QPalette& palette);
     // One of two shades of a colour, the one made for this palette's window: light or dark.
     static QColor onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark);
+
+    // The fixed colours the windows draw status, warnings and refusals in: one row each, a shade for
+    // light grounds and one for dark, each reading at 4.5:1 on the window, base and button colours of
+    // its mode.
+    struct FixedInk {
+        const char* name;
+        QColor onLight;
+        QColor onDark;
+    };
+    static const std::vector<FixedInk>& fixedInks();
 
 private:
     std::optional<QColor> unlessDefault(const std::string& value) const;

@@ -26,17 +26,16 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
     button->setAutoRaise(true);
     button->setToolTip(PlainText::tip(QString::fromStdString(item.tooltip)));
     button->setAccessibleName(QString::fromStdString(item.tooltip));
-    const QColor ink = owner->palette().color(QPalette::ButtonText);
     if (!item.face.empty()) {
         button->setText(PlainText::command(item.face));
         QFont font = button->font();
         font.setPixelSize(14);
         button->setFont(font);
-    } else if (item.kind == ToolbarItem::Kind::addControl || item.kind == ToolbarItem::Kind::appMenu) {
-        button->setIcon(SkinDressing::menuSymbol(item.symbol, SkinSurfaceKind::window, ink));
-        button->setIconSize(QSize(symbolSize, symbolSize));
     } else {
-        button->setIcon(Symbols::icon(item.symbol, ink));
+        // A skin's ink is the skin's own colour; without one the symbol takes the button text colour of
+        // whatever palette it is drawn in, so a switch between light and dark needs no rebuild.
+        const std::optional<QColor> skinned = skinInk(SkinSurfaceKind::window);
+        button->setIcon(skinned ? Symbols::icon(item.symbol, *skinned) : Symbols::icon(item.symbol, QPalette::ButtonText));
         button->setIconSize(QSize(symbolSize, symbolSize));
     }
     if (item.command) {
@@ -54,7 +53,10 @@ void addBadge(QToolButton* button, const std::string& text) {
     font.setPixelSize(9);
     font.setBold(true);
     badge->setFont(font);
-    badge->setStyleSheet(QStringLiteral("color: white; background: #ff3b30; border-radius: 6px; padding: 1px 3px;"));
+    // White on the theme's red for light grounds, where white reads, in either mode.
+    const QColor red = Theme::destructive(QPalette(Qt::white));
+    badge->setStyleSheet(
+        QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 1px 3px;").arg(red.name()));
     badge->adjustSize();
     badge->move(button->sizeHint().width() - badge->width() + 7, -2);
     badge->raise();
@@ -67,7 +69,7 @@ BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
     setObjectName("toolbar");
     variants_->setContentsMargins(8, 8, 8, 8);
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
-    // The symbols are drawn in the ink of the moment: a new look draws them again.
+    // A skin's ink is fixed into the symbols: a new look draws them again.
     connect(&LookSource::shared(), &LookSource::changed, this, [this] {
         if (facts_) {
             show(*facts_);

@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
+#include "app/buddylist/word_elision.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -91,8 +93,27 @@ void MyHeader::refresh() {
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
     PlainText::setText(*name_, QString::fromStdString(MyHeaderRules::nameLine(facts)));
-    status_->setText(PlainText::command(MyHeaderRules::statusLine(facts)));
+    statusLine_ = QString::fromStdString(MyHeaderRules::statusLine(facts));
+    fitStatus();
     status_->setToolTip(PlainText::tip(QString::fromStdString(MyHeaderRules::statusTooltip(facts))));
+}
+
+void MyHeader::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitStatus();
+}
+
+// A button cuts a text too long for it in the middle; the line is cut here instead, at its end,
+// between words, as the buddy rows are.
+void MyHeader::fitStatus() {
+    const QMargins margins = layout()->contentsMargins();
+    const int column = width() - margins.left() - margins.right() - avatar_->width() - layout()->spacing();
+    const QFontMetrics metrics(status_->font());
+    // What the button takes besides its text: the chevron and the room around it.
+    status_->setText(QString());
+    const int around = status_->sizeHint().width();
+    const QString shown = WordElision::elided(statusLine_, std::max(0, column - around), metrics);
+    status_->setText(PlainText::command(shown));
 }
 
 void MyHeader::showStatusMenu() {

@@ -4,6 +4,7 @@
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -28,8 +29,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fitStatus();
     void showStatusMenu();
     void showAvatarPicker();
 
@@ -40,6 +43,8 @@ private:
     AvatarIcon* avatarIcon_;
     QLabel* name_;
     QToolButton* status_;
+    // The status line whole, before it is cut to the header's width.
+    QString statusLine_;
 };
 
 } // namespace velmorin

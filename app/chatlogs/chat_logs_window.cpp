@@ -5,6 +5,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QFontDatabase>
@@ -41,7 +42,7 @@ QWidget* emptyPlaceholder() {
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
-    bold.setPointSizeF(bold.pointSizeF() * 1.2);
+    bold = TextStyles::scaled(bold, 1.2);
     title->setFont(bold);
     column->addStretch(1);
     column->addWidget(icon);

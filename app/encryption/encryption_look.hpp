@@ -13,7 +13,7 @@ QFont monospacedBody();
 // The sheet pieces every area shares.
 using SheetLook::clear;
 using SheetLook::makeSecondary;
-using SheetLook::setInk;
+using SheetLook::followInk;
 using SheetLook::SheetFrame;
 using SheetLook::sheetColumn;
 using SheetLook::wrappingLabel;

@@ -1,7 +1,9 @@
 #include "app/encryption/restore_history_sheet.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -16,14 +18,6 @@
 #include <algorithm>
 
 namespace velmorin {
-namespace {
-
-const QColor green(0x28, 0xa7, 0x45);
-const QColor orange(0xff, 0x95, 0x00);
-const QColor red(0xff, 0x3b, 0x30);
-
-} // namespace
-
 PhraseHint::PhraseHint(QWidget* parent) : QWidget(parent), symbol_(new QLabel(this)), text_(new QLabel(this)) {
     setObjectName(QStringLiteral("phraseHint"));
     auto* row = new QHBoxLayout(this);
@@ -42,16 +36,21 @@ QString PhraseHint::text() const { return text_->text(); }
 void PhraseHint::setTyped(const std::string& typed) {
     const PhraseRules::Hint hint = PhraseRules::hint(typed);
     text_->setText(hint.text);
-    text_->setPalette(palette());
+    // The hint's colour is a rule of the palette, replacing the last one, so that it follows light and dark.
+    const auto showSymbol = [this](const char* name, SheetLook::InkRule ink) {
+        PalettePicture::show(*symbol_, [this, name, ink](const QPalette& palette) {
+            return Symbols::pixmap(name, 11, ink(palette), devicePixelRatioF());
+        });
+    };
     switch (hint.kind) {
     case PhraseRules::Hint::Kind::whole:
-        symbol_->setPixmap(Symbols::pixmap("checkmark.circle.fill", 11, green, devicePixelRatioF()));
-        EncryptionLook::setInk(*text_, green);
+        showSymbol("checkmark.circle.fill", &Theme::green);
+        SheetLook::followInk(*text_, &Theme::green);
         break;
-    case PhraseRules::Hint::Kind::counting: EncryptionLook::makeSecondary(*text_); break;
+    case PhraseRules::Hint::Kind::counting: SheetLook::followInk(*text_, &SheetLook::secondary); break;
     case PhraseRules::Hint::Kind::wrongWord:
-        symbol_->setPixmap(Symbols::pixmap("exclamationmark.triangle", 11, orange, devicePixelRatioF()));
-        EncryptionLook::setInk(*text_, orange);
+        showSymbol("exclamationmark.triangle", &Theme::orange);
+        SheetLook::followInk(*text_, &Theme::orange);
         break;
     }
     symbol_->setVisible(hint.kind != PhraseRules::Hint::Kind::counting);
@@ -78,7 +77,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     wrongLine_ = EncryptionLook::wrappingLabel(QStringLiteral("That phrase doesn't open your history."),
                                                TextStyles::font(TextRole::body), this);
     wrongLine_->setObjectName(QStringLiteral("wrongPhrase"));
-    EncryptionLook::setInk(*wrongLine_, red);
+    SheetLook::followInk(*wrongLine_, &Theme::destructive);
     column->addWidget(wrongLine_);
 
     auto* buttons = new QHBoxLayout;

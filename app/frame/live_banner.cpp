@@ -1,5 +1,6 @@
 #include "app/frame/live_banner.hpp"
 
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -124,7 +125,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     auto* detail = new ClampedText(text.detail, 2);
     detail->setObjectName("liveDetail");
     detail->setFont(TextStyles::font(TextRole::caption));
-    detail->setEnabled(false);
+    SheetLook::makeSecondary(*detail);
     lines->addWidget(headline);
     lines->addWidget(detail);
     row->addLayout(lines, 1);

@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
@@ -53,6 +54,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     row->addLayout(lines, 1);
     auto* signOff = new QLabel(QStringLiteral("<a href=\"#\">Sign Off</a>"));
     signOff->setObjectName("reconnectSignOff");
+    RichTextInk::follow(*signOff);
     signOff->setFont(TextStyles::font(TextRole::caption));
     connect(signOff, &QLabel::linkActivated, this, [this] { client_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);
@@ -75,7 +77,8 @@ void ReconnectingBanner::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     QColor gold = Theme::current().gold();
-    gold.setAlphaF(0.18F);
+    // Fainter on a dark window, where the gold would lighten the ground under light text.
+    gold.setAlphaF(palette().color(QPalette::Window).lightness() < 128 ? 0.07F : 0.18F);
     painter.fillRect(rect(), gold);
 }
 

@@ -1,5 +1,6 @@
 #include "app/frame/settings_form.hpp"
 
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
@@ -20,27 +21,7 @@ SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : WrappingL
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setFont(TextStyles::font(TextRole::caption));
-    takeInk(palette().color(QPalette::WindowText));
-}
-
-void SettingsFooter::takeInk(QColor ink) {
-    ink.setAlphaF(0.6F);
-    if (palette().color(QPalette::WindowText) == ink) {
-        return;
-    }
-    QPalette secondary = palette();
-    secondary.setColor(QPalette::WindowText, ink);
-    setPalette(secondary);
-}
-
-void SettingsFooter::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    // Told of its own palette's change when the rest of it follows the application's; the ink is
-    // the surroundings' again, at the secondary opacity.
-    if (event->type() == QEvent::PaletteChange) {
-        const QPalette& around = parentWidget() != nullptr ? parentWidget()->palette() : QApplication::palette();
-        takeInk(around.color(QPalette::WindowText));
-    }
+    SheetLook::makeSecondary(*this);
 }
 
 SettingsForm::SettingsForm(QWidget* page) : column_(new QVBoxLayout(page)) {

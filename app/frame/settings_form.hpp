@@ -25,13 +25,6 @@ class SettingsFooter : public WrappingLabel {
 
 public:
     explicit SettingsFooter(const QString& text, QWidget* parent = nullptr);
-
-protected:
-    // The secondary ink is taken anew when the surroundings turn light or dark.
-    void changeEvent(QEvent* event) override;
-
-private:
-    void takeInk(QColor ink);
 };
 
 class SettingsForm {

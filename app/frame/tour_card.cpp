@@ -1,6 +1,7 @@
 #include "app/frame/tour_card.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
 
@@ -35,7 +36,9 @@ TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int6
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setFont(TextStyles::font(style));
-        label->setEnabled(!dim);
+        if (dim) {
+            SheetLook::makeSecondary(*label);
+        }
         outer->addWidget(label);
     };
     addText(TourRules::counter(index, count), TextRole::caption2, true, "tourCounter");

@@ -59,6 +59,8 @@ public:
     }
 
     QColor secondary() const { return withAlpha(text_, 0.62); }
+    // The log's surface as a palette, for the theme's fixed colours in the shade made for it.
+    QPalette surface() const { return QPalette(QColor(QString::fromStdString(context_.background))); }
 
     StyledText::Options options(bool own, std::optional<std::string> override = std::nullopt) const {
         return {.size = messageSize,
@@ -163,10 +165,10 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         break;
     case ChatLine::Delivery::State::failed:
         out.paragraph(1);
-        out.symbol("exclamationmark.circle.fill", Qt::red, 11);
+        out.symbol("exclamationmark.circle.fill", Theme::destructive(out.surface()), 11);
         out.text(QString::fromUtf8(ChatLogTexts::failed.data(), int(ChatLogTexts::failed.size())) +
                      QString::fromStdString(line.delivery.reason()),
-                 plain(caption, Qt::red));
+                 plain(caption, Theme::destructive(out.surface())));
         break;
     case ChatLine::Delivery::State::delivered:
     case ChatLine::Delivery::State::sending:
@@ -195,7 +197,7 @@ void writeSystem(RowWriter& out, const ChatLine& line) {
 }
 
 void writeWarning(RowWriter& out, const ChatLine& line) {
-    const QColor orange(0xff, 0x95, 0x00);
+    const QColor orange = Theme::orange(out.surface());
     out.symbol("exclamationmark.triangle.fill", orange, 12);
     out.text(QString::fromStdString(line.text), plain(systemFont(12, QFont::DemiBold), orange));
 }
@@ -204,7 +206,7 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
     const QString text = line.text == ChatLogTexts::buzz
                              ? QString::fromStdString(line.from) + QStringLiteral(": ") + QString::fromStdString(line.text)
                              : QString::fromStdString(line.text);
-    out.text(text, plain(systemFont(14, QFont::Black), Qt::red));
+    out.text(text, plain(systemFont(14, QFont::Black), Theme::destructive(out.surface())));
 }
 
 } // namespace

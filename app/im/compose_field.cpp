@@ -210,7 +210,7 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     bar->addWidget(highlightGroup_);
 
     clear_ = borderless(QStringLiteral("clearButton"), this);
-    clear_->setIcon(Symbols::icon("xmark", palette().color(QPalette::PlaceholderText)));
+    clear_->setIcon(Symbols::icon("xmark", QPalette::PlaceholderText));
     clear_->setAccessibleName(QStringLiteral("Clear style"));
     connect(clear_, &QToolButton::clicked, this, &ComposeField::clearStyle);
     bar->addWidget(clear_);
@@ -396,6 +396,9 @@ void ComposeField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         // A disabled field cannot be edited through the bar either.
         field_->view()->setReadOnly(!isEnabled());
+    } else if (event->type() == QEvent::PaletteChange && clear_ != nullptr) {
+        // The colour swatch shows the palette's text colour while no colour is chosen.
+        refresh();
     }
 }
 

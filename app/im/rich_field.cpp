@@ -7,6 +7,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QPainter>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -99,6 +100,14 @@ void RichField::setBaseStyle(const std::optional<TextStyle>& style) {
 void RichField::setBackground(const std::string& background) {
     if (background != background_) {
         background_ = background;
+        restyle();
+    }
+}
+
+void RichField::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The drawn formats hold the palette's text colour: a draft takes the new one at once.
+    if (event->type() == QEvent::PaletteChange) {
         restyle();
     }
 }

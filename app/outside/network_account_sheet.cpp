@@ -1,5 +1,7 @@
 #include "app/outside/network_account_sheet.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 
 #include "app/widgets/text_styles.hpp"
@@ -122,9 +124,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         remove->setObjectName(QStringLiteral("removeAccount"));
         remove->setAutoDefault(false);
         // Destructive: drawn in red.
-        QPalette red = remove->palette();
-        red.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
-        remove->setPalette(red);
+        SheetLook::followInk(*remove, &Theme::destructive);
         connect(remove, &QPushButton::clicked, this, [this] {
             networks_.remove(QUuid::fromString(QString::fromStdString(account_.id)));
             accept();

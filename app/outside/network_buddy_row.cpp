@@ -1,5 +1,6 @@
 #include "app/outside/network_buddy_row.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
@@ -15,7 +16,6 @@ namespace velmorin {
 namespace {
 
 constexpr int iconSize = 22;
-const QColor rowOrange(0xff, 0x95, 0x00);
 
 // Skins come with the appearance work; until one sets its own interface font, rows set weight and italics.
 constexpr bool skinSetsUI = false;
@@ -59,7 +59,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     int right = rect.right() - 6;
     if (content.awayNote) {
         const QPixmap note =
-            Symbols::pixmap("note.text", 11, rowOrange, painter.device()->devicePixelRatioF());
+            Symbols::pixmap("note.text", 11, Theme::orange(option.palette), painter.device()->devicePixelRatioF());
         right -= 11;
         painter.drawPixmap(right, rect.center().y() - 5, note);
         right -= 6;
@@ -88,7 +88,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     x += QFontMetrics(nameFont).horizontalAdvance(shownName) + 4;
     if (!warning.isEmpty()) {
         painter.setFont(small);
-        painter.setPen(rowOrange);
+        painter.setPen(Theme::orange(option.palette));
         painter.drawText(QRect(x, nameCentre - 9, right - x, 18), Qt::AlignVCenter | Qt::AlignLeft, warning);
         x += QFontMetrics(small).horizontalAdvance(warning) + 4;
     }

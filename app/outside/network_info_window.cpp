@@ -1,5 +1,6 @@
 #include "app/outside/network_info_window.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/line_times.hpp"
@@ -7,6 +8,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/palette_picture.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -37,18 +39,19 @@ QLabel* serverText(const QString& text) {
 }
 
 // A line with a symbol before it.
-QWidget* symbolLine(std::string_view symbol, const QString& text, const QColor& color, QLabel** textOut = nullptr) {
+// Both drawn in the ink the rule makes of the palette of the moment.
+QWidget* symbolLine(std::string_view symbol, const QString& text, const SheetLook::InkRule& ink, QLabel** textOut = nullptr) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* mark = new QLabel;
-    mark->setPixmap(Symbols::pixmap(symbol, 12, color, 2.0));
+    PalettePicture::show(*mark, [symbol = std::string(symbol), ink](const QPalette& palette) {
+        return Symbols::pixmap(symbol, 12, ink(palette), 2.0);
+    });
     row->addWidget(mark);
     auto* words = serverText(text);
-    QPalette ink = words->palette();
-    ink.setColor(QPalette::WindowText, color);
-    words->setPalette(ink);
+    SheetLook::followInk(*words, ink);
     row->addWidget(words, 1);
     if (textOut != nullptr) {
         *textOut = words;
@@ -56,7 +59,6 @@ QWidget* symbolLine(std::string_view symbol, const QString& text, const QColor& 
     return line;
 }
 
-const QColor infoOrange(0xff, 0x95, 0x00);
 
 } // namespace
 
@@ -215,7 +217,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     presence_->setObjectName(QStringLiteral("presence"));
     presence_->setFont(TextStyles::font(TextRole::callout));
     lines->addWidget(presence_);
-    const QColor ink = palette().color(QPalette::WindowText);
+    const SheetLook::InkRule ink = [](const QPalette& around) { return around.color(QPalette::WindowText); };
     if (info.onlineSince) {
         QLabel* words = nullptr;
         lines->addWidget(
@@ -225,7 +227,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     }
     if (const auto warning = NetworkInfoRules::warning(info.warning)) {
         QLabel* words = nullptr;
-        lines->addWidget(symbolLine("exclamationmark.triangle", qs(*warning), infoOrange, &words));
+        lines->addWidget(symbolLine("exclamationmark.triangle", qs(*warning), &Theme::orange, &words));
         words->setObjectName(QStringLiteral("warning"));
         words->setFont(TextStyles::font(TextRole::callout));
     }

@@ -28,8 +28,6 @@
 namespace velmorin {
 namespace {
 
-QColor red() { return {0xff, 0x3b, 0x30}; }
-
 QLabel* caption(const QString& words, const QString& name) {
     auto* label = new WrappingLabel(words);
     label->setObjectName(name);
@@ -137,7 +135,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     counts->addStretch();
     column->addLayout(counts);
     error_ = caption(QString(), QStringLiteral("saveError"));
-    EncryptionLook::setInk(*error_, red());
+    SheetLook::followInk(*error_, &Theme::destructive);
     error_->hide();
     column->addWidget(error_);
     auto* buttons = new QHBoxLayout;
@@ -207,9 +205,8 @@ void EditProfileSheet::update() {
     renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));
     renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
     aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));
-    QColor secondary = palette().color(QPalette::WindowText);
-    secondary.setAlphaF(0.6F);
-    EncryptionLook::setInk(*aboutCount_, EditProfileRules::aboutTooLong(about) ? red() : secondary);
+    SheetLook::followInk(*aboutCount_, EditProfileRules::aboutTooLong(about) ? SheetLook::InkRule(&Theme::destructive)
+                                                                             : SheetLook::InkRule(&SheetLook::secondary));
     saveButton_->setText(saving_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
     saveButton_->setEnabled(EditProfileRules::canSave(about, saving_));
     form_->setRowVisible(badgeRow_, EditProfileRules::badgeRule(myProfile(), now_()));
@@ -234,7 +231,7 @@ void EditProfileSheet::rename() {
                                       self->renameMessage_->setText(qs(message));
                                       SheetLook::followInk(*self->renameMessage_,
                                                            [success = EditProfileRules::isSuccess(message)](const QPalette& around) {
-                                                               return success ? Theme::green(around) : red();
+                                                               return success ? Theme::green(around) : Theme::destructive(around);
                                                            });
                                       self->renameMessage_->show();
                                   };

@@ -108,21 +108,14 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
 
     auto* random = new QWidget;
     random->setObjectName(QStringLiteral("randomChat"));
-    random->setAutoFillBackground(true);
-    QPalette tinted = random->palette();
-    QColor gold = Theme::current().gold();
-    gold.setAlphaF(0.08f);
-    const QColor window = tinted.color(QPalette::Window);
-    tinted.setColor(QPalette::Window, QColor::fromRgbF(window.redF() * 0.92f + gold.redF() * 0.08f,
-                                                       window.greenF() * 0.92f + gold.greenF() * 0.08f,
-                                                       window.blueF() * 0.92f + gold.blueF() * 0.08f));
-    random->setPalette(tinted);
+    // Gold at 8 % over the window's colour of the moment.
+    SheetLook::followGround(*random, [](const QPalette& around) { return SheetLook::tinted(around, Theme::current().gold(), 0.08); });
     auto* randomColumn = new QVBoxLayout(random);
     randomColumn->setContentsMargins(12, 12, 12, 12);
     randomColumn->setSpacing(8);
     auto* heading = new QHBoxLayout;
     auto* die = new QLabel;
-    die->setPixmap(Symbols::pixmap("die.face.5", 16, palette().color(QPalette::WindowText), 2.0));
+    die->setPixmap(Symbols::pixmap("die.face.5", 16, QPalette::WindowText, 2.0));
     heading->addWidget(die);
     auto* title = new QLabel(QStringLiteral("Random Chat"));
     title->setFont(TextStyles::font(TextRole::headline));

@@ -47,20 +47,16 @@ std::string memberLocale() { return TimeTexts::localeName(); }
 QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
     using Tone = ProfileRules::StatusLine::Tone;
     switch (tone) {
-    case Tone::orange: return {0xff, 0x9f, 0x0a};
-    case Tone::yellow: return {0xe0, 0xb0, 0x00};
-    case Tone::green: return {0x34, 0xc7, 0x59};
-    case Tone::secondary: {
-        QColor ink = palette.color(QPalette::WindowText);
-        ink.setAlphaF(0.55f);
-        return ink;
-    }
+    case Tone::orange: return Theme::orange(palette);
+    case Tone::yellow: return Theme::yellow(palette);
+    case Tone::green: return Theme::green(palette);
+    case Tone::secondary: return SheetLook::secondary(palette);
     }
     return palette.color(QPalette::WindowText);
 }
 
 // A fact of the identity column: an icon (a symbol, a text, or a widget) and a wrapping text.
-QWidget* factRow(QWidget* icon, const QString& words, const QColor* ink, const QString& objectName) {
+QWidget* factRow(QWidget* icon, const QString& words, const SheetLook::InkRule& ink, const QString& objectName) {
     auto* row = new QWidget;
     row->setObjectName(objectName);
     auto* line = new QHBoxLayout(row);
@@ -72,8 +68,8 @@ QWidget* factRow(QWidget* icon, const QString& words, const QColor* ink, const Q
     auto* label = new WrappingLabel(words);
     label->setObjectName(objectName + QStringLiteral("Text"));
     label->setFont(TextStyles::font(TextRole::callout));
-    if (ink != nullptr) {
-        EncryptionLook::setInk(*label, *ink);
+    if (ink) {
+        EncryptionLook::followInk(*label, ink);
     }
     line->addWidget(label, 1);
     return row;
@@ -233,8 +229,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     const bool own = ProfileRules::isOwn(profile, models_.account.screenName());
     const bool host = models_.operators.isHost(profile.name);
     const QPalette palette = this->palette();
-    QColor secondary = palette.color(QPalette::WindowText);
-    secondary.setAlphaF(0.55f);
+    const QColor secondary = SheetLook::secondary(palette);
 
     // Identity: the avatar beside a column of facts.
     auto* identity = new QHBoxLayout;
@@ -248,7 +243,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     facts->setSpacing(4);
     const auto status = ProfileRules::status(profile, presence, std::chrono::system_clock::now(), memberLocale());
     const QColor statusInk = toneColor(status.tone, palette);
-    statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(), &statusInk, "statusLine");
+    statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(),
+                          [tone = status.tone](const QPalette& around) { return toneColor(tone, around); }, "statusLine");
     facts->addWidget(statusLine_);
     rewordStatus();
     if (host) {
@@ -283,7 +279,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     if (profile.iconPending == true) {
         facts->addWidget(factRow(symbolIcon("hourglass", secondary),
                                  QStringLiteral("Your picture is waiting for an operator's OK. Until then, only you see it."),
-                                 &secondary, "iconPending"));
+                                 &SheetLook::secondary, "iconPending"));
     }
     if (const auto page = ProfileRules::pageLink(profile.page)) {
         auto* link = new QPushButton(QStringLiteral("\U0001F3E0 View Page"));
@@ -320,7 +316,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         former->setSpacing(3);
         auto* heading = new QLabel(QStringLiteral("Previously known as"));
         heading->setFont(TextStyles::font(TextRole::caption));
-        EncryptionLook::setInk(*heading, secondary);
+        EncryptionLook::makeSecondary(*heading);
         former->addWidget(heading);
         for (const FormerName& name : *profile.formerNames) {
             auto* row = new QHBoxLayout;
@@ -333,7 +329,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             auto* until = new QLabel(QStringLiteral("until ") +
                                      qs(ProfileRules::monthAndYear(name.until, memberLocale())));
             until->setFont(TextStyles::font(TextRole::caption));
-            EncryptionLook::setInk(*until, secondary);
+            EncryptionLook::makeSecondary(*until);
             row->addWidget(until);
             row->addStretch();
             former->addLayout(row);
@@ -348,7 +344,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {
-        EncryptionLook::setInk(*about, secondary);
+        EncryptionLook::makeSecondary(*about);
     }
     boxColumn->addWidget(about);
     column->addWidget(box);

@@ -1,7 +1,9 @@
 #include "app/rooms/backdrop_settings.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/room_backdrop.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -28,15 +30,13 @@ constexpr double previewCorner = 6;
 constexpr int progressWidth = 90;
 constexpr int progressSteps = 1000;
 
-QLabel* captionLabel(const QString& name, const QColor& ink) {
+QLabel* captionLabel(const QString& name) {
     auto* label = new QLabel;
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(TextStyles::font(TextRole::caption));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ink);
-    label->setPalette(palette);
+    SheetLook::makeSecondary(*label);
     return label;
 }
 
@@ -87,8 +87,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     preview_->setMask(QRegion(corners.toFillPolygon().toPolygon()));
     column->addWidget(preview_);
 
-    const QColor secondary = row->palette().color(QPalette::PlaceholderText);
-    waiting_ = captionLabel("backdropWaiting", secondary);
+    waiting_ = captionLabel("backdropWaiting");
     waiting_->setText(qs(BackdropSettingsTexts::waiting));
     column->addWidget(waiting_);
 
@@ -111,9 +110,10 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     connect(chooseButton_, &QPushButton::clicked, this, &BackdropSettings::choose);
     connect(useBuiltInButton_, &QPushButton::clicked, this, &BackdropSettings::useBuiltIn);
 
-    problemLabel_ = captionLabel("backdropProblem", Qt::red);
+    problemLabel_ = captionLabel("backdropProblem");
+    SheetLook::followInk(*problemLabel_, &Theme::destructive);
     column->addWidget(problemLabel_);
-    hint_ = captionLabel("backdropHint", secondary);
+    hint_ = captionLabel("backdropHint");
     hint_->setText(qs(BackdropSettingsTexts::hint));
     column->addWidget(hint_);
     return row;

@@ -1,5 +1,7 @@
 // The props sheet's lower half: the member's wardrobe, and a picture of their own on its way into it.
 #include "app/rooms/props_sheet.hpp"
+
+#include "app/appearance/theme.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -100,7 +102,7 @@ public:
             bold.setBold(true);
             waiting->setFont(bold);
             waiting->setAlignment(Qt::AlignHCenter);
-            SheetLook::setInk(*waiting, QColor(0xff, 0x95, 0x00));
+            SheetLook::followInk(*waiting, &Theme::orange);
             column->addWidget(waiting);
         }
         setToolTip(PlainText::tip(QString::fromStdString(WardrobeRules::tooltip(item))));

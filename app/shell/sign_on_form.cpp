@@ -194,7 +194,7 @@ void SignOnForm::build() {
     version->setObjectName("version");
     version->setFont(TextStyles::font(TextRole::caption2));
     version->setAlignment(Qt::AlignCenter);
-    version->setEnabled(false);
+    SheetLook::makeSecondary(*version);
     version->setContentsMargins(0, 0, 0, 6);
     column->addWidget(version);
 }

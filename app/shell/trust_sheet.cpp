@@ -171,9 +171,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     if (TrustSheetText::variantOf(prompt_) == TrustSheetText::Variant::firstMeeting) {
         trust->setDefault(true);
     } else {
-        QPalette destructive = trust->palette();
-        destructive.setColor(QPalette::ButtonText, Theme::destructive(destructive));
-        trust->setPalette(destructive);
+        SheetLook::followInk(*trust, &Theme::destructive);
     }
     buttons->addWidget(refuse);
     buttons->addWidget(trust);

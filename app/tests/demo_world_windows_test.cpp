@@ -1,6 +1,6 @@
 // The windows a newcomer meets in the demo world, signed on to it for real: the buddy list with the residents,
-// the lobby with the residents in it, the group chat Ada starts, and the operators' panel, each drawn at 1× and
-// 2× (demo-*.png).
+// the lobby with the residents in it, the group chat Ada starts, and the operators' panel with each of its panes,
+// each drawn at 1× and 2× (demo-*.png).
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -9,6 +9,8 @@
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "testing/demo/demo_world.hpp"
+
+#include <QListWidget>
 
 namespace velmorin {
 namespace {
@@ -62,6 +64,16 @@ TEST_F(DemoWorldWindows, TheBuddyListARoomAGroupChatAndTheOperatorsPanel) {
     ASSERT_NE(admin, nullptr);
     QTest::qWait(1'000);
     testing::saveScreenshots(*admin, QStringLiteral("demo-operators-panel"));
+    // Every pane, picked in the sidebar as the operator picks it, shows the demo's data.
+    auto* sidebar = admin->findChild<QListWidget*>(QStringLiteral("sidebar"));
+    ASSERT_NE(sidebar, nullptr);
+    for (int row = 1; row < sidebar->count(); ++row) {
+        const QRect spot = sidebar->visualItemRect(sidebar->item(row));
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, spot.center());
+        QTest::qWait(700);
+        const QString name = sidebar->item(row)->text().toLower().replace(u' ', u'-');
+        testing::saveScreenshots(*admin, QStringLiteral("demo-operators-") + name);
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // The theme's colours, the colorway frame's choices and the header strip's look, for each colorway,
 // light and dark, and skin.
+#include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/sheet_look.hpp"
 
 namespace velmorin {
 namespace {
@@ -78,6 +82,43 @@ TEST(Theme, PurpleIsTheHalfwayBlendWhicheverAccentComesFirst) {
     EXPECT_EQ(forward, backward);
     EXPECT_NEAR(forward.redF(), 0.5, 0.01);
     EXPECT_EQ(Theme::emote(), QColor::fromRgbF(0.55F, 0.2F, 0.7F));
+}
+
+// Every fixed colour of the table reads at 4.5:1 on the window, base and button colours of its mode, and
+// the helpers hand out the shade made for the palette they are given.
+TEST(Theme, FixedInksReadOnTheGroundsOfTheirMode) {
+    const QPalette light = AppearanceSync::palette(false, QApplication::style()->standardPalette());
+    const QPalette dark = AppearanceSync::palette(true, light);
+    ASSERT_FALSE(AppearanceSync::isDark(light));
+    ASSERT_TRUE(AppearanceSync::isDark(dark));
+    for (const Theme::FixedInk& ink : Theme::fixedInks()) {
+        for (const auto& [palette, shade] : {std::pair{&light, ink.onLight}, std::pair{&dark, ink.onDark}}) {
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+                EXPECT_GE(testing::contrast(shade, palette->color(ground)), 4.5)
+                    << ink.name << " " << shade.name().toStdString() << " on " << palette->color(ground).name().toStdString();
+            }
+        }
+    }
+    const std::vector<std::pair<QColor (*)(const QPalette&), const char*>> helpers{
+        {&Theme::destructive, "red"}, {&Theme::green, "green"}, {&Theme::orange, "orange"},
+        {&Theme::purple, "purple"}, {&Theme::yellow, "yellow"}};
+    for (const auto& [helper, name] : helpers) {
+        const auto row = std::find_if(Theme::fixedInks().begin(), Theme::fixedInks().end(),
+                                      [name = name](const Theme::FixedInk& ink) { return std::string_view(ink.name) == name; });
+        ASSERT_NE(row, Theme::fixedInks().end()) << name;
+        EXPECT_EQ(helper(light), row->onLight) << name;
+        EXPECT_EQ(helper(dark), row->onDark) << name;
+    }
+    // The secondary and placeholder texts read too.
+    for (const QPalette* palette : {&light, &dark}) {
+        const QColor window = palette->color(QPalette::Window);
+        EXPECT_GE(testing::contrast(palette->color(QPalette::PlaceholderText), window), 4.5);
+        QColor secondary = SheetLook::secondary(*palette);
+        const float a = secondary.alphaF();
+        secondary = QColor::fromRgbF(secondary.redF() * a + window.redF() * (1 - a), secondary.greenF() * a + window.greenF() * (1 - a),
+                                     secondary.blueF() * a + window.blueF() * (1 - a));
+        EXPECT_GE(testing::contrast(secondary, window), 4.5);
+    }
 }
 
 TEST(ColorwayFrame, BackgroundIsTheSkinsWindowSurfaceElsePaper) {

@@ -12,34 +12,56 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace velmorin::SheetLook {
 
-void setInk(QWidget& widget, const QColor& color) {
-    QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget.setPalette(palette);
+namespace {
+
+// Strong enough that a caption's thin strokes, drawn at 1×, still read at 4.5:1 on the window.
+constexpr float secondaryOpacity = 0.7F;
+
+using Roles = std::vector<QPalette::ColorRole>;
+
+const Roles& inkRoles() {
+    static const Roles roles{QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
+    return roles;
 }
 
-namespace {
+const Roles& groundRoles() {
+    static const Roles roles{QPalette::Window};
+    return roles;
+}
+
+void paintRoles(QWidget& widget, const Roles& roles, const QColor& color) {
+    // Only these roles become the widget's own; the rest go on following its surroundings.
+    QPalette palette = widget.testAttribute(Qt::WA_SetPalette) ? widget.palette() : QPalette();
+    for (const QPalette::ColorRole role : roles) {
+        palette.setColor(role, color);
+    }
+    widget.setPalette(palette);
+}
 
 QPalette surroundings(const QWidget& widget) {
     const QWidget* around = widget.parentWidget();
     return around != nullptr ? around->palette() : QApplication::palette();
 }
 
-// Keeps a widget's ink derived from its surroundings' palette: taken anew when the palette around it
-// changes (light to dark, or the widget put into a window of another palette).
-class FollowedInk : public QObject {
+// Keeps colours of a widget (its ink, or its ground) derived from its surroundings' palette: taken anew
+// when the palette around it changes (light to dark, or the widget put into a window of another palette).
+class FollowedColor : public QObject {
 public:
-    FollowedInk(QWidget& widget, SheetLook::InkRule rule) : QObject(&widget), widget_(widget), rule_(std::move(rule)) {
+    FollowedColor(QWidget& widget, const Roles& roles, SheetLook::InkRule rule)
+        : QObject(&widget), widget_(widget), roles_(roles), rule_(std::move(rule)) {
         widget.installEventFilter(this);
         apply();
     }
 
-    static FollowedInk* of(QWidget& widget) {
+    static FollowedColor* of(QWidget& widget, const Roles& roles) {
         for (QObject* child : widget.children()) {
-            if (auto* found = dynamic_cast<FollowedInk*>(child); found != nullptr) {
+            if (auto* found = dynamic_cast<FollowedColor*>(child); found != nullptr && &found->roles_ == &roles) {
                 return found;
             }
         }
@@ -61,41 +83,57 @@ protected:
 
 private:
     void apply() {
-        const QColor ink = rule_(surroundings(widget_));
-        if (widget_.palette().color(QPalette::WindowText) != ink || widget_.palette().color(QPalette::Text) != ink) {
-            setInk(widget_, ink);
+        const QColor color = rule_(surroundings(widget_));
+        const QPalette now = widget_.palette();
+        if (std::any_of(roles_.begin(), roles_.end(), [&](QPalette::ColorRole role) { return now.color(role) != color; })) {
+            paintRoles(widget_, roles_, color);
         }
     }
 
     QWidget& widget_;
+    const Roles& roles_;
     SheetLook::InkRule rule_;
 };
 
-QColor secondaryOf(const QPalette& around) {
-    QColor ink = around.color(QPalette::WindowText);
-    ink.setAlphaF(0.6F);
-    return ink;
+void follow(QWidget& widget, const Roles& roles, InkRule rule) {
+    if (FollowedColor* existing = FollowedColor::of(widget, roles); existing != nullptr) {
+        existing->take(std::move(rule));
+        return;
+    }
+    new FollowedColor(widget, roles, std::move(rule));
 }
 
 } // namespace
 
-void followInk(QWidget& widget, InkRule rule) {
-    if (FollowedInk* existing = FollowedInk::of(widget); existing != nullptr) {
-        existing->take(std::move(rule));
-        return;
-    }
-    new FollowedInk(widget, std::move(rule));
+QColor secondary(const QPalette& around) {
+    QColor ink = around.color(QPalette::WindowText);
+    ink.setAlphaF(secondaryOpacity);
+    return ink;
+}
+
+void followInk(QWidget& widget, InkRule rule) { follow(widget, inkRoles(), std::move(rule)); }
+
+void followGround(QWidget& widget, InkRule rule) {
+    widget.setAutoFillBackground(true);
+    follow(widget, groundRoles(), std::move(rule));
+}
+
+QColor tinted(const QPalette& around, const QColor& tint, double amount) {
+    const QColor ground = around.color(QPalette::Window);
+    const auto mix = [amount](double under, double over) { return static_cast<float>(under * (1 - amount) + over * amount); };
+    return QColor::fromRgbF(mix(ground.redF(), tint.redF()), mix(ground.greenF(), tint.greenF()),
+                            mix(ground.blueF(), tint.blueF()));
 }
 
 void makeSecondary(QWidget& widget) {
     QColor own = widget.palette().color(QPalette::WindowText);
     if (own != surroundings(widget).color(QPalette::WindowText)) {
         // A widget with an ink of its own (white on a strip) keeps it, at the secondary opacity.
-        own.setAlphaF(0.6F);
-        setInk(widget, own);
+        own.setAlphaF(secondaryOpacity);
+        followInk(widget, [own](const QPalette&) { return own; });
         return;
     }
-    followInk(widget, secondaryOf);
+    followInk(widget, secondary);
 }
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
@@ -163,10 +201,7 @@ QPushButton* destructiveButton(const QString& text, const char* objectName, QWid
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
-    setInk(*button, QColor(0xff, 0x3b, 0x30));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0xff, 0x3b, 0x30));
-    button->setPalette(palette);
+    followInk(*button, &Theme::destructive);
     return button;
 }
 

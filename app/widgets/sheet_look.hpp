@@ -19,13 +19,21 @@ class QVBoxLayout;
 namespace velmorin::SheetLook {
 
 // Ink at the secondary opacity of the surroundings' text colour, following their palette as it
-// changes; a widget with an ink of its own takes that ink at the secondary opacity.
+// changes; a widget with an ink of its own takes that ink at the secondary opacity. Secondary text is
+// made so, never by disabling a label (a disabled label draws the faint colour of a control that can't
+// be used).
 void makeSecondary(QWidget& widget);
+// The secondary ink on a palette: its text colour at the secondary opacity.
+QColor secondary(const QPalette& around);
 // The widget's text colour made by a rule from its surroundings' palette, made anew whenever that
-// palette changes; a later rule for the same widget replaces the earlier one.
+// palette changes; a later rule for the same widget replaces the earlier one. There is no way to set a
+// fixed ink: a colour taken once would keep the light or dark it was taken in.
 using InkRule = std::function<QColor(const QPalette& around)>;
 void followInk(QWidget& widget, InkRule rule);
-void setInk(QWidget& widget, const QColor& color);
+// The same for the widget's ground (its window colour, filled behind it).
+void followGround(QWidget& widget, InkRule rule);
+// The surroundings' window colour with `amount` (0 to 1) of a tint laid over it, made opaque.
+QColor tinted(const QPalette& around, const QColor& tint, double amount);
 // A wrapping label of plain text: markup from elsewhere is shown as typed.
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
 // The same in the font of a text role.

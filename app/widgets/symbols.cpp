@@ -1,5 +1,7 @@
 #include "app/widgets/symbols.hpp"
 
+#include "protocol/records/text/readable_color.hpp"
+
 #include <QApplication>
 #include <QEvent>
 #include <QIconEngine>
@@ -148,17 +150,38 @@ std::optional<QPalette::ColorRole> inkRole(const QColor& color) {
     return std::nullopt;
 }
 
+double contrast(const QColor& one, const QColor& other) {
+    const auto components = [](const QColor& color) {
+        return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()};
+    };
+    return ReadableColor::contrast(components(one), components(other));
+}
+
+// A symbol's colour, found when it is drawn: a rule over the palette of that moment, or a fixed colour
+// (a skin's ink, white on a header strip).
 struct SymbolInk {
-    std::optional<QPalette::ColorRole> role;
+    Symbols::InkRule rule;
     QColor fixed;
 
-    static SymbolInk of(const QColor& color) { return {inkRole(color), color}; }
+    static SymbolInk of(const QColor& color) {
+        if (const auto role = inkRole(color)) {
+            return ofRole(*role);
+        }
+        return {nullptr, color};
+    }
+    static SymbolInk ofRole(QPalette::ColorRole role) {
+        return {[role](const QPalette& palette) { return palette.color(role); }, QColor()};
+    }
 
     QColor in(QIcon::Mode mode) const {
-        const QPalette palette = QGuiApplication::palette();
-        const QPalette::ColorGroup group = mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
-        if (role) {
-            return palette.color(group, *role);
+        QPalette palette = QGuiApplication::palette();
+        // A selected row's highlight lies behind the symbol, whatever colour it was asked in.
+        if (mode == QIcon::Selected) {
+            return palette.color(QPalette::Active, QPalette::HighlightedText);
+        }
+        palette.setCurrentColorGroup(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active);
+        if (rule) {
+            return rule(palette);
         }
         // A fixed colour is meant for the surface it sits on (white on a header strip); a hovered
         // button draws its own face behind it, where the colour may vanish.
@@ -166,19 +189,6 @@ struct SymbolInk {
             return palette.color(QPalette::ButtonText);
         }
         return fixed;
-    }
-
-private:
-    static double luminance(const QColor& color) {
-        const auto channel = [](double value) {
-            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
-    }
-    static double contrast(const QColor& one, const QColor& other) {
-        const double a = luminance(one);
-        const double b = luminance(other);
-        return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
     }
 };
 
@@ -309,26 +319,49 @@ private:
 
 } // namespace
 
-QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
-    const QString path = file(name);
+namespace {
+
+QPixmap symbolPixmap(std::string_view name, int size, const QColor& color, std::optional<QPalette::ColorRole> role,
+                     double devicePixelRatio) {
+    const QString path = Symbols::file(name);
     if (path.isEmpty()) {
         const QIcon themed = QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
         return themed.pixmap(QSize(size, size), devicePixelRatio);
     }
     QPixmap pixmap = drawSymbol(path, size, color, devicePixelRatio);
-    if (const auto role = inkRole(color); role && qobject_cast<QApplication*>(qApp) != nullptr) {
+    if (role && qobject_cast<QApplication*>(qApp) != nullptr) {
         KeptSymbols::shared().remember(pixmap, {path, size, *role, devicePixelRatio});
     }
     return pixmap;
 }
 
-QIcon Symbols::icon(std::string_view name, const QColor& color) {
-    const QString path = file(name);
+} // namespace
+
+QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
+    return symbolPixmap(name, size, color, inkRole(color), devicePixelRatio);
+}
+
+QPixmap Symbols::pixmap(std::string_view name, int size, QPalette::ColorRole role, double devicePixelRatio) {
+    return symbolPixmap(name, size, QGuiApplication::palette().color(role), role, devicePixelRatio);
+}
+
+namespace {
+
+QIcon symbolIcon(std::string_view name, SymbolInk ink) {
+    const QString path = Symbols::file(name);
     if (path.isEmpty()) {
         return QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
     }
-    return QIcon(new SymbolIconEngine(path, SymbolInk::of(color)));
+    return QIcon(new SymbolIconEngine(path, std::move(ink)));
 }
+
+} // namespace
+
+QIcon Symbols::icon(std::string_view name, const QColor& color) { return symbolIcon(name, SymbolInk::of(color)); }
+
+QIcon Symbols::icon(std::string_view name, QPalette::ColorRole role) { return symbolIcon(name, SymbolInk::ofRole(role)); }
+
+QIcon Symbols::icon(std::string_view name, InkRule rule) { return symbolIcon(name, {std::move(rule), QColor()}); }
 
 QIcon Symbols::appIcon() {
     ensureResources();

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace velmorin {
@@ -55,6 +57,15 @@ QFont TextStyles::font(TextRole style) {
         font.setWeight(row.weight);
     }
     return style == TextRole::avatar ? EmojiPicture::colourFont(font) : font;
+}
+
+QFont TextStyles::scaled(QFont font, double factor) {
+    if (font.pixelSize() > 0) {
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(font.pixelSize() * factor))));
+    } else {
+        font.setPointSizeF(font.pointSizeF() * factor);
+    }
+    return font;
 }
 
 QFont TextStyles::monospaced(int pixelSize) {

@@ -11,6 +11,9 @@ struct TextStyles {
     static QFont font(TextRole style);
     // A monospaced face at a pixel size.
     static QFont monospaced(int pixelSize);
+    // The font at `factor` times its size, in the unit it was set in: a font set in pixels has no
+    // point size to scale.
+    static QFont scaled(QFont font, double factor);
 };
 
 } // namespace velmorin

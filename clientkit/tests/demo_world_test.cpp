@@ -1,16 +1,19 @@
 // The demo server program, started as tools/run --local starts it, with real sessions signed on to it:
-// the certificate it prints is the one the trust question shows; every resident has a profile and a
-// search finds them; a room's residents speak to a member who steps in, and one offers a prop; a
-// resident invites the member into a group chat and answers there; a challenge arrives; the operator,
-// with the password the program printed, is an operator whose reports, problems and audit log are not
-// empty; the encrypted resident, a session of its own inside the program, answers an IM end to end;
-// and the outside account signs on to both outside servers, where its buddies answer.
+// the certificate it prints is the one the trust question shows; the newcomer's first sign-on offers
+// interests; every resident has a profile with the join date the demo gives it, and a search finds them;
+// the statistics count the demo's own members; a room's residents speak to a member who steps in, and one
+// offers a prop; a resident invites the member into a group chat and answers there; a challenge arrives
+// and, accepted, says the demo has no tables; the operator, with the password the program printed, is an
+// operator with something in every pane; the encrypted resident, a session of its own inside the
+// program, answers an IM end to end; and the outside account signs on to both outside servers, where its
+// buddies answer. In the world itself, the residents keep clear of the spot where a member steps in.
 #include "clientkit/e2e/store/e2e_vault.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -21,7 +24,9 @@
 #include "clientkit/session/services/e2e_link.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "clientkit/tests/eventually.hpp"
+#include "testing/demo/demo_world.hpp"
 
+#include <QDateTime>
 #include <QProcess>
 #include <QTest>
 #include <QRegularExpression>
@@ -30,6 +35,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace velmorin {
 namespace {
@@ -81,17 +88,43 @@ protected:
 
 TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     auto demo = signedOn("demo", "demo");
-    const std::vector<std::string> residents{"Ada", "Grace", "Linus", "Hedy", "Alan", "Joan"};
-    for (const std::string& resident : residents) {
+    // A newcomer's first sign-on offers interests to choose from.
+    ASSERT_TRUE(eventually([&] { return demo->account().firstSignOnInterests().has_value(); }));
+    EXPECT_FALSE(demo->account().firstSignOnInterests()->empty());
+    // The demo member, five residents and Joan (once her own session is on) are online, of eight
+    // accounts with the operator.
+    const auto joanOnline = [&] {
+        const auto joan = demo->buddyList().buddies().find("joan");
+        return joan != demo->buddyList().buddies().end() && joan->second.status != Status::offline;
+    };
+    ASSERT_TRUE(eventually(joanOnline, 10'000));
+    demo->rooms().getStats();
+    ASSERT_TRUE(eventually([&] { return demo->stats().has_value() && demo->stats()->online == 7; }))
+        << (demo->stats() ? demo->stats()->online : -1);
+    EXPECT_EQ(demo->stats()->accounts, 8);
+
+    // Each resident has been a member for as long as the demo says, not since the server started.
+    const std::vector<std::pair<std::string, int64_t>> residents{{"Ada", 900}, {"Grace", 700}, {"Linus", 650},
+                                                                 {"Hedy", 40},  {"Alan", 3},    {"Joan", 120}};
+    for (const auto& [resident, days] : residents) {
         demo->buddyList().loadProfile(resident);
     }
+    const auto profileOf = [&](const std::string& name) -> const Profile* {
+        const auto& profiles = demo->buddyList().profiles();
+        const auto found = std::ranges::find_if(profiles, [&](const auto& entry) { return entry.second.name == name; });
+        return found != profiles.end() ? &found->second : nullptr;
+    };
     ASSERT_TRUE(eventually([&] {
-        return std::ranges::all_of(residents, [&](const std::string& name) {
-            const auto& profiles = demo->buddyList().profiles();
-            const auto found = std::ranges::find_if(profiles, [&](const auto& entry) { return entry.second.name == name; });
-            return found != profiles.end() && !found->second.about.empty() && !found->second.interests.empty();
+        return std::ranges::all_of(residents, [&](const auto& resident) {
+            const Profile* profile = profileOf(resident.first);
+            return profile != nullptr && !profile->about.empty() && !profile->interests.empty();
         });
     }));
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    for (const auto& [resident, days] : residents) {
+        EXPECT_NEAR(static_cast<double>(now - profileOf(resident)->memberSince) / 86'400'000.0, static_cast<double>(days), 0.1)
+            << resident;
+    }
 
     std::optional<Answer<BuddyList::SearchPage>> found;
     demo->buddyList().searchMembers("Engines", false, std::nullopt, [&](const auto& page) { found = page; });
@@ -117,6 +150,13 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     ASSERT_TRUE(eventually([&] { return !demo->groupChats().groupChatInvites().empty(); }, 15'000));
     EXPECT_EQ(demo->groupChats().groupChatInvites().front().from, "Ada");
     ASSERT_TRUE(eventually([&] { return !demo->apps().challengeInvites().empty(); }));
+    // Accepted, it says the demo has no tables rather than offering a page that isn't there.
+    demo->apps().answerChallenge(demo->apps().challengeInvites().front(), true);
+    ASSERT_TRUE(eventually([&] {
+        return std::ranges::any_of(demo->conversations().linesOf("alan"), [](const ChatLine& line) {
+            return line.text.find("no game tables") != std::string::npos;
+        });
+    }));
 }
 
 TEST_F(DemoWorldProgram, TheEncryptedResidentAnswersEndToEndAndTheLockHasASafetyNumber) {
@@ -160,16 +200,45 @@ TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomething
     ASSERT_TRUE(match.hasMatch()) << said[2].toStdString();
     auto desk = signedOn("operator", match.captured(1).toStdString());
     ASSERT_TRUE(eventually([&] { return desk->operators().isOperator(); }));
-    for (const char* kind : {"reports", "problems", "audit"}) {
+    const auto nonEmpty = [](const auto& list) { return list.has_value() && !list->empty(); };
+    // Every pane of the panel has demo data: a table of each query and what its answer must hold.
+    const std::vector<std::pair<const char*, std::function<bool(const AdminData&)>>> panes{
+        {"reports", [&](const AdminData& data) { return nonEmpty(data.reports); }},
+        {"members", [&](const AdminData& data) { return data.members && data.members->size() == 8; }},
+        {"invites", [&](const AdminData& data) { return nonEmpty(data.invites); }},
+        {"rooms", [&](const AdminData& data) { return nonEmpty(data.rooms); }},
+        {"media", [&](const AdminData& data) { return nonEmpty(data.media); }},
+        {"gallery", [&](const AdminData& data) { return nonEmpty(data.gallery); }},
+        {"audit", [&](const AdminData& data) { return nonEmpty(data.audit); }},
+        // The Sign-ups filter's word is "signup".
+        {"problems", [&](const AdminData& data) {
+             return nonEmpty(data.problems) && std::ranges::any_of(*data.problems, [](const AdminProblem& problem) {
+                        return problem.kind == "signup";
+                    });
+         }},
+        // The server's own counts: the operator, five residents and Joan online of eight accounts, the
+        // two open reports, and the operator named.
+        {"server", [&](const AdminData& data) {
+             return data.server && data.server->stats.online == 7 && data.server->stats.accounts == 8 &&
+                    data.server->stats.uptime >= 0 && data.server->stats.peakOnline >= 7 &&
+                    data.server->openReports == 2 && data.server->operators == std::vector<std::string>{"operator"};
+         }},
+    };
+    for (const auto& [kind, holds] : panes) {
         SCOPED_TRACE(kind);
-        std::optional<Answer<AdminData>> answered;
-        desk->operators().admin(AdminQuery{.kind = kind, .limit = AdminQuery::listLimit}, [&](const auto& answer) { answered = answer; });
-        ASSERT_TRUE(eventually([&] { return answered.has_value(); }));
-        ASSERT_TRUE(std::holds_alternative<AdminData>(*answered));
-        const AdminData& data = std::get<AdminData>(*answered);
-        const bool filled = (data.reports && !data.reports->empty()) || (data.problems && !data.problems->empty()) ||
-                            (data.audit && !data.audit->empty());
-        EXPECT_TRUE(filled);
+        // Asked again while Joan's own session may still be signing on.
+        bool held = false;
+        for (int asked = 0; asked < 20 && !held; ++asked) {
+            std::optional<Answer<AdminData>> answered;
+            desk->operators().admin(AdminQuery{.kind = kind, .limit = AdminQuery::listLimit}, [&](const auto& answer) { answered = answer; });
+            ASSERT_TRUE(eventually([&] { return answered.has_value(); }));
+            ASSERT_TRUE(std::holds_alternative<AdminData>(*answered));
+            held = holds(std::get<AdminData>(*answered));
+            if (!held) {
+                QTest::qWait(250);
+            }
+        }
+        EXPECT_TRUE(held);
     }
 }
 
@@ -204,6 +273,23 @@ TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnsw
                    });
         }));
         networks.velmorinDidSignOff();
+    }
+}
+
+TEST(DemoWorldResidents, KeepClearOfTheSpotWhereAMemberStepsIn) {
+    // Closer than this, a resident's avatar covers the member's own.
+    constexpr double clearance = 0.15;
+    testing::DemoWorld world(testing::DemoWorld::options(), 2);
+    // Enough steps for every turn of the residents' moves, several times over.
+    for (int look = 0; look < 150; ++look) {
+        QTest::qWait(4);
+        for (const char* name : {"The Lobby", "Workshop", "Arcade"}) {
+            for (const Occupant& resident : world.server().room(name)->occupants) {
+                const double distance = std::hypot(resident.x - testing::LoopbackServer::entryX,
+                                                   resident.y - testing::LoopbackServer::entryY);
+                ASSERT_GE(distance, clearance) << resident.name << " in " << name << " at " << resident.x << ", " << resident.y;
+            }
+        }
     }
 }
 

@@ -125,20 +125,25 @@ void DemoWorld::addResidents() {
         if (resident.message != nullptr) {
             account.awayMessage = resident.message;
         }
-        account.profile = Profile{.memberSince = now - resident.daysAMember * dayMs,
-                                  .about = resident.about,
+        // The server fills every profile's join date in from the account's.
+        account.memberSince = now - resident.daysAMember * dayMs;
+        account.profile = Profile{.about = resident.about,
                                   .location = resident.location,
                                   .interests = resident.interests,
                                   .randomChat = true,
                                   .country = std::string(resident.country)};
         member.buddies.push_back(resident.name);
     }
-    member.profile = Profile{.memberSince = now - 30 * dayMs, .about = "Trying Velmorin out.", .interests = {"Chatting"}};
+    // A newcomer: the first sign-on takes them to the Lobby and offers interests for their profile.
+    member.profile = Profile{.about = "Trying Velmorin out."};
+    member.firstSignOn = std::vector<std::string>{"Chatting", "Games", "Music", "Science", "Films", "Travel"};
     // A game and a record against Alan, for the challenge and the head-to-head row.
     server_->apps().apps = std::vector<AppInfo>{
         AppInfo{.id = "chess", .name = "Chess Club",
                 .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true}}}};
     server_->apps().setRecords(memberName, "Alan", {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1, .losses = 2}}}});
+    // The demo runs no game tables: an accepted challenge says so instead of opening a page that isn't there.
+    server_->apps().noTables = "The demo world has no game tables, so this game can't start.";
     server_->apps().setRecords("Alan", memberName, {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 2, .draws = 1, .losses = 3}}}});
 }
 
@@ -147,6 +152,11 @@ void DemoWorld::addRooms() {
     LoopbackServer::Room& lobby = server_->addRoom("The Lobby", "Chat", "Say hello");
     LoopbackServer::Room& workshop = server_->addRoom("Workshop", "Tech", "Engines, kernels and compilers");
     LoopbackServer::Room& arcade = server_->addRoom("Arcade", "Games", "Challenges welcome");
+    // Members made these two; the Lobby is the server's own.
+    workshop.info.owner = "Linus";
+    workshop.info.ownerNumber = server_->account("Linus")->number;
+    arcade.info.owner = "Alan";
+    arcade.info.ownerNumber = server_->account("Alan")->number;
     workshop.info.scene = "terminal";
     arcade.info.scene = "arcade";
     lobby.info.scene = "lounge";
@@ -155,10 +165,11 @@ void DemoWorld::addRooms() {
                                           .target = "Workshop", .label = std::string("Workshop")}};
     workshop.info.doors = std::vector<Door>{{.id = "lobby", .x = 0.06, .y = 0.3, .width = 0.12, .height = 0.3,
                                              .target = "The Lobby", .label = std::string("Lobby")}};
+    // Every resident stands and walks clear of the spot where a member steps in (LoopbackServer::entryX, Y).
     server_->residentEnters("The Lobby", "Ada", 0.3, 0.6);
-    server_->residentEnters("The Lobby", "Hedy", 0.6, 0.5);
-    server_->residentEnters("Workshop", "Linus", 0.5, 0.6);
-    server_->residentEnters("Arcade", "Alan", 0.4, 0.55);
+    server_->residentEnters("The Lobby", "Hedy", 0.66, 0.7);
+    server_->residentEnters("Workshop", "Linus", 0.3, 0.68);
+    server_->residentEnters("Arcade", "Alan", 0.4, 0.75);
 }
 
 void DemoWorld::step() {
@@ -174,7 +185,7 @@ void DemoWorld::step() {
         server_->residentSays("The Lobby", steps_ % 8 == 0 ? "Ada" : "Hedy", remarks[static_cast<std::size_t>(steps_ / 4) % remarks.size()]);
         break;
     case 1:
-        server_->residentMoves("The Lobby", "Hedy", 0.45 + 0.05 * static_cast<double>(steps_ % 6), 0.5);
+        server_->residentMoves("The Lobby", "Hedy", 0.62 + 0.04 * static_cast<double>(steps_ % 5), 0.7);
         break;
     case 2:
         // Grace drops into the workshop and leaves again.
@@ -186,7 +197,7 @@ void DemoWorld::step() {
         }
         break;
     default:
-        server_->residentMoves("Arcade", "Alan", 0.3 + 0.1 * static_cast<double>(steps_ % 5), 0.55);
+        server_->residentMoves("Arcade", "Alan", 0.3 + 0.1 * static_cast<double>(steps_ % 5), 0.75);
         break;
     }
 }

@@ -6,6 +6,8 @@
 #include "testing/server/loopback_audit.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QDateTime>
+
 #include <algorithm>
 
 namespace velmorin::testing {
@@ -27,6 +29,29 @@ void LoopbackServer::answerAdmin(Peer& peer, const Tag& tag, const ServerMessage
     write(peer, reply, tag);
 }
 
+AdminServerInfo LoopbackServer::serverInfo() {
+    // What the operators set, with the counts the server keeps itself.
+    AdminServerInfo info = admin_.server;
+    info.stats = currentStats();
+    info.openReports = std::ranges::count_if(admin_.reports, [](const AdminReport& report) { return report.open; });
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    info.banned = std::ranges::count_if(admin_.members, [](const auto& entry) { return entry.second.banned; });
+    info.suspended = std::ranges::count_if(admin_.members, [now](const auto& entry) {
+        return !entry.second.banned && entry.second.suspendedUntil && *entry.second.suspendedUntil > now;
+    });
+    if (info.motd.empty()) {
+        info.motd = options_.motd;
+    }
+    if (info.operators.empty()) {
+        for (const auto& [key, account] : accounts_) {
+            if (admin_.operators.contains(key)) {
+                info.operators.push_back(account.name);
+            }
+        }
+    }
+    return info;
+}
+
 bool LoopbackServer::adminQuery(Peer& peer, const Tag& tag, const client::AdminQueryMessage& message) {
     if (const auto script = takeScripted(admin_.scripted, message)) {
         if (script->reply) {
@@ -43,7 +68,7 @@ bool LoopbackServer::adminQuery(Peer& peer, const Tag& tag, const client::AdminQ
     if (std::optional<AdminData> members = memberData(message.query)) {
         data = std::move(*members);
     } else if (message.query.kind == "server") {
-        data.server = admin_.server;
+        data.server = serverInfo();
     } else if (message.query.kind == "invites") {
         data.invites = admin_.invites;
     }

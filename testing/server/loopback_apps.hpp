@@ -34,6 +34,9 @@ struct LoopbackApps {
     std::map<std::pair<std::string, std::string>, std::vector<AppRecords>> records;
     // How long a challenge stays open.
     int64_t challengeMilliseconds = 60'000;
+    // For a server whose apps set up no tables: an accepted challenge then ends with the state
+    // "unavailable" and this sentence, instead of a table's address that leads nowhere.
+    std::optional<std::string> noTables;
     // Open challenges by id.
     std::map<std::string, OpenChallenge> challenges;
     // The conversations with the host account, by the member's lower-cased name, in the order begun.

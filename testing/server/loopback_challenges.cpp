@@ -84,7 +84,11 @@ bool LoopbackServer::answerChallenge(Peer& peer, const Tag&, const client::Answe
     const LoopbackApps::OpenChallenge open = found->second;
     apps_.challenges.erase(found);
     server::ChallengeUpdate update{.id = message.id, .state = message.accept ? ChallengeState::ready : ChallengeState::declined};
-    if (message.accept) {
+    if (message.accept && apps_.noTables) {
+        update.state = ChallengeState("unavailable");
+        update.message = apps_.noTables;
+        tell(open.to, update);
+    } else if (message.accept) {
         update.url = "https://" + open.app + ".example.net/table/" + message.id;
         update.app = open.app;
         tell(open.to, update);

@@ -3,6 +3,7 @@
 #include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QDateTime>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -16,17 +17,16 @@ Occupant* LoopbackServer::occupantOf(Room& room, const std::string& member) {
     return found != room.occupants.end() ? &*found : nullptr;
 }
 
-bool LoopbackServer::stats(Peer& peer, const Tag& tag, const client::GetStats&) {
-    // Only what the directory shows and is easy to count here: members signed on, people chatting and
-    // rooms in use.
-    PublicStats current;
-    std::set<std::string> online;
-    for (const auto& one : peers_) {
-        if (one->socket && one->member) {
-            online.insert(unicode::lowercased(*one->member));
+PublicStats LoopbackServer::currentStats() {
+    // What the server can count itself: members signed on (residents included) and how many of them are
+    // away, the accounts, the rooms in use and the people in them, the peak since it started, its uptime.
+    PublicStats current{.server = options_.software};
+    for (const auto& [key, account] : accounts_) {
+        if (isSignedOn(account.name)) {
+            ++current.online;
+            current.away += account.status == Status::away ? 1 : 0;
         }
     }
-    current.online = static_cast<int64_t>(online.size());
     current.accounts = static_cast<int64_t>(accounts_.size());
     for (const auto& [key, room] : rooms_) {
         if (!room.occupants.empty()) {
@@ -34,7 +34,19 @@ bool LoopbackServer::stats(Peer& peer, const Tag& tag, const client::GetStats&) 
             current.chatting += static_cast<int64_t>(room.occupants.size());
         }
     }
-    write(peer, server::Stats{.current = current}, tag);
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    if (current.online > peakOnline_ || !peakAt_) {
+        peakOnline_ = std::max(peakOnline_, current.online);
+        peakAt_ = static_cast<double>(now) / 1000.0;
+    }
+    current.peakOnline = peakOnline_;
+    current.peakAt = peakAt_;
+    current.uptime = (now - startedAt_) / 1000;
+    return current;
+}
+
+bool LoopbackServer::stats(Peer& peer, const Tag& tag, const client::GetStats&) {
+    write(peer, server::Stats{.current = currentStats()}, tag);
     return true;
 }
 

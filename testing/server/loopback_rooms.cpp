@@ -73,7 +73,7 @@ void LoopbackServer::enterRoom(Peer& peer, const Tag& tag, Room& entered) {
     const Account* mine = me(peer);
     // Joining again (a reconnect) replaces the member's place.
     std::erase_if(entered.occupants, [&](const Occupant& one) { return unicode::caseInsensitiveEqual(one.name, mine->name); });
-    const Occupant occupant{.name = mine->name, .avatar = mine->avatar, .x = 0.5, .y = 0.5,
+    const Occupant occupant{.name = mine->name, .avatar = mine->avatar, .x = entryX, .y = entryY,
                             .newMember = profileOf(*mine).newMember};
     tellRoom(entered, server::Entered{.room = entered.info.name, .occupant = occupant});
     entered.occupants.push_back(occupant);

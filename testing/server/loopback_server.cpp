@@ -423,6 +423,9 @@ void LoopbackServer::welcome(Peer& peer, Account& account) {
                                 .protocolVersion = options_.protocolVersion,
                                 .capabilities = capabilities,
                                 .apps = apps_.apps});
+    if (std::optional<std::vector<std::string>> interests = std::exchange(account.firstSignOn, std::nullopt)) {
+        write(peer, server::FirstSignOn{.interests = std::move(*interests)});
+    }
     sendBuddies(account);
     if (options_.chat) {
         sendAppearance(peer, account);

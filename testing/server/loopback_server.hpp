@@ -34,6 +34,7 @@
 #include "testing/server/loopback_wardrobe.hpp"
 #include "testing/server/test_certificates.hpp"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -130,6 +131,9 @@ public:
         // status and when the account was made. Until the member saves one, their profile is the
         // empty one, and they are not listed in the White Pages.
         std::optional<Profile> profile;
+        // Offered at the account's next sign-on as its first (`firstSignOn`, with these interests to choose
+        // from), then forgotten.
+        std::optional<std::vector<std::string>> firstSignOn;
         // The member's locker (loopback_locker.cpp): its items in order, and their packages by key.
         std::vector<LockerItem> locker;
         std::map<std::string, crypto::Bytes> lockerFiles;
@@ -163,6 +167,10 @@ public:
         std::optional<int64_t> tag;
         ClientMessage message;
     };
+
+    // Where a member who steps into a room stands, as a fraction of the scene's width and height.
+    static constexpr double entryX = 0.5;
+    static constexpr double entryY = 0.5;
 
     explicit LoopbackServer(Options options = {}, QObject* parent = nullptr);
     ~LoopbackServer() override;
@@ -255,6 +263,8 @@ public:
         return found;
     }
     int connectionsAccepted() const { return accepted_; }
+    // The statistics as "stats" answers them and the operators' server information carries them.
+    PublicStats currentStats();
     int openConnections() const;
     bool isSignedOn(const std::string& member) const;
     // Raw lines that were not frames of the client message set.
@@ -347,7 +357,7 @@ private:
     // The member steps into a room: the others hear of it and the member gets its state.
     void enterRoom(Peer& peer, const Tag& tag, Room& entered);
 
-    // Moving about rooms, their doors and props (loopback_room_moves.cpp).
+    // Moving about rooms, their doors and props (loopback_room_moves.cpp), and the statistics.
     bool stats(Peer& peer, const Tag& tag, const client::GetStats&);
     bool move(Peer& peer, const Tag& tag, const client::Move& message);
     bool walk(Peer& peer, const Tag& tag, const client::Walk& message);
@@ -479,6 +489,7 @@ private:
     // Writes an admin answer, or keeps it while answers are held.
     void answerAdmin(Peer& peer, const Tag& tag, const ServerMessage& reply);
     ServerMessage carryOut(Account& operatorAccount, const AdminAction& action);
+    AdminServerInfo serverInfo();
     // Rooms, pictures, gallery shares, problems and the audit log (loopback_admin_content.cpp).
     void answerContent(const AdminQuery& query, AdminData& data);
     std::optional<ServerMessage> carryOutContent(const Account& operatorAccount, const AdminAction& action);
@@ -528,6 +539,9 @@ private:
     int64_t nextNumber_ = 1001;
     int64_t nextID_ = 1;
     int64_t lastStamp_ = 0;
+    const int64_t startedAt_ = QDateTime::currentMSecsSinceEpoch();
+    int64_t peakOnline_ = 0;
+    std::optional<double> peakAt_;
 };
 
 } // namespace velmorin::testing

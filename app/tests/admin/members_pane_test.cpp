@@ -11,6 +11,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -311,6 +312,32 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     settle();
     EXPECT_EQ(actions().size(), sent);
     EXPECT_EQ(pane->asking(), std::nullopt);
+}
+
+// The pane's fonts are set in pixels: its smaller captions and rows scale their pixel size, never a
+// point size that isn't there (which Qt refuses, with a warning for every row drawn).
+TEST_F(MembersPaneTest, SmallTextIsSmallerAndScaledWithoutWarnings) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        warnings << text;
+    });
+    server.addAccount("Grace Hopper", "x");
+    auto pane = makePane("#1002");
+    const bool loaded = testing::eventually([&] { return pane->selection() == 1002; });
+    pane->grab();
+    qInstallMessageHandler(before);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Point size")).isEmpty()) << warnings.join('\n').toStdString();
+
+    const QFont body = TextStyles::font(TextRole::body);
+    for (const double factor : {0.77, 0.85, 1.4}) {
+        const QFont scaled = TextStyles::scaled(body, factor);
+        EXPECT_EQ(scaled.pixelSize(), std::lround(body.pixelSize() * factor)) << factor;
+        QFont points = body;
+        points.setPointSizeF(12);
+        EXPECT_DOUBLE_EQ(TextStyles::scaled(points, factor).pointSizeF(), 12 * factor) << factor;
+    }
 }
 
 TEST_F(MembersPaneTest, FailedLoadsAndPlainText) {

@@ -6,6 +6,7 @@
 #include "app/appearance/skin_picker.hpp"
 #include "app/appearance/tile_grid.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/scene_test_support.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QStyle>
@@ -182,7 +183,12 @@ TEST(AppearanceSync, TheApplicationDrawsWhatIsForcedElseWhatTheDesktopPrefers) {
     }
     const QPalette light = QApplication::style()->standardPalette();
     ASSERT_FALSE(AppearanceSync::isDark(light));
-    EXPECT_EQ(AppearanceSync::palette(false, light), light);
+    // The desktop's light palette is kept, but for placeholders, which take the readable secondary ink.
+    QPalette kept = AppearanceSync::palette(false, light);
+    EXPECT_GE(testing::contrast(kept.color(QPalette::PlaceholderText), kept.color(QPalette::Window)), 4.5);
+    kept.setColor(QPalette::Active, QPalette::PlaceholderText, light.color(QPalette::Active, QPalette::PlaceholderText));
+    kept.setColor(QPalette::Inactive, QPalette::PlaceholderText, light.color(QPalette::Inactive, QPalette::PlaceholderText));
+    EXPECT_EQ(kept, light);
     const QPalette dark = AppearanceSync::palette(true, light);
     EXPECT_TRUE(AppearanceSync::isDark(dark));
     // Readable: light text on the dark window and fields.

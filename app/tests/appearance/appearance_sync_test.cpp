@@ -59,7 +59,7 @@ TEST_F(Following, TheSettingsFootersTakeTheirInkAnewWhenTheApplicationTurnsDark)
     ASSERT_TRUE(applicationDark());
     // The widgets hear of the application's palette on the next turn of the event loop.
     EXPECT_TRUE(eventually([&] { return footer->palette().color(QPalette::WindowText).lightness() > 128; }));
-    EXPECT_LT(footer->palette().color(QPalette::WindowText).alphaF(), 0.7);
+    EXPECT_LT(footer->palette().color(QPalette::WindowText).alphaF(), 0.75);
 }
 
 TEST_F(Following, InScreenshotModeNothingFollows) {

@@ -456,6 +456,34 @@ TEST_F(BuddyListWindowTest, CustomStatusSheetSetsTheTrimmedText) {
     EXPECT_EQ(client->account().myCustomStatus(), custom->first.status);
 }
 
+// A status too long for the header ends after its last whole word that fits, never cut in the middle;
+// the whole line comes back when the window is wide enough.
+TEST_F(BuddyListWindowTest, ALongOwnStatusIsCutAtItsEndBetweenWords) {
+    list->perform(Command::ShowSheet{Command::Sheet::customStatus});
+    QWidget* sheet = sheetOf<CustomStatusSheet>();
+    ASSERT_NE(sheet, nullptr);
+    const QString words = QStringLiteral("Neon Tide Rising (feat. Veronica Lux) - The Static Lullabies");
+    QTest::keyClicks(child<QLineEdit>(*sheet, "statusText"), words);
+    child<QPushButton>(*sheet, "set")->click();
+    ASSERT_TRUE(eventually([&] { return client->account().myCustomStatus().has_value(); }));
+    auto* header = list->findChild<MyHeader*>();
+    auto* status = child<QToolButton>(*header, "statusMenu");
+    QTest::qWait(20);
+    const QString shown = status->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    // The button holds its text whole, inside the header.
+    EXPECT_LE(status->sizeHint().width(), status->width());
+    EXPECT_LE(status->mapTo(header, QPoint(status->width(), 0)).x(), header->width());
+
+    list->resize(900, 560);
+    ASSERT_TRUE(eventually([&] { return status->text().endsWith(words); })) << status->text().toStdString();
+    const QString full = status->text();
+    const QString kept = shown.chopped(1);
+    EXPECT_TRUE(full.startsWith(kept)) << shown.toStdString();
+    // The cut ends a word: what follows it is no part of one.
+    EXPECT_FALSE(full.at(kept.size()).isLetterOrNumber()) << shown.toStdString();
+}
+
 TEST_F(BuddyListWindowTest, NewcomerSheetsComeInTurnThenTheTour) {
     client->account().setFirstSignOnInterests(Interests{"chess"});
     client->account().setRecoveryCodeToShow("ABCD-EFGH");

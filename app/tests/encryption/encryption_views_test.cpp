@@ -5,6 +5,8 @@
 // The session fixture comes first: its header waits with its own `eventually`.
 #include "clientkit/tests/e2e_session/scripted_encryption.hpp"
 
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
 #include "app/encryption/history_prompts.hpp"
@@ -12,6 +14,7 @@
 #include "app/encryption/restore_history_sheet.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/secret_clipboard.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -417,6 +420,35 @@ TEST_F(RestoreSheet, AWrongThenARightPhrase) {
     EXPECT_EQ(link().restoredWith.back(), QString::fromStdString(right).replace(u' ', u'\n').toStdString());
     link().heldRestores[1]();
     EXPECT_TRUE(eventuallyWithin15s([&] { return sheet.isNull(); }));
+}
+
+// The hint's colour says how the phrase stands: green when whole, orange for a wrong word, secondary
+// while counting; in the shade of light or dark it is drawn in, after a switch too.
+TEST_F(RestoreSheet, TheHintIsGreenWhenWholeAndOrangeForAWrongWordLightAndDark) {
+    const std::string phrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x33));
+    auto* field = child<QPlainTextEdit>(*sheet, "phraseField");
+    const auto* hint = child<QLabel>(*sheet, "hintText");
+    const auto ink = [hint] { return hint->palette().color(QPalette::WindowText); };
+    const QPalette light = QApplication::palette();
+    const QPalette dark = AppearanceSync::palette(true, light);
+    for (const bool darkFirst : {false, true}) {
+        const QPalette& mode = darkFirst ? dark : light;
+        QApplication::setPalette(mode);
+        QTest::qWait(20);
+        field->setPlainText(QString::fromStdString(phrase));
+        EXPECT_EQ(ink(), Theme::green(mode));
+        field->setPlainText(QString::fromStdString(phrase + " zoo"));
+        EXPECT_EQ(hint->text(), "One of these words isn't right: check each against what you wrote down.");
+        EXPECT_EQ(ink(), Theme::orange(mode));
+        field->setPlainText(QStringLiteral("abandon"));
+        EXPECT_EQ(ink(), SheetLook::secondary(mode));
+        // Left standing as the look turns: the hint takes the new mode's shade.
+        field->setPlainText(QString::fromStdString(phrase));
+        QApplication::setPalette(darkFirst ? light : dark);
+        QTest::qWait(20);
+        EXPECT_EQ(ink(), Theme::green(QApplication::palette()));
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(RestoreSheet, ClosingWhileWorkingLeavesTheLateAnswerHarmless) {

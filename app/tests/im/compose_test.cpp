@@ -1,10 +1,12 @@
 // The compose field: the message box's attribute edits and markers, the rich text field's draft,
 // spans, cap, keys, paste and undo, and the format bar, driven offscreen with real keystrokes.
+#include "app/appearance/appearance_sync.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/message_box.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -404,6 +406,22 @@ TEST_F(ComposeTest, ShortcutsWrapAndThePromptFollowsTheDraft) {
     EXPECT_EQ(compose->draft(), "~struck~");
     compose->setDraft("", {});
     EXPECT_FALSE(prompt->isHidden());
+}
+
+// A draft and the colour swatch take the new text colour as soon as the look turns, not at the next key.
+TEST_F(ComposeTest, ADraftAndTheSwatchFollowASwitchBetweenLightAndDark) {
+    QTest::keyClicks(compose->field().view(), "Hello there");
+    const QPalette light = QApplication::palette();
+    const QPalette dark = AppearanceSync::palette(true, light);
+    for (const QPalette& mode : {dark, light}) {
+        QApplication::setPalette(mode);
+        QTest::qWait(50);
+        const QImage picture = testing::drawn(compose->field(), 1);
+        const testing::Reading draft = testing::readBox(picture, picture.rect());
+        EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on " << draft.ground.name().toStdString();
+        const QImage swatch = find<QToolButton>("colorPicker")->icon().pixmap(14, 14).toImage();
+        EXPECT_EQ(swatch.pixelColor(7, 7).name(), mode.color(QPalette::Text).name());
+    }
 }
 
 TEST_F(ComposeTest, Picture) {

@@ -96,7 +96,8 @@ public:
     // A gallery link or an add-buddy link from outside; anything else does nothing.
     void openAddLink(std::string_view link);
     void challenge(const std::string& name, const AppInfo& app, const AppGame& game, bool rated);
-    void answerChallenge(const ChallengeInvite& invite, bool accept);
+    // Takes its own copy: the invite may be one of challengeInvites(), which this changes.
+    void answerChallenge(ChallengeInvite invite, bool accept);
     void apply(const server::Challenged& message);
     void apply(const server::ChallengeUpdate& message);
 

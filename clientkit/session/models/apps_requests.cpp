@@ -188,7 +188,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
     }
 }
 
-void Apps::answerChallenge(const ChallengeInvite& invite, bool accept) {
+void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     std::vector<ChallengeInvite> invites = state_.challengeInvites;
     std::erase_if(invites, [&](const ChallengeInvite& pending) { return pending.id == invite.id; });
     setChallengeInvites(invites);

@@ -1,0 +1,114 @@
+// Every text and symbol of every scene reads on its ground: light and dark, at 1× and 2×, built in the
+// mode and after a live switch each way. Body text needs 4.5:1 and large text and symbols 3:1, measured
+// on the commonest ink against the commonest ground of each box (see contrast_support.hpp); the few
+// fixed colours the windows are meant to show below that are listed by name.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
+#include "app/platform/portal_settings.hpp"
+#include "app/tests/app_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
+#include "clientkit/appearance/appearance_store.hpp"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+
+namespace velmorin {
+namespace {
+
+// The fixed colours drawn below the ratios on purpose, each with its scene (every scene when empty),
+// the start of its text or the object's name, and why.
+struct Allowed {
+    const char* scene;
+    const char* what;
+    const char* why;
+};
+const std::vector<Allowed> allowedBelow{
+    {"", "symbol of Rainbow text", "the rainbow's own colours, faded while rainbow text is off"},
+    {"", "headerStripSubtitle", "a header strip's subtitle, white at 85 % on the colorway's accent gradient"},
+};
+
+bool allowed(const std::string& scene, const testing::Measured& place) {
+    return std::any_of(allowedBelow.begin(), allowedBelow.end(), [&](const Allowed& entry) {
+        const QString what = QString::fromUtf8(entry.what);
+        return (*entry.scene == '\0' || scene == entry.scene) &&
+               (place.what.startsWith(what) || place.widget->objectName() == what);
+    });
+}
+
+class SceneContrast : public ::testing::Test {
+protected:
+    void TearDown() override {
+        scenes.windows.clear();
+        store.reset();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+    void start(AppearanceMode mode) {
+        publishLooks(*store, &looks);
+        ASSERT_NE(AppearanceSync::start({"velmorin"}, *store, portal), nullptr);
+        store->choose(mode);
+        scenes.open([](const std::string&) { return true; });
+        ASSERT_EQ(scenes.windows.size(), SnapshotScenes::all().size());
+        // As the pictures are taken: after the views have settled.
+        QTest::qWait(600);
+    }
+
+    void turn(AppearanceMode mode) {
+        store->choose(mode);
+        // The windows hear of the application's palette as the event loop turns.
+        QTest::qWait(300);
+    }
+
+    // Every text and symbol of every scene that reads below its ratio, in words.
+    QStringList faint(const QString& appearance) {
+        QElapsedTimer timer;
+        timer.start();
+        QStringList problems;
+        for (const auto& [id, window] : scenes.windows) {
+            window->layout()->activate();
+            const std::vector<testing::Measured> places = testing::measuredPlaces(*window);
+            for (const int scale : {1, 2}) {
+                const QImage picture = testing::drawn(*window, scale);
+                for (const testing::Measured& place : places) {
+                    const QRect box(place.box.topLeft() * scale, place.box.size() * scale);
+                    const testing::Reading reading = testing::readBox(picture, box);
+                    if (reading.ratio >= place.required || allowed(id, place)) {
+                        continue;
+                    }
+                    problems << QStringLiteral("%1 %2× %3: %4 reads at %5:1 (%6 on %7)")
+                                    .arg(appearance).arg(scale).arg(QString::fromStdString(id), place.what)
+                                    .arg(reading.ratio, 0, 'f', 2)
+                                    .arg(reading.ink.name(), reading.ground.name());
+                }
+            }
+        }
+        std::printf("%s: measured in %lld ms\n", qPrintable(appearance), static_cast<long long>(timer.elapsed()));
+        return problems;
+    }
+
+    testing::SceneWindows scenes;
+    std::unique_ptr<AppearanceStore> store = std::make_unique<AppearanceStore>(*scenes.defaults);
+    QObject looks;
+    PortalSettings portal{QDBusConnection(QStringLiteral("no bus at all"))};
+};
+
+TEST_F(SceneContrast, EverySceneReadsInLightAndAfterASwitchEachWay) {
+    start(AppearanceMode::light);
+    const QStringList light = faint("light");
+    EXPECT_TRUE(light.isEmpty()) << light.join('\n').toStdString();
+    turn(AppearanceMode::dark);
+    const QStringList dark = faint("switched to dark");
+    EXPECT_TRUE(dark.isEmpty()) << dark.join('\n').toStdString();
+    turn(AppearanceMode::light);
+    const QStringList back = faint("switched back to light");
+    EXPECT_TRUE(back.isEmpty()) << back.join('\n').toStdString();
+}
+
+TEST_F(SceneContrast, EverySceneReadsBuiltDark) {
+    start(AppearanceMode::dark);
+    const QStringList dark = faint("dark");
+    EXPECT_TRUE(dark.isEmpty()) << dark.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace velmorin
