@@ -3,6 +3,8 @@
 // or a prop offer arrives lands where it was being typed; sheets and windows for typing start in their
 // field; the buddy list is worked with arrows and Return. Keys go to the window the window manager
 // gave the keyboard, as a member's would.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/window_registry.hpp"
@@ -236,11 +238,12 @@ TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
     ASSERT_TRUE(oscar.start());
     oscar.addAccount("Ann Example", "ann-pass", {{"Buddies", {"Bob Smith"}}});
     testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, oscar.port(), "ann-pass");
-    ASSERT_TRUE(ann.signOn());
     WindowRegistry outside(*grace, *grace.defaults, *ann.networks);
     const std::string target = MainWindowRules::outsideConversation(ann.id(), "bobsmith");
+    // Opened while the account is still signing on, whose field takes the keys once it can send.
     QWidget* aim = outside.open("aim", target);
     ASSERT_TRUE(QTest::qWaitForWindowActive(aim));
+    ASSERT_TRUE(ann.signOn());
     typeWhereFocused("hi there");
     EXPECT_EQ(aim->findChild<QLineEdit*>("draft")->text(), "hi there");
     EXPECT_EQ(outside.find("aiminfo", target), nullptr);
@@ -273,6 +276,17 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
     EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
     testing::saveScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
+    {
+        const QPalette light = QApplication::palette();
+        const Look lightLook = LookSource::shared().look();
+        QApplication::setPalette(AppearanceSync::palette(true, light));
+        Look dark = lightLook;
+        dark.isDark = true;
+        LookSource::shared().setLook(dark);
+        testing::saveScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys-dark"));
+        QApplication::setPalette(light);
+        LookSource::shared().setLook(lightLook);
+    }
     // Return opens her IM window, which takes the keys.
     pressWhereFocused(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
