@@ -3,8 +3,6 @@
 // or a prop offer arrives lands where it was being typed; sheets and windows for typing start in their
 // field; the buddy list is worked with arrows and Return. Keys go to the window the window manager
 // gave the keyboard, as a member's would.
-#include "app/appearance/appearance_sync.hpp"
-#include "app/appearance/look.hpp"
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/window_registry.hpp"
@@ -15,6 +13,7 @@
 #include "app/rooms/room_window.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -275,18 +274,7 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     pressWhereFocused(Qt::Key_Down);
     ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
     EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
-    testing::saveScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
-    {
-        const QPalette light = QApplication::palette();
-        const Look lightLook = LookSource::shared().look();
-        QApplication::setPalette(AppearanceSync::palette(true, light));
-        Look dark = lightLook;
-        dark.isDark = true;
-        LookSource::shared().setLook(dark);
-        testing::saveScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys-dark"));
-        QApplication::setPalette(light);
-        LookSource::shared().setLook(lightLook);
-    }
+    testing::saveLightAndDarkScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
     // Return opens her IM window, which takes the keys.
     pressWhereFocused(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
