@@ -248,7 +248,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
-        openIMWindow_(received.with);
+        openIMWindow_(received.with, WindowOpening::bySession);
     }
 }
 
