@@ -3,7 +3,8 @@
 // lines, or a browser day that takes longer to show; a sealed append must cost about what a plain one
 // does, not a reading of the whole tail. Measured: the writing, `recent`, the browser's read of the day,
 // one more line on the full day, a page of 50 history lines caught up against it, a catch-up of 100 new
-// lines by a writer that hasn't read the day yet, and the browser's pages of a day of 100 MB.
+// lines by a writer that hasn't read the day yet, and the browser's pages and the recent lines of a day
+// of 100 MB.
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/keychain/keychain.hpp"
@@ -14,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -170,6 +173,38 @@ void browserHugeDay(benchmark::State& state) {
     state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 BENCHMARK(browserHugeDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The recent lines of a conversation whose day is 100 MB (a flood of about 16 lines a second all day):
+// read from the day's end, they cost what the last lines cost.
+struct HugeConversation {
+    HugeConversation() {
+        std::filesystem::create_directories(scratch.path().toStdString() + "/Ada/Bob");
+        std::ofstream out(scratch.path().toStdString() + "/Ada/Bob/2026-03-07.txt", std::ios::binary);
+        out << "Velmorin: Ada and Bob, Saturday, March 7, 2026\n";
+        char stamp[16];
+        for (int i = 0; out.tellp() < 100'000'000; ++i) {
+            const int second = std::min(i / 16, 86'399);
+            std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", second / 3600, second / 60 % 60, second % 60);
+            out << stamp << " Bob: line " << i << " of a day far longer than anyone would read\n";
+        }
+    }
+    QTemporaryDir scratch;
+};
+
+void recentHugeDay(benchmark::State& state) {
+    static const HugeConversation huge;
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        const auto recent = ChatLogReader::recent(huge.scratch.path().toStdString(), "Ada", "Bob", 20, 2, noon());
+        lines = recent.size();
+        benchmark::DoNotOptimize(recent);
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["lines"] = static_cast<double>(lines);
+    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(recentHugeDay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -30,3 +30,19 @@ function(velmorin_keyring_test name program filter)
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
     endif()
 endfunction()
+
+# velmorin_window_manager_test(NAME PROGRAM FILTER LABEL L TIMEOUT S) — runs the GoogleTest cases of
+# PROGRAM matching FILTER on a private X server under a real window manager, where which window has the
+# keyboard is decided as on a desktop (the offscreen platform activates every window it shows).
+function(velmorin_window_manager_test name program filter)
+    cmake_parse_arguments(arg "" "LABEL;TIMEOUT" "" ${ARGN})
+    find_program(VELMORIN_OPENBOX openbox)
+    find_program(VELMORIN_XVFB_RUN xvfb-run)
+    if(NOT VELMORIN_OPENBOX OR NOT VELMORIN_XVFB_RUN)
+        message(STATUS "${name}: no openbox or xvfb-run, the focus tests run offscreen only")
+        return()
+    endif()
+    add_test(NAME ${name}
+        COMMAND ${PROJECT_SOURCE_DIR}/testing/scripts/with-window-manager $<TARGET_FILE:${program}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
+endfunction()

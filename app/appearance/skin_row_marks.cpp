@@ -57,7 +57,8 @@ SkinRowDress SkinRowMarks::paint(QPainter& painter, const QStyleOptionViewItem& 
         // The pointer left: coming back starts the motion afresh.
         hovered_ = QPersistentModelIndex();
     }
-    if (hovering) {
+    // The skin's selection surface is under the row the pointer rests on and the row chosen with the keys.
+    if (hovering || (option.state & QStyle::State_Selected) != 0) {
         if (const auto selection = skin->surface(SkinSurfaceKind::selection); selection && skin->paintSurface) {
             skin->paintSurface(painter, option.rect, *selection);
             dress.background = true;

@@ -45,6 +45,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -204,8 +205,10 @@ void BuddyListWindow::buildList() {
     tree_->setUniformRowHeights(false);
     tree_->setMouseTracking(true);
     tree_->setFrameShape(QFrame::NoFrame);
-    tree_->setSelectionMode(QAbstractItemView::NoSelection);
-    tree_->setFocusPolicy(Qt::NoFocus);
+    // The list is worked from the keyboard too: arrows move the selection, Return opens the row.
+    tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree_->setFocusPolicy(Qt::StrongFocus);
+    tree_->installEventFilter(this);
     tree_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* icons = new AvatarIconPainter(*tree_->viewport());
@@ -217,13 +220,7 @@ void BuddyListWindow::buildList() {
         },
         icons, tree_));
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
-    connect(tree_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
-            windows_.open("im", unicode::lowercased(row->presence()->name));
-        } else if (row != nullptr && row->outside() != nullptr) {
-            windows_.open("aim", NetworkRowMenu::target(*row->outside()));
-        }
-    });
+    connect(tree_, &QTreeView::doubleClicked, this, &BuddyListWindow::openRow);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const std::vector<MenuItem> items = menuAt(tree_->indexAt(at));
         if (items.empty()) {
@@ -367,6 +364,68 @@ void BuddyListWindow::syncExpansion() {
             tree_->setExpanded(index, expanded);
         }
     }
+}
+
+void BuddyListWindow::openRow(const QModelIndex& index) {
+    if (const ListRow* row = model_->row(index); row != nullptr && row->presence() != nullptr) {
+        windows_.open("im", unicode::lowercased(row->presence()->name));
+    } else if (row != nullptr && row->outside() != nullptr) {
+        windows_.open("aim", NetworkRowMenu::target(*row->outside()));
+    }
+}
+
+void BuddyListWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(shownOnce_, true)) {
+        return;
+    }
+    // The list has the keys when the window opens, its first buddy current (not yet selected), so
+    // that the arrows and Return work at once.
+    if (!tree_->currentIndex().isValid()) {
+        for (int section = 0; section < model_->rowCount(); ++section) {
+            const QModelIndex first = model_->index(0, 0, model_->index(section, 0));
+            if (first.isValid() && model_->row(first) != nullptr) {
+                tree_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+                break;
+            }
+        }
+    }
+    tree_->setFocus(Qt::OtherFocusReason);
+}
+
+bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != tree_ || event->type() != QEvent::KeyPress) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!opens && key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const QModelIndex current = tree_->currentIndex();
+    if (current.isValid() && !tree_->selectionModel()->isSelected(current)) {
+        // The first key shows the row it would act on before anything moves or opens.
+        tree_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+        return true;
+    }
+    if (!opens) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (QWidget* inside = tree_->indexWidget(current)) {
+        // A row that holds rows of its own (the group chats): Return steps into its first one.
+        for (QWidget* next = inside->nextInFocusChain(); next != inside && inside->isAncestorOf(next);
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isVisible()) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    } else if (model_->section(current) != nullptr) {
+        toggleSection(current);
+    } else {
+        openRow(current);
+    }
+    return true;
 }
 
 void BuddyListWindow::toggleSection(const QModelIndex& index) {

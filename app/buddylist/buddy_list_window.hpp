@@ -80,8 +80,14 @@ public:
     // Carries out what a menu, the toolbar or the header asks for (buddy_list_perform.cpp).
     void perform(const BuddyListCommand& command);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildList();
+    // A double click, or Return on the current row: a buddy's IM, or what the row holds.
+    void openRow(const QModelIndex& index);
     void showSections();
     // Changes are gathered and applied once per turn of the event loop, so that a flood of presences
     // costs one pass: a buddy's row is redrawn in place or moved between the sections it leaves and
@@ -145,6 +151,7 @@ private:
     std::set<std::string> changedBuddies_;
     bool sectionsStale_ = false;
     bool changesQueued_ = false;
+    bool shownOnce_ = false;
 };
 
 } // namespace velmorin

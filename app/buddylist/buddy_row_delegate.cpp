@@ -117,9 +117,22 @@ void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
+void BuddyRowDelegate::paintTint(QPainter& painter, const QStyleOptionViewItem& option) {
+    // The row chosen with the arrows stands out more than the one under the pointer; both are a tint
+    // of the highlight, so the row's own inks stay readable on it.
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    if (!selected && (option.state & QStyle::State_MouseOver) == 0) {
+        return;
+    }
+    QColor tint = option.palette.color(QPalette::Highlight);
+    tint.setAlphaF(selected ? 0.3 : 0.15);
+    painter.fillRect(option.rect, tint);
+}
+
 void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* view = qobject_cast<const QTreeView*>(option.widget);
     const bool expanded = view != nullptr && view->isExpanded(index);
+    paintTint(painter, option);
     QStyleOption arrow;
     arrow.rect = QRect(option.rect.left() + 6, option.rect.top() + (option.rect.height() - 10) / 2, 10, 10);
     arrow.palette = option.palette;
@@ -145,10 +158,8 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     const std::string statusWord = presence != nullptr ? BuddyRowLook::of(*presence, false).statusWord : std::string();
     const SkinRowDress dress = presence != nullptr ? skinMarks_.paint(painter, option, index, statusWord, statusBox(rect))
                                                    : SkinRowDress{};
-    if ((option.state & QStyle::State_MouseOver) && !dress.background) {
-        QColor hover = option.palette.color(QPalette::Highlight);
-        hover.setAlphaF(0.15);
-        painter.fillRect(option.rect, hover);
+    if (!dress.background) {
+        paintTint(painter, option);
     }
     const QColor primary = dress.ink.value_or(option.palette.color(QPalette::Text));
     QColor secondary = option.palette.color(QPalette::Text);

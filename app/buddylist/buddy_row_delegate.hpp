@@ -31,6 +31,7 @@ public:
                      const QModelIndex& index) override;
 
 private:
+    static void paintTint(QPainter& painter, const QStyleOptionViewItem& option);
     void paintSection(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
     void paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

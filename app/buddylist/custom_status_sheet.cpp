@@ -136,6 +136,8 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         busy_->setChecked(current->busy == true);
     }
     update();
+    // The status is what the member types; the emoji before it is the optional extra.
+    text_->setFocus(Qt::OtherFocusReason);
 }
 
 void CustomStatusSheet::set() {

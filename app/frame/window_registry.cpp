@@ -1,8 +1,10 @@
 #include "app/frame/window_registry.hpp"
 
 #include "app/appearance/colorway_frame.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/session/chat_client.hpp"
 
 #include <QCloseEvent>
 #include <QMainWindow>
@@ -28,11 +30,17 @@ protected:
 } // namespace
 
 WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, Networks& networks, QObject* parent)
-    : QObject(parent), client_(client), defaults_(defaults), networks_(networks) {}
+    : QObject(parent), client_(client), defaults_(defaults), networks_(networks) {
+    KeyboardFocus::install();
+    connect(&client_, &ChatClient::accountReplaced, this, &WindowRegistry::closeAccountWindows);
+}
 
 WindowRegistry::WindowRegistry(ChatClient& client, UserDefaults& defaults, QObject* parent)
     : QObject(parent), client_(client), defaults_(defaults), ownNetworks_(std::make_shared<Networks>()),
-      networks_(*ownNetworks_) {}
+      networks_(*ownNetworks_) {
+    KeyboardFocus::install();
+    connect(&client_, &ChatClient::accountReplaced, this, &WindowRegistry::closeAccountWindows);
+}
 
 WindowRegistry::~WindowRegistry() {
     for (QPointer<QWidget>& window : made_) {
@@ -64,16 +72,41 @@ std::vector<QWidget*> WindowRegistry::windows() const {
     return found;
 }
 
-QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value) {
+void WindowRegistry::closeAccountWindows() {
+    // Closed as the member would close them, so that each says goodbye to its own models; their drafts
+    // were written as the last account and are not the new one's to send.
+    std::vector<QPointer<QWidget>> closing;
+    for (const auto& [key, window] : open_) {
+        const WindowKind* kind = WindowKind::find(key.first);
+        if (window && kind != nullptr && kind->owner == WindowKind::Owner::account) {
+            closing.emplace_back(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : closing) {
+        if (window) {
+            window->close();
+        }
+    }
+}
+
+QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::string>& value, WindowOpening opening) {
     const WindowKind* kind = WindowKind::find(id);
     if (kind == nullptr) {
         return nullptr;
     }
     const std::optional<std::string> key = kind->keyFor(value);
+    const auto show = [opening](QWidget& window) {
+        switch (opening) {
+        case WindowOpening::byMember:
+            KeyboardFocus::activate(window);
+            return;
+        case WindowOpening::bySession:
+            KeyboardFocus::bringForward(window);
+            return;
+        }
+    };
     if (QWidget* existing = find(id, key)) {
-        existing->showNormal();
-        existing->raise();
-        existing->activateWindow();
+        show(*existing);
         return existing;
     }
     WindowContext context{client_, defaults_, *this, networks_};
@@ -108,7 +141,7 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     };
     window->onClosed = forget;
     connect(window, &QObject::destroyed, this, forget);
-    window->show();
+    show(*window);
     return window;
 }
 

@@ -2,6 +2,8 @@
 // Every kind of window the program shows, one row each, and the registry that opens them: open(id, value)
 // raises the window with that identifier and value or makes one, wraps its content in the colorway
 // and gives it the application's menus. "No value" is one value of its own.
+#include "clientkit/session/window_opening.hpp"
+
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -36,6 +38,8 @@ struct WindowContext {
 struct WindowKind {
     // One window of the kind, one per value, or the settings window.
     enum class Shape { single, group, settings };
+    // Whose the window is: a window that talks as the signed-on account closes when another signs on.
+    enum class Owner { installation, account };
 
     std::string id;
     Shape shape;
@@ -47,6 +51,7 @@ struct WindowKind {
     // For kinds whose values name one thing in several spellings (a member's name in any case): the
     // spelling a window is kept and made under. None keeps the value as it is.
     std::string (*sameValue)(const std::string& value) = nullptr;
+    Owner owner = Owner::installation;
 
     // The value a window of this kind is kept under: none for a single window.
     std::optional<std::string> keyFor(const std::optional<std::string>& value) const;
@@ -71,13 +76,17 @@ public:
     using MenuFiller = std::function<void(QMenuBar& bar)>;
     void setMenus(MenuFiller fill) { fillMenus_ = std::move(fill); }
 
-    // Opens or raises; null for an unknown identifier.
-    QWidget* open(const std::string& id, const std::optional<std::string>& value = std::nullopt);
+    // Opens or raises; null for an unknown identifier. A window the member asks for takes the keyboard;
+    // one the session opens on its own comes forward without it and asks for attention.
+    QWidget* open(const std::string& id, const std::optional<std::string>& value = std::nullopt,
+                  WindowOpening opening = WindowOpening::byMember);
     QWidget* find(const std::string& id, const std::optional<std::string>& value = std::nullopt) const;
     std::vector<QWidget*> windows() const;
 
 private:
     using Key = std::pair<std::string, std::optional<std::string>>;
+
+    void closeAccountWindows();
 
     ChatClient& client_;
     UserDefaults& defaults_;

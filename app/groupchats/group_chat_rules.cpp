@@ -9,6 +9,16 @@
 #include <charconv>
 
 namespace velmorin::GroupChatRules {
+
+std::string_view absentText(Absence absence) {
+    switch (absence) {
+    case Absence::signedOff:
+        return "You were signed off.";
+    case Absence::leftOrDeleted:
+        return "You left it, or it was deleted.";
+    }
+    return {};
+}
 namespace {
 
 std::string decimal(int64_t number) {

@@ -27,7 +27,10 @@ std::string windowTitle(const std::string& title);
 std::optional<std::string> typingLine(const std::set<std::string>& typers);
 inline constexpr std::string_view prompt = "Say something to everyone\u2026";
 inline constexpr std::string_view absentTitle = "Not in This Group Chat";
-inline constexpr std::string_view absentText = "You left it, or it was deleted.";
+// Why the window has no chat: the member signed off (every chat comes back at the next sign-on), or
+// the chat is gone.
+enum class Absence { signedOff, leftOrDeleted };
+std::string_view absentText(Absence absence);
 
 // What goes out for a draft: the text without white space at either end, the spans moved left by
 // the white space cut at the front (in UTF-16 units); none when nothing is left.

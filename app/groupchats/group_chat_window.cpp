@@ -14,6 +14,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
@@ -86,6 +87,7 @@ GroupChatWindow::GroupChatWindow(Models models, UserDefaults& defaults, WindowRe
         }
     });
     connect(&models_.account, &Account::screenNameChanged, this, &GroupChatWindow::refresh);
+    connect(&models_.connection, &ConnectionStatus::stateChanged, this, &GroupChatWindow::refresh);
     readLines();
     refresh();
 }
@@ -201,7 +203,9 @@ QWidget* GroupChatWindow::buildAbsent() {
     title->setFont(TextStyles::font(TextRole::headline));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* description = new QLabel(qs(GroupChatRules::absentText), page);
+    auto* description = new QLabel(page);
+    description->setObjectName(QStringLiteral("absentText"));
+    absentText_ = description;
     description->setForegroundRole(QPalette::PlaceholderText);
     description->setAlignment(Qt::AlignCenter);
     description->setWordWrap(true);
@@ -234,6 +238,10 @@ void GroupChatWindow::refresh() {
     pages_->setCurrentIndex(shown ? 0 : 1);
     log_->setMe(models_.account.screenName());
     if (!shown) {
+        const bool signedOn = models_.connection.state() == ConnectionStatus::State::signedOn ||
+                              models_.connection.state() == ConnectionStatus::State::reconnecting;
+        absentText_->setText(qs(GroupChatRules::absentText(signedOn ? GroupChatRules::Absence::leftOrDeleted
+                                                                    : GroupChatRules::Absence::signedOff)));
         return;
     }
     const std::string title = models_.groupChats.title(*shown);
@@ -331,7 +339,9 @@ void GroupChatWindow::draftChanged() {
     send_->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
-        models_.groupChats.sendTyping(chatID_, !empty);
+        if (typingNotice_.changed(!empty)) {
+            models_.groupChats.sendTyping(chatID_, !empty);
+        }
     }
 }
 
@@ -365,7 +375,7 @@ void GroupChatWindow::closing() {
     }
     closed_ = true;
     // The others would otherwise see this member typing with no end.
-    if (!draftEmpty_) {
+    if (typingNotice_.stopsOnClose()) {
         models_.groupChats.sendTyping(chatID_, false);
     }
     models_.groupChats.windowShown(chatID_, false);

@@ -3,6 +3,7 @@
 // is typing, the compose field, and the people in the chat and invited beside them. While the member
 // is not (or no longer) in the chat it shows that instead and stays open. It keeps only the draft and
 // which sheet is up; everything else is read when the model announces a change of this chat.
+#include "app/im/typing_notice.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 
@@ -25,6 +26,7 @@ class Account;
 class BuddyList;
 class ChatLog;
 class ComposeField;
+class ConnectionStatus;
 class GroupChatInviteSheet;
 class GroupChatRenameSheet;
 class GroupChats;
@@ -40,6 +42,7 @@ public:
         GroupChats& groupChats;
         BuddyList& buddyList;
         Account& account;
+        const ConnectionStatus& connection;
         // The signed-on server, for the gate of the links in the log.
         LinkWarning::ServerSource server;
     };
@@ -92,6 +95,7 @@ private:
     LinkWarning* links_;
     ChatLog* log_;
     QLabel* typing_;
+    QLabel* absentText_ = nullptr;
     ComposeField* compose_;
     QPushButton* send_;
     QListWidget* people_;
@@ -100,6 +104,7 @@ private:
     QPointer<GroupChatRenameSheet> renaming_;
     // The flag last sent: only its edges go out.
     bool draftEmpty_ = true;
+    TypingNotice typingNotice_{models_.account};
     bool typingQueued_ = false;
     bool appeared_ = false;
     bool closed_ = false;

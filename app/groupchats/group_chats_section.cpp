@@ -17,7 +17,9 @@
 #include "clientkit/session/models/group_chats.hpp"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -29,16 +31,44 @@
 namespace velmorin {
 namespace {
 
-// A chat's row: a double click opens it, the context menu holds its commands.
+// A chat's row: a double click or Return opens it, the context menu holds its commands.
 class ChatRow : public QFrame {
 public:
     ChatRow(std::function<void()> open, std::function<void(QMenu&)> fillMenu, QWidget* parent)
-        : QFrame(parent), open_(std::move(open)), fillMenu_(std::move(fillMenu)) {}
+        : QFrame(parent), open_(std::move(open)), fillMenu_(std::move(fillMenu)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         event->accept();
         open_();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->accept();
+            open_();
+            return;
+        }
+        QFrame::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QFrame::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QFrame::focusOutEvent(event);
+        update();
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (hasFocus()) {
+            // The row the keys are on, in the tint the list gives its chosen row.
+            QPainter painter(this);
+            QColor tint = palette().color(QPalette::Highlight);
+            tint.setAlphaF(0.3);
+            painter.fillRect(rect(), tint);
+        }
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
         CommandMenu menu(this);

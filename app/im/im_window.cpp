@@ -324,7 +324,9 @@ void IMWindow::draftChanged() {
     send_->setEnabled(!empty);
     if (empty != draftEmpty_) {
         draftEmpty_ = empty;
-        models_.conversations.sendTyping(displayName(), !empty);
+        if (typingNotice_.changed(!empty)) {
+            models_.conversations.sendTyping(displayName(), !empty);
+        }
     }
 }
 
@@ -435,7 +437,7 @@ void IMWindow::closing() {
     }
     closed_ = true;
     // The other member would otherwise see "is typing…" with no end.
-    if (!compose_->draft().empty()) {
+    if (typingNotice_.stopsOnClose()) {
         models_.conversations.sendTyping(displayName(), false);
     }
     models_.conversations.imWindowClosed(buddy_);

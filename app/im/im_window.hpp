@@ -5,6 +5,7 @@
 // models when they announce a change of this conversation or this buddy. Lookups go by the
 // conversation's current key (after renames), requests name the display name, and the open and close
 // notices the name it was opened with.
+#include "app/im/typing_notice.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "protocol/records/presence.hpp"
 #include "clientkit/reports/report_target.hpp"
@@ -133,6 +134,7 @@ private:
     QPointer<QMessageBox> warnDialog_;
     QPointer<QMessageBox> warnResult_;
     bool draftEmpty_ = true;
+    TypingNotice typingNotice_{models_.account};
     bool appeared_ = false;
     bool closed_ = false;
     std::size_t lineCount_ = 0;

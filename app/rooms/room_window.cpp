@@ -2,6 +2,7 @@
 
 #include "app/account/report_sheet.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
@@ -567,7 +568,10 @@ void RoomWindow::refreshOffer() {
     // Any other way out of the alert declines, as "No Thanks" does.
     connect(alert, &QMessageBox::rejected, this, [this, id] { models_.rooms.declineProp(id); });
     offerAlert_ = alert;
-    alert->open();
+    // The member did not ask for it: it waits beside the room, taking neither the keyboard nor the
+    // room's compose field, whatever window the member is typing in.
+    alert->setWindowModality(Qt::NonModal);
+    KeyboardFocus::showQuietly(*alert);
 }
 
 void RoomWindow::showEvent(QShowEvent* event) {

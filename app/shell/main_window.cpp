@@ -3,6 +3,7 @@
 #include "app/account/account_notices.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/encryption/history_prompts.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/session_models.hpp"
@@ -65,6 +66,10 @@ void MainWindow::showContent() {
     }
     layout_->addWidget(content_);
     content_->show();
+    if (wanted == MainWindowRules::Content::signOn) {
+        // Back at the form after a sign-off, the member types a name or password at once.
+        KeyboardFocus::focusFirstFieldIn(*content_);
+    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -74,16 +79,19 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::installWindowCallbacks() {
     WindowRegistry* windows = &windows_;
-    client_.setOpenIMWindow(
-        [windows](const std::string& name) { windows->open("im", MainWindowRules::lowerCased(name)); });
-    client_.setOpenNamedWindow([windows](const std::string& id) { windows->open(id); });
+    client_.setOpenIMWindow([windows](const std::string& name, WindowOpening opening) {
+        windows->open("im", MainWindowRules::lowerCased(name), opening);
+    });
+    client_.setOpenNamedWindow([windows](const std::string& id, WindowOpening opening) { windows->open(id, std::nullopt, opening); });
     AppDelegate::showMain = [windows] { windows->open("main"); };
-    client_.setOpenRoomWindow(
-        [windows](const std::string& room) { windows->open("room", MainWindowRules::lowerCased(room)); });
-    client_.setOpenGroupChatWindow([windows](const std::string& id) { windows->open("groupchat", id); });
-    // An outside IM window is named by the account's id and the buddy's key.
+    client_.setOpenRoomWindow([windows](const std::string& room, WindowOpening opening) {
+        windows->open("room", MainWindowRules::lowerCased(room), opening);
+    });
+    client_.setOpenGroupChatWindow(
+        [windows](const std::string& id, WindowOpening opening) { windows->open("groupchat", id, opening); });
+    // An outside IM window is named by the account's id and the buddy's key; only a message opens it.
     networks_.setOpenIM([windows](const QUuid& account, const std::string& key) {
-        windows->open("aim", MainWindowRules::outsideConversation(account, key));
+        windows->open("aim", MainWindowRules::outsideConversation(account, key), WindowOpening::bySession);
     });
 }
 

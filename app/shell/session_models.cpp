@@ -71,6 +71,7 @@ GroupChatWindow::Models groupChatWindow(ChatClient& client) {
     return {.groupChats = client.groupChats(),
             .buddyList = client.buddyList(),
             .account = client.account(),
+            .connection = client.connectionStatus(),
             .server = server(client)};
 }
 

@@ -140,15 +140,16 @@ QWidget* adminContent(WindowContext& context, const std::optional<std::string>&)
 
 const std::vector<WindowKind>& WindowKind::all() {
     using Shape = WindowKind::Shape;
+    using Owner = WindowKind::Owner;
     static const std::vector<WindowKind> kinds{
         {"main", Shape::single, "Velmorin", {280, 560}, true, mainContent},
-        {"im", Shape::group, "Instant Message", {420, 360}, false, imContent},
+        {"im", Shape::group, "Instant Message", {420, 360}, false, imContent, nullptr, Owner::account},
         {"aim", Shape::group, "Instant Message", {420, 360}, false, aimContent},
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
-        {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent},
-        {"room", Shape::group, "Chat", {860, 640}, false, roomContent},
-        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, memberKey},
-        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent},
+        {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent, nullptr, Owner::account},
+        {"room", Shape::group, "Chat", {860, 640}, false, roomContent, nullptr, Owner::account},
+        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, memberKey, Owner::account},
+        {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, nullptr, Owner::account},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         {"find", Shape::group, "Find People", {460, 560}, false, findContent},
         {"settings", Shape::settings, "Settings", {620, 600}, true, settingsContent},

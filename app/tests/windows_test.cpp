@@ -119,13 +119,13 @@ TEST_F(WindowsTest, MenusReadAsFourLines) {
 TEST_F(WindowsTest, WindowCallbacksOpenTheirWindows) {
     mainContent();
     ASSERT_TRUE(eventually([&] { return static_cast<bool>(client->openIMWindow()); }));
-    client->openIMWindow()("AdA");
+    client->openIMWindow()("AdA", WindowOpening::byMember);
     EXPECT_NE(windows->find("im", "ada"), nullptr);
-    client->openRoomWindow()("The Lobby");
+    client->openRoomWindow()("The Lobby", WindowOpening::byMember);
     EXPECT_NE(windows->find("room", "the lobby"), nullptr);
-    client->openGroupChatWindow()("GC-AbC");
+    client->openGroupChatWindow()("GC-AbC", WindowOpening::byMember);
     EXPECT_NE(windows->find("groupchat", "GC-AbC"), nullptr);
-    client->openNamedWindow()("directory");
+    client->openNamedWindow()("directory", WindowOpening::byMember);
     EXPECT_NE(windows->find("directory"), nullptr);
     windows->find("main")->close();
     ASSERT_TRUE(AppDelegate::showMain);

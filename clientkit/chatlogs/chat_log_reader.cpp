@@ -186,6 +186,52 @@ std::vector<ChatLine> ChatLogReader::parse(std::string_view text, Date day, std:
     return out;
 }
 
+namespace {
+
+// The end of each file of a day read from its end on, at least this much of it.
+constexpr uint64_t tailBytes = 64 * 1024;
+
+// The lines of a day's files (plain, then sealed), each file read from where its last `wanted` lines and
+// `tailBytes` begin. A file read from its middle leaves out lines written before the first one read, so
+// by their stamps, which follow the clock as lines are written, no later than it: lines read of that
+// second or earlier may have company that wasn't read, and only those of later seconds are sure.
+struct DayLines {
+    std::vector<std::string> lines;
+    std::optional<int64_t> unsureThrough;
+};
+
+DayLines dayLines(const fs::path& dir, Date day, std::size_t wanted, std::optional<std::optional<crypto::AesGcmKey>>& key) {
+    DayLines read;
+    for (const std::string_view extension : {std::string_view("txt"), SealedLogs::fileExtension}) {
+        const std::string path = (dir / fs::path(LogTimes::day(day) + "." + std::string(extension))).string();
+        const std::optional<uint64_t> from = DayFileLines::tailStart(path, wanted, tailBytes);
+        if (!from) {
+            continue;
+        }
+        if (extension == SealedLogs::fileExtension && !key) {
+            key = SealedLogs::key(false);
+        }
+        const auto text = ChatLogReader::parsable(path, key.value_or(std::nullopt), *from);
+        if (!text) {
+            continue;
+        }
+        std::vector<std::string> fileLines = LineBreaks::lines(*text);
+        // The first line is the file's header, or the stand-in for it.
+        if (fileLines.size() < 2) {
+            continue;
+        }
+        if (*from > 0) {
+            const int64_t first = wholeSeconds(stampedLine(fileLines[1], day).time);
+            read.unsureThrough = std::max(read.unsureThrough.value_or(first), first);
+        }
+        read.lines.insert(read.lines.end(), std::make_move_iterator(fileLines.begin() + 1),
+                          std::make_move_iterator(fileLines.end()));
+    }
+    return read;
+}
+
+} // namespace
+
 std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
                                             int64_t limit, int64_t days, Date now) {
     if (limit <= 0 || days <= 0) {
@@ -206,12 +252,11 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
     }
     const fs::path dir = mine / fs::path(*found);
     const auto most = static_cast<std::size_t>(limit);
-    // Only the newest lines are made into chat lines, the newest day first. Every line's time is read, as
-    // it decides the order; then lines are made from the latest back until enough are left once replaced
-    // placeholders and repeats are dropped. Those two rules only compare lines of one second, and the
-    // lines made always hold the whole of the earliest second among them, so they drop here just what
-    // they would drop among all the lines.
-    const std::size_t chunk = std::max<std::size_t>(2 * most, 32);
+    // Only the newest lines are read, the newest day first, each file from its end: a day of any size
+    // costs what its last lines cost. The sure lines read are put in time order and made into chat
+    // lines; when fewer than enough are left once replaced placeholders and repeats are dropped, twice as
+    // many are read. Those two rules only compare lines of one second, and a second is taken only
+    // whole, so they drop here just what they would drop among all the lines.
     std::optional<std::optional<crypto::AesGcmKey>> key;
     std::vector<ChatLine> taken;
     std::vector<ChatLine> kept;
@@ -220,52 +265,35 @@ std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::stri
         if (!day) {
             continue;
         }
-        std::vector<std::string> lines;
-        for (const std::string_view extension : {std::string_view("txt"), SealedLogs::fileExtension}) {
-            const std::string path = (dir / fs::path(LogTimes::day(*day) + "." + std::string(extension))).string();
-            if (extension == SealedLogs::fileExtension) {
-                std::error_code missing;
-                if (!fs::exists(fs::path(path), missing)) {
-                    continue;
-                }
-                if (!key) {
-                    key = SealedLogs::key(false);
-                }
+        for (std::size_t wanted = std::max<std::size_t>(2 * most, 32);; wanted *= 2) {
+            const DayLines read = dayLines(dir, *day, wanted, key);
+            std::vector<Stamped> stamped;
+            stamped.reserve(read.lines.size());
+            for (const std::string& line : read.lines) {
+                stamped.push_back(stampedLine(line, *day));
             }
-            if (const auto text = parsable(path, key.value_or(std::nullopt))) {
-                std::vector<std::string> fileLines = LineBreaks::lines(*text);
-                // The first line is the file's header.
-                if (fileLines.size() >= 2) {
-                    lines.insert(lines.end(), std::make_move_iterator(fileLines.begin() + 1),
-                                 std::make_move_iterator(fileLines.end()));
-                }
-            }
-        }
-        std::vector<Stamped> stamped;
-        stamped.reserve(lines.size());
-        for (const std::string& line : lines) {
-            stamped.push_back(stampedLine(line, *day));
-        }
-        std::vector<std::size_t> order(lines.size());
-        std::iota(order.begin(), order.end(), std::size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return stamped[a].time < stamped[b].time; });
-        const auto second = [&](std::size_t at) { return wholeSeconds(stamped[order[at]].time); };
-        for (std::size_t end = order.size(); end > 0 && kept.size() < most;) {
-            std::size_t begin = end > chunk ? end - chunk : 0;
-            while (begin > 0 && second(begin - 1) == second(begin)) {
-                --begin;
+            std::vector<std::size_t> order(read.lines.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::size_t a, std::size_t b) { return stamped[a].time < stamped[b].time; });
+            std::size_t begin = 0;
+            while (read.unsureThrough && begin < order.size() &&
+                   wholeSeconds(stamped[order[begin]].time) <= *read.unsureThrough) {
+                ++begin;
             }
             std::vector<ChatLine> made;
-            made.reserve(end - begin + taken.size());
-            for (std::size_t at = begin; at < end; ++at) {
+            made.reserve(order.size() - begin + taken.size());
+            for (std::size_t at = begin; at < order.size(); ++at) {
                 const Stamped& line = stamped[order[at]];
                 made.push_back(lineOf(line.rest, line.time, me, buddy));
             }
-            made.insert(made.end(), std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end()));
-            taken = std::move(made);
-            kept = withoutRepeats(withoutReplacedPlaceholders(taken));
-            end = begin;
+            made.insert(made.end(), taken.begin(), taken.end());
+            std::vector<ChatLine> left = withoutRepeats(withoutReplacedPlaceholders(made));
+            if (left.size() >= most || !read.unsureThrough) {
+                taken = std::move(made);
+                kept = std::move(left);
+                break;
+            }
         }
     }
     if (kept.size() > most) {

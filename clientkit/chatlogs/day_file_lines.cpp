@@ -23,6 +23,10 @@ public:
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
     bool isOpen() const { return fd_ >= 0; }
+    uint64_t size() const {
+        struct stat info {};
+        return ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    }
     ssize_t read(char* into, std::size_t most, uint64_t at) const {
         ssize_t got = -1;
         do {
@@ -100,6 +104,39 @@ std::optional<Read> each(const std::string& path, uint64_t from,
     }
     read.end = at;
     return read;
+}
+
+std::optional<uint64_t> tailStart(const std::string& path, std::size_t lines, uint64_t bytes) {
+    const ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        return std::nullopt;
+    }
+    const uint64_t size = file.size();
+    std::string chunk(chunkBytes, '\0');
+    std::size_t found = 0;
+    // The start of the earliest line found so far.
+    uint64_t earliest = size;
+    for (uint64_t end = size; end > 0;) {
+        const uint64_t begin = end > chunk.size() ? end - chunk.size() : 0;
+        const ssize_t got = file.read(chunk.data(), static_cast<std::size_t>(end - begin), begin);
+        if (got != static_cast<ssize_t>(end - begin)) {
+            return 0;  // changed under us: read it all
+        }
+        for (uint64_t at = end; at > begin; --at) {
+            // A line starts after each LF but the one that ends the file.
+            if (chunk[static_cast<std::size_t>(at - 1 - begin)] == '\n' && at != size) {
+                earliest = at;
+                if (++found >= lines && size - at >= bytes) {
+                    return at;
+                }
+            } else if (found >= lines && earliest - (at - 1) > longestLine) {
+                // The line before is one the readers skip: enough lines were found after it.
+                return earliest;
+            }
+        }
+        end = begin;
+    }
+    return 0;
 }
 
 } // namespace velmorin::DayFileLines

@@ -26,6 +26,11 @@ struct Read {
 std::optional<Read> each(const std::string& path, uint64_t from,
                          const std::function<bool(std::string_view line, uint64_t at)>& line);
 
+// Where to start reading to have the file's last lines: the start of a line such that from there on
+// the file holds at least `lines` lines and `bytes` bytes, found by reading back from the end; 0 when the
+// whole file holds fewer. Nothing when the file can't be opened as a regular file.
+std::optional<uint64_t> tailStart(const std::string& path, std::size_t lines, uint64_t bytes);
+
 // Opens `path` with `flags` (and mode 0600 when made) only as a regular file of its own name: never
 // through a link, never waiting, never a FIFO or a device. A descriptor, or -1.
 int openRegular(const std::string& path, int flags);

@@ -48,6 +48,13 @@ public:
     static constexpr std::string_view installedKey = "locker.installed";
     static constexpr std::string_view notSignedOn = "You're not signed on.";
     static constexpr std::string_view noGallery = "This server has no gallery.";
+    // What the member reads when the locker sent bytes that aren't the item it lists; the same bytes are
+    // not fetched again until the next sign-on.
+    static std::string damagedText(std::string_view name) {
+        return "\u201C" + std::string(name) +
+               "\u201D came from your locker damaged, so it wasn't installed. It's fetched again when you next "
+               "sign on.";
+    }
 
     struct Download {
         LockerItem item;

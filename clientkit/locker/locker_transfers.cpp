@@ -172,6 +172,7 @@ void LockerSync::install(const LockerItem& item, Bytes bytes, Next next) {
             // every sync.
             self->mismatched_.insert(item.key() + "\n" + item.hash);
             Log::session().info("locker: " + item.key() + " didn't install: " + outcome.failure);
+            self->setProblem(damagedText(item.name.empty() ? item.id : item.name));
             break;
         case InstallOutcome::Kind::installed:
             if (skin) {

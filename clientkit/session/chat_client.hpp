@@ -247,6 +247,9 @@ public:
 
 signals:
     void stateChanged();
+    // Another account (or the same name on another server) signed on: what the last one saw is gone,
+    // and a window of that account must not act as this one.
+    void accountReplaced();
     void lastErrorChanged();
     void motdChanged();
     void serverVersionChanged();

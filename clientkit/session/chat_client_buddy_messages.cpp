@@ -46,7 +46,7 @@ void ChatClient::apply(const server::FirstSignOn& message) {
     if (openRoomWindow_) {
         rooms_->join(std::string(lobby));
         const WindowOpener open = openRoomWindow_;
-        open(std::string(lobby));
+        open(std::string(lobby), WindowOpening::bySession);
     }
     account_->setFirstSignOnInterests(message.interests);
 }

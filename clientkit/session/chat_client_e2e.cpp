@@ -152,9 +152,16 @@ void ChatClient::startE2ETask(bool addingRecent) {
     const auto publish = [self, link, myName] {
         link->publish(std::string(E2EPublish::ownDeviceName), std::string(E2EPublish::ownPlatform),
                       [self, link, myName](bool) {
-                          if (self && self->environment_.services.encryption == link) {
-                              self->startHistory(myName);
+                          if (!self || self->environment_.services.encryption != link) {
+                              return;
                           }
+                          // A device added to the account while this one was away is told of now, by
+                          // the listing itself: the server need not have said so.
+                          link->checkOwnDevices(myName, [self, link, myName] {
+                              if (self && self->environment_.services.encryption == link) {
+                                  self->startHistory(myName);
+                              }
+                          });
                       });
     };
     if (!addingRecent || !conversations_->loadsRecentIMs()) {
@@ -241,7 +248,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
-        openIMWindow_(received.with);
+        openIMWindow_(received.with, WindowOpening::bySession);
     }
 }
 

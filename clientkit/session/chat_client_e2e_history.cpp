@@ -39,7 +39,12 @@ void ChatClient::applyControl(const E2EControl& control) {
             if (!self || !held || device == link->deviceID()) {
                 return;
             }
-            self->encryption_->offerDevice(device, name);
+            // The member hears of a device the listing gained before being asked to give it the key.
+            link->checkOwnDevices(self->account_->screenName(), [self, link, device, name] {
+                if (self && self->environment_.services.encryption == link) {
+                    self->encryption_->offerDevice(device, name);
+                }
+            });
         });
         return;
     }

@@ -46,7 +46,7 @@ void ChatClient::apply(const server::Im& im) {
     conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
     if (openIMWindow_) {
-        openIMWindow_(im.from);
+        openIMWindow_(im.from, WindowOpening::bySession);
     }
 }
 
@@ -83,7 +83,7 @@ void ChatClient::apply(const server::Buzz& buzz) {
     addIMLine(key, line, buzz.from);
     environment_.services.sounds->play(SoundEvent::buzz);
     if (openIMWindow_) {
-        openIMWindow_(buzz.from);
+        openIMWindow_(buzz.from, WindowOpening::bySession);
     }
     conversations_->addBuzz(key);
 }

@@ -97,7 +97,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
         environment_.services.sounds->play(SoundEvent::imReceived);
         for (const std::string& sender : senders) {
             if (openIMWindow_) {
-                openIMWindow_(sender);
+                openIMWindow_(sender, WindowOpening::bySession);
             }
         }
     }

@@ -74,6 +74,7 @@ void ChatClient::forgetPreviousAccount(const std::string& account) {
     }
     // Nothing the last account saw is the new account's to see.
     endLifetime(Lifetime::account);
+    emit accountReplaced();
 }
 
 template <>

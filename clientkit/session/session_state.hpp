@@ -5,6 +5,7 @@
 #include "clientkit/session/records/challenge_invite.hpp"
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/records/joined_room.hpp"
+#include "clientkit/session/window_opening.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/coding/record.hpp"
@@ -98,7 +99,7 @@ using GroupChatTypers = std::map<std::string, std::set<std::string>>;
 using JoinedRooms = std::map<std::string, JoinedRoom>;
 using RoomPeopleLists = std::map<std::string, RoomPeople>;
 using Interests = std::vector<std::string>;
-using WindowOpener = std::function<void(const std::string&)>;
+using WindowOpener = std::function<void(const std::string&, WindowOpening)>;
 using FirstSignOnHook = std::function<void()>;
 
 } // namespace velmorin

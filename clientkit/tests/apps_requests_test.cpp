@@ -22,10 +22,14 @@ protected:
     void SetUp() override {
         RequestTest::SetUp();
         client->apps().setApps({chess, tv});
-        client->setOpenIMWindow([this](const std::string& name) { windows.push_back("im:" + name); });
-        client->setOpenNamedWindow([this](const std::string& name) { windows.push_back("named:" + name); });
-        client->setOpenRoomWindow([this](const std::string& name) { windows.push_back("room:" + name); });
+        client->setOpenIMWindow([this](const std::string& name, WindowOpening how) { windows.push_back("im:" + name + asked(how)); });
+        client->setOpenNamedWindow(
+            [this](const std::string& name, WindowOpening how) { windows.push_back("named:" + name + asked(how)); });
+        client->setOpenRoomWindow([this](const std::string& name, WindowOpening how) { windows.push_back("room:" + name + asked(how)); });
     }
+
+    // Links and challenges are the member's doing; a window opened as the session's own would say so.
+    static std::string asked(WindowOpening how) { return how == WindowOpening::byMember ? "" : " (unasked)"; }
 
     std::vector<std::string> windows;
 };

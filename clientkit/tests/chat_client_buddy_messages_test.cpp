@@ -201,7 +201,10 @@ TEST_F(BuddyMessagesTest, ANewcomerIsTakenToTheLobbyWhenARoomWindowCanOpen) {
     EXPECT_TRUE(server.receivedOf<client::Join>().empty());
 
     std::vector<std::string> opened;
-    client->setOpenRoomWindow([&](const std::string& room) { opened.push_back(room); });
+    client->setOpenRoomWindow([&](const std::string& room, WindowOpening opening) {
+        EXPECT_EQ(opening, WindowOpening::bySession);
+        opened.push_back(room);
+    });
     deliver(server, *client, server::FirstSignOn{.interests = {"go"}});
     EXPECT_EQ(opened, std::vector<std::string>{"The Lobby"});
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 1; }));

@@ -75,7 +75,10 @@ TEST_F(GroupChatMessagesTest, LoadedLinesMergeOutOfOrderAndRepeatedRecordsOnce) 
 
 TEST_F(GroupChatMessagesTest, NewsSoundsCountsAndOpensUnlessSeenOrMuted) {
     std::vector<std::string> opened;
-    client->setOpenGroupChatWindow([&](const std::string& id) { opened.push_back(id); });
+    client->setOpenGroupChatWindow([&](const std::string& id, WindowOpening opening) {
+        EXPECT_EQ(opening, WindowOpening::bySession) << "a line the member did not ask for";
+        opened.push_back(id);
+    });
     GroupChat quiet = chat("g2", "Quiet");
     quiet.muted = true;
     GroupChat friends = chat("g1", "Friends");

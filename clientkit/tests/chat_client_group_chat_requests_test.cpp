@@ -113,7 +113,10 @@ TEST_F(GroupChatRequestTest, APongForAnAnswerFailsEveryRequestThatWaitsForTheCha
 
 TEST_F(GroupChatRequestTest, AnsweringAnInvitationRemovesItAtOnceAndOpensOnlyAReturnedChat) {
     std::vector<std::string> opened;
-    client->setOpenGroupChatWindow([&](const std::string& id) { opened.push_back(id); });
+    client->setOpenGroupChatWindow([&](const std::string& id, WindowOpening opening) {
+        EXPECT_EQ(opening, WindowOpening::byMember) << "the member accepted";
+        opened.push_back(id);
+    });
     client->groupChats().setGroupChatInvites({{.chat = chat("g1"), .from = "Bob"}, {.chat = chat("g2")}, {.chat = chat("g1")},
                                  {.chat = chat("G1")}});
 

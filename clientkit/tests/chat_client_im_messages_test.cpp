@@ -79,7 +79,10 @@ protected:
         environment.services.transcripts = logs;
         environment.services.encryption = encryption;
         client = std::make_unique<ChatClient>(std::move(environment));
-        client->setOpenIMWindow([this](const std::string& name) { opened.push_back(name); });
+        client->setOpenIMWindow([this](const std::string& name, WindowOpening opening) {
+            EXPECT_EQ(opening, WindowOpening::bySession) << "a message the member did not ask for";
+            opened.push_back(name);
+        });
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
         ada = *client->account().accountNumber();

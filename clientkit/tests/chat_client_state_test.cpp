@@ -288,7 +288,10 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
 
     auto next = makeClient();
     std::vector<std::string> opened;
-    next->setOpenIMWindow([&](const std::string& name) { opened.push_back(name); });
+    next->setOpenIMWindow([&](const std::string& name, WindowOpening opening) {
+        EXPECT_EQ(opening, WindowOpening::bySession) << "windows coming back at sign-on";
+        opened.push_back(name);
+    });
     signOn(*next, server, "Ada", "lovelace");
     EXPECT_EQ(opened, (std::vector<std::string>{"bob", "carol"}));
     next->signOff();

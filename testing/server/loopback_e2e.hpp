@@ -63,6 +63,9 @@ struct LoopbackE2E {
                             std::move(reply)});
     }
     std::deque<Scripted> scripted;
+    // Whether a device published for the first time is announced to every signed-on session with a
+    // devices-changed push; a server that stays silent lists the device all the same.
+    bool announcesNewDevices = true;
     // Applied to every key listing before it is sent.
     std::function<void(server::Keys&)> tamperKeys;
     // Applied to every device's copy of an encrypted IM before it is kept and delivered.

@@ -96,7 +96,7 @@ bool LoopbackServer::publishKeys(Peer& peer, const Tag& tag, const client::Publi
     if (!waiting.empty()) {
         write(peer, server::EncryptedIMs{.list = waiting});
     }
-    if (isNew) {
+    if (isNew && e2e_.announcesNewDevices) {
         for (auto& other : peers_) {
             if (other->socket && other->member) {
                 write(*other, server::E2eDevicesChanged{.name = account.name, .number = account.number});

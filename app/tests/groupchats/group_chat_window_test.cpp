@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
         adaWindows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
         graceWindows = std::make_unique<WindowRegistry>(*grace, *grace.defaults);
-        grace->setOpenGroupChatWindow([this](const std::string& id) { graceWindows->open("groupchat", id); });
+        grace->setOpenGroupChatWindow([this](const std::string& id, WindowOpening opening) { graceWindows->open("groupchat", id, opening); });
     }
 
     void TearDown() override {

@@ -120,11 +120,11 @@ void Apps::openVelmorinLink(std::string_view link) {
         }
         session_.send(client::Join{.room = room});
         if (const auto& openRoomWindow = session_.openRoomWindow()) {
-            openRoomWindow(room);
+            openRoomWindow(room, WindowOpening::byMember);
         }
     } else if (host == "find") {
         if (const auto& openNamedWindow = session_.openNamedWindow()) {
-            openNamedWindow("find");
+            openNamedWindow("find", WindowOpening::byMember);
         }
     } else if (host == "rules") {
         openRulesPage();
@@ -184,7 +184,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
         session_.conversations().note(name, "Couldn't challenge " + name + ": " + std::string(ChatClient::lostConnectionReason));
     });
     if (const auto& openIMWindow = session_.openIMWindow()) {
-        openIMWindow(name);
+        openIMWindow(name, WindowOpening::byMember);
     }
 }
 

@@ -282,7 +282,7 @@ void Conversations::reopenIMs() {
     }
     for (const std::string& name : names->second) {
         if (const WindowOpener& open = session_.openIMWindow()) {
-            open(name);
+            open(name, WindowOpening::bySession);
         }
     }
 }

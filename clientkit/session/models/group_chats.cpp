@@ -288,7 +288,7 @@ void GroupChats::received(const GroupChatMessage& record) {
         return;
     }
     if (const WindowOpener& open = session_.openGroupChatWindow()) {
-        open(id);
+        open(id, WindowOpening::bySession);
     }
 }
 
@@ -383,7 +383,7 @@ void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
                 const auto& joined = std::get<std::optional<GroupChat>>(answer);
                 if (accept && joined) {
                     if (const WindowOpener& open = session_.openGroupChatWindow()) {
-                        open(joined->id);
+                        open(joined->id, WindowOpening::byMember);
                     }
                 }
             },

@@ -579,8 +579,20 @@ void Rooms::join(const std::string& room, JoinDone done) {
         walked.erase(key);
         setWalkedTo(walked);
     }
-    ChatClient::LostHandler onLost = lostHandler(done);
-    session_.request(client::Join{.room = room}, joinReply(key, std::move(done)), std::move(onLost));
+    // A refusal, or a connection lost before the answer, ends the wait: a window opened for the room
+    // says why instead of entering for good.
+    JoinDone ended = [this, key, done = std::move(done)](const std::optional<std::string>& refusal) {
+        if (refusal && !state_.rooms.contains(key)) {
+            KeyedText closed = state_.roomClosed;
+            closed.insert_or_assign(key, *refusal);
+            setRoomClosed(closed);
+        }
+        if (done) {
+            done(refusal);
+        }
+    };
+    ChatClient::LostHandler onLost = lostHandler(ended);
+    session_.request(client::Join{.room = room}, joinReply(key, std::move(ended)), std::move(onLost));
 }
 
 void Rooms::rejoin() {

@@ -124,6 +124,12 @@ void E2ELink::checkKeys(const std::string& name, KeysChecked done) {
                                  })));
 }
 
+void E2ELink::checkOwnDevices(const std::string& myName, std::function<void()> done) {
+    client_->fetchKeys(myName, client_->account(),
+                       holding(std::function<void(std::optional<E2EClient::AccountKeys>)>(
+                           [done](const std::optional<E2EClient::AccountKeys>&) { done(); })));
+}
+
 E2EStatus E2ELink::status(int64_t number) const { return client_->status(number); }
 
 std::optional<std::string> E2ELink::safetyNumber(int64_t number) const { return client_->safetyNumber(number); }

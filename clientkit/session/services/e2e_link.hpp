@@ -44,6 +44,7 @@ public:
     void remember(const E2EPayload& payload, const std::string& id, int64_t at, const std::string& to,
                   int64_t number, const std::string& myName) override;
     void checkKeys(const std::string& name, KeysChecked done) override;
+    void checkOwnDevices(const std::string& myName, std::function<void()> done) override;
     E2EStatus status(int64_t number) const override;
     std::optional<std::string> safetyNumber(int64_t number) const override;
     void publish(const std::string& name, const std::string& platform, std::function<void(bool)> done) override;

@@ -93,6 +93,12 @@ public:
     }
     // Fetches a member's keys and refreshes what is known of them.
     virtual void checkKeys(const std::string& name, KeysChecked done) { (void)name, (void)done; }
+    // Looks the member's own listing up afresh, so that a device the server added since is announced
+    // whether or not the server said so; `done` runs when the answer is in (or none came).
+    virtual void checkOwnDevices(const std::string& myName, std::function<void()> done) {
+        (void)myName;
+        done();
+    }
 
     // Keys and status, from the cache: no request is made.
     virtual E2EStatus status(int64_t number) const {

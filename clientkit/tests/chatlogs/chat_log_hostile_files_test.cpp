@@ -1,6 +1,6 @@
 // The reader and the browser's pages over files nobody's writer made: a FIFO and a link to /dev/zero in
-// the log folder, a line of megabytes, a day of many pages, and sealed days with a damaged line or under
-// another key.
+// the log folder, a line of megabytes, a day of many pages or of many gigabytes, and sealed days with a
+// damaged line or under another key.
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/day_file_lines.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <future>
 
 #include <fcntl.h>
@@ -101,6 +102,41 @@ TEST_F(ChatLogHostileFiles, ALineFarOverTheLongestMessageIsSkippedAndCounted) {
     ASSERT_EQ(recent.size(), 2U);
     EXPECT_EQ(recent[0].text, "before");
     EXPECT_EQ(recent[1].text, "after");
+}
+
+TEST_F(ChatLogHostileFiles, TheRecentLinesOfAHugeDayAreReadFromItsEnd) {
+    // A day of 16 GB, all but its last lines a hole in the file: read whole, it would take minutes.
+    logs->record(chatLine("Bob", "the first line", at), withBob);
+    logs->flush();
+    const std::string day = imFile("Bob", at);
+    const auto huge = static_cast<off_t>(16) << 30;
+    {
+        const int fd = ::open(day.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        const bool grown = ::ftruncate(fd, huge) == 0;
+        struct stat info {};
+        const bool sparse = grown && ::fstat(fd, &info) == 0 && info.st_blocks * 512 < (off_t{1} << 20);
+        ::close(fd);
+        if (!sparse) {
+            fs::remove(day);
+            GTEST_SKIP() << "this file system keeps no holes";
+        }
+    }
+    {
+        std::ofstream file(day, std::ios::app | std::ios::binary);
+        file << "\n";
+        for (int i = 0; i < 50; ++i) {
+            file << "[09:" << 10 + i / 60 << ":" << 10 + i % 50 << "] Bob: late " << i << "\n";
+        }
+    }
+    EXPECT_GT(*DayFileLines::tailStart(day, 20, 0), static_cast<uint64_t>(huge));
+    std::vector<ChatLine> recent;
+    ASSERT_TRUE(endsSoon([&] { recent = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at + std::chrono::hours(1)); },
+                         [] {}));
+    ASSERT_EQ(recent.size(), 20U);
+    EXPECT_EQ(recent.front().text, "late 30");
+    EXPECT_EQ(recent.back().text, "late 49");
+    fs::remove(day);
 }
 
 TEST_F(ChatLogHostileFiles, ALongDayIsReadAPageAtATime) {

@@ -167,7 +167,8 @@ TEST_F(ChatLogRecent, TheNewestLinesAreThoseOfAWholeRead) {
     const Date yesterday = localTime(2026, 3, 6, 12);
     const auto key = SealedLogs::key(true);
     ASSERT_TRUE(key);
-    // Bob's logs are plain, Cy's sealed; each has a long today and a short yesterday.
+    // Bob's logs are plain, Cy's sealed; each has a short yesterday and a today long enough that its
+    // newest lines come from a read of the file's end.
     const auto write = [&](const std::string& buddy, Date day, const std::vector<std::string>& lines) {
         const bool sealed = buddy == "Cy";
         std::string text = sealed ? std::string(SealedLogs::marker) + "\n" + *SealedLogs::seal("header", *key) + "\n"
@@ -178,7 +179,7 @@ TEST_F(ChatLogRecent, TheNewestLinesAreThoseOfAWholeRead) {
         writeFile(imFile(buddy, day, sealed), text);
     };
     for (const std::string buddy : {"Bob", "Cy"}) {
-        write(buddy, today, busyDay(3'000));
+        write(buddy, today, busyDay(4'000));
         write(buddy, yesterday, busyDay(40));
     }
     // What every line of the days read whole gives, as the oracle.

@@ -194,7 +194,10 @@ protected:
         environment.services.transcripts = logs;
         environment.services.encryptionFactory = factory;
         client = std::make_unique<ChatClient>(std::move(environment));
-        client->setOpenIMWindow([this](const std::string& name) { windows.push_back(name); });
+        client->setOpenIMWindow([this](const std::string& name, WindowOpening opening) {
+            EXPECT_EQ(opening, WindowOpening::bySession);
+            windows.push_back(name);
+        });
     }
     void signOn(const std::string& host = "127.0.0.1") {
         client->signOn({.host = host, .port = server.port(), .name = "Ada", .password = "lovelace"});

@@ -177,6 +177,38 @@ TEST_F(TwoSessionsTest, ADeviceTheServerListsForTheAccountIsNotedOnEveryOwnDevic
     EXPECT_EQ(ada2->encryption().historyKeyFrom(), E2EPublish::ownDeviceName);
 }
 
+TEST_F(TwoSessionsTest, ADeviceTheServerAddsWithoutSayingSoIsNotedAtSignOnAndBeforeItIsOfferedTheKey) {
+    auto ada = device("Ada", "lovelace");
+    auto grace = device("Grace", "hopper");
+    ada->encryption().makeBackupPhrase();
+    ASSERT_TRUE(eventually([&] { return ada->encryption().backupPhrase().has_value(); }));
+    const std::string phrase = *ada->encryption().backupPhrase();
+    // The own listing is cached on the first device, and the server stops announcing new devices.
+    ada->session->sendIM("Grace", "while alone", {});
+    ASSERT_TRUE(eventually([&] { return grace->line("ada", "while alone") != nullptr; }));
+    server.e2e().announcesNewDevices = false;
+    const std::string expected = Encryption::ownDeviceAddedText(E2EPublish::ownDeviceName);
+
+    // Added while the first device is away, by a device whose one message (its request for the key) the
+    // server drops: only the listing looked up at the next sign-on can tell of it.
+    ada->session->signOff();
+    server.e2e().answerNext<client::EncryptedIM>(std::nullopt);
+    auto restored = device("Ada", "lovelace");
+    std::optional<bool> ok;
+    restored->encryption().restoreHistory(phrase, [&](bool done) { ok = done; });
+    ASSERT_TRUE(eventually([&] { return ok == true; }));
+    signOn(*ada);
+    ASSERT_TRUE(eventually([&] { return ada->session->account().newDeviceNotice() == expected; }))
+        << ada->session->account().newDeviceNotice().value_or("no notice");
+
+    // Added while it is signed on: the device's request for the key comes with the notice.
+    ada->session->account().setNewDeviceNotice(std::nullopt);
+    auto waiting = device("Ada", "lovelace");
+    const std::string third = newestDevice("Ada");
+    ASSERT_TRUE(eventually([&] { return ada->encryption().devicesToApprove().contains(third); }));
+    EXPECT_EQ(ada->session->account().newDeviceNotice(), expected);
+}
+
 TEST_F(TwoSessionsTest, ANotificationOpensAMessageKeptForAnAwayDeviceWithThatDevicesToken) {
     auto ada = device("Ada", "lovelace");
     auto grace = device("Grace", "hopper");

@@ -115,6 +115,8 @@ TEST_F(LockerTwoDevices, ADownloadThatDoesNotMatchItsHashIsFetchedOnceInASession
     ASSERT_TRUE(laptop.signOn(server));
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::GetLockerPart>().empty() && laptop.idle(); }));
     const std::size_t asked = server.receivedOf<client::GetLockerPart>().size();
+    // The member reads why the skin isn't here, under the locker's summary.
+    EXPECT_EQ(laptop.locker->problem(), LockerSync::damagedText("Aurora"));
 
     // Another list from the server starts another run, which doesn't fetch the same bytes again.
     int runs = 0;

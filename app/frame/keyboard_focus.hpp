@@ -1,0 +1,30 @@
+#pragma once
+// Where the keys go, for every window and sheet of the application, kept in this one place: a window
+// the session brings up comes forward without taking the keyboard from where the member is typing and
+// asks for attention instead; a window the member asks for takes it; a window or sheet for typing starts
+// in its first field.
+class QWidget;
+
+namespace velmorin::KeyboardFocus {
+
+// Installs the application-wide rules once: a window or sheet for typing that shows with the focus on
+// a button, or nowhere, starts in its first field instead; a sheet that shows over a window the member
+// is not using (the session put it there) comes up without taking the keyboard and asks for attention.
+void install();
+
+// The window the member asked for: shown, restored, in front and given the keyboard.
+void activate(QWidget& window);
+// A window the session brought up: shown and in front (a minimized one stays in the taskbar), asking
+// for attention, while the keyboard stays with the window that has it.
+void bringForward(QWidget& window);
+// A sheet or alert the session puts up: shown without taking the keyboard, asking for attention.
+void showQuietly(QWidget& window);
+
+// Puts the focus in the first field of the window a member types into (in Tab order) when the focus
+// is on a button or nowhere; a window whose content chose its focus keeps it. True when it moved.
+bool focusFirstField(QWidget& window);
+// Puts the focus in the first field of a part of a window, whatever had it: for content that takes the
+// place of other content in a window already shown.
+bool focusFirstFieldIn(QWidget& part);
+
+} // namespace velmorin::KeyboardFocus

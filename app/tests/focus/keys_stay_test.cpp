@@ -1,0 +1,285 @@
+// Where the member's keys go, under a real window manager on a private X server (the offscreen platform
+// activates every window it shows, so there these tests skip): a sentence typed while an IM, a buzz
+// or a prop offer arrives lands where it was being typed; sheets and windows for typing start in their
+// field; the buddy list is worked with arrows and Return. Keys go to the window the window manager
+// gave the keyboard, as a member's would.
+#include "app/buddylist/buddy_list_command.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/groupchats/group_chat_window.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/im_window.hpp"
+#include "app/rooms/people_column.hpp"
+#include "app/rooms/room_window.hpp"
+#include "app/shell/main_window_rules.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/tests/outside/outside_test_support.hpp"
+#include "clientkit/outside/networks.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/session_messages.hpp"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+#include <QWindow>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::Member;
+
+// Each key goes to the window that has the keyboard when it is pressed.
+void typeWhereFocused(std::string_view text) {
+    for (const char key : text) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
+        QTest::keyClick(focused, key);
+    }
+}
+
+void pressWhereFocused(Qt::Key key) {
+    QWindow* focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
+    QTest::keyClick(focused, key);
+}
+
+// Time for the window manager to act on what was just shown, raised or asked for.
+void settle() { QTest::qWait(400); }
+
+bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
+
+std::string draftOf(QWidget* window) {
+    if (auto* im = window != nullptr ? window->findChild<IMWindow*>() : nullptr) {
+        return im->compose().draft();
+    }
+    return "(no IM window)";
+}
+
+class UnderWindowManager : public testing::TwoMembersTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("VELMORIN_WINDOW_MANAGER")) {
+            GTEST_SKIP() << "needs the private X server with a window manager (testing/scripts/with-window-manager)";
+        }
+        server.addAccount("Linus", "torvalds");
+        server.addRoom("Den", "Games", "Board games");
+        TwoMembersTest::SetUp();
+        signOn(linus, "Linus", "torvalds");
+        windows = std::make_unique<WindowRegistry>(*grace, *grace.defaults);
+        main = windows->open("main");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
+    }
+
+    void TearDown() override {
+        windows.reset();
+        TwoMembersTest::TearDown();
+    }
+
+    BuddyListWindow& list() const { return *main->findChild<BuddyListWindow*>(); }
+
+    // The window the member opened, with the keyboard.
+    QWidget* opened(const std::string& kind, const std::optional<std::string>& value) {
+        QWidget* window = windows->open(kind, value);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return window;
+    }
+
+    Member linus;
+    std::unique_ptr<WindowRegistry> windows;
+    QWidget* main = nullptr;
+};
+
+TEST_F(UnderWindowManager, AnIncomingIMOrBuzzComesForwardWithoutTakingTheKeys) {
+    QWidget* toAda = opened("im", "ada");
+    typeWhereFocused("See you at ");
+
+    linus->conversations().sendIM("Grace", "psst", {});
+    ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "linus")); }));
+    QWidget* fromLinus = windows->find("im", "linus");
+    settle();
+    typeWhereFocused("noon");
+    EXPECT_EQ(draftOf(toAda), "See you at noon");
+    EXPECT_EQ(draftOf(fromLinus), "");
+    EXPECT_TRUE(toAda->isActiveWindow());
+
+    // An open window brought forward by a buzz, and a minimized one by a message, leave the keys too.
+    linus->conversations().buzz("Grace");
+    ASSERT_TRUE(eventually([&] { return grace->conversations().buzzes().contains("linus"); }));
+    settle();
+    typeWhereFocused("!");
+    fromLinus->showMinimized();
+    settle();
+    linus->conversations().sendIM("Grace", "still there?", {});
+    ASSERT_TRUE(eventually([&] { return grace.linesWith("linus").size() >= 3; }));
+    settle();
+    typeWhereFocused("?");
+    EXPECT_EQ(draftOf(toAda), "See you at noon!?");
+    EXPECT_EQ(draftOf(fromLinus), "");
+    EXPECT_TRUE(fromLinus->isMinimized()) << "restoring it would hand it the keyboard";
+
+    // The window the member asks for takes them.
+    ASSERT_EQ(opened("im", "linus"), fromLinus);
+    typeWhereFocused("yes");
+    EXPECT_EQ(draftOf(fromLinus), "yes");
+}
+
+TEST_F(UnderWindowManager, APropOfferWaitsBesideItsRoomWithoutTakingTheKeys) {
+    grace->rooms().join("Den");
+    ada->rooms().join("Den");
+    auto* room = opened("room", "den")->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return room->people().names().size() == 2; }));
+    QWidget* toAda = opened("im", "ada");
+    typeWhereFocused("Meet ");
+
+    // Offered while the member types a private message: the room stays behind, the keys stay here.
+    ada->rooms().offerProp("\U0001F3A9", std::nullopt, "Grace", "Den");
+    ASSERT_TRUE(eventually([&] { return room->offerAlert() != nullptr && room->offerAlert()->isVisible(); }));
+    settle();
+    typeWhereFocused("me there");
+    EXPECT_EQ(draftOf(toAda), "Meet me there");
+    EXPECT_TRUE(toAda->isActiveWindow());
+    EXPECT_FALSE(room->window()->isActiveWindow());
+
+    // Offered again while the member types in the room itself: a space or Return can't wear it.
+    ada->rooms().offerProp("\U0001F451", std::nullopt, "Grace", "Den");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().propOffers().size() == 2; }));
+    ASSERT_EQ(opened("room", "den"), room->window());
+    typeWhereFocused("hi all ");
+    pressWhereFocused(Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(grace->rooms().myProps().empty());
+    EXPECT_EQ(grace->rooms().propOffers().size(), 2U);
+    // One alert at a time, the first offer's; the next comes when it is answered.
+    const auto alerts = [] {
+        int visible = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            visible += window->objectName() == "propOfferAlert" && window->isVisible() ? 1 : 0;
+        }
+        return visible;
+    };
+    EXPECT_EQ(alerts(), 1);
+    EXPECT_EQ(room->offerAlert()->text(), QString::fromUtf8("Ada offered you \U0001F3A9"));
+    room->offerAlert()->findChild<QPushButton*>("declineOfferButton")->click();
+    ASSERT_TRUE(eventually([&] {
+        return room->offerAlert() != nullptr && room->offerAlert()->isVisible() &&
+               room->offerAlert()->text() == QString::fromUtf8("Ada offered you \U0001F451");
+    }));
+    EXPECT_EQ(alerts(), 1);
+}
+
+TEST_F(UnderWindowManager, ASheetTheServerPutsUpWaitsOnItsWindowWithoutTakingTheKeys) {
+    opened("im", "ada");
+    typeWhereFocused("Half ");
+    server.send("Grace", server::Error{.message = "Please read the rules.", .code = ErrorCode::operatorNotice});
+    QDialog* notice = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        notice = main->findChild<QDialog*>("operatorNoticeSheet");
+        return notice != nullptr && notice->isVisible();
+    }));
+    settle();
+    // Return would have dismissed the notice unread.
+    typeWhereFocused("a thought");
+    pressWhereFocused(Qt::Key_Return);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(grace.linesWith("ada").back().text, "Half a thought");
+    // Coming to its window, the member finds it there and answers it.
+    ASSERT_EQ(opened("main", {}), main);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
+}
+
+TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
+    // Each sheet as its menu item opens it, typed into straight away.
+    const auto typedInto = [&](Command::Sheet sheet, const char* field) {
+        list().perform(Command::ShowSheet{sheet});
+        EXPECT_TRUE(eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
+        typeWhereFocused("Moth Club");
+        QString typed = list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>(field)->text() : QString();
+        pressWhereFocused(Qt::Key_Escape);
+        EXPECT_TRUE(eventually([&] { return list().sheet() == nullptr; }));
+        return typed.toStdString();
+    };
+    EXPECT_EQ(typedInto(Command::Sheet::newGroupChat, "chatName"), "Moth Club");
+    EXPECT_EQ(typedInto(Command::Sheet::customStatus, "statusText"), "Moth Club");
+
+    // Renaming a group chat, from its window's menu.
+    grace->groupChats().createGroupChat("Engines", {"Ada"});
+    ASSERT_TRUE(eventually([&] { return grace->groupChats().groupChats().size() == 1; }));
+    auto* chat = opened("groupchat", grace->groupChats().groupChats().begin()->first)->findChild<GroupChatWindow*>();
+    auto* menu = chat->findChild<QMenu*>("groupChatMenu");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->text().startsWith("Rename")) {
+            action->trigger();
+        }
+    }
+    QDialog* rename = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        rename = chat->window()->findChild<QDialog*>("renameSheet");
+        return rename != nullptr && rename->isActiveWindow();
+    }));
+    rename->findChild<QLineEdit*>("chatName")->selectAll();
+    typeWhereFocused("Moth Club");
+    EXPECT_EQ(rename->findChild<QLineEdit*>("chatName")->text(), "Moth Club");
+    pressWhereFocused(Qt::Key_Escape);
+
+    // An outside network's IM window: typed text is the message, and a space opens no Info window.
+    aimtest::LoopbackOSCARServer oscar;
+    ASSERT_TRUE(oscar.start());
+    oscar.addAccount("Ann Example", "ann-pass", {{"Buddies", {"Bob Smith"}}});
+    testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, oscar.port(), "ann-pass");
+    ASSERT_TRUE(ann.signOn());
+    WindowRegistry outside(*grace, *grace.defaults, *ann.networks);
+    const std::string target = MainWindowRules::outsideConversation(ann.id(), "bobsmith");
+    QWidget* aim = outside.open("aim", target);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(aim));
+    typeWhereFocused("hi there");
+    EXPECT_EQ(aim->findChild<QLineEdit*>("draft")->text(), "hi there");
+    EXPECT_EQ(outside.find("aiminfo", target), nullptr);
+}
+
+TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndAfterSigningOff) {
+    grace->signOff();
+    ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
+    settle();
+    typeWhereFocused("Grace");
+    auto* name = main->findChild<QLineEdit*>("name");
+    EXPECT_TRUE(name->text().endsWith("Grace")) << name->text().toStdString();
+    // Tab goes on to the password.
+    pressWhereFocused(Qt::Key_Tab);
+    typeWhereFocused("hopper");
+    EXPECT_EQ(main->findChild<QLineEdit*>("password")->text(), "hopper");
+}
+
+TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
+    QTreeView& tree = list().tree();
+    ASSERT_TRUE(eventually([&] { return tree.model()->rowCount() > 0; }));
+    EXPECT_TRUE(tree.hasFocus());
+    // The first arrow shows the first buddy chosen; Up goes to the section above and Down comes back.
+    pressWhereFocused(Qt::Key_Down);
+    ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    pressWhereFocused(Qt::Key_Up);
+    EXPECT_EQ(tree.currentIndex().data().toString(), "Buddies (1/1)");
+    pressWhereFocused(Qt::Key_Down);
+    ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    testing::saveScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
+    // Return opens her IM window, which takes the keys.
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(windows->find("im", "ada")));
+    typeWhereFocused("hello");
+    EXPECT_EQ(draftOf(windows->find("im", "ada")), "hello");
+}
+
+} // namespace
+} // namespace velmorin
