@@ -1,18 +1,27 @@
 // Picture preparation a member waits on: a 12-megapixel photograph to backdrop bytes, and a 100-frame
-// animation to a prop; and one display frame of a buddy list's 200 animated icons.
+// animation to a prop; and one display frame of a buddy list's 200 animated icons. And the memory HEIC
+// decodes take, two at once as the remote pictures decode them: a 12-megapixel photograph from heif-enc,
+// and a 514-byte file whose grid declares a 12,000 × 12,000 canvas.
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
 #include "clientkit/pictures/picture_geometry.hpp"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -88,6 +97,51 @@ void animatedIconsFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(animatedIconsFrame)->Unit(benchmark::kMillisecond);
+
+// A HEIC made by ImageMagick and heif-enc from a gradient of the given size.
+QByteArray heicOfSize(const QString& size) {
+    QTemporaryDir folder;
+    const QString png = folder.filePath("source.png");
+    const QString heic = folder.filePath("picture.heic");
+    const std::string make = "convert -size " + size.toStdString() + " plasma: '" + png.toStdString() +
+                             "' && heif-enc -q 60 '" + png.toStdString() + "' -o '" + heic.toStdString() + "' >/dev/null";
+    if (std::system(make.c_str()) != 0) {
+        return {};
+    }
+    QFile file(heic);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The small HEIC with its grid's canvas declared 12,000 × 12,000 (16-bit fields after four bytes).
+QByteArray hostileHeic() {
+    QByteArray heic = heicOfSize("64x48");
+    const qsizetype idat = heic.indexOf("idat");
+    qToBigEndian<quint16>(12000, heic.data() + idat + 8);
+    qToBigEndian<quint16>(12000, heic.data() + idat + 10);
+    return heic;
+}
+
+void twoHeicDecodesAtOnce(benchmark::State& state, const QByteArray& bytes) {
+    int decoded = 0;
+    for (auto _ : state) {
+        decoded = 0;
+        std::thread other([&] { benchmark::DoNotOptimize(DecodedPicture::decode(PictureSource::bytes(bytes))); });
+        decoded += DecodedPicture::decode(PictureSource::bytes(bytes)) ? 1 : 0;
+        other.join();
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    state.counters["decoded"] = decoded;
+    state.counters["fileBytes"] = static_cast<double>(bytes.size());
+    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The hostile file first, so that the process's peak is its own.
+void hostileHeicTwice(benchmark::State& state) { twoHeicDecodesAtOnce(state, hostileHeic()); }
+BENCHMARK(hostileHeicTwice)->Unit(benchmark::kMillisecond);
+
+void photographHeicTwice(benchmark::State& state) { twoHeicDecodesAtOnce(state, heicOfSize("4000x3000")); }
+BENCHMARK(photographHeicTwice)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -174,16 +174,16 @@ void browserHugeDay(benchmark::State& state) {
 }
 BENCHMARK(browserHugeDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The recent lines of a conversation whose day is 100 MB (a flood of about 16 lines a second all day):
+// The recent lines of a conversation whose day is 100 MB (a flood of 20 lines a second from midnight on):
 // read from the day's end, they cost what the last lines cost.
 struct HugeConversation {
     HugeConversation() {
         std::filesystem::create_directories(scratch.path().toStdString() + "/Ada/Bob");
         std::ofstream out(scratch.path().toStdString() + "/Ada/Bob/2026-03-07.txt", std::ios::binary);
         out << "Velmorin: Ada and Bob, Saturday, March 7, 2026\n";
-        char stamp[16];
+        char stamp[32];
         for (int i = 0; out.tellp() < 100'000'000; ++i) {
-            const int second = std::min(i / 16, 86'399);
+            const int second = i / 20;
             std::snprintf(stamp, sizeof stamp, "[%02d:%02d:%02d]", second / 3600, second / 60 % 60, second % 60);
             out << stamp << " Bob: line " << i << " of a day far longer than anyone would read\n";
         }

@@ -316,6 +316,8 @@ void ChatLogsWindow::readPage(std::size_t page) {
 
 void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
+    text_->setWordWrapMode(ChatLogsRules::wrapsAnywhere(page) ? QTextOption::WrapAnywhere
+                                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->setPlainText(day_ ? QString::fromStdString(ChatLogsRules::shownText(page, *day_)) : QString());
     pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
     notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));

@@ -1,5 +1,6 @@
 #include "app/outside/network_im_window.hpp"
 
+#include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/outside/aim_icon.hpp"
@@ -204,8 +205,13 @@ void NetworkIMWindow::refreshTyping() {
 
 void NetworkIMWindow::refreshCompose() {
     const bool online = connection_ != nullptr && connection_->isOnline();
+    const bool cameOnline = online && !compose_->isEnabled();
     compose_->setEnabled(online);
     send_->setEnabled(NetworkIMRules::canSend(draft_->text()));
+    if (cameOnline && isVisible()) {
+        // Opened while the account was still signing on: the keys left on a button go to the message.
+        KeyboardFocus::focusFirstField(*window());
+    }
 }
 
 void NetworkIMWindow::readLines() {

@@ -13,6 +13,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -716,19 +717,7 @@ TEST_F(WithGroupChatsTest, ManyGroupChatsScrollWithTheBuddiesAndKeepTheListsSize
     EXPECT_TRUE(tree->viewport()->rect().intersects(tree->visualRect(work)));
     tree->verticalScrollBar()->setValue(0);
     QTest::qWait(20);
-    testing::saveScreenshots(*list, "buddy-list-group-chats");
-    {
-        // Dark, switched while the list is open.
-        const QPalette light = QApplication::palette();
-        const Look lightLook = LookSource::shared().look();
-        QApplication::setPalette(AppearanceSync::palette(true, light));
-        Look dark = lightLook;
-        dark.isDark = true;
-        LookSource::shared().setLook(dark);
-        testing::saveScreenshots(*list, "buddy-list-group-chats-dark");
-        QApplication::setPalette(light);
-        LookSource::shared().setLook(lightLook);
-    }
+    testing::saveLightAndDarkScreenshots(*list, "buddy-list-group-chats");
 
     // A chat that goes takes its room with it.
     const int tall = section->height();

@@ -7,6 +7,8 @@
 #include "clientkit/chatlogs/sealed_logs.hpp"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -100,6 +102,32 @@ TEST(ChatLogsRules, APageOfADay) {
         EXPECT_EQ(ChatLogsRules::notes(c.page), c.notes);
         EXPECT_EQ(ChatLogsRules::hasEarlier(c.page), c.earlier);
         EXPECT_EQ(ChatLogsRules::hasLater(c.page), c.later);
+    }
+}
+
+TEST(ChatLogsRules, APageWithARunLongerThanAMessageWrapsAnywhere) {
+    const std::string longest(ChatLogsRules::longestUnbrokenRun, 'x');
+    // "é" is two bytes: the run is counted in characters.
+    std::string accented;
+    for (std::size_t i = 0; i < ChatLogsRules::longestUnbrokenRun; ++i) {
+        accented += "\u00E9";
+    }
+    const struct {
+        const char* what;
+        std::vector<std::optional<std::string>> lines;
+        bool anywhere;
+    } cases[] = {
+        {"words", {"[09:00:00] Bob: a few words", std::nullopt}, false},
+        {"a run as long as a message", {"[09:00:00] Bob: " + longest}, false},
+        {"a run one longer", {"a line", "[09:00:00] Bob:" + longest + "x"}, true},
+        {"two-byte characters as many as a message", {accented}, false},
+        {"long runs parted by spaces and tabs", {longest + " " + longest + "\t" + longest}, false},
+    };
+    for (const auto& c : cases) {
+        ChatLogsRules::DayPage page;
+        page.state = ChatLogsRules::DayPage::State::shown;
+        page.lines = c.lines;
+        EXPECT_EQ(ChatLogsRules::wrapsAnywhere(page), c.anywhere) << c.what;
     }
 }
 
@@ -258,6 +286,7 @@ TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
         ASSERT_TRUE(eventually([&] { return window.page().pages == 3; }));
         EXPECT_EQ(child<QListWidget>(window, "days")->count(), 1);
         EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), "Page 1 of 3");
+        EXPECT_EQ(child<QPlainTextEdit>(window, "dayText")->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         EXPECT_EQ(child<QLabel>(window, "dayNotes")->text(), "1 line of this day is too long to show and was left out.");
         EXPECT_FALSE(child<QPushButton>(window, "earlier")->isEnabled());
         EXPECT_TRUE(shownText(window).startsWith("Velmorin: ann and Bob, "));
@@ -273,6 +302,29 @@ TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
     }
     LookSource::shared().setLook(before);
     QApplication::setPalette(light);
+}
+
+// A day whose page holds one line of a quarter of a million characters with no space: the page wraps
+// anywhere, so it is laid out in a moment rather than seconds, and shows and copies the line whole.
+TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersShowsItWhole) {
+    const std::string dir = folder() + "/ann/Bob";
+    std::filesystem::create_directories(dir);
+    const std::string line = "[09:00:00] Bob: " + std::string(250'000, 'x');
+    {
+        std::ofstream file(dir + "/2026-03-07.txt", std::ios::binary);
+        file << "Velmorin: ann and Bob, Saturday, March 7, 2026\n" << line << "\n";
+    }
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+    select(window, "Bob");
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QString::fromStdString(line)); }));
+    auto* text = child<QPlainTextEdit>(window, "dayText");
+    EXPECT_EQ(text->wordWrapMode(), QTextOption::WrapAnywhere);
+    text->selectAll();
+    text->copy();
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("2026\n" + QString::fromStdString(line) + "\n"));
 }
 
 } // namespace

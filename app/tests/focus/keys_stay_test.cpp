@@ -13,6 +13,7 @@
 #include "app/rooms/room_window.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -236,11 +237,12 @@ TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
     ASSERT_TRUE(oscar.start());
     oscar.addAccount("Ann Example", "ann-pass", {{"Buddies", {"Bob Smith"}}});
     testing::OutsideMember ann("Ann Example", AIMProtocol::oscar, oscar.port(), "ann-pass");
-    ASSERT_TRUE(ann.signOn());
     WindowRegistry outside(*grace, *grace.defaults, *ann.networks);
     const std::string target = MainWindowRules::outsideConversation(ann.id(), "bobsmith");
+    // Opened while the account is still signing on, whose field takes the keys once it can send.
     QWidget* aim = outside.open("aim", target);
     ASSERT_TRUE(QTest::qWaitForWindowActive(aim));
+    ASSERT_TRUE(ann.signOn());
     typeWhereFocused("hi there");
     EXPECT_EQ(aim->findChild<QLineEdit*>("draft")->text(), "hi there");
     EXPECT_EQ(outside.find("aiminfo", target), nullptr);
@@ -272,7 +274,7 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     pressWhereFocused(Qt::Key_Down);
     ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
     EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
-    testing::saveScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
+    testing::saveLightAndDarkScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
     // Return opens her IM window, which takes the keys.
     pressWhereFocused(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
