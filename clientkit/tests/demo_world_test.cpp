@@ -58,8 +58,12 @@ protected:
         port = static_cast<uint16_t>(said[0].section(u':', 1).toUInt());
     }
     void TearDown() override {
-        program.kill();
-        program.waitForFinished(10'000);
+        // Stopped as Ctrl+C stops it, so that it removes its folders; killed only if it hangs.
+        program.terminate();
+        if (!program.waitForFinished(10'000)) {
+            program.kill();
+            program.waitForFinished(10'000);
+        }
     }
 
     std::unique_ptr<ChatClient> signedOn(const std::string& name, const std::string& password,

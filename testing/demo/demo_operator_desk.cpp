@@ -33,6 +33,7 @@ void DemoWorld::addOperatorDesk() {
         AdminProblem{.id = 2, .at = now - 1'800'000, .kind = "upload", .member = std::string("Hedy"),
                      .memberNumber = number("Hedy"), .text = "A picture upload was larger than allowed."},
     };
+    admin.countsItself = true;
     admin.server = AdminServerInfo{
         .downloads = {{"0.63.2", 41}, {"0.63.1", 17}},
         .topCountries = {{"GB", 12}, {"US", 9}, {"AT", 4}, {"unknown", 2}},

@@ -30,8 +30,10 @@ void LoopbackServer::answerAdmin(Peer& peer, const Tag& tag, const ServerMessage
 }
 
 AdminServerInfo LoopbackServer::serverInfo() {
-    // What the operators set, with the counts the server keeps itself.
     AdminServerInfo info = admin_.server;
+    if (!admin_.countsItself) {
+        return info;
+    }
     info.stats = currentStats();
     info.openReports = std::ranges::count_if(admin_.reports, [](const AdminReport& report) { return report.open; });
     const int64_t now = QDateTime::currentMSecsSinceEpoch();

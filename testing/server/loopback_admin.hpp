@@ -41,6 +41,10 @@ struct LoopbackAdmin {
     // Lower-cased names of the operators.
     std::set<std::string> operators;
     AdminServerInfo server;
+    // On: the "server" query carries the counts the server keeps itself (statistics, open reports, bans
+    // and suspensions), and its message of the day and operators where `server` has none, as a running
+    // server's would (the demo world). Off: exactly what `server` holds, as a test set it.
+    bool countsItself = false;
     std::vector<AdminInvite> invites;
     // Rooms' records, pictures, gallery shares and problems (loopback_admin_content.hpp).
     LoopbackContent content;
