@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/country_picker.hpp"
+#include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -117,7 +118,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
 
     auto* aboutLabel = new QLabel(QStringLiteral("About me"));
     column->addWidget(aboutLabel);
-    about_ = new QPlainTextEdit;
+    about_ = new ExactPlainTextEdit;
     about_->setObjectName(QStringLiteral("about"));
     about_->setFont(TextStyles::font(TextRole::body));
     about_->setMinimumHeight(110);
@@ -176,7 +177,7 @@ void EditProfileSheet::fill(const Profile* profile) {
     }
     loaded_ = true;
     const EditProfileRules::Form form = EditProfileRules::from(*profile);
-    about_->setPlainText(qs(form.about));
+    about_->setExactText(qs(form.about));
     location_->setText(qs(form.location));
     interests_->setText(qs(form.interests));
     showLastSeen_->setChecked(form.showLastSeen);
@@ -189,7 +190,7 @@ void EditProfileSheet::fill(const Profile* profile) {
 }
 
 EditProfileRules::Form EditProfileSheet::form() const {
-    return {.about = about_->toPlainText().toStdString(),
+    return {.about = about_->exactText().toStdString(),
             .location = location_->text().toStdString(),
             .interests = interests_->text().toStdString(),
             .showLastSeen = showLastSeen_->isChecked(),
@@ -201,7 +202,7 @@ EditProfileRules::Form EditProfileSheet::form() const {
 }
 
 void EditProfileSheet::update() {
-    const std::string about = about_->toPlainText().toStdString();
+    const std::string about = about_->exactText().toStdString();
     renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));
     renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
     aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));

@@ -13,12 +13,12 @@ class QComboBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
 namespace velmorin {
 
+class ExactPlainTextEdit;
 class Account;
 class BuddyList;
 class CountryPicker;
@@ -61,7 +61,7 @@ private:
     QFormLayout* form_;
     QWidget* badgeRow_;
     QComboBox* badgeDays_;
-    QPlainTextEdit* about_;
+    ExactPlainTextEdit* about_;
     QLabel* aboutCount_;
     QLabel* error_;
     QPushButton* saveButton_;

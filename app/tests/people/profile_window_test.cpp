@@ -215,6 +215,16 @@ TEST_F(ProfileWindowTest, TheOwnProfileIsEditedAndSaved) {
     ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().at("ada").location == "London"; }));
 }
 
+// Editing the profile starts from what was saved, character for character: saving it unchanged
+// changes nothing.
+TEST_F(ProfileWindowTest, TheEditedAboutKeepsItsCharactersAsSaved) {
+    const std::string about = "a\u00A0b\u2028c\u2029d\r\ne \u2060\uFEFF\u200B";
+    server.account("Ada")->profile->about = about;
+    EditProfileSheet sheet(ada->account(), ada->buddyList());
+    ASSERT_TRUE(eventually([&] { return sheet.loaded(); }));
+    EXPECT_EQ(sheet.form().about, about);
+}
+
 TEST_F(ProfileWindowTest, ARenameSaysTheNameTheSessionApplied) {
     ada->buddyList().loadProfile("ada");
     ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().contains("ada"); }));
