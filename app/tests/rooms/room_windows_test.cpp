@@ -523,6 +523,9 @@ TEST_F(RoomWindowsTest, ADoorsTooltipShowsTheRoomItLeadsToAsItsOwnCharacters) {
     EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
     EXPECT_LT(tip->width(), 900);
     QToolTip::hideText();
+    // The sweep over every window finds the door's spot by itself.
+    const std::vector<std::string> faults = testing::faultsOnScreen();
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 } // namespace
