@@ -9,6 +9,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <iterator>
 namespace velmorin::StyledText {
 namespace {
 
@@ -20,6 +21,13 @@ QString installedOr(const QString& named, const QString& stand_in) {
     const auto found = installed.find(named);
     const bool has = found != installed.end() ? *found : *installed.insert(named, QFontDatabase::hasFamily(named));
     return has ? named : stand_in;
+}
+
+// Everything of a run but its text.
+bool looksAlike(const Run& a, const Run& b) {
+    return a.font == b.font && a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.strike == b.strike && a.color == b.color && a.highlight == b.highlight &&
+           a.link == b.link;
 }
 
 QFont sized(QFont font, double size) {
@@ -78,11 +86,21 @@ QTextCharFormat charFormat(const Run& run) {
 }
 
 void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCharFormat& base) {
-    for (const Run& run : runs) {
+    // One edit: the document's layout hears of the runs once, when all are in.
+    cursor.beginEditBlock();
+    for (auto run = runs.begin(); run != runs.end();) {
+        // Neighbours that look alike go in as one text, with one format.
+        std::string text = run->text;
+        auto next = std::next(run);
+        for (; next != runs.end() && looksAlike(*run, *next); ++next) {
+            text += next->text;
+        }
         QTextCharFormat format = base;
-        format.merge(charFormat(run));
-        ExactCopy::insert(cursor, QString::fromStdString(run.text), format);
+        format.merge(charFormat(*run));
+        ExactCopy::insert(cursor, QString::fromStdString(text), format);
+        run = next;
     }
+    cursor.endEditBlock();
 }
 
 } // namespace velmorin::StyledText

@@ -10,6 +10,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "clientkit/text/styled_text.hpp"
+#include "protocol/records/text_limits.hpp"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGraphicsOpacityEffect>
@@ -274,7 +275,8 @@ int ChatLog::contentWidth() const { return std::max(60, viewport()->width() - 2 
 
 int ChatLog::estimate(int row) const {
     // About seven pixels a character at the log's size; the real height replaces it once the row is seen.
-    const auto characters = static_cast<int>(model_.line(row).text.size());
+    // No row is drawn longer than the longest message.
+    const auto characters = static_cast<int>(std::min<std::size_t>(model_.line(row).text.size(), TextLimits::message));
     const int perLine = std::max(1, contentWidth() / 7);
     return 17 * (1 + characters / perLine) + (model_.line(row).delivery.state() == ChatLine::Delivery::State::stored ||
                                                       model_.line(row).delivery.state() == ChatLine::Delivery::State::failed

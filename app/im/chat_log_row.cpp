@@ -8,8 +8,10 @@
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/text/emote.hpp"
+#include "clientkit/text/message_cut.hpp"
 #include "clientkit/text/styled_text.hpp"
 #include "protocol/records/text/readable_color.hpp"
+#include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QFontDatabase>
@@ -212,7 +214,14 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
 
 } // namespace
 
-ChatLogRow ChatLogRow::build(const ChatLine& line, Edges edges, const ChatLogContext& context) {
+ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogContext& context) {
+    // Drawn at most as long as the longest message; the line itself stays whole, as the log wrote it.
+    std::optional<ChatLine> cut;
+    if (whole.text.size() > static_cast<std::size_t>(TextLimits::message)) {
+        cut = whole;
+        MessageCut::toLongestMessage(cut->text, cut->style);
+    }
+    const ChatLine& line = cut ? *cut : whole;
     ChatLogRow row;
     row.document = std::make_unique<QTextDocument>();
     row.heading = edges.firstFromLog;

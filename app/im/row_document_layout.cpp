@@ -19,12 +19,24 @@ namespace velmorin {
 RowDocumentLayout::RowDocumentLayout(QTextDocument* document) : QAbstractTextDocumentLayout(document) {}
 
 void RowDocumentLayout::install(QTextDocument& document) {
-    auto* layout = new RowDocumentLayout(&document);
-    document.setDocumentLayout(layout);
-    layout->layOut();
+    document.setDocumentLayout(new RowDocumentLayout(&document));
+}
+
+void RowDocumentLayout::ensureLaidOut() const {
+    if (stale_) {
+        // Laying out changes no content: it is what every const question here is answered from.
+        const_cast<RowDocumentLayout*>(this)->layOut();
+    }
+}
+
+QSizeF RowDocumentLayout::documentSize() const {
+    ensureLaidOut();
+    return size_;
 }
 
 void RowDocumentLayout::layOut() {
+    stale_ = false;
+    ++passes_;
     const QTextDocument& doc = *document();
     const qreal margin = doc.documentMargin();
     const qreal pageWidth = doc.pageSize().width();
@@ -69,11 +81,12 @@ void RowDocumentLayout::layOut() {
 }
 
 void RowDocumentLayout::documentChanged(int, int, int) {
-    layOut();
+    stale_ = true;
     emit update(QRectF(QPointF(0, 0), QSizeF(std::numeric_limits<int>::max() / 256.0, std::numeric_limits<int>::max() / 256.0)));
 }
 
 void RowDocumentLayout::draw(QPainter* painter, const PaintContext& context) {
+    ensureLaidOut();
     painter->save();
     painter->setPen(context.palette.color(QPalette::Text));
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
@@ -97,6 +110,7 @@ void RowDocumentLayout::draw(QPainter* painter, const PaintContext& context) {
 }
 
 int RowDocumentLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const {
+    ensureLaidOut();
     const bool exact = accuracy == Qt::ExactHit;
     int nearest = exact ? -1 : 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
@@ -124,9 +138,10 @@ int RowDocumentLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accurac
     return exact ? -1 : std::max(nearest, document()->characterCount() - 1);
 }
 
-QRectF RowDocumentLayout::frameBoundingRect(QTextFrame*) const { return {QPointF(0, 0), size_}; }
+QRectF RowDocumentLayout::frameBoundingRect(QTextFrame*) const { return {QPointF(0, 0), documentSize()}; }
 
 QRectF RowDocumentLayout::blockBoundingRect(const QTextBlock& block) const {
+    ensureLaidOut();
     const QTextLayout* layout = block.layout();
     if (layout == nullptr || layout->lineCount() == 0) {
         return {};

@@ -1,0 +1,113 @@
+// What a hostile sender or server can make an IM window cost. A line of the longest message where
+// every character has a colour of its own (the "rainbow" colour) must reach the screen in well under
+// 50 ms of main-thread time; a far longer line is drawn cut to that length. A flood of new senders
+// opens a bounded number of windows: the time and the peak memory of 20,000 senders are reported
+// (the "peakMB" counter is the process's peak resident size after the flood).
+#include "app/frame/window_registry.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/widgets/link_warning.hpp"
+#include "bench/bench_session.hpp"
+#include "bench/offscreen_main.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/records/text_limits.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+namespace {
+
+constexpr int64_t start = 1'700'000'000'000;
+
+// A log in a window of an IM window's size, on settings of its own, with one line from each side.
+struct OpenLog {
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    QWidget window;
+    LinkWarning* gate = new LinkWarning(&window, [] { return std::nullopt; });
+    ChatLog* log = new ChatLog(*defaults, *gate, &window);
+    std::vector<ChatLine> lines{ChatLine::make({.from = "Ada", .text = "hi", .time = dateFromSeconds(1'700'000'000)})};
+
+    OpenLog() {
+        window.resize(420, 300);
+        log->resize(window.size());
+        log->setMe("Ada");
+        log->setLines(lines);
+        window.show();
+        log->viewport()->repaint();
+    }
+};
+
+// One received line appended and drawn, from the model's change to the repaint.
+void lineDrawn(benchmark::State& state, std::string text, std::optional<TextStyle> style) {
+    OpenLog open;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<ChatLine> lines = open.lines;
+        lines.push_back(ChatLine::make({.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000), .style = style}));
+        state.ResumeTiming();
+        open.log->setLines(lines);
+        open.log->viewport()->repaint();
+        state.PauseTiming();
+        open.log->setLines(open.lines);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(lineDrawn, rainbowOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'),
+                  TextStyle{.color = "rainbow"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'), std::nullopt)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lineDrawn, rainbowOf250000, std::string(250'000, 'w'), TextStyle{.color = "rainbow"})
+    ->Unit(benchmark::kMillisecond);
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// 20,000 new senders, one IM each, a turn of the event loop after every 100, with the IM windows
+// opened as the application opens them.
+void sendersFlood(benchmark::State& state) {
+    constexpr int senders = 20'000;
+    for (auto _ : state) {
+        auto session = std::make_unique<BenchSession>();
+        WindowRegistry* windows = session->windows.get();
+        session->client->setOpenIMWindow([windows](const std::string& name, WindowOpening opening) {
+            windows->open("im", unicode::lowercased(name), opening);
+        });
+        for (int n = 0; n < senders; ++n) {
+            session->client->handle(server::Im{.from = "Sender " + std::to_string(n),
+                                               .text = "hello " + std::to_string(n),
+                                               .id = "im-" + std::to_string(n),
+                                               .at = start + n});
+            if (n % 100 == 99) {
+                QCoreApplication::processEvents();
+            }
+        }
+        QCoreApplication::processEvents();
+        state.counters["windows"] = static_cast<double>(windows->windows().size());
+        state.counters["waiting"] = static_cast<double>(session->client->conversations().waitingIMs().size());
+        state.PauseTiming();
+        session.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peakMegabytes();
+}
+BENCHMARK(sendersFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+} // namespace velmorin
+
+VELMORIN_OFFSCREEN_BENCHMARK_MAIN()
