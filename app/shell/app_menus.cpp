@@ -3,8 +3,11 @@
 #include "app/shell/about_dialog.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/platform/app_updater.hpp"
+#include "app/im/im_window_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/server_pages.hpp"
 
 #include <QAction>
@@ -18,6 +21,9 @@
 
 namespace velmorin {
 namespace {
+
+// The waiting conversations the Window menu lists at once.
+constexpr std::size_t waitingListed = 30;
 
 QAction* addItem(QMenu* menu, const QString& objectName, const QString& title, std::function<void()> run,
                  const QKeySequence& keys = {}) {
@@ -43,7 +49,8 @@ void openServerPage(const ChatClient& client, std::string_view path) {
 AppMenus::AppMenus(ChatClient& client, UserDefaults& defaults, MenuCommands commands, QObject* parent)
     : QObject(parent), client_(client), defaults_(defaults), commands_(std::move(commands)),
       application_(new QMenu(QStringLiteral("&Velmorin"))), edit_(new QMenu(QStringLiteral("&Edit"))),
-      window_(new QMenu(QStringLiteral("&Window"))), help_(new QMenu(QStringLiteral("&Help"))) {
+      window_(new QMenu(QStringLiteral("&Window"))), waiting_(new QMenu(QStringLiteral("Waiting Conversations"), window_)),
+      help_(new QMenu(QStringLiteral("&Help"))) {
     buildApplicationMenu();
     buildEditMenu();
     buildWindowMenu();
@@ -84,7 +91,7 @@ void AppMenus::buildApplicationMenu() {
         connect(&updater, &AppUpdater::canCheckChanged, check, [check, &updater] { check->setEnabled(updater.canCheck()); });
     }
     application_->addSeparator();
-    addItem(application_, "settings", QStringLiteral("Settings\u2026"), [this] { commands_.openWindow("settings"); },
+    addItem(application_, "settings", QStringLiteral("Settings\u2026"), [this] { commands_.openWindow("settings", std::nullopt); },
             QKeySequence(Qt::CTRL | Qt::Key_Comma));
     application_->addSeparator();
     addItem(application_, "quit", QStringLiteral("Quit Velmorin"), [this] { commands_.quit(); },
@@ -121,13 +128,32 @@ void AppMenus::buildEditMenu() {
 }
 
 void AppMenus::buildWindowMenu() {
-    addItem(window_, "showMain", QStringLiteral("Velmorin"), [this] { commands_.openWindow("main"); },
+    addItem(window_, "showMain", QStringLiteral("Velmorin"), [this] { commands_.openWindow("main", std::nullopt); },
             QKeySequence(Qt::CTRL | Qt::Key_0));
     addItem(window_, "closeWindow", QStringLiteral("Close Window"), [] {
         if (QWidget* active = QApplication::activeWindow()) {
             active->close();
         }
     }, QKeySequence(Qt::CTRL | Qt::Key_W));
+    waitingSeparator_ = window_->addSeparator();
+    QAction* waiting = window_->addMenu(waiting_);
+    waiting->setObjectName(QStringLiteral("waitingConversations"));
+    connect(waiting_, &QMenu::aboutToShow, this, &AppMenus::listWaiting);
+}
+
+void AppMenus::listWaiting() {
+    waiting_->clear();
+    const Conversations& talks = client_.conversations();
+    std::size_t listed = 0;
+    for (const std::string& key : talks.waitingIMs()) {
+        // A handful at a time: each opened one leaves the list and the next comes up.
+        if (listed++ == waitingListed) {
+            break;
+        }
+        const std::string name = IMWindowRules::displayName(key, std::nullopt, talks.linesOf(key));
+        addItem(waiting_, QStringLiteral("waiting:") + QString::fromStdString(key), PlainText::command(name),
+                [this, key] { commands_.openWindow("im", key); });
+    }
 }
 
 void AppMenus::buildHelpMenu() {
@@ -137,7 +163,7 @@ void AppMenus::buildHelpMenu() {
     help_->addSeparator();
     addItem(help_, "exportDiagnosticLog", QStringLiteral("Export Diagnostic Log\u2026"),
             [this] { exportDiagnosticLog(client_.connectedServer(), QApplication::activeWindow()); });
-    addItem(help_, "readChatLogs", QStringLiteral("Read Chat Logs"), [this] { commands_.openWindow("chatlogs"); });
+    addItem(help_, "readChatLogs", QStringLiteral("Read Chat Logs"), [this] { commands_.openWindow("chatlogs", std::nullopt); });
     addItem(help_, "showChatLogs", QStringLiteral("Show Chat Logs in File Manager"), [this] { showChatLogFolder(); });
 }
 
@@ -150,6 +176,14 @@ void AppMenus::followSession() {
     };
     connect(&client_, &ChatClient::stateChanged, this, update);
     update();
+    // Shown only while a conversation waits.
+    auto updateWaiting = [this] {
+        const bool any = !client_.conversations().waitingIMs().empty();
+        waitingSeparator_->setVisible(any);
+        waiting_->menuAction()->setVisible(any);
+    };
+    connect(&client_.conversations(), &Conversations::waitingIMsChanged, this, updateWaiting);
+    updateWaiting();
 }
 
 void AppMenus::showAbout() {

@@ -1,9 +1,11 @@
 #pragma once
 // The application's menus, made once and shown in the menu bar of every window: the application
-// menu, Edit, Window and Help. Enabled states follow the session.
+// menu, Edit, Window and Help. Enabled states follow the session. The Window menu lists the
+// conversations waiting for the member to open them (their windows were not opened for them).
 #include <QObject>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -17,8 +19,8 @@ class UserDefaults;
 
 // What the menus ask of the application.
 struct MenuCommands {
-    // Opens or raises a window by its window kind ("main", "chatlogs", "settings").
-    std::function<void(const std::string& id)> openWindow;
+    // Opens or raises a window by its window kind ("main", "chatlogs", "settings", "im") and value.
+    std::function<void(const std::string& id, const std::optional<std::string>& value)> openWindow;
     std::function<void()> quit;
 };
 
@@ -39,6 +41,8 @@ private:
     void buildEditMenu();
     void buildWindowMenu();
     void buildHelpMenu();
+    // Fills the waiting conversations' menu as it opens: a flood of senders costs nothing until then.
+    void listWaiting();
     void followSession();
     void showAbout();
     void showChatLogFolder();
@@ -49,6 +53,8 @@ private:
     QMenu* application_;
     QMenu* edit_;
     QMenu* window_;
+    QMenu* waiting_;
+    QAction* waitingSeparator_ = nullptr;
     QMenu* help_;
 };
 

@@ -85,7 +85,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
 
     windows_ = std::make_unique<WindowRegistry>(*client_, defaults_, *networks_);
     menus_ = std::make_unique<AppMenus>(*client_, defaults_,
-                                        MenuCommands{.openWindow = [this](const std::string& id) { windows_->open(id); },
+                                        MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows_->open(id, value); },
                                                      .quit = [this] { quit(); }});
     windows_->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });
 

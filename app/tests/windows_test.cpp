@@ -30,7 +30,7 @@ protected:
         client = makeClient();
         windows = std::make_unique<WindowRegistry>(*client, *defaults);
         menus = std::make_unique<AppMenus>(*client, *defaults,
-                                           MenuCommands{.openWindow = [this](const std::string& id) { windows->open(id); },
+                                           MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
                                                         .quit = [this] { ++quits; }});
         windows->setMenus([this](QMenuBar& bar) { menus->addTo(bar); });
     }

@@ -247,9 +247,7 @@ void ChatClient::showEncrypted(const E2EReceived& received, bool live, bool quie
     }
     conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
-    if (openIMWindow_) {
-        openIMWindow_(received.with, WindowOpening::bySession);
-    }
+    conversations_->openUnasked(received.with);
 }
 
 void ChatClient::noteDevicesChanged(const std::string& name, const EncryptionDeviceChange& change) {

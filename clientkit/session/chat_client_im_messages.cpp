@@ -45,9 +45,7 @@ void ChatClient::apply(const server::Im& im) {
     addIMLine(key, line, im.from);
     conversations_->setTypingOf(key, false);
     environment_.services.sounds->play(sound);
-    if (openIMWindow_) {
-        openIMWindow_(im.from, WindowOpening::bySession);
-    }
+    conversations_->openUnasked(im.from);
 }
 
 template <>
@@ -82,9 +80,7 @@ void ChatClient::apply(const server::Buzz& buzz) {
     const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);
     addIMLine(key, line, buzz.from);
     environment_.services.sounds->play(SoundEvent::buzz);
-    if (openIMWindow_) {
-        openIMWindow_(buzz.from, WindowOpening::bySession);
-    }
+    conversations_->openUnasked(buzz.from);
     conversations_->addBuzz(key);
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <set>
 #include <unordered_map>
 
 namespace velmorin {
@@ -70,6 +71,8 @@ void ChatClient::noteIM(std::optional<int64_t> at) {
 
 void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
     std::vector<std::string> senders;
+    // Looked up by name, so that a long list of senders costs no more than its length.
+    std::set<std::string> named;
     std::vector<std::string> ids;
     for (const OfflineMessage& message : list) {
         ids.push_back(message.id);
@@ -88,7 +91,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
             .action = message.action});
         addIMLine(key, line, message.from);
         noteIM(message.at);
-        if (std::find(senders.begin(), senders.end(), message.from) == senders.end()) {
+        if (named.insert(message.from).second) {
             senders.push_back(message.from);
         }
     }
@@ -96,9 +99,7 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
     if (!senders.empty()) {
         environment_.services.sounds->play(SoundEvent::imReceived);
         for (const std::string& sender : senders) {
-            if (openIMWindow_) {
-                openIMWindow_(sender, WindowOpening::bySession);
-            }
+            conversations_->openUnasked(sender);
         }
     }
     // Every id, shown or not, so that the server stops keeping them; whatever it answers is taken. Ids

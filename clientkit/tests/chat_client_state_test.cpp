@@ -272,9 +272,17 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
     signOn(*client, server, "Ada", "lovelace");
     const std::string account = "ada@127.0.0.1";
     client->conversations().setRenamedKeys({{"robert", "bob"}});
+    // Windows opened in one turn of the event loop are saved once, at its end.
+    int writes = 0;
+    QObject::connect(defaults.get(), &UserDefaults::changed, client.get(), [&](const QString& key) {
+        writes += key == QStringLiteral("openIMs") ? 1 : 0;
+    });
     client->conversations().imWindowOpened("robert");
     client->conversations().imWindowOpened("bob");
     client->conversations().imWindowOpened("carol");
+    EXPECT_EQ(writes, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 1);
     auto saved = defaults->stringListMap("openIMs");
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->at(account), (std::vector<std::string>{"bob", "carol"}));
@@ -283,6 +291,7 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
     // Windows closed while quitting stay saved.
     ChatClient::setQuitting(true);
     client->conversations().imWindowClosed("carol");
+    QCoreApplication::processEvents();
     ChatClient::setQuitting(false);
     EXPECT_EQ(defaults->stringListMap("openIMs")->at(account).size(), 2U);
 
@@ -301,10 +310,42 @@ TEST_F(ChatClientStateTest, OpenIMWindowsAreSavedPerAccountAndReopenedOncePerPro
     for (const char* name : {"robert", "bob", "carol"}) {
         client->conversations().imWindowClosed(name);
     }
+    QCoreApplication::processEvents();
     EXPECT_FALSE(defaults->stringListMap("openIMs")->contains(account));
     EXPECT_TRUE(defaults->stringListMap("openIMs")->contains("other@host"));
     Conversations::forgetOpenIMs(*defaults);
     EXPECT_FALSE(defaults->contains("openIMs"));
+}
+
+// A saved list far longer than a member keeps (left by a flood, or by an older version) brings back
+// only as many windows as the session opens unasked; the rest wait for the member, and once they
+// are shown the saved list is what is open.
+TEST_F(ChatClientStateTest, ALongSavedListReopensABoundedNumberOfWindows) {
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+    std::vector<std::string> names;
+    for (int i = 0; i < 1'000; ++i) {
+        names.push_back("sender" + std::to_string(1'000 + i));
+    }
+    defaults->set("openIMs", std::map<std::string, std::vector<std::string>>{{"ada@127.0.0.1", names}});
+    auto client = makeClient();
+    std::vector<std::string> opened;
+    // As the application's windows do: each reports itself shown as it opens.
+    client->setOpenIMWindow([&](const std::string& name, WindowOpening) {
+        opened.push_back(name);
+        client->conversations().imWindowOpened(name);
+    });
+    signOn(*client, server, "Ada", "lovelace");
+    const auto bound = static_cast<std::ptrdiff_t>(Conversations::unaskedWindows);
+    EXPECT_EQ(opened, std::vector<std::string>(names.begin(), names.begin() + bound));
+    const KeySet& waiting = client->conversations().waitingIMs();
+    EXPECT_EQ(waiting, KeySet(names.begin() + bound, names.end()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(), Conversations::unaskedWindows);
+
+    // The member opens a waiting one: it leaves the list.
+    client->conversations().imWindowOpened(names.back());
+    EXPECT_FALSE(client->conversations().waitingIMs().contains(names.back()));
 }
 
 } // namespace

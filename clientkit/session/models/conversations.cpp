@@ -6,6 +6,7 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -43,6 +44,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::newestIMAt, Conversations>(Lifetime::signOn, nullptr),
         lived<&State::recentLinesAdded, Conversations>(Lifetime::account, nullptr),
         lived<&State::openIMs, Conversations>(Lifetime::installation, nullptr),
+        lived<&State::waitingIMs>(Lifetime::account, &Conversations::waitingIMsChanged),
         lived<&State::reopenedIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::imAccount, Conversations>(Lifetime::account, nullptr),
     };
@@ -242,7 +244,25 @@ void Conversations::addRecentLines() {
 
 void Conversations::imWindowOpened(const std::string& name) {
     state_.openIMs.insert(name);
-    saveOpenIMs();
+    const bool waited = state_.waitingIMs.erase(currentKey(unicode::lowercased(name))) > 0;
+    if (state_.waitingIMs.erase(unicode::lowercased(name)) > 0 || waited) {
+        emit waitingIMsChanged();
+    }
+    saveOpenIMsSoon();
+}
+
+void Conversations::openUnasked(const std::string& name) {
+    const WindowOpener& open = session_.openIMWindow();
+    if (!open) {
+        return;
+    }
+    if (!state_.openIMs.contains(unicode::lowercased(name)) && state_.openIMs.size() >= unaskedWindows) {
+        if (state_.waitingIMs.insert(currentKey(unicode::lowercased(name))).second) {
+            emit waitingIMsChanged();
+        }
+        return;
+    }
+    open(name, WindowOpening::bySession);
 }
 
 void Conversations::imWindowClosed(const std::string& name) {
@@ -251,7 +271,21 @@ void Conversations::imWindowClosed(const std::string& name) {
         return;
     }
     state_.openIMs.erase(name);
-    saveOpenIMs();
+    saveOpenIMsSoon();
+}
+
+void Conversations::saveOpenIMsSoon() {
+    if (saveQueued_) {
+        return;
+    }
+    saveQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        saveQueued_ = false;
+        // Once quitting has begun the saved list is the delegate's to keep or forget.
+        if (!ChatClient::isQuitting) {
+            saveOpenIMs();
+        }
+    });
 }
 
 void Conversations::saveOpenIMs() {
@@ -280,10 +314,10 @@ void Conversations::reopenIMs() {
     if (names == saved.end()) {
         return;
     }
+    // Through the same bound as a message's window: a long saved list brings back a few windows, and
+    // the rest of its conversations wait for the member.
     for (const std::string& name : names->second) {
-        if (const WindowOpener& open = session_.openIMWindow()) {
-            open(name, WindowOpening::bySession);
-        }
+        openUnasked(name);
     }
 }
 

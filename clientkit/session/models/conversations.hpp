@@ -1,7 +1,8 @@
 #pragma once
 // The member's one-to-one conversations: their lines by the other member's key, who is typing, how
-// far each was read, the buzzes, where a renamed member's talk went, and the IM windows that are
-// open now and are reopened after the next sign-on. Lines reach it through the session's IM flows;
+// far each was read, the buzzes, where a renamed member's talk went, the IM windows that are open
+// now and are reopened after the next sign-on, and the conversations waiting for the member to open
+// them because too many windows were open when their messages came. Lines reach it through the session's IM flows;
 // the member sends, buzzes, says they are typing, marks a talk read and gathers a report's evidence
 // through it.
 //
@@ -48,6 +49,9 @@ struct ConversationsState {
     // The conversations already prefilled from the chat logs.
     KeySet recentLinesAdded{};
     KeySet openIMs{};
+    // Conversations whose window the session would have opened (news came, or the window was open at
+    // the last quit) but did not, because too many were open; by key, until the member opens them.
+    KeySet waitingIMs{};
     // The accounts whose saved IM windows this run reopened.
     KeySet reopenedIMs{};
     // The account the saved IM windows are filed under: "name@host".
@@ -64,6 +68,7 @@ class Conversations : public QObject, public StateHolder<Conversations, Conversa
     Q_PROPERTY(KeyedNumber buzzes READ buzzes NOTIFY buzzesChanged)
     Q_PROPERTY(KeyedText renamedKeys READ renamedKeys NOTIFY renamedKeysChanged)
     Q_PROPERTY(bool loadsRecentIMs READ loadsRecentIMs NOTIFY loadsRecentIMsChanged)
+    Q_PROPERTY(KeySet waitingIMs READ waitingIMs NOTIFY waitingIMsChanged)
 
 public:
     Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
@@ -77,6 +82,7 @@ public:
     const KeyedNumber& buzzes() const { return state_.buzzes; }
     const KeyedText& renamedKeys() const { return state_.renamedKeys; }
     bool loadsRecentIMs() const { return state_.loadsRecentIMs; }
+    const KeySet& waitingIMs() const { return state_.waitingIMs; }
 
     // The key a conversation is under now, following renames.
     std::string currentKey(std::string_view key) const;
@@ -84,9 +90,17 @@ public:
     // Whether a line of the conversation carries the server's identifier.
     bool holdsServerID(const std::string& key, const std::string& id);
     void startConversation(const std::string& key);
-    // The IM window reports that it was shown or closed.
+    // The IM window reports that it was shown or closed. The saved list of open windows is written
+    // once, at the end of the event-loop turn, however many windows opened or closed in it.
     void imWindowOpened(const std::string& name);
     void imWindowClosed(const std::string& name);
+    // The session opens IM windows the member did not ask for (a message, a buzz, offline messages,
+    // windows coming back at sign-on) only while fewer than this many are open: a flood of senders
+    // costs bounded windows and memory. The rest wait in `waitingIMs`; nothing of theirs is lost.
+    static constexpr std::size_t unaskedWindows = 20;
+    // Opens or brings forward the IM window with `name` on the session's behalf, or lets its
+    // conversation wait when `unaskedWindows` windows are open.
+    void openUnasked(const std::string& name);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
 
@@ -157,10 +171,13 @@ signals:
     void buzzesChanged();
     void renamedKeysChanged();
     void loadsRecentIMsChanged();
+    void waitingIMsChanged();
 
 private:
     // The end of the account's talks also drops their index of server identifiers.
     void conversationsEnded();
+    // saveOpenIMs() at the end of this event-loop turn.
+    void saveOpenIMsSoon();
 
     ChatClient& session_;
     UserDefaults& defaults_;
@@ -169,6 +186,7 @@ private:
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.
     std::map<std::string, KeySet> serverIDs_;
+    bool saveQueued_ = false;
 };
 
 } // namespace velmorin

@@ -1,0 +1,171 @@
+// What a hostile member or server can send an IM window, against the loopback server: a rainbow line
+// of the longest message, a line far longer than any member can send, and a flood of new senders,
+// live and offline. Each must cost bounded work and windows; nothing received is lost.
+#include "app/frame/window_registry.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/format_runs.hpp"
+#include "app/im/im_window.hpp"
+#include "app/im/row_document_layout.hpp"
+#include "app/shell/app_menus.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/text/formatting_settings.hpp"
+#include "protocol/records/text_limits.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QAction>
+#include <QMenu>
+
+#include <algorithm>
+#include <set>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::TwoMembersTest;
+
+class IMFloodTest : public TwoMembersTest {
+protected:
+    void SetUp() override {
+        TwoMembersTest::SetUp();
+        windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
+        // As the main window installs it: the session's windows open through the registry.
+        ada->setOpenIMWindow([this](const std::string& name, WindowOpening opening) {
+            windows->open("im", unicode::lowercased(name), opening);
+        });
+        menus = std::make_unique<AppMenus>(
+            *ada, *ada.defaults,
+            MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
+                         .quit = [] {}});
+    }
+
+    void TearDown() override {
+        menus.reset();
+        windows.reset();
+        TwoMembersTest::TearDown();
+    }
+
+    IMWindow* imWindow(const std::string& key) const {
+        QWidget* window = windows->find("im", key);
+        return window != nullptr ? window->findChild<IMWindow*>() : nullptr;
+    }
+
+    std::size_t openIMWindows() const {
+        std::size_t count = 0;
+        for (QWidget* window : windows->windows()) {
+            count += window->findChild<IMWindow*>() != nullptr ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::unique_ptr<WindowRegistry> windows;
+    std::unique_ptr<AppMenus> menus;
+};
+
+TEST_F(IMFloodTest, ARainbowOfTheLongestMessageIsDrawnInItsColoursAndLaidOutOnce) {
+    grace.defaults->set(FormattingSettings::Keys::color, std::string(TextStyle::rainbow));
+    const std::string text(static_cast<std::size_t>(TextLimits::message), 'w');
+    grace->conversations().sendIM("Ada", text, {});
+    ASSERT_TRUE(eventually([&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
+    const ChatLog& log = imWindow("grace")->log();
+    ASSERT_EQ(log.model().line(0).text, text);
+    ASSERT_TRUE(log.model().line(0).style.has_value());
+
+    ChatLogRow row = log.rowFor(0);
+    QTextDocument& document = *row.document;
+    auto* layout = dynamic_cast<RowDocumentLayout*>(document.documentLayout());
+    ASSERT_NE(layout, nullptr);
+    // Written run by run, it is laid out when it is first measured, once.
+    EXPECT_EQ(layout->passes(), 0);
+    document.setTextWidth(300);
+    EXPECT_GT(document.size().height(), 0);
+    EXPECT_EQ(layout->passes(), 1);
+
+    // Every letter of the message stands alone in a colour its neighbours do not share.
+    const QString shown = document.toPlainText();
+    const int first = static_cast<int>(shown.indexOf(u'w'));
+    ASSERT_GE(first, 0);
+    const std::vector<FormatRun> runs = formatRuns(document, first, first + static_cast<int>(text.size()));
+    ASSERT_EQ(runs.size(), text.size());
+    std::set<QRgb> colours;
+    for (const FormatRun& run : runs) {
+        colours.insert(run.format.foreground().color().rgb());
+    }
+    EXPECT_GT(colours.size(), 100U);
+}
+
+TEST_F(IMFloodTest, AReceivedLineLongerThanAnyMessageIsCutOnScreenAndKeptWhole) {
+    const std::string text(250'000, 'x');
+    server.send("Ada", server::Im{.from = "Grace", .text = text, .id = "long-1", .style = TextStyle{.color = "rainbow"}});
+    ASSERT_TRUE(eventually([&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
+    // The session keeps (and logs) what came; the row draws the longest message of it.
+    EXPECT_EQ(ada.linesWith("grace").back().text.size(), text.size());
+    const ChatLogRow row = imWindow("grace")->log().rowFor(0);
+    EXPECT_EQ(row.document->toPlainText().toStdString(),
+              "Grace: " + std::string(static_cast<std::size_t>(TextLimits::message), 'x'));
+}
+
+// New senders beyond the bound wait in the Window menu, live or offline; opening one from there
+// shows its window with its message.
+TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait) {
+    constexpr std::size_t senders = Conversations::unaskedWindows + 5;
+    const auto name = [](std::string_view batch, std::size_t i) { return std::string(batch) + std::to_string(100 + i); };
+    struct Delivery {
+        std::string_view batch;
+        bool offline;
+    };
+    for (const Delivery delivery : {Delivery{"Live", false}, Delivery{"Stored", true}}) {
+        SCOPED_TRACE(delivery.batch);
+        std::vector<OfflineMessage> stored;
+        for (std::size_t i = 0; i < senders; ++i) {
+            const std::string id = name(delivery.batch, i);
+            if (delivery.offline) {
+                stored.push_back({.id = id, .from = name(delivery.batch, i), .text = "hello", .at = 1'700'000'000'000});
+            } else {
+                server.send("Ada", server::Im{.from = name(delivery.batch, i), .text = "hello", .id = id});
+            }
+        }
+        if (delivery.offline) {
+            server.send("Ada", server::OfflineMessages{.list = stored});
+        }
+        const std::string last = unicode::lowercased(name(delivery.batch, senders - 1));
+        ASSERT_TRUE(eventually([&] { return !ada.linesWith(last).empty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(openIMWindows(), Conversations::unaskedWindows);
+        const KeySet& waiting = ada->conversations().waitingIMs();
+        const auto ofBatch = std::count_if(waiting.begin(), waiting.end(), [&](const std::string& key) {
+            return key.starts_with(unicode::lowercased(std::string(delivery.batch)));
+        });
+        EXPECT_EQ(static_cast<std::size_t>(ofBatch), senders - Conversations::unaskedWindows);
+        EXPECT_TRUE(waiting.contains(last));
+        EXPECT_EQ(imWindow(last), nullptr);
+        for (std::size_t i = 0; i < senders; ++i) {
+            EXPECT_EQ(ada.linesWith(unicode::lowercased(name(delivery.batch, i))).size(), 1U) << "nothing is lost";
+        }
+
+        QAction* item = menus->action(QStringLiteral("waitingConversations"));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible());
+        emit item->menu()->aboutToShow();
+        const QList<QAction*> listed = item->menu()->actions();
+        ASSERT_EQ(static_cast<std::size_t>(listed.size()), waiting.size());
+        QAction* pick = item->menu()->findChild<QAction*>(QStringLiteral("waiting:") + QString::fromStdString(last));
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(pick->text().toStdString(), name(delivery.batch, senders - 1)) << "the name as it was sent";
+        pick->trigger();
+        ASSERT_NE(imWindow(last), nullptr);
+        EXPECT_EQ(imWindow(last)->log().model().rowCount(), 1);
+        EXPECT_FALSE(ada->conversations().waitingIMs().contains(last));
+
+        // All closed, the next batch starts from none open.
+        for (QWidget* window : windows->windows()) {
+            window->close();
+        }
+        QCoreApplication::processEvents();
+        ASSERT_EQ(openIMWindows(), 0U);
+    }
+}
+
+} // namespace
+} // namespace velmorin
