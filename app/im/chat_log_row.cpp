@@ -53,6 +53,8 @@ public:
     RowWriter(const ChatLogContext& context, QTextDocument& document)
         : context_(context), document_(document), cursor_(&document) {
         RowDocumentLayout::install(document);
+        // The row is one edit: no cursor asks for a layout of a row half written.
+        cursor_.beginEditBlock();
         text_ = QColor(QString::fromStdString(StyledText::foreground(context.background)));
         document.setDocumentMargin(0);
         document.setDefaultFont(systemFont(messageSize));
@@ -121,6 +123,9 @@ public:
             part.mergeCharFormat(format);
         }
     }
+
+    // The row is written; it is laid out when first measured.
+    void finish() { cursor_.endEditBlock(); }
 
     int position() const { return cursor_.position(); }
     const QColor& textColor() const { return text_; }
@@ -250,6 +255,7 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
         writeBuzz(out, line);
         break;
     }
+    out.finish();
     const bool buttonKind = line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::system;
     if (buttonKind && line.action && context.showsActions) {
         row.action = line.action;

@@ -10,6 +10,7 @@
 #include "app/tests/im/im_test_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
+#include "protocol/records/text/readable_color.hpp"
 #include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -82,17 +83,21 @@ TEST_F(IMFloodTest, ARainbowOfTheLongestMessageIsDrawnInItsColoursAndLaidOutOnce
     EXPECT_GT(document.size().height(), 0);
     EXPECT_EQ(layout->passes(), 1);
 
-    // Every letter of the message stands alone in a colour its neighbours do not share.
+    // Every letter of the message stands alone in a colour its neighbours do not share, the hues
+    // going round the rainbow.
     const QString shown = document.toPlainText();
     const int first = static_cast<int>(shown.indexOf(u'w'));
     ASSERT_GE(first, 0);
     const std::vector<FormatRun> runs = formatRuns(document, first, first + static_cast<int>(text.size()));
     ASSERT_EQ(runs.size(), text.size());
     std::set<QRgb> colours;
-    for (const FormatRun& run : runs) {
-        colours.insert(run.format.foreground().color().rgb());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        colours.insert(runs[i].format.foreground().color().rgb());
+        if (i > 0) {
+            EXPECT_NE(runs[i].format.foreground().color(), runs[i - 1].format.foreground().color()) << i;
+        }
     }
-    EXPECT_GT(colours.size(), 100U);
+    EXPECT_EQ(colours.size(), static_cast<std::size_t>(ReadableColor::rainbowHues));
 }
 
 TEST_F(IMFloodTest, AReceivedLineLongerThanAnyMessageIsCutOnScreenAndKeptWhole) {
