@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 namespace velmorin::StyledText {
 namespace {
 
@@ -64,8 +65,9 @@ QFont baseFont(const std::optional<std::string>& word, double size, LogScale sca
     return sized(QFontDatabase::systemFont(QFontDatabase::GeneralFont), size);
 }
 
-QTextCharFormat charFormat(const Run& run) {
-    QFont font = baseFont(run.font, run.pointSize, LogScale::applied);
+QTextCharFormat charFormat(const Run& run) { return charFormat(run, baseFont(run.font, run.pointSize, LogScale::applied)); }
+
+QTextCharFormat charFormat(const Run& run, QFont font) {
     font.setBold(run.bold);
     font.setItalic(run.italic);
     font.setUnderline(run.underline);
@@ -88,7 +90,14 @@ QTextCharFormat charFormat(const Run& run) {
 void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCharFormat& base) {
     // One edit: the document's layout hears of the runs once, when all are in.
     cursor.beginEditBlock();
+    // Runs of one typeface and size share its font: the system's font is looked up once, not per run.
+    std::optional<std::pair<std::optional<std::string>, double>> fontOf;
+    QFont font;
     for (auto run = runs.begin(); run != runs.end();) {
+        if (!fontOf || fontOf->first != run->font || fontOf->second != run->pointSize) {
+            fontOf.emplace(run->font, run->pointSize);
+            font = baseFont(run->font, run->pointSize, LogScale::applied);
+        }
         // Neighbours that look alike go in as one text, with one format.
         std::string text = run->text;
         auto next = std::next(run);
@@ -96,7 +105,7 @@ void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCh
             text += next->text;
         }
         QTextCharFormat format = base;
-        format.merge(charFormat(*run));
+        format.merge(charFormat(*run, font));
         ExactCopy::insert(cursor, QString::fromStdString(text), format);
         run = next;
     }

@@ -22,6 +22,8 @@ QFont baseFont(const std::optional<std::string>& word, double size, LogScale sca
 
 // The format of one run: its typeface, emphasis, colours and link.
 QTextCharFormat charFormat(const Run& run);
+// The same over the run's base font, already looked up.
+QTextCharFormat charFormat(const Run& run, QFont font);
 // Appends the runs at the cursor, each format merged over `base` (a run's own settings win).
 void insertRuns(QTextCursor& cursor, const std::vector<Run>& runs, const QTextCharFormat& base = {});
 
