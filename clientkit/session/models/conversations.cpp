@@ -108,9 +108,7 @@ void Conversations::appendLine(const std::string& key, const ChatLine& line) {
     const int row = static_cast<int>(entry->second.size()) - 1;
     emit linesAppended(key, row, row);
     // Only a conversation met for the first time takes lines from the chat log.
-    if (!state_.recentLinesAdded.contains(key)) {
-        addRecentLines();
-    }
+    addRecentLinesTo(key);
 }
 
 bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {
@@ -143,9 +141,7 @@ void Conversations::changeLines(const std::string& key, const std::function<void
         emit conversationAdded(key);
     }
     emit linesReplaced(key);
-    if (!state_.recentLinesAdded.contains(key)) {
-        addRecentLines();
-    }
+    addRecentLinesTo(key);
 }
 
 const std::vector<ChatLine>& Conversations::linesOf(const std::string& key) const {
@@ -188,7 +184,7 @@ void Conversations::startConversation(const std::string& key) {
     }
     state_.conversations.try_emplace(key);
     emit conversationAdded(key);
-    addRecentLines();
+    addRecentLinesTo(key);
 }
 
 void Conversations::addRecentLines() {
@@ -201,6 +197,18 @@ void Conversations::addRecentLines() {
             fresh.push_back(key);
         }
     }
+    fillRecentLines(std::move(fresh));
+}
+
+void Conversations::addRecentLinesTo(const std::string& key) {
+    // One conversation met for the first time: looking at every other one here would make a flood of new
+    // senders cost the square of their number.
+    if (!session_.account().screenName().empty() && !state_.recentLinesAdded.contains(key)) {
+        fillRecentLines({key});
+    }
+}
+
+void Conversations::fillRecentLines(std::vector<std::string> fresh) {
     if (fresh.empty()) {
         return;
     }

@@ -136,6 +136,7 @@ public:
     void changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change);
     // A system line in the conversation with `name`, left by a request of the member's.
     void note(const std::string& name, const std::string& text);
+    // Gives every conversation not given them yet its recent lines from the chat log.
     void addRecentLines();
     void saveOpenIMs();
     void reopenIMs();
@@ -174,6 +175,9 @@ signals:
     void waitingIMsChanged();
 
 private:
+    // Recent lines for one conversation met for the first time, or for those keys not given them yet.
+    void addRecentLinesTo(const std::string& key);
+    void fillRecentLines(std::vector<std::string> fresh);
     // The end of the account's talks also drops their index of server identifiers.
     void conversationsEnded();
     // saveOpenIMs() at the end of this event-loop turn.
