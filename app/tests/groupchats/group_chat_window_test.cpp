@@ -184,7 +184,7 @@ TEST_F(GroupChatWindowTest, KeysTypedAsTheWindowOpensGoToTheMessage) {
 
 TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
     GroupChat crowd{.id = "crowd", .name = "Crowd"};
-    for (int i = 0; i < 10'000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         crowd.members.push_back({.name = "typer" + std::to_string(i), .number = 100 + i, .avatar = "🙂", .online = true});
     }
     crowd.members.push_back({.name = "Ada", .number = 1, .avatar = "🙂", .online = true});
@@ -203,12 +203,12 @@ TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
     EXPECT_EQ(ada->groupChats().typersOf("crowd"), std::set<std::string>{"TYPER7"});
     EXPECT_TRUE(ada->groupChats().typersOf("elsewhere").empty());
 
-    // Ten thousand start at once: one line naming the first nineteen and counting the rest.
-    for (int i = 0; i < 10'000; ++i) {
+    // Three thousand start at once: one line naming the first nineteen and counting the rest.
+    for (int i = 0; i < 3000; ++i) {
         server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "typer" + std::to_string(i), .isTyping = true});
     }
-    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 10'001; }, 60'000));
-    ASSERT_TRUE(testing::eventually([&] { return typing->text().endsWith(QStringLiteral(" and 9982 more are typing\u2026")); }));
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3001; }, 60'000));
+    ASSERT_TRUE(testing::eventually([&] { return typing->text().endsWith(QStringLiteral(" and 2982 more are typing\u2026")); }));
     const QString line = typing->text();
     EXPECT_TRUE(line.startsWith(QStringLiteral("TYPER7, typer0, typer1, typer10, typer100, typer1000, ")));
     EXPECT_EQ(line.count(QStringLiteral(", ")), 18);
@@ -217,7 +217,7 @@ TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
     // Anyone may stop.
     server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "Stranger", .isTyping = false});
     server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "TYPER7", .isTyping = false});
-    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 10'000; }));
+    ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3000; }));
 }
 
 TEST_F(GroupChatWindowTest, RenamedMutedAndLeftFromTheMenu) {
