@@ -66,11 +66,21 @@ std::optional<std::string> typingLine(const std::set<std::string>& typers) {
     if (typers.size() == 1) {
         return *typers.begin() + " is typing\u2026";
     }
-    std::vector<std::string> names(typers.begin(), typers.end());
-    std::stable_sort(names.begin(), names.end(), codePointLess);
+    // Each name is brought to its canonical form once, and only the first few are put in order: a
+    // server naming thousands costs one pass, not a sort of them all.
+    std::vector<std::pair<std::string, std::string_view>> names;
+    names.reserve(typers.size());
+    for (const std::string& name : typers) {
+        names.emplace_back(unicode::nfc(name), name);
+    }
+    const std::size_t named = std::min(names.size(), typersNamed);
+    std::partial_sort(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(named), names.end());
     std::string text;
-    for (const std::string& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
+    for (std::size_t i = 0; i < named; ++i) {
+        text += (text.empty() ? "" : ", ") + std::string(names[i].second);
+    }
+    if (names.size() > named) {
+        text += " and " + decimal(static_cast<int64_t>(names.size() - named)) + " more";
     }
     return text + " are typing\u2026";
 }

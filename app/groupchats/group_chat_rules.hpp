@@ -23,8 +23,10 @@ std::string counts(const GroupChat& chat, Invitees invitees);
 // The title with the mute mark, as the strip and the section show it.
 std::string markedTitle(const std::string& title, const GroupChat& chat);
 std::string windowTitle(const std::string& title);
-// Who is writing: none for nobody; names in code-point order.
+// Who is writing: none for nobody; names in code-point order, as many as the others a chat can hold,
+// and how many more beyond them.
 std::optional<std::string> typingLine(const std::set<std::string>& typers);
+inline constexpr auto typersNamed = static_cast<std::size_t>(GroupChat::maximumMembers - 1);
 inline constexpr std::string_view prompt = "Say something to everyone\u2026";
 inline constexpr std::string_view absentTitle = "Not in This Group Chat";
 // Why the window has no chat: the member signed off (every chat comes back at the next sign-on), or

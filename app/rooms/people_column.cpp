@@ -178,7 +178,7 @@ void PeopleColumn::refresh() {
         header_->setTitle(qs(PeopleColumnRules::header(0)));
         return;
     }
-    std::vector<Occupant> people = PeopleColumnRules::sorted(room->second.occupants);
+    std::vector<Occupant> people = PeopleColumnRules::listed(room->second.occupants);
     std::vector<bool> blocked;
     for (const Occupant& person : people) {
         blocked.push_back(buddies_.isBlocked(person.name));

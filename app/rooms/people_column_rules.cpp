@@ -1,21 +1,15 @@
 #include "app/rooms/people_column_rules.hpp"
 
-#include "protocol/unicode/unicode.hpp"
-
-#include <algorithm>
-
 namespace velmorin::PeopleColumnRules {
 
 std::string header(std::size_t people) { return "In room (" + std::to_string(people) + ")"; }
 
-std::vector<Occupant> sorted(const std::map<std::string, Occupant>& occupants) {
+std::vector<Occupant> listed(const std::map<std::string, Occupant>& occupants) {
     std::vector<Occupant> list;
+    list.reserve(occupants.size());
     for (const auto& [key, occupant] : occupants) {
         list.push_back(occupant);
     }
-    std::stable_sort(list.begin(), list.end(), [](const Occupant& a, const Occupant& b) {
-        return unicode::lowercased(a.name) < unicode::lowercased(b.name);
-    });
     return list;
 }
 

@@ -17,7 +17,9 @@ inline constexpr std::string_view blockedTip = "Blocked: you won't see what they
 inline constexpr double blockedOpacity = 0.4;
 
 std::string header(std::size_t people);
-std::vector<Occupant> sorted(const std::map<std::string, Occupant>& occupants);
+// The room's people keyed by name lower-cased, as the session keeps them: that key, worked out once as
+// each person arrives, is the column's order, so a newcomer takes its place without sorting the rest.
+std::vector<Occupant> listed(const std::map<std::string, Occupant>& occupants);
 
 enum class Item { getInfo, addBuddy, offerProp, removeFromRoom, divider, block, unblock, report };
 struct MenuFacts {

@@ -23,6 +23,9 @@ RoomInfo drawn(RoomInfo info) {
 }
 
 Occupant drawn(Occupant occupant) {
+    // A place is a fraction of the scene; one far outside it would overflow the painter's integers.
+    occupant.x = within(occupant.x, 0, 1, sceneMiddle);
+    occupant.y = within(occupant.y, 0, 1, sceneMiddle);
     if (!occupant.props) {
         return occupant;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // What the server sends a room is cut to the limits of its records before anything is laid out: at
-// most twelve doors, three worn props each of a size between 0.5 and 2 and within reach of its wearer,
-// and lines of at most the longest message the wire carries. The room as the session keeps it is left
-// whole; only what is drawn is cut, so one hostile value costs bounded memory and time.
+// most twelve doors, people standing within the scene, three worn props each of a size between 0.5 and
+// 2 and within reach of its wearer, and lines of at most the longest message the wire carries. The room
+// as the session keeps it is left whole (only its people are held to the room's capacity there); only
+// what is drawn is cut, so one hostile value costs bounded memory and time.
 #include "clientkit/session/records/chat_line.hpp"
 #include "clientkit/session/records/joined_room.hpp"
 #include "protocol/records/rooms/occupant.hpp"
@@ -17,6 +18,8 @@ namespace velmorin::RoomBounds {
 // How far from its wearer's centre a prop may stand, in avatar units: a little past the farthest of
 // the standard spots.
 inline constexpr double propReach = 1.0;
+// Where someone stands whose place is no number at all: the middle of the scene.
+inline constexpr double sceneMiddle = 0.5;
 
 RoomInfo drawn(RoomInfo info);
 Occupant drawn(Occupant occupant);

@@ -2,6 +2,7 @@
 // gone), the member's sends that windows make through the model, and which prop offers are kept.
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
+#include "protocol/records/text_limits.hpp"
 
 #include <QSignalSpy>
 
@@ -138,6 +139,38 @@ TEST_F(RoomChangesTest, OffersFromTheBlockedOrForRoomsLeftAreLetGo) {
     client->rooms().noteWalk("cellar", "garden");
     ASSERT_EQ(client->rooms().propOffers().size(), 1U);
     EXPECT_EQ(client->rooms().propOffers()[0].emoji, "d");
+}
+
+TEST_F(RoomChangesTest, AFullRoomLetsNoOneMoreIn) {
+    std::vector<Occupant> full{standing("Ada")};
+    for (int number = 1; number < TextLimits::roomCapacity; ++number) {
+        full.push_back(standing("Guest" + std::to_string(number)));
+    }
+    deliver(server::RoomState{.room = named("Den"), .occupants = full});
+    Announcements heard(client->rooms());
+    using Texts = std::vector<std::string>;
+    const auto lines = [&] { return client->rooms().rooms().at("den").log.size(); };
+    const std::size_t before = lines();
+
+    // Someone new is left out, and someone the room never held leaves without a word; someone in it
+    // may still change.
+    Occupant moved = standing("Guest1");
+    moved.x = 0.9;
+    deliver(std::vector<ServerMessage>{server::Entered{.room = "Den", .occupant = standing("Crasher")},
+                                       server::Left{.room = "Den", .name = "Crasher"},
+                                       server::Entered{.room = "Den", .occupant = moved}});
+    EXPECT_EQ(Announcements::of(heard.people), Texts{"den"});
+    EXPECT_FALSE(client->rooms().rooms().at("den").occupants.contains("crasher"));
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("guest1").x, 0.9);
+    EXPECT_EQ(lines(), before + 1);
+
+    // A place freed is taken.
+    deliver(std::vector<ServerMessage>{server::Left{.room = "Den", .name = "guest2"},
+                                       server::Entered{.room = "Den", .occupant = standing("Crasher")}});
+    EXPECT_EQ(Announcements::of(heard.people), (Texts{"den", "den"}));
+    EXPECT_TRUE(client->rooms().rooms().at("den").occupants.contains("crasher"));
+    EXPECT_EQ(client->rooms().rooms().at("den").occupants.size(), static_cast<std::size_t>(TextLimits::roomCapacity));
+    EXPECT_EQ(lines(), before + 3);
 }
 
 } // namespace

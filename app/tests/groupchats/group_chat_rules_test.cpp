@@ -33,12 +33,27 @@ TEST(GroupChatRulesTest, CountsTitlesAndTyping) {
         std::set<std::string> typers;
         std::optional<std::string> line;
     };
+    // Nineteen names (the others a full chat holds) are all named; past that the rest are counted.
+    std::set<std::string> full;
+    std::string fullLine;
+    for (char letter = 'a'; letter < 'a' + 19; ++letter) {
+        full.insert(std::string(1, letter));
+        fullLine += (fullLine.empty() ? "" : ", ") + std::string(1, letter);
+    }
+    std::set<std::string> crowd = full;
+    for (int i = 0; i < 10'000; ++i) {
+        crowd.insert("z" + std::to_string(i));
+    }
+    // "\u00C5" written decomposed still sorts as itself, after "z".
+    crowd.insert("A\u030A");
     for (const Case& test : std::vector<Case>{
              {{}, std::nullopt},
              {{"amy"}, "amy is typing\u2026"},
              {{"amy", "Zed"}, "Zed, amy are typing\u2026"},
              // By code point: U+FF21 (fullwidth A) before U+1F600 (an emoji), which UTF-16 order inverts.
              {{"\U0001F600", "\uFF21"}, "\uFF21, \U0001F600 are typing\u2026"},
+             {full, fullLine + " are typing\u2026"},
+             {crowd, fullLine + " and 10001 more are typing\u2026"},
          }) {
         EXPECT_EQ(typingLine(test.typers), test.line);
     }

@@ -203,15 +203,15 @@ TEST_F(GroupChatWindowTest, OnlyMembersTypeAndACrowdTypingIsOneLine) {
     EXPECT_EQ(ada->groupChats().typersOf("crowd"), std::set<std::string>{"TYPER7"});
     EXPECT_TRUE(ada->groupChats().typersOf("elsewhere").empty());
 
-    // Three thousand start at once: one line for all of them, while the window keeps answering.
+    // Three thousand start at once: one line naming the first nineteen and counting the rest.
     for (int i = 0; i < 3000; ++i) {
         server.send("Ada", server::GroupChatTyping{.chat = "crowd", .from = "typer" + std::to_string(i), .isTyping = true});
     }
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf("crowd").size() == 3001; }, 60'000));
-    ASSERT_TRUE(testing::eventually([&] { return typing->text().contains(QStringLiteral("typer999")); }));
+    ASSERT_TRUE(testing::eventually([&] { return typing->text().endsWith(QStringLiteral(" and 2982 more are typing\u2026")); }));
     const QString line = typing->text();
-    EXPECT_TRUE(line.startsWith(QStringLiteral("TYPER7, typer0, typer1, typer10, ")));
-    EXPECT_TRUE(line.endsWith(QStringLiteral(" are typing\u2026")));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("TYPER7, typer0, typer1, typer10, typer100, typer1000, ")));
+    EXPECT_EQ(line.count(QStringLiteral(", ")), 18);
     EXPECT_FALSE(line.contains(QStringLiteral("Stranger")));
 
     // Anyone may stop.

@@ -79,6 +79,29 @@ TEST(RoomBounds, PropsAreCutToTheirLimits) {
     EXPECT_EQ(crowded.props->back().emoji, "3");
 }
 
+TEST(RoomBounds, PeopleStandWithinTheScene) {
+    struct Case {
+        const char* what;
+        double x, y;
+        double drawnX, drawnY;
+    };
+    const double endless = std::numeric_limits<double>::infinity();
+    const double nothing = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"within, edges included", 0.25, 1, 0.25, 1},
+        {"far outside", 1e308, -1e308, 1, 0},
+        {"just outside", -0.001, 1.001, 0, 1},
+        {"not finite", endless, nothing, 0.5, 0.5},
+        {"not finite, the other way", -endless, -nothing, 0.5, 0.5},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.what);
+        const Occupant drawn = RoomBounds::drawn(Occupant{.name = "Sam", .x = each.x, .y = each.y});
+        EXPECT_EQ(drawn.x, each.drawnX);
+        EXPECT_EQ(drawn.y, each.drawnY);
+    }
+}
+
 TEST(RoomBounds, DoorsAndLinesAreCutToTheirLimits) {
     RoomInfo info{.name = "Den"};
     info.doors = manyDoors(2000);

@@ -145,7 +145,7 @@ TEST(DirectoryRules, WordsOfTheDirectory) {
 TEST(PeopleColumnRules, OrderAndMenus) {
     std::map<std::string, Occupant> occupants{{"bob", {.name = "bob"}}, {"alice", {.name = "Alice"}}, {"carol", {.name = "carol"}}};
     std::vector<std::string> names;
-    for (const Occupant& one : PeopleColumnRules::sorted(occupants)) {
+    for (const Occupant& one : PeopleColumnRules::listed(occupants)) {
         names.push_back(one.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Alice", "bob", "carol"}));

@@ -13,6 +13,9 @@
 namespace velmorin {
 namespace {
 
+// The form two names share when they are the same name but for case.
+std::string caseKey(std::string_view name) { return unicode::nfc(unicode::caseFolded(unicode::nfc(name))); }
+
 std::vector<GroupChatInvite> withoutChat(std::vector<GroupChatInvite> invites, const std::string& id) {
     std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.id() == id; });
     return invites;
@@ -23,7 +26,13 @@ std::vector<GroupChatInvite> withoutChat(std::vector<GroupChatInvite> invites, c
 GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
                        std::shared_ptr<Transcripts> transcripts, QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)),
-      transcripts_(std::move(transcripts)) {}
+      transcripts_(std::move(transcripts)) {
+    connect(this, &GroupChats::groupChatsChanged, this, [this] { memberKeys_.clear(); });
+    const auto forget = [this](const std::string& id) { memberKeys_.erase(id); };
+    connect(this, &GroupChats::groupChatAdded, this, forget);
+    connect(this, &GroupChats::groupChatChanged, this, forget);
+    connect(this, &GroupChats::groupChatRemoved, this, forget);
+}
 
 const std::vector<Lived<GroupChats>>& GroupChats::lifetimes() {
     static const std::vector<Lived<GroupChats>> table{
@@ -110,15 +119,26 @@ void GroupChats::apply(const server::GroupChatHistory& message) {
 
 void GroupChats::apply(const server::GroupChatTyping& message) {
     // Only someone in the chat can be writing in it; a name from anywhere else would grow the line without end.
-    const auto chat = state_.groupChats.find(message.chat);
-    if (message.isTyping &&
-        (chat == state_.groupChats.end() ||
-         std::none_of(chat->second.members.begin(), chat->second.members.end(), [&](const GroupChatMember& member) {
-             return unicode::caseInsensitiveEqual(member.name, message.from);
-         }))) {
+    if (message.isTyping && !isMember(message.chat, message.from)) {
         return;
     }
     changeTypers(message.chat, message.from, message.isTyping);
+}
+
+bool GroupChats::isMember(const std::string& chat, const std::string& name) {
+    const auto known = state_.groupChats.find(chat);
+    if (known == state_.groupChats.end()) {
+        return false;
+    }
+    auto keys = memberKeys_.find(chat);
+    if (keys == memberKeys_.end()) {
+        std::set<std::string> members;
+        for (const GroupChatMember& member : known->second.members) {
+            members.insert(caseKey(member.name));
+        }
+        keys = memberKeys_.emplace(chat, std::move(members)).first;
+    }
+    return keys->second.contains(caseKey(name));
 }
 
 void GroupChats::changeTypers(const std::string& chat, const std::string& name, bool typing) {

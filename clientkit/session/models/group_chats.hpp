@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -143,6 +144,8 @@ private:
     void removeChat(const std::string& id);
     void dropLines(const std::string& id);
     void changeTypers(const std::string& chat, const std::string& name, bool typing);
+    // Whether the name is one of the chat's members, compared without regard to case.
+    bool isMember(const std::string& chat, const std::string& name);
     void changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change);
     void received(const GroupChatMessage& record);
     void log(const std::string& id, const std::vector<GroupChatMessage>& records);
@@ -152,6 +155,9 @@ private:
     UserDefaults& defaults_;
     std::shared_ptr<SoundPlayer> sounds_;
     std::shared_ptr<Transcripts> transcripts_;
+    // Each chat's member names case-folded, worked out once after the chat changes and dropped when it
+    // does: a crowd's typing notices each cost one look-up, not a pass over the members.
+    std::map<std::string, std::set<std::string>> memberKeys_;
 };
 
 } // namespace velmorin

@@ -6,6 +6,7 @@
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/balloon.hpp"
+#include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -28,6 +29,29 @@ bool leaveEveryRoom(RoomsState& state) {
     }
     state.rooms.clear();
     return true;
+}
+
+// A room holds no more people than its capacity. A server naming more is wrong, and every one of them
+// would cost memory and time in each view of the room: someone new to a full room is let go.
+bool hasRoomFor(const std::map<std::string, Occupant>& occupants, const std::string& key) {
+    return occupants.contains(key) || std::ssize(occupants) < TextLimits::roomCapacity;
+}
+
+// The people of a room as the server lists them, keyed by name lower-cased, up to its capacity: the
+// member first, so a crowded list never leaves them out of their own room.
+std::map<std::string, Occupant> roomful(const std::vector<Occupant>& listed, const std::string& me) {
+    std::map<std::string, Occupant> occupants;
+    for (const Occupant& occupant : listed) {
+        if (std::string key = lowercased(occupant.name); key == me) {
+            occupants.insert_or_assign(std::move(key), occupant);
+        }
+    }
+    for (const Occupant& occupant : listed) {
+        if (std::string key = lowercased(occupant.name); key != me && hasRoomFor(occupants, key)) {
+            occupants.insert_or_assign(std::move(key), occupant);
+        }
+    }
+    return occupants;
 }
 
 } // namespace
@@ -64,9 +88,10 @@ void Rooms::apply(const server::Rooms& message) {
 
 void Rooms::apply(const server::RoomState& message) {
     const std::string key = lowercased(message.room.name);
-    std::map<std::string, Occupant> occupants;
-    for (const Occupant& occupant : message.occupants) {
-        occupants.insert_or_assign(lowercased(occupant.name), occupant);
+    const std::map<std::string, Occupant> occupants =
+        roomful(message.occupants, lowercased(session_.account().screenName()));
+    if (std::ssize(message.occupants) > TextLimits::roomCapacity) {
+        Log::session().error("room " + message.room.name + " was listed with more people than it holds; the rest are left out");
     }
     if (const auto joined = state_.rooms.find(key); joined != state_.rooms.end()) {
         const bool infoDiffers = joined->second.info != message.room;
@@ -93,18 +118,29 @@ void Rooms::apply(const server::RoomState& message) {
 }
 
 void Rooms::apply(const server::Entered& message) {
-    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
-        room.occupants.insert_or_assign(lowercased(message.occupant.name), message.occupant);
-    });
+    const auto room = state_.rooms.find(lowercased(message.room));
+    std::string who = lowercased(message.occupant.name);
+    if (room == state_.rooms.end()) {
+        return;
+    }
+    if (!hasRoomFor(room->second.occupants, who)) {
+        Log::session().error("room " + message.room + " is full; an arrival beyond its capacity is left out");
+        return;
+    }
+    room->second.occupants.insert_or_assign(std::move(who), message.occupant);
+    announce(room->first, RoomPart::occupants);
     appendToRoom(message.room, ChatLine::system(message.occupant.name + " has joined the room"));
 }
 
 void Rooms::apply(const server::Left& message) {
-    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
-        const std::string who = lowercased(message.name);
-        room.occupants.erase(who);
-        room.balloons.erase(who);
-    });
+    const auto room = state_.rooms.find(lowercased(message.room));
+    const std::string who = lowercased(message.name);
+    // Someone the room never held (one left out of a full room) leaves without a word.
+    if (room == state_.rooms.end() || room->second.occupants.erase(who) == 0) {
+        return;
+    }
+    room->second.balloons.erase(who);
+    announce(room->first, RoomPart::occupants);
     appendToRoom(message.room, ChatLine::system(message.name + " has left the room"));
 }
 
@@ -279,7 +315,12 @@ void Rooms::announce(const std::string& key, RoomPart part) {
 void Rooms::setOccupants(const std::string& key, std::map<std::string, Occupant> occupants,
                          std::map<std::string, RoomBalloon> balloons) {
     mutateRoom(key, RoomPart::occupants, [&](JoinedRoom& room) {
-        room.occupants = std::move(occupants);
+        room.occupants.clear();
+        for (auto& [name, occupant] : occupants) {
+            if (hasRoomFor(room.occupants, name)) {
+                room.occupants.insert_or_assign(name, std::move(occupant));
+            }
+        }
         room.balloons = std::move(balloons);
     });
 }
