@@ -2,6 +2,7 @@
 // How the contrast checks read a window's pixels: each text's box and each symbol's, drawn at a scale,
 // measured as the commonest ink against the commonest ground of the box, and held to 4.5:1 for body
 // text and 3:1 for large text and symbols.
+#include "app/im/chat_log.hpp"
 #include "app/tests/scene_test_support.hpp"
 
 #include <QAbstractButton>
@@ -125,7 +126,8 @@ inline bool hasWords(const QString& text) {
 
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
-// controls that can be used, and the symbols of tool buttons.
+// controls that can be used, the symbols of tool buttons, and each row of a conversation's log (as a
+// whole: its message's ink is the commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
     const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required) {
@@ -139,6 +141,15 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     };
     for (const QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || widget->size().isEmpty() || inDimmedPart(*widget, window)) {
+            continue;
+        }
+        if (auto* log = qobject_cast<ChatLog*>(const_cast<QWidget*>(widget)); log != nullptr) {
+            // A message's own colour is brought to 3.5:1 on the log and no further; lines read back
+            // from the chat log are faded, and say so.
+            for (int row = 0; row < log->model().rowCount(); ++row) {
+                const QString what = (log->rowFor(row).opacity < 1 ? "faded row " : "row ") + QString::number(row);
+                add(what + " of the log", log->viewport(), log->rowRect(row), 3.5);
+            }
             continue;
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr) {

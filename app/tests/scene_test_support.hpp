@@ -34,10 +34,13 @@ inline double contrast(const QColor& one, const QColor& other) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-// The scenes' windows, each over its sample session, with the neutral settings screenshot mode uses.
+// The scenes' windows, each over its sample session, with the neutral settings screenshot mode uses
+// and the look its command line asks for ("--skin <package>").
 class SceneWindows {
 public:
-    SceneWindows() { skins_ = Snapshots::isolateSettings(*defaults, {}); }
+    explicit SceneWindows(const std::vector<std::string>& arguments = {}) {
+        skins_ = Snapshots::isolateSettings(*defaults, arguments);
+    }
 
     // Makes the windows of the scenes the filter takes, in the table's order.
     void open(const std::function<bool(const std::string& id)>& wanted) {

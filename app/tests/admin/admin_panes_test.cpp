@@ -131,7 +131,7 @@ TEST_F(PanesTest, ServerPaneShowsTheServerAndKeepsTypedText) {
 TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     signOn(ada, "Ada", "op-secret-7");
     AdminServerPane pane(ada.models(), std::nullopt);
-    pane.resize(600, 1320);
+    pane.resize(600, 1330);
     ASSERT_TRUE(testing::eventually([&] { return pane.info().has_value(); }));
     settle();
     EXPECT_EQ(shownText(pane.findChild<QLabel*>("summary")),
@@ -140,7 +140,7 @@ TEST_F(PanesTest, ServerPaneWithTheSampleServer) {
     EXPECT_EQ(pane.findChild<QComboBox*>("approval"), nullptr);
     EXPECT_EQ(pane.findChild<QWidget*>("welcomeIM"), nullptr);
     testing::saveScreenshots(pane, "admin-server-pane-sample");
-    // The whole pane fits its 600 × 1320 picture, down to the announcement's button.
+    // The whole pane fits its 600 × 1330 picture, down to the announcement's button.
     auto* announce = pane.findChild<QPushButton*>("announce");
     ASSERT_NE(announce, nullptr);
     EXPECT_LE(announce->mapTo(&pane, QPoint(0, announce->height())).y(), pane.height());

@@ -3,7 +3,9 @@
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_server_pane.hpp"
 #include "app/admin/admin_window.hpp"
+#include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
 
 #include <QListWidget>
 
@@ -15,6 +17,38 @@ using testing::shownText;
 
 std::string closedText(const AdminWindow& window) {
     return shownText(window.findChild<QLabel*>("closedText"));
+}
+
+// Each pane's symbol reads at 3:1 on its row, light and dark: the accent on the list's ground, and the
+// selected pane's in the highlight's text colour on the highlight, never the accent on the accent.
+TEST_F(AdminTest, TheSidebarsSymbolsReadOnTheirRowsSelectedOrNotLightAndDark) {
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    auto* sidebar = window.findChild<QListWidget*>("sidebar");
+    ASSERT_NE(sidebar, nullptr);
+    const QPalette light = QApplication::palette();
+    for (const bool dark : {false, true, false}) {
+        QApplication::setPalette(AppearanceSync::palette(dark, light));
+        // The Server pane, chosen as an operator chooses it.
+        const QRect server = sidebar->visualItemRect(sidebar->item(1));
+        QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, server.center());
+        ASSERT_TRUE(testing::eventually([&] { return sidebar->currentRow() == 1; }));
+        for (const int scale : {1, 2}) {
+            const QImage picture = testing::drawn(*sidebar->viewport(), scale);
+            for (int row = 0; row < sidebar->count(); ++row) {
+                const QRect item = sidebar->visualItemRect(sidebar->item(row));
+                const QRect symbol(item.topLeft() * scale,
+                                   QSize(sidebar->iconSize().width() + 8, item.height()) * scale);
+                const testing::Reading reading = testing::readBox(picture, symbol);
+                EXPECT_GE(reading.ratio, 3.0) << (dark ? "dark " : "light ") << scale << "× row " << row << ": "
+                                              << reading.ink.name().toStdString() << " on "
+                                              << reading.ground.name().toStdString();
+            }
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 TEST_F(AdminTest, GateFollowsTheSessionAndTheOperatorFlag) {

@@ -314,11 +314,16 @@ TEST_F(MembersPaneTest, NoticeKeptAfterARefusalAndOutcomesFollowTheSelection) {
     EXPECT_EQ(pane->asking(), std::nullopt);
 }
 
-// The pane's fonts are set in pixels: its smaller captions and rows scale their pixel size, never a
-// point size that isn't there (which Qt refuses, with a warning for every row drawn).
+// Fonts set in pixels (the text styles', or a desktop's font given in pixels): the pane's smaller
+// captions and rows scale their pixel size, never a point size that isn't there (which Qt refuses,
+// with a warning for every row drawn).
 TEST_F(MembersPaneTest, SmallTextIsSmallerAndScaledWithoutWarnings) {
     static QStringList warnings;
     warnings.clear();
+    const QFont desktop = QApplication::font();
+    QFont inPixels = desktop;
+    inPixels.setPixelSize(13);
+    QApplication::setFont(inPixels);
     const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
         warnings << text;
     });
@@ -327,6 +332,7 @@ TEST_F(MembersPaneTest, SmallTextIsSmallerAndScaledWithoutWarnings) {
     const bool loaded = testing::eventually([&] { return pane->selection() == 1002; });
     pane->grab();
     qInstallMessageHandler(before);
+    QApplication::setFont(desktop);
     ASSERT_TRUE(loaded);
     EXPECT_TRUE(warnings.filter(QStringLiteral("Point size")).isEmpty()) << warnings.join('\n').toStdString();
 

@@ -7,6 +7,7 @@
 
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/tests/contrast_support.hpp"
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
 #include "app/encryption/history_prompts.hpp"
@@ -427,26 +428,41 @@ TEST_F(RestoreSheet, AWrongThenARightPhrase) {
 TEST_F(RestoreSheet, TheHintIsGreenWhenWholeAndOrangeForAWrongWordLightAndDark) {
     const std::string phrase = E2EHistoryCrypto::phrase(crypto::Bytes(20, 0x33));
     auto* field = child<QPlainTextEdit>(*sheet, "phraseField");
-    const auto* hint = child<QLabel>(*sheet, "hintText");
-    const auto ink = [hint] { return hint->palette().color(QPalette::WindowText); };
+    auto* hint = child<QLabel>(*sheet, "hintText");
+    const auto type = [field](const std::string& text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromStdString(text));
+    };
+    // The colour the hint's words are drawn in, and the one its palette holds, are the one wanted.
+    const auto inks = [hint](const QColor& wanted) {
+        const QImage picture = testing::drawn(*hint, 1);
+        const QColor drawn = testing::readBox(picture, picture.rect()).ink;
+        EXPECT_EQ(hint->palette().color(QPalette::WindowText), wanted);
+        // A see-through ink is drawn as it falls on the window.
+        const QColor seen = SheetLook::tinted(hint->palette(), wanted.toRgb(), wanted.alphaF());
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
+        EXPECT_TRUE(near(drawn.red(), seen.red()) && near(drawn.green(), seen.green()) && near(drawn.blue(), seen.blue()))
+            << drawn.name().toStdString() << " drawn for " << seen.name().toStdString();
+    };
     const QPalette light = QApplication::palette();
     const QPalette dark = AppearanceSync::palette(true, light);
     for (const bool darkFirst : {false, true}) {
         const QPalette& mode = darkFirst ? dark : light;
         QApplication::setPalette(mode);
         QTest::qWait(20);
-        field->setPlainText(QString::fromStdString(phrase));
-        EXPECT_EQ(ink(), Theme::green(mode));
-        field->setPlainText(QString::fromStdString(phrase + " zoo"));
+        type(phrase);
+        EXPECT_EQ(hint->text(), "That's a whole phrase.");
+        inks(Theme::green(mode));
+        type(phrase + " zoo");
         EXPECT_EQ(hint->text(), "One of these words isn't right: check each against what you wrote down.");
-        EXPECT_EQ(ink(), Theme::orange(mode));
-        field->setPlainText(QStringLiteral("abandon"));
-        EXPECT_EQ(ink(), SheetLook::secondary(mode));
+        inks(Theme::orange(mode));
+        type("abandon");
+        inks(SheetLook::secondary(mode));
         // Left standing as the look turns: the hint takes the new mode's shade.
-        field->setPlainText(QString::fromStdString(phrase));
+        type(phrase);
         QApplication::setPalette(darkFirst ? light : dark);
         QTest::qWait(20);
-        EXPECT_EQ(ink(), Theme::green(QApplication::palette()));
+        inks(Theme::green(QApplication::palette()));
     }
     QApplication::setPalette(light);
 }

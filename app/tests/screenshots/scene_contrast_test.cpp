@@ -25,6 +25,7 @@ struct Allowed {
 const std::vector<Allowed> allowedBelow{
     {"", "symbol of Rainbow text", "the rainbow's own colours, faded while rainbow text is off"},
     {"", "headerStripSubtitle", "a header strip's subtitle, white at 85 % on the colorway's accent gradient"},
+    {"31-recent-from-log", "faded row", "the lines read back from the chat log, drawn at 55 % below today's"},
 };
 
 bool allowed(const std::string& scene, const testing::Measured& place) {
