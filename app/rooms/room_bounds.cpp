@@ -1,7 +1,6 @@
 #include "app/rooms/room_bounds.hpp"
 
-#include "protocol/records/text_limits.hpp"
-#include "protocol/unicode/unicode.hpp"
+#include "clientkit/text/message_cut.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +15,19 @@ double within(double value, double lower, double upper, double fallback) {
 } // namespace
 
 RoomInfo drawn(RoomInfo info) {
-    if (info.doors && std::ssize(*info.doors) > Door::maximumPerRoom) {
+    if (!info.doors) {
+        return info;
+    }
+    if (std::ssize(*info.doors) > Door::maximumPerRoom) {
         info.doors->resize(static_cast<std::size_t>(Door::maximumPerRoom));
+    }
+    // A door, like a person, is placed in fractions of the scene; one far outside it would overflow the
+    // painter's integers.
+    for (Door& door : *info.doors) {
+        door.x = within(door.x, 0, 1, 0);
+        door.y = within(door.y, 0, 1, 0);
+        door.width = within(door.width, 0, 1, 0);
+        door.height = within(door.height, 0, 1, 0);
     }
     return info;
 }
@@ -52,30 +62,14 @@ std::map<std::string, Occupant> drawn(std::map<std::string, Occupant> occupants)
 
 std::map<std::string, RoomBalloon> drawn(std::map<std::string, RoomBalloon> balloons) {
     for (auto& [key, balloon] : balloons) {
-        cutToMessage(balloon.text, balloon.style);
+        MessageCut::toLongestMessage(balloon.text, balloon.style);
     }
     return balloons;
 }
 
 ChatLine drawn(ChatLine line) {
-    cutToMessage(line.text, line.style);
+    MessageCut::toLongestMessage(line.text, line.style);
     return line;
-}
-
-void cutToMessage(std::string& text, std::optional<TextStyle>& style) {
-    const auto limit = static_cast<std::size_t>(TextLimits::message);
-    // A character is at least one byte: a text of no more bytes than the limit is within it.
-    if (text.size() <= limit) {
-        return;
-    }
-    std::string kept = unicode::graphemePrefix(text, limit);
-    if (kept.size() == text.size()) {
-        return;
-    }
-    text = std::move(kept);
-    if (style) {
-        style = style->cleaned(text);
-    }
 }
 
 } // namespace velmorin::RoomBounds

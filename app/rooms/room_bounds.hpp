@@ -1,6 +1,6 @@
 #pragma once
 // What the server sends a room is cut to the limits of its records before anything is laid out: at
-// most twelve doors, people standing within the scene, three worn props each of a size between 0.5 and
+// most twelve doors, doors and people within the scene, three worn props each of a size between 0.5 and
 // 2 and within reach of its wearer, and lines of at most the longest message the wire carries. The room
 // as the session keeps it is left whole (only its people are held to the room's capacity there); only
 // what is drawn is cut, so one hostile value costs bounded memory and time.
@@ -26,8 +26,5 @@ Occupant drawn(Occupant occupant);
 std::map<std::string, Occupant> drawn(std::map<std::string, Occupant> occupants);
 std::map<std::string, RoomBalloon> drawn(std::map<std::string, RoomBalloon> balloons);
 ChatLine drawn(ChatLine line);
-
-// A text cut to the longest message, and its style kept within what is left.
-void cutToMessage(std::string& text, std::optional<TextStyle>& style);
 
 } // namespace velmorin::RoomBounds

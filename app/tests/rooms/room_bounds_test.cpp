@@ -110,6 +110,15 @@ TEST(RoomBounds, DoorsAndLinesAreCutToTheirLimits) {
     EXPECT_EQ(drawn.doors->back().id, "door11");
     EXPECT_FALSE(RoomBounds::drawn(RoomInfo{.name = "Den"}).doors);
 
+    // A door is held within the scene as people are; a size that is no number draws nothing.
+    info.doors = std::vector<Door>{Door{.id = "far",
+                                        .x = 1e308,
+                                        .y = -1e308,
+                                        .width = std::numeric_limits<double>::infinity(),
+                                        .height = std::numeric_limits<double>::quiet_NaN()}};
+    const Door far = RoomBounds::drawn(info).doors->front();
+    EXPECT_EQ(std::vector<double>({far.x, far.y, far.width, far.height}), std::vector<double>({1, 0, 0, 0}));
+
     // Characters, not bytes: 4,000 emoji made of several scalars each are kept whole.
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
     std::string many;
