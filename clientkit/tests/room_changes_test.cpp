@@ -164,13 +164,19 @@ TEST_F(RoomChangesTest, AFullRoomLetsNoOneMoreIn) {
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.at("guest1").x, 0.9);
     EXPECT_EQ(lines(), before + 1);
 
+    // What someone left out says is logged, but stands over no one.
+    deliver(server::Said{.room = "Den", .from = "Crasher", .text = "let me in", .id = "s1", .at = 1});
+    EXPECT_EQ(lines(), before + 2);
+    EXPECT_FALSE(client->rooms().rooms().at("den").balloons.contains("crasher"));
+    EXPECT_EQ(Announcements::of(heard.people), Texts{});
+
     // A place freed is taken.
     deliver(std::vector<ServerMessage>{server::Left{.room = "Den", .name = "guest2"},
                                        server::Entered{.room = "Den", .occupant = standing("Crasher")}});
     EXPECT_EQ(Announcements::of(heard.people), (Texts{"den", "den"}));
     EXPECT_TRUE(client->rooms().rooms().at("den").occupants.contains("crasher"));
     EXPECT_EQ(client->rooms().rooms().at("den").occupants.size(), static_cast<std::size_t>(TextLimits::roomCapacity));
-    EXPECT_EQ(lines(), before + 3);
+    EXPECT_EQ(lines(), before + 4);
 }
 
 } // namespace

@@ -154,13 +154,16 @@ void Rooms::apply(const server::Said& message) {
                      .time = ChatLine::date(message.at),
                      .serverID = message.id,
                      .style = style}));
-    mutateRoom(message.room, RoomPart::occupants, [&](JoinedRoom& room) {
-        room.balloons.insert_or_assign(lowercased(message.from),
-                                       RoomBalloon{.text = balloon.text,
-                                                   .at = std::chrono::system_clock::now(),
-                                                   .style = style,
-                                                   .kind = balloon.kind});
-    });
+    // A balloon stands over its speaker: one for someone the room doesn't hold (one left out of a full
+    // room, say) would never be drawn, and a stream of such speakers would pile up without bound.
+    const auto room = state_.rooms.find(lowercased(message.room));
+    if (std::string who = lowercased(message.from); room != state_.rooms.end() && room->second.occupants.contains(who)) {
+        room->second.balloons.insert_or_assign(std::move(who), RoomBalloon{.text = balloon.text,
+                                                                           .at = std::chrono::system_clock::now(),
+                                                                           .style = style,
+                                                                           .kind = balloon.kind});
+        announce(room->first, RoomPart::occupants);
+    }
     if (!unicode::caseInsensitiveEqual(message.from, session_.account().screenName())) {
         sounds_->play(SoundEvent::roomMessage);
     }
