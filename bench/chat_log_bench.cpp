@@ -4,9 +4,8 @@
 // then the log itself, offscreen: opened on 10,000 lines to its newest, one line appended, and a
 // scroll from the oldest line to the newest a page at a time.
 #include "bench/offscreen_main.hpp"
+#include "bench/open_log.hpp"
 #include "app/im/chat_log.hpp"
-#include "app/widgets/link_warning.hpp"
-#include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
 
@@ -128,23 +127,6 @@ const std::vector<ChatLine>& chatLines() {
     }();
     return made;
 }
-
-// A log in a window of an IM window's size, on settings of its own.
-struct OpenLog {
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    QWidget window;
-    LinkWarning* gate = new LinkWarning(&window, [] { return std::nullopt; });
-    ChatLog* log = new ChatLog(*defaults, *gate, &window);
-
-    explicit OpenLog(const std::vector<ChatLine>& lines) {
-        window.resize(420, 300);
-        log->resize(window.size());
-        log->setMe("Ada");
-        log->setLines(lines);
-        window.show();
-        log->viewport()->repaint();
-    }
-};
 
 void logOpenedToNewest(benchmark::State& state) {
     // The lines are made once, before anything is measured.

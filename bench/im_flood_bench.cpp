@@ -5,9 +5,9 @@
 // (the "peakMB" counter is the process's peak resident size after the flood).
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
-#include "app/widgets/link_warning.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
+#include "bench/open_log.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/text_limits.hpp"
@@ -29,36 +29,25 @@ namespace {
 
 constexpr int64_t start = 1'700'000'000'000;
 
-// A log in a window of an IM window's size, on settings of its own, with one line from each side.
-struct OpenLog {
-    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
-    QWidget window;
-    LinkWarning* gate = new LinkWarning(&window, [] { return std::nullopt; });
-    ChatLog* log = new ChatLog(*defaults, *gate, &window);
-    std::vector<ChatLine> lines{ChatLine::make({.from = "Ada", .text = "hi", .time = dateFromSeconds(1'700'000'000)})};
-
-    OpenLog() {
-        window.resize(420, 300);
-        log->resize(window.size());
-        log->setMe("Ada");
-        log->setLines(lines);
-        window.show();
-        log->viewport()->repaint();
-    }
-};
+// The log opens on one line of the member's own.
+const std::vector<ChatLine>& opening() {
+    static const std::vector<ChatLine> lines{
+        ChatLine::make({.from = "Ada", .text = "hi", .time = dateFromSeconds(1'700'000'000)})};
+    return lines;
+}
 
 // One received line appended and drawn, from the model's change to the repaint.
 void lineDrawn(benchmark::State& state, std::string text, std::optional<TextStyle> style) {
-    OpenLog open;
+    OpenLog open(opening());
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<ChatLine> lines = open.lines;
+        std::vector<ChatLine> lines = opening();
         lines.push_back(ChatLine::make({.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000), .style = style}));
         state.ResumeTiming();
         open.log->setLines(lines);
         open.log->viewport()->repaint();
         state.PauseTiming();
-        open.log->setLines(open.lines);
+        open.log->setLines(opening());
         state.ResumeTiming();
     }
 }
