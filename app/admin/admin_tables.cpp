@@ -45,6 +45,8 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
     made->horizontalHeader()->setStretchLastSection(true);
     made->horizontalHeader()->setSectionsClickable(false);
     made->setContextMenuPolicy(Qt::NoContextMenu);
+    // The arrows move among the rows; Tab leaves the table for the next control.
+    made->setTabKeyNavigation(false);
     // The chosen cells copy as text: a row's cells apart by tabs, rows by line feeds.
     auto* copy = new QAction(made);
     copy->setShortcut(QKeySequence::Copy);

@@ -79,7 +79,6 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     row->setContentsMargins(8, 8, 8, 8);
     field_ = new ExactPlainTextEdit(bar);
     field_->setObjectName(QStringLiteral("replyField"));
-    field_->setTabChangesFocus(true);
     // From one line to four as the reply wraps; the frame and the document's margins take `chrome`.
     const int line = field_->fontMetrics().lineSpacing();
     constexpr int chrome = 14;

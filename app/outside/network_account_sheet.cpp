@@ -89,7 +89,6 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     profile_->setObjectName(QStringLiteral("profile"));
     profile_->setExactText(QString::fromStdString(account_.profile));
     profile_->setFixedHeight(70);
-    profile_->setTabChangesFocus(true);
     profile_->setFont(TextStyles::font(TextRole::body));
     const QString profileHelp = QStringLiteral("What AIM users see when they Get Info on you");
     profile_->setToolTip(profileHelp);

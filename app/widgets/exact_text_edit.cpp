@@ -6,6 +6,8 @@ namespace velmorin {
 
 QMimeData* ExactTextEdit::createMimeDataFromSelection() const { return ExactCopy::mimeData(textCursor()); }
 
+ExactPlainTextEdit::ExactPlainTextEdit(QWidget* parent) : QPlainTextEdit(parent) { setTabChangesFocus(true); }
+
 void ExactPlainTextEdit::setExactText(const QString& text) {
     clear();
     QTextCursor cursor(document());

@@ -14,10 +14,11 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 };
 
-// A plain text view, for a whole text handed to it, that copies it exactly.
+// A plain text view, for a whole text handed to it, that copies it exactly. Tab moves on to the next
+// control, as from every other field of a form: none of these texts holds a tab character.
 class ExactPlainTextEdit : public QPlainTextEdit {
 public:
-    using QPlainTextEdit::QPlainTextEdit;
+    explicit ExactPlainTextEdit(QWidget* parent = nullptr);
     // Replaces the text, each line break kept as it came.
     void setExactText(const QString& text);
     // The whole text as written, each line break as it came; what a member typed breaks lines with "\n".
