@@ -1,5 +1,6 @@
 #include "app/appearance/app_style.hpp"
 
+#include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -41,6 +42,24 @@ public:
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
     }
 
+    // Fusion marks a focused tool button only by the tint of a raised one; on a checked one (the page a
+    // toolbar shows) the keyboard's place would not show at all. A focused tool button is ringed in the
+    // palette's highlight, as fields are.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton || !option->state.testFlag(State_HasFocus)) {
+            return;
+        }
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), focusRing));
+        painter->setBrush(Qt::NoBrush);
+        const qreal inset = focusRing / 2;
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), 3, 3);
+        painter->restore();
+    }
+
     // Fusion leaves a push button's title a few pixels from its edge; a long title then touches the
     // frame. The title keeps at least `titleInset` on either side.
     QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
@@ -57,6 +76,7 @@ public:
 
 private:
     static constexpr int titleInset = 12;
+    static constexpr qreal focusRing = 2;
 };
 
 } // namespace

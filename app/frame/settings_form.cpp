@@ -65,6 +65,9 @@ QWidget* scrollingPage(QWidget* pane) {
     scroller->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own, where its focus would show nowhere: the page scrolls to the control that
+    // has the keys.
+    scroller->setFocusPolicy(Qt::NoFocus);
     return scroller;
 }
 

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace velmorin {
 namespace {
 
@@ -83,10 +85,13 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
     auto* group = new QActionGroup(this);
     const QColor ink = QApplication::palette().color(QPalette::WindowText);
     SettingsPaneContext context{client, defaults, std::move(openWindow), networks};
+    // The pages join the window after the toolbar's buttons have, so that Tab meets the buttons first.
+    std::vector<QWidget*> made;
     for (const SettingsPane& pane : SettingsPane::all()) {
         QWidget* page = pane.make(context);
         page->setObjectName(pane.title);
-        const int index = stack_->addWidget(scrollingPage(page));
+        const int index = static_cast<int>(made.size());
+        made.push_back(page);
         // An action's text takes "&" as a mnemonic marker; the titles mean the character itself.
         QAction* action = pages_->addAction(Symbols::icon(pane.symbol, ink), QString(pane.title).replace('&', "&&"));
         action->setObjectName(pane.title);
@@ -97,9 +102,29 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
             setWindowTitle(title);
         });
     }
+    reachPagesByTab();
+    for (QWidget* page : made) {
+        stack_->addWidget(scrollingPage(page));
+    }
     group->actions().front()->setChecked(true);
     inkOverflow();
     setWindowTitle(SettingsPane::all().front().title);
+}
+
+void SettingsWindow::reachPagesByTab() {
+    // A toolbar's buttons are no Tab stops of their own, and the pages are in no menu: here they are the
+    // window's first stops, with the overflow's button after the pages it shows.
+    QWidget* last = nullptr;
+    for (QAction* action : pages_->actions()) {
+        if (QWidget* button = pages_->widgetForAction(action)) {
+            button->setFocusPolicy(Qt::TabFocus);
+            last = button;
+        }
+    }
+    if (auto* more = pages_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")); more && last) {
+        more->setFocusPolicy(Qt::TabFocus);
+        setTabOrder(last, more);
+    }
 }
 
 void SettingsWindow::inkOverflow() {

@@ -48,6 +48,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void reachPagesByTab();
     void inkOverflow();
 
     QToolBar* pages_;
