@@ -15,19 +15,6 @@
 namespace velmorin::KeyboardFocus {
 namespace {
 
-bool isTypingField(const QWidget& widget) {
-    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) {
-        return !line->isReadOnly();
-    }
-    if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) {
-        return !text->isReadOnly();
-    }
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
-        return !plain->isReadOnly();
-    }
-    return false;
-}
-
 bool takesTab(const QWidget& widget, const QWidget& window) {
     return widget.window() == &window && (widget.focusPolicy() & Qt::TabFocus) != 0 && widget.isEnabled() &&
            widget.isVisibleTo(&window);
@@ -123,6 +110,19 @@ protected:
 };
 
 } // namespace
+
+bool isTypingField(const QWidget& widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(&widget)) {
+        return !line->isReadOnly();
+    }
+    if (const auto* text = qobject_cast<const QTextEdit*>(&widget)) {
+        return !text->isReadOnly();
+    }
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(&widget)) {
+        return !plain->isReadOnly();
+    }
+    return false;
+}
 
 void install() {
     if (qApp == nullptr) {

@@ -7,6 +7,9 @@ class QWidget;
 
 namespace velmorin::KeyboardFocus {
 
+// A field a member types into: a line or text edit that is not read-only.
+bool isTypingField(const QWidget& widget);
+
 // Installs the application-wide rules once: a window or sheet for typing that shows with the focus on
 // a button, or nowhere, starts in its first field instead; a sheet that shows over a window the member
 // is not using (the session put it there) comes up without taking the keyboard and asks for attention.

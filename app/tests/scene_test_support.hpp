@@ -34,6 +34,12 @@ inline double contrast(const QColor& one, const QColor& other) {
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
+// A widget in a scene's report: its class and its object's name.
+inline QString describe(const QWidget* widget) {
+    const QString name = widget->objectName();
+    return QString::fromLatin1(widget->metaObject()->className()) + (name.isEmpty() ? QString() : " \"" + name + '"');
+}
+
 // The scenes' windows, each over its sample session, with the neutral settings screenshot mode uses
 // and the look its command line asks for ("--skin <package>").
 class SceneWindows {

@@ -39,11 +39,6 @@ bool insideScrolledContent(const QWidget* widget, const QWidget* scene) {
     return false;
 }
 
-QString describe(const QWidget* widget) {
-    const QString name = widget->objectName();
-    return QString::fromLatin1(widget->metaObject()->className()) + (name.isEmpty() ? QString() : " \"" + name + '"');
-}
-
 // What is wrong with one scene's window, as lines; empty when it fits.
 QStringList overflow(const std::string& id, const QWidget& scene) {
     QStringList problems;
@@ -61,10 +56,10 @@ QStringList overflow(const std::string& id, const QWidget& scene) {
                                                                            : area->horizontalScrollBarPolicy()) ==
                                          Qt::ScrollBarAlwaysOn;
                 if (shown && !mayScroll && (!alwaysShown || bar->maximum() > 0)) {
-                    problems << describe(area) + " shows a scroll bar over " + QString::number(bar->maximum()) +
+                    problems << testing::describe(area) + " shows a scroll bar over " + QString::number(bar->maximum()) +
                                     " px more";
                 } else if (!shown && bar->maximum() > 0 && !mayScroll) {
-                    problems << describe(area) + " cuts " + QString::number(bar->maximum()) + " px of its content";
+                    problems << testing::describe(area) + " cuts " + QString::number(bar->maximum()) + " px of its content";
                 }
             }
         }
@@ -73,7 +68,7 @@ QStringList overflow(const std::string& id, const QWidget& scene) {
         }
         const QRect at(widget->mapTo(&scene, QPoint(0, 0)), widget->size());
         if (!bounds.contains(at)) {
-            problems << describe(widget) + QStringLiteral(" at %1,%2 %3×%4 runs past the scene")
+            problems << testing::describe(widget) + QStringLiteral(" at %1,%2 %3×%4 runs past the scene")
                                                .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height());
         }
     }
