@@ -89,6 +89,8 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
                            qs(ChatLogsRules::refreshHelp));
     refresh->setObjectName("refresh");
     refresh->setToolTip(qs(ChatLogsRules::refreshHelp));
+    // A toolbar's button is no Tab stop: the keyboard reaches it by the desktop's refresh key.
+    refresh->setShortcut(QKeySequence::Refresh);
     connect(refresh, &QAction::triggered, this, &ChatLogsWindow::load);
     layout->addWidget(toolbar);
 

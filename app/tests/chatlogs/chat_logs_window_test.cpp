@@ -245,8 +245,12 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
         FileTranscripts logs(*defaults);
         logs.record(said("Bob", "a new day", at(8, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "Bob"});
     }
+    // From the keyboard: the toolbar's button is no Tab stop, the refresh key reaches it.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::qWait(200);
     const int before = loaded.count();
-    window.findChild<QAction*>("refresh")->trigger();
+    QTest::keySequence(&window, QKeySequence::Refresh);
     ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
     EXPECT_EQ(days->count(), 3);
     EXPECT_EQ(window.selected()->title, "Bob");
