@@ -51,7 +51,7 @@ bool inMenuOrShortcut(const QAction& action) {
 }
 
 // The controls that are not Tab stops of their own, each with why; anything else a member operates is.
-// Empty when the control must be in the chain, else the reason it need not be.
+// None when the control must be in the chain, else the reason it need not be.
 const char* exemption(const QWidget& widget, const QWidget& scene) {
     if (qobject_cast<const QScrollBar*>(&widget) != nullptr) {
         return "a scroll bar: its view scrolls from the keyboard";
@@ -139,13 +139,14 @@ QStringList unreached(QWidget& scene) {
         now->clearFocus();
     }
     const std::vector<const QWidget*> forward = walk(scene, Qt::Key_Tab, stops + 1);
-    // A press that leaves the focus where it was typed a tab or moved inside the control: a trap.
+    const std::set<const QWidget*> reached(forward.begin(), forward.end());
+    // A press that leaves the focus where it was typed a tab or moved inside the control: a trap, unless
+    // the window has no other stop to go to.
     const auto stuck = std::adjacent_find(forward.begin(), forward.end());
-    if (stuck != forward.end() && *stuck != nullptr) {
+    if (stuck != forward.end() && *stuck != nullptr && reached.size() > 1) {
         problems << named(*stuck) + " keeps Tab instead of passing it on";
         return problems;
     }
-    const std::set<const QWidget*> reached(forward.begin(), forward.end());
     for (const QWidget* control : controls) {
         if (!reached.contains(control)) {
             problems << named(control) + " is not reached by Tab";
