@@ -155,6 +155,9 @@ AdminServerPane::AdminServerPane(AdminModels models, std::optional<AdminServerIn
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // No Tab stop of its own, where its focus would show nowhere: the pane scrolls to the control that
+    // has the keys.
+    scroll->setFocusPolicy(Qt::NoFocus);
     shown_ = new QWidget;
     shownColumn_ = new QVBoxLayout(shown_);
     shownColumn_->setContentsMargins(0, 0, 0, 0);
