@@ -6,12 +6,12 @@
 #include "app/shell/session_models.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
+#include "bench/peak_memory.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <benchmark/benchmark.h>
 
@@ -21,20 +21,6 @@
 namespace velmorin {
 namespace {
 
-// The process's peak resident memory so far, in MiB.
-double peakMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-        }
-    }
-    return 0;
-}
-
 void twentyThousandArrivals(benchmark::State& state) {
     BenchSession session;
     const RoomInfo den{.name = "Den", .category = "Chat", .scene = "lobby"};
@@ -43,7 +29,7 @@ void twentyThousandArrivals(benchmark::State& state) {
     window.resize(860, 640);
     window.show();
     QCoreApplication::processEvents();
-    const double before = peakMiB();
+    const double before = bench::peakMegabytes();
     for (auto _ : state) {
         // An empty room again, then the crowd, each arrival applied and shown before the next.
         session.client->handle(server::RoomState{.room = den, .occupants = {}});
@@ -54,7 +40,7 @@ void twentyThousandArrivals(benchmark::State& state) {
             QCoreApplication::processEvents();
         }
     }
-    state.counters["peakGrowthMiB"] = peakMiB() - before;
+    state.counters["peakGrowthMiB"] = bench::peakMegabytes() - before;
 }
 BENCHMARK(twentyThousandArrivals)->Unit(benchmark::kMillisecond);
 
@@ -69,7 +55,7 @@ void tenThousandTypers(benchmark::State& state) {
     window.resize(480, 600);
     window.show();
     QCoreApplication::processEvents();
-    const double before = peakMiB();
+    const double before = bench::peakMegabytes();
     for (auto _ : state) {
         for (const bool typing : {true, false}) {
             for (int number = 0; number < 10'000; ++number) {
@@ -79,7 +65,7 @@ void tenThousandTypers(benchmark::State& state) {
             QCoreApplication::processEvents();
         }
     }
-    state.counters["peakGrowthMiB"] = peakMiB() - before;
+    state.counters["peakGrowthMiB"] = bench::peakMegabytes() - before;
 }
 BENCHMARK(tenThousandTypers)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
 #include "bench/open_log.hpp"
+#include "bench/peak_memory.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/records/text_limits.hpp"
@@ -17,8 +18,6 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -59,12 +58,6 @@ BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(T
 BENCHMARK_CAPTURE(lineDrawn, rainbowOf250000, std::string(250'000, 'w'), TextStyle{.color = "rainbow"})
     ->Unit(benchmark::kMillisecond);
 
-double peakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
 // 20,000 new senders, one IM each, a turn of the event loop after every 100, with the IM windows
 // opened as the application opens them.
 void sendersFlood(benchmark::State& state) {
@@ -92,7 +85,7 @@ void sendersFlood(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["peakMB"] = peakMegabytes();
+    state.counters["peakMB"] = bench::peakMegabytes();
 }
 BENCHMARK(sendersFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
 

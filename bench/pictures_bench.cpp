@@ -2,6 +2,7 @@
 // animation to a prop; and one display frame of a buddy list's 200 animated icons. And the memory HEIC
 // decodes take, two at once as the remote pictures decode them: a 12-megapixel photograph from heif-enc,
 // and a 514-byte file whose grid declares a 12,000 × 12,000 canvas.
+#include "bench/peak_memory.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
 #include "clientkit/pictures/picture_encoding.hpp"
@@ -20,8 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <thread>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -129,11 +128,9 @@ void twoHeicDecodesAtOnce(benchmark::State& state, const QByteArray& bytes) {
         decoded += DecodedPicture::decode(PictureSource::bytes(bytes)) ? 1 : 0;
         other.join();
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     state.counters["decoded"] = decoded;
     state.counters["fileBytes"] = static_cast<double>(bytes.size());
-    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["maxRssMB"] = bench::peakMegabytes();
 }
 
 // The hostile file first, so that the process's peak is its own.

@@ -5,6 +5,7 @@
 // one more line on the full day, a page of 50 history lines caught up against it, a catch-up of 100 new
 // lines by a writer that hasn't read the day yet, and the browser's pages and the recent lines of a day
 // of 100 MB.
+#include "bench/peak_memory.hpp"
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/keychain/keychain.hpp"
@@ -22,8 +23,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -166,11 +165,9 @@ void browserHugeDay(benchmark::State& state) {
         page = ChatLogReader::dayPage(huge.file(), wanted);
         benchmark::DoNotOptimize(page);
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     state.counters["pages"] = static_cast<double>(page.pages);
     state.counters["pageLines"] = static_cast<double>(page.lines.size());
-    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["maxRssMB"] = bench::peakMegabytes();
 }
 BENCHMARK(browserHugeDay)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -199,10 +196,8 @@ void recentHugeDay(benchmark::State& state) {
         lines = recent.size();
         benchmark::DoNotOptimize(recent);
     }
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
     state.counters["lines"] = static_cast<double>(lines);
-    state.counters["maxRssMB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["maxRssMB"] = bench::peakMegabytes();
 }
 BENCHMARK(recentHugeDay)->Unit(benchmark::kMillisecond);
 
