@@ -139,9 +139,12 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged, &BuddyList::blockedChanged}) {
         connect(&buddies, signal, this, &IMWindow::refresh);
     }
-    connect(&buddies, &BuddyList::buddyChanged, this, &IMWindow::buddyChanged);
+    for (const auto signal : {&BuddyList::buddyChanged, &BuddyList::numberChanged}) {
+        connect(&buddies, signal, this, &IMWindow::buddyChanged);
+    }
     Conversations& talks = models_.conversations;
     connect(&talks, &Conversations::typingChanged, this, &IMWindow::refresh);
+    connect(&talks, &Conversations::peerTypingChanged, this, &IMWindow::buddyChanged);
     connect(&talks, &Conversations::renamedKeysChanged, this, &IMWindow::readLines);
     connect(&models_.account, &Account::screenNameChanged, this, &IMWindow::refresh);
     connect(&talks, &Conversations::conversationsChanged, this, &IMWindow::readLines);

@@ -18,6 +18,8 @@ Presence presence(const std::string& name, Status status, std::optional<int64_t>
 TEST_F(BuddyMessagesTest, PresenceChangesOpenAndCloseTheDoor) {
     LoopbackServer server;
     auto client = signedOnClient(server);
+    // Listed in a group without a presence yet: the first presence counts as an arrival.
+    deliver(server, *client, server::BuddyGroups{.list = {{.name = "Friends", .members = {"unknown ARRIVES offline", "BOB"}}}});
     struct Step {
         const char* name;
         Status status;
@@ -38,6 +40,32 @@ TEST_F(BuddyMessagesTest, PresenceChangesOpenAndCloseTheDoor) {
         EXPECT_EQ(sounds->played, step.sounds);
         EXPECT_EQ(client->buddyList().buddies().at(unicode::lowercased(step.name)).status, step.status);
     }
+}
+
+// A server naming arbitrary members would otherwise grow the list, the numbers and the settings without end.
+TEST_F(BuddyMessagesTest, APresenceForANameNotOnTheListChangesNothing) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    deliver(server, *client, server::Buddies{.list = {presence("Ann", Status::online, 3)}});
+    const KeyedNumber numbers = client->buddyList().numbers();
+    const KeyedNumber known = client->buddyList().knownNumbers();
+    sounds->played.clear();
+    for (const char* stranger : {"Stranger", "Ann2", "ann "}) {
+        deliver(server, *client, server::PresenceMessage{.buddy = presence(stranger, Status::online, 99)});
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(client->buddyList().buddies().size(), 1U);
+    EXPECT_EQ(client->buddyList().numbers(), numbers);
+    EXPECT_EQ(client->buddyList().knownNumbers(), known);
+    EXPECT_FALSE(defaults->integerMap("knownNumbers").value_or(KeyedNumber{}).contains("stranger"));
+    EXPECT_TRUE(sounds->played.empty());
+
+    // Once the server lists the name, its presence counts.
+    deliver(server, *client, server::BuddyGroups{.list = {{.name = "Work", .members = {"STRANGER"}}}});
+    deliver(server, *client, server::PresenceMessage{.buddy = presence("Stranger", Status::online, 99)});
+    EXPECT_EQ(client->buddyList().buddies().at("stranger").status, Status::online);
+    EXPECT_EQ(client->buddyList().number("stranger"), 99);
+    EXPECT_EQ(sounds->played, std::vector<SoundEvent>{SoundEvent::doorOpen});
 }
 
 TEST_F(BuddyMessagesTest, ListsKeyedByLowerCasedNameKeepTheLaterEntry) {

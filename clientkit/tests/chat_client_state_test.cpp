@@ -223,6 +223,7 @@ TEST_F(ChatClientStateTest, KnownNumbersAreReadAtConstructionWhenWellFormed) {
 // A flood of numbered presences writes the settings once, after the burst, not once per message.
 TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerBurst) {
     auto client = makeClient();
+    client->handle(server::BuddyGroups{.list = {{.name = "Friends", .members = {"Buddy0", "Buddy1", "Buddy2", "Late"}}}});
     for (int i = 0; i < 3; ++i) {
         client->handle(server::PresenceMessage{.buddy = Presence{.name = "Buddy" + std::to_string(i), .number = i}});
     }

@@ -91,8 +91,8 @@ std::vector<ServerMessage> adasSession() {
     const Presence grace{.name = "Grace", .number = 7, .status = Status::online};
     return {
         server::Buddies{.list = {grace}},
+        server::BuddyGroups{.list = {BuddyGroup{.name = "Friends", .members = {"Grace", "Cy"}}}},
         server::PresenceMessage{.buddy = Presence{.name = "Cy", .number = 8, .status = Status::away}},
-        server::BuddyGroups{.list = {BuddyGroup{.name = "Friends", .members = {"Grace"}}}},
         server::ProfileMessage{.info = Profile{.name = "Grace", .number = 7, .about = "hi"}},
         server::Blocked{.list = {{.name = "moss", .number = 31}}},
         server::BuddyRequests{.list = {BuddyRequest{.name = "Linus", .number = 42}}},

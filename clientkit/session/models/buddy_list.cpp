@@ -21,6 +21,8 @@ constexpr std::string_view knownNumbersKey = "knownNumbers";
 BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)) {
     state_.knownNumbers = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
+    // Every change of the groups comes through this signal, also their end by lifetime.
+    connect(this, &BuddyList::groupsChanged, this, [this] { groupedKeys_.reset(); });
 }
 
 BuddyList::~BuddyList() { saveKnownNumbers(); }
@@ -75,9 +77,29 @@ void BuddyList::apply(const server::Buddies& message) {
 
 void BuddyList::apply(const server::BuddyGroups& message) { setGroups(message.list); }
 
+bool BuddyList::isListed(const std::string& key) {
+    if (state_.buddies.contains(key)) {
+        return true;
+    }
+    if (!groupedKeys_) {
+        groupedKeys_.emplace();
+        for (const BuddyGroup& group : state_.groups) {
+            for (const std::string& member : group.members) {
+                groupedKeys_->insert(unicode::lowercased(member));
+            }
+        }
+    }
+    return groupedKeys_->contains(key);
+}
+
 void BuddyList::apply(const server::PresenceMessage& message) {
     const Presence& buddy = message.buddy;
     const std::string key = unicode::lowercased(buddy.name);
+    // Buddies join the list through the server's list or groups, never through a presence: one for a
+    // name the member never listed would grow the list, the numbers and the settings without end.
+    if (!isListed(key)) {
+        return;
+    }
     if (buddy.number) {
         remember(buddy.name, *buddy.number);
     }
@@ -122,7 +144,7 @@ void BuddyList::remember(const std::string& name, int64_t number) {
     const std::string key = unicode::lowercased(name);
     if (const auto [entry, added] = state_.numbers.try_emplace(key, number); added || entry->second != number) {
         entry->second = number;
-        emit numbersChanged();
+        emit numberChanged(key);
     }
     const auto [known, added] = state_.knownNumbers.try_emplace(key, number);
     if (!added && known->second == number) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -173,17 +174,25 @@ signals:
     void profileErrorsChanged();
     void blockedChanged();
     void buddyRequestsChanged();
+    // Every number may differ: a whole replacement (sign-off).
     void numbersChanged();
+    // The number behind `key` was learnt or changed; no other did.
+    void numberChanged(const std::string& key);
     void knownNumbersChanged();
 
 private:
     // Swaps a group with the one `offset` places away; the new order of names, or nothing past either end.
     std::optional<std::vector<std::string>> swapGroup(const std::string& name, int64_t offset);
+    // Whether the lower-cased name is a buddy or in one of the groups.
+    bool isListed(const std::string& key);
 
     ChatClient& session_;
     UserDefaults& defaults_;
     std::shared_ptr<SoundPlayer> sounds_;
     bool knownNumbersUnsaved_ = false;
+    // The lower-cased names of every group's members, worked out on the first presence after the
+    // groups change: a flood of presences costs one look-up each, not a pass over the groups.
+    std::optional<std::set<std::string>> groupedKeys_;
 };
 
 } // namespace velmorin

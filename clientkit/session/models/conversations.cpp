@@ -59,7 +59,7 @@ void Conversations::conversationsEnded() {
 void Conversations::setTypingOf(const std::string& key, bool typing) {
     const bool changed = typing ? state_.typing.insert(key).second : state_.typing.erase(key) > 0;
     if (changed) {
-        emit typingChanged();
+        emit peerTypingChanged(key);
     }
 }
 

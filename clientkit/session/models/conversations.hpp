@@ -167,7 +167,10 @@ signals:
     void linesReplaced(const std::string& key);
     void conversationAdded(const std::string& key);
     void conversationRemoved(const std::string& key);
+    // Anyone may have started or stopped typing: a whole replacement.
     void typingChanged();
+    // The peer under `key` started or stopped typing; nobody else did.
+    void peerTypingChanged(const std::string& key);
     void markedReadChanged();
     void buzzesChanged();
     void renamedKeysChanged();
