@@ -172,6 +172,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     }
     connect(&client_, &ChatClient::pendingGalleryShareChanged, this, &BuddyListWindow::updateSheets);
     connect(&models_.apps, &Apps::challengeInvitesChanged, this, &BuddyListWindow::updateSheets);
+    connect(&models_.apps, &Apps::challengeInviteChanged, this, &BuddyListWindow::updateSheets);
     // The idle times move on by the minute.
     auto* idleClock = new QTimer(this);
     idleClock->setInterval(60'000);

@@ -186,7 +186,8 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     for (const auto signal : {&GroupChats::groupChatsChanged, &GroupChats::groupChatInvitesChanged}) {
         connect(&chats_, signal, this, &GroupChatsSection::refresh);
     }
-    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved}) {
+    for (const auto signal : {&GroupChats::groupChatAdded, &GroupChats::groupChatChanged, &GroupChats::groupChatRemoved,
+                              &GroupChats::groupChatInviteChanged}) {
         connect(&chats_, signal, this, [this](const std::string&) { refresh(); });
     }
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {

@@ -310,6 +310,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
         }
     });
     connect(&rooms, &Rooms::propOffersChanged, this, &RoomWindow::refreshOffer);
+    connect(&rooms, &Rooms::propOfferChanged, this, &RoomWindow::refreshOffer);
     connect(&models_.buddyList, &BuddyList::blockedChanged, this, [this] {
         readLines();
         occupantsChanged(currentKey());

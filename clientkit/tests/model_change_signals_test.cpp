@@ -1,5 +1,8 @@
 // The models announce what changed: one conversation's rows, one buddy's key. A window follows those
 // and reads nothing else; the whole-collection signals are left for whole replacements.
+#include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/rooms.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
 #include <QSignalSpy>
@@ -20,6 +23,7 @@ protected:
         }
         return seen;
     }
+    static std::string numbered(const char* stem, std::size_t n) { return stem + std::to_string(n); }
     static std::vector<std::string> keys(const QSignalSpy& spy) {
         std::vector<std::string> seen;
         for (const QList<QVariant>& call : spy) {
@@ -83,10 +87,13 @@ TEST_F(ModelChangeSignals, APresenceIsOneBuddysKeyAndTheListIsAWholeReplacement)
     QSignalSpy whole(&buddies, &BuddyList::buddiesChanged);
     QSignalSpy one(&buddies, &BuddyList::buddyChanged);
     QSignalSpy groups(&buddies, &BuddyList::groupsChanged);
-    deliver({server::Buddies{.list = {{.name = "Ann", .status = Status::online}, {.name = "Bo", .status = Status::offline}}},
+    deliver({server::Buddies{.list = {{.name = "Ann", .status = Status::online},
+                                      {.name = "Bo", .status = Status::offline},
+                                      {.name = "Cy", .status = Status::offline}}},
              server::PresenceMessage{.buddy = {.name = "Bo", .status = Status::away}},
-             // The same again changes nothing.
+             // The same again changes nothing, and nor does a name not on the list.
              server::PresenceMessage{.buddy = {.name = "Bo", .status = Status::away}},
+             server::PresenceMessage{.buddy = {.name = "Zed", .status = Status::online}},
              server::PresenceMessage{.buddy = {.name = "Cy", .status = Status::online}}});
     EXPECT_EQ(whole.count(), 1);
     EXPECT_EQ(keys(one), (std::vector<std::string>{"bo", "cy"}));
@@ -97,6 +104,133 @@ TEST_F(ModelChangeSignals, APresenceIsOneBuddysKeyAndTheListIsAWholeReplacement)
     buddies.rename(5, "Cy", "Cyd");
     EXPECT_EQ(keys(one), (std::vector<std::string>{"bo", "cy", "ann", "cy", "cyd"}));
     EXPECT_EQ(whole.count(), 1);
+}
+
+// An IM window follows its own peer's number and typing; another's leave it alone.
+TEST_F(ModelChangeSignals, ANumberOrATypingNoticeNamesItsPeer) {
+    BuddyList& buddies = client->buddyList();
+    Conversations& talks = client->conversations();
+    QSignalSpy allNumbers(&buddies, &BuddyList::numbersChanged);
+    QSignalSpy number(&buddies, &BuddyList::numberChanged);
+    QSignalSpy allTyping(&talks, &Conversations::typingChanged);
+    QSignalSpy typing(&talks, &Conversations::peerTypingChanged);
+    deliver({server::Im{.from = "Grace", .text = "hi", .id = "g1", .fromNumber = 7},
+             server::Typing{.from = "Bob", .isTyping = true},
+             server::Typing{.from = "Bob", .isTyping = true},
+             server::Typing{.from = "Grace", .isTyping = true}});
+    EXPECT_EQ(keys(number), std::vector<std::string>{"grace"});
+    EXPECT_EQ(keys(typing), (std::vector<std::string>{"bob", "grace"}));
+    EXPECT_EQ(allNumbers.count(), 0);
+    EXPECT_EQ(allTyping.count(), 0);
+}
+
+// What waits for the member's answer (invitations to group chats, game challenges, prop offers) is
+// changed in place and announced by the one entry that came or went, and bounded: a server piling them
+// up gets the first few heard and the rest dropped, and an answer makes room again.
+TEST_F(ModelChangeSignals, GroupChatInvitationsWaitInABoundedListAnnouncedOneByOne) {
+    GroupChats& chats = client->groupChats();
+    QSignalSpy whole(&chats, &GroupChats::groupChatInvitesChanged);
+    QSignalSpy one(&chats, &GroupChats::groupChatInviteChanged);
+    const auto invite = [](std::size_t n, const char* from) {
+        return server::GroupChatInvite{.chat = {.id = numbered("g", n), .name = "Chat"}, .from = from};
+    };
+    std::vector<ServerMessage> flood;
+    for (std::size_t n = 0; n < GroupChats::maxWaitingInvites + 5; ++n) {
+        flood.push_back(invite(n, "Bob"));
+    }
+    deliver(flood);
+    ASSERT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites);
+    EXPECT_EQ(chats.groupChatInvites().back().id(), numbered("g", GroupChats::maxWaitingInvites - 1));
+    EXPECT_EQ(sounds->played.size(), GroupChats::maxWaitingInvites);
+
+    // One already waiting may still be renewed, and moves to the end with its new inviter.
+    deliver(invite(0, "Cy"));
+    EXPECT_EQ(chats.groupChatInvites().back().id(), "g0");
+    EXPECT_EQ(chats.groupChatInvites().back().from, "Cy");
+    EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites);
+
+    // An answer, a join and a leave each take theirs out and make room for one more.
+    chats.answerGroupChatInvite("g1", false);
+    deliver({server::GroupChatState{.chat = {.id = "g2", .name = "Chat"}}, server::GroupChatLeft{.chat = "g3"},
+             invite(100, "Bob")});
+    EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites - 2);
+    EXPECT_EQ(chats.groupChatInvites().back().id(), "g100");
+    const std::vector<std::string> announced = keys(one);
+    EXPECT_EQ(std::vector<std::string>(announced.end() - 5, announced.end()),
+              (std::vector<std::string>{"g0", "g1", "g2", "g3", "g100"}));
+    EXPECT_EQ(whole.count(), 0);
+
+    // The server's whole list is bounded the same way.
+    server::GroupChats list;
+    for (std::size_t n = 0; n < GroupChats::maxWaitingInvites + 5; ++n) {
+        list.invitations.push_back({.id = numbered("h", n), .name = "Chat"});
+    }
+    deliver(list);
+    EXPECT_EQ(chats.groupChatInvites().size(), GroupChats::maxWaitingInvites);
+    EXPECT_EQ(whole.count(), 1);
+}
+
+TEST_F(ModelChangeSignals, ChallengesWaitInABoundedListAnnouncedOneByOne) {
+    Apps& apps = client->apps();
+    QSignalSpy whole(&apps, &Apps::challengeInvitesChanged);
+    QSignalSpy one(&apps, &Apps::challengeInviteChanged);
+    QSignalSpy game(&apps, &Apps::challengeGameChanged);
+    const auto challenge = [](std::size_t n) {
+        return server::Challenged{.id = numbered("c", n), .from = numbered("Player", n), .fromNumber = 500 + static_cast<int64_t>(n),
+                                  .app = "chess", .game = "blitz", .gameName = "Blitz", .expiresAt = 1'900'000'000'000};
+    };
+    std::vector<ServerMessage> flood;
+    for (std::size_t n = 0; n < Apps::maxWaitingChallenges + 5; ++n) {
+        flood.push_back(challenge(n));
+    }
+    deliver(flood);
+    ASSERT_EQ(apps.challengeInvites().size(), Apps::maxWaitingChallenges);
+    // Those past the bound leave no game, no line and no sound behind.
+    EXPECT_EQ(apps.challengeGames().size(), Apps::maxWaitingChallenges);
+    EXPECT_FALSE(client->conversations().conversations().contains(numbered("player", Apps::maxWaitingChallenges)));
+    EXPECT_EQ(sounds->played.size(), Apps::maxWaitingChallenges);
+
+    // An answer and the server's news of one make room; a news of one never heard of changes nothing.
+    apps.answerChallenge(apps.challengeInvites().front(), true);
+    deliver({server::ChallengeUpdate{.id = "c1", .state = ChallengeState::expired},
+             server::ChallengeUpdate{.id = "c999", .state = ChallengeState::expired}, challenge(200)});
+    EXPECT_EQ(apps.challengeInvites().size(), Apps::maxWaitingChallenges - 1);
+    EXPECT_EQ(apps.challengeInvites().front().id, "c2");
+    EXPECT_EQ(apps.challengeInvites().back().id, "c200");
+    EXPECT_FALSE(apps.challengeGames().contains("c1"));
+    const std::vector<std::string> announced = keys(one);
+    EXPECT_EQ(std::vector<std::string>(announced.end() - 3, announced.end()), (std::vector<std::string>{"c0", "c1", "c200"}));
+    EXPECT_EQ(keys(game).back(), "c200");
+    EXPECT_EQ(whole.count(), 0);
+}
+
+TEST_F(ModelChangeSignals, PropOffersWaitInABoundedListAnnouncedOneByOne) {
+    const RoomInfo den{.name = "Den", .category = "Chat", .scene = "lobby"};
+    deliver(server::RoomState{.room = den, .occupants = {}});
+    Rooms& rooms = client->rooms();
+    QSignalSpy whole(&rooms, &Rooms::propOffersChanged);
+    QSignalSpy one(&rooms, &Rooms::propOfferChanged);
+    // An offer in a room the member is not in could never be answered.
+    deliver(server::PropOffered{.room = "Attic", .from = "Sam", .emoji = "a"});
+    EXPECT_TRUE(rooms.propOffers().empty());
+
+    std::vector<ServerMessage> flood;
+    for (std::size_t n = 0; n < Rooms::maxWaitingOffers + 5; ++n) {
+        flood.push_back(server::PropOffered{.room = "den", .from = numbered("Giver", n), .emoji = "b"});
+    }
+    deliver(flood);
+    ASSERT_EQ(rooms.propOffers().size(), Rooms::maxWaitingOffers);
+    EXPECT_EQ(rooms.propOffers().back().from, numbered("Giver", Rooms::maxWaitingOffers - 1));
+    EXPECT_EQ(sounds->played.size(), Rooms::maxWaitingOffers);
+    EXPECT_EQ(one.count(), static_cast<int>(Rooms::maxWaitingOffers));
+
+    const QUuid first = rooms.propOffers().front().id;
+    rooms.declineProp(first);
+    deliver(server::PropOffered{.room = "Den", .from = "Late", .emoji = "c"});
+    EXPECT_EQ(rooms.propOffers().size(), Rooms::maxWaitingOffers);
+    EXPECT_EQ(rooms.propOffers().back().from, "Late");
+    EXPECT_EQ(one.at(one.count() - 2)[0].value<QUuid>(), first);
+    EXPECT_EQ(whole.count(), 0);
 }
 
 } // namespace

@@ -60,6 +60,8 @@ class Apps : public QObject, public StateHolder<Apps, AppsState> {
     Q_PROPERTY(std::optional<std::string> pendingLink READ pendingLink NOTIFY pendingLinkChanged)
 
 public:
+    // How many challenges may wait for an answer at once; later ones are dropped unheard.
+    static constexpr std::size_t maxWaitingChallenges = 20;
     // Defaults key of the settings window: whether buddies going live are shown.
     static constexpr std::string_view liveAlertsKey = "alerts.buddyLive";
 
@@ -122,8 +124,13 @@ public:
 
 signals:
     void appsChanged();
+    // Every game or invite may differ: whole replacements (a reset, the setters).
     void challengeGamesChanged();
     void challengeInvitesChanged();
+    // The game under `id` came, changed or ended; no other did.
+    void challengeGameChanged(const std::string& id);
+    // The invite with `id` came to the end of challengeInvites() or left it; no other changed.
+    void challengeInviteChanged(const std::string& id);
     void liveAlertsChanged();
     void pendingLinkChanged();
 
@@ -134,6 +141,9 @@ private:
     // Helpers of links and challenges.
     void openWithTicket(const AppInfo& app, const std::string& target);
     void openRulesPage();
+    bool waitsChallenge(const std::string& id) const;
+    // Takes the invite with this id out of challengeInvites(), announcing it when it was there.
+    void dropChallengeInvite(std::string id);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
     void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
     void challengeUpdated(const std::string& id, const ChallengeState& state,

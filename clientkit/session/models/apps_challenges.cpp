@@ -25,25 +25,43 @@ void Apps::apply(const server::Challenged& message) {
         Log::session().info("challenge " + message.id + " from a blocked member dropped");
         return;
     }
+    // The sheet shows one challenge at a time and each runs out within minutes: more than a few waiting
+    // is a server piling them up, and those beyond the bound go unheard.
+    if (state_.challengeInvites.size() >= maxWaitingChallenges && !waitsChallenge(message.id)) {
+        Log::session().info("challenge " + message.id + " dropped: " + std::to_string(maxWaitingChallenges) +
+                            " already wait for an answer");
+        return;
+    }
     session_.buddyList().remember(message.from, message.fromNumber);
     const std::string label = message.rated.value_or(false) ? "rated " + message.gameName : message.gameName;
-    ChallengeGames games = state_.challengeGames;
-    games.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});
-    setChallengeGames(std::move(games));
-    std::vector<ChallengeInvite> invites = state_.challengeInvites;
-    invites.push_back(ChallengeInvite{.id = message.id,
-                                      .from = message.from,
-                                      .app = message.app,
-                                      .game = message.game,
-                                      .gameName = label,
-                                      .expiresAt = dateFromMilliseconds(message.expiresAt)});
-    setChallengeInvites(invites);
+    state_.challengeGames.insert_or_assign(message.id, ChallengeGame{.with = message.from, .game = label, .sent = false});
+    emit challengeGameChanged(message.id);
+    // The same id again takes the earlier one's place at the end.
+    std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == message.id; });
+    state_.challengeInvites.push_back(ChallengeInvite{.id = message.id,
+                                                      .from = message.from,
+                                                      .app = message.app,
+                                                      .game = message.game,
+                                                      .gameName = label,
+                                                      .expiresAt = dateFromMilliseconds(message.expiresAt)});
+    emit challengeInviteChanged(message.id);
     addChallengeLine(message.from, message.from + " challenged you to " + label + ".", std::nullopt);
     sounds_->play(SoundEvent::buzz);
 }
 
 void Apps::apply(const server::ChallengeUpdate& message) {
     challengeUpdated(message.id, message.state, message.url, message.app, message.message);
+}
+
+bool Apps::waitsChallenge(const std::string& id) const {
+    return std::any_of(state_.challengeInvites.begin(), state_.challengeInvites.end(),
+                       [&](const ChallengeInvite& invite) { return invite.id == id; });
+}
+
+void Apps::dropChallengeInvite(std::string id) {
+    if (std::erase_if(state_.challengeInvites, [&](const ChallengeInvite& invite) { return invite.id == id; }) > 0) {
+        emit challengeInviteChanged(id);
+    }
 }
 
 void Apps::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
@@ -54,9 +72,7 @@ void Apps::addChallengeLine(const std::string& with, std::string text, std::opti
 void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
                             const std::optional<std::string>& url, const std::optional<std::string>& app,
                             const std::optional<std::string>& message) {
-    std::vector<ChallengeInvite> invites = state_.challengeInvites;
-    std::erase_if(invites, [&](const ChallengeInvite& invite) { return invite.id == id; });
-    setChallengeInvites(invites);
+    dropChallengeInvite(id);
 
     const auto found = state_.challengeGames.find(id);
     if (found == state_.challengeGames.end()) {
@@ -65,9 +81,8 @@ void Apps::challengeUpdated(const std::string& id, const ChallengeState& state,
     const ChallengeGame game = found->second;
     const ChallengeStep step = ChallengeStep::of(state, game, url, app, message);
     if (!step.keepsChallenge) {
-        ChallengeGames games = state_.challengeGames;
-        games.erase(id);
-        setChallengeGames(std::move(games));
+        state_.challengeGames.erase(found);
+        emit challengeGameChanged(id);
     }
     if (step.line) {
         addChallengeLine(game.with, *step.line, step.table);

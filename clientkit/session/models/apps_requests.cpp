@@ -172,9 +172,8 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
             return Reply::taken;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
-            ChallengeGames games = state_.challengeGames;
-            games[sent->id] = ChallengeGame{.with = name, .game = label, .sent = true};
-            setChallengeGames(games);
+            state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name, .game = label, .sent = true});
+            emit challengeGameChanged(sent->id);
             session_.conversations().note(name, "You challenged " + name + " to " + label +
                                                     ". Waiting for an answer\u2026");
             return Reply::taken;
@@ -189,9 +188,7 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
 }
 
 void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
-    std::vector<ChallengeInvite> invites = state_.challengeInvites;
-    std::erase_if(invites, [&](const ChallengeInvite& pending) { return pending.id == invite.id; });
-    setChallengeInvites(invites);
+    dropChallengeInvite(invite.id);
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
         session_.conversations().note(invite.from, "You turned down " + invite.from + "'s " +

@@ -1,5 +1,6 @@
 #include "clientkit/session/models/group_chats.hpp"
 
+#include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/session/request_support.hpp"
@@ -15,11 +16,6 @@ namespace {
 
 // The form two names share when they are the same name but for case.
 std::string caseKey(std::string_view name) { return unicode::nfc(unicode::caseFolded(unicode::nfc(name))); }
-
-std::vector<GroupChatInvite> withoutChat(std::vector<GroupChatInvite> invites, const std::string& id) {
-    std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.id() == id; });
-    return invites;
-}
 
 } // namespace
 
@@ -57,6 +53,11 @@ void GroupChats::apply(const server::GroupChats& message) {
     setGroupChats(chats);
     std::vector<GroupChatInvite> invites;
     for (const GroupChat& chat : message.invitations) {
+        if (invites.size() == maxWaitingInvites) {
+            Log::session().info("group chat invitations beyond the first " + std::to_string(maxWaitingInvites) +
+                                " dropped");
+            break;
+        }
         invites.push_back(GroupChatInvite{.chat = chat, .from = std::nullopt});
     }
     setGroupChatInvites(invites);
@@ -88,15 +89,28 @@ void GroupChats::apply(const server::GroupChatState& message) {
         transcripts_->renameGroupChat(session_.account().screenName(), chat.id, known->second.name, chat.name);
     }
     storeChat(chat);
-    setGroupChatInvites(withoutChat(state_.groupChatInvites, chat.id));
+    dropInvite(chat.id);
 }
 
 void GroupChats::apply(const server::GroupChatMessageMessage& message) { received(message.message); }
 
 void GroupChats::apply(const server::GroupChatInvite& message) {
-    std::vector<GroupChatInvite> invites = withoutChat(state_.groupChatInvites, message.chat.id);
+    auto& invites = state_.groupChatInvites;
+    const std::string& id = message.chat.id;
+    const auto earlier = std::find_if(invites.begin(), invites.end(), [&](const GroupChatInvite& invite) { return invite.id() == id; });
+    // The section lists every invitation and each waits for an answer: past the bound, a server is
+    // piling them up, and the newer ones go unheard.
+    if (earlier == invites.end() && invites.size() >= maxWaitingInvites) {
+        Log::session().info("group chat invitation to " + id + " dropped: " + std::to_string(maxWaitingInvites) +
+                            " already wait for an answer");
+        return;
+    }
+    // A later invitation to the same chat takes the earlier one's place at the end.
+    if (earlier != invites.end()) {
+        invites.erase(earlier);
+    }
     invites.push_back(GroupChatInvite{.chat = message.chat, .from = message.from});
-    setGroupChatInvites(invites);
+    emit groupChatInviteChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
 
@@ -106,7 +120,7 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
     if (state_.groupChatTypers.erase(message.chat) > 0) {
         emit typersChanged(message.chat);
     }
-    setGroupChatInvites(withoutChat(state_.groupChatInvites, message.chat));
+    dropInvite(message.chat);
 }
 
 void GroupChats::apply(const server::GroupChatHistory& message) {
@@ -123,6 +137,12 @@ void GroupChats::apply(const server::GroupChatTyping& message) {
         return;
     }
     changeTypers(message.chat, message.from, message.isTyping);
+}
+
+void GroupChats::dropInvite(std::string id) {
+    if (std::erase_if(state_.groupChatInvites, [&](const GroupChatInvite& invite) { return invite.id() == id; }) > 0) {
+        emit groupChatInviteChanged(id);
+    }
 }
 
 bool GroupChats::isMember(const std::string& chat, const std::string& name) {
@@ -391,9 +411,7 @@ void GroupChats::renameGroupChat(const std::string& chat, const std::string& nam
 
 void GroupChats::answerGroupChatInvite(const std::string& chat, bool accept) {
     // The invitation goes at once, whatever the answer brings.
-    std::vector<GroupChatInvite> invites = state_.groupChatInvites;
-    std::erase_if(invites, [&](const GroupChatInvite& invite) { return invite.chat.id == chat; });
-    setGroupChatInvites(invites);
+    dropInvite(chat);
     request(client::AnswerGroupChatInvite{.chat = chat, .accept = accept},
             [this, accept](const Answer<std::optional<GroupChat>>& answer) {
                 if (const std::string* refusal = refusalOf(answer)) {

@@ -65,6 +65,9 @@ public:
     GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
                std::shared_ptr<Transcripts> transcripts, QObject* parent = nullptr);
 
+    // How many invitations may wait for an answer at once; later ones are dropped unheard.
+    static constexpr std::size_t maxWaitingInvites = 20;
+
     static const std::vector<Lived<GroupChats>>& lifetimes();
 
     const GroupChatsByID& groupChats() const { return state_.groupChats; }
@@ -119,7 +122,10 @@ signals:
     void groupChatAdded(const std::string& id);
     void groupChatChanged(const std::string& id);
     void groupChatRemoved(const std::string& id);
+    // Every invitation may differ: a whole replacement.
     void groupChatInvitesChanged();
+    // The invitation to the chat `id` came to the end of groupChatInvites() or left it; no other changed.
+    void groupChatInviteChanged(const std::string& id);
     // Every chat's lines may differ.
     void groupChatLinesChanged();
     // Rows `first` to `last` (inclusive) of the chat's lines are new, at its end.
@@ -143,6 +149,9 @@ private:
     void changeChat(const std::string& id, const std::function<void(GroupChat&)>& change);
     void removeChat(const std::string& id);
     void dropLines(const std::string& id);
+    // Takes the invitation to the chat out of groupChatInvites(), announcing it when it was there; the id
+    // is its own copy, as it may name one of the invitations.
+    void dropInvite(std::string id);
     void changeTypers(const std::string& chat, const std::string& name, bool typing);
     // Whether the name is one of the chat's members, compared without regard to case.
     bool isMember(const std::string& chat, const std::string& name);

@@ -272,13 +272,20 @@ void Rooms::apply(const server::PropOffered& message) {
     if (session_.buddyList().isBlocked(message.from)) {
         return;
     }
-    std::vector<PropOffer> offers = state_.propOffers;
-    offers.push_back(PropOffer{.id = QUuid::createUuid(),
-                               .room = message.room,
-                               .from = message.from,
-                               .emoji = message.emoji,
-                               .media = message.media});
-    setPropOffers(offers);
+    // An offer is answered in its room's window, one at a time: one for a room the member is not in
+    // could never be answered, and a server piling up more than a few goes unheard past the bound.
+    if (!state_.rooms.contains(lowercased(message.room))) {
+        return;
+    }
+    if (state_.propOffers.size() >= maxWaitingOffers) {
+        Log::session().info("prop offer in " + message.room + " dropped: " + std::to_string(maxWaitingOffers) +
+                            " already wait for an answer");
+        return;
+    }
+    const QUuid id = QUuid::createUuid();
+    state_.propOffers.push_back(
+        PropOffer{.id = id, .room = message.room, .from = message.from, .emoji = message.emoji, .media = message.media});
+    emit propOfferChanged(id);
     sounds_->play(SoundEvent::imReceived);
 }
 
@@ -334,9 +341,17 @@ void Rooms::forgetRoom(const std::string& key) {
     }
     // An offer made in a room the member is no longer in matches no window, and would hold back
     // every offer queued behind it.
-    std::vector<PropOffer> offers = state_.propOffers;
-    std::erase_if(offers, [&](const PropOffer& offer) { return lowercased(offer.room) == key; });
-    setPropOffers(offers);
+    std::vector<QUuid> dropped;
+    std::erase_if(state_.propOffers, [&](const PropOffer& offer) {
+        const bool there = lowercased(offer.room) == key;
+        if (there) {
+            dropped.push_back(offer.id);
+        }
+        return there;
+    });
+    for (const QUuid& id : dropped) {
+        emit propOfferChanged(id);
+    }
 }
 
 void Rooms::appendToRoom(std::string_view name, ChatLine line) {
@@ -542,9 +557,11 @@ void Rooms::acceptProp(const QUuid& offer) {
 }
 
 void Rooms::declineProp(const QUuid& offer) {
-    std::vector<PropOffer> offers = state_.propOffers;
-    std::erase_if(offers, [&](const PropOffer& pending) { return pending.id == offer; });
-    setPropOffers(offers);
+    // A copy: the id given may be one of the offers that the erasing moves.
+    const QUuid id = offer;
+    if (std::erase_if(state_.propOffers, [&](const PropOffer& pending) { return pending.id == id; }) > 0) {
+        emit propOfferChanged(id);
+    }
 }
 
 void Rooms::saveProp(const std::string& media, const std::string& emoji, const std::string& name,

@@ -87,6 +87,9 @@ public:
     Rooms(ChatClient& session, std::shared_ptr<SoundPlayer> sounds, std::shared_ptr<Transcripts> transcripts,
           QObject* parent = nullptr);
 
+    // How many prop offers may wait for an answer at once; later ones are dropped unheard.
+    static constexpr std::size_t maxWaitingOffers = 20;
+
     static const std::vector<Lived<Rooms>>& lifetimes();
     // Why the member is no longer in the rooms they were in when the session signed off.
     static constexpr std::string_view signedOffReason = "You were signed off.";
@@ -212,7 +215,10 @@ signals:
     void roomClosedChanged();
     void roomPeopleChanged();
     void myPropsChanged();
+    // Every offer may differ: a whole replacement.
     void propOffersChanged();
+    // The offer `id` came to the end of propOffers() or left it; no other changed.
+    void propOfferChanged(const QUuid& id);
     void wardrobeChanged();
 
 private:
