@@ -1,0 +1,209 @@
+// Every kind of server message in the wire catalogue, each sent N times (10,000 unless `--count=N` or
+// VELMORIN_BENCH_COUNT says otherwise) with new ids and names in each, to a member signed on to the
+// loopback server with the usual windows open: the buddy list, an IM, a room, a group chat and
+// Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
+// worst main-thread stall (one message applied and the event loop turned), the mean cost of a message
+// in the first and the last tenth (flat when they are alike), and the peak memory while it ran. A kind
+// that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
+#include "app/frame/window_registry.hpp"
+#include "bench/bench_session.hpp"
+#include "bench/catalogue_messages.hpp"
+#include "bench/peak_memory.hpp"
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+namespace {
+
+int64_t messageCount = 10'000;
+int64_t budgetSeconds = 60;
+
+// Runs the event loop until the condition holds; aborts after ten seconds, saying what didn't happen.
+void waitFor(const std::function<bool()>& condition, const char* what) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > 10'000) {
+            std::fprintf(stderr, "%s\n", what);
+            std::abort();
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    }
+}
+
+// Ada signed on, in the room Den and the group chat Crowd, with Grace on her buddy list, and her usual
+// windows open.
+struct World {
+    World() {
+        server.addAccount("Grace", "hopper");
+        server.addAccount("Ada", "lovelace").buddies.push_back("Grace");
+        server.addRoom("Den");
+        ChatClient& client = *session.client;
+        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
+        waitFor([&] { return client.state() == ChatClient::State::signedOn; }, "Ada didn't sign on");
+        WindowRegistry& windows = *session.windows;
+        // The main window shows the buddy list and gives the session its window openers.
+        windows.open("main");
+        client.rooms().join("Den");
+        waitFor([&] { return client.rooms().rooms().contains("den"); }, "Ada didn't get into Den");
+        const std::string chat = server.residentStartsGroupChat("Grace", "Crowd", {"Ada"});
+        waitFor([&] { return !client.groupChats().groupChatInvites().empty(); }, "no invitation to Crowd came");
+        client.groupChats().answerGroupChatInvite(chat, true);
+        waitFor([&] { return client.groupChats().groupChats().contains(chat); }, "Ada didn't join Crowd");
+        windows.open("im", "grace");
+        windows.open("room", "den");
+        windows.open("groupchat", chat);
+        windows.open("settings");
+        QCoreApplication::processEvents();
+        places.byField = {{"room", "Den"}, {"chat", chat}};
+    }
+
+    // Declared first, so that it goes last: the session's socket closes before the server's.
+    testing::LoopbackServer server;
+    BenchSession session;
+    bench::OpenPlaces places;
+};
+
+struct KindResult {
+    std::string name;
+    int64_t sent = 0;
+    double worstStallMs = 0;
+    double earlyMicros = 0;
+    double lateMicros = 0;
+    double peakMiB = 0;
+    double growthMiB = 0;
+};
+
+std::vector<KindResult>& results() {
+    static std::vector<KindResult> all;
+    return all;
+}
+
+double meanMicros(const std::vector<double>& steps, std::size_t from, std::size_t to) {
+    return to > from ? std::accumulate(steps.begin() + static_cast<std::ptrdiff_t>(from),
+                                       steps.begin() + static_cast<std::ptrdiff_t>(to), 0.0) /
+                           static_cast<double>(to - from)
+                     : 0.0;
+}
+
+template <class Payload> KindResult drive(std::string_view name) {
+    World world;
+    KindResult result{.name = std::string(name)};
+    const double before = bench::residentMegabytes();
+    bench::startPeak();
+    std::vector<double> steps;
+    steps.reserve(static_cast<std::size_t>(messageCount));
+    QElapsedTimer total;
+    total.start();
+    for (int64_t number = 0; number < messageCount && total.elapsed() < budgetSeconds * 1'000; ++number) {
+        const ServerMessage message(bench::CatalogueMessage(number, world.places).make<Payload>());
+        QElapsedTimer step;
+        step.start();
+        world.session.client->handle(message);
+        QCoreApplication::processEvents();
+        steps.push_back(static_cast<double>(step.nsecsElapsed()) / 1'000.0);
+    }
+    result.sent = static_cast<int64_t>(steps.size());
+    result.worstStallMs = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end()) / 1'000.0;
+    const std::size_t tenth = std::max<std::size_t>(1, steps.size() / 10);
+    result.earlyMicros = meanMicros(steps, 0, std::min(tenth, steps.size()));
+    result.lateMicros = meanMicros(steps, steps.size() - std::min(tenth, steps.size()), steps.size());
+    result.peakMiB = bench::peakSinceStart();
+    result.growthMiB = result.peakMiB - before;
+    return result;
+}
+
+void registerEveryKind() {
+    bench::ForEachRow<ServerCases::Families>::run([]<class Row>() {
+        using Payload = typename Row::Type;
+        benchmark::RegisterBenchmark(std::string(Row::name).c_str(), [](benchmark::State& state) {
+            KindResult result;
+            for (auto _ : state) {
+                result = drive<Payload>(Row::name);
+            }
+            state.counters["sent"] = static_cast<double>(result.sent);
+            state.counters["worstStallMs"] = result.worstStallMs;
+            state.counters["earlyUs"] = result.earlyMicros;
+            state.counters["lateUs"] = result.lateMicros;
+            state.counters["peakMiB"] = result.peakMiB;
+            state.counters["growthMiB"] = result.growthMiB;
+            results().push_back(result);
+        })->Iterations(1)->Unit(benchmark::kMillisecond);
+    });
+}
+
+// A kind is flat when its last tenth costs no more than three times its first per message, or stays
+// under 50 µs a message either way (the noise of a shared machine).
+bool isFlat(const KindResult& result) {
+    return result.lateMicros <= 3 * result.earlyMicros || result.lateMicros < 50;
+}
+
+void printSummary() {
+    std::printf("\n%-26s %8s %11s %10s %10s %9s %9s  %s\n", "kind", "sent", "worst ms", "early us", "late us",
+                "peak MiB", "grew MiB", "");
+    for (const KindResult& result : results()) {
+        const bool finished = result.sent == messageCount;
+        std::printf("%-26s %8lld %11.2f %10.1f %10.1f %9.1f %9.1f  %s\n", result.name.c_str(),
+                    static_cast<long long>(result.sent), result.worstStallMs, result.earlyMicros, result.lateMicros,
+                    result.peakMiB, result.growthMiB,
+                    !finished ? "UNFINISHED" : (isFlat(result) ? "" : "NOT FLAT"));
+    }
+}
+
+int64_t fromEnvironment(const char* name, int64_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::atoll(value) : fallback;
+}
+
+} // namespace
+} // namespace velmorin
+
+int main(int argc, char** argv) {
+    using namespace velmorin;
+    messageCount = fromEnvironment("VELMORIN_BENCH_COUNT", messageCount);
+    budgetSeconds = fromEnvironment("VELMORIN_BENCH_BUDGET", budgetSeconds);
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg.starts_with("--count=")) {
+            messageCount = std::atoll(argv[i] + 8);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    // The chat logs, settings and caches a kind may write go to a folder of the run's own.
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int count = static_cast<int>(args.size());
+    QApplication application(count, args.data());
+    Keychain::setBackend(makeMemoryKeychain());
+    registerEveryKind();
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n%lld messages of each kind", static_cast<long long>(messageCount));
+    printSummary();
+    return 0;
+}
