@@ -3,7 +3,7 @@
 // loopback server with the usual windows open: the buddy list, an IM, a room, a group chat and
 // Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
 // worst main-thread stall (one message applied and the event loop turned), the mean cost of a message
-// in the first and the last tenth (flat when they are alike), and the peak memory while it ran. A kind
+// in the second and the last tenth (flat when they are alike), and the peak memory while it ran. A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
 #include "app/frame/window_registry.hpp"
 #include "bench/bench_session.hpp"
@@ -124,8 +124,9 @@ template <class Payload> KindResult drive(std::string_view name) {
     }
     result.sent = static_cast<int64_t>(steps.size());
     result.worstStallMs = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end()) / 1'000.0;
+    // The first tenth lays the windows out for the first time; the second is the early cost.
     const std::size_t tenth = std::max<std::size_t>(1, steps.size() / 10);
-    result.earlyMicros = meanMicros(steps, 0, std::min(tenth, steps.size()));
+    result.earlyMicros = meanMicros(steps, std::min(tenth, steps.size()), std::min(2 * tenth, steps.size()));
     result.lateMicros = meanMicros(steps, steps.size() - std::min(tenth, steps.size()), steps.size());
     result.peakMiB = bench::peakSinceStart();
     result.growthMiB = result.peakMiB - before;

@@ -38,6 +38,7 @@ public:
         connect(&chats, &GroupChats::groupChatLinesChanged, this, [this] { seen.emplace_back("lines"); });
         connect(&chats, &GroupChats::groupChatTypersChanged, this, [this] { seen.emplace_back("typers"); });
         connect(&chats, &GroupChats::groupChatInvitesChanged, this, [this] { seen.emplace_back("invites"); });
+        connect(&chats, &GroupChats::groupChatInviteChanged, this, keyed("invite"));
         connect(&chats, &GroupChats::groupChatAdded, this, keyed("added"));
         connect(&chats, &GroupChats::groupChatChanged, this, keyed("changed"));
         connect(&chats, &GroupChats::groupChatRemoved, this, keyed("removed"));
@@ -79,7 +80,7 @@ TEST_F(GroupChatChangesTest, ChatsAreAnnouncedByIdAndTheFullListWhole) {
         server::GroupChatState{.chat = chat("g1", "Renamed")},
         server::GroupChatState{.chat = chat("g9")},
     });
-    EXPECT_EQ(seen.take(), (Words{"added g2", "changed g1", "added g9", "invites"}));
+    EXPECT_EQ(seen.take(), (Words{"added g2", "changed g1", "added g9", "invite g9"}));
 
     // News raises the unread count and moves the time of one chat only.
     deliver(server::GroupChatMessageMessage{.message = record("m1", 1)});
