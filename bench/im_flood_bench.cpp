@@ -79,7 +79,7 @@ void sendersFlood(benchmark::State& state) {
         }
         QCoreApplication::processEvents();
         state.counters["windows"] = static_cast<double>(windows->windows().size());
-        state.counters["waiting"] = static_cast<double>(session->client->conversations().waitingIMs().size());
+        state.counters["waiting"] = static_cast<double>(session->client->conversations().waiting().size());
         state.PauseTiming();
         session.reset();
         QCoreApplication::processEvents();

@@ -34,6 +34,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/capability.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -213,12 +214,16 @@ void BuddyListWindow::buildList() {
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* icons = new AvatarIconPainter(*tree_->viewport());
     icons->setParent(tree_);
-    tree_->setItemDelegate(new BuddyRowDelegate(
+    auto* rows = new BuddyRowDelegate(
         *model_, [this](const std::string& name) { return models_.operators.isHost(name); },
         [this](const std::optional<std::string>& app, const std::optional<std::string>& url) {
             models_.apps.openApp(app, url);
         },
-        icons, tree_));
+        icons, tree_);
+    rows->setWaitCheck([this](const std::string& key) { return models_.conversations.waits(key); });
+    tree_->setItemDelegate(rows);
+    // A buddy's message waiting for the member marks its row, and the mark goes when it is opened.
+    connect(&models_.conversations, &Conversations::waitingChanged, model_, &BuddyListModel::refreshRows);
     connect(tree_, &QTreeView::clicked, this, &BuddyListWindow::toggleSection);
     connect(tree_, &QTreeView::doubleClicked, this, &BuddyListWindow::openRow);
     connect(tree_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -10,6 +10,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -77,6 +78,12 @@ BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost
                                    AvatarIconPainter* icons, QObject* parent)
     : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)),
       icons_(icons) {}
+
+BuddyRowLook BuddyRowDelegate::lookOf(const Presence& buddy) const {
+    BuddyRowLook look = BuddyRowLook::of(buddy, isHost_ && isHost_(buddy.name));
+    look.waiting = waits_ && waits_(unicode::lowercased(buddy.name));
+    return look;
+}
 
 QSize BuddyRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (const ListSection* section = model_.section(index); section != nullptr) {
@@ -171,7 +178,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         NetworkBuddyRow::paint(painter, option, *row->outside(), leading);
         return;
     }
-    const BuddyRowLook look = BuddyRowLook::of(*presence, isHost_ && isHost_(presence->name));
+    const BuddyRowLook look = lookOf(*presence);
     // The row's own drawing, with the selection's text shadow under it while the surface shows.
     SkinRowMarks::paintShadowed(painter, dress, option.rect, [&](QPainter& painter) {
         // Status dot, then the avatar slot.
@@ -195,7 +202,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         }
 
         const int textLeft = rect.left() + leading + 24;
-        const int markWidth = look.mark == BuddyRowLook::Mark::none ? 0 : 18;
+        const int markWidth = (look.mark == BuddyRowLook::Mark::none ? 0 : 18) + (look.waiting ? 18 : 0);
         const bool twoLines = look.secondaryKind != BuddyRowLook::Secondary::none;
         QRect nameRect(textLeft, rect.top(), rect.right() - textLeft - markWidth - 4, twoLines ? rect.height() / 2 + 2 : rect.height());
         QFont nameFont = option.font;
@@ -241,6 +248,11 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
                                             away ? Theme::orange(option.palette) : Theme::destructive(option.palette),
                                             painter.device()->devicePixelRatioF());
             painter.drawPixmap(rect.right() - 16, rect.center().y() - 6, mark);
+        }
+        if (look.waiting) {
+            const int right = rect.right() - (look.mark == BuddyRowLook::Mark::none ? 0 : 18);
+            painter.drawPixmap(right - 16, rect.center().y() - 6,
+                               markPixmap("envelope", option.palette.color(QPalette::Link), painter.device()->devicePixelRatioF()));
         }
     });
 }

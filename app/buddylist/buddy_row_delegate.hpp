@@ -2,6 +2,7 @@
 // Draws the buddy list: section headers with their disclosure arrow, and each row with its status,
 // avatar slot, name, marks and secondary line. A click on a row's activity link opens it.
 #include "app/appearance/skin_row_marks.hpp"
+#include "app/buddylist/buddy_row_look.hpp"
 
 #include <QStyledItemDelegate>
 
@@ -20,10 +21,16 @@ class BuddyRowDelegate : public QStyledItemDelegate {
 public:
     using LinkHandler = std::function<void(const std::optional<std::string>& app, const std::optional<std::string>& url)>;
     using HostCheck = std::function<bool(const std::string&)>;
+    using WaitCheck = std::function<bool(const std::string& key)>;
 
     // Buddy icons are drawn by `icons` when given; without it every row shows its emoji.
     BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink,
                      AvatarIconPainter* icons = nullptr, QObject* parent = nullptr);
+
+    // Rows whose conversation waits for the member (by the name's key) are marked.
+    void setWaitCheck(WaitCheck waits) { waits_ = std::move(waits); }
+    // What the row of this buddy shows now.
+    BuddyRowLook lookOf(const Presence& buddy) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -37,6 +44,7 @@ private:
 
     const BuddyListModel& model_;
     HostCheck isHost_;
+    WaitCheck waits_;
     LinkHandler openLink_;
     AvatarIconPainter* icons_;
     SkinRowMarks skinMarks_;

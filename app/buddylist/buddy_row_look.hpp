@@ -35,6 +35,9 @@ struct BuddyRowLook {
     std::optional<std::string> actionTitle;
     std::optional<std::string> actionURL;
     Mark mark = Mark::none;
+    // Their message came while the session's windows were taken: it waits for the member, who
+    // opens it from the row or the Window menu. Set by whoever knows the conversations.
+    bool waiting = false;
     std::string tooltip;
 
     static BuddyRowLook of(const Presence& buddy, bool isHost, Date now = std::chrono::system_clock::now());

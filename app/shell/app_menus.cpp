@@ -1,13 +1,16 @@
 #include "app/shell/app_menus.hpp"
 
 #include "app/shell/about_dialog.hpp"
+#include "app/shell/waiting_menu_rules.hpp"
 #include "app/shell/diagnostic_export.hpp"
 #include "app/platform/app_updater.hpp"
 #include "app/im/im_window_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/server_pages.hpp"
 
 #include <QAction>
@@ -17,13 +20,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 
 namespace velmorin {
 namespace {
-
-// The waiting conversations the Window menu lists at once.
-constexpr std::size_t waitingListed = 30;
 
 QAction* addItem(QMenu* menu, const QString& objectName, const QString& title, std::function<void()> run,
                  const QKeySequence& keys = {}) {
@@ -138,21 +140,52 @@ void AppMenus::buildWindowMenu() {
     waitingSeparator_ = window_->addSeparator();
     QAction* waiting = window_->addMenu(waiting_);
     waiting->setObjectName(QStringLiteral("waitingConversations"));
-    connect(waiting_, &QMenu::aboutToShow, this, &AppMenus::listWaiting);
+    connect(waiting_, &QMenu::aboutToShow, this, [this] { listWaiting(); });
 }
 
 void AppMenus::listWaiting() {
+    // The pages of the last showing go with its items.
+    qDeleteAll(waiting_->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
     waiting_->clear();
+    const BuddyList& buddies = client_.buddyList();
+    auto ordered = std::make_shared<const std::vector<WaitingConversation>>(WaitingMenuRules::ordered(
+        client_.conversations().waiting(), [&buddies](const WaitingConversation& conversation) {
+            return conversation.kind == WaitingConversation::Kind::im && buddies.shownName(conversation.key).has_value();
+        }));
+    listWaiting(*waiting_, *ordered, {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
+    // The rest a page at a time, each page filled as it opens.
+    for (const WaitingMenuRules::Page& page : WaitingMenuRules::pages(ordered->size())) {
+        auto* more = new QMenu(QString::fromStdString(WaitingMenuRules::pageTitle(page)), waiting_);
+        more->menuAction()->setObjectName(QStringLiteral("waitingPage:%1").arg(page.first + 1));
+        waiting_->addMenu(more);
+        connect(more, &QMenu::aboutToShow, this, [this, more, ordered, page] {
+            more->clear();
+            listWaiting(*more, *ordered, page);
+        });
+    }
+}
+
+void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page) {
     const Conversations& talks = client_.conversations();
-    std::size_t listed = 0;
-    for (const std::string& key : talks.waitingIMs()) {
-        // A handful at a time: each opened one leaves the list and the next comes up.
-        if (listed++ == waitingListed) {
+    const GroupChats& chats = client_.groupChats();
+    for (std::size_t i = page.first; i < page.first + page.count && i < ordered.size(); ++i) {
+        const WaitingConversation& conversation = ordered[i];
+        const QString key = QString::fromStdString(conversation.key);
+        switch (conversation.kind) {
+        case WaitingConversation::Kind::im:
+            addItem(&menu, QStringLiteral("waiting:") + key,
+                    PlainText::command(IMWindowRules::displayName(conversation.key, std::nullopt, talks.linesOf(conversation.key))),
+                    [this, key = conversation.key] { commands_.openWindow("im", key); });
+            break;
+        case WaitingConversation::Kind::groupChat: {
+            // A chat the list does not hold yet goes by its id.
+            const auto chat = chats.groupChats().find(conversation.key);
+            addItem(&menu, QStringLiteral("waitingGroupChat:") + key,
+                    PlainText::command(chat != chats.groupChats().end() ? chats.title(chat->second) : conversation.key),
+                    [this, id = conversation.key] { commands_.openWindow("groupchat", id); });
             break;
         }
-        const std::string name = IMWindowRules::displayName(key, std::nullopt, talks.linesOf(key));
-        addItem(waiting_, QStringLiteral("waiting:") + QString::fromStdString(key), PlainText::command(name),
-                [this, key] { commands_.openWindow("im", key); });
+        }
     }
 }
 
@@ -178,11 +211,11 @@ void AppMenus::followSession() {
     update();
     // Shown only while a conversation waits.
     auto updateWaiting = [this] {
-        const bool any = !client_.conversations().waitingIMs().empty();
+        const bool any = !client_.conversations().waiting().empty();
         waitingSeparator_->setVisible(any);
         waiting_->menuAction()->setVisible(any);
     };
-    connect(&client_.conversations(), &Conversations::waitingIMsChanged, this, updateWaiting);
+    connect(&client_.conversations(), &Conversations::waitingChanged, this, updateWaiting);
     updateWaiting();
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The application's menus, made once and shown in the menu bar of every window: the application
 // menu, Edit, Window and Help. Enabled states follow the session. The Window menu lists the
-// conversations waiting for the member to open them (their windows were not opened for them).
+// conversations and group chats waiting for the member to open them (their windows were not opened
+// for them), every one of them, buddies' first.
 #include <QObject>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -16,6 +18,10 @@ namespace velmorin {
 
 class ChatClient;
 class UserDefaults;
+struct WaitingConversation;
+namespace WaitingMenuRules {
+struct Page;
+}
 
 // What the menus ask of the application.
 struct MenuCommands {
@@ -43,6 +49,8 @@ private:
     void buildHelpMenu();
     // Fills the waiting conversations' menu as it opens: a flood of senders costs nothing until then.
     void listWaiting();
+    // One item for each of the page's conversations.
+    void listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page);
     void followSession();
     void showAbout();
     void showChatLogFolder();

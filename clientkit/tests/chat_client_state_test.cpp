@@ -337,16 +337,21 @@ TEST_F(ChatClientStateTest, ALongSavedListReopensABoundedNumberOfWindows) {
         client->conversations().imWindowOpened(name);
     });
     signOn(*client, server, "Ada", "lovelace");
-    const auto bound = static_cast<std::ptrdiff_t>(Conversations::unaskedWindows);
+    // None of them is a buddy: they take the places that are not kept for buddies.
+    const auto bound = static_cast<std::ptrdiff_t>(Conversations::strangersWindows);
     EXPECT_EQ(opened, std::vector<std::string>(names.begin(), names.begin() + bound));
-    const KeySet& waiting = client->conversations().waitingIMs();
+    KeySet waiting;
+    for (const WaitingConversation& conversation : client->conversations().waiting().newestFirst()) {
+        EXPECT_EQ(conversation.kind, WaitingConversation::Kind::im);
+        waiting.insert(conversation.key);
+    }
     EXPECT_EQ(waiting, KeySet(names.begin() + bound, names.end()));
     QCoreApplication::processEvents();
-    EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(), Conversations::unaskedWindows);
+    EXPECT_EQ(defaults->stringListMap("openIMs")->at("ada@127.0.0.1").size(), Conversations::strangersWindows);
 
     // The member opens a waiting one: it leaves the list.
     client->conversations().imWindowOpened(names.back());
-    EXPECT_FALSE(client->conversations().waitingIMs().contains(names.back()));
+    EXPECT_FALSE(client->conversations().waits(names.back()));
 }
 
 } // namespace

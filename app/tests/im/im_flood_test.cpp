@@ -1,13 +1,11 @@
 // What a hostile member or server can send an IM window, against the loopback server: a rainbow line
 // of the longest message, a line far longer than any member can send, and a flood of new senders,
 // live and offline. Each must cost bounded work and windows; nothing received is lost.
-#include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/format_runs.hpp"
 #include "app/im/im_window.hpp"
 #include "app/im/row_document_layout.hpp"
-#include "app/shell/app_menus.hpp"
-#include "app/tests/im/im_test_support.hpp"
+#include "app/tests/im/flood_fixture.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -24,44 +22,16 @@ namespace velmorin {
 namespace {
 
 using testing::eventually;
-using testing::TwoMembersTest;
+using testing::FloodTest;
 
-class IMFloodTest : public TwoMembersTest {
+class IMFloodTest : public FloodTest {
 protected:
-    void SetUp() override {
-        TwoMembersTest::SetUp();
-        windows = std::make_unique<WindowRegistry>(*ada, *ada.defaults);
-        // As the main window installs it: the session's windows open through the registry.
-        ada->setOpenIMWindow([this](const std::string& name, WindowOpening opening) {
-            windows->open("im", unicode::lowercased(name), opening);
-        });
-        menus = std::make_unique<AppMenus>(
-            *ada, *ada.defaults,
-            MenuCommands{.openWindow = [this](const std::string& id, const std::optional<std::string>& value) { windows->open(id, value); },
-                         .quit = [] {}});
-    }
-
-    void TearDown() override {
-        menus.reset();
-        windows.reset();
-        TwoMembersTest::TearDown();
-    }
-
     IMWindow* imWindow(const std::string& key) const {
         QWidget* window = windows->find("im", key);
         return window != nullptr ? window->findChild<IMWindow*>() : nullptr;
     }
 
-    std::size_t openIMWindows() const {
-        std::size_t count = 0;
-        for (QWidget* window : windows->windows()) {
-            count += window->findChild<IMWindow*>() != nullptr ? 1 : 0;
-        }
-        return count;
-    }
-
-    std::unique_ptr<WindowRegistry> windows;
-    std::unique_ptr<AppMenus> menus;
+    std::size_t openIMWindows() const { return open<IMWindow>(); }
 };
 
 TEST_F(IMFloodTest, ARainbowOfTheLongestMessageIsDrawnInItsColoursAndLaidOutOnce) {
@@ -114,7 +84,7 @@ TEST_F(IMFloodTest, AReceivedLineLongerThanAnyMessageIsCutOnScreenAndKeptWhole) 
 // New senders beyond the bound wait in the Window menu, live or offline; opening one from there
 // shows its window with its message.
 TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait) {
-    constexpr std::size_t senders = Conversations::unaskedWindows + 5;
+    constexpr std::size_t senders = Conversations::strangersWindows + 5;
     const auto name = [](std::string_view batch, std::size_t i) { return std::string(batch) + std::to_string(100 + i); };
     struct Delivery {
         std::string_view batch;
@@ -137,12 +107,16 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         const std::string last = unicode::lowercased(name(delivery.batch, senders - 1));
         ASSERT_TRUE(eventually([&] { return !ada.linesWith(last).empty(); }));
         QCoreApplication::processEvents();
-        EXPECT_EQ(openIMWindows(), Conversations::unaskedWindows);
-        const KeySet& waiting = ada->conversations().waitingIMs();
-        const auto ofBatch = std::count_if(waiting.begin(), waiting.end(), [&](const std::string& key) {
-            return key.starts_with(unicode::lowercased(std::string(delivery.batch)));
-        });
-        EXPECT_EQ(static_cast<std::size_t>(ofBatch), senders - Conversations::unaskedWindows);
+        // None of them is a buddy: the places kept for buddies stay free.
+        EXPECT_EQ(openIMWindows(), Conversations::strangersWindows);
+        const std::string batch = unicode::lowercased(std::string(delivery.batch));
+        KeySet waiting;
+        for (const WaitingConversation& conversation : ada->conversations().waiting().newestFirst()) {
+            if (conversation.key.starts_with(batch)) {
+                waiting.insert(conversation.key);
+            }
+        }
+        EXPECT_EQ(waiting.size(), senders - Conversations::strangersWindows);
         EXPECT_TRUE(waiting.contains(last));
         EXPECT_EQ(imWindow(last), nullptr);
         for (std::size_t i = 0; i < senders; ++i) {
@@ -154,14 +128,14 @@ TEST_F(IMFloodTest, AFloodOfNewSendersOpensABoundedNumberOfWindowsAndTheRestWait
         EXPECT_TRUE(item->isVisible());
         emit item->menu()->aboutToShow();
         const QList<QAction*> listed = item->menu()->actions();
-        ASSERT_EQ(static_cast<std::size_t>(listed.size()), waiting.size());
+        ASSERT_EQ(static_cast<std::size_t>(listed.size()), ada->conversations().waiting().size());
         QAction* pick = item->menu()->findChild<QAction*>(QStringLiteral("waiting:") + QString::fromStdString(last));
         ASSERT_NE(pick, nullptr);
         EXPECT_EQ(pick->text().toStdString(), name(delivery.batch, senders - 1)) << "the name as it was sent";
         pick->trigger();
         ASSERT_NE(imWindow(last), nullptr);
         EXPECT_EQ(imWindow(last)->log().model().rowCount(), 1);
-        EXPECT_FALSE(ada->conversations().waitingIMs().contains(last));
+        EXPECT_FALSE(ada->conversations().waits(last));
 
         // All closed, the next batch starts from none open.
         for (QWidget* window : windows->windows()) {

@@ -44,7 +44,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::newestIMAt, Conversations>(Lifetime::signOn, nullptr),
         lived<&State::recentLinesAdded, Conversations>(Lifetime::account, nullptr),
         lived<&State::openIMs, Conversations>(Lifetime::installation, nullptr),
-        lived<&State::waitingIMs>(Lifetime::account, &Conversations::waitingIMsChanged),
+        lived<&State::waiting>(Lifetime::account, &Conversations::waitingChanged),
         lived<&State::reopenedIMs, Conversations>(Lifetime::installation, nullptr),
         lived<&State::imAccount, Conversations>(Lifetime::account, nullptr),
     };
@@ -252,25 +252,50 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
 
 void Conversations::imWindowOpened(const std::string& name) {
     state_.openIMs.insert(name);
-    const bool waited = state_.waitingIMs.erase(currentKey(unicode::lowercased(name))) > 0;
-    if (state_.waitingIMs.erase(unicode::lowercased(name)) > 0 || waited) {
-        emit waitingIMsChanged();
+    const std::string key = unicode::lowercased(name);
+    const bool waited = state_.waiting.remove({WaitingConversation::Kind::im, currentKey(key)});
+    if (state_.waiting.remove({WaitingConversation::Kind::im, key}) || waited) {
+        emit waitingChanged();
     }
     saveOpenIMsSoon();
 }
 
+bool Conversations::waits(const std::string& key) const { return state_.waiting.contains({WaitingConversation::Kind::im, key}); }
+
+void Conversations::stopWaiting(const WaitingConversation& conversation) {
+    if (state_.waiting.remove(conversation)) {
+        emit waitingChanged();
+    }
+}
+
 void Conversations::openUnasked(const std::string& name) {
-    const WindowOpener& open = session_.openIMWindow();
-    if (!open) {
+    const std::string key = unicode::lowercased(name);
+    openUnasked({WaitingConversation::Kind::im, currentKey(key)}, state_.openIMs.contains(key), session_.openIMWindow(), name);
+}
+
+void Conversations::openUnaskedGroupChat(const std::string& id) {
+    openUnasked({WaitingConversation::Kind::groupChat, id}, session_.groupChats().state().visibleGroupChats.contains(id),
+                session_.openGroupChatWindow(), id);
+}
+
+void Conversations::openUnasked(const WaitingConversation& conversation, bool open, const WindowOpener& opener,
+                                const std::string& value) {
+    if (!opener) {
         return;
     }
-    if (!state_.openIMs.contains(unicode::lowercased(name)) && state_.openIMs.size() >= unaskedWindows) {
-        if (state_.waitingIMs.insert(currentKey(unicode::lowercased(name))).second) {
-            emit waitingIMsChanged();
+    const bool buddy = conversation.kind == WaitingConversation::Kind::im && session_.buddyList().shownName(conversation.key);
+    if (!open && openWindows() >= (buddy ? unaskedWindows : strangersWindows)) {
+        // Already waiting, it moves up to the newest; only a newcomer changes what waits.
+        if (state_.waiting.add(conversation)) {
+            emit waitingChanged();
         }
         return;
     }
-    open(name, WindowOpening::bySession);
+    opener(value, WindowOpening::bySession);
+}
+
+std::size_t Conversations::openWindows() const {
+    return state_.openIMs.size() + session_.groupChats().state().visibleGroupChats.size();
 }
 
 void Conversations::imWindowClosed(const std::string& name) {

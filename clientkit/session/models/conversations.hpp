@@ -1,8 +1,9 @@
 #pragma once
 // The member's one-to-one conversations: their lines by the other member's key, who is typing, how
 // far each was read, the buzzes, where a renamed member's talk went, the IM windows that are open
-// now and are reopened after the next sign-on, and the conversations waiting for the member to open
-// them because too many windows were open when their messages came. Lines reach it through the session's IM flows;
+// now and are reopened after the next sign-on, and the conversations (one-to-one and group chats)
+// waiting for the member to open them because too many windows were open when their news came: the
+// one bound on the windows the session opens on its own. Lines reach it through the session's IM flows;
 // the member sends, buzzes, says they are typing, marks a talk read and gathers a report's evidence
 // through it.
 //
@@ -11,6 +12,7 @@
 // `conversationsChanged` is kept for whole replacements (a reset by lifetime, setConversations()) and
 // for changeConversations(), whose change may touch any conversation.
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/waiting_conversations.hpp"
 #include "clientkit/session/session_state.hpp"
 
 #include <QObject>
@@ -49,9 +51,9 @@ struct ConversationsState {
     // The conversations already prefilled from the chat logs.
     KeySet recentLinesAdded{};
     KeySet openIMs{};
-    // Conversations whose window the session would have opened (news came, or the window was open at
-    // the last quit) but did not, because too many were open; by key, until the member opens them.
-    KeySet waitingIMs{};
+    // Conversations and group chats whose window the session would have opened (news came, or the
+    // window was open at the last quit) but did not, because too many were open; until the member opens them.
+    WaitingConversations waiting{};
     // The accounts whose saved IM windows this run reopened.
     KeySet reopenedIMs{};
     // The account the saved IM windows are filed under: "name@host".
@@ -68,7 +70,7 @@ class Conversations : public QObject, public StateHolder<Conversations, Conversa
     Q_PROPERTY(KeyedNumber buzzes READ buzzes NOTIFY buzzesChanged)
     Q_PROPERTY(KeyedText renamedKeys READ renamedKeys NOTIFY renamedKeysChanged)
     Q_PROPERTY(bool loadsRecentIMs READ loadsRecentIMs NOTIFY loadsRecentIMsChanged)
-    Q_PROPERTY(KeySet waitingIMs READ waitingIMs NOTIFY waitingIMsChanged)
+    Q_PROPERTY(WaitingConversations waiting READ waiting NOTIFY waitingChanged)
 
 public:
     Conversations(ChatClient& session, UserDefaults& defaults, std::shared_ptr<Transcripts> transcripts,
@@ -82,7 +84,9 @@ public:
     const KeyedNumber& buzzes() const { return state_.buzzes; }
     const KeyedText& renamedKeys() const { return state_.renamedKeys; }
     bool loadsRecentIMs() const { return state_.loadsRecentIMs; }
-    const KeySet& waitingIMs() const { return state_.waitingIMs; }
+    const WaitingConversations& waiting() const { return state_.waiting; }
+    // Whether the one-to-one conversation under `key` waits for the member to open it.
+    bool waits(const std::string& key) const;
 
     // The key a conversation is under now, following renames.
     std::string currentKey(std::string_view key) const;
@@ -94,13 +98,20 @@ public:
     // once, at the end of the event-loop turn, however many windows opened or closed in it.
     void imWindowOpened(const std::string& name);
     void imWindowClosed(const std::string& name);
-    // The session opens IM windows the member did not ask for (a message, a buzz, offline messages,
-    // windows coming back at sign-on) only while fewer than this many are open: a flood of senders
-    // costs bounded windows and memory. The rest wait in `waitingIMs`; nothing of theirs is lost.
+    // The session opens IM and group-chat windows the member did not ask for (a message, a buzz,
+    // offline messages, a group chat's line, windows coming back at sign-on) only while fewer than
+    // this many of the two kinds are open together: a flood of senders or chats costs bounded windows
+    // and memory. The rest wait in `waiting`; nothing of theirs is lost.
     static constexpr std::size_t unaskedWindows = 20;
-    // Opens or brings forward the IM window with `name` on the session's behalf, or lets its
-    // conversation wait when `unaskedWindows` windows are open.
+    // The last places are a buddy's: anyone else's conversation, and a group chat, opens only while
+    // fewer than this many are open, so that strangers never stand between the member and a friend.
+    static constexpr std::size_t strangersWindows = 15;
+    // Opens or brings forward the IM window with `name` (or the group chat's window) on the session's
+    // behalf, or lets its conversation wait when its places are taken.
     void openUnasked(const std::string& name);
+    void openUnaskedGroupChat(const std::string& id);
+    // The conversation's window was shown: it waits no longer.
+    void stopWaiting(const WaitingConversation& conversation);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
 
@@ -175,7 +186,8 @@ signals:
     void buzzesChanged();
     void renamedKeysChanged();
     void loadsRecentIMsChanged();
-    void waitingIMsChanged();
+    // A conversation began or stopped waiting.
+    void waitingChanged();
 
 private:
     // Recent lines for one conversation met for the first time, or for those keys not given them yet.
@@ -185,6 +197,11 @@ private:
     void conversationsEnded();
     // saveOpenIMs() at the end of this event-loop turn.
     void saveOpenIMsSoon();
+    // Opens the window through `opener` with `value`, unless it is not open and every place this
+    // conversation may take is: then it waits.
+    void openUnasked(const WaitingConversation& conversation, bool open, const WindowOpener& opener, const std::string& value);
+    // The IM and group-chat windows open now.
+    std::size_t openWindows() const;
 
     ChatClient& session_;
     UserDefaults& defaults_;

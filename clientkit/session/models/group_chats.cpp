@@ -238,6 +238,7 @@ void GroupChats::loadGroupChatHistory(const std::string& id) {
 void GroupChats::windowShown(const std::string& id, bool shown) {
     if (shown) {
         state_.visibleGroupChats.insert(id);
+        session_.conversations().stopWaiting({WaitingConversation::Kind::groupChat, id});
     } else {
         state_.visibleGroupChats.erase(id);
     }
@@ -327,9 +328,9 @@ void GroupChats::received(const GroupChatMessage& record) {
     if (const auto known = state_.groupChats.find(id); known != state_.groupChats.end() && known->second.muted.value_or(false)) {
         return;
     }
-    if (const WindowOpener& open = session_.openGroupChatWindow()) {
-        open(id, WindowOpening::bySession);
-    }
+    // A chat not known yet (joined on another device, say) opens as well, within the same bound as
+    // every window the member did not ask for.
+    session_.conversations().openUnaskedGroupChat(id);
 }
 
 void GroupChats::markGroupChatRead(const std::string& id) {

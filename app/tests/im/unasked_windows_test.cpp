@@ -1,0 +1,220 @@
+// The windows the member did not open, against the loopback server: IMs and group-chat lines from a
+// flood of strangers and of chats never known take a bounded number of windows together, a buddy's
+// message gets a window ahead of them, and every conversation left waiting is reached from the Window
+// menu (buddies' first) and marked on the buddy list.
+#include "app/buddylist/buddy_list_model.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/buddylist/buddy_row_delegate.hpp"
+#include "app/groupchats/group_chat_window.hpp"
+#include "app/im/chat_log.hpp"
+#include "app/im/im_window.hpp"
+#include "app/shell/session_models.hpp"
+#include "app/shell/waiting_menu_rules.hpp"
+#include "app/tests/im/flood_fixture.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "protocol/unicode/unicode.hpp"
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace velmorin {
+namespace {
+
+using testing::eventually;
+using testing::FloodTest;
+using Kind = WaitingConversation::Kind;
+
+class UnaskedWindowsTest : public FloodTest {
+protected:
+    std::size_t waiting(Kind kind) const {
+        const std::vector<WaitingConversation> all = ada->conversations().waiting().newestFirst();
+        return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const auto& c) { return c.kind == kind; }));
+    }
+
+    void strangersWrite(std::size_t count, std::string_view batch) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = std::string(batch) + std::to_string(i);
+            server.send("Ada", server::Im{.from = name, .text = "hello", .id = name});
+        }
+    }
+
+    QMenu& waitingMenu() const {
+        QAction* item = menus->action(QStringLiteral("waitingConversations"));
+        EXPECT_TRUE(item != nullptr && item->isVisible());
+        emit item->menu()->aboutToShow();
+        return *item->menu();
+    }
+
+    // Every item of the waiting menu and of each of its pages, in the order shown, until the menu is
+    // shown again.
+    std::vector<QAction*> everyWaitingItem() const {
+        QMenu& menu = waitingMenu();
+        std::vector<QAction*> items;
+        for (QAction* action : menu.actions()) {
+            if (QMenu* page = action->menu()) {
+                emit page->aboutToShow();
+                const QList<QAction*> listed = page->actions();
+                items.insert(items.end(), listed.begin(), listed.end());
+            } else {
+                items.push_back(action);
+            }
+        }
+        return items;
+    }
+
+};
+
+// A thousand strangers ahead of a buddy: the strangers fill the places that are theirs, the buddy's
+// message still opens its window; once every place is taken the buddy's next message waits at the
+// head of the Window menu, marked on the buddy list, and every stranger is reached from the menu.
+TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
+    constexpr std::size_t strangers = 1'000;
+    strangersWrite(strangers, "Stranger");
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::im) == strangers - Conversations::strangersWindows; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open<IMWindow>(), Conversations::strangersWindows);
+
+    grace->conversations().sendIM("Ada", "it's me", {});
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; })) << "the buddy gets a window ahead of strangers";
+    EXPECT_FALSE(ada->conversations().waits("grace"));
+
+    // The member opens strangers' talks from the menu until every place is taken, and closes Grace's.
+    std::size_t opened = 0;
+    for (std::size_t i = open<IMWindow>(); i <= Conversations::unaskedWindows; ++i, ++opened) {
+        waitingMenu().actions().front()->trigger();
+    }
+    windows->find("im", "grace")->close();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(open<IMWindow>(), Conversations::unaskedWindows);
+
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), *ada, windows->networks(), *ada.defaults, *windows);
+    const std::unique_ptr<QWidget> listHolder(list);
+    QSignalSpy redrawn(&list->model(), &BuddyListModel::dataChanged);
+    const auto graceLook = [&] {
+        auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
+        return rows->lookOf(ada->buddyList().buddies().at("grace"));
+    };
+    EXPECT_FALSE(graceLook().waiting);
+
+    grace->conversations().sendIM("Ada", "hello?", {});
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("grace"); }));
+    EXPECT_EQ(windows->find("im", "grace"), nullptr);
+    EXPECT_TRUE(graceLook().waiting) << "the buddy list marks the buddy whose message waits";
+    EXPECT_FALSE(redrawn.isEmpty()) << "and draws its rows again";
+
+    // Grace first, then the newest stranger; and every waiting conversation once, through the pages.
+    const std::size_t count = ada->conversations().waiting().size();
+    EXPECT_EQ(waitingMenu().actions().size(),
+              static_cast<qsizetype>(WaitingMenuRules::listedFirst + WaitingMenuRules::pages(count).size()));
+    const std::vector<QAction*> items = everyWaitingItem();
+    ASSERT_GE(items.size(), 2U);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:grace"));
+    EXPECT_EQ(items[0]->text(), QStringLiteral("Grace"));
+    EXPECT_EQ(items[1]->objectName(), QStringLiteral("waiting:stranger%1").arg(strangers - 1 - opened));
+    std::set<QString> listed;
+    for (QAction* item : items) {
+        listed.insert(item->objectName());
+    }
+    EXPECT_EQ(listed.size(), items.size());
+    EXPECT_EQ(listed.size(), count);
+
+    // The oldest waiting stranger (the first ones got windows), last on the last page, opens with its line.
+    const std::string oldest = "stranger" + std::to_string(Conversations::strangersWindows);
+    ASSERT_EQ(items.back()->objectName(), QStringLiteral("waiting:") + QString::fromStdString(oldest));
+    items.back()->trigger();
+    auto* window = windows->find("im", oldest);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->findChild<IMWindow*>()->log().model().rowCount(), 1);
+
+    items[0]->trigger();
+    ASSERT_NE(windows->find("im", "grace"), nullptr);
+    EXPECT_EQ(windows->find("im", "grace")->findChild<IMWindow*>()->log().model().rowCount(),
+              static_cast<int>(ada.linesWith("grace").size()));
+    EXPECT_EQ(ada.linesWith("grace").back().text, "hello?");
+    EXPECT_FALSE(ada->conversations().waits("grace"));
+    EXPECT_FALSE(graceLook().waiting);
+}
+
+// Lines in five thousand chats the client never knew take the same places as strangers' IMs: one
+// bound for both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
+TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {
+    constexpr std::size_t chats = 5'000;
+    for (std::size_t i = 0; i < chats; ++i) {
+        const std::string id = "chat-" + std::to_string(i);
+        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = id + "-1", .seq = 1, .chat = id, .kind = "message",
+                                                                       .from = "Stranger" + std::to_string(i), .fromNumber = 900'000 + static_cast<int64_t>(i),
+                                                                       .text = "hi", .at = 1'700'000'000'000}});
+    }
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::groupChat) == chats - Conversations::strangersWindows; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open<GroupChatWindow>(), Conversations::strangersWindows);
+
+    // A stranger's IM finds the strangers' places taken by the chats; a buddy's does not.
+    strangersWrite(1, "Late");
+    grace->conversations().sendIM("Ada", "still here", {});
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }));
+    EXPECT_TRUE(ada->conversations().waits("late0"));
+    EXPECT_EQ(open<IMWindow>(), 1U);
+
+    // Every chat is reached; an unknown chat goes by its id and opens from there.
+    const std::vector<QAction*> items = everyWaitingItem();
+    EXPECT_EQ(items.size(), ada->conversations().waiting().size());
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:late0"));
+    const std::string oldest = "chat-" + std::to_string(Conversations::strangersWindows);
+    ASSERT_EQ(items.back()->objectName(), QStringLiteral("waitingGroupChat:") + QString::fromStdString(oldest));
+    EXPECT_EQ(items.back()->text().toStdString(), oldest);
+    items.back()->trigger();
+    EXPECT_NE(windows->find("groupchat", oldest), nullptr);
+    EXPECT_FALSE(ada->conversations().waiting().contains({Kind::groupChat, oldest}));
+}
+
+TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
+    WaitingConversations waiting;
+    for (const char* key : {"s1", "b1", "s2", "b2", "s3"}) {
+        waiting.add({Kind::im, key});
+    }
+    waiting.add({Kind::im, "s1"});
+    waiting.add({Kind::groupChat, "b3"});
+    const auto ordered = WaitingMenuRules::ordered(waiting, [](const WaitingConversation& c) {
+        return c.kind == Kind::im && c.key.starts_with('b');
+    });
+    std::vector<std::string> keys;
+    for (const WaitingConversation& c : ordered) {
+        keys.push_back(c.key);
+    }
+    // News for one already waiting makes it the newest; a chat is never a buddy.
+    EXPECT_EQ(keys, (std::vector<std::string>{"b2", "b1", "b3", "s1", "s3", "s2"}));
+
+    using Page = WaitingMenuRules::Page;
+    struct Case {
+        std::size_t count;
+        std::vector<Page> pages;
+    };
+    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{120, {{20, 50}, {70, 50}}},
+                          Case{121, {{20, 50}, {70, 50}, {120, 1}}}}) {
+        EXPECT_EQ(WaitingMenuRules::pages(c.count), c.pages) << c.count;
+    }
+    // However many wait, the pages cover them all and neither they nor a page grow past about √n.
+    for (const std::size_t count : {std::size_t{5'000}, std::size_t{100'000}}) {
+        const std::vector<Page> pages = WaitingMenuRules::pages(count);
+        std::size_t next = WaitingMenuRules::listedFirst;
+        for (const Page& page : pages) {
+            EXPECT_EQ(page.first, next);
+            next += page.count;
+        }
+        EXPECT_EQ(next, count);
+        const auto root = static_cast<std::size_t>(std::sqrt(static_cast<double>(count))) + 1;
+        EXPECT_LE(pages.size(), std::max(root, count / WaitingMenuRules::smallestPage));
+        EXPECT_LE(pages.front().count, std::max(root, WaitingMenuRules::smallestPage));
+    }
+    EXPECT_EQ(WaitingMenuRules::pageTitle({.first = 20, .count = 50}), "More (21\u201370)");
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,45 @@
+#pragma once
+// The conversations whose window the session would have opened on its own but did not, because
+// enough were open already: one-to-one talks by key and group chats by id, each ordered by when its
+// latest news came, so that the member can be offered the newest first. Adding, finding and removing
+// one costs the logarithm of how many wait, however many that is.
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+struct WaitingConversation {
+    enum class Kind { im, groupChat };
+
+    Kind kind = Kind::im;
+    // An IM's conversation key, or a group chat's id.
+    std::string key;
+
+    auto operator<=>(const WaitingConversation&) const = default;
+};
+
+class WaitingConversations {
+public:
+    // Adds the conversation, or makes it the newest when it already waits. True when it was not waiting.
+    bool add(const WaitingConversation& conversation);
+    // True when it was waiting.
+    bool remove(const WaitingConversation& conversation);
+    bool contains(const WaitingConversation& conversation) const { return turns_.contains(conversation); }
+    bool empty() const { return turns_.empty(); }
+    std::size_t size() const { return turns_.size(); }
+    // The newest news first.
+    std::vector<WaitingConversation> newestFirst() const;
+
+    // The same conversations in the same order; how they came to be ordered does not count.
+    bool operator==(const WaitingConversations& other) const;
+
+private:
+    std::map<WaitingConversation, uint64_t> turns_;
+    std::map<uint64_t, WaitingConversation> byTurn_;
+    uint64_t nextTurn_ = 0;
+};
+
+} // namespace velmorin
