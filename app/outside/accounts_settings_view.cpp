@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace velmorin {
 
 namespace {
@@ -49,6 +51,7 @@ public:
         semibold.setWeight(QFont::DemiBold);
         name_->setFont(semibold);
         name_->setWordWrap(true);
+        name_->installEventFilter(this);
         line->addWidget(name_);
         line->addWidget(new NetworkBadge(QString::fromStdString(account.serviceName())), 0, Qt::AlignVCenter);
         if (account.kind == AIMProtocol::toc) {
@@ -96,21 +99,35 @@ public:
                                       ? connection->screenName()
                                       : account_.screenName;
         name_->setText(QString::fromStdString(name));
-        // A short name keeps one line; a long one wraps within a fixed width, and the row makes room
-        // for all its lines (nested rows do not ask a wrapped label for its height by themselves).
-        const int width = std::min(name_->fontMetrics().horizontalAdvance(name_->text()) + 2, nameWidth);
-        name_->setFixedWidth(width);
-        name_->setMinimumHeight(
-            name_->fontMetrics().boundingRect(QRect(0, 0, width, 100'000), Qt::TextWordWrap, name_->text()).height());
+        fitName();
         status_->setText(QString::fromStdString(AccountRules::statusLine(account_, connection)));
         signOnOff_->setText(AccountRules::offersSignOff(connection) ? QStringLiteral("Sign Off")
                                                                      : QStringLiteral("Sign On"));
         QTimer::singleShot(0, &pane_, &AccountsSettingsView::fitHeight);
     }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The window's look gives the name its font only once the row is in the window, and again at
+        // every change of look: the width follows the font the name is drawn in.
+        if (watched == name_ && event->type() == QEvent::FontChange) {
+            fitName();
+            QTimer::singleShot(0, &pane_, &AccountsSettingsView::fitHeight);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
 private:
     static constexpr int nameWidth = 140;
 
+    // A short name keeps one line; a long one wraps within a fixed width, and the row makes room for
+    // all its lines (nested rows do not ask a wrapped label for its height by themselves).
+    void fitName() {
+        const QFontMetricsF metrics(name_->font());
+        const int width = std::min(static_cast<int>(std::ceil(metrics.horizontalAdvance(name_->text()))) + 2, nameWidth);
+        name_->setFixedWidth(width);
+        name_->setMinimumHeight(name_->heightForWidth(width));
+    }
 
     Networks& networks_;
     AccountsSettingsView& pane_;

@@ -49,6 +49,37 @@ std::optional<std::string> CommandLine::answer(const std::vector<std::string>& a
     return std::nullopt;
 }
 
+std::optional<std::string> CommandLine::problem(const std::vector<std::string>& arguments) {
+    const auto wrong = [](const std::string& what) {
+        return "velmorin: " + what + "\nTry 'velmorin --help' for the options it takes.\n";
+    };
+    for (std::size_t index = 1; index < arguments.size(); ++index) {
+        const std::string& argument = arguments[index];
+        // "-" alone names no option; everything after "--" is a link or a file.
+        if (argument == "--") {
+            break;
+        }
+        if (argument.size() < 2 || argument.front() != '-') {
+            continue;
+        }
+        const auto option = std::ranges::find_if(table, [&](const CommandLineOption& one) { return named(one, argument); });
+        if (option == table.end()) {
+            return wrong("unknown option '" + argument + "'");
+        }
+        if (option->value.empty()) {
+            continue;
+        }
+        // A value that looks like an option is the next option, not the value: a folder called so is
+        // given as "./-name".
+        if (index + 1 == arguments.size() || arguments[index + 1].starts_with('-')) {
+            return wrong("option '" + argument + "' needs a value: " + std::string(option->name) + " " +
+                         std::string(option->value));
+        }
+        ++index;
+    }
+    return std::nullopt;
+}
+
 std::string CommandLine::usage() {
     std::string text = "Usage: velmorin [options] [links and files]\n\n" + VelmorinVersion::clientField() +
                        ", an instant-messaging client.\n\nOptions:\n";

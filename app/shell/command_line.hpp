@@ -1,6 +1,6 @@
 #pragma once
-// The options the program takes, in one table: what `velmorin --help` prints, and which options take a
-// value, so that the value is not read as a link or a file to open.
+// The options the program takes, in one table: what `velmorin --help` prints, which options take a
+// value, so that the value is not read as a link or a file to open, and which options are unknown.
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +24,9 @@ struct CommandLine {
     // What a start that only asks about the program prints before it ends (--help, -h, --version, -v,
     // anywhere after the program's name); nothing for a start that runs the client.
     static std::optional<std::string> answer(const std::vector<std::string>& arguments);
+    // What is wrong with a start's options once Qt took its own out (an option not in the table, or one
+    // without the value it takes), said with where to get help; nothing when every option is right.
+    static std::optional<std::string> problem(const std::vector<std::string>& arguments);
     static std::string usage();
 };
 

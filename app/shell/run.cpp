@@ -38,6 +38,12 @@ int runVelmorin(int argc, char** argv) {
         return 0;
     }
     QApplication application(argc, argv);
+    const std::vector<std::string> arguments = strings(QApplication::arguments());
+    // Known only now that Qt took its own options (-platform NAME and the like) out of the line.
+    if (const std::optional<std::string> problem = CommandLine::problem(arguments)) {
+        std::fputs(problem->c_str(), stderr);
+        return 2;
+    }
     QApplication::setApplicationName(QStringLiteral("Velmorin"));
     QApplication::setDesktopFileName(QStringLiteral("org.velmorin.Velmorin"));
     QApplication::setWindowIcon(Symbols::appIcon());
@@ -46,7 +52,6 @@ int runVelmorin(int argc, char** argv) {
     ExactLabelCopy::install(application);
     // Every quit goes through the delegate first, also the one after the last window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    const std::vector<std::string> arguments = strings(QApplication::arguments());
 
     const bool screenshots = Snapshots::requestedDirectory(arguments).has_value();
     InstanceHandOff* handOff = nullptr;

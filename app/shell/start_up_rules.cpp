@@ -23,9 +23,15 @@ std::string StartUpRules::startLine(const std::string& systemVersion) {
 
 std::vector<QString> StartUpRules::openedItems(const std::vector<std::string>& arguments) {
     std::vector<QString> items;
+    bool optionsEnd = false;
     for (std::size_t index = 1; index < arguments.size(); ++index) {
         const QString argument = QString::fromStdString(arguments[index]);
-        if (argument.startsWith(u'-')) {
+        if (!optionsEnd && argument == QLatin1String("--")) {
+            // What follows is all links and files, also a file whose name starts with "-".
+            optionsEnd = true;
+            continue;
+        }
+        if (!optionsEnd && argument.startsWith(u'-')) {
             // The options that take a value; Qt's own were taken off before.
             if (CommandLine::takesValue(arguments[index])) {
                 ++index;

@@ -21,7 +21,8 @@ struct StartUpRules {
     static bool printsMenus(const std::vector<std::string>& arguments);
     static std::string startLine(const std::string& systemVersion);
     // The links and files a start was given: every argument after the program that is not an option
-    // (or an option's value), as URLs; paths become file URLs against the working folder.
+    // (or an option's value), and every one after "--", as URLs; paths become file URLs against the
+    // working folder.
     static std::vector<QString> openedItems(const std::vector<std::string>& arguments);
 };
 

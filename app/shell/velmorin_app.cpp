@@ -18,6 +18,7 @@
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/sounds/board_sound_player.hpp"
 #include "clientkit/sounds/sound_board.hpp"
+#include "clientkit/logging/diagnostic_log.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/pictures/remote_images.hpp"
@@ -28,6 +29,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -39,7 +41,13 @@ namespace velmorin {
 VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::string> arguments,
                          UserDefaults* defaults, QObject* parent)
     : QObject(parent), arguments_(std::move(arguments)),
-      defaults_(defaults != nullptr ? *defaults : UserDefaults::standard()) {
+      defaults_(defaults != nullptr ? *defaults : UserDefaults::standard()),
+      screenshotDirectory_(Snapshots::requestedDirectory(arguments_)) {
+    // Screenshot mode reads the member's settings but writes nothing of theirs: no log lines either,
+    // from its sample sessions or from anything below.
+    if (screenshotDirectory_) {
+        DiagnosticLog::shared().discardLines();
+    }
     // 1. The delegate.
     delegate_ = std::make_unique<AppDelegate>(defaults_);
     // 2. The desktop adapter; it finds the main window when it needs one.
@@ -90,7 +98,6 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
     windows_->setMenus([menus = menus_.get()](QMenuBar& bar) { menus->addTo(bar); });
 
     // 8. Screenshot mode: the settings the session already holds become neutral and volatile.
-    screenshotDirectory_ = Snapshots::requestedDirectory(arguments_);
     if (screenshotDirectory_) {
         snapshotSkins_ = Snapshots::isolateSettings(defaults_, arguments_);
         publishLooks(AppearanceStore::shared(), this);
@@ -154,8 +161,17 @@ void VelmorinApp::quit() {
     quitting_ = true;
     // Before any window closes, so that closing them leaves the saved list alone.
     delegate_->willTerminate();
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    // Every window is asked to close, and none can hold the quit: a sheet that only an answer closes
+    // (a challenge) would otherwise keep the program running past a logout or a service manager's
+    // SIGTERM. Such a sheet goes with its window when the application ends.
+    const QWidgetList open = QApplication::topLevelWidgets();
+    for (const QPointer<QWidget>& window : std::vector<QPointer<QWidget>>(open.begin(), open.end())) {
+        if (window && window->isVisible()) {
+            window->close();
+        }
+    }
+    // exit() ends the loop as it is; quit() would ask the windows once more, and be refused.
+    QCoreApplication::exit(0);
 }
 
 void VelmorinApp::reopen() {

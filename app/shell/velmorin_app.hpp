@@ -35,7 +35,8 @@ public:
 
     // Opens the first window, routes the items the start was given, and finishes launching.
     void start();
-    // Every quit: the delegate decides what to keep, then the windows close and the loop ends.
+    // Every quit (the menu, the last window, SIGTERM, SIGINT, SIGHUP): the delegate decides what to keep,
+    // then the windows close and the loop ends, whatever sheet is open.
     void quit();
     // A second start without arguments.
     void reopen();

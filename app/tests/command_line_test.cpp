@@ -1,5 +1,7 @@
 // The program asked only about itself: --help and --version, long or short, print and end with status 0
 // before anything needs a display or a session bus, and the usage names every option the program takes.
+// An option the program doesn't know, or one without its value, is named on standard error with where to
+// find the options, and the program ends with status 2 before any window; Qt's own options still work.
 #include "app/shell/command_line.hpp"
 
 #include <QProcess>
@@ -21,6 +23,26 @@ QProcessEnvironment withoutADesktop() {
     return environment;
 }
 
+struct Finished {
+    // -1 for a program that crashed or never ended.
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Finished runWithoutADesktop(const QStringList& arguments) {
+    QProcess program;
+    program.setProcessEnvironment(withoutADesktop());
+    program.start(QStringLiteral(VELMORIN_PROGRAM), arguments);
+    Finished finished;
+    if (program.waitForFinished(30'000) && program.exitStatus() == QProcess::NormalExit) {
+        finished.status = program.exitCode();
+    }
+    finished.out = program.readAllStandardOutput().toStdString();
+    finished.err = program.readAllStandardError().toStdString();
+    return finished;
+}
+
 TEST(CommandLineOfTheProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
     const struct {
         QStringList arguments;
@@ -34,13 +56,9 @@ TEST(CommandLineOfTheProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
     };
     for (const auto& one : cases) {
         SCOPED_TRACE(one.arguments.join(u' ').toStdString());
-        QProcess program;
-        program.setProcessEnvironment(withoutADesktop());
-        program.start(QStringLiteral(VELMORIN_PROGRAM), one.arguments);
-        ASSERT_TRUE(program.waitForFinished(30'000));
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-        const std::string said = program.readAllStandardOutput().toStdString();
+        const Finished run = runWithoutADesktop(one.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const std::string& said = run.out;
         if (one.usage) {
             EXPECT_EQ(said.rfind("Usage: velmorin [options] [links and files]\n\nVelmorin 0.63.2 (93), ", 0), 0U) << said;
             for (const CommandLineOption& option : CommandLine::options()) {
@@ -51,6 +69,52 @@ TEST(CommandLineOfTheProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
         } else {
             EXPECT_EQ(said, "Velmorin 0.63.2 (93)\n");
         }
+    }
+}
+
+TEST(CommandLineOfTheProgram, AnUnknownOptionOrAMissingValueIsNamed) {
+    const std::string help = "\nTry 'velmorin --help' for the options it takes.\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {{"velmorin"}, std::nullopt},
+        {{"velmorin", "velmorin://add/ada", "Retro.velskin", "--dark"}, std::nullopt},
+        {{"velmorin", "--snapshots", "shots", "--colorway", "mint", "--skin", "a.velskin"}, std::nullopt},
+        // After "--" everything is a file, whatever it starts with.
+        {{"velmorin", "--", "--odd.velskin", "--"}, std::nullopt},
+        {{"velmorin", "-"}, std::nullopt},
+        {{"velmorin", "--bogus"}, "velmorin: unknown option '--bogus'" + help},
+        {{"velmorin", "velmorin://add/ada", "-x"}, "velmorin: unknown option '-x'" + help},
+        // Only the forms the table names: no value glued on with "=".
+        {{"velmorin", "--skin=a.velskin"}, "velmorin: unknown option '--skin=a.velskin'" + help},
+        {{"velmorin", "--snapshots"}, "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
+        {{"velmorin", "--snapshots", "--dark"}, "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
+        {{"velmorin", "--dark", "--colorway"}, "velmorin: option '--colorway' needs a value: --colorway ID" + help},
+    };
+    for (const auto& one : cases) {
+        EXPECT_EQ(CommandLine::problem(one.arguments), one.problem) << one.arguments.back();
+    }
+}
+
+TEST(CommandLineOfTheProgram, ABadOptionEndsTheProgramWithStatus2BeforeAnyWindow) {
+    // Qt takes its own -platform out before the program looks; no display is needed to say what is wrong.
+    const struct {
+        QStringList arguments;
+        const char* said;
+    } cases[] = {
+        {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
+         "velmorin: unknown option '--bogus'\n"},
+        {{QStringLiteral("--snapshots"), QStringLiteral("-platform"), QStringLiteral("offscreen")},
+         "velmorin: option '--snapshots' needs a value: --snapshots DIR\n"},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(one.arguments.join(u' ').toStdString());
+        const Finished run = runWithoutADesktop(one.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        // Qt may have warned of the environment before.
+        EXPECT_TRUE(run.err.ends_with(std::string(one.said) + "Try 'velmorin --help' for the options it takes.\n")) << run.err;
     }
 }
 

@@ -192,6 +192,11 @@ TEST(StartUp, CommandLine) {
     ASSERT_EQ(items.size(), 2U);
     EXPECT_EQ(items[0], "velmorin://add/ada");
     EXPECT_EQ(items[1], "file:///tmp/Retro.velskin");
+    // After "--" every argument is an item, one that looks like an option too.
+    const auto after = StartUpRules::openedItems(Args{"velmorin", "--dark", "--", "--odd.velskin", "--"});
+    ASSERT_EQ(after.size(), 2U);
+    EXPECT_TRUE(after[0].endsWith(QStringLiteral("/--odd.velskin"))) << after[0].toStdString();
+    EXPECT_TRUE(after[1].endsWith(QStringLiteral("/--"))) << after[1].toStdString();
     EXPECT_NE(StartUpRules::startLine("Debian GNU/Linux 12").find(" started on Debian GNU/Linux 12"), std::string::npos);
 }
 

@@ -65,6 +65,9 @@ std::string DiagnosticLog::escaped(std::string_view message) {
 }
 
 void DiagnosticLog::append(std::string_view level, std::string_view category, std::string_view message) {
+    if (discarding_) {
+        return;
+    }
     std::string line = fmt::format("{} [{}] [{}] {}\n", timestamp(std::chrono::system_clock::now()), level, category,
                                    escaped(message));
     queue_.async([this, line = std::move(line)] { write(line); });

@@ -4,6 +4,7 @@
 // the installation. All file work runs on the log's own serial queue.
 #include "clientkit/platform/serial_queue.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -29,6 +30,8 @@ public:
 
     // Formats the line now and queues the write; never waits for the disk and never fails.
     void append(std::string_view level, std::string_view category, std::string_view message);
+    // From now on lines are dropped, not written: screenshot mode leaves the member's Logs folder alone.
+    void discardLines() { discarding_ = true; }
     // Waits until every write queued before the call has finished.
     void flush();
     // Writes the header and both generations to `destination`; throws std::filesystem::filesystem_error
@@ -45,6 +48,7 @@ private:
     void rotateIfNeeded();
 
     std::filesystem::path directory_;
+    std::atomic<bool> discarding_ = false;
     SerialQueue queue_{"velmorin.diagnostic-log"};
 };
 

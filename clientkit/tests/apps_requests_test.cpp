@@ -215,16 +215,19 @@ TEST_F(AppRequestTest, AChallengeOpensTheConversationAndNotesHowItWent) {
     EXPECT_FALSE(client->lastError());
 }
 
-TEST_F(AppRequestTest, AnsweringAChallengeDropsItAndADeclineIsNoted) {
+TEST_F(AppRequestTest, AnsweringAChallengeDropsItADeclineIsNotedAndAnAcceptOpensTheConversation) {
     const ChallengeInvite blitz{.id = "c1", .from = "Moss", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
     const ChallengeInvite go{.id = "c2", .from = "Fern", .app = "chess", .game = "go", .gameName = "Go"};
     client->apps().setChallengeInvites({blitz, go, blitz});
     client->apps().answerChallenge(blitz, false);
     EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{go});
     EXPECT_EQ(client->conversations().conversations().at("moss").back().text, "You turned down Moss's rated Blitz challenge.");
+    EXPECT_TRUE(windows.empty());
     client->apps().answerChallenge(go, true);
     EXPECT_TRUE(client->apps().challengeInvites().empty());
     EXPECT_FALSE(client->conversations().conversations().contains("fern"));
+    // Accepted, the conversation where the challenge's outcome is told opens, at the member's word.
+    EXPECT_EQ(windows, std::vector<std::string>{"im:Fern"});
 
     const auto [declined, tag] = sent<client::AnswerChallenge>();
     EXPECT_EQ(declined.id, "c1");

@@ -158,9 +158,10 @@ TEST_F(DemoWorldProgram, AMemberMeetsResidentsRoomsAGroupChatAndAChallenge) {
     demo->apps().answerChallenge(demo->apps().challengeInvites().front(), true);
     ASSERT_TRUE(eventually([&] {
         return std::ranges::any_of(demo->conversations().linesOf("alan"), [](const ChatLine& line) {
-            return line.text.find("no game tables") != std::string::npos;
+            return line.text == "The rated Blitz challenge with Alan didn't work out: the demo world has no game tables, "
+                                "so this game can't start.";
         });
-    }));
+    })) << (demo->conversations().linesOf("alan").empty() ? "" : demo->conversations().linesOf("alan").back().text);
 }
 
 TEST_F(DemoWorldProgram, TheEncryptedResidentAnswersEndToEndAndTheLockHasASafetyNumber) {
@@ -190,12 +191,15 @@ TEST_F(DemoWorldProgram, TheEncryptedResidentAnswersEndToEndAndTheLockHasASafety
     };
     ASSERT_TRUE(eventually([&] { return answer() != nullptr; }, 10'000));
     EXPECT_TRUE(answer()->encrypted);
-    EXPECT_NE(answer()->text.find("safety number"), std::string::npos) << answer()->text;
+    // Joan's answer gives her side of the safety number, the same number the member's lock shows.
+    ASSERT_TRUE(demo->encryption().safetyNumber("Joan").has_value());
+    EXPECT_NE(answer()->text.find("safety number, as my side shows it: " + *demo->encryption().safetyNumber("Joan") + "."),
+              std::string::npos)
+        << answer()->text;
     const auto mine = std::ranges::find_if(demo->conversations().linesOf("joan"),
                                            [](const ChatLine& line) { return line.from != "Joan"; });
     ASSERT_NE(mine, demo->conversations().linesOf("joan").end());
     EXPECT_TRUE(mine->encrypted);
-    EXPECT_TRUE(demo->encryption().safetyNumber("Joan").has_value());
 }
 
 TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomethingToLookAt) {
@@ -248,7 +252,8 @@ TEST_F(DemoWorldProgram, TheOperatorSignsOnWithThePrintedPasswordAndHasSomething
 
 TEST_F(DemoWorldProgram, TheOutsideAccountSignsOnToBothNetworksAndItsBuddiesAnswer) {
     const QRegularExpression outside(QStringLiteral(
-        "OSCAR at 127\\.0\\.0\\.1:(\\d+) and TOC at 127\\.0\\.0\\.1:(\\d+), screen name (\\S+), password (\\S+)\\."));
+        "Host 127\\.0\\.0\\.1, Port (\\d+) with Protocol OSCAR or Port (\\d+) with Protocol TOC, Screen name (\\S+), "
+        "Password (\\S+)\\.$"));
     const auto match = outside.match(said[3]);
     ASSERT_TRUE(match.hasMatch()) << said[3].toStdString();
     for (const auto& [kind, port] :

@@ -143,7 +143,8 @@ void DemoWorld::addResidents() {
                 .games = std::vector<AppGame>{{.id = "blitz", .name = "Blitz", .emoji = "\u265F\uFE0F", .rated = true}}}};
     server_->apps().setRecords(memberName, "Alan", {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 3, .draws = 1, .losses = 2}}}});
     // The demo runs no game tables: an accepted challenge says so instead of opening a page that isn't there.
-    server_->apps().noTables = "The demo world has no game tables, so this game can't start.";
+    // The client ends the line this message is part of with its own full stop.
+    server_->apps().noTables = "the demo world has no game tables, so this game can't start";
     server_->apps().setRecords("Alan", memberName, {{.app = "chess", .games = {{.game = "blitz", .name = "Blitz", .wins = 2, .draws = 1, .losses = 3}}}});
 }
 

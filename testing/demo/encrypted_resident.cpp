@@ -4,6 +4,7 @@
 #include "clientkit/e2e/store/e2e_vault.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/encryption.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -22,6 +23,9 @@ namespace {
 
 // A moment, as a person takes to answer.
 constexpr int answerDelayMs = 900;
+// How long the resident waits for the writer's devices, at most, before it answers without the number.
+constexpr int lookUpRetryMs = 200;
+constexpr int lookUpTries = 25;
 // How long the resident waits, at most, for its encryption's last work when it goes.
 constexpr int lastWorkMs = 10'000;
 
@@ -85,6 +89,27 @@ EncryptedResident::~EncryptedResident() {
     }
 }
 
+std::string EncryptedResident::reply(const std::optional<std::string>& safetyNumber) {
+    const std::string sealed = "Sealed end to end: only you and I can read this. ";
+    if (!safetyNumber) {
+        return sealed + "My side has no safety number for us yet.";
+    }
+    return sealed + "Our safety number, as my side shows it: " + *safetyNumber +
+           ". Compare it with the one the lock in this window shows.";
+}
+
+void EncryptedResident::answerWhenKnown(const std::string& to, int triesLeft) {
+    if (session_->state() != ChatClient::State::signedOn) {
+        return;
+    }
+    const std::optional<std::string> number = session_->encryption().safetyNumber(to);
+    if (!number && triesLeft > 0) {
+        QTimer::singleShot(lookUpRetryMs, this, [this, to, triesLeft] { answerWhenKnown(to, triesLeft - 1); });
+        return;
+    }
+    session_->sendIM(to, reply(number), {});
+}
+
 void EncryptedResident::answer(const std::string& key, int first, int last) {
     const std::vector<ChatLine>& lines = session_->conversations().linesOf(key);
     for (int row = first; row <= last && row < static_cast<int>(lines.size()); ++row) {
@@ -96,11 +121,9 @@ void EncryptedResident::answer(const std::string& key, int first, int last) {
             unicode::caseInsensitiveEqual(line.from, name_)) {
             continue;
         }
-        QTimer::singleShot(answerDelayMs, this, [this, to = line.from] {
-            if (session_->state() == ChatClient::State::signedOn) {
-                session_->sendIM(to, reply, {});
-            }
-        });
+        // The writer's devices are looked up meanwhile, for the safety number the answer gives.
+        session_->encryption().checkE2E(line.from);
+        QTimer::singleShot(answerDelayMs, this, [this, to = line.from] { answerWhenKnown(to, lookUpTries); });
         return;
     }
 }

@@ -2,7 +2,8 @@
 // A resident who talks only end to end: a real session of the client, signed on to the demo server over
 // loopback with encryption on, its keys in an in-memory keyring and a vault in a folder of its own that
 // goes with it. It answers each IM it opens with a short reply, sealed the same way, so that a member
-// who writes to it sees the lock, the safety number and the devices sheet. Test-only: the demo server
+// who writes to it sees the lock, the safety number and the devices sheet, and can compare the number
+// with the one the resident's answer gives. Test-only: the demo server
 // program runs it.
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/platform/timers.hpp"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,13 @@ public:
     EncryptedResident(std::string name, std::string password, uint16_t port, QObject* parent = nullptr);
     ~EncryptedResident() override;
 
-    static constexpr const char* reply = "Sealed end to end: only you and I can read this. Compare our safety number.";
+    // The answer, with the safety number as the resident's side shows it, for the member to compare with
+    // the one their lock shows; without one (the member's side has no keys yet) it says so.
+    static std::string reply(const std::optional<std::string>& safetyNumber);
 
 private:
     void answer(const std::string& key, int first, int last);
+    void answerWhenKnown(const std::string& to, int triesLeft);
 
     std::string name_;
     // Declared first: the session's encryption reads its keys until the session is gone.

@@ -43,7 +43,9 @@ int main(int argc, char** argv) {
         std::printf("Certificate fingerprint (SHA-256): %s\n", fingerprint(*options.tls).c_str());
         std::printf("Sign on as %s, password %s; as %s (an operator), password %s.\n", DemoWorld::memberName,
                     DemoWorld::memberPassword, DemoWorld::operatorName, world.operatorPassword().c_str());
-        std::printf("Outside networks: OSCAR at 127.0.0.1:%u and TOC at 127.0.0.1:%u, screen name %s, password %s.\n",
+        // In the words and order of the account form, which has Host and Port apart.
+        std::printf("Outside networks (Settings \u2192 Accounts: turn AIM on, then Add an AIM Account\u2026): Host 127.0.0.1, "
+                    "Port %u with Protocol OSCAR or Port %u with Protocol TOC, Screen name %s, Password %s.\n",
                     static_cast<unsigned>(world.oscar().port()), static_cast<unsigned>(world.toc().port()),
                     DemoWorld::outsideName, world.outsidePassword().c_str());
         std::fflush(stdout);

@@ -9,6 +9,8 @@
 #include "app/outside/network_info_window.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/shell/settings_window.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
 #include "oscar/oscar.hpp"
@@ -71,6 +73,32 @@ TEST_F(OutsideWindows, ThePaneSignsOnAndOffAndHidesItsAccountsWhenTurnedOff) {
     EXPECT_EQ(ann->networks->accounts().size(), 1u) << "turned off, the accounts stay stored";
     enabled->click();
     EXPECT_TRUE(accounts->isVisible());
+}
+
+TEST_F(OutsideWindows, AShortNameKeepsOneLineInTheFontOfTheSettingsWindow) {
+    // The window's look sets its font once the pane is in it, after the rows measured their names.
+    Networks networks(*defaults, NetworkServices{});
+    networks.setAimEnabled(true);
+    const std::vector<std::string> names{"demoaim", "Ann Example", "MMMMMMMM"};
+    for (const std::string& name : names) {
+        NetworkAccount account = NetworkAccount::make(name);
+        account.host = "127.0.0.1";
+        networks.save(account, "pw");
+    }
+    auto client = makeClient();
+    WindowRegistry windows(*client, *defaults, networks);
+    QWidget* window = windows.open("settings");
+    window->findChild<SettingsWindow*>()->showPane(QStringLiteral("Accounts"));
+    ASSERT_TRUE(eventually([&] {
+        return window->findChildren<WrappingLabel*>(QStringLiteral("accountName")).size() == static_cast<qsizetype>(names.size());
+    }));
+    QTest::qWait(20);
+    for (const WrappingLabel* label : window->findChildren<WrappingLabel*>(QStringLiteral("accountName"))) {
+        SCOPED_TRACE(label->text().toStdString());
+        // One line: as tall at its width as with all the room it could want.
+        EXPECT_EQ(label->heightForWidth(label->width()), label->heightForWidth(10'000));
+        EXPECT_EQ(label->height(), label->heightForWidth(10'000));
+    }
 }
 
 TEST_F(OutsideWindows, TheSheetAddsEditsAndRemovesAnAccount) {

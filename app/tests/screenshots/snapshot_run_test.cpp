@@ -55,6 +55,9 @@ TEST(SnapshotRun, EverySceneIsWrittenAtTwiceItsSizeAndChecksOut) {
     const QString folder = home.filePath(QStringLiteral("new/sub"));
     const Finished run = runProgram(home.path(), folder, "2");
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // Nothing of the member's is written: no settings, and no diagnostic log either.
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("new")});
 
     const auto& scenes = SnapshotScenes::all();
     ASSERT_EQ(run.out.size(), static_cast<qsizetype>(scenes.size())) << run.out.join('\n').toStdString();

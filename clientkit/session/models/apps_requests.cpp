@@ -193,6 +193,12 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     if (!accept) {
         session_.conversations().note(invite.from, "You turned down " + invite.from + "'s " +
                                                        invite.gameName + " challenge.");
+        return;
+    }
+    // What becomes of an accepted challenge (the table ready, or why it can't be set up) is told in
+    // the conversation with the challenger, so it opens, as it does for the one who challenged.
+    if (const auto& openIMWindow = session_.openIMWindow()) {
+        openIMWindow(invite.from, WindowOpening::byMember);
     }
 }
 
