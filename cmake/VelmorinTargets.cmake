@@ -24,6 +24,13 @@ endif()
 # builds without velmorin_test; stack traces still name the file and line.
 target_link_options(velmorin_options INTERFACE
     $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--compress-debug-sections=zlib>)
+# Programs are linked by lld when it is installed (tools/packages.txt lists it): a sanitized test program
+# takes it 6.5 s of processor time where GNU ld took 21 s, and the build links some forty of them.
+find_program(VELMORIN_LLD ld.lld)
+option(VELMORIN_USE_LLD "Link with lld when it is installed" ON)
+if(VELMORIN_USE_LLD AND VELMORIN_LLD)
+    target_link_options(velmorin_options INTERFACE -fuse-ld=lld)
+endif()
 if(VELMORIN_SANITIZE)
     target_compile_options(velmorin_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                                                       -fno-sanitize-recover=undefined
@@ -43,12 +50,16 @@ function(velmorin_library name)
     velmorin_unity(${name} ${VELMORIN_UNITY_LIBRARY_BATCH})
 endfunction()
 
-# velmorin_test(NAME MODULE SOURCES... LIBS libs... [HEADERS_FROM shared]) — a GoogleTest program whose
-# tests are registered with CTest under the module's label, each under its own name; they run in batches,
-# a few processes per program (cmake/TestBatches.cmake). HEADERS_FROM names the precompiled headers it
-# reuses (velmorin_shared_headers, with the same LIBS).
+# velmorin_test(NAME MODULE SOURCES... LIBS libs... [HEADERS_FROM shared] [UNITY_BATCH n]) — a GoogleTest
+# program whose tests are registered with CTest under the module's label, each under its own name; they
+# run in batches, a few processes per program (cmake/TestBatches.cmake). HEADERS_FROM names the
+# precompiled headers it reuses (velmorin_shared_headers, with the same LIBS); UNITY_BATCH how many of its
+# files compile as one unit, when not VELMORIN_UNITY_TEST_BATCH.
 function(velmorin_test name module)
-    cmake_parse_arguments(ARG "" "HEADERS_FROM" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "HEADERS_FROM;UNITY_BATCH" "LIBS" ${ARGN})
+    if(NOT ARG_UNITY_BATCH)
+        set(ARG_UNITY_BATCH ${VELMORIN_UNITY_TEST_BATCH})
+    endif()
     if(NOT VELMORIN_BUILD_TESTS)
         return()
     endif()
@@ -62,6 +73,6 @@ function(velmorin_test name module)
     if(ARG_HEADERS_FROM AND TARGET ${ARG_HEADERS_FROM})
         set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${ARG_HEADERS_FROM})
     endif()
-    velmorin_unity(${name} ${VELMORIN_UNITY_TEST_BATCH})
+    velmorin_unity(${name} ${ARG_UNITY_BATCH})
     velmorin_add_test_batches(${name} ${module} QT_QPA_PLATFORM=offscreen)
 endfunction()
