@@ -48,11 +48,11 @@ std::vector<std::string> orderedDays(std::vector<std::string> paths) {
     return paths;
 }
 
-std::optional<std::string> latestDay(const std::vector<std::string>& days) {
+std::optional<std::size_t> latestDay(const std::vector<std::string>& days) {
     if (days.empty()) {
         return std::nullopt;
     }
-    return days.back();
+    return days.size() - 1;
 }
 
 bool isSealed(std::string_view path) {

@@ -36,8 +36,8 @@ std::vector<Section> sections(const std::vector<Conversation>& conversations);
 
 // Day files by file name, in code-point order: the oldest day first.
 std::vector<std::string> orderedDays(std::vector<std::string> paths);
-// The day a selection opens on: the latest.
-std::optional<std::string> latestDay(const std::vector<std::string>& days);
+// The row of the day a selection opens on: the latest.
+std::optional<std::size_t> latestDay(const std::vector<std::string>& days);
 // A day row: the file name without its extension, and its symbol.
 std::string dayLabel(std::string_view path);
 std::string_view daySymbol(std::string_view path);

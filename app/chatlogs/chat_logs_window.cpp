@@ -1,5 +1,7 @@
 #include "app/chatlogs/chat_logs_window.hpp"
 
+#include "app/chatlogs/day_list_model.hpp"
+
 #include "app/encryption/encryption_look.hpp"
 #include "app/platform/background_task.hpp"
 #include "app/widgets/exact_text_edit.hpp"
@@ -13,7 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QLabel>
 #include <QHBoxLayout>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -28,7 +30,6 @@ namespace velmorin {
 namespace {
 
 constexpr int folderRole = Qt::UserRole;
-constexpr int pathRole = Qt::UserRole + 1;
 
 QWidget* emptyPlaceholder() {
     auto* page = new QWidget;
@@ -118,12 +119,16 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     conversationPages_->setCurrentIndex(1);
     splitter->addWidget(conversationColumn);
 
-    dayList_ = new QListWidget;
+    // Rows of one height, so that the list lays out a conversation of any number of days at once.
+    days_ = new DayListModel(this);
+    dayList_ = new QListView;
     dayList_->setObjectName("days");
     dayList_->setAccessibleName(QStringLiteral("Days"));
     dayList_->setMinimumWidth(150);
     dayList_->setSelectionMode(QAbstractItemView::SingleSelection);
     dayList_->setIconSize(QSize(16, 16));
+    dayList_->setUniformItemSizes(true);
+    dayList_->setModel(days_);
     splitter->addWidget(dayList_);
 
     text_ = new ExactPlainTextEdit;
@@ -184,11 +189,11 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
                                         [&](const ChatLogsRules::Conversation& c) { return c.folder == folder; });
         select(found != conversations_.end() ? std::optional(*found) : std::nullopt);
     });
-    connect(dayList_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    connect(dayList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
         if (filling_) {
             return;
         }
-        selectDay(item != nullptr ? std::optional(item->data(pathRole).toString().toStdString()) : std::nullopt);
+        selectDay(current.isValid() ? std::optional(static_cast<std::size_t>(current.row())) : std::nullopt);
     });
 }
 
@@ -249,51 +254,46 @@ void ChatLogsWindow::showConversations() {
     filling_ = false;
 }
 
+const std::vector<std::string>& ChatLogsWindow::days() const { return days_->days(); }
+
 void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& conversation) {
     selected_ = conversation;
     const int listing = ++listings_;
     if (!conversation) {
-        days_.clear();
-        showDays();
+        filling_ = true;
+        days_->setDays({});
+        filling_ = false;
         selectDay(std::nullopt);
         return;
     }
-    runInBackground<std::vector<std::string>>(
-        this, [folder = conversation->folder] { return ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder)); },
-        [this, listing](const std::vector<std::string>& days) {
+    // Listed and ordered off the main thread, and handed over whole: the main thread's share does not
+    // grow with the number of days.
+    using Days = std::shared_ptr<std::vector<std::string>>;
+    runInBackground<Days>(
+        this,
+        [folder = conversation->folder] {
+            return std::make_shared<std::vector<std::string>>(
+                ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder)));
+        },
+        [this, listing](const Days& days) {
             if (listing != listings_) {
                 return;
             }
-            days_ = days;
-            showDays();
-            selectDay(ChatLogsRules::latestDay(days_));
+            filling_ = true;
+            days_->setDays(std::move(*days));
+            filling_ = false;
+            selectDay(ChatLogsRules::latestDay(days_->days()));
             emit loaded();
         });
 }
 
-void ChatLogsWindow::showDays() {
-    filling_ = true;
-    dayList_->clear();
-    const QColor ink = palette().color(QPalette::WindowText);
-    for (const std::string& path : days_) {
-        auto* item = new QListWidgetItem(Symbols::icon(ChatLogsRules::daySymbol(path), ink),
-                                         QString::fromStdString(ChatLogsRules::dayLabel(path)), dayList_);
-        item->setData(pathRole, QString::fromStdString(path));
-    }
-    filling_ = false;
-}
-
-void ChatLogsWindow::selectDay(const std::optional<std::string>& day) {
-    day_ = day;
+void ChatLogsWindow::selectDay(std::optional<std::size_t> row) {
+    day_ = row ? std::optional(days_->days().at(*row)) : std::nullopt;
     ++readings_;
     filling_ = true;
-    for (int row = 0; row < dayList_->count(); ++row) {
-        if (day && dayList_->item(row)->data(pathRole).toString().toStdString() == *day) {
-            dayList_->setCurrentRow(row);
-        }
-    }
+    dayList_->setCurrentIndex(row ? days_->index(static_cast<int>(*row)) : QModelIndex());
     filling_ = false;
-    if (!day) {
+    if (!day_) {
         showPage({});
         return;
     }

@@ -12,13 +12,14 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 class QStackedLayout;
 class QTreeWidget;
 
 namespace velmorin {
 
+class DayListModel;
 class ExactPlainTextEdit;
 class ChatLogsWindow : public QWidget {
     Q_OBJECT
@@ -32,7 +33,7 @@ public:
 
     const std::vector<ChatLogsRules::Conversation>& conversations() const { return conversations_; }
     const std::optional<ChatLogsRules::Conversation>& selected() const { return selected_; }
-    const std::vector<std::string>& days() const { return days_; }
+    const std::vector<std::string>& days() const;
     const std::optional<std::string>& day() const { return day_; }
     // The page of the day shown: a day is read and shown a page at a time.
     const ChatLogsRules::DayPage& page() const { return page_; }
@@ -48,15 +49,14 @@ protected:
 private:
     void showConversations();
     void select(const std::optional<ChatLogsRules::Conversation>& conversation);
-    void showDays();
-    void selectDay(const std::optional<std::string>& day);
+    // The day in that row of the day list, or none.
+    void selectDay(std::optional<std::size_t> row);
     void readPage(std::size_t page);
     void showPage(const ChatLogsRules::DayPage& page);
 
     std::function<std::string()> folder_;
     std::vector<ChatLogsRules::Conversation> conversations_;
     std::optional<ChatLogsRules::Conversation> selected_;
-    std::vector<std::string> days_;
     std::optional<std::string> day_;
     ChatLogsRules::DayPage page_;
     // Each request carries its number; an answer to an older one is stale.
@@ -67,7 +67,8 @@ private:
 
     QStackedLayout* conversationPages_;
     QTreeWidget* conversationList_;
-    QListWidget* dayList_;
+    DayListModel* days_;
+    QListView* dayList_;
     ExactPlainTextEdit* text_;
     QWidget* pageBar_;
     QPushButton* earlier_;

@@ -3,56 +3,63 @@
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/animation_ticker.hpp"
 #include "clientkit/pictures/decoded_picture.hpp"
+#include "clientkit/pictures/remote_images.hpp"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSet>
 
-#include <map>
 
 namespace velmorin {
 
 namespace {
 
 // Icons are 48 × 48; these bounds leave room for an odd large one and no more.
-const DecodeBounds iconBounds{.mostFrames = 100, .pixelBudget = 4 * 1024 * 1024};
+RemoteImages& iconImages() {
+    static RemoteImages* const images = new RemoteImages(RemoteImageLimits{
+        .largestBody = AIMIconPictures::mostBytes,
+        .decode = DecodeBounds{.mostFrames = 100, .pixelBudget = 4 * 1024 * 1024, .formats = {"gif", "jpeg", "png", "bmp"}},
+        .cacheBytes = AIMIconPictures::keptBytes});
+    return *images;
+}
+
+// Files that could not be used: an icon file is named by its content's hash, so it never becomes usable
+// (one that was missing is tried again). Bounded, like everything a server can add to.
+QSet<QString>& refused() {
+    static QSet<QString> files;
+    return files;
+}
+constexpr qsizetype mostRefused = 4096;
 
 } // namespace
 
-bool AIMIconPictures::allowedFormat(const QByteArray& bytes) {
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    return format == "gif" || format == "jpeg" || format == "png" || format == "bmp";
-}
-
-std::shared_ptr<const DecodedPicture> AIMIconPictures::load(const QString& path) {
-    static std::map<QString, std::shared_ptr<const DecodedPicture>> kept;
-    if (const auto found = kept.find(path); found != kept.end()) {
-        return found->second;
+std::shared_ptr<const DecodedPicture> AIMIconPictures::picture(const QString& path, QWidget* view) {
+    RemoteImages& images = iconImages();
+    if (auto kept = images.cached(QUrl::fromLocalFile(path))) {
+        return kept;
     }
-    std::shared_ptr<const DecodedPicture> decoded;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= mostBytes) {
-        const QByteArray bytes = file.read(mostBytes);
-        if (allowedFormat(bytes)) {
-            if (auto picture = DecodedPicture::decode(PictureSource::bytes(bytes), iconBounds)) {
-                decoded = std::make_shared<const DecodedPicture>(std::move(*picture));
+    if (refused().contains(path)) {
+        return nullptr;
+    }
+    images.loadChosenFile(path, &images, [path, view = QPointer<QWidget>(view)](const RemoteImages::Picture& decoded) {
+        if (!decoded && QFileInfo::exists(path)) {
+            if (refused().size() >= mostRefused) {
+                refused().clear();
             }
+            refused().insert(path);
+        } else if (decoded && view) {
+            view->update();
         }
-    }
-    // A file that could not be used is not tried again at every repaint.
-    kept.emplace(path, decoded);
-    return decoded;
+    });
+    return nullptr;
 }
 
 void AIMIconPictures::paint(QPainter& painter, const QRectF& box, const std::optional<QString>& file,
                             const OSCARBuddy* buddy, QWidget* view) {
     const double size = box.width();
-    const std::shared_ptr<const DecodedPicture> picture = file ? load(*file) : nullptr;
+    const std::shared_ptr<const DecodedPicture> picture = file ? AIMIconPictures::picture(*file, view) : nullptr;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -97,7 +104,7 @@ void AIMIcon::setBuddy(std::optional<OSCARBuddy> buddy) {
     update();
 }
 
-bool AIMIcon::showsPicture() const { return file_ && AIMIconPictures::load(*file_) != nullptr; }
+bool AIMIcon::showsPicture() { return file_ && AIMIconPictures::picture(*file_, this) != nullptr; }
 
 void AIMIcon::paintEvent(QPaintEvent*) {
     QPainter painter(this);

@@ -1,7 +1,8 @@
 #pragma once
 // An outside buddy's square icon, drawn from the icon file the connection found for it, or the
 // placeholder emoji in its place. The files come from outside servers: only GIF, JPEG, PNG and BMP are
-// decoded, within the decoding bounds, and a file that is anything else leaves the placeholder.
+// decoded, within the decoding bounds and off the main thread, and a bounded number of decoded icons is
+// kept; a file that is anything else leaves the placeholder.
 #include "oscar/session/aim_values.hpp"
 
 #include <QWidget>
@@ -16,10 +17,11 @@ class DecodedPicture;
 namespace AIMIconPictures {
 // The largest icon file read.
 inline constexpr qint64 mostBytes = 256 * 1024;
-// Whether the bytes are one of the four picture formats an icon may be.
-bool allowedFormat(const QByteArray& bytes);
-// The decoded file, kept by path (a file is named by its content's hash); none when it cannot be used.
-std::shared_ptr<const DecodedPicture> load(const QString& path);
+// The decoded bytes of icons kept; the least recently drawn go first.
+inline constexpr qint64 keptBytes = 32 * 1024 * 1024;
+// The decoded icon of the file when it is at hand. Otherwise it is decoded off the main thread, and
+// `view` (when given and still there) repaints once it is; a file that can't be used stays refused.
+std::shared_ptr<const DecodedPicture> picture(const QString& path, QWidget* view);
 // Draws the icon (or its placeholder) into `box`; an animated icon asks `view` to repaint at its next frame.
 void paint(QPainter& painter, const QRectF& box, const std::optional<QString>& file, const OSCARBuddy* buddy,
            QWidget* view);
@@ -34,8 +36,8 @@ public:
     void setFile(std::optional<QString> file);
     void setBuddy(std::optional<OSCARBuddy> buddy);
     const std::optional<QString>& file() const { return file_; }
-    // Whether a picture is drawn rather than the placeholder.
-    bool showsPicture() const;
+    // Whether a picture is drawn rather than the placeholder; asks for it when it isn't decoded yet.
+    bool showsPicture();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

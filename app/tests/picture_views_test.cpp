@@ -1,7 +1,9 @@
 // The picture at an address and the member's icon: where a picture is drawn, what stands while it
 // loads, that a late answer for an earlier address is dropped, and that animation repaints only when
 // the frame changes.
+#include "app/outside/aim_icon.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
 #include "app/tests/picture_test_support.hpp"
 #include "app/widgets/animation_ticker.hpp"
 #include "app/widgets/emoji_picture.hpp"
@@ -10,17 +12,22 @@
 #include "clientkit/pictures/qr_code.hpp"
 #include "app/widgets/remote_image.hpp"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace velmorin {
 namespace {
 
 using testing::eventually;
+using testing::MainThreadGaps;
 using testing::WebAnswer;
 
 TEST(PictureViewsGeometry, FitShowsAllAndFillCoversCentred) {
@@ -286,6 +293,55 @@ TEST_F(PictureViews, AListDelegatePaintsIconsAndFetchesOnlyTheRowsItDraws) {
     EXPECT_EQ(list.viewport()->grab().toImage().pixelColor(12, 12), QColor(Qt::red));
     EXPECT_LE(web->totalRequests(), 12);
     EXPECT_EQ(web->requests("/icons/999.png"), 0);
+}
+
+// A GIF whose header claims a 5600 × 5600 screen around one pixel: what a hostile outside server can
+// deliver as a buddy's icon in a few dozen bytes.
+QByteArray hugeScreenGif() {
+    QByteArray gif("GIF89a");
+    const char screen[] = {'\xE0', '\x15', '\xE0', '\x15', '\x80', '\x00', '\x00'};
+    gif.append(screen, sizeof screen);
+    gif.append(QByteArray::fromHex("000000ffffff"));
+    gif.append(QByteArray::fromHex("2c0000000001000100000202440100"));
+    gif.append('\x3B');
+    return gif;
+}
+
+// Outside buddies' icon files: drawn once decoded off the main thread; twenty that claim huge screens and
+// one that is no picture at all stay placeholders, and the window answers throughout.
+TEST(AIMIconPicturesTest, IconsDecodeOffTheMainThreadAndHugeOrForeignFilesStayPlaceholders) {
+    QTemporaryDir folder;
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        return file.fileName();
+    };
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* good = new AIMIcon(write("good", testing::pngOf(48, 48, Qt::red)), std::nullopt, 24);
+    auto* foreign = new AIMIcon(write("foreign", "<html>not an icon</html>"), std::nullopt, 24);
+    layout->addWidget(good);
+    layout->addWidget(foreign);
+    std::vector<AIMIcon*> huge;
+    for (int i = 0; i < 20; ++i) {
+        huge.push_back(new AIMIcon(write(QString("huge%1").arg(i), hugeScreenGif()), std::nullopt, 24));
+        layout->addWidget(huge.back());
+    }
+
+    MainThreadGaps gaps;
+    window.show();
+    ASSERT_TRUE(eventually([&] { return good->showsPicture(); }));
+    QTest::qWait(300);
+    gaps.stop();
+    QImage drawn(good->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    good->render(&drawn);
+    EXPECT_EQ(drawn.pixelColor(12, 12), QColor(Qt::red));
+    EXPECT_FALSE(foreign->showsPicture());
+    for (AIMIcon* icon : huge) {
+        EXPECT_FALSE(icon->showsPicture());
+    }
+    EXPECT_LT(gaps.longest(), 250) << "the window went " << gaps.longest() << " ms without answering";
 }
 
 } // namespace

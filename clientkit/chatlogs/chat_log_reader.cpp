@@ -2,6 +2,7 @@
 
 #include "clientkit/chatlogs/day_file_lines.hpp"
 #include "clientkit/chatlogs/line_breaks.hpp"
+#include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/session/session_services.hpp"
@@ -233,20 +234,13 @@ DayLines dayLines(const fs::path& dir, Date day, std::size_t wanted, std::option
 } // namespace
 
 std::vector<ChatLine> ChatLogReader::recent(const std::string& folder, std::string_view me, std::string_view buddy,
-                                            int64_t limit, int64_t days, Date now) {
+                                            int64_t limit, int64_t days, Date now, LogFolders* folders) {
     if (limit <= 0 || days <= 0) {
         return {};
     }
     const fs::path mine = fs::path(folder) / fs::path(Transcripts::safe(me));
-    const std::string wanted = Transcripts::safe(buddy);
-    std::optional<std::string> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(mine, error), end; !error && entry != end; entry.increment(error)) {
-        if (std::string name = entry->path().filename().string(); unicode::caseInsensitiveEqual(name, wanted)) {
-            found = std::move(name);
-            break;
-        }
-    }
+    LogFolders once;
+    const std::optional<std::string> found = (folders != nullptr ? *folders : once).find(mine, Transcripts::safe(buddy));
     if (!found) {
         return {};
     }

@@ -13,6 +13,8 @@
 
 namespace velmorin {
 
+class LogFolders;
+
 struct ChatLogReader {
     // A day file's text; a sealed one ("vlog") opened with the chat-log key, never making one.
     static std::optional<std::string> read(const std::string& path);
@@ -24,8 +26,10 @@ struct ChatLogReader {
     // The lines of a day file after its header, in file order; `day` is the start of the file's day.
     static std::vector<ChatLine> parse(std::string_view text, Date day, std::string_view me, std::string_view buddy);
     // The last `limit` lines with the buddy from the last `days` days (today included), oldest first.
+    // The buddy's folder is found through `folders` when given, so that the member's folder is not listed
+    // for each conversation.
     static std::vector<ChatLine> recent(const std::string& folder, std::string_view me, std::string_view buddy,
-                                        int64_t limit, int64_t days, Date now);
+                                        int64_t limit, int64_t days, Date now, LogFolders* folders = nullptr);
     // Drops a placeholder of an unreadable encrypted message when the real text of the same sender and
     // second is there too; then later repeats of a message (sender ignoring case, second and text).
     static std::vector<ChatLine> withoutReplacedPlaceholders(std::vector<ChatLine> lines);

@@ -38,17 +38,6 @@ std::string sealedPath(const std::string& plain) {
     return fs::path(plain).replace_extension(std::string(SealedLogs::fileExtension)).string();
 }
 
-// Makes the missing folders of the path, each readable by the member alone.
-void makeFolders(const fs::path& folder) {
-    fs::path built;
-    for (const fs::path& part : folder) {
-        built /= part;
-        if (::mkdir(built.c_str(), 0700) != 0 && errno != EEXIST) {
-            return;
-        }
-    }
-}
-
 // An open day file, locked for the whole append and closed on every path.
 class LockedFile {
 public:
@@ -194,17 +183,21 @@ std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::
                                               int64_t days, const QDateTime& now) const {
     const std::string logs = folder(defaults_);
     queue_.sync([] {});
-    return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()));
+    return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()), &folders_);
 }
 
 void FileTranscripts::recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                           const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const {
-    queue_.async([logs = folder(defaults_), me, buddy, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
-                  done = std::move(done)] {
-        auto lines = std::make_shared<std::vector<ChatLine>>(ChatLogReader::recent(logs, me, buddy, limit, days, at));
+    // The writer's queue only passes the request on, once the lines handed over before are on disk: the
+    // reading runs on the readers' queue, so no line logged meanwhile waits for it.
+    auto read = [this, logs = folder(defaults_), me, buddy, limit, days, at = dateFromMilliseconds(now.toMSecsSinceEpoch()),
+                 done = std::move(done)] {
+        auto lines = std::make_shared<std::vector<ChatLine>>(
+            ChatLogReader::recent(logs, me, buddy, limit, days, at, &folders_));
         QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
                                   Qt::QueuedConnection);
-    });
+    };
+    queue_.async([this, read = std::move(read)] { readers_.async(read); });
 }
 
 void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to) {
@@ -279,8 +272,8 @@ void FileTranscripts::append(const Entry& entry) {
         report(entry.path);
         return;
     }
-    makeFolders(fs::path(entry.path).parent_path());
-    if (!FileNames::inside(entry.folder, entry.path)) {
+    // Checked again only when folders were made: a link could have been put on the way meanwhile.
+    if (folders_.make(fs::path(entry.path).parent_path()) && !FileNames::inside(entry.folder, entry.path)) {
         report(entry.path);
         return;
     }

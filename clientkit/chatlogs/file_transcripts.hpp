@@ -3,6 +3,7 @@
 // which decides from the member's settings whether it is logged, forms it on the caller's thread and
 // appends it on its own serial queue, plain or sealed, under an exclusive lock on the day file. A line
 // that the end of the file already holds from another writer within two seconds is left out.
+#include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/session_services.hpp"
 
@@ -36,7 +37,8 @@ public:
     bool showsRecent() const override;
     std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                  const QDateTime& now) const override;
-    // Read on the queue after every line handed over before, so no caller waits on the files.
+    // Read after every line handed over before is on disk, on a queue of their own, so that neither a
+    // caller nor a line logged meanwhile waits on the reading.
     void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                             const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const override;
     void renameConversation(const std::string& me, const std::string& from, const std::string& to) override;
@@ -86,7 +88,11 @@ private:
     // Read and changed only on the queue.
     std::map<std::string, std::vector<Stamp>> written_;
     std::map<std::string, Parsed> parsed_;
-    // Last, so that it ends (running what is left) while the state above still exists.
+    // Made by the writer, found by the readers.
+    mutable LogFolders folders_;
+    // Last, so that they end (running what is left) while the state above still exists; the writer's
+    // first, since it passes requests on to the readers'.
+    mutable SerialQueue readers_{"velmorin.transcripts.readers"};
     mutable SerialQueue queue_{"velmorin.transcripts"};
 };
 

@@ -10,6 +10,37 @@ namespace {
 // Seconds from the Unix epoch to 1 January 2001 UTC.
 constexpr double clockEpochOffset = 978'307'200.0;
 
+int64_t pixelsOf(QSize size) { return int64_t{size.width()} * size.height(); }
+
+// The size the first frame is decoded at, as the header claims it. A GIF's frames are drawn onto the
+// whole logical screen its header names, whatever size the reader reports for the first image.
+QSize claimedSize(QImageReader& reader, const QByteArray& gif) {
+    const QSize image = reader.size();
+    if (gif.size() < 10) {
+        return image;
+    }
+    const auto byte = [&](int at) { return static_cast<int>(static_cast<uint8_t>(gif[at])); };
+    return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8).expandedTo(image);
+}
+
+// Whether the first frame can be read within the budget, by the size its header claims: one that claims
+// more is read scaled down when the format scales while decoding (a JPEG), and refused otherwise, since
+// scaling after decoding would have cost the whole frame first. A header that claims no size is read,
+// and its frame checked once decoded.
+bool fitFirstFrame(QImageReader& reader, QSize claimed, int64_t budget) {
+    if (!claimed.isValid() || pixelsOf(claimed) <= budget) {
+        return true;
+    }
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        return false;
+    }
+    const double factor = std::sqrt(static_cast<double>(budget) / static_cast<double>(pixelsOf(claimed)));
+    const QSize scaled(std::max(1, static_cast<int>(claimed.width() * factor)),
+                       std::max(1, static_cast<int>(claimed.height() * factor)));
+    reader.setScaledSize(scaled);
+    return true;
+}
+
 } // namespace
 
 double DecodedPicture::frameDelay(int milliseconds) {
@@ -23,10 +54,18 @@ std::optional<DecodedPicture> DecodedPicture::decode(const PictureSource& source
         return std::nullopt;
     }
     QImageReader& reader = opened->reader();
+    if (!bounds.formats.empty() &&
+        std::find(bounds.formats.begin(), bounds.formats.end(), reader.format()) == bounds.formats.end()) {
+        return std::nullopt;
+    }
+    const bool isGif = reader.format() == "gif";
+    const QByteArray gif = isGif ? source.contents() : QByteArray();
+    if (!fitFirstFrame(reader, claimedSize(reader, gif), bounds.pixelBudget)) {
+        return std::nullopt;
+    }
     const int count = std::clamp(opened->imageCount(), 1, std::max(1, bounds.mostFrames));
     // Frame i keeps the delay that source image i records, whichever frames fail to decode.
-    const bool isGif = reader.format() == "gif";
-    const std::vector<int> gifDelays = isGif ? gifFrameDelays(source.contents(), count) : std::vector<int>();
+    const std::vector<int> gifDelays = isGif ? gifFrameDelays(gif, count) : std::vector<int>();
     DecodedPicture picture;
     int64_t pixels = 0;
     for (int index = 0; index < count; ++index) {
@@ -36,7 +75,7 @@ std::optional<DecodedPicture> DecodedPicture::decode(const PictureSource& source
             continue;
         }
         const int64_t framePixels = int64_t{frame.width()} * frame.height();
-        if (!picture.frames_.empty() && pixels + framePixels > bounds.pixelBudget) {
+        if (pixels + framePixels > bounds.pixelBudget) {
             break;
         }
         pixels += framePixels;

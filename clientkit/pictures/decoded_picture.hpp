@@ -14,10 +14,13 @@
 namespace velmorin {
 
 // How much a decode may take. The frame cap holds for every picture; the pixel budget keeps a picture
-// from elsewhere from filling memory with many large frames (the first frame is always kept).
+// from elsewhere from filling memory with large frames: a first frame whose header claims more is read
+// scaled down to fit when its format can do that cheaply, and otherwise refused before it is decoded.
 struct DecodeBounds {
     int mostFrames = 100;
     int64_t pixelBudget = 64 * 1024 * 1024;
+    // The only formats decoded, by the reader's names ("gif", "png"); empty: any it knows.
+    std::vector<QByteArray> formats;
 };
 
 class DecodedPicture {

@@ -1,26 +1,65 @@
 #include "clientkit/platform/serial_queue.hpp"
 
+#include <condition_variable>
+#include <deque>
 #include <future>
+#include <mutex>
 
 namespace velmorin {
 
-SerialQueue::SerialQueue(std::string label) : label_(std::move(label)), worker_([this] { run(); }) {}
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+
+    // The next job, or nothing once the queue is empty; waits for one unless `wait` is false.
+    std::function<void()> next(bool wait) {
+        std::unique_lock lock(mutex);
+        if (wait) {
+            wake.wait(lock, [this] { return stopping || !jobs.empty(); });
+        }
+        if (jobs.empty()) {
+            return {};
+        }
+        std::function<void()> job = std::move(jobs.front());
+        jobs.pop_front();
+        return job;
+    }
+};
+
+SerialQueue::SerialQueue(std::string label)
+    : label_(std::move(label)), state_(std::make_shared<State>()), worker_([state = state_] { run(state); }) {}
 
 SerialQueue::~SerialQueue() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+    if (isCurrent()) {
+        // Destroyed by a job of its own: joining would wait for this very call. What is queued runs now,
+        // while the owner still holds what those jobs use; the worker then finds the queue stopped and
+        // empty once the job that got here returns, and ends on its own.
+        while (std::function<void()> job = state_->next(false)) {
+            job();
+        }
+        {
+            std::lock_guard lock(state_->mutex);
+            state_->stopping = true;
+        }
+        worker_.detach();
+        return;
     }
-    wake_.notify_one();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->stopping = true;
+    }
+    state_->wake.notify_one();
     worker_.join();
 }
 
 void SerialQueue::async(std::function<void()> job) {
     {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
+        std::lock_guard lock(state_->mutex);
+        state_->jobs.push_back(std::move(job));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
 void SerialQueue::sync(const std::function<void()>& job) {
@@ -32,18 +71,9 @@ void SerialQueue::sync(const std::function<void()>& job) {
     done.get_future().wait();
 }
 
-void SerialQueue::run() {
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) {
-                return;
-            }
-            job = std::move(jobs_.front());
-            jobs_.pop_front();
-        }
+void SerialQueue::run(const std::shared_ptr<State>& state) {
+    // Only the shared state is touched here: the queue itself may be gone once a job has been let go.
+    while (std::function<void()> job = state->next(true)) {
         job();
     }
 }

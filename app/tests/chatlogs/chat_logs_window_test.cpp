@@ -3,31 +3,37 @@
 #include "app/appearance/look.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmorin {
 namespace {
 
 using testing::child;
 using testing::eventually;
+using testing::MainThreadGaps;
 using Conversation = ChatLogsRules::Conversation;
 
 TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
@@ -58,7 +64,7 @@ TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
 TEST(ChatLogsRules, DayRowsAndText) {
     EXPECT_EQ(ChatLogsRules::orderedDays({"/c/2024-05-02.txt", "/c/2024-05-01.vlog", "/c/2024-05-01.txt", "/c/.2024-05-03.txt"}),
               (std::vector<std::string>{"/c/.2024-05-03.txt", "/c/2024-05-01.txt", "/c/2024-05-01.vlog", "/c/2024-05-02.txt"}));
-    EXPECT_EQ(ChatLogsRules::latestDay({"/c/a.txt", "/c/b.txt"}), "/c/b.txt");
+    EXPECT_EQ(ChatLogsRules::latestDay({"/c/a.txt", "/c/b.txt"}), 1U);
     EXPECT_EQ(ChatLogsRules::latestDay({}), std::nullopt);
     const struct {
         std::string path;
@@ -195,7 +201,7 @@ TEST_F(ChatLogsWindowTest, AnEmptyFolderShowsThePlaceholder) {
     ASSERT_TRUE(eventually([&] { return loaded.count() >= 1; }));
     EXPECT_TRUE(child<QWidget>(window, "noChatLogs")->isVisible());
     EXPECT_FALSE(child<QTreeWidget>(window, "conversations")->isVisible());
-    EXPECT_EQ(child<QListWidget>(window, "days")->count(), 0);
+    EXPECT_EQ(child<QListView>(window, "days")->model()->rowCount(), 0);
     testing::saveScreenshots(window, "chat-logs-empty");
 }
 
@@ -219,28 +225,29 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
 
     select(window, "Bob");
     ASSERT_TRUE(eventually([&] { return shownText(window).contains("encrypted with a key") || shownText(window).contains("sealed"); }));
-    auto* days = child<QListWidget>(window, "days");
-    ASSERT_EQ(days->count(), 3);
-    EXPECT_EQ(days->item(2)->text(), "2026-03-07");
-    EXPECT_EQ(days->currentRow(), 2);
+    auto* days = child<QListView>(window, "days");
+    const auto pick = [&](int row) { days->setCurrentIndex(days->model()->index(row, 0)); };
+    ASSERT_EQ(days->model()->rowCount(), 3);
+    EXPECT_EQ(days->model()->index(2, 0).data().toString(), "2026-03-07");
+    EXPECT_EQ(days->currentIndex().row(), 2);
     EXPECT_TRUE(shownText(window).contains("[10:00:00] Bob: this day is sealed"));
     testing::saveScreenshots(window, "chat-logs-sealed-day");
 
-    days->setCurrentRow(1);
+    pick(1);
     ASSERT_TRUE(eventually([&] { return shownText(window).contains("see you at the station"); }));
     EXPECT_TRUE(shownText(window).startsWith("Velmorin: ann and Bob, "));
     testing::saveScreenshots(window, "chat-logs");
 
     // Without the key a sealed day says so; a group chat's text is shown as it is, never as markup.
     Keychain::setBackend(makeMemoryKeychain());
-    days->setCurrentRow(2);
+    pick(2);
     ASSERT_TRUE(eventually([&] { return shownText(window) == "This log is encrypted with a key that isn't on this computer."; }));
     select(window, "Group: Team [7]");
     ASSERT_TRUE(eventually([&] { return shownText(window).contains("Dee: <b>not markup</b>"); }));
 
     // Refresh rebuilds the list only: a new day stays out of the open day list.
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return child<QListWidget>(window, "days")->count() == 3 && window.day(); }));
+    ASSERT_TRUE(eventually([&] { return child<QListView>(window, "days")->model()->rowCount() == 3 && window.day(); }));
     {
         FileTranscripts logs(*defaults);
         logs.record(said("Bob", "a new day", at(8, 9, 0)), Transcripts::IM{.me = "ann", .buddy = "Bob"});
@@ -252,11 +259,11 @@ TEST_F(ChatLogsWindowTest, ChoosingAConversationOpensItsLatestDay) {
     const int before = loaded.count();
     QTest::keySequence(&window, QKeySequence::Refresh);
     ASSERT_TRUE(eventually([&] { return loaded.count() > before; }));
-    EXPECT_EQ(days->count(), 3);
+    EXPECT_EQ(days->model()->rowCount(), 3);
     EXPECT_EQ(window.selected()->title, "Bob");
     select(window, "alice");
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return days->count() == 4; }));
+    ASSERT_TRUE(eventually([&] { return days->model()->rowCount() == 4; }));
 }
 
 // A day's text copies as it was said, character for character.
@@ -314,7 +321,7 @@ TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
         ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
         select(window, "Bob");
         ASSERT_TRUE(eventually([&] { return window.page().pages == 3; }));
-        EXPECT_EQ(child<QListWidget>(window, "days")->count(), 1);
+        EXPECT_EQ(child<QListView>(window, "days")->model()->rowCount(), 1);
         EXPECT_EQ(child<QLabel>(window, "pageLabel")->text(), "Page 1 of 3");
         EXPECT_EQ(child<QPlainTextEdit>(window, "dayText")->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
         EXPECT_EQ(child<QLabel>(window, "dayNotes")->text(), "1 line of this day is too long to show and was left out.");
@@ -355,6 +362,41 @@ TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersShowsItWh
     text->selectAll();
     text->copy();
     EXPECT_TRUE(QApplication::clipboard()->text().contains("2026\n" + QString::fromStdString(line) + "\n"));
+}
+
+// A buddy with a hundred thousand day files (a server's times choose the days): choosing the buddy lists
+// them all and opens the latest without the main thread stalling, however many there are.
+TEST_F(ChatLogsWindowTest, AHundredThousandDaysListWithoutStallingTheWindow) {
+    const std::string dir = folder() + "/ann/Bob";
+    std::filesystem::create_directories(dir);
+    constexpr int dayCount = 100'000;
+    const QDate first(1750, 1, 1);
+    for (int k = 0; k < dayCount; ++k) {
+        const std::string name = dir + "/" + first.addDays(k).toString("yyyy-MM-dd").toStdString() + ".txt";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    const std::string latest = first.addDays(dayCount - 1).toString("yyyy-MM-dd").toStdString();
+    {
+        std::ofstream(dir + "/" + latest + ".txt", std::ios::binary) << "Velmorin: ann and Bob, the last day\n";
+    }
+    ChatLogsWindow window([this] { return folder(); });
+    window.resize(860, 560);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+
+    MainThreadGaps gaps;
+    select(window, "Bob");
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains("the last day"); }, 60'000));
+    QTest::qWait(100);
+    gaps.stop();
+
+    auto* days = child<QListView>(window, "days");
+    ASSERT_EQ(days->model()->rowCount(), dayCount);
+    EXPECT_EQ(days->currentIndex().row(), dayCount - 1);
+    EXPECT_EQ(days->currentIndex().data().toString().toStdString(), latest);
+    EXPECT_LT(gaps.longest(), 250) << "the window went " << gaps.longest() << " ms without answering";
 }
 
 } // namespace

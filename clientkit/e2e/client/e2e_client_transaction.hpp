@@ -12,7 +12,9 @@ namespace velmorin {
 
 template <typename T>
 void E2EClient::onWorker(std::function<T(Snapshot&)> work, std::function<void(Transacted<T>)> done) {
-    runOnWorker([this, weak = weak_from_this(), work = std::move(work), done = std::move(done)] {
+    // The job lets go of `work` on the worker and hands `done` (which may hold the client) to the main
+    // thread: nothing the job still holds once it has run can be the last reference to the client.
+    runOnWorker([this, weak = weak_from_this(), work = std::move(work), done = std::move(done)]() mutable {
         Transacted<T> result;
         Snapshot snapshot;
         try {
@@ -27,7 +29,8 @@ void E2EClient::onWorker(std::function<T(Snapshot&)> work, std::function<void(Tr
             // The encryption's own refusals and malformed input: the operation cannot succeed as asked.
             result.failure = Failure::encryption;
         }
-        post([weak, result = std::move(result), done, snapshot] {
+        work = nullptr;
+        post([weak, result = std::move(result), done = std::move(done), snapshot] {
             const auto self = weak.lock();
             if (!self) {
                 return;

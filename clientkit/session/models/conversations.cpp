@@ -243,6 +243,13 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
                                         return;
                                     }
                                     self->changeLines(key, [&](std::vector<ChatLine>& lines) {
+                                        // The log is read beside the writer: a line shown since the
+                                        // request may already be in it, and is shown once.
+                                        std::erase_if(recent, [&](const ChatLine& logged) {
+                                            return std::any_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+                                                return !line.fromLog && line.repeats(logged);
+                                            });
+                                        });
                                         recent.insert(recent.end(), lines.begin(), lines.end());
                                         lines = std::move(recent);
                                     });

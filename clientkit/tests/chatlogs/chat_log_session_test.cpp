@@ -3,6 +3,7 @@
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -124,12 +125,7 @@ TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
     }
     const std::size_t before = logged(day).size();
 
-    qint64 longest = 0;
-    QElapsedTimer sinceTick;
-    sinceTick.start();
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-    ticks.start(5);
+    MainThreadGaps gaps;
 
     server.setStalled(true);
     server::ImHistory page{.more = false};
@@ -148,8 +144,8 @@ TEST_F(ChatLogSession, ACatchUpOverALongDayKeepsTheMainThreadAnswering) {
             return std::any_of(lines.begin(), lines.end(), [](const ChatLine& line) { return line.text == "earlier"; });
         },
         120'000));
-    ticks.stop();
-    EXPECT_LT(longest, 1'000) << "the main thread went " << longest << " ms without answering";
+    gaps.stop();
+    EXPECT_LT(gaps.longest(), 1'000) << "the main thread went " << gaps.longest() << " ms without answering";
 
     files->flush();
     const auto lines = logged(day);

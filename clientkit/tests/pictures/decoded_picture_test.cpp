@@ -2,6 +2,8 @@
 #include "clientkit/tests/pictures/image_tools.hpp"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -55,14 +57,43 @@ TEST(DecodedPicture, TheNextFrameChangeIsWhereTheShownFrameEnds) {
     EXPECT_FALSE(decoded(animatedGif("one", 1, {5})).nextFrameChange(3.0));
 }
 
-TEST(DecodedPicture, AtMostAHundredFramesAndAPixelBudgetKeepingTheFirst) {
+TEST(DecodedPicture, AtMostAHundredFramesAndAPixelBudgetForEveryFrame) {
     EXPECT_EQ(decoded(animatedGif("long", 150, {2}, 8, 8)).frames().size(), 100u);
 
     const QString tenFrames = animatedGif("budget", 10, {4}, 100, 100);
     EXPECT_EQ(decoded(tenFrames, DecodeBounds{.pixelBudget = 35'000}).frames().size(), 3u);
-    const DecodedPicture first = decoded(tenFrames, DecodeBounds{.pixelBudget = 10});
-    ASSERT_EQ(first.frames().size(), 1u);
-    EXPECT_EQ(first.frames()[0].size(), QSize(100, 100));
+    // Not even the first frame is kept over the budget: a GIF can't be read smaller, so it is refused.
+    EXPECT_FALSE(DecodedPicture::decode(PictureSource::file(tenFrames), DecodeBounds{.pixelBudget = 10}));
+
+    // A photograph's JPEG is read scaled down within the budget, keeping its shape.
+    const DecodedPicture photo = decoded(testing::photograph(2000, 1000, false), DecodeBounds{.pixelBudget = 200'000});
+    EXPECT_LE(int64_t{photo.first().width()} * photo.first().height(), 200'000);
+    EXPECT_NEAR(photo.first().width(), 2 * photo.first().height(), 2);
+    EXPECT_GE(photo.first().width(), 600);
+}
+
+// A GIF of a few dozen bytes whose header claims a 5600 × 5600 screen for an 8 × 8 picture: within an
+// icon's budget it is refused from its header, at a small part of what decoding it costs.
+TEST(DecodedPicture, AGifClaimingAHugeScreenIsRefusedBeforeItIsDecoded) {
+    const QString small = animatedGif("small-screen", 2, {5}, 8, 8);
+    const QString huge = QFileInfo(small).absolutePath() + "/huge-screen.gif";
+    testing::runTool("gifsicle", {"--no-warnings", "--logical-screen", "5600x5600", small, "-o", huge});
+    QElapsedTimer clock;
+    clock.start();
+    const auto whole = DecodedPicture::decode(PictureSource::file(huge), DecodeBounds{.pixelBudget = 64 * 1024 * 1024});
+    const qint64 decoding = clock.restart();
+    ASSERT_TRUE(whole.has_value());
+    ASSERT_EQ(whole->first().size(), QSize(5600, 5600)) << "the fixture claims a large screen";
+
+    EXPECT_FALSE(DecodedPicture::decode(PictureSource::file(huge), DecodeBounds{.pixelBudget = 4 * 1024 * 1024}));
+    const qint64 refusing = clock.elapsed();
+    EXPECT_LT(refusing * 10, std::max<qint64>(decoding, 10)) << refusing << " ms to refuse, " << decoding << " to decode";
+}
+
+TEST(DecodedPicture, OnlyTheFormatsAskedForAreDecoded) {
+    const QString gif = animatedGif("formats", 2, {5}, 8, 8);
+    EXPECT_TRUE(DecodedPicture::decode(PictureSource::file(gif), DecodeBounds{.formats = {"gif", "png"}}));
+    EXPECT_FALSE(DecodedPicture::decode(PictureSource::file(gif), DecodeBounds{.formats = {"jpeg", "png"}}));
 }
 
 TEST(DecodedPicture, AStillPictureIsOneFrameAndGarbageIsNothing) {

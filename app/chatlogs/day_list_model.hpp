@@ -1,0 +1,34 @@
+#pragma once
+// The days of one conversation as the chat-log browser lists them: each day file's date, with a lock for
+// a sealed one. Rows are made only as the list draws them, so a conversation with any number of days is
+// listed at once.
+#include <QAbstractListModel>
+#include <QIcon>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+class DayListModel : public QAbstractListModel {
+public:
+    // The day file's path.
+    static constexpr int pathRole = Qt::UserRole + 1;
+
+    explicit DayListModel(QObject* parent = nullptr);
+
+    void setDays(std::vector<std::string> days);
+    const std::vector<std::string>& days() const { return days_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<std::string> days_;
+    // One icon for each symbol the rows show, made when first drawn; its colour is taken at paint time.
+    mutable std::map<std::string_view, QIcon> icons_;
+};
+
+} // namespace velmorin

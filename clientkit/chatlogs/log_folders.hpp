@@ -1,0 +1,43 @@
+#pragma once
+// The folders of the chat logs, made by the writer and found by name in any letter case by the reader,
+// without listing a folder for each conversation: a folder is listed once, and then kept current by the
+// folders the writer makes in it; only a change made by another program (seen by the folder's time of
+// change) lists it again. Shared by the writer's queue and the reader's; a listing never holds up a write.
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmorin {
+
+class LogFolders {
+public:
+    // Makes the folder and whichever of the folders above it are missing, each readable by the member
+    // alone; whether it made any.
+    bool make(const std::filesystem::path& folder);
+
+    // The name of the entry of `parent` that equals `name` ignoring letter case: `name` itself when there
+    // is one of that very name, otherwise the first such entry in the listing's order.
+    std::optional<std::string> find(const std::filesystem::path& parent, const std::string& name);
+
+private:
+    struct Listing {
+        // By the lower-cased name, the first listed of each.
+        std::map<std::string, std::string> names;
+        // The parent's time of change that the names reflect.
+        timespec changed{};
+        bool known = false;
+        bool listing = false;
+        // Made by the writer while the parent was being listed.
+        std::vector<std::string> madeMeanwhile;
+        timespec changedMeanwhile{};
+    };
+
+    std::mutex mutex_;
+    std::map<std::string, Listing> listings_;
+};
+
+} // namespace velmorin
