@@ -193,12 +193,28 @@ void AvatarPicker::useEmoji(const std::string& emoji) {
 }
 
 void AvatarPicker::choosePicture() {
-    auto* dialog = new QFileDialog(this, QStringLiteral("Choose a picture for your buddy icon"));
+    // A popup closes as soon as another window comes up, and would take a chooser of its own along:
+    // the panel steps aside, the chooser hangs off the window the panel came from, and the panel
+    // comes back with the picture (or goes, when none was chosen).
+    QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    auto* dialog = new QFileDialog(host, QStringLiteral("Choose a picture for your buddy icon"));
     dialog->setObjectName("pictureDialog");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
-    connect(dialog, &QFileDialog::fileSelected, this, &AvatarPicker::pictureChosen);
+    const bool deletesOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    hide();
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
+        show();
+        pictureChosen(path);
+    });
+    connect(dialog, &QDialog::finished, this, [this, deletesOnClose](int result) {
+        setAttribute(Qt::WA_DeleteOnClose, deletesOnClose);
+        if (result != QDialog::Accepted) {
+            close();
+        }
+    });
     dialog->open();
 }
 

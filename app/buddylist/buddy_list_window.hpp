@@ -73,6 +73,8 @@ public:
     BuddyListToolbar& toolbar() const { return *toolbar_; }
     // The sheet or prompt on screen, if any.
     QWidget* sheet() const;
+    // The window's sheets, one row each.
+    SheetTable& sheets() const { return *sheets_; }
     // The menu a section header or row would open now.
     std::vector<MenuItem> menuAt(const QModelIndex& index);
     const std::optional<ReportTarget>& reporting() const { return reporting_; }
