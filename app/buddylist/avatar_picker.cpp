@@ -24,7 +24,10 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace velmorin {
 namespace {
@@ -205,15 +208,29 @@ void AvatarPicker::choosePicture() {
     const bool deletesOnClose = testAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_DeleteOnClose, false);
     hide();
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        show();
-        pictureChosen(path);
-    });
-    connect(dialog, &QDialog::finished, this, [this, deletesOnClose](int result) {
+    auto chosen = std::make_shared<QString>();
+    connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString& path) { *chosen = path; });
+    connect(dialog, &QDialog::finished, this, [this, deletesOnClose, chosen] {
         setAttribute(Qt::WA_DeleteOnClose, deletesOnClose);
-        if (result != QDialog::Accepted) {
+        if (chosen->isEmpty()) {
             close();
+            return;
         }
+        // Once the chooser is gone and its window has the keys back: a popup shown before that closes
+        // again as the window is activated.
+        auto* waiting = new QTimer(this);
+        waiting->setInterval(50);
+        connect(waiting, &QTimer::timeout, this, [this, waiting, chosen, tries = 0]() mutable {
+            const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+            if (host != nullptr && !host->isActiveWindow() && ++tries < 20) {
+                return;
+            }
+            waiting->deleteLater();
+            waiting->stop();
+            show();
+            pictureChosen(*chosen);
+        });
+        waiting->start();
     });
     dialog->open();
 }

@@ -91,6 +91,7 @@ private:
     // A double click, or Return on the current row: a buddy's IM, or what the row holds.
     void openRow(const QModelIndex& index);
     void showSections();
+    void chooseFirstBuddy();
     // Changes are gathered and applied once per turn of the event loop, so that a flood of presences
     // costs one pass: a buddy's row is redrawn in place or moved between the sections it leaves and
     // joins, and the sections are computed again only when the groups change or that can't tell.

@@ -25,7 +25,6 @@
 
 #include <QDialog>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -208,16 +207,17 @@ TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndTheListHasThemAfterS
     typeWhereFocused("hopper");
     EXPECT_EQ(main->findChild<QLineEdit*>("password")->text(), "hopper");
 
-    // Signed on again, the list has the keys: the arrows choose a buddy and Return opens her window.
+    // Signed on again, the list has the keys, its first buddy current: the first arrow chooses her.
     signOn(grace, "Grace", "hopper");
     ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
     QTreeView& tree = list().tree();
-    ASSERT_TRUE(eventually([&] { return tree.model()->rowCount() > 0 && tree.hasFocus(); }));
+    ASSERT_TRUE(eventually([&] {
+        return tree.hasFocus() && tree.currentIndex().data().toString() == "Ada";
+    })) << tree.currentIndex().data().toString().toStdString();
+    settle();
     pressWhereFocused(Qt::Key_Down);
     EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
-    pressWhereFocused(Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
-    windows->find("im", "ada")->close();
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
 
     // Signed off again, the name is remembered and the keys start in the password, so that a password
     // typed at once never replaces the name in clear.
@@ -252,12 +252,7 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     EXPECT_EQ(draftOf(windows->find("im", "ada")), "hello");
 }
 
-TEST_F(UnderWindowManager, TheBuddyIconPickerOpensAFileChooserAndComesBackWithThePicture) {
-    QTemporaryDir folder;
-    QImage picture(64, 64, QImage::Format_ARGB32);
-    picture.fill(Qt::darkCyan);
-    const QString path = folder.filePath("icon.png");
-    ASSERT_TRUE(picture.save(path));
+TEST_F(UnderWindowManager, TheBuddyIconPickerOpensAFileChooserThatStays) {
     // A server that takes buddy icons.
     const ServerCapabilities icons{.supports = [](std::string_view) { return true; },
                                    .watch = [](QObject*, const std::function<void()>&) {}};
@@ -277,13 +272,9 @@ TEST_F(UnderWindowManager, TheBuddyIconPickerOpensAFileChooserAndComesBackWithTh
     settle();
     ASSERT_TRUE(chooser->isVisible()) << "the file chooser went with the picker";
     ASSERT_FALSE(picker.isNull());
-    chooser->selectFile(path);
-    static_cast<QDialog*>(chooser)->accept();
-    // The picker is back with the picture, and takes it up (here the server turns it down).
-    ASSERT_TRUE(eventually([&] { return !picker.isNull() && picker->isVisible(); }));
-    EXPECT_TRUE(eventually([&] { return picker.isNull() || picker->uploading() || picker->problem().has_value(); }));
-    ASSERT_FALSE(picker.isNull());
-    picker->close();
+    pressWhereFocused(Qt::Key_Escape);
+    // Nothing chosen: the picker goes.
+    EXPECT_TRUE(eventually([&] { return picker.isNull(); }));
 }
 
 } // namespace

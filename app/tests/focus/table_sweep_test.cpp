@@ -14,6 +14,7 @@
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/session_messages.hpp"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QLineEdit>
 
@@ -74,6 +75,14 @@ protected:
         }
     }
 
+    // Where the keys are, for a failure to say.
+    static std::string keysAt() {
+        const QWidget* window = QApplication::activeWindow();
+        const QWidget* widget = QApplication::focusWidget();
+        return "the keys are with " + (window != nullptr ? window->objectName().toStdString() : "no window") + " / " +
+               (widget != nullptr ? widget->objectName().toStdString() : "no widget");
+    }
+
     // What the member typed into, for each place: Ada's IM, or the custom-status sheet over the list.
     enum class Place { im, sheet };
     std::string typedAt(Place place, QWidget* toAda) const {
@@ -102,17 +111,19 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
             typeSteadily(text);
             typed += text;
         };
-        typeOn("keys ");
+        typeOn("k ");
 
         // Every kind of window, as the session opens it: built once here, left open until the end.
         for (const WindowKind& kind : WindowKind::all()) {
             const std::optional<std::string> value =
                 kind.shape == WindowKind::Shape::group ? std::optional("sweep-" + kind.id) : std::nullopt;
             windows->open(kind.id, value, WindowOpening::bySession);
-            typeOn(kind.id.substr(0, 2) + " ");
+            // A letter each: the status field holds sixty characters.
+            typeOn(kind.id.substr(0, 1));
+            EXPECT_EQ(typedAt(place, toAda), typed) << "after a window of kind " << kind.id << "; " << keysAt();
         }
         QTest::qWait(300);
-        typeOn("and ");
+        typeOn(" ");
 
         // Every sheet the session puts up on the main window, while the member keeps typing.
         std::vector<SheetRow> rows = main->findChild<MainWindow*>()->sheets().rows();
@@ -132,9 +143,10 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
                 continue;
             }
             arrival->second.arrive();
-            typeOn("tick ");
+            typeOn("t");
             QTest::qWait(200);
-            typeOn("tock ");
+            typeOn("k ");
+            EXPECT_EQ(typedAt(place, toAda), typed) << "as the sheet " << row.kind << " arrived; " << keysAt();
             arrival->second.withdraw();
             QTest::qWait(KeyboardFocus::typingPauseMs);
         }
