@@ -94,9 +94,10 @@ TEST_F(SheetTableTest, WhatTheMemberAsksForComesBeforeWhatTheSessionPutsUpWhichW
 }
 
 TEST_F(SheetTableTest, ADismissedSheetWritesBackOnceAndTheNextComes) {
-    table->ask("asked");
     identities["later"] = "a";
     table->update();
+    // Asked for while another sheet is up: it comes when that one goes.
+    table->ask("asked");
     ASSERT_EQ(shown(), "later:a");
     table->sheet()->reject();
     ASSERT_TRUE(eventually([&] { return shown() == "asked:"; }));
