@@ -24,7 +24,10 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace velmorin {
 namespace {
@@ -193,12 +196,42 @@ void AvatarPicker::useEmoji(const std::string& emoji) {
 }
 
 void AvatarPicker::choosePicture() {
-    auto* dialog = new QFileDialog(this, QStringLiteral("Choose a picture for your buddy icon"));
+    // A popup closes as soon as another window comes up, and would take a chooser of its own along:
+    // the panel steps aside, the chooser hangs off the window the panel came from, and the panel
+    // comes back with the picture (or goes, when none was chosen).
+    QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    auto* dialog = new QFileDialog(host, QStringLiteral("Choose a picture for your buddy icon"));
     dialog->setObjectName("pictureDialog");
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.webp *.heic *.heif *.bmp *.tif *.tiff)"));
-    connect(dialog, &QFileDialog::fileSelected, this, &AvatarPicker::pictureChosen);
+    const bool deletesOnClose = testAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    hide();
+    auto chosen = std::make_shared<QString>();
+    connect(dialog, &QFileDialog::fileSelected, this, [chosen](const QString& path) { *chosen = path; });
+    connect(dialog, &QDialog::finished, this, [this, deletesOnClose, chosen] {
+        setAttribute(Qt::WA_DeleteOnClose, deletesOnClose);
+        if (chosen->isEmpty()) {
+            close();
+            return;
+        }
+        // Once the chooser is gone and its window has the keys back: a popup shown before that closes
+        // again as the window is activated.
+        auto* waiting = new QTimer(this);
+        waiting->setInterval(50);
+        connect(waiting, &QTimer::timeout, this, [this, waiting, chosen, tries = 0]() mutable {
+            const QWidget* host = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+            if (host != nullptr && !host->isActiveWindow() && ++tries < 20) {
+                return;
+            }
+            waiting->deleteLater();
+            waiting->stop();
+            show();
+            pictureChosen(*chosen);
+        });
+        waiting->start();
+    });
     dialog->open();
 }
 

@@ -84,7 +84,7 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                  "A higher warning level slows how fast you can send messages. It comes down over time."));
              return alert;
          },
-         [&account](const std::string&) { account.setWarningNotice(std::nullopt); }},
+         [&account](const std::string&) { account.setWarningNotice(std::nullopt); }, WindowOpening::bySession},
         {"invites", 20, sheets_->asked("invites"),
          [&account](QWidget* host, const std::string&) { return new InvitesSheet(account, host); }},
         {"newGroupChat", 30, sheets_->asked("newGroupChat"),
@@ -105,12 +105,13 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this](QWidget* host, const std::string&) -> QDialog* {
              return new ChallengeSheet(models_.apps, models_.apps.challengeInvites().front(),
                                        [] { return std::chrono::system_clock::now(); }, host);
-         }},
+         },
+         {}, WindowOpening::bySession},
         {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },
          [&account](QWidget* host, const std::string&) {
              return new RecoveryCodeSheet(account.recoveryCodeToShow().value_or(""), host);
          },
-         [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }},
+         [&account](const std::string&) { account.setRecoveryCodeToShow(std::nullopt); }, WindowOpening::bySession},
         {"interests", 60, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::interests); },
          [this, &account](QWidget* host, const std::string&) {
              return new InterestsSheet(models_.buddyList, account, models_.operators,
@@ -119,7 +120,8 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
          [this, &account](const std::string&) {
              account.setFirstSignOnInterests(std::nullopt);
              client_.startTourIfNew();
-         }},
+         },
+         WindowOpening::bySession},
         {"addBuddy", 70, sheets_->asked("addBuddy"),
          [this](QWidget* host, const std::string&) { return new AddBuddySheet(models_.buddyList, addPrefill_, host); },
          [this](const std::string&) { addPrefill_.clear(); }},

@@ -276,6 +276,7 @@ void BuddyListWindow::showSections() {
     syncExpansion();
     placeGroupChats();
     placeNetworkBlocks();
+    chooseFirstBuddy();
 }
 
 void BuddyListWindow::placeGroupChats() {
@@ -384,18 +385,25 @@ void BuddyListWindow::showEvent(QShowEvent* event) {
     if (std::exchange(shownOnce_, true)) {
         return;
     }
+    chooseFirstBuddy();
+    tree_->setFocus(Qt::OtherFocusReason);
+}
+
+void BuddyListWindow::chooseFirstBuddy() {
     // The list has the keys when the window opens, its first buddy current (not yet selected), so
-    // that the arrows and Return work at once.
-    if (!tree_->currentIndex().isValid()) {
-        for (int section = 0; section < model_->rowCount(); ++section) {
-            const QModelIndex first = model_->index(0, 0, model_->index(section, 0));
-            if (first.isValid() && model_->row(first) != nullptr) {
-                tree_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
-                break;
-            }
+    // that the arrows and Return work at once; also when the buddies arrive after it opened, as at
+    // a sign-on.
+    // A row Qt made current as the empty list took the focus (the group chats' fold) is no choice.
+    if (const QModelIndex current = tree_->currentIndex(); current.isValid() && model_->row(current) != nullptr) {
+        return;
+    }
+    for (int section = 0; section < model_->rowCount(); ++section) {
+        const QModelIndex first = model_->index(0, 0, model_->index(section, 0));
+        if (first.isValid() && model_->row(first) != nullptr) {
+            tree_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            return;
         }
     }
-    tree_->setFocus(Qt::OtherFocusReason);
 }
 
 bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -73,6 +73,8 @@ public:
     BuddyListToolbar& toolbar() const { return *toolbar_; }
     // The sheet or prompt on screen, if any.
     QWidget* sheet() const;
+    // The window's sheets, one row each.
+    SheetTable& sheets() const { return *sheets_; }
     // The menu a section header or row would open now.
     std::vector<MenuItem> menuAt(const QModelIndex& index);
     const std::optional<ReportTarget>& reporting() const { return reporting_; }
@@ -89,6 +91,7 @@ private:
     // A double click, or Return on the current row: a buddy's IM, or what the row holds.
     void openRow(const QModelIndex& index);
     void showSections();
+    void chooseFirstBuddy();
     // Changes are gathered and applied once per turn of the event loop, so that a flood of presences
     // costs one pass: a buddy's row is redrawn in place or moved between the sections it leaves and
     // joins, and the sections are computed again only when the groups change or that can't tell.

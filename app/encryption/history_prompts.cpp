@@ -2,6 +2,7 @@
 
 #include "app/encryption/backup_phrase_sheet.hpp"
 #include "app/encryption/history_rules.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -71,7 +72,8 @@ void HistoryPrompts::askNext() {
         encryption_.declineDevice(key);
         QTimer::singleShot(0, this, &HistoryPrompts::askNext);
     });
-    alert->open();
+    // Another device asks: it waits for the member's sheets and typing, and Return can't approve it unseen.
+    KeyboardFocus::present(*alert, WindowOpening::bySession);
 }
 
 void HistoryPrompts::showPhrase() {

@@ -2,7 +2,11 @@
 // Where the keys go, for every window and sheet of the application, kept in this one place: a window
 // the session brings up comes forward without taking the keyboard from where the member is typing and
 // asks for attention instead; a window the member asks for takes it; a window or sheet for typing starts
-// in its first field.
+// in its first field; a sheet the member didn't open waits for them, and a closing sheet gives the keys
+// back to the window and field they came from.
+#include "clientkit/session/window_opening.hpp"
+
+class QDialog;
 class QWidget;
 
 namespace velmorin::KeyboardFocus {
@@ -12,8 +16,21 @@ bool isTypingField(const QWidget& widget);
 
 // Installs the application-wide rules once: a window or sheet for typing that shows with the focus on
 // a button, or nowhere, starts in its first field instead; a sheet that shows over a window the member
-// is not using (the session put it there) comes up without taking the keyboard and asks for attention.
+// is not using (the session put it there) comes up without taking the keyboard and asks for attention;
+// a sheet or alert that closes with the keyboard hands it back to its window, to the field that had it.
 void install();
+
+// Puts up a sheet or alert. One the member asked for opens at once. One the session put up (a
+// challenge, an invitation, an offer, an approval, a request, a notice) never opens over another sheet
+// of its window and never while the member is typing: it waits until both are over. Once up, keys held
+// from before it appeared, and Space, Return, Enter or Escape in its first moment, don't answer it.
+// A dialog made modeless stays so; any other opens window-modal.
+void present(QDialog& sheet, WindowOpening opening);
+// Whether the member pressed a key a moment ago: what the session puts up waits for a pause.
+bool memberIsTyping();
+// What counts as a pause in typing, and as a sheet's first moment, in milliseconds.
+inline constexpr int typingPauseMs = 1200;
+inline constexpr int firstMomentMs = 1000;
 
 // The window the member asked for: shown, restored, in front and given the keyboard.
 void activate(QWidget& window);

@@ -1,5 +1,7 @@
 #include "app/frame/sheet_table.hpp"
 
+#include "app/frame/keyboard_focus.hpp"
+
 #include <QDialog>
 #include <QTimer>
 #include <QWidget>
@@ -32,13 +34,23 @@ std::function<std::optional<std::string>()> SheetTable::asked(const std::string&
 }
 
 const SheetRow* SheetTable::wantedRow(std::string& identity) const {
-    for (const SheetRow& row : rows_) {
-        if (auto wanted = row.wanted()) {
-            identity = std::move(*wanted);
-            return &row;
+    for (const WindowOpening opening : {WindowOpening::byMember, WindowOpening::bySession}) {
+        for (const SheetRow& row : rows_) {
+            if (row.opening != opening) {
+                continue;
+            }
+            if (auto wanted = row.wanted()) {
+                identity = std::move(*wanted);
+                return &row;
+            }
         }
     }
     return nullptr;
+}
+
+const SheetRow* SheetTable::rowOf(const std::string& kind) const {
+    const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const SheetRow& row) { return row.kind == kind; });
+    return found != rows_.end() ? &*found : nullptr;
 }
 
 void SheetTable::update() {
@@ -47,7 +59,18 @@ void SheetTable::update() {
         return;
     }
     std::string identity;
-    const SheetRow* row = wantedRow(identity);
+    // A sheet on screen is the member's to finish: only its own row takes it down or changes it. One
+    // still waiting to come up is not on screen yet, and gives way to what is wanted more.
+    const SheetRow* row = nullptr;
+    if (sheet_ && sheet_->isVisible()) {
+        row = rowOf(shownKind_);
+        const std::optional<std::string> wanted = row != nullptr ? row->wanted() : std::nullopt;
+        row = wanted ? row : nullptr;
+        identity = wanted.value_or(std::string());
+    }
+    if (row == nullptr) {
+        row = wantedRow(identity);
+    }
     const std::string key = row != nullptr ? row->kind + ":" + identity : std::string();
     if (sheet_ && key == shown_) {
         return;
@@ -61,6 +84,7 @@ void SheetTable::update() {
         sheet_ = nullptr;
     }
     shown_ = key;
+    shownKind_ = row != nullptr ? row->kind : std::string();
     if (row == nullptr) {
         return;
     }
@@ -71,6 +95,7 @@ void SheetTable::update() {
     connect(dialog, &QDialog::finished, this, [this, kind = row->kind, identity] {
         sheet_ = nullptr;
         shown_.clear();
+        shownKind_.clear();
         asked_.erase(kind);
         for (const SheetRow& closing : rows_) {
             if (closing.kind == kind && closing.closed) {
@@ -79,7 +104,7 @@ void SheetTable::update() {
         }
         QTimer::singleShot(0, this, &SheetTable::update);
     });
-    dialog->open();
+    KeyboardFocus::present(*dialog, row->opening);
 }
 
 } // namespace velmorin

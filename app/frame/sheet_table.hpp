@@ -1,7 +1,11 @@
 #pragma once
-// The sheets and prompts a window can present, one row each, shown one at a time: the row of lowest
-// priority that is wanted now wins. A row wanted with another identity replaces the sheet on screen
-// without writing anything back; a sheet the member dismisses writes back through its row's `closed`.
+// The sheets and prompts a window can present, one row each, shown one at a time. The sheet on screen
+// stays for as long as its own row wants it: nothing else wanted replaces or closes it, it waits. When
+// none is on screen, what the member asked for comes first, then what the session put up, each by
+// priority. A row wanted with another identity replaces its own sheet without writing anything back;
+// a sheet the member dismisses writes back through its row's `closed`.
+#include "clientkit/session/window_opening.hpp"
+
 #include <QDialog>
 #include <QObject>
 #include <QPointer>
@@ -26,6 +30,9 @@ struct SheetRow {
     std::function<QDialog*(QWidget* host, const std::string& identity)> make;
     // What dismissing it writes back; a kind asked for is forgotten before this runs.
     std::function<void(const std::string& identity)> closed = {};
+    // Who puts it up: the member, or the session on its own (a challenge, a notice), whose sheet waits
+    // for the member's sheets and typing and can't be answered by keys meant for something else.
+    WindowOpening opening = WindowOpening::byMember;
 };
 
 class SheetTable : public QObject {
@@ -45,14 +52,17 @@ public:
     // Shows, replaces or closes the sheet after the wishes changed.
     void update();
     QDialog* sheet() const { return sheet_; }
+    const std::vector<SheetRow>& rows() const { return rows_; }
 
 private:
     const SheetRow* wantedRow(std::string& identity) const;
+    const SheetRow* rowOf(const std::string& kind) const;
 
     QWidget& owner_;
     std::vector<SheetRow> rows_;
     std::set<std::string> asked_;
     QPointer<QDialog> sheet_;
+    std::string shownKind_;
     std::string shown_;
 };
 

@@ -72,6 +72,22 @@ std::vector<QWidget*> WindowRegistry::windows() const {
     return found;
 }
 
+void WindowRegistry::rekey(const std::string& id, const std::string& from, const std::string& to) {
+    const WindowKind* kind = WindowKind::find(id);
+    if (kind == nullptr) {
+        return;
+    }
+    const Key before{id, kind->keyFor(from)};
+    const Key after{id, kind->keyFor(to)};
+    const auto it = open_.find(before);
+    if (before == after || it == open_.end() || find(id, to) != nullptr) {
+        return;
+    }
+    QPointer<QWidget> window = it->second;
+    open_.erase(it);
+    open_[after] = window;
+}
+
 void WindowRegistry::closeAccountWindows() {
     // Closed as the member would close them, so that each says goodbye to its own models; their drafts
     // were written as the last account and are not the new one's to send.
@@ -133,11 +149,9 @@ QWidget* WindowRegistry::open(const std::string& id, const std::optional<std::st
     open_[{id, key}] = window;
     std::erase_if(made_, [](const QPointer<QWidget>& made) { return made.isNull(); });
     made_.emplace_back(window);
-    auto forget = [this, id, key, window] {
-        const auto it = open_.find({id, key});
-        if (it != open_.end() && (it->second.isNull() || it->second.data() == window)) {
-            open_.erase(it);
-        }
+    // Under whatever key the window has by then.
+    auto forget = [this, window] {
+        std::erase_if(open_, [window](const auto& entry) { return entry.second.isNull() || entry.second.data() == window; });
     };
     window->onClosed = forget;
     connect(window, &QObject::destroyed, this, forget);

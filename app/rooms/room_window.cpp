@@ -304,6 +304,14 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     connect(&rooms, &Rooms::roomClosedChanged, this, &RoomWindow::refresh);
     connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
     connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
+    // A rename is the same room: this window follows it in place, with its draft, and keeps the keys
+    // wherever the member has them. Only a walk the member takes moves to another window.
+    connect(&rooms, &Rooms::roomRenamed, this, [this](const std::string& before, const std::string& after) {
+        if (before == currentKey()) {
+            windows_.rekey("room", roomKey_, after);
+            roomKey_ = after;
+        }
+    });
     connect(&rooms, &Rooms::walkedToChanged, this, [this] {
         if (isVisible()) {
             handOff();
@@ -466,7 +474,9 @@ void RoomWindow::handOff() {
         return;
     }
     closing_ = true;
-    windows_.open("room", key);
+    // The member walked from this window; one they are not using was moved by the session, and its
+    // successor must not take the keyboard from where they type.
+    windows_.open("room", key, isActiveWindow() ? WindowOpening::byMember : WindowOpening::bySession);
     // After the new window is up, so the registry never sees the two keys at once closing.
     QTimer::singleShot(0, hostWindow(), &QWidget::close);
 }
@@ -572,7 +582,7 @@ void RoomWindow::refreshOffer() {
     // The member did not ask for it: it waits beside the room, taking neither the keyboard nor the
     // room's compose field, whatever window the member is typing in.
     alert->setWindowModality(Qt::NonModal);
-    KeyboardFocus::showQuietly(*alert);
+    KeyboardFocus::present(*alert, WindowOpening::bySession);
 }
 
 void RoomWindow::showEvent(QShowEvent* event) {

@@ -107,7 +107,8 @@ private:
     Models models_;
     UserDefaults& defaults_;
     WindowRegistry& windows_;
-    const std::string roomKey_;
+    // The room's key; a rename changes it, in this same window.
+    std::string roomKey_;
     bool editingDoors_ = false;
     bool closing_ = false;
     bool shownTextOnly_ = false;

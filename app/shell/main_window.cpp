@@ -3,7 +3,7 @@
 #include "app/account/account_notices.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/encryption/history_prompts.hpp"
-#include "app/frame/keyboard_focus.hpp"
+#include "app/frame/sheet_table.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/package_installers.hpp"
 #include "app/shell/session_models.hpp"
@@ -31,16 +31,18 @@ MainWindow::MainWindow(ChatClient& client, UserDefaults& defaults, WindowRegistr
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
     connect(&client_, &ChatClient::stateChanged, this, &MainWindow::showContent);
-    connect(&client_, &ChatClient::trustPromptChanged, this, &MainWindow::updateSheet);
-    connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, this, &MainWindow::updateSheet);
-    connect(&client_.operators(), &Operators::operatorNoticeChanged, this, &MainWindow::updateSheet);
+    sheets_ = new SheetTable(*this);
+    sheets_->add(sheetRows());
+    connect(&client_, &ChatClient::trustPromptChanged, sheets_, &SheetTable::update);
+    connect(&client_.buddyList(), &BuddyList::buddyRequestsChanged, sheets_, &SheetTable::update);
+    connect(&client_.operators(), &Operators::operatorNoticeChanged, sheets_, &SheetTable::update);
     showContent();
     // Device approvals and a new backup phrase come up here, whichever window started them.
     new HistoryPrompts(client_.encryption(), SecretClipboard::shared(), *this);
     // An address an app offered that the session would not open by itself waits for the member here.
     LinkWarning::watchPendingLink(this, client_.apps(), SessionModels::server(client_));
     // Sheets hang off a window, which exists once the registry has placed this content.
-    QTimer::singleShot(0, this, &MainWindow::updateSheet);
+    QTimer::singleShot(0, sheets_, &SheetTable::update);
 }
 
 void MainWindow::showContent() {
@@ -65,11 +67,9 @@ void MainWindow::showContent() {
         break;
     }
     layout_->addWidget(content_);
+    // Each content puts the keys where the member starts as it shows: the form in its name or password,
+    // the buddy list in its list.
     content_->show();
-    if (wanted == MainWindowRules::Content::signOn) {
-        // Back at the form after a sign-off, the member types a name or password at once.
-        KeyboardFocus::focusFirstFieldIn(*content_);
-    }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -109,64 +109,39 @@ void MainWindow::openURL(const QUrl& url) {
     }
 }
 
-void MainWindow::updateSheet() {
-    const auto wanted =
-        MainWindowRules::sheetFor(client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operators().operatorNotice());
-    if (wanted == sheetShown_ && (sheet_ || wanted.kind == MainWindowRules::Sheet::Kind::none)) {
-        return;
-    }
-    if (sheet_) {
-        // Replaced, not dismissed: nothing is written back.
-        sheet_->disconnect(this);
-        sheet_->close();
-        sheet_->deleteLater();
-    }
-    sheetShown_ = wanted;
-    sheet_ = makeSheet(wanted);
-    if (!sheet_) {
-        return;
-    }
-    sheet_->setAttribute(Qt::WA_DeleteOnClose);
-    sheet_->setWindowModality(Qt::WindowModal);
-    connect(sheet_, &QDialog::finished, this, [this, wanted] { dismissed(wanted); });
-    sheet_->open();
-}
+QDialog* MainWindow::sheet() const { return sheets_->sheet(); }
 
-QDialog* MainWindow::makeSheet(const MainWindowRules::Sheet& sheet) {
-    switch (sheet.kind) {
-    case MainWindowRules::Sheet::Kind::none:
-        return nullptr;
-    case MainWindowRules::Sheet::Kind::trust:
-        return new TrustSheet(*client_.trustPrompt(), window());
-    case MainWindowRules::Sheet::Kind::buddyRequest:
-        return new BuddyRequestSheet(client_.buddyList(), window());
-    case MainWindowRules::Sheet::Kind::notice:
-        return new OperatorNoticeSheet(client_.operators(), window());
-    }
-    return nullptr;
-}
-
-void MainWindow::dismissed(MainWindowRules::Sheet sheet) {
-    sheet_ = nullptr;
-    sheetShown_ = {};
-    switch (sheet.kind) {
-    case MainWindowRules::Sheet::Kind::trust:
-        // Only the prompt this sheet asked, and only while it still waits: it is answered exactly once.
-        if (const auto& prompt = client_.trustPrompt(); prompt && prompt->id.toString().toStdString() == sheet.identity) {
-            // A copy: answering drops the session's prompt.
-            const TrustPrompt pending = *prompt;
-            pending.answer(false);
-        }
-        break;
-    case MainWindowRules::Sheet::Kind::notice:
-        client_.operators().setOperatorNotice(std::nullopt);
-        break;
-    case MainWindowRules::Sheet::Kind::buddyRequest:
-    case MainWindowRules::Sheet::Kind::none:
-        break;
-    }
-    // A request left unanswered comes straight back; the next sheet in line shows.
-    QTimer::singleShot(0, this, &MainWindow::updateSheet);
+std::vector<SheetRow> MainWindow::sheetRows() {
+    using Kind = MainWindowRules::Sheet::Kind;
+    // One of them at a time, the trust question first: the rules say which.
+    const auto wanted = [this](Kind kind) {
+        return [this, kind]() -> std::optional<std::string> {
+            const MainWindowRules::Sheet sheet = MainWindowRules::sheetFor(
+                client_.trustPrompt(), client_.buddyList().buddyRequests(), client_.operators().operatorNotice());
+            return sheet.kind == kind ? std::optional(sheet.identity) : std::nullopt;
+        };
+    };
+    // A certificate to trust, a buddy's request and the operators' notice are the session's, not the member's.
+    return {
+        {"trust", 10, wanted(Kind::trust),
+         [this](QWidget* host, const std::string&) -> QDialog* { return new TrustSheet(*client_.trustPrompt(), host); },
+         [this](const std::string& identity) {
+             // Only the prompt this sheet asked, and only while it still waits: it is answered exactly once.
+             if (const auto& prompt = client_.trustPrompt(); prompt && prompt->id.toString().toStdString() == identity) {
+                 // A copy: answering drops the session's prompt.
+                 const TrustPrompt pending = *prompt;
+                 pending.answer(false);
+             }
+         },
+         WindowOpening::bySession},
+        // A request left unanswered comes straight back.
+        {"buddyRequest", 20, wanted(Kind::buddyRequest),
+         [this](QWidget* host, const std::string&) -> QDialog* { return new BuddyRequestSheet(client_.buddyList(), host); },
+         {}, WindowOpening::bySession},
+        {"notice", 30, wanted(Kind::notice),
+         [this](QWidget* host, const std::string&) -> QDialog* { return new OperatorNoticeSheet(client_.operators(), host); },
+         [this](const std::string&) { client_.operators().setOperatorNotice(std::nullopt); }, WindowOpening::bySession},
+    };
 }
 
 } // namespace velmorin

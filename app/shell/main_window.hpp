@@ -8,11 +8,16 @@
 #include <QWidget>
 
 #include <QDialog>
+
+#include <vector>
+
 class QVBoxLayout;
 
 namespace velmorin {
 
 class Networks;
+class SheetTable;
+struct SheetRow;
 class UserDefaults;
 class WindowRegistry;
 
@@ -25,7 +30,9 @@ public:
 
     void openURL(const QUrl& url);
     QWidget* content() const { return content_; }
-    QDialog* sheet() const { return sheet_; }
+    QDialog* sheet() const;
+    // The window's own sheets, one row each; the buddy list adds its own over the same window.
+    SheetTable& sheets() const { return *sheets_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,9 +40,7 @@ protected:
 private:
     void showContent();
     void installWindowCallbacks();
-    void updateSheet();
-    QDialog* makeSheet(const MainWindowRules::Sheet& sheet);
-    void dismissed(MainWindowRules::Sheet sheet);
+    std::vector<SheetRow> sheetRows();
 
     ChatClient& client_;
     UserDefaults& defaults_;
@@ -44,8 +49,7 @@ private:
     Networks& networks_;
     QWidget* content_ = nullptr;
     std::optional<MainWindowRules::Content> shown_;
-    QPointer<QDialog> sheet_;
-    MainWindowRules::Sheet sheetShown_;
+    SheetTable* sheets_ = nullptr;
 };
 
 } // namespace velmorin

@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmorin {
 namespace {
 
@@ -354,6 +356,16 @@ void SignOnForm::submit() {
         return;
     }
     client_.signOn(std::get<ChatClient::SignOnDetails>(submission));
+}
+
+void SignOnForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (std::exchange(placedKeys_, true)) {
+        return;
+    }
+    // Where the member types first: the name, or with a name filled in, the password, so that a
+    // password typed at once never lands in the name field in clear. Nothing is selected.
+    (name_->text().isEmpty() ? name_ : password_)->setFocus(Qt::OtherFocusReason);
 }
 
 void SignOnForm::refresh() {

@@ -32,6 +32,9 @@ public:
 
     const SignOnFields& fields() const { return fields_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
     QWidget* buildAvatarPicker();
@@ -68,6 +71,7 @@ private:
     QLabel* forgotLink_ = nullptr;
     std::vector<QWidget*> codeRow_;
     std::vector<QWidget*> registerRows_;
+    bool placedKeys_ = false;
 };
 
 } // namespace velmorin

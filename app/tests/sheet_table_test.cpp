@@ -1,5 +1,7 @@
-// The sheet table: the wanted row of lowest priority shows, a new identity replaces the sheet without
-// writing back, and a dismissed sheet forgets what was asked and writes back once.
+// The sheet table: a sheet on screen stays until its own row lets it go, a new identity of that row
+// replaces it without writing back, what the member asked for comes before what the session puts up,
+// which waits while another sheet is up on its window, and a dismissed sheet forgets what was asked
+// and writes back once.
 #include "app/frame/sheet_table.hpp"
 #include "app/tests/app_test_support.hpp"
 
@@ -45,12 +47,19 @@ protected:
     std::vector<std::string> closedLog;
 };
 
-TEST_F(SheetTableTest, TheWantedRowOfLowestPriorityShowsAndReplacingWritesNothingBack) {
+TEST_F(SheetTableTest, ASheetOnScreenStaysUntilItsRowLetsItGoAndReplacingWritesNothingBack) {
     EXPECT_EQ(shown(), "");
     identities["later"] = "a";
     table->update();
     EXPECT_EQ(shown(), "later:a");
+    // Wanted more, but the sheet on screen is not taken from the member.
     identities["first"] = "x";
+    table->update();
+    EXPECT_EQ(shown(), "later:a");
+    identities["later"] = "b";
+    table->update();
+    EXPECT_EQ(shown(), "later:b");
+    identities["later"].reset();
     table->update();
     EXPECT_EQ(shown(), "first:x");
     identities["first"] = "y";
@@ -58,14 +67,37 @@ TEST_F(SheetTableTest, TheWantedRowOfLowestPriorityShowsAndReplacingWritesNothin
     EXPECT_EQ(shown(), "first:y");
     identities["first"].reset();
     table->update();
-    EXPECT_EQ(shown(), "later:a");
+    EXPECT_EQ(shown(), "");
     EXPECT_TRUE(closedLog.empty());
 }
 
-TEST_F(SheetTableTest, ADismissedSheetWritesBackOnceAndTheNextComes) {
+TEST_F(SheetTableTest, WhatTheMemberAsksForComesBeforeWhatTheSessionPutsUpWhichWaitsForOtherSheets) {
+    SheetRow session = row("session", 5);
+    session.opening = WindowOpening::bySession;
+    table->add({session});
+    // Another sheet is up on the window: the session's waits, unseen.
+    auto* other = new QDialog(&window);
+    other->open();
+    identities["session"] = "s";
+    table->update();
+    EXPECT_EQ(shown(), "session:s");
+    QTest::qWait(300);
+    EXPECT_FALSE(table->sheet()->isVisible());
+    // The member asks for a sheet meanwhile: theirs comes first, the waiting one gives way.
     table->ask("asked");
+    EXPECT_EQ(shown(), "asked:");
+    EXPECT_TRUE(table->sheet()->isVisible());
+    table->sheet()->reject();
+    other->reject();
+    ASSERT_TRUE(eventually([&] { return shown() == "session:s" && table->sheet()->isVisible(); }));
+    EXPECT_EQ(closedLog, std::vector<std::string>{"asked:"});
+}
+
+TEST_F(SheetTableTest, ADismissedSheetWritesBackOnceAndTheNextComes) {
     identities["later"] = "a";
     table->update();
+    // Asked for while another sheet is up: it comes when that one goes.
+    table->ask("asked");
     ASSERT_EQ(shown(), "later:a");
     table->sheet()->reject();
     ASSERT_TRUE(eventually([&] { return shown() == "asked:"; }));

@@ -3,6 +3,7 @@
 // or a prop offer arrives lands where it was being typed; sheets and windows for typing start in their
 // field; the buddy list is worked with arrows and Return. Keys go to the window the window manager
 // gave the keyboard, as a member's would.
+#include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/window_registry.hpp"
@@ -12,6 +13,7 @@
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/tests/focus/window_manager_fixture.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
@@ -22,6 +24,7 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,68 +38,12 @@ namespace {
 
 using testing::eventually;
 using testing::Member;
-
-// Each key goes to the window that has the keyboard when it is pressed.
-void typeWhereFocused(std::string_view text) {
-    for (const char key : text) {
-        QWindow* focused = QGuiApplication::focusWindow();
-        ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
-        QTest::keyClick(focused, key);
-    }
-}
-
-void pressWhereFocused(Qt::Key key) {
-    QWindow* focused = QGuiApplication::focusWindow();
-    ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
-    QTest::keyClick(focused, key);
-}
-
-// Time for the window manager to act on what was just shown, raised or asked for.
-void settle() { QTest::qWait(400); }
-
-bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
-
-std::string draftOf(QWidget* window) {
-    if (auto* im = window != nullptr ? window->findChild<IMWindow*>() : nullptr) {
-        return im->compose().draft();
-    }
-    return "(no IM window)";
-}
-
-class UnderWindowManager : public testing::TwoMembersTest {
-protected:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("VELMORIN_WINDOW_MANAGER")) {
-            GTEST_SKIP() << "needs the private X server with a window manager (testing/scripts/with-window-manager)";
-        }
-        server.addAccount("Linus", "torvalds");
-        server.addRoom("Den", "Games", "Board games");
-        TwoMembersTest::SetUp();
-        signOn(linus, "Linus", "torvalds");
-        windows = std::make_unique<WindowRegistry>(*grace, *grace.defaults);
-        main = windows->open("main");
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
-        ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
-    }
-
-    void TearDown() override {
-        windows.reset();
-        TwoMembersTest::TearDown();
-    }
-
-    BuddyListWindow& list() const { return *main->findChild<BuddyListWindow*>(); }
-
-    // The window the member opened, with the keyboard.
-    QWidget* opened(const std::string& kind, const std::optional<std::string>& value) {
-        QWidget* window = windows->open(kind, value);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        return window;
-    }
-
-    Member linus;
-    std::unique_ptr<WindowRegistry> windows;
-    QWidget* main = nullptr;
-};
+using testing::UnderWindowManager;
+using testing::draftOf;
+using testing::pressWhereFocused;
+using testing::settle;
+using testing::shown;
+using testing::typeWhereFocused;
 
 TEST_F(UnderWindowManager, AnIncomingIMOrBuzzComesForwardWithoutTakingTheKeys) {
     QWidget* toAda = opened("im", "ada");
@@ -248,16 +195,38 @@ TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {
     EXPECT_EQ(outside.find("aiminfo", target), nullptr);
 }
 
-TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndAfterSigningOff) {
+TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndTheListHasThemAfterSigningOn) {
     grace->signOff();
     ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
     settle();
     typeWhereFocused("Grace");
     auto* name = main->findChild<QLineEdit*>("name");
-    EXPECT_TRUE(name->text().endsWith("Grace")) << name->text().toStdString();
+    EXPECT_EQ(name->text(), "Grace");
     // Tab goes on to the password.
     pressWhereFocused(Qt::Key_Tab);
     typeWhereFocused("hopper");
+    EXPECT_EQ(main->findChild<QLineEdit*>("password")->text(), "hopper");
+
+    // Signed on again, the list has the keys, its first buddy current: the first arrow chooses her.
+    signOn(grace, "Grace", "hopper");
+    ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
+    QTreeView& tree = list().tree();
+    ASSERT_TRUE(eventually([&] {
+        return tree.hasFocus() && tree.currentIndex().data().toString() == "Ada";
+    })) << tree.currentIndex().data().toString().toStdString();
+    settle();
+    pressWhereFocused(Qt::Key_Down);
+    EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+
+    // Signed off again, the name is remembered and the keys start in the password, so that a password
+    // typed at once never replaces the name in clear.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    grace->signOff();
+    ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
+    settle();
+    typeWhereFocused("hopper");
+    EXPECT_EQ(main->findChild<QLineEdit*>("name")->text(), "Grace");
     EXPECT_EQ(main->findChild<QLineEdit*>("password")->text(), "hopper");
 }
 
@@ -281,6 +250,31 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(windows->find("im", "ada")));
     typeWhereFocused("hello");
     EXPECT_EQ(draftOf(windows->find("im", "ada")), "hello");
+}
+
+TEST_F(UnderWindowManager, TheBuddyIconPickerOpensAFileChooserThatStays) {
+    // A server that takes buddy icons.
+    const ServerCapabilities icons{.supports = [](std::string_view) { return true; },
+                                   .watch = [](QObject*, const std::function<void()>&) {}};
+    QPointer<AvatarPicker> picker = new AvatarPicker({grace->account(), grace->uploads(), icons}, &list());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->move(main->geometry().topLeft());
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    auto* choose = picker->findChild<QPushButton*>("choosePicture");
+    ASSERT_TRUE(choose != nullptr && choose->isVisible());
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QFileDialog* chooser = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        chooser = main->findChild<QFileDialog*>("pictureDialog");
+        return chooser != nullptr && chooser->isVisible();
+    })) << "no file chooser came up";
+    settle();
+    ASSERT_TRUE(chooser->isVisible()) << "the file chooser went with the picker";
+    ASSERT_FALSE(picker.isNull());
+    pressWhereFocused(Qt::Key_Escape);
+    // Nothing chosen: the picker goes.
+    EXPECT_TRUE(eventually([&] { return picker.isNull(); }));
 }
 
 } // namespace

@@ -211,6 +211,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
         if (auto joined = state_.rooms.extract(before)) {
             joined.key() = after;
             state_.rooms.insert_or_assign(after, std::move(joined.mapped()));
+            emit roomRenamed(before, after);
             emit roomRemoved(before);
             emit roomAdded(after);
             KeyedText walked = state_.walkedTo;

@@ -212,6 +212,8 @@ signals:
     void roomAdded(const std::string& key);
     void roomRemoved(const std::string& key);
     void walkedToChanged();
+    // The room the member is in now has another name: the same room, its key `before` is now `after`.
+    void roomRenamed(const std::string& before, const std::string& after);
     void roomClosedChanged();
     void roomPeopleChanged();
     void myPropsChanged();

@@ -1,0 +1,247 @@
+// What the member didn't open never answers to their keys, under a real window manager: a challenge, a
+// device approval, a buddy request, a group-chat invitation or a prop offer arriving while the member
+// types in an IM, in the buddy list or in a sheet of their own waits for them, and when it shows, neither
+// a key held from before nor a Space or Return in its first moment answers it. A sheet that closes gives
+// the keys back to its window and field; a room renamed by the server stays in its window.
+#include "app/buddylist/buddy_list_command.hpp"
+#include "app/frame/keyboard_focus.hpp"
+#include "app/rooms/room_window.hpp"
+#include "app/tests/focus/window_manager_fixture.hpp"
+#include "clientkit/session/models/apps.hpp"
+#include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/models/encryption.hpp"
+#include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/session_messages.hpp"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <functional>
+
+namespace velmorin {
+namespace {
+
+using testing::draftOf;
+using testing::eventually;
+using testing::pressWhereFocused;
+using testing::settle;
+using testing::shown;
+using testing::typeWhereFocused;
+
+// Typed as a member types, a key at a time with a little time between, so that what arrives meanwhile
+// arrives while they type.
+void typeSteadily(std::string_view text) {
+    for (const char key : text) {
+        typeWhereFocused(std::string_view(&key, 1));
+        QTest::qWait(70);
+    }
+}
+
+QWidget* visibleWindow(const QString& name) {
+    if (name.isEmpty()) {
+        return nullptr;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == name && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+bool hasKeys(QWidget* window) {
+    return window != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
+}
+
+class UnderWindowManagerUnasked : public testing::UnderWindowManager {
+protected:
+    // Something the session puts in front of the member: how it arrives, the sheet it shows (none for
+    // what waits in the list), whether the member's answer reached anyone, and how it goes again.
+    struct Arrival {
+        const char* what;
+        std::function<void()> arrive;
+        QString sheet;
+        std::function<bool()> answered;
+        std::function<void()> withdraw;
+    };
+
+    std::vector<Arrival> arrivals() {
+        const int64_t later = QDateTime::currentSecsSinceEpoch() + 600;
+        return {
+            {"a challenge",
+             [this, later] {
+                 server.send("Grace", server::Challenged{.id = "c1", .from = "Linus", .app = "chess", .game = "blitz",
+                                                         .gameName = "Blitz", .expiresAt = later});
+             },
+             "challengeSheet", [this] { return !server.receivedOf<client::AnswerChallenge>().empty(); },
+             [this] { grace->apps().setChallengeInvites({}); }},
+            {"a device approval", [this] { grace->encryption().offerDevice("k1", "Phone"); }, "approveDevice",
+             [this] { return grace->encryption().devicesToApprove().empty(); },
+             [this] { grace->encryption().setDevicesToApprove({}); }},
+            {"a buddy request",
+             [this] { server.send("Grace", server::BuddyRequests{.list = {{.name = "Linus", .number = 7}}}); },
+             "buddyRequestSheet", [this] { return !server.receivedOf<client::AnswerBuddyRequest>().empty(); },
+             [this] { grace->buddyList().setBuddyRequests({}); }},
+            {"a group-chat invitation", [this] { linus->groupChats().createGroupChat("Engines", {"Grace"}); }, {},
+             [this] { return !grace->groupChats().groupChats().empty(); }, [] {}},
+        };
+    }
+
+    // Grace where she types: the tree of her buddy list, an IM's compose field, or a sheet of her own.
+    enum class Place { list, im, sheet };
+
+    QLineEdit* statusField() const {
+        return list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>("statusText") : nullptr;
+    }
+};
+
+TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfTheirsAnswersIt) {
+    for (const Place place : {Place::im, Place::sheet, Place::list}) {
+        for (const Arrival& arrival : arrivals()) {
+            SCOPED_TRACE(std::string(arrival.what) + (place == Place::im      ? " over an IM"
+                                                      : place == Place::sheet ? " over an open sheet"
+                                                                              : " over the buddy list"));
+            QWidget* toAda = nullptr;
+            switch (place) {
+            case Place::im:
+                toAda = opened("im", "ada");
+                break;
+            case Place::sheet:
+                ASSERT_EQ(opened("main", {}), main);
+                list().perform(Command::ShowSheet{Command::Sheet::customStatus});
+                ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && list().sheet()->isActiveWindow(); }));
+                break;
+            case Place::list:
+                // The list has the keys, as the last sheet closing left them.
+                ASSERT_EQ(opened("main", {}), main);
+                EXPECT_TRUE(list().tree().hasFocus());
+                break;
+            }
+            typeSteadily("abc ");
+            arrival.arrive();
+            // Spaces and letters keep coming while it arrives, and for a while after.
+            typeSteadily("def ghi jkl mno ");
+            EXPECT_FALSE(arrival.answered());
+            EXPECT_EQ(visibleWindow(arrival.sheet), nullptr) << "it came up while the member typed";
+            switch (place) {
+            case Place::im:
+                EXPECT_EQ(draftOf(toAda), "abc def ghi jkl mno ");
+                EXPECT_TRUE(hasKeys(toAda));
+                break;
+            case Place::sheet:
+                ASSERT_NE(statusField(), nullptr);
+                EXPECT_EQ(statusField()->text(), "abc def ghi jkl mno ");
+                // Closing her sheet gives the keys back to the list; what waited comes up after a pause.
+                pressWhereFocused(Qt::Key_Escape);
+                ASSERT_TRUE(eventually([&] { return hasKeys(main) && list().tree().hasFocus(); }));
+                break;
+            case Place::list:
+                EXPECT_TRUE(hasKeys(main));
+                EXPECT_TRUE(list().tree().hasFocus());
+                break;
+            }
+            if (!arrival.sheet.isEmpty()) {
+                QWidget* sheet = nullptr;
+                ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow(arrival.sheet)) != nullptr; }));
+                if (place == Place::im) {
+                    // Beside a window the member is not using, it waits without the keys.
+                    settle();
+                    typeWhereFocused("!");
+                    EXPECT_EQ(draftOf(toAda), "abc def ghi jkl mno !");
+                } else {
+                    // On the member's window it takes the keys, but a Space or Return at once answers nothing.
+                    ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
+                    pressWhereFocused(Qt::Key_Space);
+                    pressWhereFocused(Qt::Key_Return);
+                    settle();
+                    EXPECT_TRUE(shown(sheet));
+                }
+            }
+            EXPECT_FALSE(arrival.answered());
+            arrival.withdraw();
+            ASSERT_TRUE(eventually([&] { return visibleWindow(arrival.sheet) == nullptr; }));
+            if (toAda != nullptr) {
+                toAda->close();
+            }
+            // The next one arrives after a pause.
+            QTest::qWait(KeyboardFocus::typingPauseMs);
+        }
+    }
+}
+
+TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBackToTheirWindow) {
+    // A prop offer waits beside its room, and a stranger's IM comes up quietly: when the member's sheets
+    // close, neither of them is where the keys go.
+    grace->rooms().join("Den");
+    ada->rooms().join("Den");
+    auto* room = opened("room", "den")->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
+    ada->rooms().offerProp("\U0001F388", std::nullopt, "Grace", "Den");
+    ASSERT_EQ(opened("main", {}), main);
+    ASSERT_TRUE(eventually([&] { return room->offerAlert() != nullptr && room->offerAlert()->isVisible(); }));
+
+    list().perform(Command::ShowSheet{Command::Sheet::away});
+    ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && hasKeys(list().sheet()); }));
+    typeSteadily("x");
+    const int64_t later = QDateTime::currentSecsSinceEpoch() + 600;
+    server.send("Grace", server::Challenged{.id = "c2", .from = "Linus", .app = "chess", .game = "blitz",
+                                            .gameName = "Blitz", .expiresAt = later});
+    linus->conversations().sendIM("Grace", "psst", {});
+    ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "linus")); }));
+    ASSERT_TRUE(eventually([&] { return !grace->apps().challengeInvites().empty(); }));
+    settle();
+    // Return out of the member's sheet: the keys are back in the list.
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return hasKeys(main) && list().tree().hasFocus(); }));
+    EXPECT_TRUE(eventually([&] { return grace->account().myAwayMessage().value_or("") == "x"; }));
+
+    // The challenge comes up when the member has paused; Escape after its first moment declines it,
+    // and the keys are back in the list again.
+    QWidget* challenge = nullptr;
+    ASSERT_TRUE(eventually([&] { return (challenge = visibleWindow("challengeSheet")) != nullptr && hasKeys(challenge); }));
+    QTest::qWait(KeyboardFocus::firstMomentMs);
+    pressWhereFocused(Qt::Key_Escape);
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AnswerChallenge>().empty(); }));
+    EXPECT_FALSE(server.receivedOf<client::AnswerChallenge>().front().accept);
+    ASSERT_TRUE(eventually([&] { return hasKeys(main) && list().tree().hasFocus(); }));
+    settle();
+    typeWhereFocused("hi");
+    pressWhereFocused(Qt::Key_Down);
+    EXPECT_TRUE(hasKeys(main));
+    EXPECT_TRUE(grace->rooms().myProps().empty()) << "the balloon was accepted";
+    EXPECT_EQ(draftOf(windows->find("im", "linus")), "");
+}
+
+TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeavesTheKeysAlone) {
+    grace->rooms().join("Den");
+    QWidget* room = opened("room", "den");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
+    typeWhereFocused("draft for the room");
+    QWidget* toAda = opened("im", "ada");
+    typeSteadily("Half ");
+
+    server.send("Grace", server::RoomRenamed{.from = "Den", .to = "Games Den"});
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("games den"); }));
+    settle();
+    typeWhereFocused("a sentence");
+    EXPECT_EQ(draftOf(toAda), "Half a sentence");
+    EXPECT_TRUE(hasKeys(toAda));
+    // The same window, found under the room's new name, with the room's draft as it was.
+    EXPECT_EQ(windows->find("room", "games den"), room);
+    EXPECT_TRUE(shown(room));
+    EXPECT_EQ(room->findChild<RoomWindow*>()->roomKey(), "games den");
+    ASSERT_EQ(opened("room", "games den"), room);
+    auto* compose = room->findChild<ComposeField*>();
+    ASSERT_NE(compose, nullptr);
+    EXPECT_EQ(compose->draft(), "draft for the room");
+}
+
+} // namespace
+} // namespace velmorin

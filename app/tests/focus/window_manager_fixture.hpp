@@ -1,0 +1,83 @@
+#pragma once
+// The member's desktop for the focus tests: a private X server with a real window manager, Grace signed
+// on with her main window up and active, Ada and Linus on the same loopback server. Keys go to the window
+// the window manager gave the keyboard, as a member's would.
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/im_window.hpp"
+#include "app/tests/im/im_test_support.hpp"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmorin::testing {
+
+// Each key goes to the window that has the keyboard when it is pressed.
+inline void typeWhereFocused(std::string_view text) {
+    for (const char key : text) {
+        QWindow* focused = QGuiApplication::focusWindow();
+        ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
+        QTest::keyClick(focused, key);
+    }
+}
+
+inline void pressWhereFocused(Qt::Key key) {
+    QWindow* focused = QGuiApplication::focusWindow();
+    ASSERT_NE(focused, nullptr) << "no window of the application has the keyboard";
+    QTest::keyClick(focused, key);
+}
+
+// Time for the window manager to act on what was just shown, raised or asked for.
+inline void settle() { QTest::qWait(400); }
+
+inline bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
+
+inline std::string draftOf(QWidget* window) {
+    if (auto* im = window != nullptr ? window->findChild<IMWindow*>() : nullptr) {
+        return im->compose().draft();
+    }
+    return "(no IM window)";
+}
+
+class UnderWindowManager : public TwoMembersTest {
+protected:
+    void SetUp() override {
+        if (qEnvironmentVariableIsEmpty("VELMORIN_WINDOW_MANAGER")) {
+            GTEST_SKIP() << "needs the private X server with a window manager (testing/scripts/with-window-manager)";
+        }
+        server.addAccount("Linus", "torvalds");
+        server.addRoom("Den", "Games", "Board games");
+        TwoMembersTest::SetUp();
+        signOn(linus, "Linus", "torvalds");
+        windows = std::make_unique<WindowRegistry>(*grace, *grace.defaults);
+        main = windows->open("main");
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
+    }
+
+    void TearDown() override {
+        windows.reset();
+        TwoMembersTest::TearDown();
+    }
+
+    BuddyListWindow& list() const { return *main->findChild<BuddyListWindow*>(); }
+
+    // The window the member opened, with the keyboard.
+    QWidget* opened(const std::string& kind, const std::optional<std::string>& value) {
+        QWidget* window = windows->open(kind, value);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return window;
+    }
+
+    Member linus;
+    std::unique_ptr<WindowRegistry> windows;
+    QWidget* main = nullptr;
+};
+
+} // namespace velmorin::testing
