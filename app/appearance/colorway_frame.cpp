@@ -36,15 +36,17 @@ ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent
 
 void ColorwayFrame::apply() {
     dressing_ = ColorwayDressing::of(Theme::current());
-    // The colorway's accent and paper over the palette around, as rules: taken again on every new look.
+    // The colorway's accent and paper over the application's palette, as rules: taken again on every
+    // new look.
     for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::Link}) {
-        PaletteRules::role(*this, role, [role](const QPalette& around) {
-            return ColorwayDressing::of(Theme::current()).tint.value_or(around.color(role));
+        PaletteRules::role(*this, role, [role](const QPalette&) {
+            return ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(role));
         });
     }
-    PaletteRules::role(*this, QPalette::Window, [](const QPalette& around) {
+    PaletteRules::role(*this, QPalette::Window, [](const QPalette&) {
         const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
-        return dressing.background == ColorwayDressing::Background::paper ? *dressing.paper : around.color(QPalette::Window);
+        return dressing.background == ColorwayDressing::Background::paper ? *dressing.paper
+                                                                          : QApplication::palette().color(QPalette::Window);
     });
     setFont(dressing_.font.value_or(TextStyles::font(TextRole::body)));
     setAutoFillBackground(false);
