@@ -1,8 +1,10 @@
 #include "app/account/account_notices.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -99,7 +101,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
     // Its own spacing: the column's 12 would widen the sheet past 360.
     titleRow->setSpacing(6);
     auto* megaphone = new QLabel;
-    megaphone->setPixmap(Symbols::pixmap("megaphone.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*megaphone, "megaphone.fill", 16, QPalette::WindowText);
     titleRow->addWidget(megaphone, 0, Qt::AlignTop);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
@@ -122,18 +124,12 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
 BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* parent)
     : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel({}, TextStyles::font(TextRole::caption))) {
     setObjectName("blockedBanner");
-    setAutoFillBackground(true);
-    QPalette tint = palette();
-    const QColor ground = tint.color(QPalette::Window);
-    // Red at 10 % over the window's own colour.
-    tint.setColor(QPalette::Window, QColor::fromRgbF(ground.redF() * 0.9F + red.redF() * 0.1F,
-                                                     ground.greenF() * 0.9F + red.greenF() * 0.1F,
-                                                     ground.blueF() * 0.9F + red.blueF() * 0.1F));
-    setPalette(tint);
+    // Red at 10 % over the window's own colour, light or dark.
+    PaletteRules::ground(*this, [](const QPalette& around) { return PaletteRules::tinted(around, red, 0.1); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     auto* hand = new QLabel;
-    hand->setPixmap(Symbols::pixmap("hand.raised.fill", 14, red, devicePixelRatioF()));
+    PaletteRules::symbol(*hand, "hand.raised.fill", 14, &Theme::destructive);
     row->addWidget(hand);
     text_->setObjectName("blockedText");
     row->addWidget(text_, 1);

@@ -4,6 +4,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "build_info.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -90,7 +91,7 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     column->setSpacing(12);
     auto* title = new QHBoxLayout;
     auto* computer = new QLabel;
-    computer->setPixmap(Symbols::pixmap("desktopcomputer", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*computer, "desktopcomputer", 16, QPalette::WindowText);
     title->addWidget(computer);
     title->addWidget(passwordText("Your classic password", TextRole::headline), 1);
     column->addLayout(title);

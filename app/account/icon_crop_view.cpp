@@ -2,6 +2,7 @@
 
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QGestureEvent>
 #include <QHBoxLayout>
@@ -148,13 +149,8 @@ IconCropView::IconCropView(double side, QWidget* parent)
     zoomRow->setFixedWidth(static_cast<int>(side));
     auto* zoomLine = new QHBoxLayout(zoomRow);
     zoomLine->setContentsMargins(0, 0, 0, 0);
-    const QColor secondary = [this] {
-        QColor ink = palette().color(QPalette::WindowText);
-        ink.setAlphaF(0.6F);
-        return ink;
-    }();
     auto* smaller = new QLabel;
-    smaller->setPixmap(Symbols::pixmap("minus.magnifyingglass", 14, secondary, devicePixelRatioF()));
+    PaletteRules::symbol(*smaller, "minus.magnifyingglass", 14, QPalette::PlaceholderText);
     zoomLine->addWidget(smaller);
     slider_->setObjectName("zoom");
     slider_->setAccessibleName(QStringLiteral("Zoom"));
@@ -162,7 +158,7 @@ IconCropView::IconCropView(double side, QWidget* parent)
                       static_cast<int>(IconCropGeometry::maximumZoom * sliderScale));
     zoomLine->addWidget(slider_, 1);
     auto* larger = new QLabel;
-    larger->setPixmap(Symbols::pixmap("plus.magnifyingglass", 14, secondary, devicePixelRatioF()));
+    PaletteRules::symbol(*larger, "plus.magnifyingglass", 14, QPalette::PlaceholderText);
     zoomLine->addWidget(larger);
     column->addWidget(zoomRow);
 

@@ -2,7 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
@@ -109,11 +109,11 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
                 TextStyles::font(TextRole::headline)});
     // The title goes red, behind a warning sign.
     auto* title = findChild<QLabel*>("sheetTitle");
-    SheetLook::followInk(*title, &Theme::destructive);
+    PaletteRules::ink(*title, &Theme::destructive);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
     auto* sign = new QLabel;
-    PalettePicture::show(*sign, [sign](const QPalette& palette) {
+    PaletteRules::picture(*sign, [sign](const QPalette& palette) {
         return Symbols::pixmap("exclamationmark.triangle.fill", 14, Theme::destructive(palette), sign->devicePixelRatioF());
     });
     column->removeWidget(title);

@@ -9,6 +9,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -148,7 +149,7 @@ void PrivacySettingsPane::buildAccount(QVBoxLayout& column) {
     recovery_->setToolTip(QStringLiteral("A code that gets you back in if you forget your password"));
     auto* remove = new QPushButton(QStringLiteral("Delete Account…"));
     remove->setObjectName("deleteAccount");
-    SheetLook::followInk(*remove, &Theme::destructive);
+    PaletteRules::ink(*remove, &Theme::destructive);
     buttons->addWidget(change);
     buttons->addWidget(recovery_);
     buttons->addStretch(1);

@@ -2,7 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -64,7 +64,7 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
     column->setSpacing(12);
     auto* title = new QHBoxLayout;
     auto* key = new QLabel;
-    key->setPixmap(Symbols::pixmap("key.fill", 16, QPalette::WindowText, devicePixelRatioF()));
+    PaletteRules::symbol(*key, "key.fill", 16, QPalette::WindowText);
     title->addWidget(key);
     title->addWidget(SheetLook::wrappingLabel(QStringLiteral("Save your recovery code"), TextRole::headline),
                      1);
@@ -136,12 +136,12 @@ void NewRecoveryCodeSheet::make() {
 RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent), account_(account) {
     setObjectName("recoveryNudge");
     // Orange at 10 % over the window's colour of the moment.
-    SheetLook::followGround(*this, [](const QPalette& around) { return SheetLook::tinted(around, QColor(0xff, 0x95, 0x00), 0.1); });
+    PaletteRules::ground(*this, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(0xff, 0x95, 0x00), 0.1); });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     auto* key = new QLabel;
-    PalettePicture::show(*key, [key](const QPalette& palette) {
+    PaletteRules::picture(*key, [key](const QPalette& palette) {
         return Symbols::pixmap("key.fill", 12, Theme::orange(palette), key->devicePixelRatioF());
     });
     row->addWidget(key, 0, Qt::AlignTop);

@@ -5,6 +5,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/text/report_reason_label.hpp"
@@ -33,8 +34,9 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setFixedHeight(AccountRules::evidencePreviewHeight(lines.size()));
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: rgba(128, 128, 128, 20);"
-                                       " border-radius: 5px; }"));
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Grey at 8 % over the ground, light or dark.
+    PaletteRules::rounded(*area, 5, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(128, 128, 128), 0.08); });
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
@@ -186,7 +188,7 @@ void ReportSheet::showThanks(bool blocked) {
     column->setSpacing(12);
     auto* title = new QHBoxLayout;
     auto* mark = new QLabel;
-    mark->setPixmap(Symbols::pixmap("checkmark.circle.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*mark, "checkmark.circle.fill", 16, QPalette::WindowText);
     title->addWidget(mark, 0, Qt::AlignTop);
     title->addWidget(
         SheetLook::wrappingLabel(QStringLiteral("Thanks. The Velmorin operators will take a look."),

@@ -8,6 +8,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/account.hpp"
 
@@ -219,7 +220,7 @@ QWidget* TurnOnTwoFactorSheet::confirmedStep() {
     column->setSpacing(12);
     auto* label = new QHBoxLayout;
     auto* shield = new QLabel;
-    shield->setPixmap(Symbols::pixmap("checkmark.shield.fill", 16, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*shield, "checkmark.shield.fill", 16, QPalette::WindowText);
     label->addWidget(shield);
     label->addWidget(SheetLook::wrappingLabel(QStringLiteral("Sign-in codes are on.")), 1);
     column->addLayout(label);

@@ -6,6 +6,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     refresh_ = new QToolButton(this);
     refresh_->setObjectName(QStringLiteral("refreshButton"));
     refresh_->setAutoRaise(true);
-    refresh_->setIcon(Symbols::icon("arrow.clockwise", palette().color(QPalette::WindowText)));
+    refresh_->setIcon(Symbols::icon("arrow.clockwise", QPalette::WindowText));
     refresh_->setToolTip(QStringLiteral("Refresh"));
     refresh_->setAccessibleName(QStringLiteral("Refresh"));
     connect(refresh_, &QToolButton::clicked, this, &AdminInboxPane::load);
@@ -55,7 +56,7 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     auto* column = new QVBoxLayout(empty);
     column->addStretch(1);
     auto* symbol = new QLabel(empty);
-    symbol->setPixmap(Symbols::pixmap("tray", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    PaletteRules::symbol(*symbol, "tray", 44, QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     emptyTitle_ = new QLabel(empty);
@@ -161,7 +162,10 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
         QFont badge = TextStyles::font(TextRole::caption2);
         badge.setBold(true);
         waiting->setFont(badge);
-        waiting->setStyleSheet(QStringLiteral("color: white; background: #d72626; border-radius: 7px; padding: 0 5px;"));
+        // White on red, a capsule that reads in either mode.
+        waiting->setContentsMargins(5, 0, 5, 0);
+        PaletteRules::ink(*waiting, [](const QPalette&) { return QColor(Qt::white); });
+        PaletteRules::rounded(*waiting, 7, [](const QPalette&) { return QColor(0xd7, 0x26, 0x26); });
         top->addWidget(waiting);
     }
     top->addStretch(1);

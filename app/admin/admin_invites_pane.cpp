@@ -10,6 +10,7 @@
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>
@@ -195,10 +196,8 @@ void AdminInvitesPane::fill() {
         code->setContentsMargins(4, 2, 4, 2);
         table_->setCellWidget(row, 0, code);
         QTableWidgetItem* status = cell(invite.status);
-        status->setForeground(AdminInvitesRules::available(invite)
-                                  ? AdminLook::green(palette())
-                                  : palette().color(QPalette::PlaceholderText));
         table_->setItem(row, 1, status);
+        PaletteRules::mark(*status, AdminInvitesRules::available(invite) ? PaletteRules::Ink::green : PaletteRules::Ink::secondary);
         table_->setItem(row, 2, cell(AdminInvitesRules::usesText(invite)));
         table_->setItem(row, 3, cell(AdminInvitesRules::expiresText(invite)));
 

@@ -1,6 +1,7 @@
 #include "app/admin/admin_list_detail.hpp"
 
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QLayout>
 #include <QListWidget>
@@ -79,17 +80,14 @@ void AdminListDetail::inkSelection() {
         if (row == nullptr) {
             continue;
         }
-        // An empty palette resolves nothing: the row follows its list again, light or dark.
-        QPalette inked;
-        inked.setResolveMask(0);
-        if (item->isSelected()) {
-            // Secondary texts too: a faded ink would not read on the highlight.
-            const QColor ink = list_->palette().color(QPalette::HighlightedText);
-            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
-                inked.setColor(role, ink);
-            }
+        // On the highlight, secondary texts too take the highlight's text: a faded ink would not read
+        // there. Off it, the row follows its list, light or dark.
+        const bool selected = item->isSelected();
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::PlaceholderText}) {
+            PaletteRules::role(*row, role, [selected, role](const QPalette& around) {
+                return around.color(selected ? QPalette::HighlightedText : role);
+            });
         }
-        row->setPalette(inked);
     }
 }
 

@@ -22,10 +22,6 @@ using Ink = std::function<QColor(const QPalette&)>;
 QColor destructive(const QPalette& palette);
 QColor green(const QPalette& palette);
 QColor orange(const QPalette& palette);
-// Keeps `role` of the widget's palette at `ink` of its palette, now and after every palette change
-// (dark switched on while it is shown), where a colour set once would stay as it was. Its other
-// roles are not the widget's own: they follow its parent.
-void keepInk(QWidget& widget, QPalette::ColorRole role, Ink ink);
 // A label in the destructive red of its palette.
 void makeDestructive(QLabel& label);
 // Plain text that wraps, long words too, never markup.

@@ -3,6 +3,7 @@
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,7 +29,7 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
 
     auto* heading = new QHBoxLayout;
     auto* lock = new QLabel;
-    lock->setPixmap(Symbols::pixmap("lock.shield", 18, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*lock, "lock.shield", 18, QPalette::WindowText);
     heading->addWidget(lock);
     auto* title = new QLabel(QStringLiteral("Confirm with your password"));
     QFont bold = title->font();

@@ -6,6 +6,7 @@
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QPainter>
 #include <QScrollArea>
@@ -107,7 +108,7 @@ QPushButton* linkButton(const std::string& title, const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    AdminLook::keepInk(*button, QPalette::ButtonText, [](const QPalette& palette) { return palette.color(QPalette::Link); });
+    PaletteRules::role(*button, QPalette::ButtonText, [](const QPalette& palette) { return palette.color(QPalette::Link); });
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; border: none; }"));
     return button;
 }
@@ -115,7 +116,7 @@ QPushButton* linkButton(const std::string& title, const QString& name) {
 QPushButton* destructive(const QString& title, const QString& name) {
     auto* button = new QPushButton(title);
     button->setObjectName(name);
-    AdminLook::keepInk(*button, QPalette::ButtonText, &AdminLook::destructive);
+    PaletteRules::role(*button, QPalette::ButtonText, &AdminLook::destructive);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -26,8 +27,7 @@ AdminWindow::AdminWindow(AdminModels models, QWidget* parent) : QWidget(parent),
     auto* column = new QVBoxLayout(closed_);
     column->addStretch(1);
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap(AdminWindowRules::closedSymbol, 48, palette().color(QPalette::PlaceholderText),
-                                      devicePixelRatioF()));
+    PaletteRules::symbol(*symbol, AdminWindowRules::closedSymbol, 48, QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol);
     auto* title = new QLabel(QString::fromUtf8(AdminWindowRules::closedTitle.data(),

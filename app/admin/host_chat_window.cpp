@@ -9,6 +9,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QEvent>
@@ -143,7 +144,7 @@ void HostChatWindow::refreshLog() {
         bold.setBold(true);
         author->setFont(bold);
         // The colorway's name colours, for the light or dark of the palette around the name.
-        SheetLook::followInk(*author, [fromMember = message.fromMember](const QPalette& around) {
+        PaletteRules::ink(*author, [fromMember = message.fromMember](const QPalette& around) {
             Look look = LookSource::shared().look();
             look.isDark = around.color(QPalette::Window).lightness() < 128;
             return fromMember ? Theme(look).theirs() : Theme(look).mine();

@@ -9,6 +9,7 @@
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -180,7 +181,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     } else {
         QPushButton* ban = button(QStringLiteral("Ban"), "ban");
         // Destructive: drawn in red.
-        AdminLook::keepInk(*ban, QPalette::ButtonText, &AdminLook::destructive);
+        PaletteRules::role(*ban, QPalette::ButtonText, &AdminLook::destructive);
         connect(ban, &QPushButton::clicked, this, [this] { pane_.act(Act::ban); });
         firstRow->addWidget(ban);
     }

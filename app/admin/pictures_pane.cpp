@@ -12,6 +12,7 @@
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -129,12 +130,7 @@ void AdminPicturesPane::fillBanners() {
     for (const AdminPicturesRules::Banner& banner : AdminPicturesRules::banners(appsWaiting_)) {
         auto* strip = new QWidget;
         strip->setObjectName(QStringLiteral("banner%1").arg(index++));
-        strip->setAutoFillBackground(true);
-        QPalette tinted = strip->palette();
-        QColor fill = AdminLook::orange(tinted);
-        fill.setAlphaF(0.1f);
-        tinted.setColor(QPalette::Window, fill);
-        strip->setPalette(tinted);
+        PaletteRules::ground(*strip, [](const QPalette& around) { return PaletteRules::tinted(around, AdminLook::orange(around), 0.1); });
         auto* line = new QHBoxLayout(strip);
         line->setContentsMargins(8, 8, 8, 8);
         line->addWidget(AdminLook::symbol("photo.on.rectangle.angled", &AdminLook::orange, 16));

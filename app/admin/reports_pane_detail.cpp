@@ -13,6 +13,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -119,9 +120,7 @@ QWidget* AdminReportDetail::facts() {
     view->setObjectName("viewMember");
     view->setFlat(true);
     view->setCursor(Qt::PointingHandCursor);
-    QPalette link = view->palette();
-    link.setColor(QPalette::ButtonText, palette().color(QPalette::Link));
-    view->setPalette(link);
+    PaletteRules::role(*view, QPalette::ButtonText, [](const QPalette& around) { return around.color(QPalette::Link); });
     const int64_t number = report_.target;
     connect(view, &QPushButton::clicked, this, [this, number] { pane_.viewMember(number); });
     aboutRow->addWidget(view);

@@ -17,6 +17,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QComboBox>
 #include <QDialog>
@@ -333,7 +334,6 @@ void AdminRoomsPane::fillTable() {
     table_->clearSelection();
     table_->setRowCount(0);
     table_->setRowCount(static_cast<int>(rooms_.size()));
-    const QColor secondaryInk = palette().color(QPalette::PlaceholderText);
     for (int row = 0; row < static_cast<int>(rooms_.size()); ++row) {
         const AdminRoom& room = rooms_[static_cast<std::size_t>(row)];
         auto* name = new QTableWidgetItem(qs(room.name));
@@ -348,8 +348,8 @@ void AdminRoomsPane::fillTable() {
         table_->setItem(row, 2, AdminTables::cell(room.owner));
         table_->setItem(row, 3, AdminTables::cell(AdminTexts::decimal(room.count)));
         QTableWidgetItem* reports = AdminTables::cell(AdminRoomsRules::reportsCell(room));
-        reports->setForeground(AdminRoomsRules::reportsAlarming(room) ? AdminLook::destructive(table_->palette()) : secondaryInk);
         table_->setItem(row, 4, reports);
+        PaletteRules::mark(*reports, AdminRoomsRules::reportsAlarming(room) ? PaletteRules::Ink::destructive : PaletteRules::Ink::secondary);
     }
     applyFilter();
 }

@@ -1,6 +1,7 @@
 #include "app/appearance/colorway_frame.hpp"
 
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QApplication>
 #include <QPainter>
@@ -35,15 +36,18 @@ ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent
 
 void ColorwayFrame::apply() {
     dressing_ = ColorwayDressing::of(Theme::current());
-    QPalette palette = QApplication::palette();
-    if (dressing_.tint) {
-        palette.setColor(QPalette::Highlight, *dressing_.tint);
-        palette.setColor(QPalette::Link, *dressing_.tint);
+    // The colorway's accent and paper over the application's palette, as rules: taken again on every
+    // new look.
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::Link}) {
+        PaletteRules::role(*this, role, [role](const QPalette&) {
+            return ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(role));
+        });
     }
-    if (dressing_.background == ColorwayDressing::Background::paper) {
-        palette.setColor(QPalette::Window, *dressing_.paper);
-    }
-    setPalette(palette);
+    PaletteRules::role(*this, QPalette::Window, [](const QPalette&) {
+        const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
+        return dressing.background == ColorwayDressing::Background::paper ? *dressing.paper
+                                                                          : QApplication::palette().color(QPalette::Window);
+    });
     setFont(dressing_.font.value_or(TextStyles::font(TextRole::body)));
     setAutoFillBackground(false);
     update();

@@ -7,6 +7,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/session/models/operators.hpp"
 
@@ -125,12 +126,9 @@ void GallerySheet::fill() {
     if (preview) {
         auto* placeholder = new QWidget;
         placeholder->setFixedSize(360, 240);
-        placeholder->setAutoFillBackground(true);
-        QPalette shade = placeholder->palette();
-        QColor wash = shade.color(QPalette::WindowText);
-        wash.setAlphaF(0.1);
-        shade.setColor(QPalette::Window, wash);
-        placeholder->setPalette(shade);
+        PaletteRules::ground(*placeholder, [](const QPalette& around) {
+            return PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.1);
+        });
         auto* picture = new RemoteImage(preview, PictureFit::fit, placeholder, content_);
         picture->setObjectName("preview");
         picture->setFixedSize(360, 240);

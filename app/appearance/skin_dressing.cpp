@@ -2,13 +2,17 @@
 
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
+#include "protocol/records/text/readable_color.hpp"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QWidget>
+
+#include <map>
 
 namespace velmorin {
 namespace {
@@ -25,31 +29,78 @@ QColor disabledInk(QColor ink) {
     return ink;
 }
 
-// What a widget's palette returns to without a skin: its own palette when it had one set, else none
-// of its own, so that it goes on following its surroundings (a copy of the palette it inherited would
-// keep the colours of the moment it was taken, light after a switch to dark).
-std::optional<QPalette> ownPalette(const QWidget& widget) {
-    return widget.testAttribute(Qt::WA_SetPalette) ? std::optional(widget.palette()) : std::nullopt;
+double contrast(const QColor& one, const QColor& other) {
+    const auto components = [](const QColor& color) { return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()}; };
+    return ReadableColor::contrast(components(one), components(other));
 }
 
-void restore(QWidget& widget, const std::optional<QPalette>& own) { widget.setPalette(own.value_or(QPalette())); }
+QColor mix(const QColor& ink, const QColor& ground, double amount) {
+    const auto part = [amount](double over, double under) { return static_cast<float>(over * amount + under * (1 - amount)); };
+    return QColor::fromRgbF(part(ink.redF(), ground.redF()), part(ink.greenF(), ground.greenF()), part(ink.blueF(), ground.blueF()));
+}
 
-QPalette inkedPalette(const std::optional<QPalette>& own, const QColor& ink, bool accent) {
-    QPalette palette = own.value_or(QPalette());
-    if (!own) {
-        // Only the roles set here are the widget's own; the rest follow its surroundings.
-        palette.setResolveMask(0);
+// A colour for text straight on a surface of the skin: as it is where it reads on the surface, else
+// black or white, whichever reads better.
+QColor readableOn(SkinSurfaceKind surface, const QColor& color) {
+    const auto ground = skinGround(surface);
+    if (!ground || contrast(color, *ground) >= 4.5) {
+        return color;
     }
-    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Active, role, ink);
-        palette.setColor(QPalette::Inactive, role, ink);
-        palette.setColor(QPalette::Disabled, role, disabledInk(ink));
+    return contrast(Qt::black, *ground) >= contrast(Qt::white, *ground) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// The ink for a role of a widget on a surface of the skin: the skin's ink where text is drawn straight
+// on the surface; on a control's own face (a field's base, a button) only when it reads there, else
+// the palette's own; without a skin, the surroundings' colour, as if nothing were set.
+void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent) {
+    // Without a skin a widget keeps exactly its own look: the colours it set itself, else its surroundings'.
+    const QPalette own = widget.palette();
+    const bool hasOwn = widget.testAttribute(Qt::WA_SetPalette);
+    const auto unskinned = [own, hasOwn](const QPalette& around, QPalette::ColorGroup group, QPalette::ColorRole role) {
+        return hasOwn && PaletteRules::isOwn(own, group, role) ? own.color(group, role) : around.color(group, role);
+    };
+    const auto onSurface = [surface, useInk, unskinned](const QPalette& around, QPalette::ColorGroup group,
+                                                        QPalette::ColorRole role, QPalette::ColorRole face) -> QColor {
+        const QColor plain = around.color(group, role);
+        const auto found = currentSurface(surface);
+        if (!found) {
+            return unskinned(around, group, role);
+        }
+        const auto ink = useInk ? SkinGeometry::color(found->ink) : std::nullopt;
+        if (role == QPalette::WindowText || face == QPalette::NoRole) {
+            const QColor chosen = useInk ? SkinDressing::inkOn(surface, around, group, QPalette::Text)
+                                         : readableOn(surface, around.color(group, QPalette::Text));
+            return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
+        }
+        if (ink && contrast(*ink, around.color(group, face)) >= 4.5) {
+            return group == QPalette::Disabled ? disabledInk(*ink) : *ink;
+        }
+        return plain;
+    };
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> drawnOn[] = {
+        {QPalette::WindowText, QPalette::NoRole}, {QPalette::Text, QPalette::Base}, {QPalette::ButtonText, QPalette::Button}};
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (const auto& [role, face] : drawnOn) {
+            PaletteRules::role(widget, group, role, [onSurface, group, role, face](const QPalette& around) {
+                return onSurface(around, group, role, face);
+            });
+        }
+        // Secondary text on the surface: its ink at 70 % over the surface, made opaque.
+        PaletteRules::role(widget, group, QPalette::PlaceholderText, [onSurface, unskinned, surface, group](const QPalette& around) {
+            const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
+            if (!ground) {
+                return unskinned(around, group, QPalette::PlaceholderText);
+            }
+            return mix(onSurface(around, QPalette::Active, QPalette::WindowText, QPalette::NoRole), *ground, 0.7);
+        });
     }
     if (accent) {
-        palette.setColor(QPalette::Highlight, ink);
-        palette.setColor(QPalette::Link, ink);
+        for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::Link}) {
+            PaletteRules::role(widget, role, [surface, role, unskinned](const QPalette& around) {
+                return skinInk(surface).value_or(unskinned(around, QPalette::Active, role));
+            });
+        }
     }
-    return palette;
 }
 
 // The surface, then the shadow of what the widget draws over it, then that drawing: a shadow effect
@@ -77,12 +128,12 @@ private:
 };
 
 // Paints a surface behind the widget it watches, with the surface's text shadow under what the
-// widget draws, and keeps the ink of another widget in step.
+// widget draws, and gives another widget the ink that reads on it.
 class SurfaceBehind : public QObject {
 public:
     SurfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink)
-        : QObject(&painted), painted_(painted), inked_(inked), surface_(surface), ink_(ink),
-          original_(ownPalette(inked)), autoFill_(painted.autoFillBackground()) {
+        : QObject(&painted), painted_(painted), surface_(surface), autoFill_(painted.autoFillBackground()) {
+        inkRoles(inked, surface, ink == SurfaceInk::on, false);
         painted.installEventFilter(this);
         connect(&LookSource::shared(), &LookSource::changed, this, &SurfaceBehind::apply);
         apply();
@@ -104,13 +155,6 @@ protected:
 private:
     void apply() {
         const auto surface = currentSurface(surface_);
-        if (!surface) {
-            restore(inked_, original_);
-        } else {
-            // Ink off, or no usable ink: the palette's own text colour, whatever was set further out.
-            const auto ink = ink_ == SurfaceInk::on ? SkinGeometry::color(surface->ink) : std::nullopt;
-            inked_.setPalette(inkedPalette(original_, ink.value_or(QApplication::palette().color(QPalette::Text)), false));
-        }
         const bool paintsOwn = painted_.graphicsEffect() != nullptr && painted_.graphicsEffect() != shadow_;
         if (surface && surface->textShadow && !paintsOwn) {
             shadow_ = new ShadowOverSurface(surface_, *surface->textShadow, &painted_);
@@ -126,35 +170,9 @@ private:
     }
 
     QWidget& painted_;
-    QWidget& inked_;
     SkinSurfaceKind surface_;
-    SurfaceInk ink_;
-    std::optional<QPalette> original_;
     bool autoFill_;
     ShadowOverSurface* shadow_ = nullptr;
-};
-
-class ControlInk : public QObject {
-public:
-    ControlInk(QWidget& widget, SkinSurfaceKind surface)
-        : QObject(&widget), widget_(widget), surface_(surface), original_(ownPalette(widget)) {
-        connect(&LookSource::shared(), &LookSource::changed, this, &ControlInk::apply);
-        apply();
-    }
-
-private:
-    void apply() {
-        const auto ink = skinInk(surface_);
-        if (ink) {
-            widget_.setPalette(inkedPalette(original_, *ink, true));
-        } else {
-            restore(widget_, original_);
-        }
-    }
-
-    QWidget& widget_;
-    SkinSurfaceKind surface_;
-    std::optional<QPalette> original_;
 };
 
 } // namespace
@@ -170,10 +188,56 @@ void SkinDressing::surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKi
     new SurfaceBehind(painted, inked, surface, ink);
 }
 
-void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) { new ControlInk(widget, surface); }
+void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) { inkRoles(widget, surface, true, true); }
 
 QIcon SkinDressing::menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain) {
-    return Symbols::icon(name, skinInk(surface).value_or(plain));
+    // The skin's ink is taken as the symbol is drawn: a new look or skin needs no new symbol.
+    return Symbols::icon(name, [surface, plain](const QPalette&) { return skinInk(surface).value_or(plain); });
+}
+
+QColor SkinDressing::inkOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
+                           QPalette::ColorRole plain) {
+    if (!currentSurface(surface)) {
+        return around.color(group, plain);
+    }
+    return skinInk(surface).value_or(readableOn(surface, around.color(group, plain)));
+}
+
+std::optional<QColor> skinGround(SkinSurfaceKind kind) {
+    const auto& skin = LookSource::shared().look().skin;
+    const auto surface = skin ? skin->surface(kind) : std::nullopt;
+    if (!surface || !skin->paintSurface) {
+        return std::nullopt;
+    }
+    // Drawn once per skin and surface: the colour a reader sees under the text, on average.
+    static std::map<std::pair<const SkinInUse*, SkinSurfaceKind>, std::optional<QColor>> drawn;
+    const auto key = std::pair(skin.get(), kind);
+    if (const auto found = drawn.find(key); found != drawn.end()) {
+        return found->second;
+    }
+    QImage picture(32, 32, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        skin->paintSurface(painter, QRectF(picture.rect()), *surface);
+    }
+    double red = 0, green = 0, blue = 0, alpha = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            red += pixel.redF() * pixel.alphaF();
+            green += pixel.greenF() * pixel.alphaF();
+            blue += pixel.blueF() * pixel.alphaF();
+            alpha += pixel.alphaF();
+        }
+    }
+    // A surface that is mostly see-through leaves the window's own colour to read on.
+    std::optional<QColor> ground;
+    if (alpha >= picture.width() * picture.height() * 0.5) {
+        ground = QColor::fromRgbF(static_cast<float>(red / alpha), static_cast<float>(green / alpha), static_cast<float>(blue / alpha));
+    }
+    drawn[key] = ground;
+    return ground;
 }
 
 void SkinDressing::textShadow(QWidget& widget, SkinSurfaceKind surface) {

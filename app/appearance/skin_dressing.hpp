@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 
 #include <optional>
 #include <string_view>
@@ -21,6 +22,9 @@ struct Look;
 // The current skin's ink for a surface; nothing without a skin, a surface or a usable ink.
 std::optional<QColor> skinInk(SkinSurfaceKind surface);
 std::optional<QColor> skinInk(const Look& look, SkinSurfaceKind surface);
+// The current skin's surface as a reader sees it under the text: its colour on average; nothing
+// without a skin, a surface, or when the surface is mostly see-through.
+std::optional<QColor> skinGround(SkinSurfaceKind surface);
 
 enum class SurfaceInk { off, on };
 
@@ -34,6 +38,10 @@ struct SkinDressing {
     static void controlInk(QWidget& widget, SkinSurfaceKind surface);
     // A symbol for a menu's label, drawn in the surface's ink; the plain symbol in `plain` otherwise.
     static QIcon menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain);
+    // The colour for text and symbols straight on a surface: the skin's ink, else the palette's `plain`
+    // role where it reads on the surface, else black or white; without the surface, the palette's.
+    static QColor inkOn(SkinSurfaceKind surface, const QPalette& around, QPalette::ColorGroup group,
+                        QPalette::ColorRole plain);
     // The surface's text shadow on what `widget` draws (blur halved); none without one.
     static void textShadow(QWidget& widget, SkinSurfaceKind surface);
 };

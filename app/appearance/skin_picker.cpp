@@ -8,6 +8,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/appearance/package_folder.hpp"
@@ -212,9 +213,7 @@ SkinPicker::SkinPicker(AppearanceStore& store, QWidget* lockerSummary, QWidget* 
     installButton_->setObjectName("installSkin");
     removeButton_ = new QPushButton;
     removeButton_->setObjectName("removeSkin");
-    QPalette red = removeButton_->palette();
-    red.setColor(QPalette::ButtonText, Theme::destructive(red));
-    removeButton_->setPalette(red);
+    PaletteRules::role(*removeButton_, QPalette::ButtonText, &Theme::destructive);
     buttons->addWidget(installButton_);
     buttons->addWidget(removeButton_);
     buttons->addStretch(1);

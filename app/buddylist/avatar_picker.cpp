@@ -7,6 +7,7 @@
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/pictures/picture_source.hpp"
 #include "protocol/wire/capability.hpp"
@@ -130,7 +131,7 @@ QWidget* AvatarPicker::makeChoiceFace() {
     problemLine_->setObjectName("iconProblem");
     problemLine_->setWordWrap(true);
     problemLine_->setFont(TextStyles::font(TextRole::caption));
-    SheetLook::followInk(*problemLine_, &Theme::destructive);
+    PaletteRules::ink(*problemLine_, &Theme::destructive);
     icon->addWidget(problemLine_);
     column->addWidget(iconSection_);
     return face;
@@ -161,12 +162,13 @@ QWidget* AvatarPicker::makeCropFace() {
 
 void AvatarPicker::refresh() {
     faces_->setCurrentIndex(cropping_ ? 1 : 0);
-    const QColor accent = palette().color(QPalette::Highlight);
     for (QPushButton* cell : cells_) {
         const bool current = cell->text().toStdString() == models_.account.myAvatar();
-        cell->setStyleSheet(current ? QStringLiteral("QPushButton { border-radius: 6px; background: rgba(%1,%2,%3,64); }")
-                                          .arg(accent.red()).arg(accent.green()).arg(accent.blue())
-                                    : QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        // The current face on the accent at a quarter, light or dark.
+        PaletteRules::rounded(*cell, 6, [current](const QPalette& around) {
+            return current ? PaletteRules::tinted(around, around.color(QPalette::Highlight), 0.25) : QColor(Qt::transparent);
+        });
         cell->setProperty("current", current);
     }
     iconSection_->setVisible(models_.server.supports(Capability::icons));

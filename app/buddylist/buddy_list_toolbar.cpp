@@ -4,7 +4,7 @@
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/tour_card.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 
@@ -32,10 +32,11 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
         font.setPixelSize(14);
         button->setFont(font);
     } else {
-        // A skin's ink is the skin's own colour; without one the symbol takes the button text colour of
-        // whatever palette it is drawn in, so a switch between light and dark needs no rebuild.
-        const std::optional<QColor> skinned = skinInk(SkinSurfaceKind::window);
-        button->setIcon(skinned ? Symbols::icon(item.symbol, *skinned) : Symbols::icon(item.symbol, QPalette::ButtonText));
+        // On the skin's window the skin's ink, or a colour that reads there; without a skin the button
+        // text colour of whatever palette it is drawn in. Taken as drawn: a new look needs no rebuild.
+        button->setIcon(Symbols::icon(item.symbol, [](const QPalette& palette) {
+            return SkinDressing::inkOn(SkinSurfaceKind::window, palette, palette.currentColorGroup(), QPalette::ButtonText);
+        }));
         button->setIconSize(QSize(symbolSize, symbolSize));
     }
     if (item.command) {
@@ -54,9 +55,9 @@ void addBadge(QToolButton* button, const std::string& text) {
     font.setBold(true);
     badge->setFont(font);
     // White on the theme's red for light grounds, where white reads, in either mode.
-    const QColor red = Theme::destructive(QPalette(Qt::white));
-    badge->setStyleSheet(
-        QStringLiteral("color: white; background: %1; border-radius: 6px; padding: 1px 3px;").arg(red.name()));
+    badge->setContentsMargins(3, 1, 3, 1);
+    PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
+    PaletteRules::rounded(*badge, 6, [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
     badge->adjustSize();
     badge->move(button->sizeHint().width() - badge->width() + 7, -2);
     badge->raise();
@@ -91,7 +92,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
         case ToolbarItem::Kind::lock: {
             auto* lock = new QLabel;
             lock->setObjectName("lock");
-            PalettePicture::show(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
+            PaletteRules::picture(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
                 const QColor color = encrypted ? palette.color(QPalette::PlaceholderText) : Theme::orange(palette);
                 return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
             });

@@ -26,7 +26,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
@@ -92,14 +92,12 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     column->addLayout(reconnectingSlot_);
 
     errorStrip_->setObjectName("errorStrip");
-    errorStrip_->setAutoFillBackground(true);
-    QPalette stripPalette = errorStrip_->palette();
-    stripPalette.setColor(QPalette::Window, QColor(255, 149, 0, 31));
-    errorStrip_->setPalette(stripPalette);
+    // Orange at 12 % over the window, light or dark.
+    PaletteRules::ground(*errorStrip_, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(255, 149, 0), 0.12); });
     auto* strip = new QHBoxLayout(errorStrip_);
     strip->setContentsMargins(8, 8, 8, 8);
     auto* warningSign = new QLabel;
-    PalettePicture::show(*warningSign, [warningSign](const QPalette& palette) {
+    PaletteRules::picture(*warningSign, [warningSign](const QPalette& palette) {
         return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
     });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
@@ -111,7 +109,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     closeError->setObjectName("closeError");
     closeError->setAutoRaise(true);
     closeError->setAccessibleName(QStringLiteral("Close"));
-    closeError->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    closeError->setIcon(Symbols::icon("xmark", QPalette::WindowText));
     closeError->setIconSize(QSize(10, 10));
     connect(closeError, &QToolButton::clicked, this, [this] { client_.setLastError(std::nullopt); });
     strip->addWidget(closeError, 0, Qt::AlignTop);

@@ -28,17 +28,18 @@ constexpr int twoLineHeight = 36;
 constexpr int sectionHeight = 24;
 constexpr int leading = 24;
 
-QColor statusColor(const std::string& word) {
+// The dot's colour in a shade that reads at 3:1 on the list's ground, light or dark.
+QColor statusColor(const std::string& word, const QPalette& palette) {
     if (word == "online") {
-        return QColor(0x34, 0xc7, 0x59);
+        return Theme::onWindow(palette, QColor(0x24, 0x8a, 0x3d), QColor(0x34, 0xc7, 0x59));
     }
     if (word == "away") {
-        return QColor(0xff, 0x9f, 0x0a);
+        return Theme::onWindow(palette, QColor(0xc9, 0x34, 0x00), QColor(0xff, 0x9f, 0x0a));
     }
     if (word == "idle") {
-        return QColor(0xff, 0xd6, 0x0a);
+        return Theme::onWindow(palette, QColor(0x9a, 0x6c, 0x00), QColor(0xff, 0xd6, 0x0a));
     }
-    return QColor(0x98, 0x98, 0x9d);
+    return Theme::onWindow(palette, QColor(0x6e, 0x6e, 0x73), QColor(0x98, 0x98, 0x9d));
 }
 
 QPixmap markPixmap(std::string_view symbol, const QColor& color, qreal ratio) {
@@ -184,7 +185,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         // Status dot, then the avatar slot.
         if (!dress.statusIcon) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(statusColor(look.statusWord));
+            painter.setBrush(statusColor(look.statusWord, option.palette));
             painter.drawEllipse(statusBox(rect).center(), 4, 4);
         }
         if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {

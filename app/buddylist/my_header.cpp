@@ -7,6 +7,7 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QGraphicsDropShadowEffect>
@@ -67,14 +68,16 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     QFont statusFont = font();
     statusFont.setPixelSize(10);
     status_->setFont(statusFont);
-    status_->setStyleSheet(QStringLiteral("QToolButton { color: rgba(255,255,255,230); border: none; padding: 0; }"));
+    status_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+    // White on the header's gradient, whatever the look.
+    PaletteRules::role(*status_, QPalette::ButtonText, [](const QPalette&) { return QColor(255, 255, 255, 230); });
     status_->setIcon(QIcon(Symbols::pixmap("chevron.down", 7, Qt::white, devicePixelRatioF())));
     status_->setIconSize(QSize(7, 7));
     connect(status_, &QToolButton::clicked, this, &MyHeader::showStatusMenu);
     // The chevron follows the text; the button itself stays at the leading edge.
     column->addWidget(status_, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     row->addLayout(column, 1);
-    name_->setStyleSheet(QStringLiteral("color: white;"));
+    PaletteRules::ink(*name_, [](const QPalette&) { return QColor(Qt::white); });
     addShadow(name_);
     addShadow(status_);
 

@@ -9,6 +9,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QFontDatabase>
 #include <QEvent>
@@ -37,8 +38,7 @@ QWidget* emptyPlaceholder() {
     auto* column = new QVBoxLayout(page);
     auto* icon = new QLabel;
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Symbols::pixmap(ChatLogsRules::emptySymbol, 40, page->palette().color(QPalette::PlaceholderText),
-                                    page->devicePixelRatioF()));
+    PaletteRules::symbol(*icon, ChatLogsRules::emptySymbol, 40, QPalette::PlaceholderText);
     auto* title = new QLabel(qs(ChatLogsRules::emptyTitle));
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
@@ -86,7 +86,7 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
         return stretch;
     }());
     QAction* refresh =
-        toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, palette().color(QPalette::WindowText)),
+        toolbar->addAction(Symbols::icon(ChatLogsRules::refreshSymbol, QPalette::WindowText),
                            qs(ChatLogsRules::refreshHelp));
     refresh->setObjectName("refresh");
     refresh->setToolTip(qs(ChatLogsRules::refreshHelp));
@@ -236,7 +236,7 @@ void ChatLogsWindow::showConversations() {
         QFont bold = header->font(0);
         bold.setBold(true);
         header->setFont(0, bold);
-        header->setForeground(0, palette().brush(QPalette::PlaceholderText));
+        PaletteRules::mark(*header, 0, PaletteRules::Ink::secondary);
         for (const ChatLogsRules::Conversation& row : section.rows) {
             auto* item = new QTreeWidgetItem(header, {QString::fromStdString(row.title)});
             item->setData(0, folderRole, QString::fromStdString(row.folder));

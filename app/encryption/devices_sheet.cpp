@@ -3,6 +3,7 @@
 #include "app/encryption/devices_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -23,8 +24,7 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     icon->setObjectName(QStringLiteral("deviceIcon"));
     icon->setFixedWidth(20);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(Symbols::pixmap(DevicesRules::icon(device), 16, row->palette().color(QPalette::WindowText),
-                                    row->devicePixelRatioF()));
+    PaletteRules::symbol(*icon, DevicesRules::icon(device), 16, QPalette::WindowText);
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);

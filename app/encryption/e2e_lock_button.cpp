@@ -2,6 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
 #include <QHBoxLayout>
@@ -34,7 +35,7 @@ void E2EDetails::rebuild() {
     headingRow->setContentsMargins(0, 0, 0, 0);
     headingRow->setSpacing(6);
     auto* symbol = new QLabel(heading);
-    symbol->setPixmap(Symbols::pixmap(texts.symbol, 14, palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*symbol, texts.symbol, 14, QPalette::WindowText);
     headingRow->addWidget(symbol);
     QLabel* headingText = EncryptionLook::wrappingLabel(texts.heading, TextStyles::font(TextRole::headline), heading);
     headingText->setObjectName(QStringLiteral("detailsHeading"));

@@ -3,6 +3,7 @@
 // the secondary colour and labels that show outside text as plain text.
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 namespace velmorin::EncryptionLook {
 
@@ -13,7 +14,6 @@ QFont monospacedBody();
 // The sheet pieces every area shares.
 using SheetLook::clear;
 using SheetLook::makeSecondary;
-using SheetLook::followInk;
 using SheetLook::SheetFrame;
 using SheetLook::sheetColumn;
 using SheetLook::wrappingLabel;

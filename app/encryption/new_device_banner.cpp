@@ -3,6 +3,7 @@
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 
 #include <QHBoxLayout>
@@ -11,11 +12,6 @@
 #include <QToolButton>
 
 namespace velmorin {
-namespace {
-
-const QColor systemBlue(0x0a, 0x84, 0xff);
-
-} // namespace
 
 NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget* parent)
     : QWidget(parent), account_(account) {
@@ -23,7 +19,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(Symbols::pixmap("laptopcomputer.and.iphone", 16, systemBlue, devicePixelRatioF()));
+    PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) { return palette.color(QPalette::Link); });
     row->addWidget(symbol, 0, Qt::AlignTop);
     text_ = EncryptionLook::wrappingLabel(text, TextStyles::font(TextRole::caption), this);
     text_->setObjectName(QStringLiteral("newDeviceText"));
@@ -38,7 +34,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     close->setAutoRaise(true);
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
-    close->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    close->setIcon(Symbols::icon("xmark", QPalette::WindowText));
     close->setIconSize(QSize(10, 10));
     connect(close, &QToolButton::clicked, this, [this] { account_.setNewDeviceNotice(std::nullopt); });
     row->addWidget(close, 0, Qt::AlignTop);
@@ -63,7 +59,7 @@ void NewDeviceBanner::review() {
 
 void NewDeviceBanner::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    QColor tint = systemBlue;
+    QColor tint = palette().color(QPalette::Link);
     tint.setAlphaF(0.1F);
     painter.fillRect(rect(), tint);
 }

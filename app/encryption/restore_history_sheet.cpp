@@ -3,7 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/encryption/history_rules.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/session/models/encryption.hpp"
 
@@ -37,20 +37,20 @@ void PhraseHint::setTyped(const std::string& typed) {
     const PhraseRules::Hint hint = PhraseRules::hint(typed);
     text_->setText(hint.text);
     // The hint's colour is a rule of the palette, replacing the last one, so that it follows light and dark.
-    const auto showSymbol = [this](const char* name, SheetLook::InkRule ink) {
-        PalettePicture::show(*symbol_, [this, name, ink](const QPalette& palette) {
+    const auto showSymbol = [this](const char* name, PaletteRules::Rule ink) {
+        PaletteRules::picture(*symbol_, [this, name, ink](const QPalette& palette) {
             return Symbols::pixmap(name, 11, ink(palette), devicePixelRatioF());
         });
     };
     switch (hint.kind) {
     case PhraseRules::Hint::Kind::whole:
         showSymbol("checkmark.circle.fill", &Theme::green);
-        SheetLook::followInk(*text_, &Theme::green);
+        PaletteRules::ink(*text_, &Theme::green);
         break;
-    case PhraseRules::Hint::Kind::counting: SheetLook::followInk(*text_, &SheetLook::secondary); break;
+    case PhraseRules::Hint::Kind::counting: PaletteRules::ink(*text_, &SheetLook::secondary); break;
     case PhraseRules::Hint::Kind::wrongWord:
         showSymbol("exclamationmark.triangle", &Theme::orange);
-        SheetLook::followInk(*text_, &Theme::orange);
+        PaletteRules::ink(*text_, &Theme::orange);
         break;
     }
     symbol_->setVisible(hint.kind != PhraseRules::Hint::Kind::counting);
@@ -77,7 +77,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     wrongLine_ = EncryptionLook::wrappingLabel(QStringLiteral("That phrase doesn't open your history."),
                                                TextStyles::font(TextRole::body), this);
     wrongLine_->setObjectName(QStringLiteral("wrongPhrase"));
-    SheetLook::followInk(*wrongLine_, &Theme::destructive);
+    PaletteRules::ink(*wrongLine_, &Theme::destructive);
     column->addWidget(wrongLine_);
 
     auto* buttons = new QHBoxLayout;

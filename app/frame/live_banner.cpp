@@ -144,7 +144,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     auto* close = new QToolButton;
     close->setObjectName("dismiss");
     close->setAutoRaise(true);
-    close->setIcon(Symbols::icon("xmark", palette().color(QPalette::WindowText)));
+    close->setIcon(Symbols::icon("xmark", QPalette::WindowText));
     close->setIconSize(QSize(10, 10));
     close->setToolTip(QStringLiteral("Dismiss"));
     close->setAccessibleName(QStringLiteral("Dismiss"));

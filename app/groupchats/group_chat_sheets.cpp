@@ -7,6 +7,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "protocol/unicode/blanks.hpp"
 
@@ -44,7 +45,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->setFont(TextStyles::font(TextRole::caption));
-    SheetLook::followInk(*error_, &Theme::destructive);
+    PaletteRules::ink(*error_, &Theme::destructive);
     error_->hide();
     layout->addWidget(error_);
     auto* row = new QHBoxLayout;

@@ -14,6 +14,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/group_chats.hpp"
@@ -37,9 +38,11 @@
 namespace velmorin {
 namespace {
 
+// A heading among the members: in the secondary ink, never disabled, and never chosen.
 QListWidgetItem* sectionItem(QListWidget* list, const QString& title) {
     auto* item = new QListWidgetItem(title, list);
-    item->setFlags(Qt::NoItemFlags);
+    item->setFlags(Qt::ItemIsEnabled);
+    PaletteRules::mark(*item, PaletteRules::Ink::secondary);
     QFont font = TextStyles::font(TextRole::caption);
     font.setBold(true);
     item->setFont(font);
@@ -195,7 +198,7 @@ QWidget* GroupChatWindow::buildAbsent() {
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     auto* symbol = new QLabel(page);
-    symbol->setPixmap(Symbols::pixmap("person.3", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    PaletteRules::symbol(*symbol, "person.3", 44, QPalette::PlaceholderText);
     symbol->setAlignment(Qt::AlignCenter);
     layout->addWidget(symbol);
     auto* title = new QLabel(qs(GroupChatRules::absentTitle), page);
@@ -257,23 +260,22 @@ void GroupChatWindow::refresh() {
 void GroupChatWindow::refreshMembers(const GroupChat& chat) {
     people_->clear();
     sectionItem(people_, QStringLiteral("In this chat"));
-    const QColor secondary = palette().color(QPalette::PlaceholderText);
     for (const GroupChatMember& member : chat.members) {
         const bool online = member.online.value_or(false);
         const std::string icon = online ? member.avatar : std::string("\U0001F4A4");
         auto* item = new QListWidgetItem(QString::fromStdString(icon + " " + member.name), people_);
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
         if (!online) {
-            item->setForeground(secondary);
+            PaletteRules::mark(*item, PaletteRules::Ink::secondary);
         }
     }
     if (chat.invited && !chat.invited->empty()) {
         sectionItem(people_, QStringLiteral("Invited"));
         for (const GroupChatMember& member : *chat.invited) {
-            auto* item = new QListWidgetItem(Symbols::icon("envelope", secondary),
+            auto* item = new QListWidgetItem(Symbols::icon("envelope", QPalette::PlaceholderText),
                                              QString::fromStdString(member.name), people_);
             item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
-            item->setForeground(secondary);
+            PaletteRules::mark(*item, PaletteRules::Ink::secondary);
         }
     }
 }

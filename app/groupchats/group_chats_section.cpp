@@ -13,6 +13,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 
@@ -87,9 +88,8 @@ public:
     UnreadBadge(const QString& count, QWidget* parent) : QLabel(count, parent) {
         setContentsMargins(6, 1, 6, 1);
         setAlignment(Qt::AlignCenter);
-        QPalette white = palette();
-        white.setColor(QPalette::WindowText, Qt::white);
-        setPalette(white);
+        // White on the header's gradient, whatever the look.
+        PaletteRules::ink(*this, [](const QPalette&) { return QColor(Qt::white); });
     }
 
 protected:
@@ -171,7 +171,7 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     auto* plus = new QToolButton(this);
     plus->setObjectName(QStringLiteral("newGroupChatButton"));
     plus->setAutoRaise(true);
-    plus->setIcon(Symbols::icon("plus", palette().color(QPalette::WindowText)));
+    plus->setIcon(Symbols::icon("plus", QPalette::WindowText));
     plus->setToolTip(QStringLiteral("New Group Chat"));
     plus->setAccessibleName(QStringLiteral("New Group Chat"));
     connect(plus, &QToolButton::clicked, this, [this] { actions_.showNewChat(); });
@@ -235,10 +235,13 @@ void GroupChatsSection::refresh() {
     }
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
-        QLabel* hint = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), smallFont(TextRole::caption), content_);
-        hint->setObjectName(QStringLiteral("groupChatsHint"));
-        hint->setForegroundRole(QPalette::PlaceholderText);
-        wanted.push_back(hint);
+        if (hint_ == nullptr) {
+            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), smallFont(TextRole::caption), content_);
+            hint_->setObjectName(QStringLiteral("groupChatsHint"));
+            hint_->setForegroundRole(QPalette::PlaceholderText);
+        }
+        hint_->setFont(smallFont(TextRole::caption));
+        wanted.push_back(hint_);
     }
     placeRows(wanted);
     emit rowsChanged();

@@ -74,6 +74,8 @@ private:
         QPointer<QWidget> row;
     };
     std::map<std::string, ShownChat> chatRows_;
+    // Kept while it is shown: a label made anew is measured anew, and a new look would add a line.
+    QPointer<QLabel> hint_;
     QPointer<GroupChatInviteSheet> inviting_;
     QPointer<GroupChatRenameSheet> renaming_;
 };

@@ -213,9 +213,11 @@ ChatLogSwitches ChatLog::switches() const {
 
 ChatLogContext ChatLog::context() const {
     const Theme theme = Theme::current();
+    // The lines read on what lies under them: a skin's panel where one is painted, else the log's paper.
+    const auto panel = skinGround(SkinSurfaceKind::panel);
     return {.me = me_,
             .switches = switches_,
-            .background = theme.logBackground(theme.look().isDark),
+            .background = panel ? panel->name().toStdString() : theme.logBackground(theme.look().isDark),
             .mine = theme.mine(),
             .theirs = theme.theirs(),
             .showsActions = static_cast<bool>(openAction_),

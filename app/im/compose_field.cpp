@@ -1,5 +1,6 @@
 #include "app/im/compose_field.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
@@ -99,6 +100,8 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
         emit draftChanged();
     });
     connect(&box_, &MessageBox::selectionChanged, this, &ComposeField::refresh);
+    // The field's paper and the swatches are the look's: a new look draws them again.
+    connect(&LookSource::shared(), &LookSource::changed, this, &ComposeField::refresh);
     connect(&box_, &MessageBox::heightChanged, this, [this] { field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         const std::string changed = key.toStdString();

@@ -6,6 +6,7 @@
 #include "app/widgets/std_text.hpp"
 
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "build_info.hpp"
 #include "clientkit/outside/networks.hpp"
 
@@ -124,7 +125,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         remove->setObjectName(QStringLiteral("removeAccount"));
         remove->setAutoDefault(false);
         // Destructive: drawn in red.
-        SheetLook::followInk(*remove, &Theme::destructive);
+        PaletteRules::ink(*remove, &Theme::destructive);
         connect(remove, &QPushButton::clicked, this, [this] {
             networks_.remove(QUuid::fromString(QString::fromStdString(account_.id)));
             accept();

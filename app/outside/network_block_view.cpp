@@ -5,6 +5,8 @@
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_status_row.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/appearance/theme.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/outside/networks.hpp"
 
 #include <QHBoxLayout>
@@ -56,8 +58,8 @@ NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Bl
         problem_->setTextFormat(Qt::PlainText);
         problem_->setWordWrap(true);
         problem_->setFont(skinFont(10, TextStyles::font(TextRole::caption2)));
-        // A style sheet, since the list's own dressing sets the ink of what lies on it.
-        problem_->setStyleSheet(QStringLiteral("color: #ff9500;"));
+        // Its own ink, over the list's dressing, in the orange that reads on this ground.
+        PaletteRules::ink(*problem_, &Theme::orange);
         problem_->setCursor(Qt::PointingHandCursor);
         // Clicks reach the block, which clears the problem.
         problem_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -8,7 +8,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -40,18 +40,18 @@ QLabel* serverText(const QString& text) {
 
 // A line with a symbol before it.
 // Both drawn in the ink the rule makes of the palette of the moment.
-QWidget* symbolLine(std::string_view symbol, const QString& text, const SheetLook::InkRule& ink, QLabel** textOut = nullptr) {
+QWidget* symbolLine(std::string_view symbol, const QString& text, const PaletteRules::Rule& ink, QLabel** textOut = nullptr) {
     auto* line = new QWidget;
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* mark = new QLabel;
-    PalettePicture::show(*mark, [symbol = std::string(symbol), ink](const QPalette& palette) {
+    PaletteRules::picture(*mark, [symbol = std::string(symbol), ink](const QPalette& palette) {
         return Symbols::pixmap(symbol, 12, ink(palette), 2.0);
     });
     row->addWidget(mark);
     auto* words = serverText(text);
-    SheetLook::followInk(*words, ink);
+    PaletteRules::ink(*words, ink);
     row->addWidget(words, 1);
     if (textOut != nullptr) {
         *textOut = words;
@@ -101,8 +101,7 @@ void NetworkInfoWindow::build() {
     empty->setContentsMargins(24, 24, 24, 24);
     empty->addStretch();
     auto* symbol = new QLabel;
-    symbol->setPixmap(Symbols::pixmap("person.crop.circle.badge.questionmark", 40,
-                                      palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    PaletteRules::symbol(*symbol, "person.crop.circle.badge.questionmark", 40, QPalette::PlaceholderText);
     empty->addWidget(symbol, 0, Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("No Profile"));
     title->setObjectName(QStringLiteral("noProfile"));
@@ -217,7 +216,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     presence_->setObjectName(QStringLiteral("presence"));
     presence_->setFont(TextStyles::font(TextRole::callout));
     lines->addWidget(presence_);
-    const SheetLook::InkRule ink = [](const QPalette& around) { return around.color(QPalette::WindowText); };
+    const PaletteRules::Rule ink = [](const QPalette& around) { return around.color(QPalette::WindowText); };
     if (info.onlineSince) {
         QLabel* words = nullptr;
         lines->addWidget(

@@ -1,7 +1,7 @@
 #include "app/outside/network_status_row.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
@@ -26,7 +26,7 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
     row->addWidget(spinner_, 0, Qt::AlignTop);
-    PalettePicture::show(*mark_, [mark = mark_](const QPalette& palette) {
+    PaletteRules::picture(*mark_, [mark = mark_](const QPalette& palette) {
         return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), mark->devicePixelRatioF());
     });
     row->addWidget(mark_, 0, Qt::AlignTop);

@@ -8,6 +8,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -136,7 +137,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     counts->addStretch();
     column->addLayout(counts);
     error_ = caption(QString(), QStringLiteral("saveError"));
-    SheetLook::followInk(*error_, &Theme::destructive);
+    PaletteRules::ink(*error_, &Theme::destructive);
     error_->hide();
     column->addWidget(error_);
     auto* buttons = new QHBoxLayout;
@@ -206,8 +207,8 @@ void EditProfileSheet::update() {
     renameButton_->setText(renaming_ ? QStringLiteral("Changing\u2026") : QStringLiteral("Change Screen Name"));
     renameButton_->setEnabled(EditProfileRules::canRename(newName_->text().toStdString(), account_.screenName(), renaming_));
     aboutCount_->setText(qs(EditProfileRules::aboutCount(about)));
-    SheetLook::followInk(*aboutCount_, EditProfileRules::aboutTooLong(about) ? SheetLook::InkRule(&Theme::destructive)
-                                                                             : SheetLook::InkRule(&SheetLook::secondary));
+    PaletteRules::ink(*aboutCount_, EditProfileRules::aboutTooLong(about) ? PaletteRules::Rule(&Theme::destructive)
+                                                                             : PaletteRules::Rule(&SheetLook::secondary));
     saveButton_->setText(saving_ ? QStringLiteral("Saving\u2026") : QStringLiteral("Save"));
     saveButton_->setEnabled(EditProfileRules::canSave(about, saving_));
     form_->setRowVisible(badgeRow_, EditProfileRules::badgeRule(myProfile(), now_()));
@@ -230,7 +231,7 @@ void EditProfileSheet::rename() {
                                           return;
                                       }
                                       self->renameMessage_->setText(qs(message));
-                                      SheetLook::followInk(*self->renameMessage_,
+                                      PaletteRules::ink(*self->renameMessage_,
                                                            [success = EditProfileRules::isSuccess(message)](const QPalette& around) {
                                                                return success ? Theme::green(around) : Theme::destructive(around);
                                                            });

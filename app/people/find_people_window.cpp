@@ -11,6 +11,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "protocol/unicode/blanks.hpp"
@@ -109,13 +110,13 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     auto* random = new QWidget;
     random->setObjectName(QStringLiteral("randomChat"));
     // Gold at 8 % over the window's colour of the moment.
-    SheetLook::followGround(*random, [](const QPalette& around) { return SheetLook::tinted(around, Theme::current().gold(), 0.08); });
+    PaletteRules::ground(*random, [](const QPalette& around) { return PaletteRules::tinted(around, Theme::current().gold(), 0.08); });
     auto* randomColumn = new QVBoxLayout(random);
     randomColumn->setContentsMargins(12, 12, 12, 12);
     randomColumn->setSpacing(8);
     auto* heading = new QHBoxLayout;
     auto* die = new QLabel;
-    die->setPixmap(Symbols::pixmap("die.face.5", 16, QPalette::WindowText, 2.0));
+    PaletteRules::symbol(*die, "die.face.5", 16, QPalette::WindowText);
     heading->addWidget(die);
     auto* title = new QLabel(QStringLiteral("Random Chat"));
     title->setFont(TextStyles::font(TextRole::headline));

@@ -3,6 +3,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/people/head_to_head.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/apps.hpp"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(6);
         auto* trophy = new QLabel;
-        trophy->setPixmap(Symbols::pixmap("trophy", 13, palette().color(QPalette::WindowText), devicePixelRatioF()));
+        PaletteRules::symbol(*trophy, "trophy", 13, QPalette::WindowText);
         layout->addWidget(trophy, 0, Qt::AlignTop);
         auto* title = new WrappingLabel(QString::fromStdString(line.text));
         title->setObjectName(QStringLiteral("title"));

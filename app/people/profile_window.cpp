@@ -20,6 +20,7 @@
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -56,7 +57,7 @@ QColor toneColor(ProfileRules::StatusLine::Tone tone, const QPalette& palette) {
 }
 
 // A fact of the identity column: an icon (a symbol, a text, or a widget) and a wrapping text.
-QWidget* factRow(QWidget* icon, const QString& words, const SheetLook::InkRule& ink, const QString& objectName) {
+QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& ink, const QString& objectName) {
     auto* row = new QWidget;
     row->setObjectName(objectName);
     auto* line = new QHBoxLayout(row);
@@ -69,15 +70,15 @@ QWidget* factRow(QWidget* icon, const QString& words, const SheetLook::InkRule& 
     label->setObjectName(objectName + QStringLiteral("Text"));
     label->setFont(TextStyles::font(TextRole::callout));
     if (ink) {
-        EncryptionLook::followInk(*label, ink);
+        PaletteRules::ink(*label, ink);
     }
     line->addWidget(label, 1);
     return row;
 }
 
-QLabel* symbolIcon(std::string_view symbol, const QColor& ink) {
+QLabel* symbolIcon(std::string_view symbol, PaletteRules::Rule ink) {
     auto* icon = new QLabel;
-    icon->setPixmap(Symbols::pixmap(symbol, 14, ink, 2.0));
+    PaletteRules::symbol(*icon, symbol, 14, std::move(ink));
     icon->setFixedSize(16, 18);
     icon->setAlignment(Qt::AlignCenter);
     return icon;
@@ -229,7 +230,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     const bool own = ProfileRules::isOwn(profile, models_.account.screenName());
     const bool host = models_.operators.isHost(profile.name);
     const QPalette palette = this->palette();
-    const QColor secondary = SheetLook::secondary(palette);
+    const PaletteRules::Rule windowText = [](const QPalette& around) { return around.color(QPalette::WindowText); };
 
     // Identity: the avatar beside a column of facts.
     auto* identity = new QHBoxLayout;
@@ -242,9 +243,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* facts = new QVBoxLayout;
     facts->setSpacing(4);
     const auto status = ProfileRules::status(profile, presence, std::chrono::system_clock::now(), memberLocale());
-    const QColor statusInk = toneColor(status.tone, palette);
-    statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(),
-                          [tone = status.tone](const QPalette& around) { return toneColor(tone, around); }, "statusLine");
+    const PaletteRules::Rule statusInk = [tone = status.tone](const QPalette& around) { return toneColor(tone, around); };
+    statusLine_ = factRow(symbolIcon(status.symbol, statusInk), QString(), statusInk, "statusLine");
     facts->addWidget(statusLine_);
     rewordStatus();
     if (host) {
@@ -264,12 +264,12 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     }
     if (const auto memberSince = ProfileRules::memberSince(profile.memberSince, memberLocale())) {
         QWidget* since =
-            factRow(symbolIcon("calendar", palette.color(QPalette::WindowText)), qs(*memberSince), nullptr, "memberSince");
+            factRow(symbolIcon("calendar", windowText), qs(*memberSince), nullptr, "memberSince");
         since->setToolTip(qs(ProfileRules::longDateTime(profile.memberSince, memberLocale())));
         facts->addWidget(since);
     }
     if (!profile.location.empty()) {
-        facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", palette.color(QPalette::WindowText)),
+        facts->addWidget(factRow(symbolIcon("mappin.and.ellipse", windowText),
                                  qs(profile.location), nullptr, "location"));
     }
     if (profile.country) {
@@ -277,7 +277,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
                                  qs(ProfileRules::countryName(*profile.country)), nullptr, "country"));
     }
     if (profile.iconPending == true) {
-        facts->addWidget(factRow(symbolIcon("hourglass", secondary),
+        facts->addWidget(factRow(symbolIcon("hourglass", [](const QPalette& around) { return around.color(QPalette::PlaceholderText); }),
                                  QStringLiteral("Your picture is waiting for an operator's OK. Until then, only you see it."),
                                  &SheetLook::secondary, "iconPending"));
     }
@@ -369,7 +369,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         }
         auto* more = new QToolButton;
         more->setObjectName(QStringLiteral("blockOrReport"));
-        more->setIcon(Symbols::icon("ellipsis.circle", palette.color(QPalette::WindowText)));
+        more->setIcon(Symbols::icon("ellipsis.circle", QPalette::WindowText));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
         more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
@@ -381,7 +381,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     actions->addStretch();
     auto* reload = new QToolButton;
     reload->setObjectName(QStringLiteral("refresh"));
-    reload->setIcon(Symbols::icon("arrow.clockwise", palette.color(QPalette::WindowText)));
+    reload->setIcon(Symbols::icon("arrow.clockwise", QPalette::WindowText));
     reload->setAutoRaise(true);
     reload->setToolTip(QStringLiteral("Refresh"));
     reload->setAccessibleName(QStringLiteral("Refresh"));

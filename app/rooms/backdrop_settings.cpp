@@ -6,6 +6,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/uploads/backdrop_upload.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
@@ -111,7 +112,7 @@ QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     connect(useBuiltInButton_, &QPushButton::clicked, this, &BackdropSettings::useBuiltIn);
 
     problemLabel_ = captionLabel("backdropProblem");
-    SheetLook::followInk(*problemLabel_, &Theme::destructive);
+    PaletteRules::ink(*problemLabel_, &Theme::destructive);
     column->addWidget(problemLabel_);
     hint_ = captionLabel("backdropHint");
     hint_->setText(qs(BackdropSettingsTexts::hint));

@@ -252,7 +252,7 @@ QWidget* PropsSheet::slotRow(std::size_t index) {
     remove->setAccessibleName(qs(PropsSheetRules::removeLabel));
     remove->setToolTip(qs(PropsSheetRules::removeLabel));
     remove->setAutoRaise(true);
-    remove->setIcon(Symbols::icon("minus.circle", palette().color(QPalette::WindowText)));
+    remove->setIcon(Symbols::icon("minus.circle", QPalette::WindowText));
     connect(remove, &QToolButton::clicked, this, [this, index] {
         if (index < slots_.size()) {
             slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(index));
@@ -272,7 +272,7 @@ int PropsSheet::slotRowHeight() const {
     const QSlider size(Qt::Horizontal);
     QToolButton remove;
     remove.setAutoRaise(true);
-    remove.setIcon(Symbols::icon("minus.circle", palette().color(QPalette::WindowText)));
+    remove.setIcon(Symbols::icon("minus.circle", QPalette::WindowText));
     return std::max({pictureFrameHeight, emoji.sizeHint().height(), spot.sizeHint().height(), size.sizeHint().height(),
                      remove.sizeHint().height()});
 }

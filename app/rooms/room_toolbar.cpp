@@ -5,6 +5,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ QToolButton* button(const QString& objectName, const QString& title, const char*
     made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // Kept by name, so the symbol is drawn again in the new ink when the palette changes.
     made->setProperty(symbolProperty, QString::fromLatin1(symbol));
-    made->setIcon(Symbols::icon(symbol, parent->palette().color(QPalette::ButtonText)));
+    made->setIcon(Symbols::icon(symbol, QPalette::ButtonText));
     made->setFont(TextStyles::font(TextRole::caption));
     return made;
 }
@@ -129,8 +130,9 @@ void RoomToolbar::changeEvent(QEvent* event) {
         return;
     }
     for (QToolButton* control : {textOnly_, props_, editDoors_, settings_, report_}) {
+        // In the toolbar's own button text (a skin's ink), taken as the symbol is drawn.
         control->setIcon(Symbols::icon(control->property(symbolProperty).toString().toStdString(),
-                                       palette().color(QPalette::ButtonText)));
+                                       [this](const QPalette&) { return palette().color(QPalette::ButtonText); }));
     }
     if (shown_) {
         showRoom(room_, textOnly_->isChecked(), editDoors_->isChecked());
@@ -142,18 +144,17 @@ void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoor
     shown_ = true;
     const RoomToolbarRules::Controls controls = RoomToolbarRules::controls(room, textOnly);
     const int side = QFontMetrics(owner_->font()).ascent();
-    const QColor ink = palette().color(QPalette::PlaceholderText);
     ownerIcon_->setVisible(controls.ownerLabel.has_value());
     owner_->setVisible(controls.ownerLabel.has_value());
     if (controls.ownerLabel) {
         owner_->setText(QString::fromStdString(*controls.ownerLabel));
-        ownerIcon_->setPixmap(Symbols::pixmap(controls.ownerSymbol, side, ink, devicePixelRatioF()));
+        PaletteRules::symbol(*ownerIcon_, controls.ownerSymbol, side, QPalette::PlaceholderText);
     }
     overflowIcon_->setVisible(controls.overflowLabel.has_value());
     overflow_->setVisible(controls.overflowLabel.has_value());
     if (controls.overflowLabel) {
         overflow_->setText(QString::fromStdString(*controls.overflowLabel));
-        overflowIcon_->setPixmap(Symbols::pixmap("rectangle.stack", side, ink, devicePixelRatioF()));
+        PaletteRules::symbol(*overflowIcon_, "rectangle.stack", side, QPalette::PlaceholderText);
     }
     {
         const QSignalBlocker quiet(textOnly_);

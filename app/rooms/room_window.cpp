@@ -17,6 +17,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -142,8 +143,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     bannerRow->setSpacing(4);
     auto* bannerIcon = new QLabel(banner_);
     const QFont caption = TextStyles::font(TextRole::caption);
-    bannerIcon->setPixmap(Symbols::pixmap("arrow.triangle.2.circlepath", QFontMetrics(caption).ascent(),
-                                          palette().color(QPalette::WindowText), devicePixelRatioF()));
+    PaletteRules::symbol(*bannerIcon, "arrow.triangle.2.circlepath", QFontMetrics(caption).ascent(), QPalette::WindowText);
     bannerRow->addWidget(bannerIcon, 0, Qt::AlignTop);
     bannerText_ = new QLabel(banner_);
     bannerText_->setObjectName(QStringLiteral("reconnectingText"));
@@ -267,7 +267,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
 
     // The room closed.
     auto* closedIcon = new QLabel;
-    closedIcon->setPixmap(Symbols::pixmap("door.left.hand.closed", 44, palette().color(QPalette::PlaceholderText), devicePixelRatioF()));
+    PaletteRules::symbol(*closedIcon, "door.left.hand.closed", 44, QPalette::PlaceholderText);
     auto* closedTitle = new QLabel(qs(RoomWindowRules::closedTitle));
     closedTitle->setObjectName(QStringLiteral("closedTitle"));
     closedTitle->setFont(TextStyles::font(TextRole::headline));

@@ -8,6 +8,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/logging/log.hpp"
 #include "clientkit/pictures/backdrop_image.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -101,7 +102,7 @@ public:
             bold.setBold(true);
             waiting->setFont(bold);
             waiting->setAlignment(Qt::AlignHCenter);
-            SheetLook::followInk(*waiting, &Theme::orange);
+            PaletteRules::ink(*waiting, &Theme::orange);
             column->addWidget(waiting);
         }
         setToolTip(QString::fromStdString(WardrobeRules::tooltip(item)));
@@ -231,7 +232,7 @@ QWidget* PropsSheet::makeNewPropRow() {
     drop->setAccessibleName(qs(WardrobeRules::dropLabel));
     drop->setToolTip(qs(WardrobeRules::dropLabel));
     drop->setAutoRaise(true);
-    drop->setIcon(Symbols::icon("xmark.circle", palette().color(QPalette::WindowText)));
+    drop->setIcon(Symbols::icon("xmark.circle", QPalette::WindowText));
     connect(drop, &QToolButton::clicked, this, [this] {
         // An upload under way goes on; only the row goes.
         newProp_.reset();

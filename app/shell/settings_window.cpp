@@ -83,7 +83,6 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
     layout->addWidget(stack_, 1);
 
     auto* group = new QActionGroup(this);
-    const QColor ink = QApplication::palette().color(QPalette::WindowText);
     SettingsPaneContext context{client, defaults, std::move(openWindow), networks};
     // The pages join the window after the toolbar's buttons have, so that Tab meets the buttons first.
     std::vector<QWidget*> made;
@@ -93,7 +92,7 @@ SettingsWindow::SettingsWindow(ChatClient& client, UserDefaults& defaults,
         const int index = static_cast<int>(made.size());
         made.push_back(page);
         // An action's text takes "&" as a mnemonic marker; the titles mean the character itself.
-        QAction* action = pages_->addAction(Symbols::icon(pane.symbol, ink), QString(pane.title).replace('&', "&&"));
+        QAction* action = pages_->addAction(Symbols::icon(pane.symbol, QPalette::WindowText), QString(pane.title).replace('&', "&&"));
         action->setObjectName(pane.title);
         action->setCheckable(true);
         group->addAction(action);

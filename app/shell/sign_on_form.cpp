@@ -3,7 +3,8 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
+#include "app/widgets/wrapping_check_box.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
@@ -131,12 +132,15 @@ void SignOnForm::build() {
     registerRows_ = {confirmLabel, confirm_, inviteLabel, invite_, agreement};
     server_ = field("server");
     form->addRow(QStringLiteral("Server"), server_);
-    savePassword_ = new QCheckBox(QStringLiteral("Save password"));
+    // Their words wrap rather than run past the window under a skin's larger type.
+    auto* savePassword = new WrappingCheckBox(QStringLiteral("Save password"));
+    savePassword_ = &savePassword->box();
     savePassword_->setObjectName("savePassword");
-    form->addRow(QString(), savePassword_);
-    encrypted_ = new QCheckBox(QStringLiteral("Encrypt connection"));
+    form->addRow(QString(), savePassword);
+    auto* encrypted = new WrappingCheckBox(QStringLiteral("Encrypt connection"));
+    encrypted_ = &encrypted->box();
     encrypted_->setObjectName("encrypted");
-    form->addRow(QString(), encrypted_);
+    form->addRow(QString(), encrypted);
     column->addWidget(formBox);
 
     unencryptedWarning_ = new QWidget;
@@ -147,14 +151,14 @@ void SignOnForm::build() {
     // The warning's orange, in the shade that reads on the form light or dark.
     auto* lock = new QLabel;
     lock->setObjectName("unencryptedSymbol");
-    PalettePicture::show(*lock, [lock](const QPalette& palette) {
+    PaletteRules::picture(*lock, [lock](const QPalette& palette) {
         return Symbols::pixmap("lock.open.fill", 11, Theme::orange(palette), lock->devicePixelRatioF());
     });
     auto* warning = new QLabel(QStringLiteral("Your password will be sent unencrypted."));
     warning->setObjectName("unencryptedText");
     warning->setFont(TextStyles::font(TextRole::caption));
     warning->setWordWrap(true);
-    SheetLook::followInk(*warning, &Theme::orange);
+    PaletteRules::ink(*warning, &Theme::orange);
     warningRow->addStretch();
     warningRow->addWidget(lock);
     warningRow->addWidget(warning);
@@ -374,12 +378,13 @@ void SignOnForm::refresh() {
     const bool asksForCode = SignOnRules::asksForCode(fields_, request);
     header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
     avatarLabel_->setText(qs(fields_.avatar));
-    const QColor gold = Theme::current().gold();
-    const QString selected = QStringLiteral("QToolButton { padding: 2px; border: none; border-radius: 4px; background: rgba(%1, %2, %3, 0.6); }")
-                                 .arg(gold.red()).arg(gold.green()).arg(gold.blue());
-    const QString plain = QStringLiteral("QToolButton { padding: 2px; border: none; border-radius: 4px; background: transparent; }");
     for (std::size_t index = 0; index < avatarButtons_.size(); ++index) {
-        avatarButtons_[index]->setStyleSheet(avatars()[index] == fields_.avatar ? selected : plain);
+        const bool chosen = avatars()[index] == fields_.avatar;
+        avatarButtons_[index]->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
+        // The chosen face on the look's gold at 60 %.
+        PaletteRules::rounded(*avatarButtons_[index], 4, [chosen](const QPalette& around) {
+            return chosen ? PaletteRules::tinted(around, Theme::current().gold(), 0.6) : QColor(Qt::transparent);
+        });
     }
 
     // The fields show the model; a programmatic set does not count as the member's edit.
@@ -419,7 +424,7 @@ void SignOnForm::refresh() {
     if (message) {
         message_->setText(qs(message->text));
         const bool error = message->tone == SignOnRules::Message::Tone::error;
-        SheetLook::followInk(*message_, [error](const QPalette& around) {
+        PaletteRules::ink(*message_, [error](const QPalette& around) {
             return error ? Theme::destructive(around) : around.color(QPalette::PlaceholderText);
         });
     }

@@ -1,7 +1,7 @@
 #include "app/shell/trust_sheet.hpp"
 
 #include "app/appearance/theme.hpp"
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -132,7 +132,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     auto* symbol = new QLabel;
     symbol->setObjectName("trustSymbol");
     symbol->setAccessibleName(QString::fromLatin1(text.symbol.data(), static_cast<qsizetype>(text.symbol.size())));
-    PalettePicture::show(*symbol, [symbol, name = std::string(text.symbol), red = text.symbolIsRed](const QPalette& palette) {
+    PaletteRules::picture(*symbol, [symbol, name = std::string(text.symbol), red = text.symbolIsRed](const QPalette& palette) {
         return Symbols::pixmap(name, 32, red ? Theme::destructive(palette) : palette.color(QPalette::Highlight),
                                symbol->devicePixelRatioF());
     });
@@ -171,7 +171,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     if (TrustSheetText::variantOf(prompt_) == TrustSheetText::Variant::firstMeeting) {
         trust->setDefault(true);
     } else {
-        SheetLook::followInk(*trust, &Theme::destructive);
+        PaletteRules::ink(*trust, &Theme::destructive);
     }
     buttons->addWidget(refuse);
     buttons->addWidget(trust);
@@ -200,14 +200,12 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     auto* view = new FingerprintView(QString::fromStdString(fingerprint));
     view->setObjectName(name);
     // The fill is the box's own, under the viewport and the space beside it alike.
-    QColor fill = view->palette().color(QPalette::WindowText);
-    fill.setAlphaF(0.08F);
     view->viewport()->setAutoFillBackground(false);
-    view->setStyleSheet(QStringLiteral("QPlainTextEdit { border-radius: 6px; background: rgba(%1, %2, %3, %4); }")
-                            .arg(fill.red())
-                            .arg(fill.green())
-                            .arg(fill.blue())
-                            .arg(fill.alpha()));
+    view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    // The text colour at 8 % over the ground, light or dark.
+    PaletteRules::rounded(*view, 6, [](const QPalette& around) {
+        return PaletteRules::tinted(around, around.color(QPalette::WindowText), 0.08);
+    });
     view->setFixedWidth(sheetWidth - 2 * padding);
     column->addWidget(view);
     return box;

@@ -8,6 +8,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/appearance/package_work.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 
@@ -146,13 +147,12 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
     problem_->setObjectName("installProblem");
     problem_->setWordWrap(true);
     problem_->setTextFormat(Qt::PlainText);
-    SheetLook::followInk(*problem_, &Theme::destructive);
+    PaletteRules::ink(*problem_, &Theme::destructive);
     problem_->hide();
     rows->addRow(problem_);
     rows->addRow(new LockerSummary(locker, false));
 
     QFormLayout* events = form.section(QStringLiteral("Play a sound when"));
-    const QColor ink = palette().color(QPalette::WindowText);
     for (const auto& info : SoundEvents::table) {
         auto* row = new QWidget;
         auto* layout = new QHBoxLayout(row);
@@ -164,7 +164,7 @@ SoundSettingsPane::SoundSettingsPane(UserDefaults& defaults, LockerSync& locker,
         auto* play = new QToolButton;
         play->setObjectName(qs(info.rawValue) + QStringLiteral("Play"));
         play->setAutoRaise(true);
-        play->setIcon(Symbols::icon("play.fill", ink));
+        play->setIcon(Symbols::icon("play.fill", QPalette::WindowText));
         play->setToolTip(QStringLiteral("Play it"));
         play->setAccessibleName(QStringLiteral("Play it"));
         connect(play, &QToolButton::clicked, this, [event = info.event] { SoundBoard::preview(event); });

@@ -1,6 +1,6 @@
 #include "app/widgets/emoji_picture.hpp"
 
-#include "app/widgets/palette_picture.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QFont>
 #include <QFontInfo>
@@ -58,7 +58,7 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, con
 }
 
 void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box) {
-    PalettePicture::show(label, [&label, emoji, font, box](const QPalette& palette) {
+    PaletteRules::picture(label, [&label, emoji, font, box](const QPalette& palette) {
         return of(emoji, font, box, label.devicePixelRatioF(), palette.color(label.foregroundRole()));
     });
 }

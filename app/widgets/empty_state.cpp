@@ -2,6 +2,7 @@
 
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -34,9 +35,8 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
 }
 
 void EmptyState::show(std::string_view symbol, const QString& title, const QString& description) {
-    QColor ink = palette().color(QPalette::WindowText);
-    ink.setAlphaF(0.45f);
-    symbol_->setPixmap(Symbols::pixmap(symbol, 40, ink, devicePixelRatioF()));
+    // As faint as a symbol may be and still read: the secondary ink.
+    PaletteRules::symbol(*symbol_, symbol, 40, QPalette::PlaceholderText);
     title_->setText(title);
     description_->setText(description);
 }

@@ -2,6 +2,7 @@
 
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
 #include <QGraphicsDropShadowEffect>
@@ -64,13 +65,12 @@ void HeaderStrip::apply() {
     look_ = StripLook::of(Theme::current());
     titleLabel_->setFont(look_.titleFont);
     for (QLabel* label : {titleLabel_, subtitleLabel_}) {
-        QPalette palette = label->palette();
         QColor ink = look_.ink;
         if (label == subtitleLabel_) {
             ink.setAlphaF(0.85F);
         }
-        palette.setColor(QPalette::WindowText, ink);
-        label->setPalette(palette);
+        // The strip's ink belongs to the look, not to a palette; this runs again on every new look.
+        PaletteRules::role(*label, QPalette::WindowText, [ink](const QPalette&) { return ink; });
         if (look_.shadow) {
             auto* shadow = new QGraphicsDropShadowEffect(label);
             shadow->setBlurRadius(0);

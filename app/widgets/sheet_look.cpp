@@ -1,20 +1,16 @@
 #include "app/widgets/sheet_look.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 
 #include <QApplication>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <iterator>
-#include <vector>
 
 namespace velmorin::SheetLook {
 
@@ -23,84 +19,9 @@ namespace {
 // Strong enough that a caption's thin strokes, drawn at 1×, still read at 4.5:1 on the window.
 constexpr float secondaryOpacity = 0.7F;
 
-using Roles = std::vector<QPalette::ColorRole>;
-
-const Roles& inkRoles() {
-    static const Roles roles{QPalette::WindowText, QPalette::Text, QPalette::ButtonText};
-    return roles;
-}
-
-const Roles& groundRoles() {
-    static const Roles roles{QPalette::Window};
-    return roles;
-}
-
-void paintRoles(QWidget& widget, const Roles& roles, const QColor& color) {
-    // Only these roles become the widget's own; the rest go on following its surroundings.
-    QPalette palette = widget.testAttribute(Qt::WA_SetPalette) ? widget.palette() : QPalette();
-    for (const QPalette::ColorRole role : roles) {
-        palette.setColor(role, color);
-    }
-    widget.setPalette(palette);
-}
-
 QPalette surroundings(const QWidget& widget) {
     const QWidget* around = widget.parentWidget();
     return around != nullptr ? around->palette() : QApplication::palette();
-}
-
-// Keeps colours of a widget (its ink, or its ground) derived from its surroundings' palette: taken anew
-// when the palette around it changes (light to dark, or the widget put into a window of another palette).
-class FollowedColor : public QObject {
-public:
-    FollowedColor(QWidget& widget, const Roles& roles, SheetLook::InkRule rule)
-        : QObject(&widget), widget_(widget), roles_(roles), rule_(std::move(rule)) {
-        widget.installEventFilter(this);
-        apply();
-    }
-
-    static FollowedColor* of(QWidget& widget, const Roles& roles) {
-        for (QObject* child : widget.children()) {
-            if (auto* found = dynamic_cast<FollowedColor*>(child); found != nullptr && &found->roles_ == &roles) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-
-    void take(SheetLook::InkRule rule) {
-        rule_ = std::move(rule);
-        apply();
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &widget_ && (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange)) {
-            apply();
-        }
-        return false;
-    }
-
-private:
-    void apply() {
-        const QColor color = rule_(surroundings(widget_));
-        const QPalette now = widget_.palette();
-        if (std::any_of(roles_.begin(), roles_.end(), [&](QPalette::ColorRole role) { return now.color(role) != color; })) {
-            paintRoles(widget_, roles_, color);
-        }
-    }
-
-    QWidget& widget_;
-    const Roles& roles_;
-    SheetLook::InkRule rule_;
-};
-
-void follow(QWidget& widget, const Roles& roles, InkRule rule) {
-    if (FollowedColor* existing = FollowedColor::of(widget, roles); existing != nullptr) {
-        existing->take(std::move(rule));
-        return;
-    }
-    new FollowedColor(widget, roles, std::move(rule));
 }
 
 } // namespace
@@ -111,29 +32,15 @@ QColor secondary(const QPalette& around) {
     return ink;
 }
 
-void followInk(QWidget& widget, InkRule rule) { follow(widget, inkRoles(), std::move(rule)); }
-
-void followGround(QWidget& widget, InkRule rule) {
-    widget.setAutoFillBackground(true);
-    follow(widget, groundRoles(), std::move(rule));
-}
-
-QColor tinted(const QPalette& around, const QColor& tint, double amount) {
-    const QColor ground = around.color(QPalette::Window);
-    const auto mix = [amount](double under, double over) { return static_cast<float>(under * (1 - amount) + over * amount); };
-    return QColor::fromRgbF(mix(ground.redF(), tint.redF()), mix(ground.greenF(), tint.greenF()),
-                            mix(ground.blueF(), tint.blueF()));
-}
-
 void makeSecondary(QWidget& widget) {
     QColor own = widget.palette().color(QPalette::WindowText);
     if (own != surroundings(widget).color(QPalette::WindowText)) {
         // A widget with an ink of its own (white on a strip) keeps it, at the secondary opacity.
         own.setAlphaF(secondaryOpacity);
-        followInk(widget, [own](const QPalette&) { return own; });
+        PaletteRules::ink(widget, [own](const QPalette&) { return own; });
         return;
     }
-    followInk(widget, secondary);
+    PaletteRules::ink(widget, secondary);
 }
 
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
@@ -177,7 +84,7 @@ QLabel* errorLine(QWidget* parent) {
     auto* line = new WrappingLabel(QString(), parent);
     line->setObjectName("errorLine");
     line->setFont(TextStyles::font(TextRole::caption));
-    followInk(*line, &Theme::destructive);
+    PaletteRules::ink(*line, &Theme::destructive);
     line->hide();
     return line;
 }
@@ -201,7 +108,7 @@ QPushButton* destructiveButton(const QString& text, const char* objectName, QWid
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setAutoDefault(false);
-    followInk(*button, &Theme::destructive);
+    PaletteRules::ink(*button, &Theme::destructive);
     return button;
 }
 

@@ -25,15 +25,6 @@ namespace velmorin::SheetLook {
 void makeSecondary(QWidget& widget);
 // The secondary ink on a palette: its text colour at the secondary opacity.
 QColor secondary(const QPalette& around);
-// The widget's text colour made by a rule from its surroundings' palette, made anew whenever that
-// palette changes; a later rule for the same widget replaces the earlier one. There is no way to set a
-// fixed ink: a colour taken once would keep the light or dark it was taken in.
-using InkRule = std::function<QColor(const QPalette& around)>;
-void followInk(QWidget& widget, InkRule rule);
-// The same for the widget's ground (its window colour, filled behind it).
-void followGround(QWidget& widget, InkRule rule);
-// The surroundings' window colour with `amount` (0 to 1) of a tint laid over it, made opaque.
-QColor tinted(const QPalette& around, const QColor& tint, double amount);
 // A wrapping label of plain text: markup from elsewhere is shown as typed.
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
 // The same in the font of a text role.

@@ -3,9 +3,7 @@
 #include "protocol/records/text/readable_color.hpp"
 
 #include <QApplication>
-#include <QEvent>
 #include <QIconEngine>
-#include <QLabel>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -14,7 +12,6 @@
 #include <cmath>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 
 static void loadAppResources() { Q_INIT_RESOURCE(resources); }
@@ -241,108 +238,15 @@ private:
     SymbolInk ink_;
 };
 
-// The symbols handed out as pictures in a palette ink, by the pictures' cache keys: when the palette
-// changes, every label still showing one gets it drawn again in the new palette.
-struct KeptSymbol {
-    QString path;
-    int size = 0;
-    QPalette::ColorRole role = QPalette::WindowText;
-    double ratio = 1;
-};
-
-class KeptSymbols : public QObject {
-public:
-    static KeptSymbols& shared() {
-        static auto* kept = new KeptSymbols;
-        return *kept;
-    }
-
-    void remember(const QPixmap& pixmap, KeptSymbol symbol) {
-        if (kept_.size() >= pruneAt) {
-            keepOnlyShown();
-        }
-        kept_[pixmap.cacheKey()] = std::move(symbol);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange) {
-            redraw();
-        }
-        return false;
-    }
-
-private:
-    static constexpr std::size_t pruneAt = 2048;
-
-    KeptSymbols() {
-        if (qApp != nullptr) {
-            qApp->installEventFilter(this);
-        }
-    }
-
-    void redraw() {
-        std::unordered_map<qint64, KeptSymbol> shown;
-        for (QWidget* widget : QApplication::allWidgets()) {
-            auto* label = qobject_cast<QLabel*>(widget);
-            if (label == nullptr) {
-                continue;
-            }
-            const auto found = kept_.find(label->pixmap().cacheKey());
-            if (found == kept_.end()) {
-                continue;
-            }
-            const KeptSymbol& symbol = found->second;
-            const QPixmap fresh =
-                drawSymbol(symbol.path, symbol.size, QGuiApplication::palette().color(symbol.role), symbol.ratio);
-            label->setPixmap(fresh);
-            shown[fresh.cacheKey()] = symbol;
-        }
-        kept_ = std::move(shown);
-    }
-
-    // Pictures drawn straight onto a view are never kept by a label; only the shown ones stay known.
-    void keepOnlyShown() {
-        std::unordered_map<qint64, KeptSymbol> shown;
-        for (QWidget* widget : QApplication::allWidgets()) {
-            if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr) {
-                if (const auto found = kept_.find(label->pixmap().cacheKey()); found != kept_.end()) {
-                    shown.insert(*found);
-                }
-            }
-        }
-        kept_ = std::move(shown);
-    }
-
-    std::unordered_map<qint64, KeptSymbol> kept_;
-};
-
 } // namespace
 
-namespace {
-
-QPixmap symbolPixmap(std::string_view name, int size, const QColor& color, std::optional<QPalette::ColorRole> role,
-                     double devicePixelRatio) {
+QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
     const QString path = Symbols::file(name);
     if (path.isEmpty()) {
         const QIcon themed = QIcon::fromTheme(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
         return themed.pixmap(QSize(size, size), devicePixelRatio);
     }
-    QPixmap pixmap = drawSymbol(path, size, color, devicePixelRatio);
-    if (role && qobject_cast<QApplication*>(qApp) != nullptr) {
-        KeptSymbols::shared().remember(pixmap, {path, size, *role, devicePixelRatio});
-    }
-    return pixmap;
-}
-
-} // namespace
-
-QPixmap Symbols::pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio) {
-    return symbolPixmap(name, size, color, inkRole(color), devicePixelRatio);
-}
-
-QPixmap Symbols::pixmap(std::string_view name, int size, QPalette::ColorRole role, double devicePixelRatio) {
-    return symbolPixmap(name, size, QGuiApplication::palette().color(role), role, devicePixelRatio);
+    return drawSymbol(path, size, color, devicePixelRatio);
 }
 
 namespace {

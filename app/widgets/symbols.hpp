@@ -21,10 +21,9 @@ struct Symbols {
 
     // The resource path of a name's drawing, or empty when there is none.
     static QString file(std::string_view name);
-    // The symbol at a size in device-independent pixels, sharp at the given density. A picture in a
-    // role's colour shown by a label is drawn again when the application's palette changes.
+    // The symbol at a size in device-independent pixels, sharp at the given density, in a colour of
+    // now: a label shows one through PaletteRules::symbol, which draws it again on a change of look.
     static QPixmap pixmap(std::string_view name, int size, const QColor& color, double devicePixelRatio);
-    static QPixmap pixmap(std::string_view name, int size, QPalette::ColorRole role, double devicePixelRatio);
     static QIcon icon(std::string_view name, const QColor& color);
     static QIcon icon(std::string_view name, QPalette::ColorRole role);
     static QIcon icon(std::string_view name, InkRule rule);

@@ -16,6 +16,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "clientkit/e2e/history/e2e_history_crypto.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/encryption.hpp"
@@ -439,7 +440,7 @@ TEST_F(RestoreSheet, TheHintIsGreenWhenWholeAndOrangeForAWrongWordLightAndDark) 
         const QColor drawn = testing::readBox(picture, picture.rect()).ink;
         EXPECT_EQ(hint->palette().color(QPalette::WindowText), wanted);
         // A see-through ink is drawn as it falls on the window.
-        const QColor seen = SheetLook::tinted(hint->palette(), wanted.toRgb(), wanted.alphaF());
+        const QColor seen = PaletteRules::tinted(hint->palette(), wanted.toRgb(), wanted.alphaF());
         const auto near = [](int a, int b) { return std::abs(a - b) <= 24; };
         EXPECT_TRUE(near(drawn.red(), seen.red()) && near(drawn.green(), seen.green()) && near(drawn.blue(), seen.blue()))
             << drawn.name().toStdString() << " drawn for " << seen.name().toStdString();

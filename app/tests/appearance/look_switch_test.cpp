@@ -1,0 +1,282 @@
+// Every kind of window in the table, in the states a member meets in it (a blocked buddy's banner, a
+// group chat's members offline and invited, an empty list, waiting for a room, an outside buddy that is
+// gone, a draft), built once in each look — light, dark, a colorway, a skin, a skin in dark — and
+// switched live through every other look: after each switch every window reads as the same window
+// built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
+// (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
+#include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/look.hpp"
+#include "app/frame/window_registry.hpp"
+#include "app/tests/admin/admin_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
+#include "app/tests/sample_skin.hpp"
+#include "app/widgets/busy_spinner.hpp"
+#include "clientkit/appearance/loaded_skin.hpp"
+#include "clientkit/session/session_messages.hpp"
+
+#include <QCheckBox>
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+
+
+namespace velmorin {
+namespace {
+
+// A look a member can be in: the palette's light or dark, a colorway, and a skin or none.
+struct LookCase {
+    const char* name;
+    bool dark;
+    Colorway colorway;
+    bool skinned;
+};
+
+const std::vector<LookCase>& looks() {
+    static const std::vector<LookCase> all{{"light", false, Colorway::velmorin(), false},
+                                           {"dark", true, Colorway::velmorin(), false},
+                                           {"bubblegum", false, Colorway::bubblegum(), false},
+                                           {"skin", false, Colorway::velmorin(), true},
+                                           {"skin-dark", true, Colorway::velmorin(), true}};
+    return all;
+}
+
+// After each look's windows are built in it, back through the looks the other way: every set of
+// windows is switched live into each other look, up and down the list.
+std::vector<std::size_t> wayBack() {
+    std::vector<std::size_t> order;
+    for (std::size_t look = looks().size() - 1; look-- > 0;) {
+        order.push_back(look);
+    }
+    return order;
+}
+
+// Every window kind of the table with the value that shows a state worth reading.
+const std::map<std::string, std::optional<std::string>> shownValues{
+    {"im", "Mallory"}, {"aim", "nowhere:gone"}, {"aiminfo", "nowhere:gone"}, {"groupchat", "crew"},
+    {"room", "the lobby"}, {"profile", "grace"}, {"hostchat", "grace"}};
+
+// The other windows of a kind, in other states.
+const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
+
+// The fixed colours drawn below the ratios on purpose, by object name or the start of their text.
+const std::vector<QString> allowedBelow{"headerStripSubtitle", "symbol of Rainbow text"};
+
+bool allowed(const testing::Measured& place) {
+    return std::any_of(allowedBelow.begin(), allowedBelow.end(), [&](const QString& what) {
+        return place.what.startsWith(what) || place.widget->objectName() == what;
+    });
+}
+
+class LookSwitch : public testing::AdminTest {
+protected:
+    void TearDown() override {
+        built_.clear();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+        LookSource::shared().setLook(before_);
+    }
+
+    void wear(const LookCase& look) {
+        // As the appearance follower does: the palette, then the look on top of it.
+        QApplication::setPalette(AppearanceSync::palette(look.dark, QApplication::style()->standardPalette()));
+        LookSource::shared().setLook(
+            Look{.colorway = look.colorway, .isDark = look.dark, .skin = look.skinned ? skinInUse(skin_) : nullptr});
+        // Colours follow at once; only the layouts a new font asks for are posted.
+        for (int turn = 0; turn < 3; ++turn) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Every kind of the table, and the further states, built now in the look worn now.
+    void build(std::size_t look) {
+        auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults);
+        std::vector<std::pair<QString, QWidget*>> windows;
+        for (const WindowKind& kind : WindowKind::all()) {
+            const auto value = shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt;
+            QWidget* window = registry->open(kind.id, value);
+            ASSERT_NE(window, nullptr) << kind.id;
+            windows.emplace_back(QString::fromStdString(kind.id), window);
+        }
+        for (const auto& [kind, value] : moreStates) {
+            windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
+        }
+        testing::settle();
+        // The server's answers (a profile, a search) come in before the windows are compared.
+        QTest::qWait(500);
+        // Drawn off the screen from here on: a shown window would repaint at every switch for nothing.
+        for (const auto& [kind, window] : windows) {
+            window->hide();
+        }
+        built_.push_back({look, std::move(registry), std::move(windows)});
+    }
+
+    // Where a switched window differs from the one built in its look, in words; nothing when alike.
+    static QStringList differences(const QString& what, QWidget& switched, QWidget& fresh) {
+        for (QWidget* window : {&switched, &fresh}) {
+            if (window->layout() != nullptr) {
+                window->layout()->activate();
+            }
+        }
+        if (switched.size() != fresh.size()) {
+            return {what + QStringLiteral(": %1×%2 where built in the look %3×%4")
+                               .arg(switched.width()).arg(switched.height()).arg(fresh.width()).arg(fresh.height())};
+        }
+        QStringList found;
+        for (const int scale : {1, 2}) {
+            QImage one = testing::drawn(switched, scale);
+            QImage other = testing::drawn(fresh, scale);
+            // A spinner turns with the clock, not with the look.
+            for (auto [window, picture] : {std::pair{&switched, &one}, std::pair{&fresh, &other}}) {
+                QPainter painter(picture);
+                for (const BusySpinner* spinner : window->findChildren<BusySpinner*>()) {
+                    painter.fillRect(QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size()), Qt::magenta);
+                }
+            }
+            int differing = 0;
+            QPoint first;
+            for (int y = 0; y < one.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(other.constScanLine(y));
+                for (int x = 0; x < one.width(); ++x) {
+                    if (a[x] != b[x] && differing++ == 0) {
+                        first = QPoint(x, y) / scale;
+                    }
+                }
+            }
+            if (differing > 0) {
+                const QWidget* at = switched.childAt(first);
+                found << what + QStringLiteral(" %1×: %2 pixels differ, the first at %3,%4 in %5")
+                                    .arg(scale).arg(differing).arg(first.x()).arg(first.y())
+                                    .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window"));
+            }
+        }
+        return found;
+    }
+
+    // Texts and symbols below their ratios, and what is cut or runs past its window.
+    static QStringList unreadable(const QString& what, QWidget& window) {
+        QStringList found;
+        const std::vector<testing::Measured> places = testing::measuredPlaces(window);
+        for (const int scale : {1, 2}) {
+            const QImage picture = testing::drawn(window, scale);
+            for (const testing::Measured& place : places) {
+                const testing::Reading reading =
+                    testing::readBox(picture, QRect(place.box.topLeft() * scale, place.box.size() * scale));
+                if (reading.ratio < place.required && !allowed(place)) {
+                    found << what + QStringLiteral(" %1×: %2 reads at %3:1 (%4 on %5)")
+                                        .arg(scale).arg(place.what).arg(reading.ratio, 0, 'f', 2)
+                                        .arg(reading.ink.name(), reading.ground.name());
+                }
+            }
+        }
+        for (const QWidget* widget : window.findChildren<QWidget*>()) {
+            if (widget->isWindow() || !widget->isVisibleTo(&window) || widget->size().isEmpty()) {
+                continue;
+            }
+            bool scrolled = false;
+            for (const QWidget* at = widget->parentWidget(); at != nullptr && at != &window; at = at->parentWidget()) {
+                const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+                scrolled = scrolled || (area != nullptr && area->viewport() == at);
+            }
+            if (scrolled) {
+                continue;
+            }
+            if (!window.rect().contains(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()))) {
+                found << what + ": " + testing::describe(widget) + " runs past its window";
+            }
+            // A one-line label or switch narrower than its words is cut at its end.
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            const auto* box = qobject_cast<const QCheckBox*>(widget);
+            const bool oneLine = (label != nullptr && !label->wordWrap() && label->pixmap().isNull() &&
+                                  testing::hasWords(label->text())) ||
+                                 (box != nullptr && testing::hasWords(box->text()));
+            if (oneLine && widget->width() < widget->minimumSizeHint().width()) {
+                found << what + ": " + testing::describe(widget) + QStringLiteral(" is cut: %1 of the %2 px it needs")
+                                                                     .arg(widget->width()).arg(widget->minimumSizeHint().width());
+            }
+        }
+        return found;
+    }
+
+    // The states the windows show, made on the server as a member meets them.
+    void meetStates() {
+        signOn(grace, "Grace", "hopper");
+        signOn(ada, "Ada", "op-secret-7");
+        server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
+        server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
+                                                    {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
+        server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Mallory", .number = 1003}}});
+        GroupChat crew{.id = "crew", .name = "Crew"};
+        crew.members = {{.name = "Ada", .number = 1, .avatar = "🙂", .online = true},
+                        {.name = "Grace", .number = 2, .avatar = "🙂", .online = true},
+                        {.name = "Gus", .number = 4, .avatar = "🙂", .online = false}};
+        crew.invited = std::vector<GroupChatMember>{{.name = "Hedy", .number = 5}};
+        server.send("Ada", server::GroupChatState{.chat = crew});
+        ASSERT_TRUE(testing::eventually([&] {
+            return ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
+                   ada->buddyList().buddies().contains("grace");
+        }));
+    }
+
+    struct Built {
+        std::size_t look;
+        std::unique_ptr<WindowRegistry> registry;
+        std::vector<std::pair<QString, QWidget*>> windows;
+    };
+
+    QTemporaryDir folder_;
+    std::shared_ptr<LoadedSkin> skin_ =
+        std::make_shared<LoadedSkin>(testing::sampleskin::write(folder_.path()), folder_.path().toStdString());
+    Look before_ = LookSource::shared().look();
+    std::vector<Built> built_;
+};
+
+// Not yet run with the suite: its first runs took four and a half minutes on a loaded machine (the
+// skinned looks' surfaces dominate) and still find windows that don't read as built after a switch:
+// the IM and group chat windows' compose field and colour swatch (fixed since), Find People and the
+// profile (their server answers may come in between the two builds), and the format bar's buttons
+// under the cut check. Run it by name with --gtest_also_run_disabled_tests.
+TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
+    meetStates();
+    QElapsedTimer timer;
+    timer.start();
+    QStringList problems;
+    const auto compareAll = [&](std::size_t look, const Built& fresh, const QString& how) {
+        std::printf("%s: %lld ms\n", qPrintable(how), static_cast<long long>(timer.elapsed()));
+        for (const Built& other : built_) {
+            if (&other == &fresh) {
+                continue;
+            }
+            for (std::size_t index = 0; index < other.windows.size(); ++index) {
+                const QString what = QStringLiteral("%1, built %2, %3").arg(other.windows[index].first,
+                                                                              looks()[other.look].name, how);
+                problems << differences(what, *other.windows[index].second, *fresh.windows[index].second);
+                problems << unreadable(what, *other.windows[index].second);
+            }
+        }
+        (void)look;
+    };
+    // Each look's windows built in it, the earlier ones switched to it as they are.
+    for (std::size_t look = 0; look < looks().size(); ++look) {
+        wear(looks()[look]);
+        build(look);
+        const Built& fresh = built_.back();
+        for (const auto& [kind, window] : fresh.windows) {
+            problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
+        }
+        compareAll(look, fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
+    }
+    // Then back down the looks, each set compared with the windows built where it lands.
+    std::size_t from = looks().size() - 1;
+    for (const std::size_t look : wayBack()) {
+        wear(looks()[look]);
+        compareAll(look, built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
+        from = look;
+    }
+    std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
+    problems.removeDuplicates();
+    EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
+}
+
+} // namespace
+} // namespace velmorin

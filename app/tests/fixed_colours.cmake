@@ -1,0 +1,94 @@
+# Fails when a window fixes a colour outside PaletteRules, the one place that gives colours as rules of
+# the palette and gives them again on every change of look. A colour taken once keeps the light or dark
+# (or the skin) it was taken in: the blocked banner's pink under white text after a switch to dark, a
+# list heading in last look's ink, a symbol that vanishes. Run as a script over the application's
+# sources: cmake -DAPP=<app folder> -P fixed_colours.cmake
+file(GLOB_RECURSE sources "${APP}/*.cpp" "${APP}/*.hpp")
+list(FILTER sources EXCLUDE REGEX "/app/tests/")
+list(FILTER sources EXCLUDE REGEX "/app/widgets/palette_rules\\.(cpp|hpp)$")
+
+# Each habit: a name, what it matches on one line, and what to write instead.
+set(habits
+    "an item's colour|->set(Foreground|Background)\\([^;]*(palette|QColor|Qt::|[Ii]nk|secondary)|PaletteRules::mark gives an item a named ink of its view's palette"
+    "a palette set by hand|(^|[^:])setPalette\\(|PaletteRules::ink, role or ground give a role by a rule"
+    "a symbol picture of now|setPixmap\\((Symbols::pixmap|[^;]*palette\\(\\))|PaletteRules::symbol or picture draw it again on a new look"
+    "a symbol in a colour of now|Symbols::icon\\([^;]*palette\\(\\)\\.color|Symbols::icon with the role, or a rule, takes the colour as it is drawn"
+    "a disabled item for looks|Qt::NoItemFlags|a heading is enabled and marked with PaletteRules::Ink::secondary"
+    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role or rounded")
+
+# Fixed colours that are meant to stay as they are in every look, with why.
+set(allowed
+    # A pair that reads in every look: near-black on yellow.
+    "app/account/classic_password_views.cpp|background-color:#ffcc33; color:#1c1c21;")
+
+# The habits' patterns, and the patterns alone, for a first look at a whole file.
+set(patterns "")
+foreach(habit IN LISTS habits)
+    string(FIND "${habit}" "|" first)
+    string(FIND "${habit}" "|" last REVERSE)
+    math(EXPR from "${first} + 1")
+    math(EXPR length "${last} - ${from}")
+    string(SUBSTRING "${habit}" ${from} ${length} pattern)
+    list(APPEND patterns "${pattern}")
+endforeach()
+
+set(faults "")
+foreach(source IN LISTS sources)
+    file(READ "${source}" content)
+    set(suspect FALSE)
+    foreach(pattern IN LISTS patterns)
+        if(content MATCHES "${pattern}")
+            set(suspect TRUE)
+        endif()
+    endforeach()
+    if(NOT suspect)
+        continue()
+    endif()
+    file(RELATIVE_PATH relative "${APP}/.." "${source}")
+    # One list item a line: the characters a CMake list treats specially are set aside first.
+    string(REPLACE ";" "<semicolon>" content "${content}")
+    string(REPLACE "[" "<open>" content "${content}")
+    string(REPLACE "]" "<close>" content "${content}")
+    string(REPLACE "\\" "<backslash>" content "${content}")
+    string(REPLACE "\n" ";" lines "${content}")
+    set(number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        string(REPLACE "<semicolon>" ";" line "${line}")
+        string(REPLACE "<open>" "[" line "${line}")
+        string(REPLACE "<close>" "]" line "${line}")
+        string(REPLACE "<backslash>" "\\" line "${line}")
+        foreach(habit IN LISTS habits)
+            string(FIND "${habit}" "|" first)
+            string(FIND "${habit}" "|" last REVERSE)
+            string(SUBSTRING "${habit}" 0 ${first} name)
+            math(EXPR from "${first} + 1")
+            math(EXPR length "${last} - ${from}")
+            string(SUBSTRING "${habit}" ${from} ${length} pattern)
+            math(EXPR adviceAt "${last} + 1")
+            string(SUBSTRING "${habit}" ${adviceAt} -1 advice)
+            if(NOT line MATCHES "${pattern}")
+                continue()
+            endif()
+            set(excused FALSE)
+            foreach(entry IN LISTS allowed)
+                string(FIND "${entry}" "|" bar)
+                string(SUBSTRING "${entry}" 0 ${bar} file)
+                math(EXPR textAt "${bar} + 1")
+                string(SUBSTRING "${entry}" ${textAt} -1 text)
+                string(FIND "${line}" "${text}" found)
+                if(relative STREQUAL file AND found GREATER -1)
+                    set(excused TRUE)
+                endif()
+            endforeach()
+            if(NOT excused)
+                string(STRIP "${line}" shown)
+                string(APPEND faults "\n  ${relative}:${number}: ${name}: ${shown}\n    (${advice})")
+            endif()
+        endforeach()
+    endforeach()
+endforeach()
+if(faults)
+    message(FATAL_ERROR "Colours fixed outside PaletteRules:${faults}")
+endif()
+message(STATUS "No colour is fixed outside PaletteRules in ${APP}")

@@ -1,0 +1,66 @@
+#pragma once
+// The one way a window gives a colour that is not a plain role of its palette: as a rule of the palette
+// around it (a status colour that reads on this window, a tint over its ground, a symbol in the text
+// colour). The rule is applied now and again on every change of look — light to dark, a colorway, a
+// skin, the widget put into another window — before anything is painted, so nothing waits for it. A
+// colour taken once keeps the look it was taken in, so nothing else in the windows fixes one.
+#include <QColor>
+#include <QPalette>
+#include <QPixmap>
+
+#include <functional>
+#include <string_view>
+
+class QAbstractItemView;
+class QLabel;
+class QListWidgetItem;
+class QStandardItem;
+class QTableWidgetItem;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace velmorin::PaletteRules {
+
+// A colour made from the palette around the widget (its parent's, or the application's for a window).
+using Rule = std::function<QColor(const QPalette& around)>;
+// A picture drawn from the label's own palette.
+using Draw = std::function<QPixmap(const QPalette& palette)>;
+
+// The rules an item of a list or table can carry by name, since an item keeps no function.
+enum class Ink : int { secondary = 1, destructive, green, orange, link };
+QColor color(Ink ink, const QPalette& palette);
+
+// The widget's text colour (window text, text and button text) by a rule; a later rule for the same
+// roles replaces the earlier one.
+void ink(QWidget& widget, Rule rule);
+// One role of the widget's palette by a rule (a button's text, a link).
+void role(QWidget& widget, QPalette::ColorRole role, Rule rule);
+// The same for one group of the role (a control that can't be used draws its disabled group).
+void role(QWidget& widget, QPalette::ColorGroup group, QPalette::ColorRole role, Rule rule);
+// The widget's ground (its window colour, filled behind it) by a rule.
+void ground(QWidget& widget, Rule rule);
+// A ground with rounded corners behind what the widget draws, in the colour the rule makes of the
+// palette around it as it is painted; a colour with no alpha draws nothing.
+void rounded(QWidget& widget, double radius, Rule rule);
+// Whether a widget's palette holds the role of the group as its own, rather than taken from around it.
+bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorRole role);
+// The surroundings' window colour with `amount` (0 to 1) of a tint laid over it, made opaque.
+QColor tinted(const QPalette& around, const QColor& tint, double amount);
+
+// What `draw` makes, shown on the label; a later picture for the same label replaces this one.
+void picture(QLabel& label, Draw draw);
+// A symbol at a size in points, sharp at 2×, in the colour the rule makes of the label's palette.
+void symbol(QLabel& label, std::string_view name, int size, Rule rule);
+// The same in a role of the label's palette.
+void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole role);
+
+// An item's text in a named ink of its view's palette, given again whenever the view's palette
+// changes. An item takes it once it is in its view.
+void mark(QListWidgetItem& item, Ink ink);
+void mark(QTreeWidgetItem& item, int column, Ink ink);
+void mark(QTableWidgetItem& item, Ink ink);
+// For a view over a model of its own: items carrying `itemInkRole` (an `Ink` as an int) take that ink.
+void follow(QAbstractItemView& view);
+constexpr int itemInkRole = 0x100 + 0x7e1; // Qt::UserRole + a number no view of ours uses
+
+} // namespace velmorin::PaletteRules
