@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_picture.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/rich_text_ink.hpp"
@@ -361,7 +362,7 @@ void SignOnForm::refresh() {
     const bool registering = fields_.registering;
     const bool asksForCode = SignOnRules::asksForCode(fields_, request);
     header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
-    avatarLabel_->setText(qs(fields_.avatar));
+    avatarLabel_->setText(OutsideText::line(SignOnRules::shownAvatar(fields_.avatar)));
     const QColor gold = Theme::current().gold();
     const QString selected = QStringLiteral("QToolButton { padding: 2px; border: none; border-radius: 4px; background: rgba(%1, %2, %3, 0.6); }")
                                  .arg(gold.red()).arg(gold.green()).arg(gold.blue());
