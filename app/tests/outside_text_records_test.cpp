@@ -60,9 +60,8 @@ void applyEveryKind(ChatClient& client, const std::string& value) {
     }(static_cast<ServerCases::Families*>(nullptr));
 }
 
-// TODO: enable once it passes within seconds: it takes about 130 s in the debug build, the warning alert
-// ("You have been warned by …") is made without PlainText and opens links, and drawing the windows with
-// the 10,000-character values takes 1.2 to 1.8 s there.
+// TODO: enable once it passes within seconds: it takes about 130 s in the debug build, and drawing the
+// windows with the 10,000-character values takes 1.2 to 1.8 s there.
 TEST(OutsideTextRecords, DISABLED_EveryMessageKindFilledWithHostileTextShowsItAsItCameInEveryWindow) {
     testing::SceneWindows scenes;
     ChatClient& client = scenes.sessions[SampleSession::demo];
