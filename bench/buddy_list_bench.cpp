@@ -1,10 +1,13 @@
 // The buddy list at size: 1,000 buddies in 20 groups and two outside connections of 1,000 buddies each,
 // drawn by the outside rows' own painter, and a third outside account signed off, whose block closes
 // the list. Computing the sections, applying one presence change to the list's model, and drawing
-// every row once (a full scroll pass) should each stay well inside one frame (16 ms).
+// every row once (a full scroll pass) should each stay well inside one frame (16 ms), and so should
+// cutting a 100,000-character away message to its row.
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_row_delegate.hpp"
 #include "app/buddylist/buddy_sections.hpp"
+#include "app/buddylist/word_elision.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -130,6 +133,24 @@ void scrollPass(benchmark::State& state) {
     }
 }
 BENCHMARK(scrollPass)->Unit(benchmark::kMillisecond);
+
+// A 100,000-character away message cut to a row's status line, as each repaint of the row does: of
+// words, and one word with nowhere to cut but inside it. Both should cost what the line shows, not
+// what the message holds: well inside a frame.
+void elideLongAwayMessage(benchmark::State& state) {
+    const bool oneWord = state.range(0) != 0;
+    QString message;
+    while (message.size() < 100'000) {
+        message += oneWord ? QStringLiteral("abcdefghij") : QStringLiteral("back soon ");
+    }
+    message.truncate(100'000);
+    const QFontMetrics metrics(QApplication::font());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WordElision::elided(OutsideText::line(message), 220, metrics));
+    }
+    state.SetLabel(oneWord ? "one word" : "words");
+}
+BENCHMARK(elideLongAwayMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmorin

@@ -1,6 +1,7 @@
 // What a hostile sender or server can make an IM window cost. A line of the longest message where
 // every character has a colour of its own (the "rainbow" colour) must reach the screen in well under
-// 50 ms of main-thread time; a far longer line is drawn cut to that length. A flood of new senders
+// 50 ms of main-thread time; a far longer line is drawn cut to that length, and a line whose letters
+// each carry 30 combining marks costs about what a plain one does. A flood of new senders
 // opens a bounded number of windows: the time and the peak memory of 20,000 senders are reported
 // (the "peakMB" counter is the process's peak resident size after the flood).
 #include "app/frame/window_registry.hpp"
@@ -55,6 +56,18 @@ BENCHMARK_CAPTURE(lineDrawn, rainbowOf4000, std::string(static_cast<std::size_t>
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'), std::nullopt)
     ->Unit(benchmark::kMillisecond);
+// Every letter of the longest message carrying 30 combining marks: drawn with a few marks a letter, the
+// line costs about what a plain one does.
+BENCHMARK_CAPTURE(lineDrawn, markedOf4000, [] {
+    std::string text;
+    for (int64_t letter = 0; letter < TextLimits::message; ++letter) {
+        text += 'w';
+        for (int mark = 0; mark < 30; ++mark) {
+            text += "\u0301";
+        }
+    }
+    return text;
+}(), std::nullopt)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineDrawn, rainbowOf250000, std::string(250'000, 'w'), TextStyle{.color = "rainbow"})
     ->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
 
 #include <QApplication>
@@ -163,7 +164,7 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setFont(EmojiPicture::colourFont(font));
         painter->setPen(text);
         painter->drawText(QRectF(QPointF(padX, (option.rect.height() - box.height()) / 2), box),
-                          Qt::AlignCenter | Qt::TextSingleLine, look.lead);
+                          Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(look.lead));
     }
     for (const Placed& each : placed) {
         painter->setFont(each.font);

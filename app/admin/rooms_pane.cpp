@@ -11,6 +11,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
@@ -52,7 +53,7 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
-        const QString name = item.text;
+        const QString name = OutsideText::line(item.text);
         item.text.clear();
         const QWidget* view = option.widget;
         QStyle* style = view != nullptr ? view->style() : nullptr;

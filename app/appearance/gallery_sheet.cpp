@@ -217,8 +217,9 @@ void GallerySheet::askToReport() {
     auto* question = new QInputDialog(this);
     question->setObjectName("reportQuestion");
     question->setWindowTitle(PlainText::title(GalleryText::reportTitle(item_)));
-    question->setLabelText(qs(GalleryText::reportTitle(item_)) +
-                           QStringLiteral("\n\n") + QString::fromUtf8(GalleryText::reportMessage));
+    // The label names the field below it, so Qt reads an "&" in it as a mnemonic.
+    question->setLabelText(PlainText::command(GalleryText::reportTitle(item_)) + QStringLiteral("\n\n") +
+                           PlainText::command(QString::fromUtf8(GalleryText::reportMessage)));
     question->setOkButtonText(QStringLiteral("Report"));
     question->setCancelButtonText(QStringLiteral("Cancel"));
     if (auto* field = question->findChild<QLineEdit*>()) {

@@ -76,10 +76,10 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
     return {
         {"warning", 10, [&account] { return account.warningNotice(); },
          [](QWidget* host, const std::string& notice) {
-             auto* alert = new QMessageBox(QMessageBox::Warning, PlainText::title(notice),
-                                           QString::fromStdString(notice), QMessageBox::Ok, host);
+             // The notice names whoever warned: its text is plain and opens no link.
+             auto* alert = new QMessageBox(QMessageBox::Warning, PlainText::title(notice), QString(), QMessageBox::Ok, host);
              alert->setObjectName("warningAlert");
-             alert->setTextFormat(Qt::PlainText);
+             PlainText::setText(*alert, QString::fromStdString(notice));
              alert->setInformativeText(QStringLiteral(
                  "A higher warning level slows how fast you can send messages. It comes down over time."));
              return alert;

@@ -4,6 +4,7 @@
 #include "app/buddylist/buddy_row_badges.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
@@ -213,7 +214,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         }
         painter.setFont(nameFont);
         painter.setPen(look.dimmedName ? secondary : primary);
-        const QString name = QString::fromStdString(presence->name);
+        const QString name = OutsideText::line(presence->name);
         const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
         const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
         const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
@@ -225,7 +226,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
             painter.setFont(TextStyles::font(TextRole::caption));
             painter.setPen(Theme::orange(option.palette));
             painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
-                             QString::fromStdString(*look.warning));
+                             OutsideText::line(*look.warning));
         }
         if (twoLines) {
             QRect line(textLeft, rect.top() + rect.height() / 2 + 1, nameRect.width(), rect.height() / 2 - 3);
@@ -237,10 +238,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
                 line.setRight(link.left() - 4);
             }
             painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
-                             WordElision::elided(QString::fromStdString(look.secondary), line.width(), QFontMetrics(font)));
+                             WordElision::elided(OutsideText::line(look.secondary), line.width(), QFontMetrics(font)));
             if (!link.isNull()) {
                 painter.setPen(option.palette.color(QPalette::Link));
-                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(*look.actionTitle));
+                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, OutsideText::line(*look.actionTitle));
             }
         }
         if (look.mark != BuddyRowLook::Mark::none) {

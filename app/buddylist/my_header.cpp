@@ -4,6 +4,7 @@
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/word_elision.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -95,8 +96,8 @@ void MyHeader::refresh() {
     QFont emoji = font();
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
-    name_->setText(QString::fromStdString(MyHeaderRules::nameLine(facts)));
-    statusLine_ = QString::fromStdString(MyHeaderRules::statusLine(facts));
+    name_->setText(OutsideText::line(MyHeaderRules::nameLine(facts)));
+    statusLine_ = OutsideText::line(MyHeaderRules::statusLine(facts));
     fitStatus();
     status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
 }

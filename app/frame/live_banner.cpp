@@ -1,5 +1,6 @@
 #include "app/frame/live_banner.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
@@ -85,14 +86,18 @@ QStringList LiveBannerText::clamped(const QString& text, const QFont& font, qrea
 LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     const Activity& activity = alert.activity;
     LiveBannerText text;
-    text.headline = QStringLiteral("<b>") + QString::fromStdString(alert.name).toHtmlEscaped() +
-                    QStringLiteral("</b> is live");
+    // Markup would fold a name's repeated spaces into one: the outside parts keep theirs.
+    const auto kept = [](const std::string& outside) {
+        return QStringLiteral("<span style=\"white-space:pre-wrap\">") + OutsideText::line(outside).toHtmlEscaped() +
+               QStringLiteral("</span>");
+    };
+    text.headline = QStringLiteral("<b>") + kept(alert.name) + QStringLiteral("</b> is live");
     if (activity.source) {
-        text.headline += QStringLiteral(" on ") + QString::fromStdString(*activity.source).toHtmlEscaped();
+        text.headline += QStringLiteral(" on ") + kept(*activity.source);
     }
-    text.detail = QString::fromStdString(activity.title);
+    text.detail = OutsideText::line(activity.title);
     if (activity.detail) {
-        text.detail += QStringLiteral(" \u2014 ") + QString::fromStdString(*activity.detail);
+        text.detail += QStringLiteral(" \u2014 ") + OutsideText::line(*activity.detail);
     }
     text.watches = activity.url.has_value();
     return text;

@@ -6,6 +6,7 @@
 #include "app/im/row_document_layout.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -569,7 +570,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             painter.fillPath(path, gradient);
             painter.setPen(Qt::white);
             painter.setFont(buttonFont());
-            painter.drawText(kept.button, Qt::AlignCenter, QString::fromStdString(kept.row.action->label));
+            painter.drawText(kept.button, Qt::AlignCenter, OutsideText::line(kept.row.action->label));
         }
         if (kept.row.divider) {
             painter.setOpacity(1);

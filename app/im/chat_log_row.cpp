@@ -86,6 +86,10 @@ public:
     }
 
     void text(const QString& text, const QTextCharFormat& format) { ExactCopy::insert(cursor_, text, format); }
+    // A name among the row's own words: its direction ends with it.
+    void name(const std::string& name, const QTextCharFormat& format) {
+        ExactCopy::insert(cursor_, QString::fromStdString(name), format, OutsideText::Isolation::isolated);
+    }
 
     // A new paragraph below the current one, `gap` pixels apart.
     void paragraph(double gap) {
@@ -148,7 +152,9 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         const std::string emote = hexOf(Theme::emote());
         QTextCharFormat format = plain(systemFont(messageSize), QColor(QString::fromStdString(emote)));
         format.setFontItalic(true);
-        out.text(QStringLiteral("* ") + QString::fromStdString(line.from) + u' ', format);
+        out.text(QStringLiteral("* "), format);
+        out.name(line.from, format);
+        out.text(QStringLiteral(" "), format);
         std::vector<StyledText::Run> runs =
             StyledText::attributed(*action, Emote::actionStyle(line.style), out.options(own, emote));
         for (StyledText::Run& run : runs) {
@@ -157,7 +163,8 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         out.runs(std::move(runs), format);
     } else {
         QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), own ? context.mine : context.theirs);
-        out.text(QString::fromStdString(line.from) + QStringLiteral(": "), name);
+        out.name(line.from, name);
+        out.text(QStringLiteral(": "), name);
         out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
     }
     if (line.delivery.state() == ChatLine::Delivery::State::sending) {
@@ -191,7 +198,9 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
 }
 
 void writeAutoResponse(RowWriter& out, const ChatLine& line, const ChatLogContext& context) {
-    out.text(QString::fromStdString(line.from) + u' ', plain(systemFont(messageSize, QFont::Bold), context.theirs));
+    const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), context.theirs);
+    out.name(line.from, name);
+    out.text(QStringLiteral(" "), name);
     out.text(QString::fromUtf8(ChatLogTexts::autoResponse.data(), int(ChatLogTexts::autoResponse.size())),
              plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
@@ -211,10 +220,12 @@ void writeWarning(RowWriter& out, const ChatLine& line) {
 }
 
 void writeBuzz(RowWriter& out, const ChatLine& line) {
-    const QString text = line.text == ChatLogTexts::buzz
-                             ? QString::fromStdString(line.from) + QStringLiteral(": ") + QString::fromStdString(line.text)
-                             : QString::fromStdString(line.text);
-    out.text(text, plain(systemFont(14, QFont::Black), Theme::destructive(out.surface())));
+    const QTextCharFormat format = plain(systemFont(14, QFont::Black), Theme::destructive(out.surface()));
+    if (line.text == ChatLogTexts::buzz) {
+        out.name(line.from, format);
+        out.text(QStringLiteral(": "), format);
+    }
+    out.text(QString::fromStdString(line.text), format);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/people/challenge_menu.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -192,14 +193,14 @@ void IMWindow::refresh() {
     compose_->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     typing_->setVisible(typing);
-    typing_->setText(QString::fromStdString(name) + QStringLiteral(" is typing\u2026"));
+    typing_->setText(OutsideText::line(name) + QStringLiteral(" is typing\u2026"));
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());
     lock_->setName(name);
     lockSlot_->setVisible(!models_.operators.isHost(name));
     log_->setMe(models_.account.screenName());
-    const QString title = QString::fromStdString(name) + qs(IMWindowRules::titleSuffix);
+    const QString title = OutsideText::line(name) + qs(IMWindowRules::titleSuffix);
     setWindowTitle(PlainText::title(title));
     hostWindow()->setWindowTitle(PlainText::title(title));
 }
@@ -214,7 +215,8 @@ void IMWindow::refreshHeader() {
             number = known->second;
         }
     }
-    header_->setTitle(QString::fromStdString(IMWindowRules::title(name, number)));
+    // The name is isolated from the number after it.
+    header_->setTitle(OutsideText::line(name) + qs(IMWindowRules::title("", number)));
     if (models_.operators.isHost(name)) {
         header_->setSubtitle(qs(IMWindowRules::hostSubtitle));
     } else if (buddy) {
@@ -227,7 +229,7 @@ void IMWindow::refreshHeader() {
 void IMWindow::fillMenu() {
     menu_->clear();
     const std::string name = displayName();
-    const QString shown = QString::fromStdString(name);
+    const QString shown = PlainText::command(name);
     menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
     // The service's own account plays no games.
     if (!models_.operators.isHost(name)) {
@@ -277,7 +279,7 @@ void IMWindow::confirmWarning() {
     dialog->setObjectName(QStringLiteral("warnDialog"));
     dialog->setTextFormat(Qt::PlainText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setText(QStringLiteral("Warn ") + QString::fromStdString(name) + u'?');
+    dialog->setText(QStringLiteral("Warn ") + OutsideText::line(name) + u'?');
     dialog->setInformativeText(qs(IMWindowRules::warnMessage));
     QPushButton* named = dialog->addButton(QStringLiteral("Warn"), QMessageBox::AcceptRole);
     QPushButton* anonymous = dialog->addButton(QStringLiteral("Warn Anonymously"), QMessageBox::AcceptRole);

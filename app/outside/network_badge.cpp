@@ -1,5 +1,7 @@
 #include "app/outside/network_badge.hpp"
 
+#include "app/widgets/outside_text.hpp"
+
 #include <QEasingCurve>
 #include <QFontMetrics>
 #include <QPainter>
@@ -50,7 +52,7 @@ int NetworkBadge::paint(QPainter& painter, const QString& name, int left, int ce
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.setPen(Qt::white);
     painter.setFont(font());
-    const QString shown = QFontMetrics(font()).elidedText(name, Qt::ElideMiddle, size.width() - 2 * padX);
+    const QString shown = QFontMetrics(font()).elidedText(OutsideText::line(name), Qt::ElideMiddle, size.width() - 2 * padX);
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
     painter.restore();
     return size.width();

@@ -4,6 +4,7 @@
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "oscar/oscar.hpp"
@@ -73,11 +74,11 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     nameFont.setItalic(content.italic);
     painter.setFont(nameFont);
     painter.setPen(content.secondary ? secondary : primary);
-    const QString name = QString::fromStdString(content.name);
+    const QString name = OutsideText::line(content.name);
     const QString badge = QString::fromStdString(row.connection->account().serviceName());
     QFont small = option.font;
     small.setPixelSize(10);
-    const QString warning = content.warning ? QString::fromStdString(*content.warning) : QString();
+    const QString warning = content.warning ? OutsideText::line(*content.warning) : QString();
     const int tail = NetworkBadge::sizeFor(badge).width() + 4 +
                      (warning.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(warning) + 4);
     const int nameRoom = std::max(0, right - x - tail);
@@ -98,7 +99,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
         painter.setFont(small);
         painter.setPen(secondary);
         const int left = rect.left() + leading + iconSize + 6;
-        const QString line = QFontMetrics(small).elidedText(QString::fromStdString(*content.secondLine), Qt::ElideRight,
+        const QString line = QFontMetrics(small).elidedText(OutsideText::line(*content.secondLine), Qt::ElideRight,
                                                             std::max(0, right - left));
         painter.drawText(QRect(left, rect.top() + 19, right - left, 14), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                          line);

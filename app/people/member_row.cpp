@@ -3,6 +3,7 @@
 #include "app/people/find_people_rules.hpp"
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/records/countries/countries.hpp"
@@ -158,7 +159,7 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
 
     painter->setFont(avatarFont());
     painter->setPen(ink);
-    painter->drawText(layout.avatar, Qt::AlignCenter, qs(member->avatar));
+    painter->drawText(layout.avatar, Qt::AlignCenter, OutsideText::line(member->avatar));
     QColor dot;
     switch (FindPeopleRules::dot(member->status)) {
     case FindPeopleRules::Dot::orange: dot = QColor(0xff, 0x9f, 0x0a); break;
@@ -170,7 +171,7 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     painter->drawEllipse(layout.dot);
     painter->setFont(nameFont());
     painter->setPen(ink);
-    painter->drawText(layout.name, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, qs(member->name));
+    painter->drawText(layout.name, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, OutsideText::line(member->name));
     if (member->newMember == true) {
         NewBadge::current(BadgeForm::short_).paint(*painter, layout.badge);
     }

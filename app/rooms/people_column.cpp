@@ -3,6 +3,7 @@
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/new_badge.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -89,7 +90,7 @@ public:
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
         const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
         QRect drawn;
-        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, qs(person.name), &drawn);
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, OutsideText::line(person.name), &drawn);
         if (badge) {
             badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
         }

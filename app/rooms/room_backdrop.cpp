@@ -1,6 +1,7 @@
 #include "app/rooms/room_backdrop.hpp"
 
 #include "app/rooms/built_in_backdrop.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -46,7 +47,7 @@ protected:
         const int firstLine = QFontMetrics(font()).height();
         painter.drawPixmap(QPointF(horizontalPadding, verticalPadding + (firstLine - side) / 2.0), symbol);
         painter.setPen(Qt::white);
-        painter.drawText(textArea(width()).translated(textLeft(), verticalPadding), Qt::TextWordWrap, text_);
+        painter.drawText(textArea(width()).translated(textLeft(), verticalPadding), Qt::TextWordWrap, OutsideText::paragraph(text_));
     }
 
 private:
@@ -57,7 +58,7 @@ private:
     int textLeft() const { return horizontalPadding + symbolSide() + spacing; }
     QRect textArea(int width) const {
         const int available = std::max(1, width - textLeft() - horizontalPadding);
-        return QFontMetrics(font()).boundingRect(QRect(0, 0, available, 10'000), Qt::TextWordWrap, text_);
+        return QFontMetrics(font()).boundingRect(QRect(0, 0, available, 10'000), Qt::TextWordWrap, OutsideText::paragraph(text_));
     }
 
     QString text_;

@@ -1,6 +1,7 @@
 #include "app/rooms/room_window_rules.hpp"
 
 #include "app/rooms/room_bounds.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <algorithm>
@@ -82,13 +83,14 @@ std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const st
 std::string offerTitle(const PropOffer& offer) {
     std::string what;
     if (!offer.media) {
-        what = offer.emoji;
+        what = OutsideText::shownLine(offer.emoji);
     } else if (!offer.media->name.empty()) {
-        what = "\u201C" + offer.media->name + "\u201D " + offer.media->emoji;
+        what = "\u201C" + OutsideText::shownLine(offer.media->name) + "\u201D " + OutsideText::shownLine(offer.media->emoji);
     } else {
-        what = "a picture prop " + offer.media->emoji;
+        what = "a picture prop " + OutsideText::shownLine(offer.media->emoji);
     }
-    return offer.from + " offered you " + what;
+    // The sender's name and the prop's are isolated from the words around them.
+    return OutsideText::shownLine(offer.from) + " offered you " + what;
 }
 
 std::string acceptLabel(const PropOffer& offer) { return offer.media ? "Keep and Wear It" : "Wear It"; }

@@ -3,6 +3,7 @@
 #include "app/im/base_font.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/image_blur.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/picture_requests.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/text/emote.hpp"
@@ -39,7 +40,7 @@ QColor withOpacity(QColor color, double opacity) {
 // A capsule behind one line of text, centred on `centre`.
 QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal, double vertical) {
     const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(words) + 2 * horizontal, metrics.height() + 2 * vertical);
+    const QSizeF size(metrics.horizontalAdvance(OutsideText::line(words)) + 2 * horizontal, metrics.height() + 2 * vertical);
     return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
 }
 
@@ -49,7 +50,7 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     painter.setPen(Qt::white);
     painter.setFont(font);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, words);
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(words));
 }
 
 // What the scene draws an avatar's letter in (an emoji keeps its colours): the text colour of the

@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -377,7 +378,7 @@ void SignOnForm::refresh() {
     const bool registering = fields_.registering;
     const bool asksForCode = SignOnRules::asksForCode(fields_, request);
     header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
-    avatarLabel_->setText(qs(fields_.avatar));
+    avatarLabel_->setText(OutsideText::line(SignOnRules::shownAvatar(fields_.avatar)));
     for (std::size_t index = 0; index < avatarButtons_.size(); ++index) {
         const bool chosen = avatars()[index] == fields_.avatar;
         avatarButtons_[index]->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));

@@ -119,4 +119,8 @@ std::variant<ChatClient::SignOnDetails, std::string> SignOnRules::submission(con
     return details;
 }
 
+std::string SignOnRules::shownAvatar(std::string_view avatar) {
+    return unicode::graphemePrefix(avatar, 1);
+}
+
 } // namespace velmorin

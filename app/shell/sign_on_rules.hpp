@@ -42,6 +42,9 @@ struct SignOnRules {
     static bool asksForCode(const SignOnFields& fields, const std::optional<CodeRequest>& request);
     static bool canSubmit(const SignOnFields& fields, ChatClient::State state, const std::optional<CodeRequest>& request);
     static std::string buttonTitle(bool registering, ChatClient::State state);
+    // The avatar the form shows large: the last server's is whatever it sent, and only its first
+    // character (an emoji, as a rule) is an avatar's size.
+    static std::string shownAvatar(std::string_view avatar);
 
     struct Message {
         std::string text;

@@ -4,6 +4,8 @@
 // views, text views, and the tooltip shown wherever the pointer may rest — for outside text drawn as
 // markup or taken for a mnemonic, a title marker lost, a character inserted, or a copy that differs
 // from the text.
+#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
@@ -304,9 +306,12 @@ private:
         }
     }
 
-    // Everything in a text view, copied: the characters a copy most often changes come back as many.
+    // Everything in a text view, copied: the characters a copy most often changes come back as many as
+    // the document says were sent (outside text shows otherwise than it was sent: outside_text.hpp).
     void checkCopy(QWidget& view, const QTextDocument& document, const std::function<void()>& selectAll, QWidget& keys) {
-        const QString shown = document.toRawText();
+        QTextCursor whole(const_cast<QTextDocument*>(&document));
+        whole.select(QTextCursor::Document);
+        const QString shown = ExactCopy::selection(whole);
         if (std::none_of(std::begin(changedOnCopy), std::end(changedOnCopy), [&](QChar c) { return shown.contains(c); })) {
             return;
         }
@@ -342,7 +347,7 @@ private:
                 label.setSelection(0, static_cast<int>(label.text().size() - label.text().count(QStringLiteral("\r\n"))));
             }
             QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
-            if (QGuiApplication::clipboard()->text() != label.text()) {
+            if (QGuiApplication::clipboard()->text() != PlainByDefault::sentText(label).text) {
                 fault(label, QStringLiteral("copy differs from the text"));
             }
         }
@@ -351,6 +356,62 @@ private:
     Hovers hovers_;
     std::vector<std::string> faults_;
 };
+
+// Whether a text is as OutsideText shows it: nothing in it can hide, turn or break what is around it.
+inline bool shownAlready(const QString& text, OutsideText::Shape shape,
+                         OutsideText::Isolation isolation = OutsideText::Isolation::isolated) {
+    QString shown;
+    for (const OutsideText::Part& part : OutsideText::parts(text, shape, isolation)) {
+        shown += part.shown;
+    }
+    return shown == text;
+}
+
+// Every text on screen that did not pass through OutsideText: a label's, a button's, a menu item's, a
+// title's, a group box's or a tab's, and a text view's (whose body keeps its paragraph's direction).
+inline std::vector<std::string> unshownOnScreen() {
+    using OutsideText::Shape;
+    std::vector<std::string> faults;
+    const auto check = [&faults](const QObject& where, const QString& text, Shape shape,
+                                 OutsideText::Isolation isolation = OutsideText::Isolation::isolated) {
+        if (!shownAlready(text, shape, isolation)) {
+            faults.push_back((describe(where) + QStringLiteral(": not shown as outside text")).toStdString());
+        }
+    };
+    for (QWidget* widget : QApplication::allWidgets()) {
+        // A menu's items, shown or not: a menu shows them whenever it opens.
+        for (const QAction* action : widget->actions()) {
+            check(*action, action->text(), Shape::line);
+        }
+        if (!widget->isVisible()) {
+            continue;
+        }
+        if (widget->isWindow()) {
+            check(*widget, widget->windowTitle(), Shape::line);
+        }
+        if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
+            check(*label, label->text(), Shape::paragraph);
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            check(*button, button->text(), Shape::line);
+        }
+        if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            check(*group, group->title(), Shape::line);
+        }
+        if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int index = 0; index < tabs->count(); ++index) {
+                check(*tabs, tabs->tabText(index), Shape::line);
+            }
+        }
+        if (auto* view = qobject_cast<QTextEdit*>(widget)) {
+            check(*view, view->document()->toRawText(), Shape::paragraph, OutsideText::Isolation::none);
+        }
+        if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) {
+            check(*view, view->document()->toRawText(), Shape::paragraph, OutsideText::Isolation::none);
+        }
+    }
+    return faults;
+}
 
 // Whether a shown window's title, label, group box or item shows the text, whole or its beginning: the
 // sweeps check only what is on screen.

@@ -83,12 +83,14 @@ TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
 TEST(LiveBanner, TextsFollowTheActivity) {
     const auto alert = [](Activity activity) { return LiveAlert::make("<Ada>", std::move(activity)); };
     auto text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun"}));
-    EXPECT_EQ(text.headline, "<b>&lt;Ada&gt;</b> is live");
+    // A name's repeated spaces stay in the markup around it.
+    const QString spaced = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>");
+    EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live");
     EXPECT_EQ(text.detail, "Speedrun");
     EXPECT_FALSE(text.watches);
     text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun", .detail = "any%", .source = "Twitch",
                                      .url = "https://example.com/ada"}));
-    EXPECT_EQ(text.headline, "<b>&lt;Ada&gt;</b> is live on Twitch");
+    EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live on " + spaced.arg("Twitch"));
     EXPECT_EQ(text.detail, QString::fromUtf8("Speedrun \u2014 any%"));
     EXPECT_TRUE(text.watches);
 

@@ -320,7 +320,8 @@ TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {
     EXPECT_EQ(client->tourStep(), std::nullopt);
 }
 
-// The avatar the last server welcomed the member with is shown as its own characters, whatever it holds.
+// The avatar the last server welcomed the member with is shown as its own characters, whatever it holds:
+// its first character only, at an avatar's size.
 TEST_F(SignOnTest, TheSavedAvatarIsShownAsItsOwnCharacters) {
     LoopbackServer server;
     const QString hostile = QStringLiteral("<img src=x width=300 height=300>");
@@ -328,7 +329,7 @@ TEST_F(SignOnTest, TheSavedAvatarIsShownAsItsOwnCharacters) {
     open(server, false);
     auto* avatar = child<QLabel>(*form(), "avatar");
     ASSERT_TRUE(eventually([&] { return avatar->isVisible(); }));
-    EXPECT_EQ(avatar->text(), hostile);
+    EXPECT_EQ(avatar->text(), hostile.left(1));
     EXPECT_FALSE(PlainByDefault::drawsMarkup(*avatar));
     EXPECT_LT(avatar->height(), 300) << "no picture frame fills the window";
 }

@@ -1,6 +1,7 @@
 #include "app/widgets/avatar_icon.hpp"
 
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/picture_canvas.hpp"
 #include "app/widgets/picture_requests.hpp"
 
@@ -66,7 +67,7 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
     if (picture) {
         drawPicture(painter, emojiBounds, *picture, PictureFit::fit, view_);
     } else {
-        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, QString::fromStdString(avatar.emoji));
+        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, OutsideText::line(avatar.emoji));
     }
     painter.restore();
 }

@@ -1,6 +1,7 @@
 #include "app/widgets/capsule_badge.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -25,7 +26,7 @@ QFont CapsuleBadge::font() {
 
 QSizeF CapsuleBadge::size() const {
     const QFontMetricsF metrics(font());
-    return {metrics.horizontalAdvance(text) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+    return {metrics.horizontalAdvance(OutsideText::line(text)) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
 }
 
 void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
@@ -38,7 +39,7 @@ void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
     painter.setFont(font());
     painter.setPen(ink);
     painter.drawText(area.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-                     Qt::AlignCenter | Qt::TextSingleLine, text);
+                     Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(text));
     painter.restore();
 }
 

@@ -1,5 +1,6 @@
 #include "app/widgets/emoji_picture.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QFont>
@@ -51,7 +52,7 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, con
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(colourFont(font));
     painter.setPen(ink);
-    painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, emoji);
+    painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(emoji));
     painter.end();
     QPixmapCache::insert(key, picture);
     return picture;

@@ -1,5 +1,7 @@
 #include "app/widgets/exact_copy.hpp"
 
+#include "app/widgets/outside_text.hpp"
+
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +17,40 @@ namespace {
 
 // On a paragraph's format: the characters that ended the line before it, when they were not "\n".
 constexpr int lineBreakProperty = QTextFormat::UserProperty + 0x6c62;
+
+// On a character shown otherwise than it was sent (outside_text.hpp): what it was sent as.
+constexpr int sentAsProperty = QTextFormat::UserProperty + 0x7361;
+
+// Writes a line's text as it is shown, each character shown otherwise noting what was sent.
+void insertShown(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+                 OutsideText::Isolation isolation) {
+    const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph, isolation);
+    if (parts.size() <= 1 && (parts.empty() || !parts.front().changed)) {
+        cursor.insertText(text, format);
+        return;
+    }
+    for (const OutsideText::Part& part : parts) {
+        if (!part.changed) {
+            cursor.insertText(part.shown, format);
+            continue;
+        }
+        QTextCharFormat noted = format;
+        noted.setProperty(sentAsProperty, QStringList{part.shown, part.sent});
+        cursor.insertText(part.shown, noted);
+    }
+}
+
+// The characters a fragment's piece was sent as.
+QString sentAs(const QTextFragment& fragment, int from, int length) {
+    const QVariant noted = fragment.charFormat().property(sentAsProperty);
+    if (!noted.isValid()) {
+        return fragment.text().mid(from, length);
+    }
+    // Neighbouring characters shown alike for the same sent text share one fragment.
+    const QStringList pair = noted.toStringList();
+    const auto each = std::max<qsizetype>(1, pair.value(0).size());
+    return pair.value(1).repeated((length + each - 1) / each);
+}
 
 // How many characters at `at` a document turns into the end of a paragraph; 0 when none.
 int lineBreakAt(const QString& text, qsizetype at) {
@@ -32,7 +68,7 @@ QString lineBreakBefore(const QTextBlock& block) {
 
 } // namespace
 
-void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format) {
+void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, OutsideText::Isolation isolation) {
     qsizetype start = 0;
     for (qsizetype at = 0; at < text.size();) {
         const int length = lineBreakAt(text, at);
@@ -40,7 +76,7 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
             ++at;
             continue;
         }
-        cursor.insertText(text.mid(start, at - start), format);
+        insertShown(cursor, text.mid(start, at - start), format, isolation);
         QTextBlockFormat paragraph = cursor.blockFormat();
         const QString lineBreak = text.mid(at, length);
         if (lineBreak == QStringLiteral("\n")) {
@@ -52,7 +88,7 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
         at += length;
         start = at;
     }
-    cursor.insertText(text.mid(start), format);
+    insertShown(cursor, text.mid(start), format, isolation);
 }
 
 QString selection(const QTextCursor& cursor) {
@@ -68,7 +104,7 @@ QString selection(const QTextCursor& cursor) {
             if (start >= end || fragment.charFormat().objectType() != QTextFormat::NoObject) {
                 continue;
             }
-            copied += fragment.text().mid(start - fragment.position(), end - start);
+            copied += sentAs(fragment, start - fragment.position(), end - start);
         }
         // The paragraph's end stands at its last position.
         const int lineEnd = block.position() + block.length() - 1;

@@ -5,6 +5,8 @@
 // forgetting which character broke the line. Text views that show outside text write it with `insert`
 // and copy with `selection` (exact_text_edit.hpp has views that do both); selectable labels copy exactly
 // through one filter on the application (exact_label_copy.hpp).
+#include "app/widgets/outside_text.hpp"
+
 #include <QString>
 
 class QMimeData;
@@ -16,7 +18,10 @@ namespace velmorin {
 namespace ExactCopy {
 
 // Writes the text at the cursor, noting on each paragraph it starts the characters that ended the line.
-void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+// It shows as outside text does (outside_text.hpp), each character shown otherwise noting what was sent;
+// a name among the app's words is isolated, a message's body takes its paragraph's direction.
+void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+            OutsideText::Isolation isolation = OutsideText::Isolation::none);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

@@ -1,6 +1,7 @@
 #include "app/widgets/exact_label_copy.hpp"
 
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 
 #include <QApplication>
@@ -27,9 +28,21 @@ QLabel* selectableLabel(QObject* watched) {
     return label;
 }
 
+// What the selection stands for of the text the label was given: outside text shows otherwise than
+// it was sent (outside_text.hpp), and a copy gives what was sent.
 QString selected(const QLabel& label) {
     const int from = label.selectionStart();
-    return from < 0 ? QString() : ExactCopy::slice(label.text(), from, from + static_cast<int>(label.selectedText().size()));
+    if (from < 0) {
+        return QString();
+    }
+    const int to = from + static_cast<int>(label.selectedText().size());
+    const PlainByDefault::SentText sent = PlainByDefault::sentText(label);
+    if (sent.text == label.text()) {
+        return ExactCopy::slice(label.text(), from, to);
+    }
+    const auto start = static_cast<int>(ExactCopy::slice(label.text(), 0, from).size());
+    const auto length = static_cast<int>(ExactCopy::slice(label.text(), from, to).size());
+    return OutsideText::sentSlice(sent.text, sent.shape, start, start + length);
 }
 
 void copy(const QLabel& label, QClipboard::Mode mode) {

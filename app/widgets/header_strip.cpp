@@ -1,6 +1,7 @@
 #include "app/widgets/header_strip.hpp"
 
 #include "app/appearance/skin_dressing.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -50,7 +51,8 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
 }
 
 void HeaderStrip::setTitle(QString title) {
-    title_ = std::move(title);
+    // One line each: outside text in them can't break or hide the rest (outside_text.hpp).
+    title_ = OutsideText::line(title);
     titleLabel_->setText(title_);
 }
 
@@ -58,7 +60,7 @@ void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
     subtitle_ = std::move(subtitle);
     // An empty second line still takes its room; only an absent one goes.
     subtitleLabel_->setVisible(subtitle_.has_value());
-    subtitleLabel_->setText(subtitle_.value_or(QString()));
+    subtitleLabel_->setText(OutsideText::line(subtitle_.value_or(QString())));
 }
 
 void HeaderStrip::apply() {

@@ -1,5 +1,8 @@
 #include "app/widgets/plain_by_default.hpp"
 
+#include "app/widgets/outside_text.hpp"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -12,21 +15,65 @@ namespace {
 constexpr const char* richTextAllowed = "velmorinRichTextAllowed";
 constexpr const char* filterName = "plainByDefault";
 
+constexpr const char* sentTextProperty = "velmorinSentText";
+constexpr const char* sentLineProperty = "velmorinSentLine";
+
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
 
-// Sees every event of the application: a polish of a label is all it acts on, so it looks at the type first.
+// A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
+// outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
+void showLabelText(QLabel& label) {
+    if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
+        return;
+    }
+    const QString text = label.text();
+    const QString shown = OutsideText::paragraph(text);
+    if (shown != text) {
+        PlainByDefault::setOutsideText(label, text, OutsideText::Shape::paragraph);
+    }
+}
+
+// A button draws its text as one line.
+void showButtonText(QAbstractButton& button) {
+    const QString shown = OutsideText::line(button.text());
+    if (shown != button.text()) {
+        button.setText(shown);
+    }
+}
+
+// Sees every event of the application: a polish, a paint and a title's change are all it acts on, so it
+// looks at the type first.
 class PlainLabels : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish) {
+        switch (event->type()) {
+        case QEvent::Polish:
             if (auto* label = qobject_cast<QLabel*>(watched); label != nullptr && !allowed(*label)) {
                 label->setTextFormat(Qt::PlainText);
             }
+            return false;
+        case QEvent::Paint:
+            // The text may have changed since the last paint; Qt tells nothing in between.
+            if (auto* label = qobject_cast<QLabel*>(watched)) {
+                showLabelText(*label);
+            } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
+                showButtonText(*button);
+            }
+            return false;
+        case QEvent::WindowTitleChange:
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
+                const QString shown = OutsideText::line(widget->windowTitle());
+                if (shown != widget->windowTitle()) {
+                    widget->setWindowTitle(shown);
+                }
+            }
+            return false;
+        default:
+            return false;
         }
-        return false;
     }
 };
 
@@ -43,6 +90,27 @@ void install(QApplication& application) {
 void allowRichText(QLabel& label) {
     label.setProperty(richTextAllowed, true);
     label.setTextFormat(Qt::RichText);
+}
+
+void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
+    const QString shown = OutsideText::shown(sent, shape);
+    if (shown == sent) {
+        label.setProperty(sentTextProperty, QVariant());
+    } else {
+        label.setProperty(sentTextProperty, sent);
+        label.setProperty(sentLineProperty, shape == OutsideText::Shape::line);
+    }
+    label.setText(shown);
+}
+
+SentText sentText(const QLabel& label) {
+    const QVariant sent = label.property(sentTextProperty);
+    const OutsideText::Shape shape =
+        label.property(sentLineProperty).toBool() ? OutsideText::Shape::line : OutsideText::Shape::paragraph;
+    if (sent.isValid() && OutsideText::shown(sent.toString(), shape) == label.text()) {
+        return {sent.toString(), shape};
+    }
+    return {label.text(), OutsideText::Shape::paragraph};
 }
 
 bool drawsMarkup(const QLabel& label) {

@@ -5,6 +5,10 @@
 // every label is made plain as it is polished — tooltips and alerts draw their text in labels too — so
 // that outside text shows as its own characters wherever it goes.
 //
+// Each plain label's and button's text and each window's title is shown through OutsideText as it is
+// drawn (outside_text.hpp): a control character, a direction control or a line separator in it can't
+// hide, turn or break the words around it, though the window that set it never thought of that.
+//
 // The labels that draw the project's own markup, built from escaped parts, opt in by name:
 //   - the sign-on form's links (the mode switch, "Forgot your password?", the house rules and privacy)
 //   - the Server pane's "View the page"
@@ -12,6 +16,10 @@
 //   - the live banner's headline
 //   - the operators' window's closed notice
 //   - the classic password shown once, its first eight characters marked
+#include "app/widgets/outside_text.hpp"
+
+#include <QString>
+
 class QApplication;
 class QLabel;
 
@@ -21,6 +29,14 @@ namespace velmorin::PlainByDefault {
 void install(QApplication& application);
 // A label that draws the project's own markup; its text must be built from escaped parts.
 void allowRichText(QLabel& label);
+// Puts outside text in a label in the shape it takes there; a copy of the label gives the text as sent.
+void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape);
+// The text a window put in the label, before it was shown through OutsideText: what a copy gives.
+struct SentText {
+    QString text;
+    OutsideText::Shape shape;
+};
+SentText sentText(const QLabel& label);
 // Whether the label draws its text as markup.
 bool drawsMarkup(const QLabel& label);
 

@@ -1,5 +1,6 @@
 #include "app/widgets/plain_text.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QGridLayout>
@@ -132,7 +133,7 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
 } // namespace
 
 QString title(const QString& text) {
-    QString shown = text;
+    QString shown = OutsideText::line(text);
     shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     return shown;
 }
@@ -140,7 +141,7 @@ QString title(const QString& text) {
 QString title(const std::string& text) { return title(qs(text)); }
 
 QString command(const QString& text) {
-    QString shown = text;
+    QString shown = OutsideText::line(text);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return shown;
 }

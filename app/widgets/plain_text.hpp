@@ -1,7 +1,9 @@
 #pragma once
 // Text the member did not type — from the server, a package or another member — in the few places where
 // Qt reads more than markup into it: a title's "[*]", a command's "&", and an alert's long word, which
-// would widen the alert. Labels, tooltips and alerts are plain already (plain_by_default.hpp).
+// would widen the alert. Labels, tooltips and alerts are plain already (plain_by_default.hpp). Each
+// shows its text through OutsideText (outside_text.hpp): titles and commands as one line, alerts as
+// paragraphs.
 #include <QString>
 
 #include <string>

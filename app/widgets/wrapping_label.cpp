@@ -1,5 +1,7 @@
 #include "app/widgets/wrapping_label.hpp"
 
+#include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_lines.hpp"
 
 #include <QApplication>
@@ -168,7 +170,9 @@ int WrappingLabel::positionAt(const QPoint& point) const {
 QString WrappingLabel::selection() const {
     const int from = std::clamp(std::min(anchor_, cursor_), 0, static_cast<int>(text().size()));
     const int to = std::clamp(std::max(anchor_, cursor_), 0, static_cast<int>(text().size()));
-    return text().mid(from, to - from);
+    // Outside text shows otherwise than it was sent (outside_text.hpp): the copy is of what was sent.
+    const PlainByDefault::SentText sent = PlainByDefault::sentText(*this);
+    return sent.text == text() ? text().mid(from, to - from) : OutsideText::sentSlice(sent.text, sent.shape, from, to);
 }
 
 void WrappingLabel::selectAll() {

@@ -2,12 +2,14 @@
 // Sample values made from the field tables, so every case of a message set gets a test value without
 // a hand-written literal that could leave a field out. Two fillings: every optional present and every
 // list holding two elements, or only what is required with every list empty. Values differ from field
-// to field (a running counter), texts carry characters that JSON writers treat differently.
+// to field (a running counter), texts carry characters that JSON writers treat differently, or come from a
+// function of the counter the caller gives (a sweep fills every text with hostile values).
 #include "protocol/records/coding/json_coding.hpp"
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/coding/open_word.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,11 +23,15 @@ enum class Filling { everything, requiredOnly };
 
 class SampleMaker {
 public:
-    explicit SampleMaker(Filling filling) : filling_(filling) {}
+    using TextOf = std::function<std::string(int64_t)>;
+    explicit SampleMaker(Filling filling, TextOf text = {}) : filling_(filling), text_(std::move(text)) {}
 
     template <class T> T make() {
         ++counter_;
         if constexpr (std::is_same_v<T, std::string>) {
+            if (text_) {
+                return text_(counter_);
+            }
             // A slash, a quote, a control character, non-ASCII letters and an emoji outside the BMP.
             static constexpr std::string_view pieces[] = {"a/b", "q\"\\", "tab\t", "Zoë", "😀", "</x>", "\u2028"};
             return std::string(pieces[counter_ % std::size(pieces)]) + std::to_string(counter_);
@@ -85,6 +91,7 @@ private:
     }
 
     Filling filling_;
+    TextOf text_;
     int64_t counter_ = 0;
 };
 

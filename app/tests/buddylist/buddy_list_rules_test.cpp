@@ -462,5 +462,32 @@ TEST(WordElision, ALongStatusEndsAfterItsLastWholeWord) {
     }
 }
 
+// A row is cut on every repaint: what it measures follows the room it has, never the length of the
+// text, whether the text has words or is one word. An isolated name cut short still closes its isolate.
+TEST(WordElision, CuttingMeasuresWhatTheRoomShowsNotTheWholeText) {
+    int measured = 0;
+    const auto advance = [&measured](const QString& text) {
+        measured += static_cast<int>(text.size());
+        return static_cast<int>(text.size()) * 10;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"words", QStringLiteral("back soon ").repeated(10'000), QStringLiteral("back soon back soon back\u2026")},
+        {"one word", QStringLiteral("abcdefghij").repeated(10'000), QStringLiteral("abcdefghijabcdefghijabcd\u2026")},
+        {"isolated", QStringLiteral("\u2068") + QStringLiteral("\u05D0 ").repeated(50'000) + QStringLiteral("\u2069"),
+         QStringLiteral("\u2068") + QStringLiteral("\u05D0 ").repeated(11) + QStringLiteral("\u05D0\u2026\u2069")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        measured = 0;
+        EXPECT_EQ(WordElision::elided(c.text, 250, advance), c.shown);
+        EXPECT_LT(measured, 3'000);
+    }
+}
+
 } // namespace
 } // namespace velmorin

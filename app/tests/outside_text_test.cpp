@@ -1,0 +1,134 @@
+// Outside text on screen keeps its own characters in order, but can't hide what follows it, turn the
+// app's words around it, break a one-line place or stack marks without end; what is copied is what was
+// sent. Labels, buttons and titles show it so whatever the window did.
+#include "app/tests/app_test_support.hpp"
+#include "app/widgets/exact_copy.hpp"
+#include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace velmorin {
+namespace {
+
+using OutsideText::Shape;
+
+const QString fsi(QChar(0x2068));
+const QString pdi(QChar(0x2069));
+const QString mark(QChar(0xFFFD));
+
+QString marks(int count) { return QString(count, QChar(0x0301)); }
+
+struct Case {
+    const char* name;
+    QString sent;
+    QString line;
+    QString paragraph;
+};
+
+const Case cases[] = {
+    {"plain text stays as it is", QStringLiteral("Ada & Bo <b>"), QStringLiteral("Ada & Bo <b>"),
+     QStringLiteral("Ada & Bo <b>")},
+    // Qt cuts everything after U+009C; the other C1 controls and C0 ones show as marks too.
+    {"a C1 control", QStringLiteral("HXGrace\u009C is hidden"), "HXGrace" + mark + " is hidden",
+     "HXGrace" + mark + " is hidden"},
+    {"C0 controls and DEL", QStringLiteral("a\u0001b\u001Fc\u007Fd\u0085e"),
+     QStringLiteral("a\u2401b\u241Fc\u2421d e"), QStringLiteral("a\u2401b\u241Fc\u2421d\u2028e")},
+    // A direction control shows as a mark, so it reaches nothing; a left-to-right text needs no isolate.
+    {"an unterminated override", QStringLiteral("hedy\u202E"), "hedy" + mark, "hedy" + mark},
+    {"unterminated isolates", QStringLiteral("a\u2066b\u2067c\u2068d"), "a" + mark + "b" + mark + "c" + mark + "d",
+     "a" + mark + "b" + mark + "c" + mark + "d"},
+    {"an isolate that closes stays", "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi, "a" + fsi + "b" + pdi},
+    {"right-to-left letters are isolated", QStringLiteral("\u05E9\u05DC\u05D5\u05DD!"),
+     fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi, fsi + QStringLiteral("\u05E9\u05DC\u05D5\u05DD!") + pdi},
+    // A line's breaks are spaces; a paragraph keeps them, and isolates each of its lines.
+    {"line breaks", QStringLiteral("one\u2028two\u2029three\r\nfour\tfive"), QStringLiteral("one two three four five"),
+     QStringLiteral("one\u2028two\u2029three\r\nfour\tfive")},
+    {"a right-to-left paragraph", QStringLiteral("\u05D0\n\u05D1"), fsi + QStringLiteral("\u05D0 \u05D1") + pdi,
+     fsi + QStringLiteral("\u05D0") + pdi + QStringLiteral("\n") + fsi + QStringLiteral("\u05D1") + pdi},
+    {"zero-width characters", QStringLiteral("Ad\u200Ba\u2060\uFEFF"), "Ad" + mark + "a" + mark + mark,
+     "Ad" + mark + "a" + mark + mark},
+    {"an emoji joined by ZWJ", QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB"),
+     QStringLiteral("\U0001F469\u200D\U0001F4BB")},
+    {"a letter with 30 marks shows 8", "a" + marks(30) + "b", "a" + marks(8) + "b", "a" + marks(8) + "b"},
+    {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), "x" + mark + "y", "x" + mark + "y"},
+};
+
+TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OutsideText::line(c.sent), c.line);
+        EXPECT_EQ(OutsideText::paragraph(c.sent), c.paragraph);
+        for (const Shape shape : {Shape::line, Shape::paragraph}) {
+            const QString shown = OutsideText::shown(c.sent, shape);
+            // Shown twice is shown once: a window's text may pass the application-wide check again.
+            EXPECT_EQ(OutsideText::shown(shown, shape), shown);
+            // The pieces map the shown text onto the sent one, whole and from any position.
+            QString sent;
+            for (const OutsideText::Part& part : OutsideText::parts(c.sent, shape)) {
+                sent += part.sent;
+            }
+            EXPECT_EQ(sent, c.sent);
+            const auto end = static_cast<int>(shown.size());
+            for (int at = 0; at <= end; ++at) {
+                EXPECT_EQ(OutsideText::sentSlice(c.sent, shape, 0, at) + OutsideText::sentSlice(c.sent, shape, at, end),
+                          c.sent)
+                    << "split at " << at;
+            }
+        }
+    }
+    EXPECT_EQ(OutsideText::shownLine("Sam\u202E"), "Sam\uFFFD");
+}
+
+// A name ending in an override turned the words after it around when name and message shared one
+// paragraph: shown, the name ends its own direction, and the row copies back what was sent.
+TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
+    const QString name = QStringLiteral("\u05D3\u05D5\u05D3 Bob\u202E");
+    const QString message = QStringLiteral("hello\u009C there ") + marks(20);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    ExactCopy::insert(cursor, name, QTextCharFormat(), OutsideText::Isolation::isolated);
+    ExactCopy::insert(cursor, QStringLiteral(": "), QTextCharFormat());
+    ExactCopy::insert(cursor, message, QTextCharFormat());
+    EXPECT_EQ(document.toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3 Bob") + mark + pdi +
+                                          QStringLiteral(": hello") + mark + QStringLiteral(" there ") + marks(8));
+    cursor.select(QTextCursor::Document);
+    EXPECT_EQ(ExactCopy::selection(cursor), name + QStringLiteral(": ") + message);
+}
+
+// A window that knows nothing of outside text: its label, button and title show it all the same, and
+// the selectable label copies what it was given.
+TEST(OutsideText, EveryLabelButtonAndTitleShowsOutsideTextWhateverTheWindowDid) {
+    const QString sent = QStringLiteral("HXGrace\u009C is hidden \u202Eolleh");
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(sent);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    auto* button = new QPushButton(sent);
+    layout->addWidget(label);
+    layout->addWidget(button);
+    window.setWindowTitle(sent);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(20);
+    const QString shown = OutsideText::paragraph(sent);
+    EXPECT_EQ(label->text(), shown);
+    EXPECT_EQ(button->text(), shown);
+    EXPECT_EQ(window.windowTitle(), shown);
+    label->setSelection(0, static_cast<int>(label->text().size()));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sent);
+    // A new text is shown the same way when it is next drawn.
+    label->setText(QStringLiteral("plain again"));
+    label->repaint();
+    EXPECT_EQ(label->text(), QStringLiteral("plain again"));
+}
+
+} // namespace
+} // namespace velmorin

@@ -1,0 +1,307 @@
+#include "app/widgets/outside_text.hpp"
+
+#include "app/widgets/std_text.hpp"
+#include "protocol/records/text_limits.hpp"
+
+#include <algorithm>
+
+namespace velmorin::OutsideText {
+
+namespace {
+
+constexpr char16_t firstStrongIsolate = 0x2068;
+constexpr char16_t popDirectionalIsolate = 0x2069;
+constexpr char16_t lineSeparator = 0x2028;
+
+bool opensIsolate(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
+
+// A break that ends a line of a paragraph, and how many UTF-16 units it takes.
+int lineBreakAt(const QString& text, qsizetype at) {
+    switch (text.at(at).unicode()) {
+    case u'\r':
+        return at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Breaks a document or label keeps as they are; the others stand in its line as a line separator.
+bool keptBreak(const QString& lineBreak) {
+    const char16_t c = lineBreak.front().unicode();
+    return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
+}
+
+// The mark a character the clean rule refuses shows as.
+QChar markFor(char32_t c) {
+    if (c < 0x20) {
+        return QChar(static_cast<char16_t>(0x2400 + c));
+    }
+    if (c == 0x7f) {
+        return QChar(0x2421);
+    }
+    return QChar(QChar::ReplacementCharacter);
+}
+
+bool clean(char32_t c) {
+    // Printable ASCII, the bulk of every text, without a table look-up.
+    return (c >= 0x20 && c < 0x7f) || TextLimits::isCleanScalar(c);
+}
+
+bool rightToLeft(char32_t c) {
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool combiningMark(char32_t c) {
+    const QChar::Category category = QChar::category(c);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
+// The isolates of one line that close within it: the only direction controls that stay, as they end
+// where they begin. Each entry says whether the UTF-16 unit at that place is one of a matched pair.
+std::vector<bool> matchedIsolates(QStringView line) {
+    std::vector<bool> matched(static_cast<std::size_t>(line.size()), false);
+    std::vector<qsizetype> open;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char16_t c = line.at(at).unicode();
+        if (opensIsolate(c)) {
+            open.push_back(at);
+        } else if (c == popDirectionalIsolate && !open.empty()) {
+            matched[static_cast<std::size_t>(open.back())] = true;
+            matched[static_cast<std::size_t>(at)] = true;
+            open.pop_back();
+        }
+    }
+    return matched;
+}
+
+class Writer {
+public:
+    explicit Writer(std::vector<Part>& parts) : parts_(parts) {}
+
+    // A line's pieces never join the pieces before it, so that the line can be isolated on its own.
+    std::size_t startLine() {
+        lineStart_ = parts_.size();
+        return lineStart_;
+    }
+
+    void same(QStringView text) {
+        if (text.isEmpty()) {
+            return;
+        }
+        if (parts_.size() <= lineStart_ || parts_.back().changed) {
+            parts_.push_back(Part{});
+        }
+        parts_.back().shown += text;
+        parts_.back().sent += text;
+    }
+
+    void changed(QString shown, QString sent) {
+        parts_.push_back(Part{.shown = std::move(shown), .sent = std::move(sent), .changed = true});
+    }
+
+    // A character left off the screen: the character shown before it stands for both.
+    void hidden(QStringView sent) {
+        Part& last = parts_.back();
+        if (!last.changed) {
+            const qsizetype size = last.shown.size();
+            const qsizetype take = size >= 2 && last.shown.at(size - 1).isLowSurrogate() ? 2 : 1;
+            const QString character = last.shown.right(take);
+            last.shown.chop(take);
+            last.sent.chop(take);
+            if (last.shown.isEmpty()) {
+                parts_.pop_back();
+            }
+            changed(character, character);
+        }
+        parts_.back().sent += sent;
+    }
+
+    void isolate(std::size_t from) {
+        parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(from),
+                      Part{.shown = QString(QChar(firstStrongIsolate)), .sent = QString(), .changed = true});
+        changed(QString(QChar(popDirectionalIsolate)), QString());
+    }
+
+private:
+    std::vector<Part>& parts_;
+    std::size_t lineStart_ = 0;
+};
+
+// Whether the line is one isolate already, as an earlier pass made it.
+bool isolatedWhole(QStringView line, const std::vector<bool>& matched) {
+    if (line.size() < 2 || line.front() != QChar(firstStrongIsolate) || !matched.front()) {
+        return false;
+    }
+    int depth = 0;
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        const char16_t c = line.at(at).unicode();
+        if (!matched[static_cast<std::size_t>(at)]) {
+            continue;
+        }
+        depth += c == popDirectionalIsolate ? -1 : 1;
+        if (depth == 0) {
+            return at == line.size() - 1;
+        }
+    }
+    return false;
+}
+
+// One line: no break of a paragraph in it (a line's breaks are spaces).
+void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) {
+    const std::vector<bool> matched = matchedIsolates(line);
+    const std::size_t start = out.startLine();
+    // Right-to-left letters outside the isolates already there: those inside can't reach out.
+    bool rtl = false;
+    int depth = 0;
+    int marks = 0;
+    qsizetype run = 0;
+    const auto flush = [&](qsizetype at) {
+        out.same(line.mid(run, at - run));
+    };
+    for (qsizetype at = 0; at < line.size();) {
+        char32_t c = line.at(at).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && at + 1 < line.size() && line.at(at + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line.at(at), line.at(at + 1));
+            length = 2;
+        }
+        if (c == u'\r' && at + 1 < line.size() && line.at(at + 1) == u'\n') {
+            length = 2;
+        }
+        const bool mark = combiningMark(c);
+        marks = mark ? marks + 1 : 0;
+        const bool keep = (c == u'\t' && shape == Shape::paragraph) ||
+                          (c == lineSeparator && shape == Shape::paragraph) ||
+                          (matched[static_cast<std::size_t>(at)]) ||
+                          (clean(c) && c != u'\n' && marks <= marksShown);
+        if (matched[static_cast<std::size_t>(at)]) {
+            depth += c == popDirectionalIsolate ? -1 : 1;
+        }
+        if (keep) {
+            rtl = rtl || (depth == 0 && rightToLeft(c));
+            at += length;
+            continue;
+        }
+        flush(at);
+        const QString sent = line.mid(at, length).toString();
+        if (marks > marksShown) {
+            out.hidden(sent);
+        } else if (lineBreakAt(sent, 0) != 0 || c == u'\t') {
+            out.changed(shape == Shape::line ? QStringLiteral(" ") : QString(QChar(lineSeparator)), sent);
+        } else {
+            out.changed(QString(markFor(c)), sent);
+        }
+        at += length;
+        run = at;
+    }
+    flush(line.size());
+    if (rtl && isolation == Isolation::isolated && !isolatedWhole(line, matched)) {
+        out.isolate(start);
+    }
+}
+
+// A quick look for what would change: most texts are plain, and pass through unchanged and uncopied.
+bool plainAlready(const QString& text, Shape shape) {
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x20 && unit < 0x7f) {
+            continue;
+        }
+        if (unit >= 0xa0 && unit < 0x300 && unit != 0xad) {
+            continue;
+        }
+        if (shape == Shape::paragraph && (unit == u'\n' || unit == u'\t')) {
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation) {
+    std::vector<Part> result;
+    if (plainAlready(text, shape)) {
+        if (!text.isEmpty()) {
+            result.push_back(Part{.shown = text, .sent = text});
+        }
+        return result;
+    }
+    Writer out(result);
+    if (shape == Shape::line) {
+        writeLine(out, text, shape, isolation);
+        return result;
+    }
+    qsizetype start = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const int length = lineBreakAt(text, at);
+        if (length == 0 || (text.at(at) == QChar(lineSeparator))) {
+            ++at;
+            continue;
+        }
+        writeLine(out, QStringView(text).mid(start, at - start), shape, isolation);
+        const QString lineBreak = text.mid(at, length);
+        if (keptBreak(lineBreak)) {
+            out.same(lineBreak);
+        } else {
+            out.changed(QString(QChar(lineSeparator)), lineBreak);
+        }
+        at += length;
+        start = at;
+    }
+    writeLine(out, QStringView(text).mid(start), shape, isolation);
+    return result;
+}
+
+QString shown(const QString& text, Shape shape) {
+    if (plainAlready(text, shape)) {
+        return text;
+    }
+    QString result;
+    result.reserve(text.size() + 2);
+    for (const Part& part : parts(text, shape)) {
+        result += part.shown;
+    }
+    return result;
+}
+
+QString line(const QString& text) { return shown(text, Shape::line); }
+QString line(std::string_view text) { return line(qs(text)); }
+QString paragraph(const QString& text) { return shown(text, Shape::paragraph); }
+QString paragraph(std::string_view text) { return paragraph(qs(text)); }
+std::string shownLine(std::string_view text) { return line(text).toStdString(); }
+
+QString sentSlice(const QString& sent, Shape shape, int from, int to) {
+    if (plainAlready(sent, shape)) {
+        return sent.mid(from, to - from);
+    }
+    QString result;
+    int position = 0;
+    for (const Part& part : parts(sent, shape)) {
+        const int end = position + static_cast<int>(part.shown.size());
+        const int start = std::max(from, position);
+        const int stop = std::min(to, end);
+        if (start < stop) {
+            result += part.changed ? part.sent : part.sent.mid(start - position, stop - start);
+        }
+        position = end;
+    }
+    return result;
+}
+
+} // namespace velmorin::OutsideText

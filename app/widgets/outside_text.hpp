@@ -1,0 +1,61 @@
+#pragma once
+// How text from the server, a package or another member stands on screen. Qt reads more than markup into
+// a text: it cuts everything after U+009C (its mark between a text's shorter forms), lets a direction
+// control or a right-to-left name turn the app's own words around it, breaks a one-line place at a line
+// separator, and stacks any number of combining marks on one letter. Shown through here, a text keeps its
+// own characters in order, and:
+//   - a control, format or separator character that does not belong in a clean text (the service's own
+//     rule for names) shows as a visible mark: a control picture for C0, "\uFFFD" for the others; on a
+//     line a line break or tab shows as a space;
+//   - a text with right-to-left letters is isolated, so that its direction ends where it does;
+//   - a letter shows at most `marksShown` combining marks: more only overflow the lines around it and
+//     make the layout crawl.
+// The zero-width joiner stays, for emoji. A mnemonic "&" stays an "&" (PlainText::command doubles it
+// where Qt would read it). Only what is shown changes: what is stored, logged and copied is what was
+// sent (`parts` and `sentSlice` map the one onto the other).
+//
+// The shown form of a shown form is itself, so a text may pass through here more than once: as a window
+// builds it, and again in the application-wide check that every label, button and title passes through
+// (plain_by_default.hpp).
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin::OutsideText {
+
+inline constexpr int marksShown = 8;
+
+enum class Shape {
+    // A name, a title, an away line, a menu item: line breaks show as spaces.
+    line,
+    // A message, a profile, an alert: line breaks stay.
+    paragraph,
+};
+
+QString line(const QString& text);
+QString line(std::string_view text);
+QString paragraph(const QString& text);
+QString paragraph(std::string_view text);
+QString shown(const QString& text, Shape shape);
+// For rules that compose a window's words in UTF-8 around a name.
+std::string shownLine(std::string_view text);
+
+// The text in pieces that show as they were sent and pieces that show otherwise, in order: together
+// the `shown` of the pieces is shown(text), their `sent` the text itself. A changed piece is one
+// character on screen (one or two UTF-16 units) standing for its `sent` (none for an isolation mark).
+struct Part {
+    QString shown;
+    QString sent;
+    bool changed = false;
+};
+// Whether a text with right-to-left letters is isolated. A message's body that ends its paragraph is
+// left to the paragraph's own direction, so that its styled runs read as one text.
+enum class Isolation { isolated, none };
+std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation = Isolation::isolated);
+
+// The part of a sent text that positions [from, to) of its shown form stand for.
+QString sentSlice(const QString& sent, Shape shape, int from, int to);
+
+} // namespace velmorin::OutsideText
