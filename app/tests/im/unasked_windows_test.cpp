@@ -174,6 +174,28 @@ TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {
     EXPECT_FALSE(ada->conversations().waiting().contains({Kind::groupChat, oldest}));
 }
 
+// A chat whose line waits, left before the member opened it, leaves the Window menu with it: the
+// member is no longer in it to open.
+TEST_F(UnaskedWindowsTest, AChatLeftWhileItWaitsNoLongerWaits) {
+    strangersWrite(Conversations::strangersWindows, "Stranger");
+    ASSERT_TRUE(eventually([&] { return open<IMWindow>() == Conversations::strangersWindows; }));
+    const std::string chat = server.residentStartsGroupChat("Grace", "Crowd", {"Ada"});
+    ASSERT_TRUE(eventually([&] { return !ada->groupChats().groupChatInvites().empty(); }));
+    ada->groupChats().answerGroupChatInvite(chat, true);
+    // Accepting opens the chat's window; the member closes it.
+    ASSERT_TRUE(eventually([&] { return windows->find("groupchat", chat) != nullptr; }));
+    windows->find("groupchat", chat)->close();
+    QCoreApplication::processEvents();
+    grace->groupChats().sendToGroupChat(chat, "anyone?", {});
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waiting().contains({Kind::groupChat, chat}); }));
+    EXPECT_TRUE(menus->action(QStringLiteral("waitingConversations"))->isVisible());
+
+    ada->groupChats().leaveGroupChat(chat);
+    ASSERT_TRUE(eventually([&] { return !ada->groupChats().groupChats().contains(chat); }));
+    EXPECT_FALSE(ada->conversations().waiting().contains({Kind::groupChat, chat}));
+    EXPECT_FALSE(menus->action(QStringLiteral("waitingConversations"))->isVisible());
+}
+
 TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
     WaitingConversations waiting;
     for (const char* key : {"s1", "b1", "s2", "b2", "s3"}) {

@@ -121,6 +121,8 @@ void GroupChats::apply(const server::GroupChatLeft& message) {
         emit typersChanged(message.chat);
     }
     dropInvite(message.chat);
+    // A chat left while its news waited is no longer the member's to open.
+    session_.conversations().stopWaiting({WaitingConversation::Kind::groupChat, message.chat});
 }
 
 void GroupChats::apply(const server::GroupChatHistory& message) {
