@@ -13,6 +13,21 @@ namespace velmorin {
 
 SheetTable::SheetTable(QWidget& owner) : QObject(&owner), owner_(owner) {}
 
+SheetTable::~SheetTable() {
+    if (sheet_) {
+        takeDown();
+    }
+}
+
+void SheetTable::takeDown() {
+    // Taken down, not dismissed: nothing is written back.
+    sheet_->disconnect(this);
+    sheet_->disconnect(&owner_);
+    sheet_->close();
+    sheet_->deleteLater();
+    sheet_ = nullptr;
+}
+
 void SheetTable::add(std::vector<SheetRow> rows) {
     rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     std::stable_sort(rows_.begin(), rows_.end(),
@@ -76,12 +91,7 @@ void SheetTable::update() {
         return;
     }
     if (sheet_) {
-        // Replaced, not dismissed: nothing is written back.
-        sheet_->disconnect(this);
-        sheet_->disconnect(&owner_);
-        sheet_->close();
-        sheet_->deleteLater();
-        sheet_ = nullptr;
+        takeDown();
     }
     shown_ = key;
     shownKind_ = row != nullptr ? row->kind : std::string();

@@ -40,6 +40,9 @@ class SheetTable : public QObject {
 
 public:
     explicit SheetTable(QWidget& owner);
+    // Its sheet hangs off the owner's window, which may outlive the owner (the buddy list inside the main
+    // window, gone at sign-off): the sheet goes with the table, shown or waiting, writing nothing back.
+    ~SheetTable() override;
 
     // Rows may come from several places; their priorities order them.
     void add(std::vector<SheetRow> rows);
@@ -57,6 +60,7 @@ public:
 private:
     const SheetRow* wantedRow(std::string& identity) const;
     const SheetRow* rowOf(const std::string& kind) const;
+    void takeDown();
 
     QWidget& owner_;
     std::vector<SheetRow> rows_;

@@ -219,6 +219,43 @@ TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBack
     EXPECT_EQ(draftOf(windows->find("im", "linus")), "");
 }
 
+TEST_F(UnderWindowManagerUnasked, SigningOffWhileRequestsWaitLeavesNothingOverTheFormOrForTheNextAccount) {
+    server.addAccount("Hedy", "lamarr");
+    for (const Arrival& arrival : arrivals()) {
+        if (arrival.sheet.isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(arrival.what);
+        // Her own sheet is up and she types in it: what arrives waits behind it.
+        ASSERT_EQ(opened("main", {}), main);
+        list().perform(Command::ShowSheet{Command::Sheet::customStatus});
+        ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && hasKeys(list().sheet()); }));
+        typeSteadily("busy ");
+        arrival.arrive();
+        typeSteadily("now ");
+        EXPECT_EQ(visibleWindow(arrival.sheet), nullptr);
+
+        grace->signOff();
+        ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
+        // Long past a pause in typing: neither her sheet nor what waited comes up over the form.
+        QTest::qWait(KeyboardFocus::typingPauseMs + 600);
+        EXPECT_EQ(visibleWindow(arrival.sheet), nullptr) << "it came up over the sign-on form";
+        EXPECT_EQ(visibleWindow("customStatusSheet"), nullptr) << "her sheet stayed over the sign-on form";
+        EXPECT_TRUE(hasKeys(main));
+
+        // The next account on this computer sees nothing of hers.
+        signOn(grace, "Hedy", "lamarr");
+        ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
+        QTest::qWait(KeyboardFocus::typingPauseMs + 600);
+        EXPECT_EQ(visibleWindow(arrival.sheet), nullptr) << "the last account's request came to the next";
+        grace->signOff();
+        signOn(grace, "Grace", "hopper");
+        ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
+        arrival.withdraw();
+        ASSERT_TRUE(eventually([&] { return visibleWindow(arrival.sheet) == nullptr; }));
+    }
+}
+
 TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeavesTheKeysAlone) {
     grace->rooms().join("Den");
     QWidget* room = opened("room", "den");
