@@ -278,6 +278,22 @@ TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeav
     auto* compose = room->findChild<ComposeField*>();
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->draft(), "draft for the room");
+
+    // Renamed onto another room she is in: two rooms can't share a name, so the rename is dropped and
+    // each window keeps its own room, found under its own name.
+    server.addRoom("Lobby", "Chat", "Hello");
+    grace->rooms().join("Lobby");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("lobby"); }));
+    QWidget* lobby = opened("room", "lobby");
+    server.send("Grace", server::RoomRenamed{.from = "Games Den", .to = "Lobby"});
+    settle();
+    ASSERT_TRUE(grace->rooms().rooms().contains("games den"));
+    ASSERT_TRUE(grace->rooms().rooms().contains("lobby"));
+    EXPECT_EQ(grace->rooms().rooms().at("lobby").info.topic, "Hello") << "the other room was overwritten";
+    EXPECT_EQ(room->findChild<RoomWindow*>()->roomKey(), "games den");
+    EXPECT_EQ(windows->find("room", "games den"), room);
+    EXPECT_EQ(windows->find("room", "lobby"), lobby);
+    EXPECT_TRUE(hasKeys(lobby));
 }
 
 } // namespace

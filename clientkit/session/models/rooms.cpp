@@ -207,6 +207,12 @@ void Rooms::apply(const server::RoomPeopleMessage& message) {
 void Rooms::apply(const server::RoomRenamed& message) {
     const std::string before = lowercased(message.from);
     const std::string after = lowercased(message.to);
+    if (before != after && state_.rooms.contains(before) && state_.rooms.contains(after)) {
+        // Two rooms the member is in can't share a name: taking it would overwrite the other room.
+        Log::session().error("room " + message.from + " was renamed to " + message.to +
+                             ", the name of another room you are in; the rename is left out");
+        return;
+    }
     if (before != after) {
         if (auto joined = state_.rooms.extract(before)) {
             joined.key() = after;
