@@ -3,6 +3,7 @@
 // or a prop offer arrives lands where it was being typed; sheets and windows for typing start in their
 // field; the buddy list is worked with arrows and Return. Keys go to the window the window manager
 // gave the keyboard, as a member's would.
+#include "app/account/icon_crop_view.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
@@ -26,10 +27,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <QWindow>
 
@@ -275,6 +278,35 @@ TEST_F(UnderWindowManager, TheBuddyIconPickerOpensAFileChooserThatStays) {
     pressWhereFocused(Qt::Key_Escape);
     // Nothing chosen: the picker goes.
     EXPECT_TRUE(eventually([&] { return picker.isNull(); }));
+
+    // A picture chosen by its name in the chooser: the picker comes back with it, to be cropped.
+    QTemporaryDir folder;
+    const QString wide = folder.filePath("wide.png");
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(wide));
+    picker = new AvatarPicker({grace->account(), grace->uploads(), icons}, &list());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->move(main->geometry().topLeft());
+    picker->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(picker));
+    QTest::mouseClick(picker->findChild<QPushButton*>("choosePicture"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] {
+        chooser = main->findChild<QFileDialog*>("pictureDialog");
+        return chooser != nullptr && chooser->isVisible() && QGuiApplication::focusWindow() == chooser->windowHandle();
+    }));
+    settle();
+    typeWhereFocused(wide.toStdString());
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !picker.isNull() && picker->isVisible(); })) << "the picker did not come back";
+    auto* crop = picker->findChild<IconCropView*>();
+    ASSERT_NE(crop, nullptr);
+    EXPECT_TRUE(eventually([&] { return !picker.isNull() && crop->isVisible(); })) << "the picture was not taken";
+    settle();
+    EXPECT_FALSE(picker.isNull()) << "the picker went again";
+    if (picker) {
+        picker->close();
+    }
 }
 
 } // namespace
