@@ -5,6 +5,7 @@
 #include "app/screenshots/sample_sessions.hpp"
 #include "app/screenshots/snapshot_scenes.hpp"
 #include "app/screenshots/snapshots.hpp"
+#include "app/shell/command_line.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/sounds/sound_board.hpp"
@@ -32,6 +33,7 @@ struct Stage {
     std::unique_ptr<SampleSessions> sessions;
     std::map<SampleSession, std::unique_ptr<WindowRegistry>> registries;
     std::vector<std::pair<std::string, QWidget*>> windows;
+    bool allWritten = false;
 };
 
 Stage& stage() {
@@ -83,10 +85,13 @@ void capture(const QString& directory, bool folderMade) {
             say(stdout, QStringLiteral("wrote ") + path);
         }
     }
+    stage().allWritten = allWritten;
     QCoreApplication::exit(allWritten ? 0 : 1);
 }
 
 } // namespace
+
+int Snapshots::stoppedStatus() { return stage().allWritten ? 0 : 1; }
 
 QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);
@@ -105,7 +110,8 @@ QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
 void Snapshots::run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments) {
     SoundBoard::enabled = false;
     AppearanceStore& look = AppearanceStore::shared();
-    look.setSystemDark(std::find(arguments.begin(), arguments.end(), "--dark") != arguments.end());
+    const std::span<const std::string> options = CommandLine::optionsPart(arguments);
+    look.setSystemDark(std::ranges::find(options, "--dark") != options.end());
     // The rule the application follows: what the look forces, else the command line's choice.
     QApplication::setPalette(AppearanceSync::palette(AppearanceSync::drawsDark(look.forcedDark(), look.systemDark()),
                                                      QApplication::palette()));

@@ -1,5 +1,7 @@
 #include "app/screenshots/snapshots.hpp"
 
+#include "app/shell/command_line.hpp"
+
 #include "clientkit/appearance/skin_store.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/records/appearance/appearance_text.hpp"
@@ -16,8 +18,9 @@ namespace velmorin {
 
 std::optional<std::string> Snapshots::optionValue(const std::vector<std::string>& arguments,
                                                   std::string_view option) {
-    const auto flag = std::find(arguments.begin(), arguments.end(), option);
-    if (flag == arguments.end() || std::next(flag) == arguments.end()) {
+    const std::span<const std::string> options = CommandLine::optionsPart(arguments);
+    const auto flag = std::ranges::find(options, option);
+    if (flag == options.end() || std::next(flag) == options.end()) {
         return std::nullopt;
     }
     return *std::next(flag);

@@ -25,13 +25,19 @@ bool named(const CommandLineOption& option, std::string_view argument) {
 
 bool given(const std::vector<std::string>& arguments, std::string_view name) {
     const auto& option = *std::ranges::find(table, name, &CommandLineOption::name);
-    return std::any_of(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)), arguments.end(),
-                       [&](const std::string& argument) { return named(option, argument); });
+    const std::span<const std::string> options = CommandLine::optionsPart(arguments);
+    return std::ranges::any_of(options.subspan(std::min<std::size_t>(1, options.size())),
+                               [&](const std::string& argument) { return named(option, argument); });
 }
 
 } // namespace
 
 std::span<const CommandLineOption> CommandLine::options() { return table; }
+
+std::span<const std::string> CommandLine::optionsPart(const std::vector<std::string>& arguments) {
+    const auto end = std::find(arguments.begin() + std::min<std::ptrdiff_t>(1, std::ssize(arguments)), arguments.end(), "--");
+    return {arguments.begin(), end};
+}
 
 bool CommandLine::takesValue(std::string_view argument) {
     return std::ranges::any_of(table, [&](const CommandLineOption& option) {

@@ -21,6 +21,9 @@ struct CommandLineOption {
 struct CommandLine {
     static std::span<const CommandLineOption> options();
     static bool takesValue(std::string_view argument);
+    // The arguments that can be options or their values: those before the first "--", after which
+    // every argument is a link or a file, whatever it starts with. The program's name is kept.
+    static std::span<const std::string> optionsPart(const std::vector<std::string>& arguments);
     // What a start that only asks about the program prints before it ends (--help, -h, --version, -v,
     // anywhere after the program's name); nothing for a start that runs the client.
     static std::optional<std::string> answer(const std::vector<std::string>& arguments);

@@ -14,7 +14,8 @@ namespace velmorin {
 bool StartUpRules::soundsEnabled(const UserDefaults& defaults) { return defaults.flag("sounds.on").value_or(true); }
 
 bool StartUpRules::printsMenus(const std::vector<std::string>& arguments) {
-    return std::find(arguments.begin(), arguments.end(), printMenusOption) != arguments.end();
+    const std::span<const std::string> options = CommandLine::optionsPart(arguments);
+    return std::ranges::find(options, printMenusOption) != options.end();
 }
 
 std::string StartUpRules::startLine(const std::string& systemVersion) {

@@ -170,8 +170,9 @@ void VelmorinApp::quit() {
             window->close();
         }
     }
-    // exit() ends the loop as it is; quit() would ask the windows once more, and be refused.
-    QCoreApplication::exit(0);
+    // exit() ends the loop as it is; quit() would ask the windows once more, and be refused. Screenshot
+    // mode stopped before its pictures were written says so with its status.
+    QCoreApplication::exit(inScreenshotMode() ? Snapshots::stoppedStatus() : 0);
 }
 
 void VelmorinApp::reopen() {

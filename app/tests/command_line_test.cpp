@@ -2,7 +2,9 @@
 // before anything needs a display or a session bus, and the usage names every option the program takes.
 // An option the program doesn't know, or one without its value, is named on standard error with where to
 // find the options, and the program ends with status 2 before any window; Qt's own options still work.
+#include "app/screenshots/snapshots.hpp"
 #include "app/shell/command_line.hpp"
+#include "app/shell/start_up_rules.hpp"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -70,6 +72,23 @@ TEST(CommandLineOfTheProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
             EXPECT_EQ(said, "Velmorin 0.63.2 (93)\n");
         }
     }
+}
+
+TEST(CommandLineOfTheProgram, AfterTwoDashesNothingIsAnOption) {
+    // Files named like options, given after "--", are files to open: no help, no version, no screenshot
+    // mode, no printed menus, no dark pictures.
+    const std::vector<std::string> files{"velmorin", "--", "-h", "--version", "--print-menus", "--snapshots", "shots", "--dark"};
+    EXPECT_EQ(CommandLine::answer(files), std::nullopt);
+    EXPECT_EQ(CommandLine::problem(files), std::nullopt);
+    EXPECT_EQ(Snapshots::requestedDirectory(files), std::nullopt);
+    EXPECT_FALSE(StartUpRules::printsMenus(files));
+    EXPECT_EQ(StartUpRules::openedItems(files).size(), 6U);
+    // Before "--" they are options as ever.
+    const std::vector<std::string> options{"velmorin", "--print-menus", "--snapshots", "shots", "--", "-v"};
+    EXPECT_TRUE(StartUpRules::printsMenus(options));
+    EXPECT_EQ(Snapshots::optionValue(options, "--snapshots"), "shots");
+    EXPECT_EQ(CommandLine::answer(options), std::nullopt);
+    EXPECT_NE(CommandLine::answer({"velmorin", "-v", "--", "-v"}), std::nullopt);
 }
 
 TEST(CommandLineOfTheProgram, AnUnknownOptionOrAMissingValueIsNamed) {

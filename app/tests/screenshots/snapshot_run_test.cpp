@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,23 @@ TEST(SnapshotRun, AFolderThatCantBeMadeFailsLoudly) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.out.filter(QStringLiteral("wrote ")).isEmpty());
     EXPECT_TRUE(run.err.contains(QStringLiteral("couldn't write 1-sign-on")));
+}
+
+TEST(SnapshotRun, ARunStoppedByASignalBeforeItsPicturesDoesNotSaySuccess) {
+    QTemporaryDir home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VELMORIN_PROGRAM), {QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                                                     QStringLiteral("--snapshots"), home.filePath(QStringLiteral("shots"))});
+    ASSERT_TRUE(program.waitForStarted());
+    // Well before the pictures, which are taken 1.5 s after the scenes are made.
+    QThread::msleep(600);
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(10'000));
+    EXPECT_FALSE(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0);
+    EXPECT_FALSE(program.readAllStandardOutput().contains("wrote "));
 }
 
 } // namespace
