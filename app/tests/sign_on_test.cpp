@@ -3,6 +3,7 @@
 #include "app/shell/app_menus.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -132,7 +133,8 @@ TEST_F(SignOnTest, TrustingTheServerPinsTheFingerprintOpensslReads) {
     submit()->click();
     ASSERT_TRUE(eventually([&] { return qobject_cast<TrustSheet*>(main->sheet()) != nullptr; }));
     auto* sheet = qobject_cast<TrustSheet*>(main->sheet());
-    EXPECT_TRUE(sheet->isVisible());
+    // The question is the session's: it waits for a pause in the member's typing.
+    EXPECT_TRUE(eventually([&] { return sheet->isVisible(); }));
     const std::string shown = child<QPlainTextEdit>(*sheet, "fingerprint")->toPlainText().toStdString();
     EXPECT_EQ(shown, opensslFingerprint(identity.certificate));
     EXPECT_EQ(sheet->findChild<QWidget*>("previousFingerprint"), nullptr);
@@ -168,7 +170,9 @@ TEST_F(SignOnTest, EscapeRefusesOnceAndTheFormShowsWhy) {
     open(server, true);
     type("password", "lovelace");
     submit()->click();
-    ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return main->sheet() != nullptr && main->sheet()->isVisible(); }));
+    // Escape in the question's first moment could be a key meant for the form; after it, it answers.
+    QTest::qWait(KeyboardFocus::firstMomentMs + 100);
     QTest::keyClick(main->sheet(), Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !message().isEmpty(); }));
     EXPECT_EQ(message().toStdString(), ChatClient::refusedCertificateText);

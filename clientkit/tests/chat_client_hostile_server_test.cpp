@@ -359,6 +359,13 @@ TEST_F(HostileServerTest, AHeartbeatAnswerBehindABacklogCounts) {
         ASSERT_TRUE(server.waitFor<client::SignOn>());
         server.write(server::Welcome{.name = "Ada", .number = 1001, .server = "raw", .protocolVersion = 2});
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        // The backlog's presences are for buddies on the list: only those count.
+        server::Buddies listed;
+        for (int i = 0; i < 300; ++i) {
+            listed.list.push_back(Presence{.name = "buddy" + std::to_string(i), .status = Status::offline});
+        }
+        server.write(listed);
+        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 300; }));
 
         timers.advance(30s);
         std::optional<int64_t> ping;
@@ -376,7 +383,11 @@ TEST_F(HostileServerTest, AHeartbeatAnswerBehindABacklogCounts) {
         // The answer window ends before the session's event loop has read any of it.
         timers.advance(10s);
         EXPECT_EQ(client->state(), ChatClient::State::signedOn);
-        ASSERT_TRUE(eventually([&] { return client->buddyList().buddies().size() == 300; }));
+        ASSERT_TRUE(eventually([&] {
+            const auto& buddies = client->buddyList().buddies();
+            return std::all_of(buddies.begin(), buddies.end(),
+                               [](const auto& buddy) { return buddy.second.status == Status::online; });
+        }));
         if (answered) {
             QTest::qWait(100);
             EXPECT_EQ(client->state(), ChatClient::State::signedOn);

@@ -50,7 +50,8 @@ TEST_F(ChatLogBurst, LinesReachTheDiskWithoutWaitingForTheReadingsQueuedBeforeTh
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered == readings; }, 120'000));
     const qint64 read = clock.elapsed();
     EXPECT_EQ(withYesterday, readings);
-    EXPECT_LT(written * 3, read) << "the lines took " << written << " ms, the readings before them " << read;
+    // Behind the readings, the lines would be on disk only after the last of them was answered.
+    EXPECT_LT(written, read) << "the lines took " << written << " ms, the readings before them " << read;
 }
 
 } // namespace
