@@ -332,6 +332,47 @@ void BuddyListWindow::sectionsChanged() {
 
 void BuddyListWindow::applyChanges() {
     changesQueued_ = false;
+    const CurrentRow before = currentRow();
+    applyChangedRows();
+    keepCurrentRow(before);
+}
+
+BuddyListWindow::CurrentRow BuddyListWindow::currentRow() const {
+    const QModelIndex current = tree_->currentIndex();
+    if (!current.isValid()) {
+        return {};
+    }
+    const bool isSection = model_->section(current) != nullptr;
+    return {.id = current.data(isSection ? BuddyListModel::keyRole : BuddyListModel::rowIdRole).toString(),
+            .isSection = isSection,
+            .chosen = tree_->selectionModel()->isSelected(current)};
+}
+
+void BuddyListWindow::keepCurrentRow(const CurrentRow& before) {
+    // A section current but not chosen is where Qt put the keys as the empty list took the focus: no
+    // choice to keep (the first buddy is chosen for the member instead).
+    if (before.id.isEmpty() || (before.isSection && !before.chosen)) {
+        return;
+    }
+    const CurrentRow now = currentRow();
+    if (now.id == before.id && now.isSection == before.isSection && now.chosen == before.chosen) {
+        return;
+    }
+    const std::string id = before.id.toStdString();
+    const QModelIndex back = before.isSection ? model_->sectionIndex(id) : model_->rowIndex(id);
+    QItemSelectionModel& selection = *tree_->selectionModel();
+    if (!back.isValid()) {
+        // The row is gone: where Qt put the current row is no choice of the member's, so the next
+        // arrow or Return shows it before anything moves or opens.
+        selection.clearSelection();
+        chooseFirstBuddy();
+        return;
+    }
+    selection.setCurrentIndex(back, before.chosen ? QItemSelectionModel::ClearAndSelect
+                                                  : QItemSelectionModel::Clear);
+}
+
+void BuddyListWindow::applyChangedRows() {
     const std::set<std::string> changed = std::exchange(changedBuddies_, {});
     // A flood is cheaper computed again once than moved row by row.
     if (!std::exchange(sectionsStale_, false) && changed.size() <= maxMovesPerTurn) {

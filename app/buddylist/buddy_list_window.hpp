@@ -99,6 +99,17 @@ private:
     void buddyChanged(const std::string& key);
     void sectionsChanged();
     void applyChanges();
+    void applyChangedRows();
+    // The row the member is on, by identity, and whether they chose it (it shows selected).
+    struct CurrentRow {
+        QString id;
+        bool isSection = false;
+        bool chosen = false;
+    };
+    CurrentRow currentRow() const;
+    // Puts the member back on their row after the server's changes moved it: Qt puts the current row
+    // on a neighbour or the section above when the row is taken out, even to move it.
+    void keepCurrentRow(const CurrentRow& before);
     void syncExpansion();
     // Puts a view on each outside account's block and has the list measure it again.
     void placeNetworkBlocks();

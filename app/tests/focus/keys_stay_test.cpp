@@ -6,6 +6,7 @@
 #include "app/account/icon_crop_view.hpp"
 #include "app/buddylist/avatar_picker.hpp"
 #include "app/buddylist/buddy_list_command.hpp"
+#include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_window.hpp"
@@ -221,6 +222,16 @@ TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndTheListHasThemAfterS
     pressWhereFocused(Qt::Key_Down);
     EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
     EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    // A presence that comes after she was chosen, as presences trail the list at a sign-on, moves her
+    // row to another section: she stays the chosen row, and Return opens her window.
+    ada->signOff();
+    ASSERT_TRUE(eventually([&] { return list().model().sectionIndex(BuddySections::offlineKey).isValid(); }));
+    EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
+    EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
+    EXPECT_TRUE(tree.hasFocus());
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
+    windows->find("im", "ada")->close();
 
     // Signed off again, the name is remembered and the keys start in the password, so that a password
     // typed at once never replaces the name in clear.
