@@ -32,15 +32,20 @@ void HistoryPrompts::refresh() {
 void HistoryPrompts::askNext() {
     const auto first = HistoryRules::firstToApprove(encryption_.devicesToApprove());
     if (approval_) {
-        if (!first) {
-            // Nobody is left to ask about: the alert goes, and its closing declines what it showed.
-            approval_->reject();
+        // On screen, the alert asks about one device for as long as that one waits: another arriving,
+        // even one that sorts first, never changes the question under the member's hand. One still
+        // waiting to come up gives way to the first.
+        if (encryption_.devicesToApprove().contains(asking_) && (approval_->isVisible() || first->first == asking_)) {
             return;
         }
-        // A device whose key sorts first takes the alert over.
-        asking_ = first->first;
-        approval_->setText(HistoryRules::approvalTitle(first->second));
-        return;
+        // Its device is gone (approved elsewhere, or the member signed off), or another comes first:
+        // the alert goes, shown or still waiting, and answers nothing.
+        QMessageBox* gone = approval_;
+        approval_ = nullptr;
+        asking_.clear();
+        gone->disconnect(this);
+        gone->close();
+        gone->deleteLater();
     }
     if (!first) {
         return;
@@ -61,8 +66,7 @@ void HistoryPrompts::askNext() {
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->setWindowModality(Qt::WindowModal);
     approval_ = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, approve] {
-        const std::string key = asking_;
+    connect(alert, &QMessageBox::finished, this, [this, alert, approve, key = asking_] {
         approval_ = nullptr;
         asking_.clear();
         if (alert->clickedButton() == approve) {

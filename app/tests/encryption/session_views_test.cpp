@@ -9,6 +9,7 @@
 #include "app/encryption/history_prompts.hpp"
 #include "app/encryption/history_settings_section.hpp"
 #include "app/encryption/restore_history_sheet.hpp"
+#include "app/frame/keyboard_focus.hpp"
 #include "app/shell/chat_log_settings_pane.hpp"
 #include "app/im/im_window.hpp"
 #include "app/shell/main_window.hpp"
@@ -115,23 +116,54 @@ TEST_F(OnTheMainWindow, TheIMWindowCarriesTheLockExceptWithTheHost) {
     EXPECT_EQ(link().checked, std::vector<std::string>{"grace"});
 }
 
-TEST_F(OnTheMainWindow, TwoDevicesAreAskedAboutInKeyOrder) {
-    encryption().offerDevice("k2", "Work laptop");
-    encryption().offerDevice("k1", "Phone");
-    QMessageBox* first = shownOnMain<QMessageBox>("approveDevice");
+TEST_F(OnTheMainWindow, DevicesAreAskedAboutOneAtATimeAndTheQuestionOnScreenNeverChanges) {
+    const auto asking = [&](const QString& text) {
+        return eventually([&] {
+            auto* alert = mainWindow->findChild<QMessageBox*>("approveDevice");
+            return alert != nullptr && alert->isVisible() && alert->text() == text;
+        });
+    };
+    // Two waiting together are asked about in key order.
+    encryption().setDevicesToApprove({{"k2", "Work laptop"}, {"k1", "Phone"}});
+    QPointer<QMessageBox> first = shownOnMain<QMessageBox>("approveDevice");
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->text(), "Approve Phone?");
-    QTest::keyClick(first, Qt::Key_Escape);
-    ASSERT_TRUE(eventually([&] { return encryption().devicesToApprove().size() == 1; }));
-    EXPECT_TRUE(link().approved.empty());
+    // One that sorts first arriving meanwhile waits: Approve still answers the question the member read.
+    encryption().offerDevice("k0", "Tablet");
+    QTest::qWait(50);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->text(), "Approve Phone?");
+    first->findChild<QPushButton*>("approve")->click();
+    ASSERT_TRUE(asking("Approve Tablet?"));
+    EXPECT_EQ(link().approved, std::vector<std::string>{"k1"});
 
-    ASSERT_TRUE(eventually([&] {
-        auto* alert = mainWindow->findChild<QMessageBox*>("approveDevice");
-        return alert != nullptr && alert->isVisible() && alert->text() == "Approve Work laptop?";
-    }));
-    mainWindow->findChild<QMessageBox*>("approveDevice")->findChild<QPushButton*>("approve")->click();
+    // The device on screen approved from elsewhere: its alert goes unanswered and the next comes up.
+    QPointer<QMessageBox> tablet = mainWindow->findChild<QMessageBox*>("approveDevice");
+    DevicesToApprove rest = encryption().devicesToApprove();
+    rest.erase("k0");
+    encryption().setDevicesToApprove(rest);
+    ASSERT_TRUE(eventually([&] { return tablet.isNull() || !tablet->isVisible(); }));
+    ASSERT_TRUE(asking("Approve Work laptop?"));
+    EXPECT_EQ(link().approved, std::vector<std::string>{"k1"});
+    QTest::keyClick(mainWindow->findChild<QMessageBox*>("approveDevice"), Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return encryption().devicesToApprove().empty(); }));
-    EXPECT_EQ(link().approved, std::vector<std::string>{"k2"});
+    EXPECT_EQ(link().approved, std::vector<std::string>{"k1"});
+}
+
+TEST_F(OnTheMainWindow, SigningOffWithADeviceWaitingApprovesNothing) {
+    encryption().setDevicesToApprove({{"k1", "Phone"}, {"k2", "Work laptop"}});
+    QPointer<QMessageBox> alert = shownOnMain<QMessageBox>("approveDevice");
+    ASSERT_NE(alert, nullptr);
+    const std::shared_ptr<testing::ScriptedLink> signedOff = factory->last;
+    client->signOff();
+    ASSERT_TRUE(eventually([&] { return alert.isNull() || !alert->isVisible(); }));
+    // Signed on again, neither device is asked about or answered: they were the last session's.
+    signOn();
+    QTest::qWait(KeyboardFocus::typingPauseMs);
+    auto* again = mainWindow->findChild<QMessageBox*>("approveDevice");
+    EXPECT_TRUE(again == nullptr || !again->isVisible());
+    EXPECT_TRUE(signedOff->approved.empty());
+    EXPECT_TRUE(link().approved.empty());
 }
 
 TEST_F(OnTheMainWindow, SetUpInTheSettingsBringsThePhraseOverTheMainWindow) {
