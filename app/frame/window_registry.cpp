@@ -72,20 +72,25 @@ std::vector<QWidget*> WindowRegistry::windows() const {
     return found;
 }
 
-void WindowRegistry::rekey(const std::string& id, const std::string& from, const std::string& to) {
+bool WindowRegistry::rekey(const std::string& id, const std::string& from, const std::string& to) {
     const WindowKind* kind = WindowKind::find(id);
     if (kind == nullptr) {
-        return;
+        return true;
     }
     const Key before{id, kind->keyFor(from)};
     const Key after{id, kind->keyFor(to)};
-    const auto it = open_.find(before);
-    if (before == after || it == open_.end() || find(id, to) != nullptr) {
-        return;
+    if (before == after) {
+        return true;
     }
-    QPointer<QWidget> window = it->second;
-    open_.erase(it);
-    open_[after] = window;
+    if (find(id, to) != nullptr) {
+        return false;
+    }
+    if (const auto it = open_.find(before); it != open_.end()) {
+        QPointer<QWidget> window = it->second;
+        open_.erase(it);
+        open_[after] = window;
+    }
+    return true;
 }
 
 void WindowRegistry::closeAccountWindows() {

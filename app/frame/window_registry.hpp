@@ -82,8 +82,9 @@ public:
                   WindowOpening opening = WindowOpening::byMember);
     QWidget* find(const std::string& id, const std::optional<std::string>& value = std::nullopt) const;
     // The thing a window shows is now known by another value (a room renamed): the same window is
-    // found, and opened again, under the new one. Nothing changes when another window has it already.
-    void rekey(const std::string& id, const std::string& from, const std::string& to);
+    // found, and opened again, under the new one. Refused (false, nothing changes) when another window
+    // has the new value already.
+    bool rekey(const std::string& id, const std::string& from, const std::string& to);
     std::vector<QWidget*> windows() const;
 
 private:

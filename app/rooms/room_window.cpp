@@ -307,10 +307,17 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     // A rename is the same room: this window follows it in place, with its draft, and keeps the keys
     // wherever the member has them. Only a walk the member takes moves to another window.
     connect(&rooms, &Rooms::roomRenamed, this, [this](const std::string& before, const std::string& after) {
-        if (before == currentKey()) {
-            windows_.rekey("room", roomKey_, after);
-            roomKey_ = after;
+        if (before != currentKey()) {
+            return;
         }
+        if (windows_.rekey("room", roomKey_, after)) {
+            roomKey_ = after;
+            return;
+        }
+        // Another window waits to enter a room of the new name: this one keeps its key, under which
+        // it is registered, and hands the room over to that window as the rename's walk is noted,
+        // instead of showing it a second time.
+        renamedOnto_ = after;
     });
     connect(&rooms, &Rooms::walkedToChanged, this, [this] {
         if (isVisible()) {
@@ -474,9 +481,15 @@ void RoomWindow::handOff() {
         return;
     }
     closing_ = true;
-    // The member walked from this window; one they are not using was moved by the session, and its
-    // successor must not take the keyboard from where they type.
-    windows_.open("room", key, isActiveWindow() ? WindowOpening::byMember : WindowOpening::bySession);
+    // The member walked from this window, or typed in it when its room went to another window: the
+    // next opens for them. One they are not using was moved while they were elsewhere (an answer that
+    // came while they typed in another window): its successor comes forward without the keyboard.
+    QWidget* next = windows_.open("room", key, isActiveWindow() ? WindowOpening::byMember : WindowOpening::bySession);
+    // The same room, renamed: what the member was typing goes along, unless that window has a draft.
+    if (auto* successor = next != nullptr && key == renamedOnto_ ? next->findChild<RoomWindow*>() : nullptr;
+        successor != nullptr && successor->compose_->draft().empty()) {
+        successor->compose_->setDraft(compose_->draft(), compose_->spans());
+    }
     // After the new window is up, so the registry never sees the two keys at once closing.
     QTimer::singleShot(0, hostWindow(), &QWidget::close);
 }

@@ -109,6 +109,8 @@ private:
     WindowRegistry& windows_;
     // The room's key; a rename changes it, in this same window.
     std::string roomKey_;
+    // The name this window's room took while another window had it, which takes the room over.
+    std::string renamedOnto_;
     bool editingDoors_ = false;
     bool closing_ = false;
     bool shownTextOnly_ = false;

@@ -156,6 +156,27 @@ TEST_F(RoomWindowsTest, WalkingThroughADoorHandsTheWindowOver) {
     EXPECT_EQ(sentByAda<client::Walk>().at(0).door, "door7");
 }
 
+TEST_F(RoomWindowsTest, ARoomRenamedToANameAnotherWindowWaitsForMovesIntoThatWindowWithItsDraft) {
+    QPointer<QWidget> den = windows->open("room", "den");
+    ada->rooms().join("Den");
+    ASSERT_TRUE(eventually([&] { return page(*den->findChild<RoomWindow*>()) == "roomPage"; }));
+    den->findChild<RoomWindow*>()->compose().setDraft("half a line", {});
+    // A window waiting to enter a room of that name, which Ada is not in.
+    QWidget* waiting = windows->open("room", "parlour");
+    auto* parlour = waiting->findChild<RoomWindow*>();
+    ASSERT_EQ(page(*parlour), "enteringPage");
+
+    server.send("Ada", server::RoomRenamed{.from = "Den", .to = "Parlour"});
+    ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("parlour"); }));
+    // One window shows the room, found under its name; the den's goes, leaving its draft there.
+    ASSERT_TRUE(eventually([&] { return den.isNull() || !den->isVisible(); }));
+    EXPECT_EQ(windows->find("room", "den"), nullptr);
+    EXPECT_EQ(windows->find("room", "parlour"), waiting);
+    EXPECT_EQ(parlour->roomKey(), "parlour");
+    EXPECT_EQ(page(*parlour), "roomPage");
+    EXPECT_EQ(parlour->compose().draft(), "half a line");
+}
+
 TEST_F(RoomWindowsTest, GoingBackIntoARoomLeftByADoorOpensItsWindow) {
     ASSERT_NO_FATAL_FAILURE(walkFromTheDenToTheGarden());
 
