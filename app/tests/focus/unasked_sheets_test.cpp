@@ -6,6 +6,8 @@
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/rooms/room_window.hpp"
+#include "app/rooms/scene_geometry.hpp"
+#include "app/rooms/scene_view.hpp"
 #include "app/tests/focus/window_manager_fixture.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
@@ -243,17 +245,51 @@ TEST_F(UnderWindowManagerUnasked, SigningOffWhileRequestsWaitLeavesNothingOverTh
         EXPECT_EQ(visibleWindow("customStatusSheet"), nullptr) << "her sheet stayed over the sign-on form";
         EXPECT_TRUE(hasKeys(main));
 
-        // The next account on this computer sees nothing of hers.
+        // The next account on this computer sees nothing of hers, and the server heard no answer.
         signOn(grace, "Hedy", "lamarr");
         ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
         QTest::qWait(KeyboardFocus::typingPauseMs + 600);
         EXPECT_EQ(visibleWindow(arrival.sheet), nullptr) << "the last account's request came to the next";
+        EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
+        EXPECT_TRUE(server.receivedOf<client::AnswerBuddyRequest>().empty());
         grace->signOff();
         signOn(grace, "Grace", "hopper");
         ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
         arrival.withdraw();
         ASSERT_TRUE(eventually([&] { return visibleWindow(arrival.sheet) == nullptr; }));
     }
+}
+
+TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnotherWindowLeavesThem) {
+    server.room("Den")->info.doors =
+        std::vector<Door>{Door{.id = "door7", .x = 0.8, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Garden"}};
+    server.addRoom("Garden", "Music", "Outside");
+    grace->rooms().join("Den");
+    auto* den = opened("room", "den")->findChild<RoomWindow*>();
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
+    // Through a door she clicks: the next room opens for her, its field taking what she types.
+    QTest::qWait(100);
+    SceneView& scene = den->scene();
+    const QRectF door = SceneGeometry::doorRect(grace->rooms().rooms().at("den").info.doors->front(), scene.size());
+    QTest::mouseClick(&scene, Qt::LeftButton, {}, door.center().toPoint());
+    QWidget* garden = nullptr;
+    ASSERT_TRUE(eventually([&] { return (garden = windows->find("room", "garden")) != nullptr && hasKeys(garden); }));
+    typeWhereFocused("hello");
+    EXPECT_EQ(garden->findChild<RoomWindow*>()->compose().draft(), "hello");
+
+    // The garden renamed to a name another window waits for, while she types to Ada: that window takes
+    // the room and the draft, and comes forward without the keys.
+    QWidget* waiting = opened("room", "parlour");
+    QWidget* toAda = opened("im", "ada");
+    typeSteadily("Half ");
+    server.send("Grace", server::RoomRenamed{.from = "Garden", .to = "Parlour"});
+    ASSERT_TRUE(eventually([&] { return windows->find("room", "garden") == nullptr; }));
+    settle();
+    typeWhereFocused("a sentence");
+    EXPECT_EQ(draftOf(toAda), "Half a sentence");
+    EXPECT_TRUE(hasKeys(toAda));
+    EXPECT_EQ(windows->find("room", "parlour"), waiting);
+    EXPECT_EQ(waiting->findChild<RoomWindow*>()->compose().draft(), "hello");
 }
 
 TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeavesTheKeysAlone) {
