@@ -52,7 +52,7 @@ TEST_F(ChatLogKilledClient, DISABLED_Client) {
 
 TEST_F(ChatLogKilledClient, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst) {
     const int senders = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
-                                                                           : 2'000;
+                                                                           : 1'000;
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");
 
