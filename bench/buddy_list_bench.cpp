@@ -134,23 +134,26 @@ void scrollPass(benchmark::State& state) {
 }
 BENCHMARK(scrollPass)->Unit(benchmark::kMillisecond);
 
-// A 100,000-character away message cut to a row's status line, as each repaint of the row does: of
-// words, and one word with nowhere to cut but inside it. Both should cost what the line shows, not
-// what the message holds: well inside a frame.
+// An away message of 1,000, 10,000 or 100,000 characters cut to a row's status line, as each repaint of
+// the row does: of words, and one word with nowhere to cut but inside it. Both should cost what the line
+// shows, not what the message holds: well inside a frame, and alike at every length.
 void elideLongAwayMessage(benchmark::State& state) {
     const bool oneWord = state.range(0) != 0;
+    const auto length = static_cast<qsizetype>(state.range(1));
     QString message;
-    while (message.size() < 100'000) {
+    while (message.size() < length) {
         message += oneWord ? QStringLiteral("abcdefghij") : QStringLiteral("back soon ");
     }
-    message.truncate(100'000);
+    message.truncate(length);
     const QFontMetrics metrics(QApplication::font());
     for (auto _ : state) {
         benchmark::DoNotOptimize(WordElision::elided(OutsideText::line(message), 220, metrics));
     }
     state.SetLabel(oneWord ? "one word" : "words");
 }
-BENCHMARK(elideLongAwayMessage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(elideLongAwayMessage)
+    ->ArgsProduct({{0, 1}, {1'000, 10'000, 100'000}})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace velmorin

@@ -36,6 +36,18 @@ const std::vector<ChatLine>& opening() {
     return lines;
 }
 
+// The longest message with 30 combining marks on every letter, or plain.
+std::string longestLine(int marks) {
+    std::string text;
+    for (int64_t letter = 0; letter < TextLimits::message; ++letter) {
+        text += 'w';
+        for (int mark = 0; mark < marks; ++mark) {
+            text += "\u0301";
+        }
+    }
+    return text;
+}
+
 // One received line appended and drawn, from the model's change to the repaint.
 void lineDrawn(benchmark::State& state, std::string text, std::optional<TextStyle> style) {
     OpenLog open(opening());
@@ -58,18 +70,31 @@ BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(T
     ->Unit(benchmark::kMillisecond);
 // Every letter of the longest message carrying 30 combining marks: drawn with a few marks a letter, the
 // line costs about what a plain one does.
-BENCHMARK_CAPTURE(lineDrawn, markedOf4000, [] {
-    std::string text;
-    for (int64_t letter = 0; letter < TextLimits::message; ++letter) {
-        text += 'w';
-        for (int mark = 0; mark < 30; ++mark) {
-            text += "\u0301";
-        }
-    }
-    return text;
-}(), std::nullopt)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(lineDrawn, markedOf4000, longestLine(30), std::nullopt)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineDrawn, rainbowOf250000, std::string(250'000, 'w'), TextStyle{.color = "rainbow"})
     ->Unit(benchmark::kMillisecond);
+
+// `count` such lines arriving one after another in an open IM window's log, each drawn as it comes: the
+// marked lines cost about what plain ones do, and a hundred cost ten times what ten do.
+void linesArrive(benchmark::State& state, int marks) {
+    const auto count = static_cast<int>(state.range(0));
+    const std::string text = longestLine(marks);
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenLog open(opening());
+        std::vector<ChatLine> lines = opening();
+        state.ResumeTiming();
+        for (int n = 0; n < count; ++n) {
+            lines.push_back(ChatLine::make({.from = "Mallory", .text = text, .time = dateFromSeconds(1'700'000'000 + n)}));
+            const int row = static_cast<int>(lines.size()) - 1;
+            open.log->linesAppended(lines, row, row);
+            open.log->viewport()->repaint();
+        }
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK_CAPTURE(linesArrive, plain, 0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(linesArrive, marked30, 30)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // 20,000 new senders, one IM each, a turn of the event loop after every 100, with the IM windows
 // opened as the application opens them.

@@ -2,7 +2,7 @@
 // VELMORIN_BENCH_COUNT says otherwise) with new ids and names in each, to a member signed on to the
 // loopback server with the usual windows open: the buddy list, an IM, a room, a group chat and
 // Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
-// worst main-thread stall (one message applied and the event loop turned), the mean cost of a message
+// worst main-thread stall (one message applied, the event loop turned and the widgets let go deleted), the mean cost of a message
 // in the second and the last tenth (flat when they are alike), and the peak memory while it ran. A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
 #include "app/frame/window_registry.hpp"
@@ -120,6 +120,9 @@ template <class Payload> KindResult drive(std::string_view name) {
         step.start();
         world.session.client->handle(message);
         QCoreApplication::processEvents();
+        // Outside a running event loop, widgets let go with deleteLater() would wait for ever: they go
+        // now, as the application's loop would let them, and count towards the message that let them go.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         steps.push_back(static_cast<double>(step.nsecsElapsed()) / 1'000.0);
     }
     result.sent = static_cast<int64_t>(steps.size());

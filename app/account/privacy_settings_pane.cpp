@@ -95,9 +95,15 @@ PrivacySettingsPane::PrivacySettingsPane(Models models, QWidget* parent)
     connect(&account, &Account::screenNameChanged, this, &PrivacySettingsPane::refresh);
     connect(&account, &Account::accountNumberChanged, this, &PrivacySettingsPane::refresh);
     connect(&models_.buddyList, &BuddyList::blockedChanged, this, &PrivacySettingsPane::showBlocked);
-    connect(&models_.buddyList, &BuddyList::profilesChanged, this, [this] {
+    const auto reload = [this] {
         if (mine() != seen_) {
             load();
+        }
+    };
+    connect(&models_.buddyList, &BuddyList::profilesChanged, this, reload);
+    connect(&models_.buddyList, &BuddyList::profileChanged, this, [this, reload](const std::string& key) {
+        if (key == unicode::lowercased(models_.account.screenName())) {
+            reload();
         }
     });
     refresh();

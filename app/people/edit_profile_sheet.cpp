@@ -157,9 +157,15 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     connect(newName_, &QLineEdit::textChanged, this, &EditProfileSheet::update);
     connect(about_, &QPlainTextEdit::textChanged, this, &EditProfileSheet::update);
     connect(&account_, &Account::screenNameChanged, this, &EditProfileSheet::update);
-    connect(&buddyList_, &BuddyList::profilesChanged, this, [this] {
+    const auto refill = [this] {
         fill(myProfile());
         update();
+    };
+    connect(&buddyList_, &BuddyList::profilesChanged, this, refill);
+    connect(&buddyList_, &BuddyList::profileChanged, this, [this, refill](const std::string& key) {
+        if (key == unicode::lowercased(account_.screenName())) {
+            refill();
+        }
     });
     fill(myProfile());
     update();

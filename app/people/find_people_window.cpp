@@ -157,6 +157,11 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     setMinimumWidth(std::max(minimumWidth(), column->totalMinimumSize().width()));
 
     connect(&models_.buddyList, &BuddyList::profilesChanged, this, &FindPeopleWindow::updateHint);
+    connect(&models_.buddyList, &BuddyList::profileChanged, this, [this](const std::string& key) {
+        if (key == unicode::lowercased(models_.account.screenName())) {
+            updateHint();
+        }
+    });
     updateHint();
     showResults();
 }

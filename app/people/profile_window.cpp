@@ -125,6 +125,12 @@ ProfileWindow::ProfileWindow(Models models, Opener open, ReportHook report, cons
     menu_->setObjectName(QStringLiteral("profileMenu"));
 
     connect(&models_.buddyList, &BuddyList::profilesChanged, this, &ProfileWindow::rebuild);
+    // Only its own member's profile rebuilds the page: others' come and go unseen.
+    connect(&models_.buddyList, &BuddyList::profileChanged, this, [this](const std::string& changed) {
+        if (changed == key_) {
+            rebuild();
+        }
+    });
     connect(&models_.buddyList, &BuddyList::profileErrorsChanged, this, &ProfileWindow::rebuild);
     connect(&models_.buddyList, &BuddyList::buddiesChanged, this, &ProfileWindow::rebuild);
     connect(&models_.buddyList, &BuddyList::buddyChanged, this, [this](const std::string& changed) {

@@ -168,15 +168,21 @@ void AppMenus::listWaiting() {
 void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page) {
     const Conversations& talks = client_.conversations();
     const GroupChats& chats = client_.groupChats();
+    const Buddies& buddies = client_.buddyList().buddies();
     for (std::size_t i = page.first; i < page.first + page.count && i < ordered.size(); ++i) {
         const WaitingConversation& conversation = ordered[i];
         const QString key = QString::fromStdString(conversation.key);
         switch (conversation.kind) {
-        case WaitingConversation::Kind::im:
+        case WaitingConversation::Kind::im: {
+            // A buddy goes by the name the list shows, also after a rename while the message waited.
+            const auto buddy = buddies.find(conversation.key);
             addItem(&menu, QStringLiteral("waiting:") + key,
-                    PlainText::command(IMWindowRules::displayName(conversation.key, std::nullopt, talks.linesOf(conversation.key))),
+                    PlainText::command(IMWindowRules::displayName(
+                        conversation.key, buddy != buddies.end() ? std::optional(buddy->second) : std::nullopt,
+                        talks.linesOf(conversation.key))),
                     [this, key = conversation.key] { commands_.openWindow("im", key); });
             break;
+        }
         case WaitingConversation::Kind::groupChat: {
             // A chat the list does not hold yet goes by its id.
             const auto chat = chats.groupChats().find(conversation.key);

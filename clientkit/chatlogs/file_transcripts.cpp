@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -38,8 +39,12 @@ std::string sealedPath(const std::string& plain) {
     return fs::path(plain).replace_extension(std::string(SealedLogs::fileExtension)).string();
 }
 
+void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
+
+} // namespace
+
 // An open day file, locked for the whole append and closed on every path.
-class LockedFile {
+class FileTranscripts::LockedFile {
 public:
     // Only a regular file of its own name is written: never through a link, never a FIFO or a device.
     explicit LockedFile(const std::string& path) : fd_(DayFileLines::openRegular(path, O_RDWR | O_APPEND | O_CREAT)) {
@@ -92,10 +97,6 @@ private:
     int fd_;
 };
 
-void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
-
-} // namespace
-
 FileTranscripts::FileTranscripts(UserDefaults& defaults) : defaults_(defaults) {}
 
 FileTranscripts::~FileTranscripts() = default;
@@ -125,9 +126,30 @@ std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& l
 }
 
 void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
-    if (auto entry = prepare(line, in)) {
-        queue_.async([this, entry = std::move(*entry)] { append(entry); });
+    auto entry = prepare(line, in);
+    if (!entry) {
+        return;
     }
+    std::lock_guard lock(pendingMutex_);
+    if (!pending_) {
+        pending_ = std::make_shared<std::vector<Entry>>();
+        queue_.async([this, batch = pending_] {
+            {
+                std::lock_guard taken(pendingMutex_);
+                if (pending_ == batch) {
+                    pending_.reset();
+                }
+            }
+            write(*batch);
+        });
+    }
+    pending_->push_back(std::move(*entry));
+}
+
+void FileTranscripts::later(std::function<void()> job) const {
+    std::lock_guard lock(pendingMutex_);
+    pending_.reset();
+    queue_.async(std::move(job));
 }
 
 void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversation& in) {
@@ -140,9 +162,10 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
     if (!entry) {
         return;
     }
-    queue_.async([this, line, im = *im, entry = std::move(*entry)] {
+    later([this, line, im = *im, entry = std::move(*entry)] {
         if (!logged(line, entry, im)) {
-            append(entry);
+            const Entry* one = &entry;
+            append({&one, 1});
         }
     });
 }
@@ -173,8 +196,12 @@ void FileTranscripts::note(const std::string& text, const Conversation& in, Date
     record(ChatLine::make({.text = text, .kind = ChatLine::Kind::system, .time = at}), in);
 }
 
-void FileTranscripts::flush() {
-    queue_.sync([] {});
+void FileTranscripts::flush() { waitForLines(); }
+
+void FileTranscripts::waitForLines() const {
+    std::promise<void> done;
+    later([&] { done.set_value(); });
+    done.get_future().wait();
 }
 
 bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defaults_); }
@@ -182,7 +209,7 @@ bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defa
 std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::string& buddy, int64_t limit,
                                               int64_t days, const QDateTime& now) const {
     const std::string logs = folder(defaults_);
-    queue_.sync([] {});
+    waitForLines();
     return ChatLogReader::recent(logs, me, buddy, limit, days, dateFromMilliseconds(now.toMSecsSinceEpoch()), &folders_);
 }
 
@@ -197,7 +224,7 @@ void FileTranscripts::recentInBackground(const std::string& me, const std::strin
         QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
                                   Qt::QueuedConnection);
     };
-    queue_.async([this, read = std::move(read)] { readers_.async(read); });
+    later([this, read = std::move(read)] { readers_.async(read); });
 }
 
 void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to) {
@@ -217,7 +244,7 @@ void FileTranscripts::renameGroupChat(const std::string& me, const std::string& 
 }
 
 void FileTranscripts::move(const std::string& from, const std::string& to) {
-    queue_.async([logs = folder(defaults_), from, to] {
+    later([logs = folder(defaults_), from, to] {
         const fs::path source = fs::path(from).lexically_normal();
         const fs::path target = fs::path(to).lexically_normal();
         std::error_code error;
@@ -231,64 +258,84 @@ void FileTranscripts::move(const std::string& from, const std::string& to) {
     });
 }
 
-void FileTranscripts::append(const Entry& entry) {
-    // What the header is, how a line is sealed and how a line of the file is opened, plain or sealed.
-    std::function<std::optional<std::string>()> start;
-    std::function<std::optional<std::string>(const std::string&)> seal;
-    std::function<std::optional<std::string>(std::string_view)> open;
+void FileTranscripts::write(std::vector<Entry>& entries) {
+    // Each day file is opened once for all its lines of the batch, which keep their order in it.
+    std::vector<const Entry*> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        order.push_back(&entry);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->path < b->path; });
+    for (auto begin = order.begin(); begin != order.end();) {
+        const auto end = std::find_if(begin, order.end(), [&](const Entry* entry) { return entry->path != (*begin)->path; });
+        append({begin, end});
+        begin = end;
+    }
+}
+
+void FileTranscripts::append(std::span<const Entry* const> entries) {
+    // All of them go to one day file: the same folder, path, header and way of sealing.
+    const Entry& first = *entries.front();
     std::optional<crypto::AesGcmKey> key;
-    if (entry.sealed) {
+    if (first.sealed) {
         key = SealedLogs::key(true);
         if (!key) {
             Log::app().error("couldn't make the key for encrypted chat logs");
             return;
         }
-        start = [&]() -> std::optional<std::string> {
-            const auto box = SealedLogs::seal(entry.header, *key);
-            return box ? std::optional(std::string(SealedLogs::marker) + "\n" + *box) : std::nullopt;
-        };
-        seal = [&](const std::string& text) { return SealedLogs::seal(text, *key); };
-        // Only a box of the same length can hold the same line: the others are never opened.
-        const std::size_t boxLength = 4 * ((entry.text.size() + 28 + 2) / 3);
-        open = [&, boxLength](std::string_view line) -> std::optional<std::string> {
-            return line.size() == boxLength ? SealedLogs::open(line, *key) : std::nullopt;
-        };
-    } else {
-        start = [&]() -> std::optional<std::string> { return entry.header; };
-        seal = [](const std::string& text) -> std::optional<std::string> { return text; };
-        // The stamp takes the same 11 characters in every stamped line: only a line as long, with the same
-        // rest, can match, and only such a line is copied and read.
-        open = [&](std::string_view line) -> std::optional<std::string> {
-            const std::string_view text = entry.text;
-            return line.size() == text.size() && line.size() > 11 && line.substr(11) == text.substr(11)
-                       ? std::optional(std::string(line))
-                       : std::nullopt;
-        };
     }
-
     // Names come from outside: nothing is made or written unless it stays inside the log folder, also
     // once the links of the folders on the way are followed.
-    if (!FileNames::inside(entry.folder, entry.path)) {
-        report(entry.path);
+    if (!FileNames::inside(first.folder, first.path)) {
+        report(first.path);
         return;
     }
     // Checked again only when folders were made: a link could have been put on the way meanwhile.
-    if (folders_.make(fs::path(entry.path).parent_path()) && !FileNames::inside(entry.folder, entry.path)) {
-        report(entry.path);
+    if (folders_.make(fs::path(first.path).parent_path()) && !FileNames::inside(first.folder, first.path)) {
+        report(first.path);
         return;
     }
-    const LockedFile file(entry.path);
+    const LockedFile file(first.path);
     if (!file.isOpen()) {
-        report(entry.path);
+        report(first.path);
         return;
     }
+    for (const Entry* entry : entries) {
+        if (!append(*entry, file, key)) {
+            report(first.path);
+        }
+    }
+}
+
+bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key) {
+    // How a line is sealed and how a line of the file is opened, plain or sealed.
+    const auto seal = [&](const std::string& text) -> std::optional<std::string> {
+        return key ? SealedLogs::seal(text, *key) : std::optional(text);
+    };
+    // Sealed, only a box of the same length can hold the same line: the others are never opened. Plain,
+    // the stamp takes the same 11 characters in every stamped line: only a line as long, with the same
+    // rest, can match, and only such a line is copied and read.
+    const std::size_t boxLength = 4 * ((entry.text.size() + 28 + 2) / 3);
+    const auto open = [&](std::string_view line) -> std::optional<std::string> {
+        if (key) {
+            return line.size() == boxLength ? SealedLogs::open(line, *key) : std::nullopt;
+        }
+        const std::string_view text = entry.text;
+        return line.size() == text.size() && line.size() > 11 && line.substr(11) == text.substr(11)
+                   ? std::optional(std::string(line))
+                   : std::nullopt;
+    };
+
     const off_t size = file.size();
     const std::optional<Stamp> stamped = stamp(entry.text);
     if (size <= 0) {
-        const auto header = start();
+        std::optional<std::string> header = entry.header;
+        if (key) {
+            const auto box = SealedLogs::seal(entry.header, *key);
+            header = box ? std::optional(std::string(SealedLogs::marker) + "\n" + *box) : std::nullopt;
+        }
         if (!header || !file.write(*header)) {
-            report(entry.path);
-            return;
+            return false;
         }
     } else if (stamped) {
         const auto read = file.tail(size, tailBytes);
@@ -325,17 +372,17 @@ void FileTranscripts::append(const Entry& entry) {
         if (byMe < inFile) {
             // Another writer put it there: remembered, so a real repeat from here is written after all.
             remember(entry.path, *stamped);
-            return;
+            return true;
         }
     }
     const auto box = seal(entry.text);
     if (!box || !file.write(*box)) {
-        report(entry.path);
-        return;
+        return false;
     }
     if (stamped) {
         remember(entry.path, *stamped);
     }
+    return true;
 }
 
 void FileTranscripts::remember(const std::string& path, Stamp stamp) {

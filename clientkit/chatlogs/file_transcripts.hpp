@@ -1,15 +1,21 @@
 #pragma once
 // The chat logs on disk: the session and the outside networks hand every line to one FileTranscripts,
 // which decides from the member's settings whether it is logged, forms it on the caller's thread and
-// appends it on its own serial queue, plain or sealed, under an exclusive lock on the day file. A line
+// appends it on its own serial queue, plain or sealed, under an exclusive lock on the day file. Lines
+// handed over while the queue is busy wait together and are written in one pass, each day file opened
+// once for all of its lines, so a burst costs the writer little more per line than one line does. A line
 // that the end of the file already holds from another writer within two seconds is left out.
 #include "clientkit/chatlogs/log_folders.hpp"
+#include "crypto/aead/aes_gcm.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/session_services.hpp"
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,14 +83,26 @@ private:
         std::multimap<int64_t, ChatLine> bySecond;
     };
 
+    class LockedFile;
+
     std::optional<Entry> prepare(const ChatLine& line, const Conversation& in) const;
+    // Queues the job behind every line handed over before it; lines handed over after it come after it.
+    void later(std::function<void()> job) const;
+    // Returns once every line handed over before is written.
+    void waitForLines() const;
     // On the queue.
-    void append(const Entry& entry);
+    void write(std::vector<Entry>& entries);
+    // Lines of one day file, in their order.
+    void append(std::span<const Entry* const> entries);
+    bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key);
     bool logged(const ChatLine& line, const Entry& entry, const IM& im);
     void remember(const std::string& path, Stamp stamp);
     void move(const std::string& from, const std::string& to);
 
     UserDefaults& defaults_;
+    // The lines handed over whose job is queued and hasn't taken them yet: later lines join them.
+    mutable std::mutex pendingMutex_;
+    mutable std::shared_ptr<std::vector<Entry>> pending_;
     // Read and changed only on the queue.
     std::map<std::string, std::vector<Stamp>> written_;
     std::map<std::string, Parsed> parsed_;

@@ -33,23 +33,24 @@ std::string keyOf(const fs::path& folder) {
 } // namespace
 
 bool LogFolders::make(const fs::path& folder) {
+    // Up from the folder to the first that exists (its parent, in the usual case of a new conversation),
+    // then down again making each.
+    std::vector<fs::path> missing;
     struct stat info {};
-    if (::stat(folder.c_str(), &info) == 0) {
-        return false;
+    for (fs::path at = folder; !at.empty() && ::stat(at.c_str(), &info) != 0; at = at.parent_path()) {
+        missing.push_back(at);
+        if (at == at.parent_path()) {
+            break;
+        }
     }
     bool made = false;
-    fs::path built;
-    for (const fs::path& part : folder) {
-        const fs::path parent = built;
-        built /= part;
-        if (::stat(built.c_str(), &info) == 0) {
-            continue;
-        }
+    for (auto built = missing.rbegin(); built != missing.rend(); ++built) {
+        const fs::path parent = built->parent_path();
         // The listing of the parent learns of the new folder together with the parent's new time of change,
         // so that a reader neither misses it nor lists the parent again for it.
         std::lock_guard lock(mutex_);
         const auto before = changedAt(parent);
-        if (::mkdir(built.c_str(), 0700) != 0) {
+        if (::mkdir(built->c_str(), 0700) != 0) {
             if (errno == EEXIST) {
                 continue;
             }
@@ -62,7 +63,7 @@ bool LogFolders::make(const fs::path& folder) {
             continue;
         }
         Listing& listing = found->second;
-        const std::string name = part.string();
+        const std::string name = built->filename().string();
         if (listing.listing) {
             listing.madeMeanwhile.push_back(name);
             if (same(listing.changedMeanwhile, *before)) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 namespace velmorin::FileNames {
 namespace fs = std::filesystem;
 
@@ -85,6 +87,25 @@ bool inside(const fs::path& folder, const fs::path& path) {
     const fs::path relative = normalPath(path).lexically_relative(normalPath(folder));
     if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
         return false;
+    }
+    // Below the folder, entries that are not links can't lead out of it: the real paths are worked out,
+    // which costs far more, only when one of them is a link.
+    std::string below = normalPath(folder).string();
+    bool linked = false;
+    for (const fs::path& part : relative) {
+        below += '/';
+        below += part.native();
+        struct stat info {};
+        if (::lstat(below.c_str(), &info) != 0) {
+            break;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            linked = true;
+            break;
+        }
+    }
+    if (!linked) {
+        return true;
     }
     const fs::path base = resolvedPath(folder);
     const fs::path real = resolvedPath(path);

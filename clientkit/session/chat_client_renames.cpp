@@ -70,6 +70,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
             renamed[oldKey] = newKey;
             conversations_->setRenamedKeys(renamed);
         }
+        conversations_->renameWaiting(oldKey, newKey);
         if (conversations_->state().conversations.contains(newKey)) {
             const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
             conversations_->appendLine(newKey, line);

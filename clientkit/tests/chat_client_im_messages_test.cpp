@@ -171,6 +171,7 @@ TEST_F(ChatClientIMMessagesTest, AnotherAccountBehindAKnownNameIsPointedOutOnce)
     // The warning, stamped now, is the last line when the sound is chosen.
     EXPECT_EQ(sounds->played.front(), SoundEvent::imReceived);
     EXPECT_EQ(client->buddyList().knownNumbers().at("bob"), 7777);
+    client->buddyList().saveKnownNumbers();
     EXPECT_EQ(defaults->integerMap("knownNumbers")->at("bob"), 7777);
 
     deliver(server::Im{.from = "Dee", .text = "hey", .fromNumber = 4242,

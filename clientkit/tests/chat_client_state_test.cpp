@@ -7,6 +7,7 @@
 #include "clientkit/tests/recording_services.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -220,21 +221,49 @@ TEST_F(ChatClientStateTest, KnownNumbersAreReadAtConstructionWhenWellFormed) {
     EXPECT_TRUE(makeClient()->buddyList().knownNumbers().empty());
 }
 
-// A flood of numbered presences writes the settings once, after the burst, not once per message.
-TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerBurst) {
+// A flood of numbered presences and strangers' numbers writes the settings at most once per interval and
+// once more at the end, and the record keeps every buddy's number and only the strangers met last, each
+// stranger costing the same however many came before.
+TEST_F(ChatClientStateTest, KnownNumbersAreSavedOncePerIntervalAndKeepTheLatestStrangers) {
     auto client = makeClient();
     client->handle(server::BuddyGroups{.list = {{.name = "Friends", .members = {"Buddy0", "Buddy1", "Buddy2", "Late"}}}});
+    int saves = 0;
+    QObject::connect(defaults.get(), &UserDefaults::changed, [&](const QString& key) { saves += key == "knownNumbers" ? 1 : 0; });
     for (int i = 0; i < 3; ++i) {
         client->handle(server::PresenceMessage{.buddy = Presence{.name = "Buddy" + std::to_string(i), .number = i}});
     }
     EXPECT_EQ(client->buddyList().knownNumber("buddy2"), 2);
-    EXPECT_FALSE(defaults->integerMap("knownNumbers"));
     QCoreApplication::processEvents();
+    EXPECT_FALSE(defaults->integerMap("knownNumbers"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saves > 0; }, 3 * BuddyList::knownNumbersSaveInterval));
     EXPECT_EQ(defaults->integerMap("knownNumbers"), (KeyedNumber{{"buddy0", 0}, {"buddy1", 1}, {"buddy2", 2}}));
-    // What is still unsaved when the session goes is written then.
+
+    constexpr int strangers = 8 * static_cast<int>(BuddyList::rememberedStrangers);
+    constexpr int block = strangers / 8;
+    std::vector<qint64> blocks;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < strangers; ++i) {
+        client->buddyList().remember("Stranger" + std::to_string(i), 1'000 + i);
+        QCoreApplication::processEvents();
+        if ((i + 1) % block == 0) {
+            blocks.push_back(clock.nsecsElapsed());
+            clock.restart();
+        }
+    }
+    // Nothing else was written meanwhile; the first and the last block of strangers cost alike.
+    EXPECT_EQ(saves, 1);
+    EXPECT_LT(blocks.back(), 3 * blocks.front() + 20'000'000) << blocks.front() << " ns, then " << blocks.back();
+    // What is still unsaved when the session goes is written then, bounded, buddies first met or not.
     client->handle(server::PresenceMessage{.buddy = Presence{.name = "Late", .number = 9}});
     client.reset();
-    EXPECT_EQ(defaults->integerMap("knownNumbers")->at("late"), 9);
+    EXPECT_EQ(saves, 2);
+    const KeyedNumber saved = defaults->integerMap("knownNumbers").value_or(KeyedNumber{});
+    EXPECT_LE(saved.size(), BuddyList::rememberedStrangers * 5 / 4 + 4);
+    EXPECT_EQ(saved.at("late"), 9);
+    EXPECT_EQ(saved.at("buddy0"), 0);
+    EXPECT_EQ(saved.at("stranger" + std::to_string(strangers - 1)), 1'000 + strangers - 1);
+    EXPECT_FALSE(saved.contains("stranger0"));
 }
 
 TEST_F(ChatClientStateTest, ConversationsArePrefilledOnceFromTheLogsAfterTheWelcome) {

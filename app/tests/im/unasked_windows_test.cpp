@@ -141,6 +141,41 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     EXPECT_FALSE(graceLook().waiting);
 }
 
+// A buddy renamed while their message waits keeps it waiting under the new name: the mark on the list,
+// the head of the Window menu, and the window that opens from there with the line.
+TEST_F(UnaskedWindowsTest, ABuddyRenamedWhileTheirMessageWaitsStillWaits) {
+    strangersWrite(Conversations::unaskedWindows, "Stranger");
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::im) == Conversations::unaskedWindows - Conversations::strangersWindows; }));
+    while (open<IMWindow>() < Conversations::unaskedWindows) {
+        waitingMenu().actions().front()->trigger();
+        QCoreApplication::processEvents();
+    }
+    grace->conversations().sendIM("Ada", "before the rename", {});
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("grace"); }));
+    const auto number = ada->buddyList().number("grace");
+    ASSERT_TRUE(number);
+
+    server.send("Ada", server::Renamed{.number = *number, .from = "Grace", .to = "Gracie"});
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gracie"); }));
+    EXPECT_TRUE(ada->conversations().waits("gracie"));
+    EXPECT_FALSE(ada->conversations().waits("grace"));
+    auto* list = new BuddyListWindow(SessionModels::buddyListWindow(*ada), *ada, windows->networks(), *ada.defaults, *windows);
+    const std::unique_ptr<QWidget> listHolder(list);
+    auto* rows = dynamic_cast<BuddyRowDelegate*>(list->tree().itemDelegate());
+    EXPECT_TRUE(rows->lookOf(ada->buddyList().buddies().at("gracie")).waiting);
+
+    QAction* first = waitingMenu().actions().front();
+    EXPECT_EQ(first->objectName(), QStringLiteral("waiting:gracie"));
+    EXPECT_EQ(first->text(), QStringLiteral("Gracie"));
+    first->trigger();
+    auto* window = windows->find("im", "gracie");
+    ASSERT_NE(window, nullptr);
+    const auto& shown = window->findChild<IMWindow*>()->log().model();
+    ASSERT_GE(shown.rowCount(), 1);
+    EXPECT_EQ(ada.linesWith("gracie").front().text, "before the rename");
+    EXPECT_FALSE(ada->conversations().waits("gracie"));
+}
+
 // Lines in five thousand chats the client never knew take the same places as strangers' IMs: one
 // bound for both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
 TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {

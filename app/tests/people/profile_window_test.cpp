@@ -162,6 +162,40 @@ TEST_F(ProfileWindowTest, TheMinuteRewordsTheTimesAndKeepsTheSelection) {
     EXPECT_EQ(about->selection(), selected);
 }
 
+// Profiles of others pushed by the server leave the page as it is, with what the member selected on
+// it, and only the most recent few of them are kept; the window's own member's profile rebuilds it.
+TEST_F(ProfileWindowTest, OthersProfilesLeaveThePageAndArentKeptWithoutEnd) {
+    server.addAccount("Linus", "torvalds").profile = Profile{.about = "Ships kernels."};
+    auto window = open(ada, "linus");
+    ASSERT_TRUE(eventually([&] { return page(*window) == 0; }));
+    const QPointer<WrappingLabel> about = window->findChild<WrappingLabel*>(QStringLiteral("aboutText"));
+    ASSERT_NE(about, nullptr);
+    QTest::mouseDClick(about, Qt::LeftButton, {}, QPoint(8, about->height() / 2));
+    const QString selected = about->selection();
+    ASSERT_FALSE(selected.isEmpty());
+
+    constexpr int others = 1'000;
+    for (int i = 0; i < others; ++i) {
+        server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Other" + std::to_string(i), .number = 50'000 + i,
+                                                                  .about = "pushed"}});
+    }
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().profiles().contains("other" + std::to_string(others - 1)); }));
+    ASSERT_TRUE(about) << "the page was rebuilt for someone else's profile";
+    EXPECT_EQ(about->selection(), selected);
+    const Profiles& kept = ada->buddyList().profiles();
+    EXPECT_LE(kept.size(), 2 * BuddyList::unaskedProfilesKept + 4);
+    EXPECT_TRUE(kept.contains("linus")) << "the profile asked for stays";
+    EXPECT_FALSE(kept.contains("other0"));
+
+    const int64_t linus = kept.at("linus").number;
+    server.send("Ada", server::ProfileMessage{.info = Profile{.name = "Linus", .number = linus, .about = "Ships more kernels."}});
+    ASSERT_TRUE(eventually([&] { return !about; }));
+    EXPECT_TRUE(eventually([&] {
+        const auto* shown = window->findChild<WrappingLabel*>(QStringLiteral("aboutText"));
+        return shown != nullptr && shown->text() == QStringLiteral("Ships more kernels.");
+    }));
+}
+
 TEST_F(ProfileWindowTest, BlockAndReportFromTheMenu) {
     ada->operators().setHost(HostAccount{.name = "Velmorin", .number = 1});
     auto window = open(ada, "grace");

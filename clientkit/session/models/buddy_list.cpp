@@ -6,6 +6,7 @@
 #include "protocol/wire/messages/server/buddy_list.hpp"
 #include "protocol/wire/messages/server/people.hpp"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,8 +22,22 @@ constexpr std::string_view knownNumbersKey = "knownNumbers";
 BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds, QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)) {
     state_.knownNumbers = defaults_.integerMap(knownNumbersKey).value_or(KeyedNumber{});
+    for (const auto& [key, number] : state_.knownNumbers) {
+        knownByTurn_.emplace(turn_, key);
+        knownTurns_.emplace(key, turn_++);
+    }
     // Every change of the groups comes through this signal, also their end by lifetime.
     connect(this, &BuddyList::groupsChanged, this, [this] { groupedKeys_.reset(); });
+    // What is unsaved is written at the end, whether the session goes first or the application.
+    if (QCoreApplication::instance() != nullptr) {
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &BuddyList::saveKnownNumbers);
+    }
+    // A whole replacement (sign-off) starts the profiles afresh.
+    connect(this, &BuddyList::profilesChanged, this, [this] {
+        askedProfiles_.clear();
+        unaskedByTurn_.clear();
+        unaskedTurns_.clear();
+    });
 }
 
 BuddyList::~BuddyList() { saveKnownNumbers(); }
@@ -120,9 +135,44 @@ void BuddyList::apply(const server::PresenceMessage& message) {
 }
 
 void BuddyList::apply(const server::ProfileMessage& message) {
-    state_.profiles.insert_or_assign(unicode::lowercased(message.info.name), message.info);
-    state_.profiles.insert_or_assign(std::to_string(message.info.number), message.info);
-    emit profilesChanged();
+    const std::string byName = unicode::lowercased(message.info.name);
+    const std::string byNumber = std::to_string(message.info.number);
+    state_.profiles.insert_or_assign(byName, message.info);
+    state_.profiles.insert_or_assign(byNumber, message.info);
+    emit profileChanged(byName);
+    emit profileChanged(byNumber);
+    if (!askedProfiles_.contains(byName) && !askedProfiles_.contains(byNumber) &&
+        byName != unicode::lowercased(session_.account().screenName())) {
+        keepUnasked(byName);
+    }
+}
+
+void BuddyList::keepUnasked(const std::string& key) {
+    const auto [turn, met] = unaskedTurns_.try_emplace(key, turn_);
+    if (!met) {
+        unaskedByTurn_.erase(turn->second);
+        turn->second = turn_;
+    }
+    unaskedByTurn_.emplace(turn_++, key);
+    while (unaskedByTurn_.size() > unaskedProfilesKept) {
+        const std::string oldest = unaskedByTurn_.begin()->second;
+        unaskedByTurn_.erase(unaskedByTurn_.begin());
+        unaskedTurns_.erase(oldest);
+        const auto found = state_.profiles.find(oldest);
+        if (found != state_.profiles.end()) {
+            const std::string byNumber = std::to_string(found->second.number);
+            if (!askedProfiles_.contains(byNumber)) {
+                eraseProfile(byNumber);
+            }
+            eraseProfile(oldest);
+        }
+    }
+}
+
+void BuddyList::eraseProfile(const std::string& key) {
+    if (state_.profiles.erase(key) > 0) {
+        emit profileChanged(key);
+    }
 }
 
 void BuddyList::apply(const server::Blocked& message) { setBlocked(message.list); }
@@ -146,15 +196,38 @@ void BuddyList::remember(const std::string& name, int64_t number) {
         entry->second = number;
         emit numberChanged(key);
     }
+    const auto [turn, met] = knownTurns_.try_emplace(key, turn_);
+    if (!met) {
+        knownByTurn_.erase(turn->second);
+        turn->second = turn_;
+    }
+    knownByTurn_.emplace(turn_++, key);
     const auto [known, added] = state_.knownNumbers.try_emplace(key, number);
     if (!added && known->second == number) {
         return;
     }
     known->second = number;
+    forgetOldStrangers();
     emit knownNumbersChanged();
-    // A flood of numbered presences writes the settings once, after the burst.
+    // A flood of numbered presences or strangers' IMs writes the settings once per interval.
     if (!std::exchange(knownNumbersUnsaved_, true)) {
-        QTimer::singleShot(0, this, [this] { saveKnownNumbers(); });
+        QTimer::singleShot(knownNumbersSaveInterval, this, [this] { saveKnownNumbers(); });
+    }
+}
+
+void BuddyList::forgetOldStrangers() {
+    const std::size_t kept = rememberedStrangers + state_.buddies.size();
+    if (state_.knownNumbers.size() <= kept + rememberedStrangers / 4) {
+        return;
+    }
+    for (auto oldest = knownByTurn_.begin(); oldest != knownByTurn_.end() && state_.knownNumbers.size() > kept;) {
+        if (isListed(oldest->second)) {
+            ++oldest;
+            continue;
+        }
+        state_.knownNumbers.erase(oldest->second);
+        knownTurns_.erase(oldest->second);
+        oldest = knownByTurn_.erase(oldest);
     }
 }
 
@@ -166,7 +239,7 @@ void BuddyList::saveKnownNumbers() {
 
 void BuddyList::storeProfile(const std::string& key, const Profile& profile) {
     state_.profiles.insert_or_assign(key, profile);
-    emit profilesChanged();
+    emit profileChanged(key);
 }
 
 void BuddyList::setProfileError(const std::string& key, std::optional<std::string> error) {
@@ -256,18 +329,12 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     if (regrouped) {
         emit groupsChanged();
     }
-    const bool byName = state_.profiles.erase(oldKey) > 0;
-    if (state_.profiles.erase(std::to_string(number)) > 0 || byName) {
-        emit profilesChanged();
-    }
+    eraseProfile(oldKey);
+    eraseProfile(std::to_string(number));
     remember(to, number);
 }
 
-void BuddyList::forgetProfile(const std::string& key) {
-    if (state_.profiles.erase(key) > 0) {
-        emit profilesChanged();
-    }
-}
+void BuddyList::forgetProfile(const std::string& key) { eraseProfile(key); }
 
 } // namespace velmorin
 

@@ -99,10 +99,14 @@ public:
     void apply(const server::Blocked& message);
     void apply(const server::BuddyRequests& message);
 
-    // Records the number behind a name; the installation's record is saved once per burst of changes.
+    // Records the number behind a name. The installation's record keeps every buddy's number and the
+    // numbers of the strangers met most recently, and is saved at most once per interval (and at the end).
     void remember(const std::string& name, int64_t number);
     // Writes what remember() left unsaved.
     void saveKnownNumbers();
+    static constexpr std::size_t rememberedStrangers = 1'000;
+    static constexpr int knownNumbersSaveInterval = 2'000;
+    static constexpr std::size_t unaskedProfilesKept = 50;
 
     // Requests on the buddies (buddy_list_requests.cpp). A name is added with its blanks trimmed; an
     // empty one sends nothing.
@@ -170,7 +174,10 @@ signals:
     // The buddy under `key` came, changed or went; nothing else in buddies() did.
     void buddyChanged(const std::string& key);
     void groupsChanged();
+    // Every profile may differ: a whole replacement (sign-off, setProfiles()).
     void profilesChanged();
+    // The profile under `key` (a lower-cased name or a number) came, changed or went; no other did.
+    void profileChanged(const std::string& key);
     void profileErrorsChanged();
     void blockedChanged();
     void buddyRequestsChanged();
@@ -190,6 +197,19 @@ private:
     UserDefaults& defaults_;
     std::shared_ptr<SoundPlayer> sounds_;
     bool knownNumbersUnsaved_ = false;
+    // The known numbers' keys by the turn they were last remembered in, oldest first, and the turn of each.
+    std::map<uint64_t, std::string> knownByTurn_;
+    std::map<std::string, uint64_t> knownTurns_;
+    uint64_t turn_ = 0;
+    // Forgets the oldest strangers' numbers once they are well over the bound, buddies' never.
+    void forgetOldStrangers();
+    // Profiles the server sent that nobody asked for are kept by name key, the most recent few; those
+    // asked for, and the member's own, stay.
+    std::set<std::string> askedProfiles_;
+    std::map<uint64_t, std::string> unaskedByTurn_;
+    std::map<std::string, uint64_t> unaskedTurns_;
+    void keepUnasked(const std::string& key);
+    void eraseProfile(const std::string& key);
     // The lower-cased names of every group's members, worked out on the first presence after the
     // groups change: a flood of presences costs one look-up each, not a pass over the groups.
     std::optional<std::set<std::string>> groupedKeys_;

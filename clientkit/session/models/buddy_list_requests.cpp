@@ -43,6 +43,11 @@ void BuddyList::addBuddy(const std::string& name, const std::optional<std::strin
 
 void BuddyList::loadProfile(const std::string& name) {
     const std::string key = unicode::lowercased(name);
+    askedProfiles_.insert(key);
+    if (const auto unasked = unaskedTurns_.find(key); unasked != unaskedTurns_.end()) {
+        unaskedByTurn_.erase(unasked->second);
+        unaskedTurns_.erase(unasked);
+    }
     setProfileError(key, std::nullopt);
     session_.request(client::GetProfile{.name = name}, [this, key](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {

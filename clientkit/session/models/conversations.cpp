@@ -275,6 +275,12 @@ void Conversations::stopWaiting(const WaitingConversation& conversation) {
     }
 }
 
+void Conversations::renameWaiting(const std::string& from, const std::string& to) {
+    if (state_.waiting.rename({WaitingConversation::Kind::im, from}, {WaitingConversation::Kind::im, to})) {
+        emit waitingChanged();
+    }
+}
+
 void Conversations::openUnasked(const std::string& name) {
     const std::string key = unicode::lowercased(name);
     openUnasked({WaitingConversation::Kind::im, currentKey(key)}, state_.openIMs.contains(key), session_.openIMWindow(), name);

@@ -112,6 +112,8 @@ public:
     void openUnaskedGroupChat(const std::string& id);
     // The conversation's window was shown: it waits no longer.
     void stopWaiting(const WaitingConversation& conversation);
+    // A member who waits changed their name: the conversation waits on under the new key.
+    void renameWaiting(const std::string& from, const std::string& to);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
 

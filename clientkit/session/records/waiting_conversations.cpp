@@ -24,6 +24,24 @@ bool WaitingConversations::remove(const WaitingConversation& conversation) {
     return true;
 }
 
+bool WaitingConversations::rename(const WaitingConversation& from, const WaitingConversation& to) {
+    const auto found = turns_.find(from);
+    if (found == turns_.end() || from == to) {
+        return found != turns_.end();
+    }
+    uint64_t turn = found->second;
+    byTurn_.erase(turn);
+    turns_.erase(found);
+    if (const auto there = turns_.find(to); there != turns_.end()) {
+        byTurn_.erase(there->second);
+        turn = std::max(turn, there->second);
+        turns_.erase(there);
+    }
+    turns_.emplace(to, turn);
+    byTurn_.emplace(turn, to);
+    return true;
+}
+
 std::vector<WaitingConversation> WaitingConversations::newestFirst() const {
     std::vector<WaitingConversation> ordered;
     ordered.reserve(byTurn_.size());

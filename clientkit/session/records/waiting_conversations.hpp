@@ -27,6 +27,9 @@ public:
     bool add(const WaitingConversation& conversation);
     // True when it was waiting.
     bool remove(const WaitingConversation& conversation);
+    // The conversation waits on under another key, in its place; one already waiting under that key
+    // keeps the newer of the two places. True when it was waiting.
+    bool rename(const WaitingConversation& from, const WaitingConversation& to);
     bool contains(const WaitingConversation& conversation) const { return turns_.contains(conversation); }
     bool empty() const { return turns_.empty(); }
     std::size_t size() const { return turns_.size(); }

@@ -1,5 +1,6 @@
 // Names made from outside text: the one check every path built from a name goes through, and the real
 // log writer given each hostile name, checked on the file system.
+#include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/platform/file_names.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 

@@ -1,0 +1,104 @@
+// A real session in a process of its own, logging to files, takes a burst of IMs from as many new
+// senders from the loopback server and is killed (SIGKILL) one second after the last of them reached its
+// conversation: every line shown is in its day file. VELMORIN_BURST_SENDERS sets a larger burst by hand.
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
+#include "testing/server/loopback_server.hpp"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace velmorin::testing {
+namespace {
+
+constexpr const char* portVariable = "VELMORIN_KILLED_CLIENT_PORT";
+constexpr const char* lastVariable = "VELMORIN_KILLED_CLIENT_LAST";
+constexpr std::string_view signedOnMark = "killed-client: signed on";
+constexpr std::string_view lastMark = "killed-client: last line shown";
+
+std::string sender(int i) { return "s" + std::to_string(i); }
+
+void say(std::string_view mark) {
+    const std::string line = std::string(mark) + "\n";
+    [[maybe_unused]] const auto wrote = ::write(STDOUT_FILENO, line.data(), line.size());
+}
+
+using ChatLogKilledClient = ChatLogTest;
+
+// The client side, run only in the process the test below starts, and killed there.
+TEST_F(ChatLogKilledClient, DISABLED_Client) {
+    const int port = qEnvironmentVariableIntValue(portVariable);
+    const std::string last = qEnvironmentVariable(lastVariable).toStdString();
+    ASSERT_GT(port, 0);
+    defaults->set(Transcripts::Keys::folder, qEnvironmentVariable("VELMORIN_KILLED_CLIENT_LOGS").toStdString());
+    ManualTimers timers;
+    ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+    environment.services.transcripts = std::make_shared<FileTranscripts>(*defaults);
+    ChatClient client(std::move(environment));
+    QObject::connect(&client.conversations(), &Conversations::linesAppended, [&](const std::string& key, int, int) {
+        if (key == last) {
+            say(lastMark);
+        }
+    });
+    client.signOn({.host = "127.0.0.1", .port = static_cast<uint16_t>(port), .name = "Ada", .password = "lovelace"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client.state() == ChatClient::State::signedOn; }, 15'000));
+    say(signedOnMark);
+    QTest::qWait(1'000'000);
+}
+
+TEST_F(ChatLogKilledClient, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst) {
+    const int senders = qEnvironmentVariableIsSet("VELMORIN_BURST_SENDERS") ? qEnvironmentVariableIntValue("VELMORIN_BURST_SENDERS")
+                                                                           : 1'000;
+    LoopbackServer server;
+    server.addAccount("Ada", "lovelace");
+
+    QProcess child;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert(portVariable, QString::number(server.port()));
+    variables.insert(lastVariable, QString::fromStdString(sender(senders - 1)));
+    variables.insert("VELMORIN_KILLED_CLIENT_LOGS", QString::fromStdString(folder()));
+    child.setProcessEnvironment(variables);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QByteArray output;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, [&] { output += child.readAllStandardOutput(); });
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=ChatLogKilledClient.DISABLED_Client"});
+    const auto shows = [&](std::string_view mark) { return output.contains(QByteArray(mark.data(), qsizetype(mark.size()))); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(signedOnMark) || child.state() == QProcess::NotRunning; }, 60'000));
+    ASSERT_TRUE(shows(signedOnMark)) << output.toStdString();
+
+    const int64_t now = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000;
+    const Date at = ChatLine::date(now);
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < senders; ++i) {
+        server.send("Ada", server::Im{.from = sender(i), .text = "line " + std::to_string(i), .id = "m" + std::to_string(i),
+                                      .at = now, .fromNumber = 1'000 + i});
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shows(lastMark) || child.state() == QProcess::NotRunning; }, 900'000));
+    ASSERT_TRUE(shows(lastMark)) << output.toStdString();
+    const qint64 shown = clock.elapsed();
+    QTest::qWait(1'000);
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10'000));
+
+    int missing = 0;
+    std::string first;
+    for (int i = 0; i < senders; ++i) {
+        const auto lines = fileLines(imFile(sender(i), at));
+        const std::string wanted = Transcripts::format(
+            ChatLine::make({.from = sender(i), .text = "line " + std::to_string(i), .time = at}), true);
+        if (lines.size() < 2 || lines[1] != wanted) {
+            missing += 1;
+            first = first.empty() ? sender(i) : first;
+        }
+    }
+    EXPECT_EQ(missing, 0) << "of " << senders << " lines shown in " << shown << " ms, first missing from " << first;
+}
+
+} // namespace
+} // namespace velmorin::testing
