@@ -34,10 +34,17 @@ QString laidOutText(const QString& text) {
 
 } // namespace
 
-WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+WrappingLabel::WrappingLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent), mostLines_(TextLines::mostShownLines) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void WrappingLabel::setMostLines(int lines) {
+    mostLines_ = std::max(lines, 1);
+    updateGeometry();
+    update();
 }
 
 bool WrappingLabel::plain() const { return textFormat() == Qt::PlainText; }
@@ -55,7 +62,7 @@ int WrappingLabel::layOut(QTextLayout& layout, int width) const {
     option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setFont(font());
     layout.setTextOption(option);
-    return TextLines::layOut(layout, width);
+    return TextLines::layOut(layout, width, mostLines_);
 }
 
 int WrappingLabel::heightForWidth(int width) const {
@@ -150,7 +157,7 @@ void WrappingLabel::paintEvent(QPaintEvent* event) {
         selected.append(range);
     }
     painter.setPen(palette().color(foregroundRole()));
-    layout.draw(&painter, QPointF(area.left(), top), selected);
+    TextLines::draw(painter, layout, QPointF(area.left(), top), selected);
 }
 
 int WrappingLabel::positionAt(const QPoint& point) const {
