@@ -119,6 +119,10 @@ QSize WrappingLabel::minimumSizeHint() const {
 
 void WrappingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    holdHeight();
+}
+
+void WrappingLabel::holdHeight() {
     if (!wordWrap()) {
         return;
     }
@@ -199,6 +203,12 @@ void WrappingLabel::copySelection(QClipboard::Mode mode) const {
 }
 
 bool WrappingLabel::event(QEvent* event) {
+    // A new font (a new look, a skin's) or text changes the height the lines need at the same width.
+    if (event->type() == QEvent::FontChange) {
+        const bool handled = QLabel::event(event);
+        holdHeight();
+        return handled;
+    }
     // Copy and Select All belong to a selectable label, not to a menu command with the same keys.
     if (event->type() == QEvent::ShortcutOverride && selectable()) {
         auto* key = static_cast<QKeyEvent*>(event);

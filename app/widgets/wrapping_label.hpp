@@ -42,6 +42,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Keeps the height the wrapped text needs at the label's width as its minimum.
+    void holdHeight();
     // Rich text, which a few labels build from escaped parts, is QLabel's to lay out.
     bool plain() const;
     bool selectable() const;
