@@ -7,6 +7,7 @@
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -35,7 +36,8 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
     column->setSizeConstraint(QLayout::SetFixedSize);
-    auto* avatar = new QLabel(QString::fromStdString(request.avatar));
+    // An avatar is one emoji: whatever else the server sent is not drawn at 44 pixels.
+    auto* avatar = new QLabel(QString::fromStdString(unicode::graphemePrefix(request.avatar, 1)));
     avatar->setObjectName("avatar");
     avatar->setTextFormat(Qt::PlainText);
     QFont big = TextStyles::font(TextRole::body);

@@ -104,6 +104,8 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     typing_->setFont(TextStyles::font(TextRole::caption));
     typing_->setForegroundRole(QPalette::PlaceholderText);
     typing_->setContentsMargins(8, 0, 8, 0);
+    // One line, cut at the window's edge: a long name never widens the window.
+    typing_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(typing_);
 
     auto* divider = new QFrame(this);

@@ -60,9 +60,7 @@ void applyEveryKind(ChatClient& client, const std::string& value) {
     }(static_cast<ServerCases::Families*>(nullptr));
 }
 
-// TODO: enable once it passes within seconds: it takes about 130 s in the debug build, and drawing the
-// windows with the 10,000-character values takes 1.2 to 1.8 s there.
-TEST(OutsideTextRecords, DISABLED_EveryMessageKindFilledWithHostileTextShowsItAsItCameInEveryWindow) {
+TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInEveryWindow) {
     testing::SceneWindows scenes;
     ChatClient& client = scenes.sessions[SampleSession::demo];
     WindowRegistry windows(client, *scenes.defaults);
@@ -99,6 +97,12 @@ TEST(OutsideTextRecords, DISABLED_EveryMessageKindFilledWithHostileTextShowsItAs
         }
         // The debug build with its sanitizers runs many times slower than the program; a frame there.
         EXPECT_LT(slowest, 250) << slowestWindow;
+        // A 10,000-character name or message is laid out only as far as it can be seen: no window
+        // grows past a screen for it.
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            EXPECT_TRUE(!window->isVisible() || (window->width() <= 2000 && window->height() <= 2000))
+                << window->metaObject()->className() << ' ' << window->width() << "×" << window->height();
+        }
         EXPECT_TRUE(testing::onScreen(value.text.substr(0, 3))) << "the windows show the value";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> unshown = testing::unshownOnScreen();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -254,7 +255,11 @@ private:
         for (int row = 0; row < model.rowCount(parent); ++row) {
             for (int column = 0; column < model.columnCount(parent); ++column) {
                 const QModelIndex index = model.index(row, column, parent);
-                if (model.data(index).toString().contains(QChar(0x200B))) {
+                // As the view draws it: Qt's own delegate shows it through OutsideText.
+                const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view.itemDelegate());
+                const QVariant data = model.data(index);
+                const QString shown = drawn != nullptr ? drawn->displayText(data, view.locale()) : data.toString();
+                if (shown.contains(QChar(0x200B))) {
                     fault(view, QStringLiteral("item text changed"));
                 }
                 if (column == 0 && model.hasChildren(index)) {
@@ -335,7 +340,9 @@ private:
         if (label.openExternalLinks() && holdsOutsideMarkup(label.text())) {
             fault(label, QStringLiteral("label opens links"));
         }
-        if (label.text().contains(QChar(0x200B))) {
+        // As it is drawn: a plain label's text through OutsideText (plain_by_default.hpp).
+        const QString drawn = PlainByDefault::drawsMarkup(label) ? label.text() : OutsideText::paragraph(label.text());
+        if (drawn.contains(QChar(0x200B))) {
             fault(label, QStringLiteral("label text changed"));
         }
         if ((label.textInteractionFlags() & Qt::TextSelectableByMouse) != 0 && !label.text().isEmpty() &&

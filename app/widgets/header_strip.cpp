@@ -1,5 +1,7 @@
 #include "app/widgets/header_strip.hpp"
 
+#include "app/widgets/wrapping_label.hpp"
+
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -29,14 +31,16 @@ StripLook StripLook::of(const Theme& theme) {
 }
 
 HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), titleLabel_(new QLabel(title_)), subtitleLabel_(new QLabel) {
+    : QWidget(parent), title_(std::move(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new QLabel) {
     setObjectName("headerStrip");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(1);
     titleLabel_->setObjectName("headerStripTitle");
     titleLabel_->setTextFormat(Qt::PlainText);
-    titleLabel_->setWordWrap(true);
+    // Two lines at most, a word longer than a line broken: a 10,000-character name neither widens the
+    // window nor makes the strip taller than its window.
+    titleLabel_->setMostLines(2);
     subtitleLabel_->setObjectName("headerStripSubtitle");
     subtitleLabel_->setTextFormat(Qt::PlainText);
     subtitleLabel_->setFont(TextStyles::font(TextRole::stripSubtitle));
@@ -66,7 +70,7 @@ void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
 void HeaderStrip::apply() {
     look_ = StripLook::of(Theme::current());
     titleLabel_->setFont(look_.titleFont);
-    for (QLabel* label : {titleLabel_, subtitleLabel_}) {
+    for (QLabel* label : {static_cast<QLabel*>(titleLabel_), subtitleLabel_}) {
         QColor ink = look_.ink;
         if (label == subtitleLabel_) {
             ink.setAlphaF(0.85F);

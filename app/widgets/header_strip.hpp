@@ -11,6 +11,8 @@ class QLabel;
 
 namespace velmorin {
 
+class WrappingLabel;
+
 // How the strip draws under a look, decided without a widget.
 struct StripLook {
     // No skin, or a skin without a "strip" surface.
@@ -41,7 +43,7 @@ private:
 
     QString title_;
     std::optional<QString> subtitle_;
-    QLabel* titleLabel_;
+    WrappingLabel* titleLabel_;
     QLabel* subtitleLabel_;
     StripLook look_;
 };

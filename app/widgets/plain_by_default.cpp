@@ -3,9 +3,11 @@
 #include "app/widgets/outside_text.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTextDocument>
 
 namespace velmorin::PlainByDefault {
@@ -41,6 +43,27 @@ void showButtonText(QAbstractButton& button) {
     }
 }
 
+// The delegate of every item view that draws its items as Qt does: each item's text shown through
+// OutsideText on one line, as a row is. What the model holds, and what a copy of it gives, is unchanged.
+class OutsideTextItems : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return OutsideText::line(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
+// A view still on the delegate Qt gave it takes the one above; a view with a delegate of its own
+// draws its text through OutsideText itself.
+void showItemsPlain(QAbstractItemView& view) {
+    const QAbstractItemDelegate* delegate = view.itemDelegate();
+    if (delegate != nullptr && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject &&
+        dynamic_cast<const OutsideTextItems*>(delegate) == nullptr && delegate->parent() == &view) {
+        view.setItemDelegate(new OutsideTextItems(&view));
+    }
+}
+
 // Sees every event of the application: a polish, a paint and a title's change are all it acts on, so it
 // looks at the type first.
 class PlainLabels : public QObject {
@@ -53,6 +76,8 @@ protected:
         case QEvent::Polish:
             if (auto* label = qobject_cast<QLabel*>(watched); label != nullptr && !allowed(*label)) {
                 label->setTextFormat(Qt::PlainText);
+            } else if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
+                showItemsPlain(*view);
             }
             return false;
         case QEvent::Paint:

@@ -5,8 +5,8 @@
 // every label is made plain as it is polished — tooltips and alerts draw their text in labels too — so
 // that outside text shows as its own characters wherever it goes.
 //
-// Each plain label's and button's text and each window's title is shown through OutsideText as it is
-// drawn (outside_text.hpp): a control character, a direction control or a line separator in it can't
+// Each plain label's and button's text, each window's title and each item of a view that draws its items
+// as Qt does is shown through OutsideText as it is drawn (outside_text.hpp): a control character, a direction control or a line separator in it can't
 // hide, turn or break the words around it, though the window that set it never thought of that.
 //
 // The labels that draw the project's own markup, built from escaped parts, opt in by name:

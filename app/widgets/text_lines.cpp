@@ -1,5 +1,7 @@
 #include "app/widgets/text_lines.hpp"
 
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -69,18 +71,54 @@ void fit(QTextLine& line, const QString& text, bool wordsWhole, double width) {
     }
 }
 
-int layOut(QTextLayout& layout, int width) {
+namespace {
+
+const QString ellipsis(QChar(0x2026));
+
+} // namespace
+
+int layOut(QTextLayout& layout, int width, int mostLines) {
     const bool wordsWhole = keepsWordsWhole(layout);
     const QString text = layout.text();
+    const qreal ellipsisWidth = QFontMetricsF(layout.font()).horizontalAdvance(ellipsis);
     layout.beginLayout();
     qreal height = 0;
+    int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         fit(line, text, wordsWhole, std::max(width, 1));
         line.setPosition(QPointF(0, height));
         height += line.height();
+        if (++lines == mostLines) {
+            if (line.textStart() + line.textLength() < text.size()) {
+                // The last line shown: room for the ellipsis after it.
+                fit(line, text, wordsWhole, std::max(width - ellipsisWidth, 1.0));
+            }
+            break;
+        }
     }
     layout.endLayout();
     return static_cast<int>(std::ceil(height));
+}
+
+bool cut(const QTextLayout& layout) {
+    if (layout.lineCount() == 0) {
+        return false;
+    }
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    return last.textStart() + last.textLength() < layout.text().size();
+}
+
+void draw(QPainter& painter, const QTextLayout& layout, const QPointF& at,
+          const QList<QTextLayout::FormatRange>& selections) {
+    layout.draw(&painter, at, selections);
+    if (!cut(layout)) {
+        return;
+    }
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    painter.save();
+    painter.setFont(layout.font());
+    painter.drawText(at + QPointF(last.x() + last.naturalTextWidth(), last.y() + last.ascent()), ellipsis);
+    painter.restore();
 }
 
 } // namespace velmorin::TextLines

@@ -1,8 +1,11 @@
 #pragma once
 // Plain text laid out in lines of a width, for the widgets that draw wrapped text themselves.
+#include <QList>
+#include <QTextLayout>
+
+class QPainter;
+class QPointF;
 class QString;
-class QTextLayout;
-class QTextLine;
 
 namespace velmorin::TextLines {
 
@@ -17,7 +20,17 @@ bool keepsWordsWhole(QTextLayout& layout);
 void fit(QTextLine& line, const QString& text, bool wordsWhole, double width);
 
 // Lays the layout's text out in lines as wide as the width, with the layout's own option and font, and
-// gives back the height of the lines.
-int layOut(QTextLayout& layout, int width);
+// gives back the height of the lines. At most `mostLines` lines: a text longer than that (a hostile
+// 10,000-character name) ends its last line short by an ellipsis, and the rest is never laid out, so
+// the cost and the height follow what can be seen, not the text's length.
+inline constexpr int everyLine = 1 << 30;
+// The most lines a wrapped text shows in a label or a row: taller than any screen already.
+inline constexpr int mostShownLines = 60;
+int layOut(QTextLayout& layout, int width, int mostLines = everyLine);
+// Whether the layout stopped at its most lines before the end of its text.
+bool cut(const QTextLayout& layout);
+// Draws a layout as `layOut` made it, with the ellipsis after its last line when it was cut.
+void draw(QPainter& painter, const QTextLayout& layout, const QPointF& at,
+          const QList<QTextLayout::FormatRange>& selections = {});
 
 } // namespace velmorin::TextLines

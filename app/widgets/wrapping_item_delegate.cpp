@@ -37,7 +37,7 @@ int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width) {
     textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                                     : QTextOption::NoWrap);
     layout.setTextOption(textOption);
-    return TextLines::layOut(layout, width);
+    return TextLines::layOut(layout, width, TextLines::mostShownLines);
 }
 
 } // namespace
@@ -72,7 +72,7 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->save();
     painter->setClipRect(text.area);
     painter->setPen(item.palette.color(group, role));
-    layout.draw(painter, QPointF(text.area.left(), top));
+    TextLines::draw(*painter, layout, QPointF(text.area.left(), top));
     painter->restore();
 }
 

@@ -34,10 +34,17 @@ QString laidOutText(const QString& text) {
 
 } // namespace
 
-WrappingLabel::WrappingLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+WrappingLabel::WrappingLabel(const QString& text, QWidget* parent)
+    : QLabel(text, parent), mostLines_(TextLines::mostShownLines) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void WrappingLabel::setMostLines(int lines) {
+    mostLines_ = std::max(lines, 1);
+    updateGeometry();
+    update();
 }
 
 bool WrappingLabel::plain() const { return textFormat() == Qt::PlainText; }
@@ -55,7 +62,7 @@ int WrappingLabel::layOut(QTextLayout& layout, int width) const {
     option.setWrapMode(wordWrap() ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setFont(font());
     layout.setTextOption(option);
-    return TextLines::layOut(layout, width);
+    return TextLines::layOut(layout, width, mostLines_);
 }
 
 int WrappingLabel::heightForWidth(int width) const {
@@ -112,6 +119,10 @@ QSize WrappingLabel::minimumSizeHint() const {
 
 void WrappingLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
+    holdHeight();
+}
+
+void WrappingLabel::holdHeight() {
     if (!wordWrap()) {
         return;
     }
@@ -150,7 +161,7 @@ void WrappingLabel::paintEvent(QPaintEvent* event) {
         selected.append(range);
     }
     painter.setPen(palette().color(foregroundRole()));
-    layout.draw(&painter, QPointF(area.left(), top), selected);
+    TextLines::draw(painter, layout, QPointF(area.left(), top), selected);
 }
 
 int WrappingLabel::positionAt(const QPoint& point) const {
@@ -192,6 +203,12 @@ void WrappingLabel::copySelection(QClipboard::Mode mode) const {
 }
 
 bool WrappingLabel::event(QEvent* event) {
+    // A new font (a new look, a skin's) or text changes the height the lines need at the same width.
+    if (event->type() == QEvent::FontChange) {
+        const bool handled = QLabel::event(event);
+        holdHeight();
+        return handled;
+    }
     // Copy and Select All belong to a selectable label, not to a menu command with the same keys.
     if (event->type() == QEvent::ShortcutOverride && selectable()) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -23,6 +23,9 @@ public:
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+    // At most this many lines are shown, the last ending in an ellipsis when the text goes on (a title
+    // of two lines); a copy still gives the whole text.
+    void setMostLines(int lines);
     // The part of the text selected now, exactly as given.
     QString selection() const;
     void selectAll();
@@ -39,6 +42,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Keeps the height the wrapped text needs at the label's width as its minimum.
+    void holdHeight();
     // Rich text, which a few labels build from escaped parts, is QLabel's to lay out.
     bool plain() const;
     bool selectable() const;
@@ -49,6 +54,7 @@ private:
     int positionAt(const QPoint& point) const;
     void copySelection(QClipboard::Mode mode) const;
 
+    int mostLines_;
     int anchor_ = 0;
     int cursor_ = 0;
 };

@@ -6,7 +6,12 @@
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
+#include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/im/compose_field.hpp"
+#include "app/im/rich_field.hpp"
+#include "app/shell/main_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/sample_skin.hpp"
@@ -19,6 +24,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTemporaryDir>
+
+#include <set>
 
 
 namespace velmorin {
@@ -58,6 +65,9 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 
 // The other windows of a kind, in other states.
 const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
+
+// The windows a member has typed into and not sent: a draft in their compose field.
+const std::vector<std::string> withDraft{"im:Grace", "groupchat"};
 
 // The fixed colours drawn below the ratios on purpose, by object name or the start of their text.
 const std::vector<QString> allowedBelow{"headerStripSubtitle", "symbol of Rainbow text"};
@@ -100,7 +110,15 @@ protected:
         for (const auto& [kind, value] : moreStates) {
             windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
         }
+        for (const auto& [kind, window] : windows) {
+            if (std::find(withDraft.begin(), withDraft.end(), kind.toStdString()) != withDraft.end()) {
+                RichField* field = window->findChild<RichField*>();
+                ASSERT_NE(field, nullptr) << kind.toStdString();
+                QTest::keyClicks(field, QStringLiteral("a draft, not sent"));
+            }
+        }
         testing::settle();
+        addSheets(*registry, windows);
         // The server's answers (a profile, a search) come in before the windows are compared.
         QTest::qWait(500);
         // Drawn off the screen from here on: a shown window would repaint at every switch for nothing.
@@ -110,47 +128,77 @@ protected:
         built_.push_back({look, std::move(registry), std::move(windows)});
     }
 
+    // Every sheet of the windows' sheet tables that the states met (or a member's asking) want, made as
+    // its row makes it, over the window it hangs off.
+    void addSheets(WindowRegistry& registry, std::vector<std::pair<QString, QWidget*>>& windows) {
+        QWidget* main = registry.open("main");
+        ASSERT_NE(main, nullptr);
+        auto* buddyList = main->findChild<BuddyListWindow*>();
+        ASSERT_NE(buddyList, nullptr);
+        auto* mainWindow = main->findChild<MainWindow*>();
+        ASSERT_NE(mainWindow, nullptr);
+        for (SheetTable* table : {&mainWindow->sheets(), &buddyList->sheets()}) {
+            for (const SheetRow& row : table->rows()) {
+                std::optional<std::string> identity = row.wanted();
+                if (!identity) {
+                    // As a member asks for it; the table's own sheet is dismissed again.
+                    table->ask(row.kind);
+                    identity = row.wanted();
+                }
+                if (!identity) {
+                    unmetSheets_.insert(row.kind);
+                    continue;
+                }
+                QDialog* sheet = row.make(main, *identity);
+                windows.emplace_back(QString::fromStdString("sheet " + row.kind), sheet);
+                if (QDialog* asked = table->sheet()) {
+                    asked->reject();
+                }
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+
     // Where a switched window differs from the one built in its look, in words; nothing when alike.
-    static QStringList differences(const QString& what, QWidget& switched, QWidget& fresh) {
-        for (QWidget* window : {&switched, &fresh}) {
-            if (window->layout() != nullptr) {
-                window->layout()->activate();
-            }
+    // A window drawn at 1×, a spinner (which turns with the clock, not with the look) covered.
+    static QImage picture(QWidget& window) {
+        if (window.layout() != nullptr) {
+            window.layout()->activate();
         }
-        if (switched.size() != fresh.size()) {
+        QImage drawn = testing::drawn(window, 1);
+        QPainter painter(&drawn);
+        for (const BusySpinner* spinner : window.findChildren<BusySpinner*>()) {
+            painter.fillRect(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size()), Qt::magenta);
+        }
+        return drawn;
+    }
+
+    // Where a switched window differs from the one built in its look (drawn at 1×: the pictures at 2×
+    // come from the same colours), in words; nothing when alike.
+    static QStringList differences(const QString& what, QWidget& switched, const QImage& fresh) {
+        const QImage one = picture(switched);
+        if (one.size() != fresh.size()) {
             return {what + QStringLiteral(": %1×%2 where built in the look %3×%4")
-                               .arg(switched.width()).arg(switched.height()).arg(fresh.width()).arg(fresh.height())};
+                               .arg(one.width()).arg(one.height()).arg(fresh.width()).arg(fresh.height())};
         }
-        QStringList found;
-        for (const int scale : {1, 2}) {
-            QImage one = testing::drawn(switched, scale);
-            QImage other = testing::drawn(fresh, scale);
-            // A spinner turns with the clock, not with the look.
-            for (auto [window, picture] : {std::pair{&switched, &one}, std::pair{&fresh, &other}}) {
-                QPainter painter(picture);
-                for (const BusySpinner* spinner : window->findChildren<BusySpinner*>()) {
-                    painter.fillRect(QRect(spinner->mapTo(window, QPoint(0, 0)), spinner->size()), Qt::magenta);
+        if (one == fresh) {
+            return {};
+        }
+        int differing = 0;
+        QPoint first;
+        for (int y = 0; y < one.height(); ++y) {
+            const auto* a = reinterpret_cast<const QRgb*>(one.constScanLine(y));
+            const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
+            for (int x = 0; x < one.width(); ++x) {
+                if (a[x] != b[x] && differing++ == 0) {
+                    first = QPoint(x, y);
                 }
             }
-            int differing = 0;
-            QPoint first;
-            for (int y = 0; y < one.height(); ++y) {
-                const auto* a = reinterpret_cast<const QRgb*>(one.constScanLine(y));
-                const auto* b = reinterpret_cast<const QRgb*>(other.constScanLine(y));
-                for (int x = 0; x < one.width(); ++x) {
-                    if (a[x] != b[x] && differing++ == 0) {
-                        first = QPoint(x, y) / scale;
-                    }
-                }
-            }
-            if (differing > 0) {
-                const QWidget* at = switched.childAt(first);
-                found << what + QStringLiteral(" %1×: %2 pixels differ, the first at %3,%4 in %5")
-                                    .arg(scale).arg(differing).arg(first.x()).arg(first.y())
-                                    .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window"));
-            }
         }
-        return found;
+        const QWidget* at = switched.childAt(first);
+        return {what + QStringLiteral(": %1 pixels differ, the first at %2,%3 in %4")
+                           .arg(differing).arg(first.x()).arg(first.y())
+                           .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window"))};
     }
 
     // Texts and symbols below their ratios, and what is cut or runs past its window.
@@ -229,20 +277,26 @@ protected:
         std::make_shared<LoadedSkin>(testing::sampleskin::write(folder_.path()), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();
     std::vector<Built> built_;
+    std::set<std::string> unmetSheets_;
 };
 
-// Not yet run with the suite: its first runs took four and a half minutes on a loaded machine (the
-// skinned looks' surfaces dominate) and still find windows that don't read as built after a switch:
-// the IM and group chat windows' compose field and colour swatch (fixed since), Find People and the
-// profile (their server answers may come in between the two builds), and the format bar's buttons
-// under the cut check. Run it by name with --gtest_also_run_disabled_tests.
+// Not yet run with the suite: it takes about 130 s in the debug build (the switches into and out of
+// the skins take four fifths of it) and still finds windows that don't read as built after a switch:
+// mostly into a skin, whose fonts leave the header strips, the blocked banner and the sheets (invites,
+// new group chat, visible to, devices, custom status, add buddy) at the old look's heights; and in
+// light to dark the buddy list's header, the format bar's colour swatch, the custom status presets, the
+// invites sheet's ground and the profile's avatar. Run it by name with --gtest_also_run_disabled_tests.
 TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
     timer.start();
     QStringList problems;
-    const auto compareAll = [&](std::size_t look, const Built& fresh, const QString& how) {
+    const auto compareAll = [&](const Built& fresh, const QString& how) {
         std::printf("%s: %lld ms\n", qPrintable(how), static_cast<long long>(timer.elapsed()));
+        std::vector<QImage> pictures;
+        for (const auto& [kind, window] : fresh.windows) {
+            pictures.push_back(picture(*window));
+        }
         for (const Built& other : built_) {
             if (&other == &fresh) {
                 continue;
@@ -250,11 +304,15 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
             for (std::size_t index = 0; index < other.windows.size(); ++index) {
                 const QString what = QStringLiteral("%1, built %2, %3").arg(other.windows[index].first,
                                                                               looks()[other.look].name, how);
-                problems << differences(what, *other.windows[index].second, *fresh.windows[index].second);
-                problems << unreadable(what, *other.windows[index].second);
+                // A window that reads as the one built in the look reads as well as it: only one that
+                // differs is read again.
+                const QStringList found = differences(what, *other.windows[index].second, pictures[index]);
+                problems << found;
+                if (!found.isEmpty()) {
+                    problems << unreadable(what, *other.windows[index].second);
+                }
             }
         }
-        (void)look;
     };
     // Each look's windows built in it, the earlier ones switched to it as they are.
     for (std::size_t look = 0; look < looks().size(); ++look) {
@@ -264,16 +322,17 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
         for (const auto& [kind, window] : fresh.windows) {
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
-        compareAll(look, fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
+        compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
     }
     // Then back down the looks, each set compared with the windows built where it lands.
     std::size_t from = looks().size() - 1;
     for (const std::size_t look : wayBack()) {
         wear(looks()[look]);
-        compareAll(look, built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
+        compareAll(built_[look], QStringLiteral("switched %1 → %2").arg(looks()[from].name, looks()[look].name));
         from = look;
     }
     std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
+    std::printf("sheets no state met wants: %s\n", ::testing::PrintToString(unmetSheets_).c_str());
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
 }
