@@ -18,7 +18,9 @@ set(VELMORIN_UNITY_TEST_BATCH 4 CACHE STRING "Files of a test program compiled i
 set(VELMORIN_UNITY_EXCLUDE "" CACHE STRING "Targets whose files compile one by one")
 
 # velmorin_unity(TARGET FILES_PER_BATCH) — TARGET's files are batched when its folder has been read, so
-# that files and properties added after this call are seen.
+# that files and properties added after this call are seen. A target with the property
+# VELMORIN_UNITY_BY_FOLDER never batches files of two folders together: a program made of several
+# folders' tests compiles each folder's files as the folder's own program would.
 function(velmorin_unity target files_per_batch)
     if(NOT VELMORIN_UNITY OR target IN_LIST VELMORIN_UNITY_EXCLUDE)
         set(files_per_batch 1)
@@ -117,26 +119,37 @@ function(velmorin_unity_write_batches)
         set(content "")
         set(in_batch 0)
         set(written "")
+        get_target_property(by_folder ${target} VELMORIN_UNITY_BY_FOLDER)
+        set(last_folder "")
         foreach(file IN LISTS files)
             file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${file}")
+            cmake_path(GET relative PARENT_PATH folder_of_file)
+            if(by_folder AND NOT folder_of_file STREQUAL last_folder)
+                velmorin_unity_end_batch()
+            endif()
+            set(last_folder "${folder_of_file}")
             string(APPEND content "#include \"${relative}\"\n")
             math(EXPR in_batch "${in_batch} + 1")
             if(in_batch EQUAL files_per_batch)
-                velmorin_unity_write_batch("${folder}/batch_${batch}.cpp" "${content}")
-                list(APPEND written "${folder}/batch_${batch}.cpp")
-                math(EXPR batch "${batch} + 1")
-                set(content "")
-                set(in_batch 0)
+                velmorin_unity_end_batch()
             endif()
         endforeach()
-        if(in_batch GREATER 0)
-            velmorin_unity_write_batch("${folder}/batch_${batch}.cpp" "${content}")
-            list(APPEND written "${folder}/batch_${batch}.cpp")
-        endif()
+        velmorin_unity_end_batch()
         set_source_files_properties(${files} PROPERTIES HEADER_FILE_ONLY ON)
         target_sources(${target} PRIVATE ${written})
     endforeach()
 endfunction()
+
+# Writes the batch begun in velmorin_unity_write_batches, if it holds a file, and begins the next.
+macro(velmorin_unity_end_batch)
+    if(in_batch GREATER 0)
+        velmorin_unity_write_batch("${folder}/batch_${batch}.cpp" "${content}")
+        list(APPEND written "${folder}/batch_${batch}.cpp")
+        math(EXPR batch "${batch} + 1")
+        set(content "")
+        set(in_batch 0)
+    endif()
+endmacro()
 
 # Written only when it changes, so that configuring again rebuilds nothing.
 function(velmorin_unity_write_batch path content)

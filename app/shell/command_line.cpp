@@ -19,6 +19,48 @@ constexpr std::array table{
     CommandLineOption{"--skin", "", "FILE", "With --snapshots: draw the scenes with this .velskin skin."},
 };
 
+// Qt's own options, which QApplication takes out of the line. The options are checked before there is a
+// QApplication (without a display it aborts), so they are skipped here as Qt would take them: with one
+// dash or two, and the value as the next argument or, where Qt allows it, after "=".
+struct QtOption {
+    std::string_view name;
+    bool takesValue;
+    bool gluedValue;
+};
+
+constexpr std::array qtTable{
+    QtOption{"-platform", true, false},      QtOption{"-platformpluginpath", true, false},
+    QtOption{"-platformtheme", true, false}, QtOption{"-plugin", true, false},
+    QtOption{"-qwindowgeometry", true, false}, QtOption{"-geometry", true, false},
+    QtOption{"-qwindowtitle", true, false},  QtOption{"-title", true, false},
+    QtOption{"-qwindowicon", true, false},   QtOption{"-icon", true, false},
+    QtOption{"-display", true, false},       QtOption{"-name", true, false},
+    QtOption{"-visual", true, false},        QtOption{"-session", true, false},
+    QtOption{"-style", true, true},          QtOption{"-stylesheet", true, true},
+    QtOption{"-qmljsdebugger", true, true},  QtOption{"-reverse", false, false},
+    QtOption{"-widgetcount", false, false},  QtOption{"-testability", false, false},
+    QtOption{"-nograb", false, false},       QtOption{"-dograb", false, false},
+    QtOption{"-qdevel", false, false},       QtOption{"-qdebug", false, false},
+    QtOption{"-sync", false, false},
+};
+
+enum class QtForm { none, alone, withValue };
+
+QtForm qtForm(std::string_view argument) {
+    if (argument.starts_with("--")) {
+        argument.remove_prefix(1);
+    }
+    for (const QtOption& option : qtTable) {
+        if (argument == option.name) {
+            return option.takesValue ? QtForm::withValue : QtForm::alone;
+        }
+        if (option.gluedValue && argument.starts_with(option.name) && argument.substr(option.name.size()).starts_with('=')) {
+            return QtForm::alone;
+        }
+    }
+    return QtForm::none;
+}
+
 bool named(const CommandLineOption& option, std::string_view argument) {
     return argument == option.name || (!option.shortName.empty() && argument == option.shortName);
 }
@@ -69,17 +111,20 @@ std::optional<std::string> CommandLine::problem(const std::vector<std::string>& 
             continue;
         }
         const auto option = std::ranges::find_if(table, [&](const CommandLineOption& one) { return named(one, argument); });
-        if (option == table.end()) {
+        const QtForm qt = qtForm(argument);
+        if (option == table.end() && qt == QtForm::none) {
             return wrong("unknown option '" + argument + "'");
         }
-        if (option->value.empty()) {
+        if (qt == QtForm::alone || (option != table.end() && option->value.empty())) {
             continue;
         }
         // A value that looks like an option is the next option, not the value: a folder called so is
         // given as "./-name".
         if (index + 1 == arguments.size() || arguments[index + 1].starts_with('-')) {
-            return wrong("option '" + argument + "' needs a value: " + std::string(option->name) + " " +
-                         std::string(option->value));
+            const std::string form = option != table.end()
+                                         ? std::string(option->name) + " " + std::string(option->value)
+                                         : argument + " VALUE";
+            return wrong("option '" + argument + "' needs a value: " + form);
         }
         ++index;
     }

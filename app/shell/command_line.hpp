@@ -27,8 +27,9 @@ struct CommandLine {
     // What a start that only asks about the program prints before it ends (--help, -h, --version, -v,
     // anywhere after the program's name); nothing for a start that runs the client.
     static std::optional<std::string> answer(const std::vector<std::string>& arguments);
-    // What is wrong with a start's options once Qt took its own out (an option not in the table, or one
+    // What is wrong with a start's options (an option neither in the table nor one of Qt's own, or one
     // without the value it takes), said with where to get help; nothing when every option is right.
+    // Asked of the line as started, before Qt takes its options out: Qt needs a display to do that.
     static std::optional<std::string> problem(const std::vector<std::string>& arguments);
     static std::string usage();
 };

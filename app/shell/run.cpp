@@ -37,13 +37,13 @@ int runVelmorin(int argc, char** argv) {
         std::fputs(answer->c_str(), stdout);
         return 0;
     }
-    QApplication application(argc, argv);
-    const std::vector<std::string> arguments = strings(QApplication::arguments());
-    // Known only now that Qt took its own options (-platform NAME and the like) out of the line.
-    if (const std::optional<std::string> problem = CommandLine::problem(arguments)) {
+    // Before QApplication, which aborts where there is no display: a wrong option is said wherever.
+    if (const std::optional<std::string> problem = CommandLine::problem(original)) {
         std::fputs(problem->c_str(), stderr);
         return 2;
     }
+    QApplication application(argc, argv);
+    const std::vector<std::string> arguments = strings(QApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Velmorin"));
     QApplication::setDesktopFileName(QStringLiteral("org.velmorin.Velmorin"));
     QApplication::setWindowIcon(Symbols::appIcon());

@@ -110,6 +110,15 @@ TEST(CommandLineOfTheProgram, AnUnknownOptionOrAMissingValueIsNamed) {
         {{"velmorin", "--snapshots"}, "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
         {{"velmorin", "--snapshots", "--dark"}, "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
         {{"velmorin", "--dark", "--colorway"}, "velmorin: option '--colorway' needs a value: --colorway ID" + help},
+        // Qt's own options are taken as Qt takes them, with one dash or two, their values skipped.
+        {{"velmorin", "-platform", "offscreen", "--platform", "xcb", "-style=fusion", "-style", "fusion", "-reverse"},
+         std::nullopt},
+        {{"velmorin", "-platform", "offscreen", "--bogus"}, "velmorin: unknown option '--bogus'" + help},
+        {{"velmorin", "--snapshots", "-platform", "offscreen"},
+         "velmorin: option '--snapshots' needs a value: --snapshots DIR" + help},
+        {{"velmorin", "--dark", "-platform"}, "velmorin: option '-platform' needs a value: -platform VALUE" + help},
+        {{"velmorin", "-platformx"}, "velmorin: unknown option '-platformx'" + help},
+        {{"velmorin", "-platform=offscreen"}, "velmorin: unknown option '-platform=offscreen'" + help},
     };
     for (const auto& one : cases) {
         EXPECT_EQ(CommandLine::problem(one.arguments), one.problem) << one.arguments.back();
@@ -117,11 +126,15 @@ TEST(CommandLineOfTheProgram, AnUnknownOptionOrAMissingValueIsNamed) {
 }
 
 TEST(CommandLineOfTheProgram, ABadOptionEndsTheProgramWithStatus2BeforeAnyWindow) {
-    // Qt takes its own -platform out before the program looks; no display is needed to say what is wrong.
+    // No display and no platform named: the options are checked before Qt would need one and abort.
     const struct {
         QStringList arguments;
         const char* said;
     } cases[] = {
+        {{QStringLiteral("--bogus")}, "velmorin: unknown option '--bogus'\n"},
+        {{QStringLiteral("--snapshots")}, "velmorin: option '--snapshots' needs a value: --snapshots DIR\n"},
+        {{QStringLiteral("velmorin://add/ada"), QStringLiteral("--dark"), QStringLiteral("-x")},
+         "velmorin: unknown option '-x'\n"},
         {{QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bogus")},
          "velmorin: unknown option '--bogus'\n"},
         {{QStringLiteral("--snapshots"), QStringLiteral("-platform"), QStringLiteral("offscreen")},
@@ -132,8 +145,7 @@ TEST(CommandLineOfTheProgram, ABadOptionEndsTheProgramWithStatus2BeforeAnyWindow
         const Finished run = runWithoutADesktop(one.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
-        // Qt may have warned of the environment before.
-        EXPECT_TRUE(run.err.ends_with(std::string(one.said) + "Try 'velmorin --help' for the options it takes.\n")) << run.err;
+        EXPECT_EQ(run.err, std::string(one.said) + "Try 'velmorin --help' for the options it takes.\n");
     }
 }
 

@@ -1,6 +1,7 @@
 // The account's security requests against the loopback server: codes as typed, which answers each
 // request keeps, and what a confirmed change does to the credentials, the keyring and the settings.
 #include "clientkit/tests/request_fixture.hpp"
+#include "clientkit/tests/session_environment.hpp"
 
 #include <QDateTime>
 
@@ -198,7 +199,7 @@ TEST_F(AccountRequestTest, DismissingTheReminderStoresWhenInSecondsOnceTheNumber
 
     // Before any welcome there is no number to file it under: the reminder hides, nothing is stored.
     auto fresh = UserDefaults::inMemory();
-    ChatClient unwelcomed(ChatClient::Environment{.defaults = fresh.get(), .timers = &timers, .random = [] { return 0.5; }});
+    ChatClient unwelcomed(testing::sessionEnvironment(*fresh, timers));
     unwelcomed.account().setRecoveryNeeded(true);
     unwelcomed.account().dismissRecoveryNudge();
     EXPECT_FALSE(unwelcomed.account().recoveryNeeded());

@@ -1,6 +1,7 @@
 // Challenges and live alerts as the server reports them, and the rule for each step of a challenge
 // underneath.
 #include "clientkit/session/records/challenge_step.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
 #include <gtest/gtest.h>
@@ -131,7 +132,7 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     auto sounds = std::make_shared<testing::RecordingSounds>();
     auto platform = std::make_shared<testing::RecordingPlatform>();
     Platform::setCurrent(platform);
-    ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers};
+    ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
     environment.services.sounds = sounds;
     ChatClient client(std::move(environment));
     const Activity live{.kind = "live", .title = "Speedrun"};

@@ -2,9 +2,9 @@
 // welcome at all, lines that cannot be decoded, a heartbeat answer behind a backlog, and requests that
 // cannot be written. Real sockets; session time runs on manual timers.
 #include "clientkit/logging/diagnostic_log.hpp"
-#include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/tests/diagnostic_log_text.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/session_test_fixture.hpp"
 #include "protocol/wire/line_codec.hpp"
 
@@ -76,7 +76,7 @@ private:
 class HostileServerTest : public testing::SessionTest {
 protected:
     std::unique_ptr<ChatClient> clientSteadyAfter(std::chrono::milliseconds steady) {
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.steadyConnection = steady;
         return std::make_unique<ChatClient>(std::move(environment));
     }
@@ -190,13 +190,9 @@ TEST_F(HostileServerTest, NoWelcomeEndsTheSignOnAfterItsTimeOut) {
 TEST_F(HostileServerTest, ACertificateQuestionPausesTheSignOnTimeOut) {
     LoopbackServer server({.tls = TestCertificates::selfSigned()});
     server.addAccount("Ada", "lovelace");
-    // What is playing is polled on timers of its own, so that advancing the session's costs no real
-    // time: the test server gives a handshake only a few real seconds.
-    ManualTimers playingTimers;
-    ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
-    environment.nowPlaying = std::make_shared<NowPlaying>(*defaults, std::make_unique<MusicPlayers>(),
-                                                          std::make_unique<RunningApps>(), playingTimers);
-    auto client = std::make_unique<ChatClient>(std::move(environment));
+    // Nothing polls what is playing (sessionEnvironment), so advancing the session's timers costs no
+    // real time: the test server gives a handshake only a few real seconds.
+    auto client = std::make_unique<ChatClient>(testing::sessionEnvironment(*defaults, timers));
     auto form = details(server);
     form.encrypted = true;
     client->signOn(form);

@@ -6,6 +6,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -74,7 +75,7 @@ protected:
         Keychain::setBackend(makeMemoryKeychain());
         server.addAccount("Ada", "lovelace");
         bob = server.addAccount("Bob", "babbage").number;
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.sounds = sounds;
         environment.services.transcripts = logs;
         environment.services.encryption = encryption;

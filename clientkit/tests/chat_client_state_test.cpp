@@ -5,6 +5,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QElapsedTimer>
@@ -43,7 +44,7 @@ protected:
     void SetUp() override { Keychain::setBackend(makeMemoryKeychain()); }
 
     std::unique_ptr<ChatClient> makeClient() {
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.networks = networks;
         environment.services.transcripts = logs;
         return std::make_unique<ChatClient>(std::move(environment));

@@ -4,6 +4,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -24,8 +25,9 @@ protected:
     void SetUp() override { Keychain::setBackend(makeMemoryKeychain()); }
 
     std::unique_ptr<ChatClient> makeClient(QList<QSslCertificate> roots = {}) {
-        return std::make_unique<ChatClient>(ChatClient::Environment{
-            .defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }, .extraTrustedRoots = roots});
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
+        environment.extraTrustedRoots = std::move(roots);
+        return std::make_unique<ChatClient>(std::move(environment));
     }
 
     // Ada, signed on to `server`.

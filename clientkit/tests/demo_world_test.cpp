@@ -22,6 +22,7 @@
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/services/e2e_link.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "protocol/wire/server_message.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "testing/demo/demo_world.hpp"
@@ -68,7 +69,7 @@ protected:
 
     std::unique_ptr<ChatClient> signedOn(const std::string& name, const std::string& password,
                                          std::shared_ptr<EncryptionFactory> encryption = {}) {
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.encryptionFactory = std::move(encryption);
         auto client = std::make_unique<ChatClient>(std::move(environment));
         client->signOn({.host = "127.0.0.1", .port = port, .name = name, .password = password, .encrypted = true});

@@ -3,6 +3,7 @@
 // its first line of its own.
 #include "clientkit/tests/recording_services.hpp"
 #include "clientkit/tests/request_fixture.hpp"
+#include "clientkit/tests/session_environment.hpp"
 
 namespace velmorin::testing {
 
@@ -69,8 +70,8 @@ void RequestTest::SetUp() {
     Keychain::setBackend(makeMemoryKeychain());
     Platform::setCurrent(platform);
     server.addAccount(member, "lovelace");
-    ChatClient::Environment environment{
-        .defaults = defaults.get(), .timers = &timers, .idle = &idle, .random = [] { return 0.5; }};
+    ChatClient::Environment environment = sessionEnvironment(*defaults, timers);
+    environment.idle = &idle;
     environment.services.transcripts = transcripts;
     environment.services.sounds = sounds;
     environment.services.networks = networks;

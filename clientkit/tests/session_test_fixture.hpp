@@ -6,6 +6,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/qt_application.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -20,7 +21,7 @@ protected:
     void SetUp() override { Keychain::setBackend(makeMemoryKeychain()); }
 
     std::unique_ptr<ChatClient> makeClient() {
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.sounds = sounds;
         environment.services.networks = networks;
         environment.services.appearance = appearance;

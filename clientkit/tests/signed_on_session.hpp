@@ -6,6 +6,7 @@
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -24,7 +25,7 @@ protected:
         Keychain::setBackend(makeMemoryKeychain());
         Platform::setCurrent(platform);
         server.addAccount("Ada", "lovelace");
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.sounds = sounds;
         environment.services.transcripts = logs;
         client = std::make_unique<ChatClient>(std::move(environment));

@@ -5,6 +5,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -29,10 +30,9 @@ struct Member {
     std::unique_ptr<ChatClient> client;
 
     Member(QList<QSslCertificate> roots) {
-        client = std::make_unique<ChatClient>(ChatClient::Environment{.defaults = defaults.get(),
-                                                                      .timers = &timers,
-                                                                      .random = [] { return 0.5; },
-                                                                      .extraTrustedRoots = std::move(roots)});
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
+        environment.extraTrustedRoots = std::move(roots);
+        client = std::make_unique<ChatClient>(std::move(environment));
     }
 
     ChatClient* operator->() const { return client.get(); }

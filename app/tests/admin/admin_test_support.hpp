@@ -5,6 +5,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/platform/timers.hpp"
 #include "clientkit/session/models/operators.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QLabel>
@@ -18,7 +19,7 @@ struct Signed {
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
     std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(
-        ChatClient::Environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }});
+        testing::sessionEnvironment(*defaults, timers));
 
     ChatClient* operator->() const { return client.get(); }
     AdminModels models() { return {client->operators(), client->account(), client->connectionStatus(), timers}; }

@@ -12,6 +12,7 @@
 #include "app/shell/settings_window.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QComboBox>
@@ -204,7 +205,7 @@ TEST_F(AppearancePaneTest, ATilePressedWhileSignedOnReachesTheServer) {
     server.addAccount("Ada", "lovelace");
     auto sessionDefaults = UserDefaults::inMemory();
     ManualTimers timers;
-    ChatClient::Environment environment{.defaults = sessionDefaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+    ChatClient::Environment environment = testing::sessionEnvironment(*sessionDefaults, timers);
     environment.services.appearance = AppearanceStore::sharedLink();
     ChatClient client(std::move(environment));
     client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});

@@ -26,7 +26,7 @@
 #include <QToolButton>
 
 namespace velmorin::testing {
-// screenshots/ under the build folder (app_encryption_tests_screenshot_folder.cpp).
+// screenshots/ under the build folder (<program>_screenshot_folder.cpp).
 QString screenshotFolder();
 } // namespace velmorin::testing
 

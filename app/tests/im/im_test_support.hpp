@@ -4,6 +4,7 @@
 #include "app/tests/app_test_support.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/platform/timers.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/session/models/conversations.hpp"
 
@@ -28,7 +29,7 @@ struct Member {
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
     ManualTimers timers;
     std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(
-        ChatClient::Environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }});
+        testing::sessionEnvironment(*defaults, timers));
 
     ChatClient& operator*() const { return *client; }
     ChatClient* operator->() const { return client.get(); }

@@ -4,6 +4,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/appearance/appearance_fixtures.hpp"
 #include "clientkit/tests/eventually.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QTest>
@@ -24,7 +25,7 @@ struct Device {
     std::unique_ptr<ChatClient> client;
 
     Device() {
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.appearance = store;
         client = std::make_unique<ChatClient>(std::move(environment));
     }

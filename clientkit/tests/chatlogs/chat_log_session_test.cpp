@@ -4,6 +4,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -28,7 +29,7 @@ protected:
         defaults->set(Transcripts::Keys::rooms, false);
         server.addAccount("Ada", "lovelace");
         bob = server.addAccount("Bob", "babbage").number;
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.transcripts = files;
         client = std::make_unique<ChatClient>(std::move(environment));
         client->signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});

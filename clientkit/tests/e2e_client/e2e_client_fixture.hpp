@@ -9,6 +9,7 @@
 #include "clientkit/tests/e2e_store/vault_fixture.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/qt_application.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "protocol/wire/line_codec.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -117,8 +118,7 @@ protected:
     }
 
     void signOn(TestDevice& device, bool publish = true) {
-        ChatClient::Environment environment{
-            .defaults = device.defaults.get(), .timers = &device.timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*device.defaults, device.timers);
         environment.services.encryption = device.link;
         device.session = std::make_unique<ChatClient>(std::move(environment));
         device.session->signOn({.host = "127.0.0.1", .port = server.port(), .name = device.name, .password = device.password});

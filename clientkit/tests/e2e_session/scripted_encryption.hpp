@@ -2,6 +2,7 @@
 // A session signed on as Ada to the loopback server (which offers "e2e" and "history"), whose
 // encryption link is a scripted stand-in: the test delivers through the hooks the session gave it,
 // answers its history questions and sees what the session asked of it.
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
 #include <deque>
@@ -189,7 +190,7 @@ protected:
     void TearDown() override { Platform::setCurrent(nullptr); }
 
     void makeClient() {
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.sounds = sounds;
         environment.services.transcripts = logs;
         environment.services.encryptionFactory = factory;

@@ -10,6 +10,7 @@
 #include "clientkit/tests/e2e_store/vault_fixture.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/recording_services.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 #include "protocol/records/coding/json_coding.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -96,8 +97,7 @@ protected:
     void signOn(Device& device) {
         const std::size_t published = server.receivedOf<client::PublishKeys>().size();
         if (!device.session) {
-            ChatClient::Environment environment{
-                .defaults = device.defaults.get(), .timers = &device.timers, .random = [] { return 0.5; }};
+            ChatClient::Environment environment = testing::sessionEnvironment(*device.defaults, device.timers);
             environment.services.encryptionFactory = device.factory;
             device.session = std::make_unique<ChatClient>(std::move(environment));
         }

@@ -6,6 +6,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/appearance/appearance_fixtures.hpp"
 #include "clientkit/tests/eventually.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/server/loopback_server.hpp"
 
 #include <QProcess>
@@ -64,7 +65,7 @@ struct Device {
         locker = std::make_shared<LockerSync>(*defaults, [this] { return skins(); }, [this] { return packs(); });
         locker->setOnChange([this] { ++changes; });
         if (withSession) {
-            ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+            ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
             environment.services.locker = locker;
             client = std::make_unique<ChatClient>(std::move(environment));
         }

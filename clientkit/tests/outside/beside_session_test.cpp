@@ -3,6 +3,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/eventually.hpp"
 #include "clientkit/tests/outside/outside_fixture.hpp"
+#include "clientkit/tests/session_environment.hpp"
 #include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/server/loopback_server.hpp"
 
@@ -27,7 +28,7 @@ protected:
         ann.host = "127.0.0.1";
         ann.port = aim.port();
         store->save(ann, "ann-pass");
-        ChatClient::Environment environment{.defaults = defaults.get(), .timers = &timers, .random = [] { return 0.5; }};
+        ChatClient::Environment environment = testing::sessionEnvironment(*defaults, timers);
         environment.services.networks = store;
         client = std::make_unique<ChatClient>(std::move(environment));
     }
