@@ -446,11 +446,22 @@ void BuddyListWindow::chooseFirstBuddy() {
 }
 
 bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != tree_ || event->type() != QEvent::KeyPress) {
+    if (watched != tree_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)) {
         return QWidget::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // A row the member chose answers Return before the window's default does (the tour card's
+        // "Next"): the member pressed it to open that row. With no row chosen, the default keeps it.
+        const QModelIndex current = tree_->currentIndex();
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid() &&
+            tree_->selectionModel()->isSelected(current)) {
+            event->accept();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (!opens && key->key() != Qt::Key_Up && key->key() != Qt::Key_Down) {
         return QWidget::eventFilter(watched, event);
     }

@@ -29,6 +29,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -248,6 +249,17 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     QTreeView& tree = list().tree();
     ASSERT_TRUE(eventually([&] { return tree.model()->rowCount() > 0; }));
     EXPECT_TRUE(tree.hasFocus());
+    // The tour's card is up: Return before a row is chosen presses its "Next".
+    grace->startTour();
+    const auto step = [&] {
+        auto* counter = main->findChild<QLabel*>("tourCounter");
+        return counter != nullptr ? counter->text().toStdString() : std::string("(no tour)");
+    };
+    ASSERT_TRUE(eventually([&] { return step().starts_with("1 of"); }));
+    settle();
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return step().starts_with("2 of"); }));
+    EXPECT_TRUE(tree.hasFocus());
     // The first arrow shows the first buddy chosen; Up goes to the section above and Down comes back.
     pressWhereFocused(Qt::Key_Down);
     ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
@@ -258,10 +270,11 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     ASSERT_EQ(tree.currentIndex().data().toString(), "Ada");
     EXPECT_TRUE(tree.selectionModel()->isSelected(tree.currentIndex()));
     testing::saveLightAndDarkScreenshots(*main, QStringLiteral("buddy-list-row-chosen-with-keys"));
-    // Return opens her IM window, which takes the keys.
+    // Return opens her IM window, which takes the keys: the row she chose answers it, not the tour.
     pressWhereFocused(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(windows->find("im", "ada")));
+    EXPECT_TRUE(step().starts_with("2 of"));
     typeWhereFocused("hello");
     EXPECT_EQ(draftOf(windows->find("im", "ada")), "hello");
 }
