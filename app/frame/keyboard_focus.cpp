@@ -134,7 +134,8 @@ public:
 };
 
 // Keys that don't reach a sheet the session put up: any key already held down when it took the
-// keyboard (its repeats and its release), and the keys that answer a sheet in its first moment.
+// keyboard (its repeats and its release), and the keys that answer a sheet in its first moment. A
+// space typed into one of its fields is text, not an answer, and goes in.
 class KeyGuard : public QObject {
 public:
     static constexpr const char* name = "velmorinKeyGuard";
@@ -145,7 +146,7 @@ public:
         pressed_.clear();
     }
 
-    bool stops(const QKeyEvent& event) {
+    bool stops(const QKeyEvent& event, const QWidget& receiver) {
         const int key = event.key();
         if (event.type() == QEvent::KeyRelease) {
             const bool seen = pressed_.contains(key);
@@ -157,8 +158,8 @@ public:
         if (event.isAutoRepeat()) {
             return !pressed_.contains(key);
         }
-        const bool answers = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ||
-                             key == Qt::Key_Escape;
+        const bool answers = (key == Qt::Key_Space && !isTypingField(receiver)) || key == Qt::Key_Return ||
+                             key == Qt::Key_Enter || key == Qt::Key_Escape;
         if (answers && (!since_.isValid() || since_.elapsed() < firstMomentMs)) {
             return true;
         }
@@ -257,7 +258,7 @@ private:
             return false;
         }
         KeyGuard* guard = partOf<KeyGuard>(*window);
-        return guard != nullptr && guard->stops(key);
+        return guard != nullptr && guard->stops(key, receiver);
     }
 
     void shows(QWidget& widget) {

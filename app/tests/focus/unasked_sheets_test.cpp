@@ -9,6 +9,7 @@
 #include "app/rooms/scene_geometry.hpp"
 #include "app/rooms/scene_view.hpp"
 #include "app/tests/focus/window_manager_fixture.hpp"
+#include "clientkit/session/models/account.hpp"
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
@@ -176,6 +177,22 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
             QTest::qWait(KeyboardFocus::typingPauseMs);
         }
     }
+}
+
+TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceIsText) {
+    // The interests a newcomer is asked for: typed into as soon as the sheet has the keys, its spaces
+    // are kept, while Return and Escape in its first moment still close nothing.
+    grace->account().setFirstSignOnInterests(Interests{});
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("interestsSheet")) != nullptr && hasKeys(sheet); }));
+    typeWhereFocused("board games");
+    pressWhereFocused(Qt::Key_Return);
+    pressWhereFocused(Qt::Key_Escape);
+    auto* own = sheet->findChild<QLineEdit*>("own");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->text().toStdString(), "board games");
+    EXPECT_TRUE(shown(sheet));
+    EXPECT_TRUE(grace->account().firstSignOnInterests().has_value());
 }
 
 TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBackToTheirWindow) {
