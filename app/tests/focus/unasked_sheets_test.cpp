@@ -332,6 +332,25 @@ TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeav
     ASSERT_NE(compose, nullptr);
     EXPECT_EQ(compose->draft(), "draft for the room");
 
+    // While she types in the room itself, the server moves its door and renames it again: the same
+    // window keeps the keys and the sentence goes on in its field.
+    ASSERT_TRUE(hasKeys(room));
+    typeSteadily(" and ");
+    RoomInfo moved = grace->rooms().rooms().at("games den").info;
+    moved.doors = std::vector<Door>{Door{.id = "door9", .x = 0.1, .y = 0.2, .width = 0.15, .height = 0.4, .target = "Den"}};
+    server.send("Grace", server::RoomChanged{.room = moved});
+    typeSteadily("more ");
+    server.send("Grace", server::RoomRenamed{.from = "Games Den", .to = "Den"});
+    typeSteadily("words");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
+    settle();
+    EXPECT_EQ(windows->find("room", "den"), room);
+    EXPECT_TRUE(hasKeys(room));
+    EXPECT_EQ(compose->draft(), "draft for the room and more words");
+    EXPECT_EQ(grace->rooms().rooms().at("den").info.doors->front().id, "door9");
+    server.send("Grace", server::RoomRenamed{.from = "Den", .to = "Games Den"});
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("games den"); }));
+
     // Renamed onto another room she is in: two rooms can't share a name, so the rename is dropped and
     // each window keeps its own room, found under its own name.
     server.addRoom("Lobby", "Chat", "Hello");
