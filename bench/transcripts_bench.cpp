@@ -144,6 +144,28 @@ void catchUpNewLines(benchmark::State& state) {
 }
 BENCHMARK(catchUpNewLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A burst of lines from as many new senders: each line starts a conversation, so its folder and day file
+// are made. What a line costs the writer, which must keep up with the lines the session shows.
+void newSenders(benchmark::State& state) {
+    const bool sealed = state.range(1) != 0;
+    const int senders = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<Day>(sealed);
+        state.ResumeTiming();
+        for (int i = 0; i < senders; ++i) {
+            fresh->logs->record(ChatLine::make({.from = "s" + std::to_string(i), .text = "line " + std::to_string(i), .time = noon()}),
+                                Transcripts::IM{.me = "Ada", .buddy = "s" + std::to_string(i)});
+        }
+        fresh->logs->flush();
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * senders);
+}
+BENCHMARK(newSenders)->Args({2'000, 0})->Args({20'000, 0})->Args({2'000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The browser over a day of 100 MB: the first page and the last, and the most memory the process held.
 struct HugeDay {
     HugeDay() {
