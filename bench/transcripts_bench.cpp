@@ -3,8 +3,8 @@
 // lines, or a browser day that takes longer to show; a sealed append must cost about what a plain one
 // does, not a reading of the whole tail. Measured: the writing, `recent`, the browser's read of the day,
 // one more line on the full day, a page of 50 history lines caught up against it, a catch-up of 100 new
-// lines by a writer that hasn't read the day yet, and the browser's pages and the recent lines of a day
-// of 100 MB.
+// lines by a writer that hasn't read the day yet, a burst of lines from 2,000 and 20,000 new senders
+// (each a new folder and file), and the browser's pages and the recent lines of a day of 100 MB.
 #include "bench/peak_memory.hpp"
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"

@@ -4,7 +4,9 @@
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/platform/file_names.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
