@@ -3,8 +3,8 @@
 // lines, or a browser day that takes longer to show; a sealed append must cost about what a plain one
 // does, not a reading of the whole tail. Measured: the writing, `recent`, the browser's read of the day,
 // one more line on the full day, a page of 50 history lines caught up against it, a catch-up of 100 new
-// lines by a writer that hasn't read the day yet, and the browser's pages and the recent lines of a day
-// of 100 MB.
+// lines by a writer that hasn't read the day yet, a burst of lines from 2,000 and 20,000 new senders
+// (each a new folder and file), and the browser's pages and the recent lines of a day of 100 MB.
 #include "bench/peak_memory.hpp"
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
@@ -143,6 +143,28 @@ void catchUpNewLines(benchmark::State& state) {
     state.counters["dayBytes"] = static_cast<double>(std::filesystem::file_size(full.file()));
 }
 BENCHMARK(catchUpNewLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A burst of lines from as many new senders: each line starts a conversation, so its folder and day file
+// are made. What a line costs the writer, which must keep up with the lines the session shows.
+void newSenders(benchmark::State& state) {
+    const bool sealed = state.range(1) != 0;
+    const int senders = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = std::make_unique<Day>(sealed);
+        state.ResumeTiming();
+        for (int i = 0; i < senders; ++i) {
+            fresh->logs->record(ChatLine::make({.from = "s" + std::to_string(i), .text = "line " + std::to_string(i), .time = noon()}),
+                                Transcripts::IM{.me = "Ada", .buddy = "s" + std::to_string(i)});
+        }
+        fresh->logs->flush();
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * senders);
+}
+BENCHMARK(newSenders)->Args({2'000, 0})->Args({20'000, 0})->Args({2'000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The browser over a day of 100 MB: the first page and the last, and the most memory the process held.
 struct HugeDay {

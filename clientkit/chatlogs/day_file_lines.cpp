@@ -41,8 +41,10 @@ private:
 
 } // namespace
 
-int openRegular(const std::string& path, int flags) {
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+int openRegular(const std::string& path, int flags) { return openRegularAt(AT_FDCWD, path, flags); }
+
+int openRegularAt(int folder, const std::string& name, int flags) {
+    int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat info {};
     if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(fd);

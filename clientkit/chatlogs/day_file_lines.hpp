@@ -34,5 +34,7 @@ std::optional<uint64_t> tailStart(const std::string& path, std::size_t lines, ui
 // Opens `path` with `flags` (and mode 0600 when made) only as a regular file of its own name: never
 // through a link, never waiting, never a FIFO or a device. A descriptor, or -1.
 int openRegular(const std::string& path, int flags);
+// The same for the entry `name` of the folder open as `folder`.
+int openRegularAt(int folder, const std::string& name, int flags);
 
 } // namespace velmorin::DayFileLines

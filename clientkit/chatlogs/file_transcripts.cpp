@@ -47,7 +47,8 @@ void report(const std::string& path) { Log::app().error("couldn't write chat log
 class FileTranscripts::LockedFile {
 public:
     // Only a regular file of its own name is written: never through a link, never a FIFO or a device.
-    explicit LockedFile(const std::string& path) : fd_(DayFileLines::openRegular(path, O_RDWR | O_APPEND | O_CREAT)) {
+    LockedFile(LogFolderWalk& walk, const std::string& logs, const std::string& path)
+        : fd_(walk.open(logs, path, O_RDWR | O_APPEND | O_CREAT)) {
         if (fd_ >= 0) {
             while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
             }
@@ -117,11 +118,13 @@ std::optional<FileTranscripts::Entry> FileTranscripts::prepare(const ChatLine& l
         return std::nullopt;
     }
     const bool sealed = sealsLogs(defaults_);
-    const std::string plain = fileURL(in, line.time, folder(defaults_));
+    std::string logs = folder(defaults_);
+    const std::string plain = fileURL(in, line.time, logs);
     return Entry{.text = format(line, includesTimestamps(defaults_)),
-                 .folder = folder(defaults_),
+                 .folder = std::move(logs),
                  .path = sealed ? sealedPath(plain) : plain,
-                 .header = header(in, line.time),
+                 .in = in,
+                 .time = line.time,
                  .sealed = sealed};
 }
 
@@ -131,8 +134,12 @@ void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
         return;
     }
     std::lock_guard lock(pendingMutex_);
+    pending().entries.push_back(std::move(*entry));
+}
+
+FileTranscripts::Batch& FileTranscripts::pending() const {
     if (!pending_) {
-        pending_ = std::make_shared<std::vector<Entry>>();
+        pending_ = std::make_shared<Batch>();
         queue_.async([this, batch = pending_] {
             {
                 std::lock_guard taken(pendingMutex_);
@@ -140,10 +147,13 @@ void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
                     pending_.reset();
                 }
             }
-            write(*batch);
+            write(batch->entries);
+            for (const auto& job : batch->after) {
+                job();
+            }
         });
     }
-    pending_->push_back(std::move(*entry));
+    return *pending_;
 }
 
 void FileTranscripts::later(std::function<void()> job) const {
@@ -165,7 +175,9 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
     later([this, line, im = *im, entry = std::move(*entry)] {
         if (!logged(line, entry, im)) {
             const Entry* one = &entry;
-            append({&one, 1});
+            LogFolderWalk walk(folders_);
+            PassKey key;
+            append({&one, 1}, walk, key);
         }
     });
 }
@@ -224,7 +236,10 @@ void FileTranscripts::recentInBackground(const std::string& me, const std::strin
         QMetaObject::invokeMethod(QCoreApplication::instance(), [done, lines] { done(std::move(*lines)); },
                                   Qt::QueuedConnection);
     };
-    later([this, read = std::move(read)] { readers_.async(read); });
+    // It waits with the lines being gathered, so that a new conversation doesn't split them: each new
+    // sender asks for its recent lines just before its first line comes.
+    std::lock_guard lock(pendingMutex_);
+    pending().after.push_back([this, read = std::move(read)] { readers_.async(read); });
 }
 
 void FileTranscripts::renameConversation(const std::string& me, const std::string& from, const std::string& to) {
@@ -258,7 +273,7 @@ void FileTranscripts::move(const std::string& from, const std::string& to) {
     });
 }
 
-void FileTranscripts::write(std::vector<Entry>& entries) {
+void FileTranscripts::write(const std::vector<Entry>& entries) const {
     // Each day file is opened once for all its lines of the batch, which keep their order in it.
     std::vector<const Entry*> order;
     order.reserve(entries.size());
@@ -266,48 +281,41 @@ void FileTranscripts::write(std::vector<Entry>& entries) {
         order.push_back(&entry);
     }
     std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->path < b->path; });
+    LogFolderWalk walk(folders_);
+    PassKey key;
     for (auto begin = order.begin(); begin != order.end();) {
         const auto end = std::find_if(begin, order.end(), [&](const Entry* entry) { return entry->path != (*begin)->path; });
-        append({begin, end});
+        append({begin, end}, walk, key);
         begin = end;
     }
 }
 
-void FileTranscripts::append(std::span<const Entry* const> entries) {
-    // All of them go to one day file: the same folder, path, header and way of sealing.
+void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key) const {
+    // All of them go to one day file: the same folder, path, conversation, day and way of sealing.
     const Entry& first = *entries.front();
-    std::optional<crypto::AesGcmKey> key;
-    if (first.sealed) {
+    if (first.sealed && !key) {
         key = SealedLogs::key(true);
-        if (!key) {
-            Log::app().error("couldn't make the key for encrypted chat logs");
-            return;
-        }
     }
-    // Names come from outside: nothing is made or written unless it stays inside the log folder, also
-    // once the links of the folders on the way are followed.
-    if (!FileNames::inside(first.folder, first.path)) {
-        report(first.path);
+    if (first.sealed && !*key) {
+        Log::app().error("couldn't make the key for encrypted chat logs");
         return;
     }
-    // Checked again only when folders were made: a link could have been put on the way meanwhile.
-    if (folders_.make(fs::path(first.path).parent_path()) && !FileNames::inside(first.folder, first.path)) {
-        report(first.path);
-        return;
-    }
-    const LockedFile file(first.path);
+    // Names come from outside: the walk keeps every one of them inside the log folder.
+    const LockedFile file(walk, first.folder, first.path);
     if (!file.isOpen()) {
         report(first.path);
         return;
     }
+    const std::optional<crypto::AesGcmKey> none;
+    const std::optional<crypto::AesGcmKey>& sealing = first.sealed ? *key : none;
     for (const Entry* entry : entries) {
-        if (!append(*entry, file, key)) {
+        if (!append(*entry, file, sealing)) {
             report(first.path);
         }
     }
 }
 
-bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key) {
+bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key) const {
     // How a line is sealed and how a line of the file is opened, plain or sealed.
     const auto seal = [&](const std::string& text) -> std::optional<std::string> {
         return key ? SealedLogs::seal(text, *key) : std::optional(text);
@@ -328,14 +336,18 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
 
     const off_t size = file.size();
     const std::optional<Stamp> stamped = stamp(entry.text);
+    // A file begun here gets its header and the line in one write.
+    std::string begun;
     if (size <= 0) {
-        std::optional<std::string> header = entry.header;
+        const std::string header = Transcripts::header(entry.in, fullDate(entry));
         if (key) {
-            const auto box = SealedLogs::seal(entry.header, *key);
-            header = box ? std::optional(std::string(SealedLogs::marker) + "\n" + *box) : std::nullopt;
-        }
-        if (!header || !file.write(*header)) {
-            return false;
+            const auto box = SealedLogs::seal(header, *key);
+            if (!box) {
+                return false;
+            }
+            begun = std::string(SealedLogs::marker) + "\n" + *box + "\n";
+        } else {
+            begun = header + "\n";
         }
     } else if (stamped) {
         const auto read = file.tail(size, tailBytes);
@@ -376,7 +388,7 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
         }
     }
     const auto box = seal(entry.text);
-    if (!box || !file.write(*box)) {
+    if (!box || !file.write(begun + *box)) {
         return false;
     }
     if (stamped) {
@@ -385,7 +397,16 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
     return true;
 }
 
-void FileTranscripts::remember(const std::string& path, Stamp stamp) {
+const std::string& FileTranscripts::fullDate(const Entry& entry) const {
+    // Day files are named by their day, plain or sealed alike.
+    std::string day = fs::path(entry.path).stem().string();
+    if (fullDate_.first != day) {
+        fullDate_ = {std::move(day), LogTimes::fullDate(entry.time)};
+    }
+    return fullDate_.second;
+}
+
+void FileTranscripts::remember(const std::string& path, Stamp stamp) const {
     std::vector<Stamp>& stamps = written_[path];
     stamps.push_back(std::move(stamp));
     if (stamps.size() > rememberedMost) {

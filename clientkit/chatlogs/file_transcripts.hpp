@@ -5,6 +5,7 @@
 // handed over while the queue is busy wait together and are written in one pass, each day file opened
 // once for all of its lines, so a burst costs the writer little more per line than one line does. A line
 // that the end of the file already holds from another writer within two seconds is left out.
+#include "clientkit/chatlogs/log_folder_walk.hpp"
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "crypto/aead/aes_gcm.hpp"
 #include "clientkit/platform/serial_queue.hpp"
@@ -66,14 +67,18 @@ public:
     static constexpr std::size_t tailBytes = 65'536;
 
 private:
-    // A line made ready on the caller's thread: its logged form, its plain day file and that day's header.
+    // A line made ready on the caller's thread: its logged form and its day file; the day's header is
+    // made by the writer, only for a file it begins.
     struct Entry {
         std::string text;
         std::string folder;
         std::string path;
-        std::string header;
+        Conversation in;
+        Date time;
         bool sealed = false;
     };
+    // The chat-log key, looked up once a pass when a sealed line comes: nothing yet, or what was found.
+    using PassKey = std::optional<std::optional<crypto::AesGcmKey>>;
     // The lines of a day file read for the catch-up by their second, kept so that the next look reads
     // only what was added.
     struct Parsed {
@@ -91,27 +96,37 @@ private:
     // Returns once every line handed over before is written.
     void waitForLines() const;
     // On the queue.
-    void write(std::vector<Entry>& entries);
+    void write(const std::vector<Entry>& entries) const;
     // Lines of one day file, in their order.
-    void append(std::span<const Entry* const> entries);
-    bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key);
+    void append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key) const;
+    bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key) const;
     bool logged(const ChatLine& line, const Entry& entry, const IM& im);
-    void remember(const std::string& path, Stamp stamp);
+    void remember(const std::string& path, Stamp stamp) const;
+    // The written date of the entry's day for a header: made once a day, not for each new conversation.
+    const std::string& fullDate(const Entry& entry) const;
     void move(const std::string& from, const std::string& to);
 
     UserDefaults& defaults_;
-    // The lines handed over whose job is queued and hasn't taken them yet: later lines join them.
+    // Lines handed over together, and what waits for them to be on disk (readings of recent lines).
+    struct Batch {
+        std::vector<Entry> entries;
+        std::vector<std::function<void()>> after;
+    };
+    // The batch whose job is queued and hasn't taken it yet: later lines and readings join it.
+    Batch& pending() const;
     mutable std::mutex pendingMutex_;
-    mutable std::shared_ptr<std::vector<Entry>> pending_;
+    mutable std::shared_ptr<Batch> pending_;
     // Read and changed only on the queue.
-    std::map<std::string, std::vector<Stamp>> written_;
+    mutable std::map<std::string, std::vector<Stamp>> written_;
+    // The day file's name and its day's written date.
+    mutable std::pair<std::string, std::string> fullDate_;
     std::map<std::string, Parsed> parsed_;
     // Made by the writer, found by the readers.
     mutable LogFolders folders_;
     // Last, so that they end (running what is left) while the state above still exists; the writer's
     // first, since it passes requests on to the readers'.
-    mutable SerialQueue readers_{"velmorin.transcripts.readers"};
-    mutable SerialQueue queue_{"velmorin.transcripts"};
+    mutable SerialQueue readers_{"velmorin.log-reader"};
+    mutable SerialQueue queue_{"velmorin.log-writer"};
 };
 
 } // namespace velmorin

@@ -19,6 +19,14 @@ std::optional<timespec> changedAt(const fs::path& folder) {
     return info.st_mtim;
 }
 
+std::optional<timespec> changedAt(int folder) {
+    struct stat info {};
+    if (::fstat(folder, &info) != 0) {
+        return std::nullopt;
+    }
+    return info.st_mtim;
+}
+
 bool same(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
 // One key for a folder however its path was written.
@@ -33,8 +41,7 @@ std::string keyOf(const fs::path& folder) {
 } // namespace
 
 bool LogFolders::make(const fs::path& folder) {
-    // Up from the folder to the first that exists (its parent, in the usual case of a new conversation),
-    // then down again making each.
+    // Up from the folder to the first that exists, then down again making each.
     std::vector<fs::path> missing;
     struct stat info {};
     for (fs::path at = folder; !at.empty() && ::stat(at.c_str(), &info) != 0; at = at.parent_path()) {
@@ -43,38 +50,69 @@ bool LogFolders::make(const fs::path& folder) {
             break;
         }
     }
-    bool made = false;
+    bool any = false;
     for (auto built = missing.rbegin(); built != missing.rend(); ++built) {
         const fs::path parent = built->parent_path();
-        // The listing of the parent learns of the new folder together with the parent's new time of change,
-        // so that a reader neither misses it nor lists the parent again for it.
         std::lock_guard lock(mutex_);
         const auto before = changedAt(parent);
         if (::mkdir(built->c_str(), 0700) != 0) {
             if (errno == EEXIST) {
                 continue;
             }
-            return made;
+            return any;
         }
-        made = true;
-        const auto after = changedAt(parent);
-        const auto found = listings_.find(keyOf(parent));
-        if (found == listings_.end() || !before || !after) {
-            continue;
-        }
-        Listing& listing = found->second;
-        const std::string name = built->filename().string();
-        if (listing.listing) {
-            listing.madeMeanwhile.push_back(name);
-            if (same(listing.changedMeanwhile, *before)) {
-                listing.changedMeanwhile = *after;
-            }
-        } else if (listing.known && same(listing.changed, *before)) {
-            listing.names.try_emplace(unicode::lowercased(name), name);
-            listing.changed = *after;
-        }
+        any = true;
+        made(parent, built->filename().string(), before, changedAt(parent));
     }
-    return made;
+    return any;
+}
+
+bool LogFolders::makeIn(const fs::path& parent, int at, const std::string& name) {
+    std::lock_guard lock(mutex_);
+    // The parent's times are read only when a reader keeps a listing of it: a flood of new
+    // conversations in a folder nobody looked up costs one call each.
+    const bool kept = listed(parent);
+    const auto before = kept ? changedAt(at) : std::nullopt;
+    if (::mkdirat(at, name.c_str(), 0700) != 0) {
+        return errno == EEXIST;
+    }
+    if (kept) {
+        made(parent, name, before, changedAt(at));
+    }
+    return true;
+}
+
+bool LogFolders::known(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    return known_.contains(folder);
+}
+
+void LogFolders::know(const std::string& folder) {
+    std::lock_guard lock(mutex_);
+    if (known_.size() >= mostKnown) {
+        known_.clear();
+    }
+    known_.insert(folder);
+}
+
+bool LogFolders::listed(const fs::path& parent) const { return listings_.contains(keyOf(parent)); }
+
+void LogFolders::made(const fs::path& parent, const std::string& name, const std::optional<timespec>& before,
+                      const std::optional<timespec>& after) {
+    const auto found = listings_.find(keyOf(parent));
+    if (found == listings_.end() || !before || !after) {
+        return;
+    }
+    Listing& listing = found->second;
+    if (listing.listing) {
+        listing.madeMeanwhile.push_back(name);
+        if (same(listing.changedMeanwhile, *before)) {
+            listing.changedMeanwhile = *after;
+        }
+    } else if (listing.known && same(listing.changed, *before)) {
+        listing.names.try_emplace(unicode::lowercased(name), name);
+        listing.changed = *after;
+    }
 }
 
 std::optional<std::string> LogFolders::find(const fs::path& parent, const std::string& name) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ public:
     // Makes the folder and whichever of the folders above it are missing, each readable by the member
     // alone; whether it made any.
     bool make(const std::filesystem::path& folder);
+    // Makes the folder `name` in `parent`, which is open as `at`, readable by the member alone; whether
+    // it is there now, made or found. `name` itself is never followed when it is a link.
+    bool makeIn(const std::filesystem::path& parent, int at, const std::string& name);
+    // Whether the writer found or made the folder before (the latest few thousand are kept), and to say
+    // that it did: a folder not known is made before it is opened, which spares a new conversation a
+    // look for a name that isn't there.
+    bool known(const std::string& folder);
+    void know(const std::string& folder);
+    static constexpr std::size_t mostKnown = 4096;
 
     // The name of the entry of `parent` that equals `name` ignoring letter case: `name` itself when there
     // is one of that very name, otherwise the first such entry in the listing's order.
@@ -36,8 +46,16 @@ private:
         timespec changedMeanwhile{};
     };
 
+    // With the lock held, after `name` was made in `parent`: the listing of `parent`, if any, learns of it
+    // together with the parent's time of change before and after, so that a reader neither misses it
+    // nor lists the parent again for it.
+    void made(const std::filesystem::path& parent, const std::string& name, const std::optional<timespec>& before,
+              const std::optional<timespec>& after);
+    bool listed(const std::filesystem::path& parent) const;
+
     std::mutex mutex_;
     std::map<std::string, Listing> listings_;
+    std::set<std::string> known_;
 };
 
 } // namespace velmorin

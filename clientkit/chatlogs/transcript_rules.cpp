@@ -58,7 +58,9 @@ bool Transcripts::showsRecent(const UserDefaults& defaults) {
 }
 
 std::string Transcripts::folder(const UserDefaults& defaults) {
-    return defaults.string(Keys::folder).value_or(defaultFolder());
+    // The default is worked out only when none is set: it reads the desktop's folder settings.
+    auto chosen = defaults.string(Keys::folder);
+    return chosen ? std::move(*chosen) : defaultFolder();
 }
 
 std::string Transcripts::defaultFolder() {
@@ -111,8 +113,12 @@ std::string Transcripts::fileURL(const Conversation& conversation, Date on, std:
 }
 
 std::string Transcripts::header(const Conversation& conversation, Date on) {
+    return header(conversation, LogTimes::fullDate(on));
+}
+
+std::string Transcripts::header(const Conversation& conversation, std::string_view fullDate) {
     using LineBreaks::continued;
-    const std::string date = LogTimes::fullDate(on);
+    const std::string date(fullDate);
     return std::visit(
         [&](const auto& where) -> std::string {
             using Where = std::decay_t<decltype(where)>;

@@ -85,7 +85,8 @@ std::string entry(std::string_view name) {
 
 bool inside(const fs::path& folder, const fs::path& path) {
     const fs::path relative = normalPath(path).lexically_relative(normalPath(folder));
-    if (relative.empty() || relative.is_absolute() || *relative.begin() == "..") {
+    // The folder itself is not inside it.
+    if (relative.empty() || relative == "." || relative.is_absolute() || *relative.begin() == "..") {
         return false;
     }
     // Below the folder, entries that are not links can't lead out of it: the real paths are worked out,

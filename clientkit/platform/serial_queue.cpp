@@ -5,7 +5,23 @@
 #include <future>
 #include <mutex>
 
+#include <pthread.h>
+
 namespace velmorin {
+namespace {
+
+// The worker shows its queue's label (without the common "velmorin.") in the process's thread list, so
+// that a profile or top tells the queues apart; Linux keeps 15 bytes of it.
+void nameWorker(std::string_view label) {
+    constexpr std::string_view common = "velmorin.";
+    if (label.starts_with(common)) {
+        label.remove_prefix(common.size());
+    }
+    const std::string name(label.substr(0, 15));
+    ::pthread_setname_np(::pthread_self(), name.c_str());
+}
+
+} // namespace
 
 struct SerialQueue::State {
     std::mutex mutex;
@@ -29,7 +45,10 @@ struct SerialQueue::State {
 };
 
 SerialQueue::SerialQueue(std::string label)
-    : label_(std::move(label)), state_(std::make_shared<State>()), worker_([state = state_] { run(state); }) {}
+    : label_(std::move(label)), state_(std::make_shared<State>()), worker_([state = state_, label = label_] {
+          nameWorker(label);
+          run(state);
+      }) {}
 
 SerialQueue::~SerialQueue() {
     if (isCurrent()) {

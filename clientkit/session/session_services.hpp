@@ -200,6 +200,8 @@ public:
     static std::string fileURL(const Conversation& conversation, Date on, std::string_view folder);
     // The first line of a new day file, and the logged form of a line (both without their line end).
     static std::string header(const Conversation& conversation, Date on);
+    // The same with the day's written date (LogTimes::fullDate) already made.
+    static std::string header(const Conversation& conversation, std::string_view fullDate);
     static std::string format(const ChatLine& line, bool timestamps);
 };
 

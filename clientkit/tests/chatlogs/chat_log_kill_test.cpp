@@ -10,6 +10,12 @@
 #include <QProcessEnvironment>
 #include <QTest>
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
 #include <unistd.h>
 
 namespace velmorin::testing {
@@ -25,6 +31,33 @@ std::string sender(int i) { return "s" + std::to_string(i); }
 void say(std::string_view mark) {
     const std::string line = std::string(mark) + "\n";
     [[maybe_unused]] const auto wrote = ::write(STDOUT_FILENO, line.data(), line.size());
+}
+
+// The processor time each thread of a process has taken, in seconds, by the thread's name.
+std::map<std::string, double> threadSeconds(qint64 pid) {
+    std::map<std::string, double> seconds;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (std::filesystem::directory_iterator task(tasks, error), end; !error && task != end; task.increment(error)) {
+        std::ifstream file(task->path() / "stat");
+        const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::size_t open = text.find('(');
+        const std::size_t close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        // After the name: the state, then fields 4 to 13, then the user and system times in ticks.
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        for (int i = 3; i <= 13; ++i) {
+            fields >> field;
+        }
+        double user = 0;
+        double system = 0;
+        fields >> user >> system;
+        seconds[text.substr(open + 1, close - open - 1)] += (user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+    return seconds;
 }
 
 using ChatLogKilledClient = ChatLogTest;
@@ -83,6 +116,7 @@ TEST_F(ChatLogKilledClient, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst)
     ASSERT_TRUE(shows(lastMark)) << output.toStdString();
     const qint64 shown = clock.elapsed();
     QTest::qWait(1'000);
+    const auto seconds = threadSeconds(child.processId());
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10'000));
 
@@ -97,6 +131,13 @@ TEST_F(ChatLogKilledClient, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst)
             first = first.empty() ? sender(i) : first;
         }
     }
+    // The figures, for a burst run by hand: the client's main thread shows the lines, the log writer
+    // has to keep up with it.
+    std::cout << senders << " senders shown in " << shown << " ms, " << senders - missing << " lines on disk; processor time:";
+    for (const auto& [name, taken] : seconds) {
+        std::cout << " " << name << " " << taken << " s";
+    }
+    std::cout << "\n";
     EXPECT_EQ(missing, 0) << "of " << senders << " lines shown in " << shown << " ms, first missing from " << first;
 }
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -76,6 +77,18 @@ TEST_F(ChatLogWriter, AFolderThatCannotBeMadeIsReportedAndLosesOnlyThatLine) {
     logs->record(chatLine("Bob", "kept", localTime(2026, 3, 7)), withBob);
     logs->flush();
     EXPECT_EQ(fileLines(imFile("Bob", localTime(2026, 3, 7))).back(), "[12:00:00] Bob: kept");
+}
+
+TEST_F(ChatLogWriter, ALogFolderRemovedMeanwhileIsMadeAgainForTheNextLine) {
+    const Date noon = localTime(2026, 3, 7);
+    logs->record(chatLine("Bob", "first", noon), withBob);
+    logs->flush();
+    fs::remove_all(folder());
+    logs->record(chatLine("Bob", "again", localTime(2026, 3, 7, 12, 0, 1)), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile("Bob", noon)),
+              (std::vector<std::string>{Transcripts::header(withBob, noon), "[12:00:01] Bob: again"}));
+    EXPECT_EQ(modeOf(path("Ada/Bob")), 0700U);
 }
 
 TEST_F(ChatLogWriter, ALineAnotherProgramAppendedWithinTwoSecondsIsNotRepeated) {
@@ -340,6 +353,61 @@ public:
 private:
     bool reachable_;
 };
+
+// The keyring kept in memory, counting how often the chat-log key is looked up.
+class CountingKeychain final : public KeychainBackend {
+public:
+    void store(std::string_view s, std::string_view a, std::string_view secret) override { kept_->store(s, a, secret); }
+    std::optional<std::string> find(std::string_view s, std::string_view a) override { return kept_->find(s, a); }
+    void erase(std::string_view s, std::string_view a) override { kept_->erase(s, a); }
+    std::vector<std::string> accounts(std::string_view s) override { return kept_->accounts(s); }
+    void storeBinary(std::string_view s, std::string_view a, const std::vector<uint8_t>& bytes) override {
+        kept_->storeBinary(s, a, bytes);
+    }
+    std::optional<std::vector<uint8_t>> findBinary(std::string_view s, std::string_view a) override {
+        ++lookups;
+        return kept_->findBinary(s, a);
+    }
+    std::atomic<int> lookups = 0;
+
+private:
+    std::unique_ptr<KeychainBackend> kept_ = makeMemoryKeychain();
+};
+
+// A keyring on the session bus answers in milliseconds: a burst of new conversations costs one lookup
+// of the key for each pass of the writer, not one for each conversation.
+TEST_F(ChatLogSealedWriter, ABurstOfNewConversationsLooksTheKeyUpOncePerPass) {
+    auto counting = std::make_unique<CountingKeychain>();
+    CountingKeychain* keychain = counting.get();
+    Keychain::setBackend(std::move(counting));
+    const Date at = localTime(2026, 3, 7, 9, 5, 3);
+    logs->record(chatLine("Bob", "first", at), withBob);
+    logs->flush();
+    // Bob's day is locked, as by another program, so that the writer waits in its next pass while
+    // the burst gathers behind it.
+    const int held = ::open(imFile("Bob", at, true).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    keychain->lookups = 0;
+    logs->record(chatLine("Bob", "second", at), withBob);
+    constexpr int senders = 50;
+    for (int i = 0; i < senders; ++i) {
+        const std::string buddy = "s" + std::to_string(i);
+        logs->record(chatLine(buddy, "hi", at), Transcripts::IM{.me = "Ada", .buddy = buddy});
+    }
+    ::close(held);
+    logs->flush();
+    EXPECT_LE(keychain->lookups, 2);
+    const auto key = SealedLogs::key(false);
+    ASSERT_TRUE(key);
+    for (int i = 0; i < senders; ++i) {
+        const std::string buddy = "s" + std::to_string(i);
+        const auto lines = fileLines(imFile(buddy, at, true));
+        ASSERT_EQ(lines.size(), 3U) << buddy;
+        EXPECT_EQ(SealedLogs::open(lines[1], *key), Transcripts::header(Transcripts::IM{.me = "Ada", .buddy = buddy}, at));
+        EXPECT_EQ(SealedLogs::open(lines[2], *key), "[09:05:03] " + buddy + ": hi");
+    }
+}
 
 TEST_F(ChatLogSealedWriter, AKeyringWithoutAUsableKeyIsNeverWrittenOverAndTheLineIsDropped) {
     for (const bool reachable : {true, false}) {

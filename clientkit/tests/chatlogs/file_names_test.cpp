@@ -145,10 +145,15 @@ TEST_F(ChatLogFileNames, ALinkedDayFileOrFolderIsNeverWrittenThrough) {
         std::ofstream(path("Ada/notes.txt")) << "notes\n";
     }
     fs::create_symlink(path("Ada/notes.txt"), imFile("Dee", at));
+    // Nor a conversation's folder linked to another one inside, nor an account's folder linked out.
+    fs::create_directories(path("Ada/Fay"));
+    fs::create_directory_symlink(path("Ada/Fay"), path("Ada/Eve"));
+    fs::create_directory_symlink(outside, path("Zoe"));
 
-    for (const std::string buddy : {"Bob", "Cy", "Dee"}) {
+    for (const std::string buddy : {"Bob", "Cy", "Dee", "Eve"}) {
         logs->record(chatLine(buddy, "hi", at), Transcripts::IM{.me = "Ada", .buddy = buddy});
     }
+    logs->record(chatLine("Bob", "hi", at), Transcripts::IM{.me = "Zoe", .buddy = "Bob"});
     // Nor is a folder that leads out moved by a rename.
     logs->renameConversation("Ada", "Cy", "Cyril");
     logs->flush();
@@ -157,6 +162,7 @@ TEST_F(ChatLogFileNames, ALinkedDayFileOrFolderIsNeverWrittenThrough) {
 
     EXPECT_EQ(fileText((outside / "kept.txt").string()), "kept\n");
     EXPECT_EQ(fileText(path("Ada/notes.txt")), "notes\n");
+    EXPECT_TRUE(fs::is_empty(path("Ada/Fay")));
     std::vector<std::string> there;
     for (const auto& entry : fs::directory_iterator(outside)) {
         there.push_back(entry.path().filename().string());
