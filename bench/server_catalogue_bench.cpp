@@ -3,7 +3,8 @@
 // loopback server with the usual windows open: the buddy list, an IM, a room, a group chat and
 // Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
 // worst main-thread stall (one message applied, the event loop turned and the widgets let go deleted), the mean cost of a message
-// in the second and the last tenth (flat when they are alike), and the peak memory while it ran. A kind
+// in the second and the last tenth (flat when they are alike), the peak memory while it ran and the
+// windows open after its last message (five to begin with: anything it opens must stay bounded). A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
 #include "bench/catalogue_messages.hpp"
 #include "bench/peak_memory.hpp"
