@@ -3,18 +3,15 @@
 // loopback server with the usual windows open: the buddy list, an IM, a room, a group chat and
 // Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
 // worst main-thread stall (one message applied, the event loop turned and the widgets let go deleted), the mean cost of a message
-// in the second and the last tenth (flat when they are alike), and the peak memory while it ran. A kind
+// in the second and the last tenth (flat when they are alike), the peak memory while it ran and the
+// windows open after its last message (five to begin with: anything it opens must stay bounded). A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
-#include "app/frame/window_registry.hpp"
-#include "bench/bench_session.hpp"
 #include "bench/catalogue_messages.hpp"
 #include "bench/peak_memory.hpp"
+#include "bench/signed_on_world.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/session/chat_client.hpp"
-#include "clientkit/session/models/group_chats.hpp"
-#include "clientkit/session/models/rooms.hpp"
 #include "clientkit/session/session_messages.hpp"
-#include "testing/server/loopback_server.hpp"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,52 +34,6 @@ namespace {
 int64_t messageCount = 10'000;
 int64_t budgetSeconds = 60;
 
-// Runs the event loop until the condition holds; aborts after ten seconds, saying what didn't happen.
-void waitFor(const std::function<bool()>& condition, const char* what) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 10'000) {
-            std::fprintf(stderr, "%s\n", what);
-            std::abort();
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-    }
-}
-
-// Ada signed on, in the room Den and the group chat Crowd, with Grace on her buddy list, and her usual
-// windows open.
-struct World {
-    World() {
-        server.addAccount("Grace", "hopper");
-        server.addAccount("Ada", "lovelace").buddies.push_back("Grace");
-        server.addRoom("Den");
-        ChatClient& client = *session.client;
-        client.signOn({.host = "127.0.0.1", .port = server.port(), .name = "Ada", .password = "lovelace"});
-        waitFor([&] { return client.state() == ChatClient::State::signedOn; }, "Ada didn't sign on");
-        WindowRegistry& windows = *session.windows;
-        // The main window shows the buddy list and gives the session its window openers.
-        windows.open("main");
-        client.rooms().join("Den");
-        waitFor([&] { return client.rooms().rooms().contains("den"); }, "Ada didn't get into Den");
-        const std::string chat = server.residentStartsGroupChat("Grace", "Crowd", {"Ada"});
-        waitFor([&] { return !client.groupChats().groupChatInvites().empty(); }, "no invitation to Crowd came");
-        client.groupChats().answerGroupChatInvite(chat, true);
-        waitFor([&] { return client.groupChats().groupChats().contains(chat); }, "Ada didn't join Crowd");
-        windows.open("im", "grace");
-        windows.open("room", "den");
-        windows.open("groupchat", chat);
-        windows.open("settings");
-        QCoreApplication::processEvents();
-        places.byField = {{"room", "Den"}, {"chat", chat}};
-    }
-
-    // Declared first, so that it goes last: the session's socket closes before the server's.
-    testing::LoopbackServer server;
-    BenchSession session;
-    bench::OpenPlaces places;
-};
-
 struct KindResult {
     std::string name;
     int64_t sent = 0;
@@ -91,6 +42,8 @@ struct KindResult {
     double lateMicros = 0;
     double peakMiB = 0;
     double growthMiB = 0;
+    // Windows open after the last message (the usual five to begin with).
+    std::size_t windows = 0;
 };
 
 std::vector<KindResult>& results() {
@@ -106,7 +59,7 @@ double meanMicros(const std::vector<double>& steps, std::size_t from, std::size_
 }
 
 template <class Payload> KindResult drive(std::string_view name) {
-    World world;
+    bench::SignedOnWorld world;
     KindResult result{.name = std::string(name)};
     const double before = bench::residentMegabytes();
     bench::startPeak();
@@ -133,6 +86,7 @@ template <class Payload> KindResult drive(std::string_view name) {
     result.lateMicros = meanMicros(steps, steps.size() - std::min(tenth, steps.size()), steps.size());
     result.peakMiB = bench::peakSinceStart();
     result.growthMiB = result.peakMiB - before;
+    result.windows = world.session.windows->windows().size();
     return result;
 }
 
@@ -150,6 +104,7 @@ void registerEveryKind() {
             state.counters["lateUs"] = result.lateMicros;
             state.counters["peakMiB"] = result.peakMiB;
             state.counters["growthMiB"] = result.growthMiB;
+            state.counters["windows"] = static_cast<double>(result.windows);
             results().push_back(result);
         })->Iterations(1)->Unit(benchmark::kMillisecond);
     });
@@ -162,13 +117,13 @@ bool isFlat(const KindResult& result) {
 }
 
 void printSummary() {
-    std::printf("\n%-26s %8s %11s %10s %10s %9s %9s  %s\n", "kind", "sent", "worst ms", "early us", "late us",
-                "peak MiB", "grew MiB", "");
+    std::printf("\n%-26s %8s %11s %10s %10s %9s %9s %8s  %s\n", "kind", "sent", "worst ms", "early us", "late us",
+                "peak MiB", "grew MiB", "windows", "");
     for (const KindResult& result : results()) {
         const bool finished = result.sent == messageCount;
-        std::printf("%-26s %8lld %11.2f %10.1f %10.1f %9.1f %9.1f  %s\n", result.name.c_str(),
+        std::printf("%-26s %8lld %11.2f %10.1f %10.1f %9.1f %9.1f %8zu  %s\n", result.name.c_str(),
                     static_cast<long long>(result.sent), result.worstStallMs, result.earlyMicros, result.lateMicros,
-                    result.peakMiB, result.growthMiB,
+                    result.peakMiB, result.growthMiB, result.windows,
                     !finished ? "UNFINISHED" : (isFlat(result) ? "" : "NOT FLAT"));
     }
 }

@@ -54,6 +54,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace velmorin {
@@ -569,11 +570,28 @@ void BuddyListWindow::showReconnecting() {
 }
 
 void BuddyListWindow::showLiveAlerts() {
-    clear(alertsSlot_);
+    // The banners of alerts still shown stay as they are, in the alerts' order: only those that came are
+    // made and laid out, so a stream of alerts costs one banner each, not all of them again.
+    std::map<QUuid, LiveBanner*> shown;
+    while (QLayoutItem* item = alertsSlot_->takeAt(0)) {
+        if (auto* banner = qobject_cast<LiveBanner*>(item->widget())) {
+            shown.emplace(banner->alertId(), banner);
+        }
+        delete item;
+    }
     for (const LiveAlert& alert : models_.apps.liveAlerts()) {
-        auto* banner = new LiveBanner(models_.apps, alert);
+        const auto kept = shown.find(alert.id);
+        LiveBanner* banner = kept != shown.end() ? kept->second : new LiveBanner(models_.apps, alert);
+        if (kept != shown.end()) {
+            shown.erase(kept);
+        }
         alertsSlot_->addWidget(banner);
         banner->show();
+    }
+    // Later, not now: the banner going may be the one whose button started the change.
+    for (const auto& [id, banner] : shown) {
+        banner->hide();
+        banner->deleteLater();
     }
 }
 

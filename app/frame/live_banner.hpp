@@ -35,6 +35,7 @@ public:
     LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent = nullptr);
 
     void dismiss();
+    const QUuid& alertId() const { return alert_.id; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -399,9 +399,28 @@ void ChatLog::layoutVisible() {
         }
     }
     adjusting_ = false;
+    trimRows(bar->value(), bar->value() + viewport()->height());
     if (editorRow_ >= 0) {
         placeEditor(editorRow_);
     }
+}
+
+void ChatLog::trimRows(int top, int bottom) {
+    if (rows_.size() <= mostKeptRows) {
+        return;
+    }
+    layoutOffsets();
+    const int margin = viewport()->height();
+    const auto from = std::upper_bound(offsets_.begin(), offsets_.end(), top - margin) - offsets_.begin();
+    const auto to = std::upper_bound(offsets_.begin(), offsets_.end(), bottom + margin) - offsets_.begin();
+    QHash<QUuid, std::shared_ptr<Measured>> kept;
+    for (auto row = std::max<std::ptrdiff_t>(0, from - 1); row < to; ++row) {
+        const QUuid& id = model_.line(static_cast<int>(row)).id;
+        if (const auto found = rows_.find(id); found != rows_.end()) {
+            kept.insert(id, found.value());
+        }
+    }
+    rows_.swap(kept);
 }
 
 void ChatLog::glideToBottom() {
@@ -416,6 +435,8 @@ void ChatLog::glideToBottom() {
         delete glide_;
     }
     QScrollBar* bar = verticalScrollBar();
+    // The glide passes every row from here to the new end.
+    trimRows(bar->value(), bar->maximum() + viewport()->height());
     pinnedToBottom_ = false;
     auto* animation = new QPropertyAnimation(bar, "value", this);
     animation->setDuration(glideMilliseconds);

@@ -56,6 +56,9 @@ public:
     QTextEdit* rowEditor() const;
     // Builds the row as it is drawn now (tests and pictures).
     ChatLogRow rowFor(int row) const;
+    // The rows kept laid out, ready to draw.
+    int keptRows() const { return static_cast<int>(rows_.size()); }
+    static constexpr int mostKeptRows = 300;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +83,9 @@ private:
     void rowsChanged(int first, int last);
     void reset();
     const Measured& measured(int row);
+    // Past `mostKeptRows`, drops the laid-out rows outside [top, bottom] and a screen either side: a
+    // log that takes line after line keeps only their heights, not a document each.
+    void trimRows(int top, int bottom);
     int estimate(int row) const;
     void layoutOffsets();
     // Measures the rows in view, keeping the bottom (when pinned there) or the first row in view in place.

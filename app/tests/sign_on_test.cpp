@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QMessageBox>
 #include <QPushButton>
@@ -302,6 +303,30 @@ TEST_F(SignOnTest, WatchingAStreamOffTheAppsOwnAddressSendsNoTicket) {
     ASSERT_EQ(client->apps().liveAlerts().size(), 2U);
     EXPECT_EQ(client->apps().liveAlerts()[0].name, "Cy");
     EXPECT_EQ(client->apps().liveAlerts()[1].name, "Di");
+}
+
+// A new live alert adds its banner and leaves those shown in place; an alert that goes takes only its own.
+TEST_F(SignOnTest, LiveBannersComeAndGoOneByOne) {
+    LoopbackServer server;
+    signOnPlain(server);
+    const auto cy = LiveAlert::make("Cy", Activity{.title = "a"});
+    const auto di = LiveAlert::make("Di", Activity{.title = "b"});
+    client->apps().setLiveAlerts({cy});
+    const auto first = main->findChildren<QWidget*>("liveBanner");
+    ASSERT_EQ(first.size(), 1);
+    const QPointer<QWidget> cyBanner = first[0];
+    client->apps().setLiveAlerts({cy, di});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(cyBanner);
+    const auto both = main->findChildren<QWidget*>("liveBanner");
+    ASSERT_EQ(both.size(), 2);
+    const QPointer<QWidget> diBanner = both[0] == cyBanner ? both[1] : both[0];
+    QCoreApplication::processEvents();
+    EXPECT_LT(cyBanner->y(), diBanner->y()) << "banners stand in the alerts' order";
+    client->apps().setLiveAlerts({di});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(cyBanner);
+    EXPECT_TRUE(diBanner);
 }
 
 TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {

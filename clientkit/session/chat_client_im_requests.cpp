@@ -82,10 +82,7 @@ bool ChatClient::applySendReply(const ServerMessage& reply, const QUuid& line, c
     }
     if (const auto* sent = std::get_if<server::Sent>(&reply)) {
         noteIM(sent->at);
-        KeyedNumber marks = conversations_->state().markedRead;
-        const auto mark = marks.find(key);
-        marks[key] = std::max(mark != marks.end() ? mark->second : 0, sent->at);
-        conversations_->setMarkedRead(marks);
+        conversations_->raiseMark(key, sent->at);
         const bool stored = sent->stored.value_or(false);
         conversations_->changeLine(key, line, [&](ChatLine& own) {
             own.serverID = sent->id;

@@ -109,11 +109,10 @@ void ChatClient::receiveOffline(const std::vector<OfflineMessage>& list) {
 }
 
 void ChatClient::catchUp(const std::vector<HistoryIM>& messages, bool more, const std::vector<IMRead>& reads) {
-    KeyedNumber marks = conversations_->state().markedRead;
+    // In place: a page's reads must not copy every conversation's mark.
     for (const IMRead& read : reads) {
-        IMRules::raiseMark(marks, unicode::lowercased(read.with), read.through);
+        conversations_->raiseMark(unicode::lowercased(read.with), read.through);
     }
-    conversations_->setMarkedRead(marks);
 
     KeySet touched;
     RepeatIndex shown(*conversations_);

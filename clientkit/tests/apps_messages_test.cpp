@@ -156,6 +156,8 @@ TEST(LiveAlerts, KeepTheLastThreeAndExpireAfterFifteenMinutes) {
     EXPECT_EQ(names(), (std::vector<std::string>{"Dan", "Eve", "CAROL"}));
     EXPECT_EQ(sounds->played, std::vector<SoundEvent>(5, SoundEvent::doorOpen));
     EXPECT_EQ(platform->attention, 5);
+    // Only the alerts shown keep an expiry waiting: those pushed out take theirs with them.
+    EXPECT_EQ(timers.pending(), 3);
 
     // Dan's fifteen minutes end first; the others came ten minutes later.
     timers.advance(299s);

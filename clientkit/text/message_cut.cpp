@@ -1,9 +1,29 @@
 #include "clientkit/text/message_cut.hpp"
 
-#include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 namespace velmorin::MessageCut {
+
+namespace {
+
+// The text's first `limit` characters within `mostDrawnBytes`, in one pass over at most that many bytes:
+// the character the byte bound cuts may be a letter whose marks go on past it, so the text ends before
+// it. A single character longer than the bound is kept up to the bound's last whole code point.
+std::string_view drawnPart(std::string_view text, std::size_t limit) {
+    std::size_t end = mostDrawnBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    const std::string_view head = text.substr(0, end);
+    const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(head);
+    return bounds.size() <= 2 ? head : head.substr(0, bounds[std::min(limit, bounds.size() - 2)]);
+}
+
+} // namespace
 
 void toLongestMessage(std::string& text, std::optional<TextStyle>& style) {
     const auto limit = static_cast<std::size_t>(TextLimits::message);
@@ -11,7 +31,8 @@ void toLongestMessage(std::string& text, std::optional<TextStyle>& style) {
     if (text.size() <= limit) {
         return;
     }
-    std::string kept = unicode::graphemePrefix(text, limit);
+    std::string kept = text.size() > mostDrawnBytes ? std::string(drawnPart(text, limit))
+                                                    : unicode::graphemePrefix(text, limit);
     if (kept.size() == text.size()) {
         return;
     }

@@ -545,15 +545,25 @@ TEST_F(ChatLogTest, TheSessionsPendingLinkIsAskedAboutAndCleared) {
     EXPECT_EQ(alert->text(), QStringLiteral("Open app.example?"));
 }
 
+// A log of Ada's in a window of its own, not yet shown.
+struct LogInWindow {
+    std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
+    QWidget window;
+    LinkWarning gate{&window, [] { return std::nullopt; }};
+    ChatLog log{*defaults, gate, &window};
+
+    LogInWindow() {
+        window.resize(440, 300);
+        log.resize(window.size());
+        log.setMe("Ada");
+    }
+};
+
 // An app button's address is the sender's: its tooltip draws it as its own characters.
 TEST(ChatLogOutsideText, AnAppButtonsTooltipShowsItsAddressAsItsOwnCharacters) {
-    auto defaults = UserDefaults::inMemory();
-    QWidget window;
-    window.resize(440, 300);
-    LinkWarning gate(&window, [] { return std::nullopt; });
-    ChatLog log(*defaults, gate, &window);
-    log.resize(window.size());
-    log.setMe("Ada");
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    QWidget& window = shown.window;
     log.setOpenAction([](const IMAction&) {});
     ChatLine app = lineOf("Grace", "want a game?");
     const std::string url = "https://chess.example/t/1?<img src=x width=900><h1>Big</h1>";
@@ -570,6 +580,31 @@ TEST(ChatLogOutsideText, AnAppButtonsTooltipShowsItsAddressAsItsOwnCharacters) {
     EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
     EXPECT_LT(tip->width(), 900);
     QToolTip::hideText();
+}
+
+// A log taking line after line (a busy room) lays out each as it comes but keeps only the rows near
+// the view: their heights stay, so a row scrolled back to is laid out again at the height it had.
+TEST(ChatLogKeptRows, ALongRunOfLinesKeepsOnlyTheRowsNearTheViewLaidOut) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    QWidget& window = shown.window;
+    std::vector<ChatLine> lines{lineOf("Grace", "the first line, long enough to wrap over two rows of this narrow log")};
+    log.setLines(lines);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    settle(log);
+    const int firstHeight = log.rowRect(0).height();
+    constexpr int count = 3 * ChatLog::mostKeptRows;
+    for (int n = 1; n < count; ++n) {
+        lines.push_back(lineOf("Grace", "line " + std::to_string(n)));
+        log.linesAppended(lines, n, n);
+        EXPECT_LE(log.keptRows(), ChatLog::mostKeptRows + 1) << "after line " << n;
+    }
+    settle(log);
+    log.verticalScrollBar()->setValue(0);
+    settle(log);
+    EXPECT_EQ(log.rowRect(0).height(), firstHeight);
+    EXPECT_LE(log.keptRows(), ChatLog::mostKeptRows + 1);
 }
 
 TEST(ChatLogPictureTest, EveryKindLightAndDark) {

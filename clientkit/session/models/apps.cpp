@@ -87,8 +87,13 @@ void Apps::apply(const server::BuddyLive& message) {
         platform->requestAttention();
     }
 
-    // Expiries that have run are dropped here rather than inside their own callback.
-    std::erase_if(liveAlertExpiries_, [](const auto& entry) { return !entry.second->isActive(); });
+    // Expiries that have run are dropped here rather than inside their own callback, and so are those
+    // of alerts pushed out by the bound or by the buddy's newer one: a stream of buddies going live
+    // keeps one timer for each alert shown, not one for every alert of the last fifteen minutes.
+    std::erase_if(liveAlertExpiries_, [&alerts](const auto& entry) {
+        return !entry.second->isActive() ||
+               std::none_of(alerts.begin(), alerts.end(), [&](const LiveAlert& shown) { return shown.id == entry.first; });
+    });
     std::unique_ptr<Timer>& expiry = liveAlertExpiries_[alert.id];
     expiry = timers_.make();
     expiry->start(liveAlertLifetime, [this, id = alert.id] { dismissLiveAlert(id); });

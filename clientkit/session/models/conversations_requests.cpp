@@ -67,9 +67,7 @@ void Conversations::markRead(const std::string& key) {
     if (!toServer && !state_.loadsRecentIMs) {
         return;
     }
-    KeyedNumber marks = state_.markedRead;
-    marks[key] = through;
-    setMarkedRead(marks);
+    raiseMark(key, through);
     if (!toServer) {
         return;
     }

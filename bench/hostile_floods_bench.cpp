@@ -1,0 +1,230 @@
+// What a hostile server's floods cost a member with her usual windows open, at sizes far past what a
+// friendly server sends: one line in each of thousands of group chats the client never knew, a buddy's
+// IM behind a thousand strangers', buddies of an outside network whose tiny icon files declare huge
+// pictures, and a chat-log browser over one buddy's hundreds of thousands of day files. Each reports
+// the worst main-thread stall ("worstStallMs"), the windows open at the end and the peak memory
+// ("peakMiB"); the chat lines and IMs are applied one by one with the event loop turned after each.
+#include "app/chatlogs/chat_logs_window.hpp"
+#include "app/outside/aim_icon.hpp"
+#include "bench/catalogue_messages.hpp"
+#include "bench/peak_memory.hpp"
+#include "bench/signed_on_world.hpp"
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/session/models/conversations.hpp"
+#include "clientkit/session/session_messages.hpp"
+#include "clientkit/tests/main_thread_gaps.hpp"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace velmorin {
+namespace {
+
+// The longest of the steps timed so far, in milliseconds.
+struct WorstStep {
+    double milliseconds = 0;
+
+    template <class Step> void time(Step&& step) {
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        milliseconds = std::max(milliseconds, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+};
+
+void report(benchmark::State& state, const WorstStep& worst, const bench::SignedOnWorld& world) {
+    state.counters["worstStallMs"] = worst.milliseconds;
+    state.counters["windows"] = static_cast<double>(world.session.windows->windows().size());
+    state.counters["peakMiB"] = bench::peakSinceStart();
+}
+
+// One line in each of N group chats the client never knew.
+void linesInUnknownChats(benchmark::State& state) {
+    const int64_t chats = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::SignedOnWorld world;
+        const bench::OpenPlaces nowhere;
+        bench::startPeak();
+        WorstStep worst;
+        state.ResumeTiming();
+        for (int64_t n = 0; n < chats; ++n) {
+            auto said = bench::CatalogueMessage(n, nowhere).make<server::GroupChatMessageMessage>();
+            said.message.kind = GroupChatMessage::message;
+            const ServerMessage line(std::move(said));
+            worst.time([&] { world.session.client->handle(line); });
+        }
+        state.PauseTiming();
+        report(state, worst, world);
+        state.counters["chats"] = static_cast<double>(world.session.client->groupChats().groupChats().size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(linesInUnknownChats)->Arg(5'000)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// N strangers' IMs and then one from Grace, whose window the member had closed: "buddyWindow" is 1
+// when her IM opened a window, "buddyWaits" when it waits, marked on the list.
+void buddyBehindStrangers(benchmark::State& state) {
+    const int64_t strangers = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::SignedOnWorld world;
+        WindowRegistry& windows = *world.session.windows;
+        windows.find("im", "grace")->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench::startPeak();
+        WorstStep worst;
+        state.ResumeTiming();
+        for (int64_t n = 0; n <= strangers; ++n) {
+            const bool buddy = n == strangers;
+            const ServerMessage im(server::Im{.from = buddy ? "Grace" : "Stranger " + std::to_string(n),
+                                              .text = "hello " + std::to_string(n),
+                                              .id = "im-" + std::to_string(n),
+                                              .at = 1'700'000'000'000 + n});
+            worst.time([&] { world.session.client->handle(im); });
+        }
+        state.PauseTiming();
+        report(state, worst, world);
+        const Conversations& conversations = world.session.client->conversations();
+        state.counters["buddyWindow"] = windows.find("im", "grace") != nullptr ? 1 : 0;
+        state.counters["buddyWaits"] = conversations.waits("grace") ? 1 : 0;
+        state.counters["waiting"] = static_cast<double>(conversations.waiting().size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(buddyBehindStrangers)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A GIF of about 19 KB whose one frame is 5600 × 5600, made by gifsicle from one pixel.
+QByteArray hugeGif() {
+    QProcess gifsicle;
+    gifsicle.start("gifsicle", {"--resize", "5600x5600"});
+    gifsicle.write(QByteArray::fromHex("4749463839610100010080000000000000ffffff2c00000000010001000002024401003b"));
+    gifsicle.closeWriteChannel();
+    if (!gifsicle.waitForFinished(30'000) || gifsicle.exitCode() != 0) {
+        std::fprintf(stderr, "gifsicle didn't make the picture\n");
+        std::abort();
+    }
+    return gifsicle.readAllStandardOutput();
+}
+
+// N outside buddies' icons, each a different file of such a GIF, drawn as the buddy list draws them:
+// the first pass (asking for every decode), then passes every 20 ms for ten seconds while they settle.
+void hugeOutsideIcons(benchmark::State& state) {
+    const int64_t buddies = state.range(0);
+    const QByteArray gif = hugeGif();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        std::vector<QString> files;
+        for (int64_t n = 0; n < buddies; ++n) {
+            // Each differs by a trailing byte, as each buddy's icon has a hash of its own.
+            QFile file(folder.filePath(QString("icon%1.gif").arg(n)));
+            if (!file.open(QIODevice::WriteOnly)) {
+                std::abort();
+            }
+            file.write(gif + QByteArray::number(n));
+            files.push_back(file.fileName());
+        }
+        QWidget list;
+        list.resize(240, 48);
+        QImage canvas(240, 48, QImage::Format_ARGB32_Premultiplied);
+        bench::startPeak();
+        WorstStep worst;
+        state.ResumeTiming();
+        QElapsedTimer settling;
+        settling.start();
+        while (settling.elapsed() < 10'000) {
+            worst.time([&] {
+                QPainter painter(&canvas);
+                for (const QString& file : files) {
+                    AIMIconPictures::paint(painter, QRectF(0, 0, 24, 24), file, nullptr, &list);
+                }
+            });
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        state.PauseTiming();
+        state.counters["worstStallMs"] = worst.milliseconds;
+        state.counters["peakMiB"] = bench::peakSinceStart();
+        state.counters["drawn"] = static_cast<double>(std::count_if(files.begin(), files.end(), [&](const QString& file) {
+            return AIMIconPictures::picture(file, nullptr) != nullptr;
+        }));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(hugeOutsideIcons)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The chat-log browser over one buddy's N day files (a server's times choose the days), from the choice
+// of the conversation to its latest day shown; the stall is the longest gap of the main thread.
+void browserOverManyDays(benchmark::State& state) {
+    const int64_t days = state.range(0);
+    QTemporaryDir folder;
+    const std::filesystem::path buddy = folder.path().toStdString() + "/ann/Bob";
+    std::filesystem::create_directories(buddy);
+    const QDate first(1970, 1, 1);
+    for (int64_t n = 0; n < days; ++n) {
+        const std::string day = first.addDays(n).toString(Qt::ISODate).toStdString();
+        std::ofstream(buddy / (day + ".txt")) << "[09:00:00] Bob: day " << n << "\n";
+    }
+    for (auto _ : state) {
+        bench::startPeak();
+        testing::MainThreadGaps gaps;
+        ChatLogsWindow window([&] { return folder.path().toStdString(); });
+        window.resize(860, 560);
+        window.show();
+        bench::waitFor([&] { return window.conversations().size() == 1; }, "the browser listed no conversation");
+        auto* list = window.findChild<QTreeWidget*>("conversations");
+        list->setCurrentItem(list->findItems("Bob", Qt::MatchExactly | Qt::MatchRecursive).front());
+        QElapsedTimer clock;
+        clock.start();
+        while (window.days().size() != static_cast<std::size_t>(days) || window.page().lines.empty()) {
+            if (clock.elapsed() > 600'000) {
+                std::fprintf(stderr, "the browser didn't show the days\n");
+                std::abort();
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
+        window.repaint();
+        state.PauseTiming();
+        state.counters["worstStallMs"] = static_cast<double>(gaps.longest());
+        state.counters["peakMiB"] = bench::peakSinceStart();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(browserOverManyDays)->Arg(100'000)->Arg(300'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+} // namespace velmorin
+
+int main(int argc, char** argv) {
+    using namespace velmorin;
+    // The chat logs, settings and caches the floods write go to a folder of the run's own.
+    QTemporaryDir home;
+    for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"}) {
+        qputenv(variable, home.filePath(QString::fromLatin1(variable)).toUtf8());
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Keychain::setBackend(makeMemoryKeychain());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
