@@ -19,6 +19,8 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -89,6 +91,23 @@ public:
     // A name among the row's own words: its direction ends with it.
     void name(const std::string& name, const QTextCharFormat& format) {
         ExactCopy::insert(cursor_, QString::fromStdString(name), format, OutsideText::Isolation::isolated);
+    }
+
+    // A line the client wrote: its own words, and each piece of outside text among them isolated, so
+    // that a right-to-left name can't turn the words around it (system_text.hpp). A line cut for
+    // drawing keeps the pieces within what is left.
+    void noted(const ChatLine& line, const QTextCharFormat& format) {
+        const auto size = static_cast<int64_t>(line.text.size());
+        int64_t at = 0;
+        for (const TextSpan& span : line.outside) {
+            const int64_t from = std::clamp(span.from, at, size);
+            const int64_t to = std::clamp(span.to, from, size);
+            text(QString::fromUtf8(line.text.data() + at, from - at), format);
+            ExactCopy::insert(cursor_, QString::fromUtf8(line.text.data() + from, to - from), format,
+                              OutsideText::Isolation::isolated);
+            at = to;
+        }
+        text(QString::fromUtf8(line.text.data() + at, size - at), format);
     }
 
     // A new paragraph below the current one, `gap` pixels apart.
@@ -210,13 +229,13 @@ void writeAutoResponse(RowWriter& out, const ChatLine& line, const ChatLogContex
 void writeSystem(RowWriter& out, const ChatLine& line) {
     QTextCharFormat format = plain(systemFont(11), out.secondary());
     format.setFontItalic(true);
-    out.text(QString::fromStdString(line.text), format);
+    out.noted(line, format);
 }
 
 void writeWarning(RowWriter& out, const ChatLine& line) {
     const QColor orange = Theme::orange(out.surface());
     out.symbol("exclamationmark.triangle.fill", orange, 12);
-    out.text(QString::fromStdString(line.text), plain(systemFont(12, QFont::DemiBold), orange));
+    out.noted(line, plain(systemFont(12, QFont::DemiBold), orange));
 }
 
 void writeBuzz(RowWriter& out, const ChatLine& line) {

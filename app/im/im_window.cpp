@@ -13,6 +13,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -195,7 +196,7 @@ void IMWindow::refresh() {
     compose_->parentWidget()->setEnabled(!blocked);
     const bool typing = models_.conversations.typing().contains(key());
     typing_->setVisible(typing);
-    typing_->setText(OutsideText::line(name) + QStringLiteral(" is typing\u2026"));
+    PlainByDefault::setMixedText(*typing_, {{qs(name)}, OutsideText::words(QStringLiteral(" is typing\u2026"))});
     const std::optional<Presence> buddy = presence();
     buzz_->setEnabled(!(buddy && buddy->status == Status::offline));
     send_->setEnabled(!compose_->draft().empty());

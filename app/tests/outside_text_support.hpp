@@ -67,6 +67,11 @@ inline std::vector<std::string> hostileNames() {
     };
 }
 
+// A mark OutsideText shows in place of a character it can't show as it is.
+inline bool shownMark(QChar c) {
+    return c == QChar(QChar::ReplacementCharacter) || (c.unicode() >= 0x2400 && c.unicode() <= 0x2421);
+}
+
 inline bool holdsOutsideMarkup(const QString& text) {
     for (const QString& tag : outsideMarkup) {
         if (text.contains(tag, Qt::CaseInsensitive)) {
@@ -354,8 +359,13 @@ private:
                 label.setSelection(0, static_cast<int>(label.text().size() - label.text().count(QStringLiteral("\r\n"))));
             }
             QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
-            if (QGuiApplication::clipboard()->text() != PlainByDefault::sentText(label).text) {
+            const QString copied = QGuiApplication::clipboard()->text();
+            if (copied != PlainByDefault::sentText(label).text) {
                 fault(label, QStringLiteral("copy differs from the text"));
+            }
+            // No hostile text holds a mark: one in a copy stands where the sent characters belong.
+            if (std::any_of(copied.begin(), copied.end(), shownMark)) {
+                fault(label, QStringLiteral("copy gives the marks shown, not what was sent"));
             }
         }
     }

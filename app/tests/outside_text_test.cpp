@@ -1,6 +1,7 @@
 // Outside text on screen keeps its own characters in order, but can't hide what follows it, turn the
 // app's words around it, break a one-line place or stack marks without end; what is copied is what was
 // sent. Labels, buttons and titles show it so whatever the window did.
+#include "app/im/chat_log_row.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text.hpp"
@@ -99,6 +100,41 @@ TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
                                           QStringLiteral(": hello") + mark + QStringLiteral(" there ") + marks(8));
     cursor.select(QTextCursor::Document);
     EXPECT_EQ(ExactCopy::selection(cursor), name + QStringLiteral(": ") + message);
+}
+
+// A line the client wrote with a right-to-left name and an unterminated override in it: the name is
+// isolated from the line's own words, which read left to right after it, and a copy gives what was sent.
+TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSent) {
+    const std::string name = "\u05D3\u05D5\u05D3\u202E";
+    const ChatLine line = ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside("Bob\u009C") + ".");
+    const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
+    EXPECT_EQ(row.document->toPlainText(),
+              fsi + QStringLiteral("\u05D3\u05D5\u05D3") + mark + pdi + QStringLiteral(" invited Bob") + mark + u'.');
+    QTextCursor whole(row.document.get());
+    whole.select(QTextCursor::Document);
+    EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(line.text));
+}
+
+// A label of the app's words with outside text among them shows each piece as a line, isolated, and
+// copies the pieces as they were sent, the app's words around them.
+TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {
+    const QString name = QStringLiteral("HXAda\u009C \u05D3\u2028");
+    QLabel label;
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    PlainByDefault::setMixedText(label, {OutsideText::words(QStringLiteral("Warn ")), {name}, OutsideText::words(QStringLiteral("?"))});
+    EXPECT_EQ(label.text(), QStringLiteral("Warn ") + fsi + QStringLiteral("HXAda") + mark + QStringLiteral(" \u05D3 ") + pdi + u'?');
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+    label.repaint();
+    EXPECT_EQ(PlainByDefault::sentText(label).text, QStringLiteral("Warn ") + name + u'?');
+    label.setSelection(0, static_cast<int>(label.text().size()));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Warn ") + name + u'?');
+    // Part of it: the marks stand for what they were sent as.
+    label.setSelection(9, 3);
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("da\u009C"));
 }
 
 // A window that knows nothing of outside text: its label, button and title show it all the same, and

@@ -37,12 +37,12 @@ QString selected(const QLabel& label) {
     }
     const int to = from + static_cast<int>(label.selectedText().size());
     const PlainByDefault::SentText sent = PlainByDefault::sentText(label);
-    if (sent.text == label.text()) {
+    if (sent.parts.empty()) {
         return ExactCopy::slice(label.text(), from, to);
     }
     const auto start = static_cast<int>(ExactCopy::slice(label.text(), 0, from).size());
     const auto length = static_cast<int>(ExactCopy::slice(label.text(), from, to).size());
-    return OutsideText::sentSlice(sent.text, sent.shape, start, start + length);
+    return sent.slice(start, start + length);
 }
 
 void copy(const QLabel& label, QClipboard::Mode mode) {

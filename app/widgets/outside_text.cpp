@@ -272,12 +272,7 @@ QString shown(const QString& text, Shape shape) {
     if (plainAlready(text, shape)) {
         return text;
     }
-    QString result;
-    result.reserve(text.size() + 2);
-    for (const Part& part : parts(text, shape)) {
-        result += part.shown;
-    }
-    return result;
+    return joinedShown(parts(text, shape));
 }
 
 QString line(const QString& text) { return shown(text, Shape::line); }
@@ -290,9 +285,39 @@ QString sentSlice(const QString& sent, Shape shape, int from, int to) {
     if (plainAlready(sent, shape)) {
         return sent.mid(from, to - from);
     }
+    return sentSlice(parts(sent, shape), from, to);
+}
+
+std::vector<Part> mixedLine(const std::vector<Piece>& pieces) {
+    std::vector<Part> result;
+    for (const Piece& piece : pieces) {
+        std::vector<Part> shown = piece.outside ? parts(piece.text, Shape::line)
+                                                : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
+        result.insert(result.end(), std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
+    }
+    return result;
+}
+
+QString joinedShown(const std::vector<Part>& parts) {
+    QString joined;
+    for (const Part& part : parts) {
+        joined += part.shown;
+    }
+    return joined;
+}
+
+QString joinedSent(const std::vector<Part>& parts) {
+    QString joined;
+    for (const Part& part : parts) {
+        joined += part.sent;
+    }
+    return joined;
+}
+
+QString sentSlice(const std::vector<Part>& parts, int from, int to) {
     QString result;
     int position = 0;
-    for (const Part& part : parts(sent, shape)) {
+    for (const Part& part : parts) {
         const int end = position + static_cast<int>(part.shown.size());
         const int start = std::max(from, position);
         const int stop = std::min(to, end);

@@ -57,5 +57,19 @@ std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation = 
 
 // The part of a sent text that positions [from, to) of its shown form stand for.
 QString sentSlice(const QString& sent, Shape shape, int from, int to);
+// The same over pieces already made: what positions [from, to) of their joined `shown` stand for.
+QString sentSlice(const std::vector<Part>& parts, int from, int to);
+
+// A text of the app's own words with outside text among them ("Warn HXAda?"): the words show as they
+// are, each outside piece as `line` shows it, isolated on its own so that it can't reach the words.
+// The pieces keep what was sent, for a copy (plain_by_default.hpp puts them in a label).
+struct Piece {
+    QString text;
+    bool outside = true;
+};
+inline Piece words(QString own) { return {std::move(own), false}; }
+std::vector<Part> mixedLine(const std::vector<Piece>& pieces);
+QString joinedShown(const std::vector<Part>& parts);
+QString joinedSent(const std::vector<Part>& parts);
 
 } // namespace velmorin::OutsideText

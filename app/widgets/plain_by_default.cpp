@@ -10,6 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace velmorin::PlainByDefault {
 
 namespace {
@@ -17,8 +19,30 @@ namespace {
 constexpr const char* richTextAllowed = "velmorinRichTextAllowed";
 constexpr const char* filterName = "plainByDefault";
 
-constexpr const char* sentTextProperty = "velmorinSentText";
-constexpr const char* sentLineProperty = "velmorinSentLine";
+// The pieces a label's text was made of, each as its shown and its sent text and whether they differ.
+constexpr const char* sentPartsProperty = "velmorinSentParts";
+
+void keepParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
+    const bool changed = std::any_of(parts.begin(), parts.end(), [](const OutsideText::Part& part) { return part.changed; });
+    if (!changed) {
+        label.setProperty(sentPartsProperty, QVariant());
+        return;
+    }
+    QStringList kept;
+    for (const OutsideText::Part& part : parts) {
+        kept << part.shown << part.sent << (part.changed ? QStringLiteral("1") : QString());
+    }
+    label.setProperty(sentPartsProperty, kept);
+}
+
+std::vector<OutsideText::Part> keptParts(const QLabel& label) {
+    const QStringList kept = label.property(sentPartsProperty).toStringList();
+    std::vector<OutsideText::Part> parts;
+    for (qsizetype at = 0; at + 2 < kept.size(); at += 3) {
+        parts.push_back({.shown = kept[at], .sent = kept[at + 1], .changed = !kept[at + 2].isEmpty()});
+    }
+    return parts;
+}
 
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
 
@@ -117,25 +141,34 @@ void allowRichText(QLabel& label) {
     label.setTextFormat(Qt::RichText);
 }
 
+namespace {
+
+void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
+    keepParts(label, parts);
+    label.setText(OutsideText::joinedShown(parts));
+}
+
+} // namespace
+
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
-    const QString shown = OutsideText::shown(sent, shape);
-    if (shown == sent) {
-        label.setProperty(sentTextProperty, QVariant());
-    } else {
-        label.setProperty(sentTextProperty, sent);
-        label.setProperty(sentLineProperty, shape == OutsideText::Shape::line);
-    }
-    label.setText(shown);
+    setParts(label, OutsideText::parts(sent, shape));
+}
+
+void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {
+    setParts(label, OutsideText::mixedLine(pieces));
 }
 
 SentText sentText(const QLabel& label) {
-    const QVariant sent = label.property(sentTextProperty);
-    const OutsideText::Shape shape =
-        label.property(sentLineProperty).toBool() ? OutsideText::Shape::line : OutsideText::Shape::paragraph;
-    if (sent.isValid() && OutsideText::shown(sent.toString(), shape) == label.text()) {
-        return {sent.toString(), shape};
+    std::vector<OutsideText::Part> parts = keptParts(label);
+    // A text set since, without its pieces, is what it shows.
+    if (parts.empty() || OutsideText::joinedShown(parts) != label.text()) {
+        return {label.text(), {}};
     }
-    return {label.text(), OutsideText::Shape::paragraph};
+    return {OutsideText::joinedSent(parts), std::move(parts)};
+}
+
+QString SentText::slice(int from, int to) const {
+    return parts.empty() ? text.mid(from, to - from) : OutsideText::sentSlice(parts, from, to);
 }
 
 bool drawsMarkup(const QLabel& label) {

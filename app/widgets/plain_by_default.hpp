@@ -31,10 +31,17 @@ void install(QApplication& application);
 void allowRichText(QLabel& label);
 // Puts outside text in a label in the shape it takes there; a copy of the label gives the text as sent.
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape);
+// Puts the app's words with outside text among them in a label, on one line (OutsideText::mixedLine);
+// a copy gives the outside pieces as sent.
+void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces);
 // The text a window put in the label, before it was shown through OutsideText: what a copy gives.
 struct SentText {
     QString text;
-    OutsideText::Shape shape;
+    // How the label's text stands for it, piece by piece; none when it shows as it was sent.
+    std::vector<OutsideText::Part> parts;
+
+    // What positions [from, to) of the label's text stand for.
+    QString slice(int from, int to) const;
 };
 SentText sentText(const QLabel& label);
 // Whether the label draws its text as markup.

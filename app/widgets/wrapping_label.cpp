@@ -183,7 +183,7 @@ QString WrappingLabel::selection() const {
     const int to = std::clamp(std::max(anchor_, cursor_), 0, static_cast<int>(text().size()));
     // Outside text shows otherwise than it was sent (outside_text.hpp): the copy is of what was sent.
     const PlainByDefault::SentText sent = PlainByDefault::sentText(*this);
-    return sent.text == text() ? text().mid(from, to - from) : OutsideText::sentSlice(sent.text, sent.shape, from, to);
+    return sent.slice(from, to);
 }
 
 void WrappingLabel::selectAll() {

@@ -58,10 +58,9 @@ void NetworkConnection::handle(const OSCAREvent& event) {
                     return;
                 }
                 setDelivery(ChatLine::Delivery::failed(e.reason), pending->key, pending->line);
-                record(ChatLine::make({.text = std::string(notDeliveredNote) + e.reason,
-                                       .kind = ChatLine::Kind::system,
-                                       .time = now()}),
-                       pending->key);
+                ChatLine note = ChatLine::system(SystemText::words(std::string(notDeliveredNote)) + SystemText::outside(e.reason));
+                note.time = now();
+                record(note, pending->key);
             } else if constexpr (std::is_same_v<T, OSCAREvent::AutoResponseSent>) {
                 const std::string key = OSCAR::normalize(e.to);
                 ChatLine line = ChatLine::make({.from = screenName_,

@@ -15,21 +15,25 @@ namespace velmorin {
 namespace {
 
 // A system note of the session: no sender, delivered.
-ChatLine noteLine(std::string text, Date time, std::optional<std::string> serverID) {
-    return ChatLine::make(
-        {.text = std::move(text), .kind = ChatLine::Kind::system, .time = time, .serverID = std::move(serverID)});
+ChatLine noteLine(SystemText text, Date time, std::optional<std::string> serverID) {
+    ChatLine line = ChatLine::system(std::move(text));
+    line.time = time;
+    line.serverID = std::move(serverID);
+    return line;
 }
 
-std::string deviceNote(const std::string& name, const EncryptionDeviceChange& change) {
+SystemText deviceNote(const std::string& member, const EncryptionDeviceChange& change) {
+    const SystemText name = SystemText::outside(member);
+    const SystemText device = SystemText::outside(change.name);
     switch (change.kind) {
     case EncryptionDeviceChange::Kind::added:
-        return name + " added a device (" + change.name + "). Their safety number changed.";
+        return name + " added a device (" + device + "). Their safety number changed.";
     case EncryptionDeviceChange::Kind::changed:
-        return name + "'s keys changed on " + change.name + ". Their safety number changed.";
+        return name + "'s keys changed on " + device + ". Their safety number changed.";
     case EncryptionDeviceChange::Kind::removed:
         break;
     }
-    return name + " removed a device (" + change.name + ").";
+    return name + " removed a device (" + device + ").";
 }
 
 bool hasMessageWithID(const std::vector<ChatLine>& lines, const std::string& id) {
@@ -267,7 +271,7 @@ void ChatClient::noteUndecryptable(const E2EMessage& message) {
     if (conversations_->holdsServerID(key, message.id)) {
         return;
     }
-    conversations_->appendLine(key, noteLine("A message from " + message.from + " couldn't be decrypted on this device.",
+    conversations_->appendLine(key, noteLine("A message from " + SystemText::outside(message.from) + " couldn't be decrypted on this device.",
                              ChatLine::date(message.at), message.id));
 }
 
@@ -293,7 +297,7 @@ void ChatClient::receiveEncrypted(const std::vector<E2EMessage>& messages, bool 
         const std::string with = me && message.fromNumber == *me ? message.to : message.from;
         const std::string key = unicode::lowercased(with);
         if (encryption_->toldWaiting_.insert(key).second) {
-            conversations_->appendLine(key, noteLine("Encrypted messages with " + with +
+            conversations_->appendLine(key, noteLine("Encrypted messages with " + SystemText::outside(with) +
                                                          " are waiting until encryption runs on this computer.",
                                                      std::chrono::system_clock::now(), std::nullopt));
         }

@@ -17,9 +17,6 @@ constexpr std::string_view openIMsKey = "openIMs";
 // The name last typed into the sign-on form.
 constexpr std::string_view signOnNameKey = "screenName";
 
-ChatLine noteLine(std::string text, ChatLine::Kind kind) {
-    return ChatLine::now("", std::move(text), kind);
-}
 
 // Moves one keychain item from the old account to the new one, when the old holds it.
 void moveKeychainItem(const std::function<std::optional<std::string>(std::string_view)>& read,
@@ -72,7 +69,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         conversations_->renameWaiting(oldKey, newKey);
         if (conversations_->state().conversations.contains(newKey)) {
-            const ChatLine line = noteLine(from + " is now known as " + to + ".", ChatLine::Kind::system);
+            const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
             conversations_->appendLine(newKey, line);
             Transcripts& logs = *environment_.services.transcripts;
             logs.renameConversation(account_->state().screenName, from, to);
@@ -100,7 +97,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         }
         if (oldKey != newKey) {
             // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
-            room.log.push_back(noteLine(from + " is now known as " + to, ChatLine::Kind::system));
+            room.log.push_back(ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to)));
         }
         movedInRooms = true;
     }
@@ -158,15 +155,15 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
                                const std::optional<FormerNameHint>& formerly) {
     const std::string key = unicode::lowercased(name);
     const std::optional<int64_t> knownNumber = buddyList_->knownNumber(key);
-    const std::optional<std::string> note = IMRules::identityNote(name, number, formerly, knownNumber);
+    const std::optional<SystemText> note = IMRules::identityNote(name, number, formerly, knownNumber);
     if (note) {
         const auto existing = conversations_->state().conversations.find(key);
         const bool shown = existing != conversations_->state().conversations.end() &&
                            std::any_of(existing->second.begin(), existing->second.end(), [&](const ChatLine& line) {
-                               return line.kind == ChatLine::Kind::warning && line.text == *note;
+                               return line.kind == ChatLine::Kind::warning && line.text == note->text;
                            });
         if (!shown) {
-            addIMLine(key, noteLine(*note, ChatLine::Kind::warning), name);
+            addIMLine(key, ChatLine::note(*note, ChatLine::Kind::warning), name);
             Log::session().info("possible impersonation: " + name + " is #" +
                                 (number ? std::to_string(*number) : std::string("?")));
         }

@@ -22,19 +22,21 @@ std::string IMRules::warningNotice(const std::optional<std::string>& by, int64_t
     return notice + " Your warning level is now " + std::to_string(level) + "%.";
 }
 
-std::optional<std::string> IMRules::identityNote(const std::string& name, std::optional<int64_t> number,
-                                                 const std::optional<FormerNameHint>& formerly,
-                                                 std::optional<int64_t> knownNumber) {
+std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,
+                                                const std::optional<FormerNameHint>& formerly,
+                                                std::optional<int64_t> knownNumber) {
+    const SystemText name = SystemText::outside(sender);
+    const auto numbered = [](int64_t value) { return SystemText::words(std::to_string(value)); };
     if (formerly) {
         return "This isn't the " + name + " you know. Your buddy " + name + " changed their name to " +
-               formerly->name + " (#" + std::to_string(formerly->number) + "). This message is from a different account" +
-               (number ? ", #" + std::to_string(*number) : std::string()) + ".";
+               SystemText::outside(formerly->name) + " (#" + numbered(formerly->number) +
+               "). This message is from a different account" + (number ? ", #" + numbered(*number) : "") + ".";
     }
     if (!number || !knownNumber || *knownNumber == *number) {
         return std::nullopt;
     }
-    return "This " + name + " (#" + std::to_string(*number) + ") is a different account from the " + name +
-           " you've talked to before (#" + std::to_string(*knownNumber) + ").";
+    return "This " + name + " (#" + numbered(*number) + ") is a different account from the " + name +
+           " you've talked to before (#" + numbered(*knownNumber) + ").";
 }
 
 std::optional<int64_t> IMRules::nextHistorySince(int64_t lastAt, std::optional<int64_t> askedSince) {

@@ -28,7 +28,7 @@ struct IMRules {
     static SoundEvent soundFor(const std::vector<ChatLine>& lines, Date now);
     static std::string warningNotice(const std::optional<std::string>& by, int64_t level);
     // The warning line for a sender whose name and number no longer belong together, or nothing.
-    static std::optional<std::string> identityNote(const std::string& name, std::optional<int64_t> number,
+    static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
                                                    const std::optional<FormerNameHint>& formerly,
                                                    std::optional<int64_t> knownNumber);
     // The `since` of the next history page, given the page's last time and the `since` that asked for

@@ -205,7 +205,7 @@ TEST(ChallengeSteps, EachStateSaysItsLine) {
     for (const Case& c : cases) {
         const ChallengeStep step = ChallengeStep::of(ChallengeState(c.state), c.game, c.url, c.app, c.message);
         EXPECT_EQ(step.keepsChallenge, c.keeps) << c.state;
-        EXPECT_EQ(step.line, c.line) << c.state;
+        EXPECT_EQ(step.line ? std::optional(step.line->text) : std::nullopt, c.line) << c.state;
         EXPECT_EQ(step.table.has_value(), c.state == "ready" && c.line.has_value()) << c.state;
     }
 }

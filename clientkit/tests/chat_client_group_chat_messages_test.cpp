@@ -159,25 +159,27 @@ TEST_F(GroupChatMessagesTest, TypingIsKeptAsSentAndAStopCreatesNothing) {
     EXPECT_EQ(client->groupChats().groupChatTypers(), (GroupChatTypers{{"g1", {"bob"}}}));
 }
 
-TEST(GroupChatLines, EachKindReadsAsItsLine) {
+TEST(GroupChatLines, EachKindReadsAsItsLineWithItsOutsidePiecesNoted) {
     struct Case {
         std::string kind;
         std::string text;
         std::optional<std::string> target;
         ChatLine::Kind lineKind;
         std::string shown;
+        // What the line's outside pieces hold, in order: the windows isolate them from its words.
+        std::vector<std::string> outside;
     };
     const Case cases[] = {
-        {"message", "hello", std::nullopt, ChatLine::Kind::message, "hello"},
-        {"joined", "", std::nullopt, ChatLine::Kind::system, "Bob joined"},
-        {"left", "", std::nullopt, ChatLine::Kind::system, "Bob left"},
-        {"declined", "", std::nullopt, ChatLine::Kind::system, "Bob said no thanks"},
-        {"invited", "", "Carol", ChatLine::Kind::system, "Bob invited Carol"},
-        {"invited", "", std::nullopt, ChatLine::Kind::system, "Bob invited someone"},
-        {"renamed", "Pals", std::nullopt, ChatLine::Kind::system, "Bob named the chat \u201CPals\u201D"},
-        {"renamed", "", std::nullopt, ChatLine::Kind::system, "Bob cleared the chat's name"},
-        {"pinned", "a note", std::nullopt, ChatLine::Kind::system, "Bob: a note"},
-        {"Message", "hello", std::nullopt, ChatLine::Kind::system, "Bob: hello"},
+        {"message", "hello", std::nullopt, ChatLine::Kind::message, "hello", {}},
+        {"joined", "", std::nullopt, ChatLine::Kind::system, "Bob joined", {"Bob"}},
+        {"left", "", std::nullopt, ChatLine::Kind::system, "Bob left", {"Bob"}},
+        {"declined", "", std::nullopt, ChatLine::Kind::system, "Bob said no thanks", {"Bob"}},
+        {"invited", "", "Carol", ChatLine::Kind::system, "Bob invited Carol", {"Bob", "Carol"}},
+        {"invited", "", std::nullopt, ChatLine::Kind::system, "Bob invited someone", {"Bob"}},
+        {"renamed", "Pals", std::nullopt, ChatLine::Kind::system, "Bob named the chat \u201CPals\u201D", {"Bob", "Pals"}},
+        {"renamed", "", std::nullopt, ChatLine::Kind::system, "Bob cleared the chat's name", {"Bob"}},
+        {"pinned", "a note", std::nullopt, ChatLine::Kind::system, "Bob: a note", {"Bob", "a note"}},
+        {"Message", "hello", std::nullopt, ChatLine::Kind::system, "Bob: hello", {"Bob", "hello"}},
     };
     const TextStyle bold{.font = "serif"};
     for (const Case& c : cases) {
@@ -187,6 +189,11 @@ TEST(GroupChatLines, EachKindReadsAsItsLine) {
         const ChatLine line = GroupChatLines::line(message);
         EXPECT_EQ(line.kind, c.lineKind) << c.kind;
         EXPECT_EQ(line.text, c.shown) << c.kind;
+        std::vector<std::string> outside;
+        for (const TextSpan& span : line.outside) {
+            outside.push_back(line.text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+        }
+        EXPECT_EQ(outside, c.outside) << c.kind;
         EXPECT_EQ(line.from, "Bob");
         EXPECT_EQ(line.seq, 7);
         EXPECT_EQ(line.serverID, "x");

@@ -116,7 +116,8 @@ TEST(IMRulesTest, IdentityNotes) {
          "different account."},
     };
     for (const auto& entry : cases) {
-        EXPECT_EQ(IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known), entry.note)
+        const std::optional<SystemText> note = IMRules::identityNote("Bob", entry.number, entry.formerly, entry.known);
+        EXPECT_EQ(note ? std::optional(note->text) : std::nullopt, entry.note)
             << entry.number.value_or(-1);
     }
 }

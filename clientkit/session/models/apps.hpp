@@ -145,7 +145,7 @@ private:
     // Takes the invite with this id out of challengeInvites(), announcing it when it was there.
     void dropChallengeInvite(std::string id);
     // A system line about a challenge in the conversation with the other player; no log, no sound.
-    void addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action);
+    void addChallengeLine(const std::string& with, SystemText text, std::optional<IMAction> action);
     void challengeUpdated(const std::string& id, const ChallengeState& state,
                           const std::optional<std::string>& url, const std::optional<std::string>& app,
                           const std::optional<std::string>& message);

@@ -45,7 +45,8 @@ void Apps::apply(const server::Challenged& message) {
                                                       .gameName = label,
                                                       .expiresAt = dateFromMilliseconds(message.expiresAt)});
     emit challengeInviteChanged(message.id);
-    addChallengeLine(message.from, message.from + " challenged you to " + label + ".", std::nullopt);
+    addChallengeLine(message.from, SystemText::outside(message.from) + " challenged you to " + SystemText::outside(label) + ".",
+                     std::nullopt);
     sounds_->play(SoundEvent::buzz);
 }
 
@@ -64,7 +65,7 @@ void Apps::dropChallengeInvite(std::string id) {
     }
 }
 
-void Apps::addChallengeLine(const std::string& with, std::string text, std::optional<IMAction> action) {
+void Apps::addChallengeLine(const std::string& with, SystemText text, std::optional<IMAction> action) {
     ChatLine line = ChatLine::system(std::move(text), std::move(action));
     session_.conversations().appendLine(unicode::lowercased(with), line);
 }

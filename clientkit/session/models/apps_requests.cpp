@@ -168,19 +168,20 @@ void Apps::challenge(const std::string& name, const AppInfo& app, const AppGame&
     session_.request(client::Challenge::make(name, app.id, game.id, rated), [this, name, label](
                                                                                 const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            session_.conversations().note(name, "Couldn't challenge " + name + ": " + error->message);
+            session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " + SystemText::outside(error->message));
             return Reply::taken;
         }
         if (const auto* sent = std::get_if<server::ChallengeSent>(&reply)) {
             state_.challengeGames.insert_or_assign(sent->id, ChallengeGame{.with = name, .game = label, .sent = true});
             emit challengeGameChanged(sent->id);
-            session_.conversations().note(name, "You challenged " + name + " to " + label +
-                                                    ". Waiting for an answer\u2026");
+            session_.conversations().note(name, "You challenged " + SystemText::outside(name) + " to " +
+                                                    SystemText::outside(label) + ". Waiting for an answer\u2026");
             return Reply::taken;
         }
         return Reply::unexpected;
     }, [this, name] {
-        session_.conversations().note(name, "Couldn't challenge " + name + ": " + std::string(ChatClient::lostConnectionReason));
+        session_.conversations().note(name, "Couldn't challenge " + SystemText::outside(name) + ": " +
+                                                    SystemText::words(std::string(ChatClient::lostConnectionReason)));
     });
     if (const auto& openIMWindow = session_.openIMWindow()) {
         openIMWindow(name, WindowOpening::byMember);
@@ -191,8 +192,8 @@ void Apps::answerChallenge(ChallengeInvite invite, bool accept) {
     dropChallengeInvite(invite.id);
     session_.send(client::AnswerChallenge{.id = invite.id, .accept = accept});
     if (!accept) {
-        session_.conversations().note(invite.from, "You turned down " + invite.from + "'s " +
-                                                       invite.gameName + " challenge.");
+        session_.conversations().note(invite.from, "You turned down " + SystemText::outside(invite.from) + "'s " +
+                                                       SystemText::outside(invite.gameName) + " challenge.");
         return;
     }
     // What becomes of an accepted challenge (the table ready, or why it can't be set up) is told in

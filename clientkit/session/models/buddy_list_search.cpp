@@ -9,16 +9,16 @@
 namespace velmorin {
 namespace {
 
-std::string partnerGreeting(const MemberSummary& member) {
-    std::string interests;
+SystemText partnerGreeting(const MemberSummary& member) {
+    SystemText interests("");
     if (!member.interests.empty()) {
-        interests = " Their interests: ";
+        interests += " Their interests: ";
         for (std::size_t i = 0; i < member.interests.size(); ++i) {
-            interests += (i == 0 ? "" : ", ") + member.interests[i];
+            interests += (i == 0 ? "" : ", ") + SystemText::outside(member.interests[i]);
         }
         interests += ".";
     }
-    return "Random Chat matched you with " + member.name + "." + interests + " Say hi!";
+    return "Random Chat matched you with " + SystemText::outside(member.name) + "." + interests + " Say hi!";
 }
 
 } // namespace

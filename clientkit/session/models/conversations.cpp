@@ -83,8 +83,8 @@ void Conversations::setConversations(const LinesByKey& value) {
     addRecentLines();
 }
 
-void Conversations::note(const std::string& name, const std::string& text) {
-    appendLine(unicode::lowercased(name), ChatLine::system(text));
+void Conversations::note(const std::string& name, SystemText text) {
+    appendLine(unicode::lowercased(name), ChatLine::system(std::move(text)));
 }
 
 void Conversations::changeConversations(const std::function<void(LinesByKey&)>& change) {

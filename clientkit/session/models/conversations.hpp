@@ -148,7 +148,7 @@ public:
     // replaced, and a conversation met for the first time as added.
     void changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change);
     // A system line in the conversation with `name`, left by a request of the member's.
-    void note(const std::string& name, const std::string& text);
+    void note(const std::string& name, SystemText text);
     // Gives every conversation not given them yet its recent lines from the chat log.
     void addRecentLines();
     void saveOpenIMs();

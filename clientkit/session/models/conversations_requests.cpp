@@ -28,7 +28,7 @@ void Conversations::buzz(const std::string& name) {
         client::Buzz{.to = name},
         [this, name](const ServerMessage& reply) {
             if (const auto* error = std::get_if<server::Error>(&reply)) {
-                note(name, error->message);
+                note(name, SystemText::outside(error->message));
                 return Reply::taken;
             }
             if (std::holds_alternative<server::Ok>(reply)) {
@@ -41,7 +41,7 @@ void Conversations::buzz(const std::string& name) {
             }
             return Reply::unexpected;
         },
-        [this, name] { note(name, std::string(ChatClient::lostConnectionReason)); });
+        [this, name] { note(name, SystemText::words(std::string(ChatClient::lostConnectionReason))); });
 }
 
 void Conversations::markRead(const std::string& key) {

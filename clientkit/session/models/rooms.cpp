@@ -110,7 +110,8 @@ void Rooms::apply(const server::RoomState& message) {
         KeyedText walked = state_.walkedTo;
         walked.erase(key);
         setWalkedTo(walked);
-        appendToRoom(message.room.name, ChatLine::system("You are in " + message.room.name + ". " + message.room.topic));
+        appendToRoom(message.room.name, ChatLine::system("You are in " + SystemText::outside(message.room.name) + ". " +
+                                                                 SystemText::outside(message.room.topic)));
     }
     if (const auto me = occupants.find(lowercased(session_.account().screenName())); me != occupants.end() && me->second.props) {
         setMyProps(*me->second.props);
@@ -129,7 +130,7 @@ void Rooms::apply(const server::Entered& message) {
     }
     room->second.occupants.insert_or_assign(std::move(who), message.occupant);
     announce(room->first, RoomPart::occupants);
-    appendToRoom(message.room, ChatLine::system(message.occupant.name + " has joined the room"));
+    appendToRoom(message.room, ChatLine::system(SystemText::outside(message.occupant.name) + " has joined the room"));
 }
 
 void Rooms::apply(const server::Left& message) {
@@ -141,7 +142,7 @@ void Rooms::apply(const server::Left& message) {
     }
     room->second.balloons.erase(who);
     announce(room->first, RoomPart::occupants);
-    appendToRoom(message.room, ChatLine::system(message.name + " has left the room"));
+    appendToRoom(message.room, ChatLine::system(SystemText::outside(message.name) + " has left the room"));
 }
 
 void Rooms::apply(const server::Said& message) {
@@ -241,7 +242,7 @@ void Rooms::apply(const server::RoomRenamed& message) {
         setDirectory(directory);
     }
     if (message.from != message.to) {
-        appendToRoom(message.to, ChatLine::system("This room is now called " + message.to + "."));
+        appendToRoom(message.to, ChatLine::system("This room is now called " + SystemText::outside(message.to) + "."));
     }
 }
 
@@ -454,7 +455,7 @@ void Rooms::deleteRoom(const std::string& room, RefusalDone done) {
 void Rooms::walk(const std::string& room, const Door& door) {
     session_.request(client::Walk{.room = room, .door = door.id}, [this, room](const ServerMessage& reply) {
         if (const auto* error = std::get_if<server::Error>(&reply)) {
-            noteInRoom(room, error->message);
+            noteInRoom(room, SystemText::outside(error->message));
             return Reply::taken;
         }
         if (const auto* state = std::get_if<server::RoomState>(&reply)) {
@@ -553,7 +554,7 @@ void Rooms::acceptProp(const QUuid& offer) {
     session_.request(client::AcceptProp{.from = accepted.from, .media = item.media.id},
             [this, room = accepted.room, item](const ServerMessage& reply) {
                 if (const auto* error = std::get_if<server::Error>(&reply)) {
-                    noteInRoom(room, error->message);
+                    noteInRoom(room, SystemText::outside(error->message));
                 } else if (const auto* wardrobe = std::get_if<server::Wardrobe>(&reply)) {
                     setWardrobe(wardrobe->items);
                     putOn(Prop{.emoji = item.emoji, .media = item.media.id, .url = item.media.url});
@@ -625,12 +626,12 @@ std::vector<ReportedLine> Rooms::roomEvidence(const std::string& room, int64_t l
     });
 }
 
-void Rooms::noteInRoom(const std::string& room, const std::string& text) {
+void Rooms::noteInRoom(const std::string& room, SystemText text) {
     const auto joined = state_.rooms.find(unicode::lowercased(room));
     if (joined == state_.rooms.end()) {
         return;
     }
-    const ChatLine line = ChatLine::system(text);
+    const ChatLine line = ChatLine::system(std::move(text));
     joined->second.log.push_back(line);
     const std::string name = joined->second.info.name;
     const int row = static_cast<int>(joined->second.log.size()) - 1;

@@ -159,7 +159,7 @@ public:
     // The member went from one room key to another: windows showing the first follow to the second.
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
-    void noteInRoom(const std::string& room, const std::string& text);
+    void noteInRoom(const std::string& room, SystemText text);
     // Joins again every room the member was in, after a reconnect.
     void rejoin();
 

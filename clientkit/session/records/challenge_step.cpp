@@ -7,8 +7,9 @@ namespace velmorin {
 ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame& game,
                                 const std::optional<std::string>& url, const std::optional<std::string>& app,
                                 const std::optional<std::string>& message) {
-    const std::string& with = game.with;
-    const std::string& name = game.game;
+    // The other player's name and the game's come from the server.
+    const SystemText with = SystemText::outside(game.with);
+    const SystemText name = SystemText::outside(game.game);
     if (state == ChallengeState::accepted) {
         return {.keepsChallenge = true, .line = "It's on: setting up the " + name + " table\u2026"};
     }
@@ -17,7 +18,7 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
             return {};
         }
         return {.line = "Your " + name + " table with " + with + " is ready.",
-                .table = IMAction{.label = "Join " + name, .url = *url, .app = *app}};
+                .table = IMAction{.label = "Join " + game.game, .url = *url, .app = *app}};
     }
     if (state == ChallengeState::declined) {
         // The member who declined needs no note of it.
@@ -34,7 +35,7 @@ ChallengeStep ChallengeStep::of(const ChallengeState& state, const ChallengeGame
                                   : with + " took back the " + name + " challenge."};
     }
     return {.line = "The " + name + " challenge with " + with + " didn't work out: " +
-                    message.value_or("something went wrong") + "."};
+                    (message ? SystemText::outside(*message) : "something went wrong") + "."};
 }
 
 } // namespace velmorin

@@ -1,6 +1,7 @@
 #pragma once
 // What one update of a game challenge means for the member: whether the challenge stays open, the
 // line noted in the conversation with the other player, and whether the game table is to be opened.
+#include "clientkit/session/records/system_text.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/wire/challenge_state.hpp"
 
@@ -14,7 +15,7 @@ struct ChallengeGame;
 
 struct ChallengeStep {
     bool keepsChallenge = false;
-    std::optional<std::string> line;
+    std::optional<SystemText> line;
     // With "ready" and both the table's address and its app: the button on the line, and what to open.
     std::optional<IMAction> table;
 

@@ -31,8 +31,16 @@ ChatLine ChatLine::now(std::string from, std::string text, Kind kind, Delivery d
                  .action = std::move(action)});
 }
 
-ChatLine ChatLine::system(std::string text, std::optional<IMAction> action) {
-    return now("", std::move(text), Kind::system, Delivery::delivered(), std::nullopt, std::move(action));
+ChatLine ChatLine::system(SystemText text, std::optional<IMAction> action) {
+    ChatLine line = now("", std::move(text.text), Kind::system, Delivery::delivered(), std::nullopt, std::move(action));
+    line.outside = std::move(text.spans);
+    return line;
+}
+
+ChatLine ChatLine::note(SystemText text, Kind kind) {
+    ChatLine line = system(std::move(text));
+    line.kind = kind;
+    return line;
 }
 
 Date ChatLine::date(std::optional<int64_t> milliseconds) {

@@ -2,6 +2,7 @@
 // One line of an instant-message conversation, a room log or a group chat, as the session keeps it
 // for the windows. Its identity in lists is `id`; equality covers every field, `id` included.
 #include "clientkit/session/records/date.hpp"
+#include "clientkit/session/records/system_text.hpp"
 #include "protocol/records/apps/im_action.hpp"
 #include "protocol/records/media/report_proof.hpp"
 #include "protocol/records/text/text_style.hpp"
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmorin {
 
@@ -84,6 +86,9 @@ struct ChatLine {
     bool fromLog = false;
     bool encrypted = false;
     std::optional<ReportProof> proof;
+    // Where the text of a line the client wrote has outside text (system_text.hpp); none for a line
+    // someone sent, or one read back from a log.
+    std::vector<TextSpan> outside;
 
     // The line with these fields and a new random id, named as in
     // `ChatLine::make({.from = "Ada", .text = "hi", .time = ChatLine::date(at)})`.
@@ -93,7 +98,9 @@ struct ChatLine {
     static ChatLine now(std::string from, std::string text, Kind kind, Delivery delivery = Delivery::delivered(),
                         std::optional<TextStyle> style = std::nullopt, std::optional<IMAction> action = std::nullopt);
     // A system line made now.
-    static ChatLine system(std::string text, std::optional<IMAction> action = std::nullopt);
+    static ChatLine system(SystemText text, std::optional<IMAction> action = std::nullopt);
+    // A line of the client's own of another kind (a system line, a warning) made now.
+    static ChatLine note(SystemText text, Kind kind);
 
     // The moment of a server time in milliseconds since 1970, or now when there is none.
     static Date date(std::optional<int64_t> milliseconds);
@@ -121,6 +128,7 @@ struct ChatLine {
             field("fromLog", &ChatLine::fromLog),
             field("encrypted", &ChatLine::encrypted),
             field("proof", &ChatLine::proof),
+            field("outside", &ChatLine::outside),
         };
     }
 };

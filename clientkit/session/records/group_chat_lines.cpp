@@ -8,8 +8,8 @@
 namespace velmorin::GroupChatLines {
 namespace {
 
-std::string systemText(const GroupChatMessage& record) {
-    const std::string& who = record.from;
+SystemText systemText(const GroupChatMessage& record) {
+    const SystemText who = SystemText::outside(record.from);
     if (record.kind == GroupChatMessage::joined) {
         return who + " joined";
     }
@@ -20,27 +20,31 @@ std::string systemText(const GroupChatMessage& record) {
         return who + " said no thanks";
     }
     if (record.kind == GroupChatMessage::invited) {
-        return who + " invited " + record.target.value_or("someone");
+        return who + " invited " + (record.target ? SystemText::outside(*record.target) : "someone");
     }
     if (record.kind == GroupChatMessage::renamed) {
         return record.text.empty() ? who + " cleared the chat's name"
-                                   : who + " named the chat \u201C" + record.text + "\u201D";
+                                   : who + " named the chat \u201C" + SystemText::outside(record.text) + "\u201D";
     }
-    return who + ": " + record.text;
+    return who + ": " + SystemText::outside(record.text);
 }
 
 } // namespace
 
 ChatLine line(const GroupChatMessage& record) {
     const bool said = record.kind == GroupChatMessage::message;
+    SystemText noted = said ? SystemText::outside(record.text) : systemText(record);
     ChatLine shown = ChatLine::make({
         .from = record.from,
-        .text = said ? record.text : systemText(record),
+        .text = std::move(noted.text),
         .kind = said ? ChatLine::Kind::message : ChatLine::Kind::system,
         .time = dateFromMilliseconds(record.at),
         .serverID = record.id,
         .style = said ? record.style : std::nullopt});
     shown.seq = record.seq;
+    if (!said) {
+        shown.outside = std::move(noted.spans);
+    }
     return shown;
 }
 

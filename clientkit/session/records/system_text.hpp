@@ -1,0 +1,42 @@
+#pragma once
+// The text of a line the client writes itself ("Ada joined", "This room is now called …"): its own words
+// with outside text among them — a member's or a room's name, a reason the server gave — each outside
+// piece noted where it stands, so that the windows can isolate it from the words around it (a
+// right-to-left name or a direction control can't turn them). The text itself is the pieces joined, as
+// it is stored and logged.
+//
+// Words are a literal, or `SystemText::words` for words the client made; anything else is outside:
+//   ChatLine::system(SystemText::outside(name) + " has joined the room")
+#include "protocol/records/coding/record.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmorin {
+
+// Bytes [from, to) of a line's text that came from outside.
+struct TextSpan {
+    int64_t from = 0;
+    int64_t to = 0;
+
+    static constexpr auto fields() { return Fields{field("from", &TextSpan::from), field("to", &TextSpan::to)}; }
+};
+
+struct SystemText {
+    std::string text;
+    // Where its outside pieces stand.
+    std::vector<TextSpan> spans;
+
+    // The client's own words, as written in the code.
+    SystemText(const char* words) : text(words) {} // NOLINT(google-explicit-constructor): literals are words
+    static SystemText words(std::string made);
+    static SystemText outside(std::string_view sent);
+
+    SystemText& operator+=(const SystemText& more);
+};
+
+SystemText operator+(SystemText first, const SystemText& second);
+
+} // namespace velmorin
