@@ -34,6 +34,7 @@ struct Stage {
     std::map<SampleSession, std::unique_ptr<WindowRegistry>> registries;
     std::vector<std::pair<std::string, QWidget*>> windows;
     bool allWritten = false;
+    bool stopped = false;
 };
 
 Stage& stage() {
@@ -67,6 +68,9 @@ std::optional<QString> write(const QImage& picture, const QString& path) {
 }
 
 void capture(const QString& directory, bool folderMade) {
+    if (stage().stopped) {
+        return;
+    }
     bool allWritten = true;
     for (const auto& [id, window] : stage().windows) {
         const QString name = QString::fromStdString(id);
@@ -91,7 +95,10 @@ void capture(const QString& directory, bool folderMade) {
 
 } // namespace
 
-int Snapshots::stoppedStatus() { return stage().allWritten ? 0 : 1; }
+int Snapshots::stop() {
+    stage().stopped = true;
+    return stage().allWritten ? 0 : 1;
+}
 
 QWidget* Snapshots::sceneWindow(const SnapshotScene& scene, QWidget* view) {
     auto* window = new QWidget(nullptr, Qt::FramelessWindowHint);

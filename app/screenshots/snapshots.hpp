@@ -90,8 +90,9 @@ struct Snapshots {
     // with status 0 only when every scene was written (each failure is said on standard error).
     // "--dark" among the arguments draws the scenes dark unless the look fixes light or dark.
     static void run(const QString& directory, UserDefaults& defaults, const std::vector<std::string>& arguments);
-    // The status a run ends with when it is stopped (a quit, a signal): 0 only once every scene was written.
-    static int stoppedStatus();
+    // Stops the run (a quit, a signal): no picture is taken after this, also while the windows close.
+    // Its status: 0 only when every scene was written before.
+    static int stop();
     // A frameless window of the scene's size that never reaches a screen, holding the view in the
     // look's frame: what a scene's picture is taken of.
     static QWidget* sceneWindow(const SnapshotScene& scene, QWidget* view);

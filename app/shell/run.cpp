@@ -15,6 +15,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <optional>
 
 namespace velmorin {
 namespace {
@@ -71,7 +72,8 @@ int runVelmorin(int argc, char** argv) {
     TerminationSignal termination([&app] { app->quit(); });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, app.get(), [&app] { app->quit(); });
     app->start();
-    const int status = QApplication::exec();
+    const std::optional<int> quitWhileStarting = app->quitStatus();
+    const int status = quitWhileStarting ? *quitWhileStarting : QApplication::exec();
     app.reset();
     return status;
 }

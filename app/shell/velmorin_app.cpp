@@ -159,6 +159,9 @@ void VelmorinApp::quit() {
         return;
     }
     quitting_ = true;
+    // Saving below may run the event loop; a capture due meanwhile must not write pictures for a stopped
+    // run and call it a success.
+    const int status = inScreenshotMode() ? Snapshots::stop() : 0;
     // Before any window closes, so that closing them leaves the saved list alone.
     delegate_->willTerminate();
     // Every window is asked to close, and none can hold the quit: a sheet that only an answer closes
@@ -172,7 +175,8 @@ void VelmorinApp::quit() {
     }
     // exit() ends the loop as it is; quit() would ask the windows once more, and be refused. Screenshot
     // mode stopped before its pictures were written says so with its status.
-    QCoreApplication::exit(inScreenshotMode() ? Snapshots::stoppedStatus() : 0);
+    quitStatus_ = status;
+    QCoreApplication::exit(*quitStatus_);
 }
 
 void VelmorinApp::reopen() {

@@ -38,6 +38,9 @@ public:
     // Every quit (the menu, the last window, SIGTERM, SIGINT, SIGHUP): the delegate decides what to keep,
     // then the windows close and the loop ends, whatever sheet is open.
     void quit();
+    // The status a quit asked for, once one has: a signal handled while the program starts comes before
+    // the event loop, where exit() does nothing.
+    std::optional<int> quitStatus() const { return quitStatus_; }
     // A second start without arguments.
     void reopen();
     // Links and files from the desktop or another start.
@@ -66,6 +69,7 @@ private:
     // Screenshot mode's private skins folder, removed when the application ends.
     std::unique_ptr<Snapshots::SkinFolder> snapshotSkins_;
     bool quitting_ = false;
+    std::optional<int> quitStatus_;
 };
 
 } // namespace velmorin
