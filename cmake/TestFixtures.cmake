@@ -39,6 +39,17 @@ function(velmorin_timed_tests program)
     endforeach()
 endfunction()
 
+# velmorin_start_early(TEST COST) — the long test TEST starts among the first, by COST, also on a first
+# run, which has no timings of its own to order by. CTest then starts the set-ups others wait for (the
+# batches) first, by COST, and a test nothing waits for only once they have all started, last and nearly
+# alone; so TEST is made the set-up of a check that it ran.
+function(velmorin_start_early test cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost} FIXTURES_SETUP ${test})
+    add_test(NAME ${test}.ran COMMAND true)
+    get_test_property(${test} LABELS labels)
+    set_tests_properties(${test}.ran PROPERTIES FIXTURES_REQUIRED ${test} LABELS "${labels}")
+endfunction()
+
 # velmorin_keyring_test(NAME PROGRAM FILTER LABEL L TIMEOUT S [ENVIRONMENT VAR=VALUE...]) — runs the
 # GoogleTest cases of PROGRAM matching FILTER inside a private session bus with a real keyring daemon.
 function(velmorin_keyring_test name program filter)
@@ -65,4 +76,6 @@ function(velmorin_window_manager_test name program filter)
     add_test(NAME ${name}
         COMMAND ${PROJECT_SOURCE_DIR}/testing/scripts/with-window-manager $<TARGET_FILE:${program}> --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
+    # Its cases run in one process, for minutes (the focus tests nearly two).
+    velmorin_start_early(${name} 1000)
 endfunction()
