@@ -16,8 +16,8 @@ option(VELMORIN_UNITY "Compile each target's files in batches, one unit per batc
 set(VELMORIN_UNITY_LIBRARY_BATCH 6 CACHE STRING "Files of a library compiled in one unit")
 # Eight test files to a unit, as each unit generates GoogleTest's, Qt's and the session's inline code
 # once: two units of four of the session's tests took 114 s of processor time, one of all eight 88 s; the
-# conversations' window tests 4.6 min in units of four, 3.8 in units of eight, the account's 5.4 and 4.0
-# (a program of several folders still never mixes two folders in a unit).
+# four largest window-test programs 16.0 min in units of four, 13.8 in units of eight (the rooms and
+# skins alone 3.0 and 3.3). A program of several folders still never mixes two folders in a unit.
 set(VELMORIN_UNITY_TEST_FILES 8 CACHE STRING "Files of a test program compiled in one unit")
 set(VELMORIN_UNITY_EXCLUDE "" CACHE STRING "Targets whose files compile one by one")
 
