@@ -9,8 +9,8 @@ set(velmorin_test_batch_tools "${CMAKE_CURRENT_LIST_DIR}/test-batches")
 function(velmorin_add_test_batches program label)
     set(dir "${CMAKE_CURRENT_BINARY_DIR}/${program}_batches")
     file(MAKE_DIRECTORY "${dir}")
-    # velmorin_require_fixture, called after this, leaves its files here.
-    file(GLOB old_fixtures "${dir}/fixture.*.cmake")
+    # velmorin_require_fixture and velmorin_timed_tests, called after this, leave their files here.
+    file(GLOB old_fixtures "${dir}/fixture.*.cmake" "${dir}/timed.cmake")
     if(old_fixtures)
         file(REMOVE ${old_fixtures})
     endif()

@@ -1,6 +1,15 @@
 # CTest fixtures: a set-up step that some tests need runs once before them, and when it fails those
 # tests are reported as not run instead of each failing on its own.
 
+# The folder where the batches of PROGRAM's tests are registered (cmake/TestBatches.cmake).
+function(velmorin_test_batch_dir var program caller)
+    get_target_property(dir ${program} VELMORIN_TEST_BATCH_DIR)
+    if(NOT dir)
+        message(FATAL_ERROR "${caller}: ${program} is not registered with velmorin_test")
+    endif()
+    set(${var} "${dir}" PARENT_SCOPE)
+endfunction()
+
 # velmorin_require_fixture(PROGRAM FIXTURE PATTERN) — the tests of the GoogleTest program PROGRAM
 # (registered with velmorin_test) whose names match PATTERN require FIXTURE. Those tests are found when
 # ctest runs; the file written here tells that step (cmake/test-batches/register.cmake), which also
@@ -9,14 +18,36 @@ function(velmorin_require_fixture program fixture pattern)
     if(NOT VELMORIN_BUILD_TESTS)
         return()
     endif()
-    get_target_property(dir ${program} VELMORIN_TEST_BATCH_DIR)
-    if(NOT dir)
-        message(FATAL_ERROR "velmorin_require_fixture: ${program} is not registered with velmorin_test")
-    endif()
+    velmorin_test_batch_dir(dir ${program} velmorin_require_fixture)
     file(WRITE "${dir}/fixture.${fixture}.cmake" "\
 list(APPEND velmorin_batch_fixtures [==[${fixture}]==])
 set(velmorin_batch_fixture_pattern_${fixture} [==[${pattern}]==])
 ")
+endfunction()
+
+# velmorin_timed_tests(PROGRAM TEST...) — these tests of the GoogleTest program PROGRAM (full names,
+# Suite.Name) time how soon the program answers (its main thread's gaps, a deadline, one step against
+# another): they run in batches of their own with no more processes than cores beside them, while the
+# other tests run two to a core (cmake/test-batches/register.cmake).
+function(velmorin_timed_tests program)
+    if(NOT VELMORIN_BUILD_TESTS)
+        return()
+    endif()
+    velmorin_test_batch_dir(dir ${program} velmorin_timed_tests)
+    foreach(test IN LISTS ARGN)
+        file(APPEND "${dir}/timed.cmake" "list(APPEND velmorin_batch_timed_tests [==[${test}]==])\n")
+    endforeach()
+endfunction()
+
+# velmorin_start_early(TEST COST) — the long test TEST starts among the first, by COST, also on a first
+# run, which has no timings of its own to order by. CTest then starts the set-ups others wait for (the
+# batches) first, by COST, and a test nothing waits for only once they have all started, last and nearly
+# alone; so TEST is made the set-up of a check that it ran.
+function(velmorin_start_early test cost)
+    set_tests_properties(${test} PROPERTIES COST ${cost} FIXTURES_SETUP ${test})
+    add_test(NAME ${test}.ran COMMAND true)
+    get_test_property(${test} LABELS labels)
+    set_tests_properties(${test}.ran PROPERTIES FIXTURES_REQUIRED ${test} LABELS "${labels}")
 endfunction()
 
 # velmorin_keyring_test(NAME PROGRAM FILTER LABEL L TIMEOUT S [ENVIRONMENT VAR=VALUE...]) — runs the
@@ -45,4 +76,6 @@ function(velmorin_window_manager_test name program filter)
     add_test(NAME ${name}
         COMMAND ${PROJECT_SOURCE_DIR}/testing/scripts/with-window-manager $<TARGET_FILE:${program}> --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
+    # Its cases run in one process, for minutes (the focus tests nearly two).
+    velmorin_start_early(${name} 1000)
 endfunction()

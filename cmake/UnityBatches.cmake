@@ -14,7 +14,11 @@
 
 option(VELMORIN_UNITY "Compile each target's files in batches, one unit per batch" ON)
 set(VELMORIN_UNITY_LIBRARY_BATCH 6 CACHE STRING "Files of a library compiled in one unit")
-set(VELMORIN_UNITY_TEST_BATCH 4 CACHE STRING "Files of a test program compiled in one unit")
+# Eight test files to a unit, as each unit generates GoogleTest's, Qt's and the session's inline code
+# once: two units of four of the session's tests took 114 s of processor time, one of all eight 88 s; the
+# four largest window-test programs 16.0 min in units of four, 13.8 in units of eight (the rooms and
+# skins alone 3.0 and 3.3). A program of several folders still never mixes two folders in a unit.
+set(VELMORIN_UNITY_TEST_FILES 8 CACHE STRING "Files of a test program compiled in one unit")
 set(VELMORIN_UNITY_EXCLUDE "" CACHE STRING "Targets whose files compile one by one")
 
 # velmorin_unity(TARGET FILES_PER_BATCH) — TARGET's files are batched when its folder has been read, so

@@ -49,7 +49,9 @@ function(velmorin_fuzz_test name label)
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -DFUZZER=${ARG_PROGRAM} -DNAME=${name} -DLEAST_COVERAGE=${ARG_LEAST_COVERAGE}
                 "-DARGS=-max_total_time=${ARG_SECONDS}|${arguments}" -P ${VELMORIN_FUZZ_RUNNER})
-    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 120)
+    # A fuzzer computes for all of its seconds: it claims two of the test run's slots, a core
+    # (tools/test runs two waiting tests to a core).
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 120 PROCESSORS 2)
 endfunction()
 
 # velmorin_fuzz_target(NAME LABEL TEST test-name SOURCE files... SEEDS folder LIBS libs... [SECONDS n]

@@ -54,11 +54,11 @@ endfunction()
 # program whose tests are registered with CTest under the module's label, each under its own name; they
 # run in batches, a few processes per program (cmake/TestBatches.cmake). HEADERS_FROM names the
 # precompiled headers it reuses (velmorin_shared_headers, with the same LIBS); UNITY_BATCH how many of its
-# files compile as one unit, when not VELMORIN_UNITY_TEST_BATCH.
+# files compile as one unit, when not VELMORIN_UNITY_TEST_FILES.
 function(velmorin_test name module)
     cmake_parse_arguments(ARG "" "HEADERS_FROM;UNITY_BATCH" "LIBS" ${ARGN})
     if(NOT ARG_UNITY_BATCH)
-        set(ARG_UNITY_BATCH ${VELMORIN_UNITY_TEST_BATCH})
+        set(ARG_UNITY_BATCH ${VELMORIN_UNITY_TEST_FILES})
     endif()
     if(NOT VELMORIN_BUILD_TESTS)
         return()

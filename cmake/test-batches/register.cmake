@@ -12,6 +12,11 @@
 # that need the same fixtures (velmorin_require_fixture). Names, labels, fixtures and skips are those
 # the tests had with a process each.
 #
+# Most tests wait on sockets, timers and helper programs, so tools/test runs two at a time per core
+# (VELMORIN_TEST_CORES in the environment names the cores). Tests that time how soon the program answers
+# (velmorin_timed_tests) run in batches of their own that claim one slot more than half of them, so no
+# more processes than cores run beside them; without VELMORIN_TEST_CORES such a batch runs alone.
+#
 # Set by the including file: velmorin_batch_program, _name, _label, _environment, _dir, _size, _tools.
 
 # CTest reads its files with the oldest policies; this one is written for these.
@@ -51,6 +56,12 @@ function(velmorin_register_batches)
         include("${fixture_file}")
     endforeach()
 
+    # Tests that time the program's answers: velmorin_timed_tests leaves their names here.
+    set(velmorin_batch_timed_tests "")
+    if(EXISTS "${dir}/timed.cmake")
+        include("${dir}/timed.cmake")
+    endif()
+
     # Suites in listed order, each with its tests and the fixtures they need: groups[key] = suites.
     set(keys "")
     set(all_tests "")
@@ -72,12 +83,21 @@ function(velmorin_register_batches)
                     list(APPEND needs "${fixture}")
                 endif()
             endforeach()
+            set(timed OFF)
+            if(test IN_LIST velmorin_batch_timed_tests)
+                set(timed ON)
+            endif()
             string(JOIN "+" key ${needs})
-            set(key "k${key}")
+            if(timed)
+                set(key "t${key}")
+            else()
+                set(key "k${key}")
+            endif()
             if(NOT key IN_LIST keys)
                 list(APPEND keys "${key}")
                 set(${key}_tests "")
                 set(${key}_needs "${needs}")
+                set(${key}_timed ${timed})
             endif()
             list(APPEND ${key}_tests "${test}")
         endif()
@@ -109,7 +129,27 @@ function(velmorin_register_batches)
             velmorin_add_batch()
         endif()
     endforeach()
+    # A timed test renamed or removed would otherwise leave its new name running two to a core.
+    foreach(test IN LISTS velmorin_batch_timed_tests)
+        if(NOT test IN_LIST all_tests)
+            add_test("${name}.timedTestMissing.${test}" sh -c
+                "echo '${test} is named by velmorin_timed_tests but is not a test of ${name}'; exit 1")
+            set_tests_properties("${name}.timedTestMissing.${test}" PROPERTIES LABELS "${velmorin_batch_label}")
+        endif()
+    endforeach()
     set(${name}_TESTS "${all_tests}" PARENT_SCOPE)
+endfunction()
+
+# The slots a batch of timed tests claims: with ctest -j at two per core, one more than half leaves no
+# more than a process per core beside it; 1000 (ctest takes at most its -j) runs it alone.
+function(velmorin_timed_slots var)
+    set(cores "$ENV{VELMORIN_TEST_CORES}")
+    if(cores MATCHES "^[1-9][0-9]*$")
+        math(EXPR slots "${cores} + 1")
+    else()
+        set(slots 1000)
+    endif()
+    set(${var} ${slots} PARENT_SCOPE)
 endfunction()
 
 # Registers the batch of `members` (needing the fixtures of `key`) with its report and exit tests.
@@ -126,6 +166,10 @@ macro(velmorin_add_batch)
     set_tests_properties("${batch_name}" PROPERTIES
         FIXTURES_SETUP "${batch_name}" FIXTURES_REQUIRED "${${key}_needs}" LABELS "${velmorin_batch_label}"
         ENVIRONMENT "${velmorin_batch_environment}" TIMEOUT 3600)
+    if(${key}_timed)
+        velmorin_timed_slots(slots)
+        set_tests_properties("${batch_name}" PROPERTIES PROCESSORS ${slots})
+    endif()
     set(entry 0)
     foreach(member IN LISTS members)
         add_test("${member}" "${velmorin_batch_tools}/report-test" "${results}" "${entry}" "${program}" "${member}")

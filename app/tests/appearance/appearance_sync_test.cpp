@@ -13,10 +13,10 @@
 namespace velmorin {
 namespace {
 
+using testing::appearanceGroup;
+using testing::colorScheme;
 using testing::eventually;
-
-const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
-const QString scheme = QStringLiteral("color-scheme");
+using testing::insideScratchBus;
 
 bool applicationDark() { return AppearanceSync::isDark(QApplication::palette()); }
 
@@ -69,8 +69,6 @@ TEST_F(Following, InScreenshotModeNothingFollows) {
     EXPECT_FALSE(applicationDark());
 }
 
-bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
-
 // Named apart from the portal reader's cases, which are plain tests; picked by the same filter.
 class OnSessionBusFollowing : public Following {
 protected:
@@ -82,7 +80,7 @@ protected:
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake portal")));
         ASSERT_TRUE(portalBus->isConnected());
         fake = std::make_unique<testing::FakePortal>(*portalBus);
-        fake->values[{appearanceGroup, scheme}] = 1U;
+        fake->values[{appearanceGroup, colorScheme}] = 1U;
         ASSERT_TRUE(fake->publish());
     }
     void TearDown() override {
@@ -105,14 +103,14 @@ TEST_F(OnSessionBusFollowing, TheStoreFollowsThePortalsColourSchemeAndTheApplica
     ASSERT_TRUE(eventually([&] { return store->systemDark(); }));
     EXPECT_TRUE(applicationDark());
 
-    fake->change(appearanceGroup, scheme, 0U);
+    fake->change(appearanceGroup, colorScheme, 0U);
     ASSERT_TRUE(eventually([&] { return !store->systemDark(); }));
     EXPECT_FALSE(applicationDark());
     // "Prefer light" is light too; the member's dark holds whatever the desktop does.
     store->choose(AppearanceMode::dark);
     EXPECT_TRUE(applicationDark());
-    fake->change(appearanceGroup, scheme, 2U);
-    fake->change(appearanceGroup, scheme, 1U);
+    fake->change(appearanceGroup, colorScheme, 2U);
+    fake->change(appearanceGroup, colorScheme, 1U);
     ASSERT_TRUE(eventually([&] { return store->systemDark(); }));
     store->choose(AppearanceMode::light);
     EXPECT_FALSE(applicationDark());
@@ -126,8 +124,8 @@ TEST_F(OnSessionBusFollowing, InScreenshotModeThePortalIsNotFollowed) {
     PortalSettings witness(QDBusConnection::sessionBus());
     DesktopLook::watch(witness);
     ASSERT_TRUE(eventually([&] { return DesktopLook::colorScheme(witness) == DesktopLook::Scheme::dark; }));
-    fake->change(appearanceGroup, scheme, 0U);
-    fake->change(appearanceGroup, scheme, 1U);
+    fake->change(appearanceGroup, colorScheme, 0U);
+    fake->change(appearanceGroup, colorScheme, 1U);
     ASSERT_TRUE(eventually([&] { return fake->reads >= 1; }));
     QTest::qWait(50);
     EXPECT_FALSE(store->systemDark());

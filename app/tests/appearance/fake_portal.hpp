@@ -5,11 +5,21 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QObject>
+#include <QString>
+#include <QtGlobal>
 
 #include <map>
 #include <utility>
 
 namespace velmorin::testing {
+
+// The portal's colour scheme: its group and key.
+inline const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
+inline const QString colorScheme = QStringLiteral("color-scheme");
+
+// Inside the private session bus of the OnSessionBus tests, where a portal of the test's own may be
+// published.
+inline bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
 
 class FakePortal : public QObject {
     Q_OBJECT

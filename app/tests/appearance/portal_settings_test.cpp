@@ -12,15 +12,14 @@
 namespace velmorin {
 namespace {
 
+using testing::appearanceGroup;
+using testing::colorScheme;
 using testing::eventually;
 using testing::FakePortal;
-
-bool insideScratchBus() { return qEnvironmentVariableIsSet("VELMORIN_KEYRING_INNER"); }
+using testing::insideScratchBus;
 
 const QString interfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString animations = QStringLiteral("enable-animations");
-const QString appearanceGroup = QStringLiteral("org.freedesktop.appearance");
-const QString scheme = QStringLiteral("color-scheme");
 
 TEST(PortalSettings, WithoutAPortalEverythingIsAbsentAndAnimationsRun) {
     PortalSettings settings(QDBusConnection(QStringLiteral("no bus at all")));
@@ -53,9 +52,9 @@ TEST(OnSessionBus, PortalSettingsAreReadOnceAndFollowTheirChanges) {
 
     portal.change(interfaceGroup, animations, true);
     ASSERT_TRUE(eventually([&] { return !DesktopLook::reduceMotion(settings); }));
-    portal.change(appearanceGroup, scheme, 1U);
+    portal.change(appearanceGroup, colorScheme, 1U);
     ASSERT_TRUE(eventually([&] { return DesktopLook::colorScheme(settings) == DesktopLook::Scheme::dark; }));
-    portal.change(appearanceGroup, scheme, 2U);
+    portal.change(appearanceGroup, colorScheme, 2U);
     ASSERT_TRUE(eventually([&] { return DesktopLook::colorScheme(settings) == DesktopLook::Scheme::light; }));
     // A setting nobody watches is not kept.
     portal.change(QStringLiteral("org.example"), QStringLiteral("other"), 5);

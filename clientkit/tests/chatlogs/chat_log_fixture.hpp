@@ -19,6 +19,9 @@
 
 namespace velmorin::testing {
 
+// The conversation most tests log.
+inline const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
+
 // A moment in the computer's time zone.
 inline Date localTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0) {
     return dateFromMilliseconds(QDateTime(QDate(year, month, day), QTime(hour, minute, second)).toMSecsSinceEpoch());

@@ -22,8 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using State = ChatLogReader::DayPage::State;
 
-const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
-
 class ChatLogHostileFiles : public ChatLogTest {
 protected:
     // Runs `read` on a thread of its own and says whether it ended within ten seconds; `unblock` frees

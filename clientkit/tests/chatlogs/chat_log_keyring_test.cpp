@@ -17,8 +17,6 @@
 namespace velmorin::testing {
 namespace {
 
-const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
-
 class ChatLogKeyring : public ChatLogTest {
 protected:
     void SetUp() override {

@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const Transcripts::IM withBob{.me = "Ada", .buddy = "Bob"};
-
 mode_t modeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;

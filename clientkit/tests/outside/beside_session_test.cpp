@@ -14,8 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int waitMs = OutsideMember::waitMs;
-
 class BesideSession : public OutsideFixture {
 protected:
     void SetUp() override {

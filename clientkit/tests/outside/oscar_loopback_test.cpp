@@ -18,8 +18,6 @@ using namespace std::chrono_literals;
 using State = NetworkConnection::State;
 using aimtest::LoopbackOSCARServer;
 
-constexpr int waitMs = OutsideMember::waitMs;
-
 class OSCARLoopback : public OutsideFixture {
 protected:
     void SetUp() override {

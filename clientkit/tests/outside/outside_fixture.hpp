@@ -152,6 +152,9 @@ struct OutsideMember {
     }
 };
 
+// How long a loopback test waits for what it expects.
+inline constexpr int waitMs = OutsideMember::waitMs;
+
 class OutsideFixture : public ::testing::Test {
 protected:
     OutsideFixture() {
