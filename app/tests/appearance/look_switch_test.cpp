@@ -40,11 +40,22 @@ struct LookCase {
 };
 
 const std::vector<LookCase>& looks() {
-    static const std::vector<LookCase> all{{"light", false, Colorway::velmorin(), false},
+    static const std::vector<LookCase> every{{"light", false, Colorway::velmorin(), false},
                                            {"dark", true, Colorway::velmorin(), false},
                                            {"bubblegum", false, Colorway::bubblegum(), false},
                                            {"skin", false, Colorway::velmorin(), true},
                                            {"skin-dark", true, Colorway::velmorin(), true}};
+    // VELMORIN_LOOKS=light,skin checks only those looks, for a quicker look at one fault by hand.
+    static const std::vector<LookCase> all = [] {
+        const QStringList only = qEnvironmentVariable("VELMORIN_LOOKS").split(u',', Qt::SkipEmptyParts);
+        std::vector<LookCase> chosen;
+        for (const LookCase& look : every) {
+            if (only.isEmpty() || only.contains(QString::fromLatin1(look.name))) {
+                chosen.push_back(look);
+            }
+        }
+        return chosen;
+    }();
     return all;
 }
 
@@ -88,7 +99,7 @@ protected:
 
     void wear(const LookCase& look) {
         // As the appearance follower does: the palette, then the look on top of it.
-        QApplication::setPalette(AppearanceSync::palette(look.dark, QApplication::style()->standardPalette()));
+        AppearanceSync::wear(AppearanceSync::palette(look.dark, QApplication::style()->standardPalette()));
         LookSource::shared().setLook(
             Look{.colorway = look.colorway, .isDark = look.dark, .skin = look.skinned ? skinInUse(skin_) : nullptr});
         // Colours follow at once; only the layouts a new font asks for are posted.
@@ -168,6 +179,9 @@ protected:
         QImage drawn = testing::drawn(window, 1);
         QPainter painter(&drawn);
         for (const BusySpinner* spinner : window.findChildren<BusySpinner*>()) {
+            if (!spinner->isVisibleTo(&window)) {
+                continue;
+            }
             painter.fillRect(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size()), Qt::magenta);
         }
         return drawn;
@@ -186,19 +200,36 @@ protected:
         }
         int differing = 0;
         QPoint first;
+        QRect box;
+        QString firstColours;
         for (int y = 0; y < one.height(); ++y) {
             const auto* a = reinterpret_cast<const QRgb*>(one.constScanLine(y));
             const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
             for (int x = 0; x < one.width(); ++x) {
-                if (a[x] != b[x] && differing++ == 0) {
-                    first = QPoint(x, y);
+                if (a[x] != b[x]) {
+                    if (differing++ == 0) {
+                        first = QPoint(x, y);
+                        firstColours = QStringLiteral("%1 for %2").arg(a[x], 8, 16).arg(b[x], 8, 16);
+                    }
+                    box |= QRect(x, y, 1, 1);
                 }
             }
         }
         const QWidget* at = switched.childAt(first);
         return {what + QStringLiteral(": %1 pixels differ, the first at %2,%3 in %4")
                            .arg(differing).arg(first.x()).arg(first.y())
-                           .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window"))};
+                           .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window")) +
+                QStringLiteral(" (%1, within %2,%3 %4×%5)").arg(firstColours).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())};
+    }
+
+    // The window at 1× and 2× in screenshots/look-switch/, named for what it shows.
+    static void save(QWidget& window, QString name) {
+        name.replace(u' ', u'-').replace(u':', u'-');
+        const QString folder = testing::screenshotFolder() + QStringLiteral("/look-switch");
+        QDir().mkpath(folder);
+        for (const int scale : {1, 2}) {
+            testing::drawn(window, scale).save(folder + u'/' + name + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+        }
     }
 
     // Texts and symbols below their ratios, and what is cut or runs past its window.
@@ -309,6 +340,8 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
                 const QStringList found = differences(what, *other.windows[index].second, pictures[index]);
                 problems << found;
                 if (!found.isEmpty()) {
+                    save(*other.windows[index].second, fresh.windows[index].first + "-" + looks()[fresh.look].name +
+                                                           "-from-" + looks()[other.look].name);
                     problems << unreadable(what, *other.windows[index].second);
                 }
             }
@@ -320,6 +353,10 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
         build(look);
         const Built& fresh = built_.back();
         for (const auto& [kind, window] : fresh.windows) {
+            // VELMORIN_LOOK_SWITCH_PICTURES=1 keeps every window as built in each look, to look at.
+            if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                save(*window, kind + "-" + looks()[look].name);
+            }
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
         compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
