@@ -23,7 +23,7 @@ AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWi
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Add a Buddy"));
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     column->addWidget(title);
     name_->setObjectName("buddyName");
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));

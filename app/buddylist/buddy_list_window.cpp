@@ -101,7 +101,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
         return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
     });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
-    errorText_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*errorText_, TextRole::caption);
     errorText_->setWordWrap(true);
     errorText_->setObjectName("errorText");
     strip->addWidget(errorText_, 1, Qt::AlignTop);
@@ -129,7 +129,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     column->addWidget(new NetworkBar(models_.account, client_.connectionStatus(), networks_));
     stats_->setObjectName("stats");
     stats_->setAlignment(Qt::AlignCenter);
-    stats_->setFont(TextStyles::font(TextRole::caption2));
+    TextStyles::give(*stats_, TextRole::caption2);
     stats_->setForegroundRole(QPalette::PlaceholderText);
     stats_->setContentsMargins(0, 4, 0, 4);
     column->addWidget(stats_);

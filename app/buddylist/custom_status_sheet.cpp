@@ -50,12 +50,12 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     auto* title = new QLabel(QStringLiteral("Set a Status"));
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     column->addWidget(title);
     auto* about = new QLabel(QStringLiteral(
         "Shown next to your name on everyone's buddy list. You stay available, unlike an away message."));
     about->setWordWrap(true);
-    about->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*about, TextRole::caption);
     about->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(about);
 

@@ -35,7 +35,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     heading->setObjectName(QStringLiteral("sheetTitle"));
     heading->setTextFormat(Qt::PlainText);
     heading->setWordWrap(true);
-    heading->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*heading, TextRole::headline);
     layout->addWidget(heading);
     blocks_ = new QVBoxLayout;
     blocks_->setSpacing(12);
@@ -44,7 +44,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     error_->setObjectName(QStringLiteral("sheetError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*error_, TextRole::caption);
     PaletteRules::ink(*error_, &Theme::destructive);
     error_->hide();
     layout->addWidget(error_);
@@ -79,7 +79,7 @@ NewGroupChatSheet::NewGroupChatSheet(GroupChats& chats, BuddyList& buddies, Effe
     setObjectName(QStringLiteral("newGroupChatSheet"));
     auto* caption = new QLabel(QString::fromStdString(GroupChatRules::newChatCaption()), this);
     caption->setWordWrap(true);
-    caption->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*caption, TextRole::caption);
     caption->setForegroundRole(QPalette::PlaceholderText);
     addBlock(caption);
     name_ = new QLineEdit(this);

@@ -232,6 +232,27 @@ protected:
         }
     }
 
+    // The first widgets of a switched window that lie or measure otherwise than in the one built in its
+    // look (the two have the same widgets, made in the same order), to say where a difference starts.
+    static QString placedOtherwise(QWidget& switched, QWidget& fresh) {
+        const QList<QWidget*> one = switched.findChildren<QWidget*>();
+        const QList<QWidget*> other = fresh.findChildren<QWidget*>();
+        if (one.size() != other.size()) {
+            return QStringLiteral("; %1 widgets where built in the look %2").arg(one.size()).arg(other.size());
+        }
+        QStringList found;
+        for (qsizetype index = 0; index < one.size() && found.size() < 3; ++index) {
+            const QRect a(one[index]->mapTo(&switched, QPoint(0, 0)), one[index]->size());
+            const QRect b(other[index]->mapTo(&fresh, QPoint(0, 0)), other[index]->size());
+            if (a != b && one[index]->isVisibleTo(&switched)) {
+                found << QStringLiteral("%1 at %2,%3 %4×%5 (built: %6,%7 %8×%9)")
+                             .arg(testing::describe(one[index])).arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                             .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+            }
+        }
+        return found.isEmpty() ? QString() : QStringLiteral("; placed otherwise: ") + found.join(QStringLiteral(", "));
+    }
+
     // Texts and symbols below their ratios, and what is cut or runs past its window.
     static QStringList unreadable(const QString& what, QWidget& window) {
         QStringList found;
@@ -338,8 +359,8 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
                 // A window that reads as the one built in the look reads as well as it: only one that
                 // differs is read again.
                 const QStringList found = differences(what, *other.windows[index].second, pictures[index]);
-                problems << found;
                 if (!found.isEmpty()) {
+                    problems << found.front() + placedOtherwise(*other.windows[index].second, *fresh.windows[index].second);
                     save(*other.windows[index].second, fresh.windows[index].first + "-" + looks()[fresh.look].name +
                                                            "-from-" + looks()[other.look].name);
                     problems << unreadable(what, *other.windows[index].second);
