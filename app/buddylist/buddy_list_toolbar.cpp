@@ -24,6 +24,8 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
     auto* button = new QToolButton;
     button->setObjectName(QString::fromStdString(item.objectName));
     button->setAutoRaise(true);
+    // No face of its own: its "+" lies on the window's surface, a skin's paper in a dark look too.
+    SkinDressing::flatInk(*button, SkinSurfaceKind::window);
     button->setToolTip(QString::fromStdString(item.tooltip));
     button->setAccessibleName(QString::fromStdString(item.tooltip));
     if (!item.face.empty()) {

@@ -130,7 +130,11 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     stats_->setObjectName("stats");
     stats_->setAlignment(Qt::AlignCenter);
     TextStyles::give(*stats_, TextRole::caption2);
-    stats_->setForegroundRole(QPalette::PlaceholderText);
+    // Secondary text straight on the window's surface: a skin's paper may be too pale for the
+    // palette's secondary ink, and a skin in dark too light for the dark palette's.
+    PaletteRules::ink(*stats_, [](const QPalette& around) {
+        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::PlaceholderText);
+    });
     stats_->setContentsMargins(0, 4, 0, 4);
     column->addWidget(stats_);
     column->addLayout(tourSlot_);

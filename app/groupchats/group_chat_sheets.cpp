@@ -26,17 +26,8 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(PlainText::title(title));
-    setFixedWidth(width);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    auto* heading = new WrappingLabel(title, this);
-    heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    TextStyles::give(*heading, TextRole::headline);
-    layout->addWidget(heading);
+    // As tall as its content in every look: a new look's fonts fit it again.
+    QVBoxLayout* layout = SheetLook::sheetColumn(*this, {"groupChatSheet", title, width, 12, TextRole::headline});
     blocks_ = new QVBoxLayout;
     blocks_->setSpacing(12);
     layout->addLayout(blocks_);

@@ -35,6 +35,8 @@ QToolButton* borderless(const QString& name, QWidget* parent) {
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
+    // No face of its own: its letter lies on the window's surface, a skin's paper in a dark look too.
+    SkinDressing::flatInk(*button, SkinSurfaceKind::window);
     return button;
 }
 

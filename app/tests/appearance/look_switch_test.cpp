@@ -10,6 +10,7 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/compose_field.hpp"
+#include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
@@ -125,7 +126,7 @@ protected:
             if (std::find(withDraft.begin(), withDraft.end(), kind.toStdString()) != withDraft.end()) {
                 RichField* field = window->findChild<RichField*>();
                 ASSERT_NE(field, nullptr) << kind.toStdString();
-                QTest::keyClicks(field, QStringLiteral("a draft, not sent"));
+                QTest::keyClicks(field->view(), QStringLiteral("a draft, not sent"));
             }
         }
         testing::settle();
@@ -312,6 +313,11 @@ protected:
                         {.name = "Gus", .number = 4, .avatar = "🙂", .online = false}};
         crew.invited = std::vector<GroupChatMember>{{.name = "Hedy", .number = 5}};
         server.send("Ada", server::GroupChatState{.chat = crew});
+        // Their lines on the log paper, which a skin may make light whatever the desktop's look.
+        server.send("Ada", server::Im{.from = "Grace", .text = "are you there?", .id = "grace-1"});
+        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
+                                                                       .from = "Grace", .fromNumber = 2, .text = "hello, crew",
+                                                                       .at = 1'700'000'000'000}});
         ASSERT_TRUE(testing::eventually([&] {
             return ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    ada->buddyList().buddies().contains("grace");
@@ -332,12 +338,13 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// Not yet run with the suite: it takes about 130 s in the debug build (the switches into and out of
-// the skins take four fifths of it) and still finds windows that don't read as built after a switch:
-// mostly into a skin, whose fonts leave the header strips, the blocked banner and the sheets (invites,
-// new group chat, visible to, devices, custom status, add buddy) at the old look's heights; and in
-// light to dark the buddy list's header, the format bar's colour swatch, the custom status presets, the
-// invites sheet's ground and the profile's avatar. Run it by name with --gtest_also_run_disabled_tests.
+// Not yet run with the suite: it takes about 150 s in the debug build (130 s of processor time; the
+// switches into and out of the skins take four fifths of it) and still finds windows that don't read as
+// built after a switch into or out of a skin: the IM windows' log two points shorter (the compose
+// field's height), the group chat's member list and the bottom of Find People in the old look's
+// ground, the devices sheet's explanation at the old font's height. Light, dark and the colorway switch
+// among themselves alike, as do the skin and the skin in dark. Run it by name with
+// --gtest_also_run_disabled_tests.
 TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
