@@ -95,7 +95,14 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
             auto* lock = new QLabel;
             lock->setObjectName("lock");
             PaletteRules::picture(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
-                const QColor color = encrypted ? palette.color(QPalette::PlaceholderText) : Theme::orange(palette);
+                // Drawn straight on the window's surface: a skin's paper decides, in a dark look too.
+                QPalette onSurface = palette;
+                if (const auto ground = skinGround(SkinSurfaceKind::window)) {
+                    onSurface.setColor(QPalette::Window, *ground);
+                }
+                const QColor color = encrypted ? SkinDressing::inkOn(SkinSurfaceKind::window, palette, QPalette::Active,
+                                                                     QPalette::PlaceholderText)
+                                               : Theme::orange(onSurface);
                 return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
             });
             lock->setToolTip(QString::fromStdString(item.tooltip));

@@ -77,6 +77,7 @@ public:
     void set(TextRole style, std::function<void(QFont&)> adjust) {
         style_ = style;
         adjust_ = std::move(adjust);
+        given_.reset();
         apply();
     }
 
@@ -86,6 +87,10 @@ private:
     }
 
     void apply() {
+        // A font set on the widget since (bold, larger, made of its font by hand) replaces the role.
+        if (given_ && widget_.font() != *given_) {
+            return;
+        }
         QFont font = TextStyles::font(style_);
         if (adjust_) {
             adjust_(font);
@@ -93,11 +98,13 @@ private:
         if (!widget_.testAttribute(Qt::WA_SetFont) || widget_.font() != font) {
             widget_.setFont(font);
         }
+        given_ = widget_.font();
     }
 
     QWidget& widget_;
     TextRole style_ = TextRole::body;
     std::function<void(QFont&)> adjust_;
+    std::optional<QFont> given_;
 };
 
 } // namespace

@@ -16,7 +16,7 @@ struct TextStyles {
     static QFont font(TextRole style);
     // The widget's font in a role, given now and again on every change of look (a skin's font stands
     // in for it, at its own size); `adjust` (bold, a larger size) is applied to it each time. A later
-    // role for the same widget replaces this one.
+    // role for the same widget replaces this one, and a font set on the widget by hand ends it.
     static void give(QWidget& widget, TextRole style, std::function<void(QFont&)> adjust = {});
     // A monospaced face at a pixel size.
     static QFont monospaced(int pixelSize);
