@@ -338,7 +338,7 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// Not yet run with the suite: it takes about 150 s in the debug build (130 s of processor time; the
+// Not yet run with the suite: it takes 150 to 175 s in the debug build (about 145 s of processor time; the
 // switches into and out of the skins take four fifths of it) and still finds windows that don't read as
 // built after a switch into or out of a skin: the IM windows' log two points shorter (the compose
 // field's height), the group chat's member list and the bottom of Find People in the old look's
