@@ -94,7 +94,7 @@ void BuddyRequestSheet::showWaiting() {
 
 OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) : QDialog(parent) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"operatorNoticeSheet", QStringLiteral("From the Velmorin operators"), 360, 12, TextStyles::font(TextRole::headline)});
+        *this, {"operatorNoticeSheet", QStringLiteral("From the Velmorin operators"), 360, 12, TextRole::headline});
     // The title stands behind a megaphone.
     auto* title = findChild<QLabel*>("sheetTitle");
     column->removeWidget(title);
@@ -124,7 +124,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
 }
 
 BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* parent)
-    : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel({}, TextStyles::font(TextRole::caption))) {
+    : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel({}, TextRole::caption)) {
     setObjectName("blockedBanner");
     // Red at 10 % over the window's own colour, light or dark.
     PaletteRules::ground(*this, [](const QPalette& around) { return PaletteRules::tinted(around, red, 0.1); });
@@ -137,7 +137,7 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
     row->addWidget(text_, 1);
     auto* unblock = new QPushButton(QStringLiteral("Unblock"));
     unblock->setObjectName("unblock");
-    unblock->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*unblock, TextRole::caption);
     // The banner stays until the server's new block list arrives.
     connect(unblock, &QPushButton::clicked, this, [this] { buddies_.unblock(name_); });
     row->addWidget(unblock);

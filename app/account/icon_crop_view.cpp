@@ -111,7 +111,7 @@ private:
 } // namespace
 
 IconCropView::IconCropView(double side, QWidget* parent)
-    : QWidget(parent), animated_(SheetLook::wrappingLabel(QStringLiteral("It stays animated."), TextStyles::font(TextRole::caption))),
+    : QWidget(parent), animated_(SheetLook::wrappingLabel(QStringLiteral("It stays animated."), TextRole::caption)),
       slider_(new QSlider(Qt::Horizontal)) {
     setObjectName("iconCropView");
     geometry_.side = side;
@@ -119,7 +119,7 @@ IconCropView::IconCropView(double side, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto* title = new QLabel(QStringLiteral("Choose the part to use"));
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     column->addWidget(title);
 
     auto* row = new QHBoxLayout;
@@ -133,7 +133,7 @@ IconCropView::IconCropView(double side, QWidget* parent)
     previewColumn->setContentsMargins(0, 0, 0, 0);
     previewColumn->setSpacing(6);
     auto* preview = new QLabel(QStringLiteral("Preview"));
-    preview->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*preview, TextRole::caption);
     SheetLook::makeSecondary(*preview);
     previewColumn->addWidget(preview);
     previewColumn->addWidget(new PictureSquare(*this, 64, 8, false));

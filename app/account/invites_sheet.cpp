@@ -27,12 +27,11 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
       make_(new QPushButton(QStringLiteral("Make an Invite"))), rows_(nullptr),
       empty_(new QLabel(QStringLiteral("Invites you make show up here."))), list_(nullptr), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"invitesSheet", QStringLiteral("Invite a Friend"), sheetWidth, 12, TextStyles::font(TextRole::headline)});
+        *this, {"invitesSheet", QStringLiteral("Invite a Friend"), sheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
         QStringLiteral("Velmorin grows by invitation. Each invite lets one person sign up within ") +
             QString::number(MemberInvite::lifetimeDays) +
-            QStringLiteral(" days, and you'll show as the one who invited them. Only invite people you know."),
-        TextStyles::font(TextRole::caption));
+            QStringLiteral(" days, and you'll show as the one who invited them. Only invite people you know."), TextRole::caption);
     SheetLook::makeSecondary(*about);
     column->addWidget(about);
 
@@ -117,8 +116,7 @@ void InvitesSheet::showInvites() {
         code->setFont(TextStyles::monospaced(TextStyles::font(TextRole::body).pixelSize()));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(code);
-        QLabel* detail = SheetLook::wrappingLabel(qs(AccountRules::inviteDetail(invite)),
-                                                  TextStyles::font(TextRole::caption));
+        QLabel* detail = SheetLook::wrappingLabel(qs(AccountRules::inviteDetail(invite)), TextRole::caption);
         detail->setObjectName("detail");
         SheetLook::makeSecondary(*detail);
         lines->addWidget(detail);

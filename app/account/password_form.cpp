@@ -24,8 +24,8 @@ PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, con
     auto* column = new QVBoxLayout(widget);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(SheetLook::wrappingLabel(title, TextStyles::font(TextRole::headline)));
-    QLabel* explanation = SheetLook::wrappingLabel(intro, TextStyles::font(TextRole::body));
+    column->addWidget(SheetLook::wrappingLabel(title, TextRole::headline));
+    QLabel* explanation = SheetLook::wrappingLabel(intro, TextRole::body);
     explanation->setObjectName("intro");
     column->addWidget(explanation);
     PasswordForm form{widget, SheetLook::secureField(QStringLiteral("Password"), "password"),

@@ -29,7 +29,7 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
       confirm_(SheetLook::secureField(QStringLiteral("New password again"), "confirmPassword")),
       code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"changePasswordSheet", QStringLiteral("Change Password"), 340, 12, TextStyles::font(TextRole::headline)});
+        *this, {"changePasswordSheet", QStringLiteral("Change Password"), 340, 12, TextRole::headline});
 
     auto* asking = new QVBoxLayout(asking_);
     asking->setContentsMargins(0, 0, 0, 0);
@@ -46,8 +46,7 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
     auto* done = new QVBoxLayout(changed_);
     done->setContentsMargins(0, 0, 0, 0);
     done->setSpacing(12);
-    done->addWidget(SheetLook::wrappingLabel(QStringLiteral("Your password has been changed."),
-                                             TextStyles::font(TextRole::body)));
+    done->addWidget(SheetLook::wrappingLabel(QStringLiteral("Your password has been changed."), TextRole::body));
     SheetLook::addDoneRow(*this, *done);
     column->addWidget(changed_);
     changed_->hide();
@@ -106,7 +105,7 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
       code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"deleteAccountSheet", QString::fromStdString("Delete " + account_.screenName() + "?"), 380, 12,
-                TextStyles::font(TextRole::headline)});
+                TextRole::headline});
     // The title goes red, behind a warning sign.
     auto* title = findChild<QLabel*>("sheetTitle");
     PaletteRules::ink(*title, &Theme::destructive);
@@ -125,8 +124,7 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     column->addWidget(SheetLook::wrappingLabel(
         QStringLiteral("This can't be undone. Your profile, buddy list, and waiting messages are deleted, and you "
                        "disappear from everyone's buddy lists. Your Vel # is retired for good, and nobody else can take "
-                       "your screen name for 90 days."),
-        TextStyles::font(TextRole::body)));
+                       "your screen name for 90 days."), TextRole::body));
     understood_->setObjectName("understood");
     column->addWidget(understood_);
     column->addWidget(password_);

@@ -185,8 +185,7 @@ void PrivacySettingsPane::showBlocked() {
     const std::vector<BlockedMember>& blocked = models_.buddyList.blocked();
     if (blocked.empty()) {
         auto* nobody = SheetLook::wrappingLabel(
-            QStringLiteral("Nobody. Blocked people see you as offline, and their messages never reach you."),
-            TextStyles::font(TextRole::caption));
+            QStringLiteral("Nobody. Blocked people see you as offline, and their messages never reach you."), TextRole::caption);
         nobody->setObjectName("nobodyBlocked");
         SheetLook::makeSecondary(*nobody);
         blockedRows_->addWidget(nobody);
@@ -197,7 +196,7 @@ void PrivacySettingsPane::showBlocked() {
         row->setObjectName(QStringLiteral("blocked:") + QString::number(member.number));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* name = SheetLook::wrappingLabel(QString::fromStdString(member.name), TextStyles::font(TextRole::body));
+        auto* name = SheetLook::wrappingLabel(QString::fromStdString(member.name), TextRole::body);
         name->setObjectName("blockedName");
         // Centred on the row like the number and the button beside it.
         line->addWidget(name, 1, Qt::AlignVCenter);

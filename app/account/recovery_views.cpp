@@ -153,7 +153,7 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     row->addSpacing(4);
     auto* make = new QPushButton(QStringLiteral("Make One"));
     make->setObjectName("makeOne");
-    make->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*make, TextRole::caption);
     row->addWidget(make, 0, Qt::AlignTop);
     auto* later = new QToolButton;
     later->setObjectName("notNow");

@@ -31,11 +31,10 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
       invisible_(new QCheckBox(QStringLiteral("Appear Offline"))), rows_(nullptr), name_(new QLineEdit),
       buddiesMenu_(new QPushButton), add_(new QPushButton(QStringLiteral("Add"))), problem_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"visibleToSheet", QStringLiteral("Visible To"), sheetWidth, 12, TextStyles::font(TextRole::headline)});
+        *this, {"visibleToSheet", QStringLiteral("Visible To"), sheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
         QStringLiteral("While you appear offline, these people still see you online, and can buzz and challenge you. "
-                       "Everyone else sees you signed off."),
-        TextStyles::font(TextRole::callout));
+                       "Everyone else sees you signed off."), TextRole::callout);
     SheetLook::makeSecondary(*about);
     column->addWidget(about);
     invisible_->setObjectName("appearOffline");
@@ -69,7 +68,7 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     add_->setAutoDefault(false);
     addRow->addWidget(add_);
     column->addLayout(addRow);
-    problem_->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*problem_, TextRole::callout);
     column->addWidget(problem_);
     QPushButton* done = SheetLook::addDoneRow(*this, *column);
 
@@ -95,7 +94,7 @@ void VisibleToSheet::showList() {
     SheetLook::clear(*rows_);
     const std::vector<BuddySummary>& listed = account_.visibleTo();
     if (listed.empty()) {
-        QLabel* nobody = SheetLook::wrappingLabel(QStringLiteral("Nobody yet."), TextStyles::font(TextRole::body));
+        QLabel* nobody = SheetLook::wrappingLabel(QStringLiteral("Nobody yet."), TextRole::body);
         nobody->setObjectName("nobodyYet");
         SheetLook::makeSecondary(*nobody);
         rows_->addWidget(nobody);
@@ -108,7 +107,7 @@ void VisibleToSheet::showList() {
         line->setSpacing(8);
         line->addWidget(new AvatarIcon(Avatar{.emoji = entry.avatar, .icon = entry.icon, .size = 20,
                                               .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
-        QLabel* name = SheetLook::wrappingLabel(QString::fromStdString(entry.name), TextStyles::font(TextRole::body));
+        QLabel* name = SheetLook::wrappingLabel(QString::fromStdString(entry.name), TextRole::body);
         name->setObjectName("entryName");
         // Centred like the avatar and the button; a wrapping label would otherwise take the row's height.
         line->addWidget(name, 1, Qt::AlignVCenter);

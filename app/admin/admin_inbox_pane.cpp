@@ -61,7 +61,7 @@ AdminInboxPane::AdminInboxPane(Models models, QWidget* parent) : QWidget(parent)
     column->addWidget(symbol);
     emptyTitle_ = new QLabel(empty);
     emptyTitle_->setObjectName(QStringLiteral("inboxEmptyTitle"));
-    emptyTitle_->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*emptyTitle_, TextRole::headline);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     column->addWidget(emptyTitle_);
     emptyText_ = new WrappingLabel(QString(), empty);
@@ -173,7 +173,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* when = new QLabel(
         qs(HostChatRules::relativeTime(conversation.last.at, now, TimeTexts::localeName())),
         row);
-    when->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*when, TextRole::caption);
     when->setForegroundRole(QPalette::PlaceholderText);
     top->addWidget(when);
     column->addLayout(top);
@@ -181,7 +181,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     preview->setObjectName(QStringLiteral("inboxPreview"));
     preview->setTextFormat(Qt::PlainText);
     preview->setWordWrap(true);
-    preview->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*preview, TextRole::callout);
     preview->setForegroundRole(QPalette::PlaceholderText);
     // At most two lines.
     preview->setMaximumHeight(2 * preview->fontMetrics().lineSpacing());

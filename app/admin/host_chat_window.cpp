@@ -69,7 +69,7 @@ HostChatWindow::HostChatWindow(Operators& operators, std::string member, QWidget
     error_->setObjectName(QStringLiteral("hostChatError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*error_, TextRole::caption);
     error_->setContentsMargins(8, 4, 8, 0);
     AdminLook::makeDestructive(*error_);
     error_->hide();
@@ -153,13 +153,13 @@ void HostChatWindow::refreshLog() {
         if (const std::optional<std::string> by = HostChatRules::byline(message)) {
             auto* byline = new WrappingLabel(qs(*by), entry);
             byline->setTextFormat(Qt::PlainText);
-            byline->setFont(TextStyles::font(TextRole::caption));
+            TextStyles::give(*byline, TextRole::caption);
             byline->setForegroundRole(QPalette::PlaceholderText);
             head->addWidget(byline);
         }
         head->addStretch(1);
         auto* time = new QLabel(qs(HostChatRules::messageTime(message.at, systemLocale())), entry);
-        time->setFont(TextStyles::font(TextRole::caption2));
+        TextStyles::give(*time, TextRole::caption2);
         time->setForegroundRole(QPalette::PlaceholderText);
         head->addWidget(time);
         column->addLayout(head);

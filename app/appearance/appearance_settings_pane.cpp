@@ -34,7 +34,7 @@ public:
 
     explicit ColorwayTile(QWidget* parent = nullptr) : QAbstractButton(parent) {
         setCheckable(true);
-        setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*this, TextRole::caption);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -172,7 +172,7 @@ AppearanceSettingsPane::AppearanceSettingsPane(AppearanceStore& store, QWidget* 
     QFormLayout* foot = form.section(QString());
     problem_ = SheetLook::errorLine();
     problem_->setObjectName("colorwayProblem");
-    problem_->setFont(TextStyles::font(TextRole::body));
+    TextStyles::give(*problem_, TextRole::body);
     foot->addRow(problem_);
     foot->addRow(new SettingsFooter(qs(AppearancePane::footer)));
     form.addStretch();

@@ -119,6 +119,17 @@ AppearanceSync::AppearanceSync(AppearanceStore& store, PortalSettings& portal)
     follow();
 }
 
+void AppearanceSync::wear(const QPalette& palette) {
+    QApplication::setPalette(palette);
+    // A widget dressed by a style sheet keeps the palette it was polished with; polished again, it
+    // takes the new one (a hovered button's face would stay light on a dark window).
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->styleSheet().isEmpty()) {
+            widget->setStyleSheet(widget->styleSheet());
+        }
+    }
+}
+
 void AppearanceSync::readSystem() { store_.setSystemDark(systemDark(portal_)); }
 
 void AppearanceSync::follow() {
@@ -131,14 +142,7 @@ void AppearanceSync::follow() {
     if (wanted == QApplication::palette()) {
         return;
     }
-    QApplication::setPalette(wanted);
-    // A widget dressed by a style sheet keeps the palette it was polished with; polished again, it
-    // takes the new one (a hovered button's face would stay light on a dark window).
-    for (QWidget* widget : QApplication::allWidgets()) {
-        if (!widget->styleSheet().isEmpty()) {
-            widget->setStyleSheet(widget->styleSheet());
-        }
-    }
+    wear(wanted);
     // The windows' frames build on the application's palette when the look changes; the look may
     // have been published before this palette was set, so it is published again on top of it.
     LookSource::shared().setLook(LookSource::shared().look());

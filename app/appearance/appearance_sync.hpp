@@ -27,6 +27,8 @@ public:
     // The desktop's own palette when it is already as light or dark as wanted, else ours.
     static QPalette palette(bool dark, const QPalette& desktop);
     static bool isDark(const QPalette& palette);
+    // Makes `palette` the application's, and every widget dressed by a style sheet takes it too.
+    static void wear(const QPalette& palette);
 
     // The process's: the shared store and portal, the process's command line. Once, at launch.
     static void start();

@@ -159,7 +159,7 @@ CustomColorwayEditor::CustomColorwayEditor(AppearanceStore& store, const Colorwa
         for (std::size_t i = 0; i < ColorwayEditing::labels.size(); ++i) {
             const auto& field = ColorwayEditing::labels[i];
             auto* label = new QLabel(qs(field.label));
-            label->setFont(TextStyles::font(TextRole::caption));
+            TextStyles::give(*label, TextRole::caption);
             auto* one = well(
                 qs(field.label) + (dark ? QStringLiteral(", dark mode") : QStringLiteral(", light mode")),
                 (dark ? QStringLiteral("dark.") : QStringLiteral("light.")) + qs(fieldNames[i].first),

@@ -26,7 +26,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    line_ = SheetLook::wrappingLabel({}, TextStyles::font(TextRole::caption), this);
+    line_ = SheetLook::wrappingLabel({}, TextRole::caption, this);
     line_->setObjectName("lockerSummaryLine");
     SheetLook::makeSecondary(*line_);
     column->addWidget(line_);
@@ -46,7 +46,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     link_->setObjectName("galleryLink");
     link_->setFlat(true);
     link_->setCursor(Qt::PointingHandCursor);
-    link_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*link_, TextRole::caption);
     link_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
     connect(link_, &QPushButton::clicked, this, [this] {
         // The page is https on the host the member signed on to.
@@ -106,8 +106,7 @@ void LockerSummary::rebuildRows() {
         texts->addWidget(name);
         const std::optional<GalleryItem> share = locker_.share(item);
         if (share) {
-            QLabel* status = SheetLook::wrappingLabel(qs(GalleryText::status(*share)),
-                                                      TextStyles::font(TextRole::caption), row);
+            QLabel* status = SheetLook::wrappingLabel(qs(GalleryText::status(*share)), TextRole::caption, row);
             status->setObjectName("shareStatus");
             SheetLook::makeSecondary(*status);
             texts->addWidget(status);

@@ -190,6 +190,18 @@ void SkinDressing::surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKi
 
 void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) { inkRoles(widget, surface, true, true); }
 
+void SkinDressing::flatInk(QWidget& widget, SkinSurfaceKind surface) {
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        PaletteRules::role(widget, group, QPalette::ButtonText, [surface, group](const QPalette& around) {
+            if (!currentSurface(surface)) {
+                return around.color(group, QPalette::ButtonText);
+            }
+            const QColor chosen = inkOn(surface, around, QPalette::Active, QPalette::ButtonText);
+            return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
+        });
+    }
+}
+
 QIcon SkinDressing::menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain) {
     // The skin's ink is taken as the symbol is drawn: a new look or skin needs no new symbol.
     return Symbols::icon(name, [surface, plain](const QPalette&) { return skinInk(surface).value_or(plain); });

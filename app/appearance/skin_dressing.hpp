@@ -36,6 +36,10 @@ struct SkinDressing {
     // The controls and text of `widget` take the surface's ink, as their accent too; no ink leaves
     // them as they were.
     static void controlInk(QWidget& widget, SkinSurfaceKind surface);
+    // A control with no face of its own (a flat tool button) draws its text straight on the surface:
+    // its button text takes the colour `inkOn` gives, in each state; without the surface, its
+    // surroundings'.
+    static void flatInk(QWidget& widget, SkinSurfaceKind surface);
     // A symbol for a menu's label, drawn in the surface's ink; the plain symbol in `plain` otherwise.
     static QIcon menuSymbol(std::string_view name, SkinSurfaceKind surface, const QColor& plain);
     // The colour for text and symbols straight on a surface: the skin's ink, else the palette's `plain`

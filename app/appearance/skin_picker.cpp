@@ -59,7 +59,7 @@ public:
         setAccessibleName(name_);
         setToolTip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook));
         setCheckable(true);
-        setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*this, TextRole::caption);
         setCursor(Qt::PointingHandCursor);
         if (skin_) {
             preview_ = previewOf(*skin_);

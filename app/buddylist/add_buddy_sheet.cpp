@@ -1,6 +1,7 @@
 #include "app/buddylist/add_buddy_sheet.hpp"
 
 #include "app/buddylist/custom_status_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
@@ -16,15 +17,8 @@ namespace velmorin {
 
 AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWidget* parent)
     : QDialog(parent), buddies_(buddies), name_(new QLineEdit), add_(new QPushButton(QStringLiteral("Add"))) {
-    setObjectName("addBuddySheet");
-    setWindowTitle(QStringLiteral("Add a Buddy"));
-    setFixedWidth(300);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Add a Buddy"));
-    title->setFont(TextStyles::font(TextRole::headline));
-    column->addWidget(title);
+    // As tall as its content in every look: a new look's fonts fit it again.
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"addBuddySheet", QStringLiteral("Add a Buddy"), 300, 12, TextRole::headline});
     name_->setObjectName("buddyName");
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(QString::fromStdString(prefill));

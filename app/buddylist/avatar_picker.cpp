@@ -35,7 +35,7 @@ namespace {
 
 QLabel* headline(const QString& text) {
     auto* label = new QLabel(text);
-    label->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*label, TextRole::headline);
     return label;
 }
 
@@ -124,13 +124,13 @@ QWidget* AvatarPicker::makeChoiceFace() {
     note_ = new QLabel;
     note_->setObjectName("iconNote");
     note_->setWordWrap(true);
-    note_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*note_, TextRole::caption);
     note_->setForegroundRole(QPalette::PlaceholderText);
     icon->addWidget(note_);
     problemLine_ = new QLabel;
     problemLine_->setObjectName("iconProblem");
     problemLine_->setWordWrap(true);
-    problemLine_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*problemLine_, TextRole::caption);
     PaletteRules::ink(*problemLine_, &Theme::destructive);
     icon->addWidget(problemLine_);
     column->addWidget(iconSection_);

@@ -24,6 +24,8 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
     auto* button = new QToolButton;
     button->setObjectName(QString::fromStdString(item.objectName));
     button->setAutoRaise(true);
+    // No face of its own: its "+" lies on the window's surface, a skin's paper in a dark look too.
+    SkinDressing::flatInk(*button, SkinSurfaceKind::window);
     button->setToolTip(QString::fromStdString(item.tooltip));
     button->setAccessibleName(QString::fromStdString(item.tooltip));
     if (!item.face.empty()) {
@@ -93,7 +95,14 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
             auto* lock = new QLabel;
             lock->setObjectName("lock");
             PaletteRules::picture(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
-                const QColor color = encrypted ? palette.color(QPalette::PlaceholderText) : Theme::orange(palette);
+                // Drawn straight on the window's surface: a skin's paper decides, in a dark look too.
+                QPalette onSurface = palette;
+                if (const auto ground = skinGround(SkinSurfaceKind::window)) {
+                    onSurface.setColor(QPalette::Window, *ground);
+                }
+                const QColor color = encrypted ? SkinDressing::inkOn(SkinSurfaceKind::window, palette, QPalette::Active,
+                                                                     QPalette::PlaceholderText)
+                                               : Theme::orange(onSurface);
                 return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
             });
             lock->setToolTip(QString::fromStdString(item.tooltip));

@@ -102,7 +102,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
         return Symbols::pixmap("exclamationmark.triangle.fill", 12, Theme::orange(palette), warningSign->devicePixelRatioF());
     });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
-    errorText_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*errorText_, TextRole::caption);
     errorText_->setWordWrap(true);
     errorText_->setObjectName("errorText");
     strip->addWidget(errorText_, 1, Qt::AlignTop);
@@ -130,8 +130,12 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     column->addWidget(new NetworkBar(models_.account, client_.connectionStatus(), networks_));
     stats_->setObjectName("stats");
     stats_->setAlignment(Qt::AlignCenter);
-    stats_->setFont(TextStyles::font(TextRole::caption2));
-    stats_->setForegroundRole(QPalette::PlaceholderText);
+    TextStyles::give(*stats_, TextRole::caption2);
+    // Secondary text straight on the window's surface: a skin's paper may be too pale for the
+    // palette's secondary ink, and a skin in dark too light for the dark palette's.
+    PaletteRules::ink(*stats_, [](const QPalette& around) {
+        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::PlaceholderText);
+    });
     stats_->setContentsMargins(0, 4, 0, 4);
     column->addWidget(stats_);
     column->addLayout(tourSlot_);

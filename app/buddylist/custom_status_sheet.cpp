@@ -2,6 +2,7 @@
 
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/records/record_texts.hpp"
@@ -43,19 +44,12 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
     if (!clock_.zone) {
         clock_.zone = [] { return QTimeZone::systemTimeZone(); };
     }
-    setObjectName("customStatusSheet");
-    setWindowTitle(QStringLiteral("Set a Status"));
-    setFixedWidth(440);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Set a Status"));
-    title->setFont(TextStyles::font(TextRole::headline));
-    column->addWidget(title);
+    // As tall as its content in every look: a new look's fonts fit it again.
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"customStatusSheet", QStringLiteral("Set a Status"), 440, 12, TextRole::headline});
     auto* about = new QLabel(QStringLiteral(
         "Shown next to your name on everyone's buddy list. You stay available, unlike an away message."));
     about->setWordWrap(true);
-    about->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*about, TextRole::caption);
     about->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(about);
 

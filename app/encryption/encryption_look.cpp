@@ -4,10 +4,14 @@
 
 namespace velmorin::EncryptionLook {
 
-QFont title2() {
-    QFont font = TextStyles::font(TextRole::body);
+void makeTitle2(QFont& font) {
     font.setPixelSize(17);
     font.setWeight(QFont::Bold);
+}
+
+QFont title2() {
+    QFont font = TextStyles::font(TextRole::body);
+    makeTitle2(font);
     return font;
 }
 

@@ -8,6 +8,8 @@
 namespace velmorin::EncryptionLook {
 
 QFont title2();
+// Makes a body font the large title of a sheet, as a font role's adjustment.
+void makeTitle2(QFont& font);
 QFont subheadline();
 // The system's monospaced face at body size.
 QFont monospacedBody();

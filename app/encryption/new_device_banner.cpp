@@ -26,7 +26,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* review = new QPushButton(QStringLiteral("Review\u2026"), this);
     review->setObjectName(QStringLiteral("review"));
-    review->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*review, TextRole::caption);
     connect(review, &QPushButton::clicked, this, &NewDeviceBanner::review);
     row->addWidget(review, 0, Qt::AlignTop);
     auto* close = new QToolButton(this);

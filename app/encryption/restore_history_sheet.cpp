@@ -25,7 +25,7 @@ PhraseHint::PhraseHint(QWidget* parent) : QWidget(parent), symbol_(new QLabel(th
     row->setSpacing(4);
     row->addWidget(symbol_);
     text_->setObjectName(QStringLiteral("hintText"));
-    text_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*text_, TextRole::caption);
     text_->setWordWrap(true);
     row->addWidget(text_, 1);
     setTyped({});
@@ -58,7 +58,7 @@ void PhraseHint::setTyped(const std::string& typed) {
 
 RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent) : QDialog(parent), encryption_(encryption) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, EncryptionLook::title2()});
+        *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, TextRole::body, EncryptionLook::makeTitle2});
     QLabel* explanation = EncryptionLook::wrappingLabel(
         QStringLiteral("The 15 words, in order. The first four letters of each are enough."),
         TextStyles::font(TextRole::body), this);

@@ -127,10 +127,10 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     headline->setObjectName("liveHeadline");
     PlainByDefault::allowRichText(*headline);
     headline->setWordWrap(true);
-    headline->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*headline, TextRole::callout);
     auto* detail = new ClampedText(text.detail, 2);
     detail->setObjectName("liveDetail");
-    detail->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*detail, TextRole::caption);
     SheetLook::makeSecondary(*detail);
     lines->addWidget(headline);
     lines->addWidget(detail);
@@ -139,7 +139,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     if (text.watches) {
         auto* watch = new QPushButton(QStringLiteral("Watch"));
         watch->setObjectName("watch");
-        watch->setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*watch, TextRole::caption);
         connect(watch, &QPushButton::clicked, this, [this] {
             apps_.openApp(alert_.activity.app, alert_.activity.url);
             dismiss();

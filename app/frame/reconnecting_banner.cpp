@@ -48,7 +48,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     detail_->setObjectName("reconnectDetail");
-    detail_->setFont(TextStyles::font(TextRole::caption2));
+    TextStyles::give(*detail_, TextRole::caption2);
     SheetLook::makeSecondary(*detail_);
     lines->addWidget(title_);
     lines->addWidget(detail_);
@@ -57,7 +57,7 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
     signOff->setObjectName("reconnectSignOff");
     PlainByDefault::allowRichText(*signOff);
     RichTextInk::follow(*signOff);
-    signOff->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*signOff, TextRole::caption);
     connect(signOff, &QLabel::linkActivated, this, [this] { client_.signOff(); });
     row->addWidget(signOff, 0, Qt::AlignTop);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

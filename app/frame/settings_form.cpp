@@ -20,7 +20,7 @@ SettingsFooter::SettingsFooter(const QString& text, QWidget* parent) : WrappingL
     setObjectName("settingsFooter");
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
-    setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*this, TextRole::caption);
     SheetLook::makeSecondary(*this);
 }
 

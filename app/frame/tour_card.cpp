@@ -35,7 +35,7 @@ TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int6
         label->setObjectName(name);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setFont(TextStyles::font(style));
+        TextStyles::give(*label, style);
         if (dim) {
             SheetLook::makeSecondary(*label);
         }

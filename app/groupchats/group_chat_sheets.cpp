@@ -26,17 +26,8 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
-    setWindowTitle(PlainText::title(title));
-    setFixedWidth(width);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    auto* heading = new WrappingLabel(title, this);
-    heading->setObjectName(QStringLiteral("sheetTitle"));
-    heading->setTextFormat(Qt::PlainText);
-    heading->setWordWrap(true);
-    heading->setFont(TextStyles::font(TextRole::headline));
-    layout->addWidget(heading);
+    // As tall as its content in every look: a new look's fonts fit it again.
+    QVBoxLayout* layout = SheetLook::sheetColumn(*this, {"groupChatSheet", title, width, 12, TextRole::headline});
     blocks_ = new QVBoxLayout;
     blocks_->setSpacing(12);
     layout->addLayout(blocks_);
@@ -44,7 +35,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
     error_->setObjectName(QStringLiteral("sheetError"));
     error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
-    error_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*error_, TextRole::caption);
     PaletteRules::ink(*error_, &Theme::destructive);
     error_->hide();
     layout->addWidget(error_);
@@ -79,7 +70,7 @@ NewGroupChatSheet::NewGroupChatSheet(GroupChats& chats, BuddyList& buddies, Effe
     setObjectName(QStringLiteral("newGroupChatSheet"));
     auto* caption = new QLabel(QString::fromStdString(GroupChatRules::newChatCaption()), this);
     caption->setWordWrap(true);
-    caption->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*caption, TextRole::caption);
     caption->setForegroundRole(QPalette::PlaceholderText);
     addBlock(caption);
     name_ = new QLineEdit(this);

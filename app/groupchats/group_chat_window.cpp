@@ -147,7 +147,7 @@ QWidget* GroupChatWindow::buildContent() {
     typing_->setObjectName(QStringLiteral("typingLabel"));
     typing_->setTextFormat(Qt::PlainText);
     typing_->setWordWrap(true);
-    typing_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*typing_, TextRole::caption);
     typing_->setForegroundRole(QPalette::PlaceholderText);
     typing_->setContentsMargins(8, 0, 8, 0);
     talkLayout->addWidget(typing_);
@@ -203,7 +203,7 @@ QWidget* GroupChatWindow::buildAbsent() {
     layout->addWidget(symbol);
     auto* title = new QLabel(qs(GroupChatRules::absentTitle), page);
     title->setObjectName(QStringLiteral("absentTitle"));
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     auto* description = new QLabel(page);

@@ -24,7 +24,7 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     layout->setSpacing(8);
     empty_ = new QLabel(QString::fromUtf8(GroupChatRules::pickerEmpty.data()), this);
     empty_->setObjectName(QStringLiteral("pickerEmpty"));
-    empty_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*empty_, TextRole::caption);
     empty_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(empty_);
     list_ = new QListWidget(this);

@@ -35,6 +35,8 @@ QToolButton* borderless(const QString& name, QWidget* parent) {
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::TabFocus);
+    // No face of its own: its letter lies on the window's surface, a skin's paper in a dark look too.
+    SkinDressing::flatInk(*button, SkinSurfaceKind::window);
     return button;
 }
 
@@ -277,7 +279,8 @@ void ComposeField::refresh() {
                             : QStringLiteral("Your text size (select words to size just them)"));
 
     const std::string inEffect = words ? look(StyleAttribute::velmorinColor).value_or(color) : color;
-    color_->setIcon(swatch(shownColor(inEffect, palette().color(QPalette::Text))));
+    // The member's own colour, as it is sent: a blocked buddy's field dims the whole swatch itself.
+    color_->setIcon(swatch(shownColor(inEffect, palette().color(QPalette::Active, QPalette::Text))));
     color_->setToolTip(words ? QStringLiteral("The color of the selected words")
                              : QStringLiteral("Your text color (select words to color just them)"));
 

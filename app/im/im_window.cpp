@@ -102,7 +102,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
 
     typing_ = new QLabel(this);
     typing_->setObjectName(QStringLiteral("typingLabel"));
-    typing_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*typing_, TextRole::caption);
     typing_->setForegroundRole(QPalette::PlaceholderText);
     typing_->setContentsMargins(8, 0, 8, 0);
     // One line, cut at the window's edge: a long name never widens the window.

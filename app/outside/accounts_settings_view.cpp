@@ -57,14 +57,14 @@ public:
         if (account.kind == AIMProtocol::toc) {
             auto* toc = plainLabel(QStringLiteral("TOC"));
             toc->setObjectName(QStringLiteral("toc"));
-            toc->setFont(TextStyles::font(TextRole::caption2));
+            TextStyles::give(*toc, TextRole::caption2);
             toc->setForegroundRole(QPalette::PlaceholderText);
             line->addWidget(toc);
         }
         line->addStretch();
         texts->addLayout(line);
         status_->setObjectName(QStringLiteral("accountStatus"));
-        status_->setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*status_, TextRole::caption);
         status_->setForegroundRole(QPalette::PlaceholderText);
         // Problems from the server are plain text and wrap, even without spaces.
         status_->setWordWrap(true);

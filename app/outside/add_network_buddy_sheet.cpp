@@ -32,7 +32,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
     auto* title = new QLabel(QStringLiteral("Add a Buddy on ") + service);
     title->setTextFormat(Qt::PlainText);
     title->setWordWrap(true);
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     titleRow->addWidget(title, 1);
     titleRow->addWidget(new NetworkBadge(service), 0, Qt::AlignVCenter);
     column->addLayout(titleRow);

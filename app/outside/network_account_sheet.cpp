@@ -43,7 +43,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     auto* heading = new QLabel(title);
-    heading->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*heading, TextRole::headline);
     column->addWidget(heading);
 
     // The server fields come from the account once, as the sheet opens.
@@ -90,7 +90,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     profile_->setObjectName(QStringLiteral("profile"));
     profile_->setExactText(QString::fromStdString(account_.profile));
     profile_->setFixedHeight(70);
-    profile_->setFont(TextStyles::font(TextRole::body));
+    TextStyles::give(*profile_, TextRole::body);
     const QString profileHelp = QStringLiteral("What AIM users see when they Get Info on you");
     profile_->setToolTip(profileHelp);
     auto* profileLabel = new QLabel(QStringLiteral("Profile"));
@@ -104,7 +104,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         siteLink_->setObjectName(QStringLiteral("dedeSite"));
         siteLink_->setFlat(true);
         siteLink_->setCursor(Qt::PointingHandCursor);
-        siteLink_->setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*siteLink_, TextRole::caption);
         siteLink_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; border: none; }"));
         siteLink_->setAutoDefault(false);
         connect(siteLink_, &QPushButton::clicked, this, [url = *site] { QDesktopServices::openUrl(url); });
@@ -115,7 +115,7 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
     tocNote_->setTextFormat(Qt::PlainText);
     tocNote_->setText(qs(AccountSheetRules::tocNote));
     tocNote_->setWordWrap(true);
-    tocNote_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*tocNote_, TextRole::caption);
     tocNote_->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(tocNote_);
 

@@ -97,7 +97,7 @@ NetworkBar::Chip NetworkBar::makeChip(bool menu) {
     auto* light = new ConnectionLight(ConnectionLook::offline);
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
-    label->setFont(TextStyles::font(TextRole::caption2));
+    TextStyles::give(*label, TextRole::caption2);
     layout->addWidget(light, 0, Qt::AlignVCenter);
     layout->addWidget(label, 0, Qt::AlignVCenter);
     return {widget, light, label};

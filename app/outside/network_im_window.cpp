@@ -98,7 +98,7 @@ void NetworkIMWindow::build() {
     typing_ = new QLabel;
     typing_->setObjectName(QStringLiteral("typingLabel"));
     typing_->setTextFormat(Qt::PlainText);
-    typing_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*typing_, TextRole::caption);
     typing_->setForegroundRole(QPalette::PlaceholderText);
     typing_->setContentsMargins(8, 0, 8, 0);
     layout->addWidget(typing_);

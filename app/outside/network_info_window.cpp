@@ -105,7 +105,7 @@ void NetworkInfoWindow::build() {
     empty->addWidget(symbol, 0, Qt::AlignCenter);
     auto* title = new QLabel(QStringLiteral("No Profile"));
     title->setObjectName(QStringLiteral("noProfile"));
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     empty->addWidget(title, 0, Qt::AlignCenter);
     unavailableText_ = serverText({});
     unavailableText_->setObjectName(QStringLiteral("unavailableText"));
@@ -214,7 +214,7 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
     lines->setSpacing(4);
     presence_ = serverText(qs(NetworkInfoRules::presence(info, std::chrono::system_clock::now())));
     presence_->setObjectName(QStringLiteral("presence"));
-    presence_->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*presence_, TextRole::callout);
     lines->addWidget(presence_);
     const PaletteRules::Rule ink = [](const QPalette& around) { return around.color(QPalette::WindowText); };
     if (info.onlineSince) {
@@ -222,13 +222,13 @@ void NetworkInfoWindow::fillPanel(const OSCARInfo& info) {
         lines->addWidget(
             symbolLine("clock", QStringLiteral("Signed on ") + LineTimes::dateAndTime(*info.onlineSince), ink, &words));
         words->setObjectName(QStringLiteral("signedOn"));
-        words->setFont(TextStyles::font(TextRole::callout));
+        TextStyles::give(*words, TextRole::callout);
     }
     if (const auto warning = NetworkInfoRules::warning(info.warning)) {
         QLabel* words = nullptr;
         lines->addWidget(symbolLine("exclamationmark.triangle", qs(*warning), &Theme::orange, &words));
         words->setObjectName(QStringLiteral("warning"));
-        words->setFont(TextStyles::font(TextRole::callout));
+        TextStyles::give(*words, TextRole::callout);
     }
     lines->addStretch();
     top->addLayout(lines, 1);

@@ -35,15 +35,15 @@ NetworkStatusRow::NetworkStatusRow(Networks& networks, NetworkConnection& networ
     text_->setObjectName(QStringLiteral("statusText"));
     text_->setTextFormat(Qt::PlainText);
     text_->setWordWrap(true);
-    text_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*text_, TextRole::caption);
     texts->addWidget(text_);
     countdown_->setObjectName(QStringLiteral("countdown"));
-    countdown_->setFont(TextStyles::font(TextRole::caption2));
+    TextStyles::give(*countdown_, TextRole::caption2);
     countdown_->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(countdown_);
     row->addLayout(texts, 1);
     signOn_->setObjectName(QStringLiteral("signOn"));
-    signOn_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*signOn_, TextRole::caption);
     row->addWidget(signOn_, 0, Qt::AlignTop);
     connect(signOn_, &QPushButton::clicked, this, [this] {
         if (network_ != nullptr) {

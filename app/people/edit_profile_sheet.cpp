@@ -33,7 +33,7 @@ namespace {
 QLabel* caption(const QString& words, const QString& name) {
     auto* label = new WrappingLabel(words);
     label->setObjectName(name);
-    label->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*label, TextRole::caption);
     return label;
 }
 
@@ -44,7 +44,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
       now_(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); })) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"editProfileSheet", QStringLiteral("Edit My Profile"), 420, 12, TextStyles::font(TextRole::headline)});
+        *this, {"editProfileSheet", QStringLiteral("Edit My Profile"), 420, 12, TextRole::headline});
 
     auto* nameBox = new QFrame;
     nameBox->setFrameShape(QFrame::StyledPanel);
@@ -121,17 +121,17 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
     column->addWidget(aboutLabel);
     about_ = new ExactPlainTextEdit;
     about_->setObjectName(QStringLiteral("about"));
-    about_->setFont(TextStyles::font(TextRole::body));
+    TextStyles::give(*about_, TextRole::body);
     about_->setMinimumHeight(110);
     column->addWidget(about_);
     auto* counts = new QHBoxLayout;
     aboutCount_ = new QLabel;
     aboutCount_->setObjectName(QStringLiteral("aboutCount"));
-    aboutCount_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*aboutCount_, TextRole::caption);
     counts->addWidget(aboutCount_);
     auto* hint = new QLabel(QStringLiteral("Separate interests with commas (up to ") +
                             QString::number(Profile::maximumInterests) + QStringLiteral(")."));
-    hint->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*hint, TextRole::caption);
     EncryptionLook::makeSecondary(*hint);
     counts->addWidget(hint);
     counts->addStretch();

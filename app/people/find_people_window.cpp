@@ -97,7 +97,7 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     column->addWidget(resultsArea_, 1);
     moreNote_ = new QLabel(qs(FindPeopleRules::moreNote()));
     moreNote_->setObjectName(QStringLiteral("moreNote"));
-    moreNote_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*moreNote_, TextRole::caption);
     moreNote_->setContentsMargins(4, 4, 4, 4);
     EncryptionLook::makeSecondary(*moreNote_);
     moreNote_->hide();
@@ -119,13 +119,13 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     PaletteRules::symbol(*die, "die.face.5", 16, QPalette::WindowText);
     heading->addWidget(die);
     auto* title = new QLabel(QStringLiteral("Random Chat"));
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     heading->addWidget(title);
     heading->addStretch();
     randomColumn->addLayout(heading);
     auto* about = new WrappingLabel(
         QStringLiteral("Meet someone new. You'll be matched with a random member who's online and has opted in."));
-    about->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*about, TextRole::caption);
     EncryptionLook::makeSecondary(*about);
     randomColumn->addWidget(about);
     auto* findRow = new QHBoxLayout;
@@ -142,13 +142,13 @@ FindPeopleWindow::FindPeopleWindow(Models models, Opener open, std::string initi
     randomColumn->addLayout(findRow);
     matchMessage_ = new WrappingLabel(QString());
     matchMessage_->setObjectName(QStringLiteral("matchMessage"));
-    matchMessage_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*matchMessage_, TextRole::caption);
     matchMessage_->hide();
     randomColumn->addWidget(matchMessage_);
     hint_ = new WrappingLabel(
         QStringLiteral("Others can't find you for Random Chat until you turn it on in your profile."));
     hint_->setObjectName(QStringLiteral("randomChatHint"));
-    hint_->setFont(TextStyles::font(TextRole::caption2));
+    TextStyles::give(*hint_, TextRole::caption2);
     EncryptionLook::makeSecondary(*hint_);
     randomColumn->addWidget(hint_);
     column->addWidget(random);

@@ -43,7 +43,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     : QDialog(parent), buddyList_(buddyList), account_(account), operators_(operators), suggested_(std::move(suggested)) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"interestsSheet", QStringLiteral("What are you into?"), sheetWidth, 12, TextStyles::font(TextRole::headline)});
+        *this, {"interestsSheet", QStringLiteral("What are you into?"), sheetWidth, 12, TextRole::headline});
     auto* intro = EncryptionLook::wrappingLabel(
         QStringLiteral("Pick a few, and meet people who like the same things. They go on your profile, and you can "
                        "change them any time."),
@@ -153,7 +153,7 @@ void InterestsSheet::showPeople() {
         return;
     }
     auto* heading = new QLabel(QStringLiteral("Online now, into the same things:"));
-    heading->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*heading, TextRole::callout);
     EncryptionLook::makeSecondary(*heading);
     peopleColumn_->addWidget(heading);
     const std::size_t shown = std::min(people_.size(), InterestsRules::peopleShown);
@@ -178,7 +178,7 @@ void InterestsSheet::showPeople() {
             line->addWidget(new NewBadge(BadgeForm::short_));
         }
         auto* interests = new QLabel;
-        interests->setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*interests, TextRole::caption);
         EncryptionLook::makeSecondary(*interests);
         const QString matching = qs(InterestsRules::matching(member, chosen_));
         interests->setText(interests->fontMetrics().elidedText(matching, Qt::ElideRight, 140));

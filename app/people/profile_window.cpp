@@ -68,7 +68,7 @@ QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& 
     }
     auto* label = new WrappingLabel(words);
     label->setObjectName(objectName + QStringLiteral("Text"));
-    label->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*label, TextRole::callout);
     if (ink) {
         PaletteRules::ink(*label, ink);
     }
@@ -87,7 +87,7 @@ QLabel* symbolIcon(std::string_view symbol, PaletteRules::Rule ink) {
 QLabel* textIcon(const QString& value) {
     auto* icon = new QLabel(value);
     icon->setTextFormat(Qt::PlainText);
-    icon->setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*icon, TextRole::callout);
     return icon;
 }
 
@@ -321,7 +321,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         auto* former = new QVBoxLayout;
         former->setSpacing(3);
         auto* heading = new QLabel(QStringLiteral("Previously known as"));
-        heading->setFont(TextStyles::font(TextRole::caption));
+        TextStyles::give(*heading, TextRole::caption);
         EncryptionLook::makeSecondary(*heading);
         former->addWidget(heading);
         for (const FormerName& name : *profile.formerNames) {
@@ -334,7 +334,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
             row->addWidget(shown);
             auto* until = new QLabel(QStringLiteral("until ") +
                                      qs(ProfileRules::monthAndYear(name.until, memberLocale())));
-            until->setFont(TextStyles::font(TextRole::caption));
+            TextStyles::give(*until, TextRole::caption);
             EncryptionLook::makeSecondary(*until);
             row->addWidget(until);
             row->addStretch();

@@ -36,7 +36,7 @@ QLabel* captionLabel(const QString& name) {
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*label, TextRole::caption);
     SheetLook::makeSecondary(*label);
     return label;
 }

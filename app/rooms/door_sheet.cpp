@@ -27,7 +27,7 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
                                        .title = QString::fromStdString(DoorSheetRules::title(door_, isNew_)),
                                        .width = DoorSheetRules::width,
                                        .spacing = 12,
-                                       .titleFont = TextStyles::font(TextRole::headline)});
+                                       .titleRole = TextRole::headline});
     auto* formArea = new QWidget(this);
     auto* form = new QFormLayout(formArea);
     form->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
                                                          .title = qs(NewRoomRules::title),
                                                          .width = NewRoomRules::width,
                                                          .spacing = 12,
-                                                         .titleFont = TextStyles::font(TextRole::headline)});
+                                                         .titleRole = TextRole::headline});
     const QFont caption = TextStyles::font(TextRole::caption);
     QLabel* intro =
         SheetLook::wrappingLabel(QString::fromStdString(NewRoomRules::introduction()), caption, this);

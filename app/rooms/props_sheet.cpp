@@ -63,9 +63,9 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
                                                          .title = qs(PropsSheetRules::title),
                                                          .width = sheetWidth,
                                                          .spacing = 12,
-                                                         .titleFont = TextStyles::font(TextRole::headline)});
+                                                         .titleRole = TextRole::headline});
     QLabel* intro =
-        SheetLook::wrappingLabel(qs(PropsSheetRules::intro), TextStyles::font(TextRole::caption), this);
+        SheetLook::wrappingLabel(qs(PropsSheetRules::intro), TextRole::caption, this);
     intro->setObjectName("propsIntro");
     intro->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*intro);
@@ -180,7 +180,7 @@ QWidget* PropsSheet::makeSuggestions() {
     }
     buttons->setFixedSize(columnWidth, flow->heightForWidth(columnWidth));
     column->addWidget(buttons);
-    hint_ = SheetLook::wrappingLabel(QString(), TextStyles::font(TextRole::caption2), suggestions_);
+    hint_ = SheetLook::wrappingLabel(QString(), TextRole::caption2, suggestions_);
     hint_->setObjectName("suggestionsHint");
     hint_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*hint_);

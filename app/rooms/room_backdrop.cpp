@@ -20,7 +20,7 @@ public:
     explicit PendingBadge(QWidget* parent)
         : QWidget(parent), text_(QString::fromUtf8(pendingText.data(), static_cast<int>(pendingText.size()))) {
         setObjectName("pendingBadge");
-        setFont(TextStyles::font(TextRole::caption2));
+        TextStyles::give(*this, TextRole::caption2);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAccessibleName(text_);
     }

@@ -42,7 +42,7 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
                                        .title = QString::fromStdString(RoomSettingsRules::title(room_)),
                                        .width = RoomSettingsRules::width,
                                        .spacing = 12,
-                                       .titleFont = TextStyles::font(TextRole::headline)});
+                                       .titleRole = TextRole::headline});
 
     // The fields take the room's values once; later changes to the room leave the member's edits.
     auto* formArea = new QWidget(this);

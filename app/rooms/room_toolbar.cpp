@@ -27,7 +27,7 @@ QToolButton* button(const QString& objectName, const QString& title, const char*
     // Kept by name, so the symbol is drawn again in the new ink when the palette changes.
     made->setProperty(symbolProperty, QString::fromLatin1(symbol));
     made->setIcon(Symbols::icon(symbol, QPalette::ButtonText));
-    made->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*made, TextRole::caption);
     return made;
 }
 

@@ -270,7 +270,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     PaletteRules::symbol(*closedIcon, "door.left.hand.closed", 44, QPalette::PlaceholderText);
     auto* closedTitle = new QLabel(qs(RoomWindowRules::closedTitle));
     closedTitle->setObjectName(QStringLiteral("closedTitle"));
-    closedTitle->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*closedTitle, TextRole::headline);
     auto* reason = new ReasonLabel;
     closedReason_ = reason;
     closedReason_->setObjectName(QStringLiteral("closedReason"));

@@ -91,7 +91,7 @@ public:
         auto* name = new QLabel(this);
         name->setObjectName("wardrobeName");
         name->setTextFormat(Qt::PlainText);
-        name->setFont(TextStyles::font(TextRole::caption2));
+        TextStyles::give(*name, TextRole::caption2);
         name->setAlignment(Qt::AlignHCenter);
         name->setText(QFontMetrics(name->font()).elidedText(label, Qt::ElideRight, cellWidth));
         column->addWidget(name);
@@ -155,7 +155,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     column->addWidget(newPropRow_);
 
     emptyHint_ =
-        SheetLook::wrappingLabel(qs(WardrobeRules::emptyHint), TextStyles::font(TextRole::caption), section);
+        SheetLook::wrappingLabel(qs(WardrobeRules::emptyHint), TextRole::caption, section);
     emptyHint_->setObjectName("wardrobeHint");
     emptyHint_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*emptyHint_);
@@ -176,7 +176,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     grid_->setWidget(cells);
     column->addWidget(grid_);
 
-    noteLine_ = SheetLook::wrappingLabel(QString(), TextStyles::font(TextRole::caption), section);
+    noteLine_ = SheetLook::wrappingLabel(QString(), TextRole::caption, section);
     noteLine_->setObjectName("wardrobeNote");
     noteLine_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*noteLine_);

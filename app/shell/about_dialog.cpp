@@ -37,7 +37,7 @@ AboutDialog::AboutDialog(const std::string& serverVersion, QWidget* parent) : QD
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
-        label->setFont(TextStyles::font(style));
+        TextStyles::give(*label, style);
         layout->addWidget(label);
     };
     addLine(QStringLiteral("Velmorin"), TextRole::headline, "aboutName");

@@ -48,7 +48,7 @@ QLabel* link(const QString& title, const char* name) {
     auto* label = new QLabel(QStringLiteral("<a href=\"#\">") + title.toHtmlEscaped() + QStringLiteral("</a>"));
     label->setObjectName(name);
     PlainByDefault::allowRichText(*label);
-    label->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*label, TextRole::caption);
     label->setAlignment(Qt::AlignCenter);
     RichTextInk::follow(*label);
     return label;
@@ -99,7 +99,7 @@ void SignOnForm::build() {
 
     avatarLabel_ = new QLabel;
     avatarLabel_->setObjectName("avatar");
-    avatarLabel_->setFont(TextStyles::font(TextRole::avatar));
+    TextStyles::give(*avatarLabel_, TextRole::avatar);
     avatarLabel_->setAlignment(Qt::AlignCenter);
     column->addWidget(avatarLabel_);
     column->addWidget(buildAvatarPicker());
@@ -157,7 +157,7 @@ void SignOnForm::build() {
     });
     auto* warning = new QLabel(QStringLiteral("Your password will be sent unencrypted."));
     warning->setObjectName("unencryptedText");
-    warning->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*warning, TextRole::caption);
     warning->setWordWrap(true);
     PaletteRules::ink(*warning, &Theme::orange);
     warningRow->addStretch();
@@ -169,7 +169,7 @@ void SignOnForm::build() {
     message_ = new QLabel;
     message_->setObjectName("message");
     message_->setTextFormat(Qt::PlainText);
-    message_->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*message_, TextRole::caption);
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
     message_->setContentsMargins(16, 6, 16, 0);
@@ -200,7 +200,7 @@ void SignOnForm::build() {
 
     auto* version = new QLabel(QStringLiteral("v") + qs(VelmorinVersion::display()));
     version->setObjectName("version");
-    version->setFont(TextStyles::font(TextRole::caption2));
+    TextStyles::give(*version, TextRole::caption2);
     version->setAlignment(Qt::AlignCenter);
     SheetLook::makeSecondary(*version);
     version->setContentsMargins(0, 0, 0, 6);
@@ -252,7 +252,7 @@ QWidget* SignOnForm::buildAgreement() {
     rulesLinks_->setObjectName("rulesLinks");
     QLabel* links = rulesLinks_;
     PlainByDefault::allowRichText(*links);
-    links->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*links, TextRole::caption);
     links->setOpenExternalLinks(false);
     RichTextInk::follow(*links);
     connect(links, &QLabel::linkActivated, this, [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); });

@@ -37,7 +37,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFrameShape(QFrame::NoFrame);
-        setFont(TextStyles::font(TextRole::fingerprint));
+        TextStyles::give(*this, TextRole::fingerprint);
         document()->setDocumentMargin(fingerprintMargin);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFocusPolicy(Qt::ClickFocus);
@@ -121,7 +121,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     setObjectName("trustSheet");
     const TrustSheetText text = TrustSheetText::of(prompt_);
     setWindowTitle(text.title);
-    setFont(TextStyles::font(TextRole::callout));
+    TextStyles::give(*this, TextRole::callout);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(12);
@@ -138,7 +138,7 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     });
     auto* title = new QLabel(text.title);
     title->setObjectName("trustTitle");
-    title->setFont(TextStyles::font(TextRole::headline));
+    TextStyles::give(*title, TextRole::headline);
     title->setWordWrap(true);
     header->addWidget(symbol, 0, Qt::AlignVCenter);
     header->addWidget(title, 1, Qt::AlignVCenter);
@@ -194,7 +194,7 @@ QWidget* TrustSheet::fingerprintBox(const QString& title, const std::string& fin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = new QLabel(title);
-    caption->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*caption, TextRole::caption);
     SheetLook::makeSecondary(*caption);
     column->addWidget(caption);
     auto* view = new FingerprintView(QString::fromStdString(fingerprint));

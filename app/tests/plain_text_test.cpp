@@ -360,7 +360,7 @@ TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     QDialog sheet;
     QVBoxLayout* column = SheetLook::sheetColumn(
         sheet, {.objectName = "longAddressSheet", .title = QStringLiteral("Invite <b>Ada</b>"), .width = 360, .spacing = 12,
-                .titleFont = TextStyles::font(TextRole::headline)});
+                .titleRole = TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(QStringLiteral("Send them this link:")));
     auto* link = new WrappingLabel(longAddress);
     link->setObjectName("link");

@@ -43,7 +43,7 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     titleLabel_->setMostLines(2);
     subtitleLabel_->setObjectName("headerStripSubtitle");
     subtitleLabel_->setTextFormat(Qt::PlainText);
-    subtitleLabel_->setFont(TextStyles::font(TextRole::stripSubtitle));
+    TextStyles::give(*subtitleLabel_, TextRole::stripSubtitle);
     // One line: a long subtitle is cut at the strip's edge and never widens the window.
     subtitleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(titleLabel_);

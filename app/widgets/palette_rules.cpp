@@ -198,11 +198,14 @@ private:
             return;
         }
         const QPalette palette = label->palette();
-        // Drawing again for an unchanged palette would only send the label round another layout.
-        if (drawn_ && palette == *drawn_) {
+        // Drawing again for an unchanged palette and look would only send the label round another
+        // layout; a skin put on under the same palette draws it again.
+        const void* skin = LookSource::shared().look().skin.get();
+        if (drawn_ && palette == *drawn_ && skin == drawnSkin_) {
             return;
         }
         drawn_ = palette;
+        drawnSkin_ = skin;
         label->setPixmap(draw_(palette));
     }
 
@@ -264,6 +267,7 @@ private:
     std::vector<Given> roles_;
     Draw draw_;
     std::optional<QPalette> drawn_;
+    const void* drawnSkin_ = nullptr;
     bool items_ = false;
     Rule rounded_;
     double radius_ = 0;

@@ -49,8 +49,10 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
     return label;
 }
 
-QLabel* wrappingLabel(const QString& text, TextRole role) {
-    return wrappingLabel(text, TextStyles::font(role));
+QLabel* wrappingLabel(const QString& text, TextRole role, QWidget* parent) {
+    auto* label = new WrappingLabel(text, parent);
+    TextStyles::give(*label, role);
+    return label;
 }
 
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
@@ -63,7 +65,10 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.
     column->setSizeConstraint(QLayout::SetFixedSize);
     // The title spans the column, which holds the sheet at its width.
-    QLabel* title = wrappingLabel(frame.title, frame.titleFont, &sheet);
+    QLabel* title = wrappingLabel(frame.title, frame.titleRole, &sheet);
+    if (frame.titleAdjust) {
+        TextStyles::give(*title, frame.titleRole, frame.titleAdjust);
+    }
     title->setObjectName("sheetTitle");
     title->setFixedWidth(frame.width - 40);
     column->addWidget(title);
@@ -83,7 +88,7 @@ void clear(QLayout& layout) {
 QLabel* errorLine(QWidget* parent) {
     auto* line = new WrappingLabel(QString(), parent);
     line->setObjectName("errorLine");
-    line->setFont(TextStyles::font(TextRole::caption));
+    TextStyles::give(*line, TextRole::caption);
     PaletteRules::ink(*line, &Theme::destructive);
     line->hide();
     return line;

@@ -28,13 +28,15 @@ QColor secondary(const QPalette& around);
 // A wrapping label of plain text: markup from elsewhere is shown as typed.
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
 // The same in the font of a text role.
-QLabel* wrappingLabel(const QString& text, TextRole role = TextRole::body);
+QLabel* wrappingLabel(const QString& text, TextRole role = TextRole::body, QWidget* parent = nullptr);
 struct SheetFrame {
     const char* objectName;
     QString title;
     int width;
     int spacing;
-    QFont titleFont;
+    TextRole titleRole;
+    // Made of the role's font on every change of look (a larger size), when given.
+    std::function<void(QFont&)> titleAdjust = {};
 };
 // A sheet's fixed width, its column with a 20-point margin all round, and its title as the first line.
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame);

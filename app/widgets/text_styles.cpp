@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -57,6 +58,59 @@ QFont TextStyles::font(TextRole style) {
         font.setWeight(row.weight);
     }
     return style == TextRole::avatar ? EmojiPicture::colourFont(font) : font;
+}
+
+namespace {
+
+// The role a widget's font is given in, applied again whenever the look changes.
+class FontKeeper : public QObject {
+public:
+    static FontKeeper& of(QWidget& widget) {
+        for (QObject* child : widget.children()) {
+            if (auto* found = dynamic_cast<FontKeeper*>(child); found != nullptr) {
+                return *found;
+            }
+        }
+        return *new FontKeeper(widget);
+    }
+
+    void set(TextRole style, std::function<void(QFont&)> adjust) {
+        style_ = style;
+        adjust_ = std::move(adjust);
+        given_.reset();
+        apply();
+    }
+
+private:
+    explicit FontKeeper(QWidget& widget) : QObject(&widget), widget_(widget) {
+        connect(&LookSource::shared(), &LookSource::changed, this, &FontKeeper::apply);
+    }
+
+    void apply() {
+        // A font set on the widget since (bold, larger, made of its font by hand) replaces the role.
+        if (given_ && widget_.font() != *given_) {
+            return;
+        }
+        QFont font = TextStyles::font(style_);
+        if (adjust_) {
+            adjust_(font);
+        }
+        if (!widget_.testAttribute(Qt::WA_SetFont) || widget_.font() != font) {
+            widget_.setFont(font);
+        }
+        given_ = widget_.font();
+    }
+
+    QWidget& widget_;
+    TextRole style_ = TextRole::body;
+    std::function<void(QFont&)> adjust_;
+    std::optional<QFont> given_;
+};
+
+} // namespace
+
+void TextStyles::give(QWidget& widget, TextRole style, std::function<void(QFont&)> adjust) {
+    FontKeeper::of(widget).set(style, std::move(adjust));
 }
 
 QFont TextStyles::scaled(QFont font, double factor) {

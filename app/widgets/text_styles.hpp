@@ -3,12 +3,21 @@
 // looks the same on every screen density.
 #include <QFont>
 
+#include <functional>
+
+class QWidget;
+
 namespace velmorin {
 
 enum class TextRole { body, callout, headline, caption, caption2, avatar, stripTitle, stripSubtitle, fingerprint };
 
 struct TextStyles {
+    // The role's font in the look worn now: a font taken once keeps the skin it was taken under.
     static QFont font(TextRole style);
+    // The widget's font in a role, given now and again on every change of look (a skin's font stands
+    // in for it, at its own size); `adjust` (bold, a larger size) is applied to it each time. A later
+    // role for the same widget replaces this one, and a font set on the widget by hand ends it.
+    static void give(QWidget& widget, TextRole style, std::function<void(QFont&)> adjust = {});
     // A monospaced face at a pixel size.
     static QFont monospaced(int pixelSize);
     // The font at `factor` times its size, in the unit it was set in: a font set in pixels has no

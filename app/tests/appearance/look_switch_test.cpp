@@ -10,6 +10,7 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/compose_field.hpp"
+#include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
@@ -40,11 +41,22 @@ struct LookCase {
 };
 
 const std::vector<LookCase>& looks() {
-    static const std::vector<LookCase> all{{"light", false, Colorway::velmorin(), false},
+    static const std::vector<LookCase> every{{"light", false, Colorway::velmorin(), false},
                                            {"dark", true, Colorway::velmorin(), false},
                                            {"bubblegum", false, Colorway::bubblegum(), false},
                                            {"skin", false, Colorway::velmorin(), true},
                                            {"skin-dark", true, Colorway::velmorin(), true}};
+    // VELMORIN_LOOKS=light,skin checks only those looks, for a quicker look at one fault by hand.
+    static const std::vector<LookCase> all = [] {
+        const QStringList only = qEnvironmentVariable("VELMORIN_LOOKS").split(u',', Qt::SkipEmptyParts);
+        std::vector<LookCase> chosen;
+        for (const LookCase& look : every) {
+            if (only.isEmpty() || only.contains(QString::fromLatin1(look.name))) {
+                chosen.push_back(look);
+            }
+        }
+        return chosen;
+    }();
     return all;
 }
 
@@ -88,7 +100,7 @@ protected:
 
     void wear(const LookCase& look) {
         // As the appearance follower does: the palette, then the look on top of it.
-        QApplication::setPalette(AppearanceSync::palette(look.dark, QApplication::style()->standardPalette()));
+        AppearanceSync::wear(AppearanceSync::palette(look.dark, QApplication::style()->standardPalette()));
         LookSource::shared().setLook(
             Look{.colorway = look.colorway, .isDark = look.dark, .skin = look.skinned ? skinInUse(skin_) : nullptr});
         // Colours follow at once; only the layouts a new font asks for are posted.
@@ -114,7 +126,7 @@ protected:
             if (std::find(withDraft.begin(), withDraft.end(), kind.toStdString()) != withDraft.end()) {
                 RichField* field = window->findChild<RichField*>();
                 ASSERT_NE(field, nullptr) << kind.toStdString();
-                QTest::keyClicks(field, QStringLiteral("a draft, not sent"));
+                QTest::keyClicks(field->view(), QStringLiteral("a draft, not sent"));
             }
         }
         testing::settle();
@@ -168,6 +180,9 @@ protected:
         QImage drawn = testing::drawn(window, 1);
         QPainter painter(&drawn);
         for (const BusySpinner* spinner : window.findChildren<BusySpinner*>()) {
+            if (!spinner->isVisibleTo(&window)) {
+                continue;
+            }
             painter.fillRect(QRect(spinner->mapTo(&window, QPoint(0, 0)), spinner->size()), Qt::magenta);
         }
         return drawn;
@@ -186,19 +201,57 @@ protected:
         }
         int differing = 0;
         QPoint first;
+        QRect box;
+        QString firstColours;
         for (int y = 0; y < one.height(); ++y) {
             const auto* a = reinterpret_cast<const QRgb*>(one.constScanLine(y));
             const auto* b = reinterpret_cast<const QRgb*>(fresh.constScanLine(y));
             for (int x = 0; x < one.width(); ++x) {
-                if (a[x] != b[x] && differing++ == 0) {
-                    first = QPoint(x, y);
+                if (a[x] != b[x]) {
+                    if (differing++ == 0) {
+                        first = QPoint(x, y);
+                        firstColours = QStringLiteral("%1 for %2").arg(a[x], 8, 16).arg(b[x], 8, 16);
+                    }
+                    box |= QRect(x, y, 1, 1);
                 }
             }
         }
         const QWidget* at = switched.childAt(first);
         return {what + QStringLiteral(": %1 pixels differ, the first at %2,%3 in %4")
                            .arg(differing).arg(first.x()).arg(first.y())
-                           .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window"))};
+                           .arg(at != nullptr ? testing::describe(at) : QStringLiteral("the window")) +
+                QStringLiteral(" (%1, within %2,%3 %4×%5)").arg(firstColours).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())};
+    }
+
+    // The window at 1× and 2× in screenshots/look-switch/, named for what it shows.
+    static void save(QWidget& window, QString name) {
+        name.replace(u' ', u'-').replace(u':', u'-');
+        const QString folder = testing::screenshotFolder() + QStringLiteral("/look-switch");
+        QDir().mkpath(folder);
+        for (const int scale : {1, 2}) {
+            testing::drawn(window, scale).save(folder + u'/' + name + (scale == 2 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+        }
+    }
+
+    // The first widgets of a switched window that lie or measure otherwise than in the one built in its
+    // look (the two have the same widgets, made in the same order), to say where a difference starts.
+    static QString placedOtherwise(QWidget& switched, QWidget& fresh) {
+        const QList<QWidget*> one = switched.findChildren<QWidget*>();
+        const QList<QWidget*> other = fresh.findChildren<QWidget*>();
+        if (one.size() != other.size()) {
+            return QStringLiteral("; %1 widgets where built in the look %2").arg(one.size()).arg(other.size());
+        }
+        QStringList found;
+        for (qsizetype index = 0; index < one.size() && found.size() < 3; ++index) {
+            const QRect a(one[index]->mapTo(&switched, QPoint(0, 0)), one[index]->size());
+            const QRect b(other[index]->mapTo(&fresh, QPoint(0, 0)), other[index]->size());
+            if (a != b && one[index]->isVisibleTo(&switched)) {
+                found << QStringLiteral("%1 at %2,%3 %4×%5 (built: %6,%7 %8×%9)")
+                             .arg(testing::describe(one[index])).arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                             .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height());
+            }
+        }
+        return found.isEmpty() ? QString() : QStringLiteral("; placed otherwise: ") + found.join(QStringLiteral(", "));
     }
 
     // Texts and symbols below their ratios, and what is cut or runs past its window.
@@ -260,6 +313,11 @@ protected:
                         {.name = "Gus", .number = 4, .avatar = "🙂", .online = false}};
         crew.invited = std::vector<GroupChatMember>{{.name = "Hedy", .number = 5}};
         server.send("Ada", server::GroupChatState{.chat = crew});
+        // Their lines on the log paper, which a skin may make light whatever the desktop's look.
+        server.send("Ada", server::Im{.from = "Grace", .text = "are you there?", .id = "grace-1"});
+        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
+                                                                       .from = "Grace", .fromNumber = 2, .text = "hello, crew",
+                                                                       .at = 1'700'000'000'000}});
         ASSERT_TRUE(testing::eventually([&] {
             return ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    ada->buddyList().buddies().contains("grace");
@@ -280,12 +338,13 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// Not yet run with the suite: it takes about 130 s in the debug build (the switches into and out of
-// the skins take four fifths of it) and still finds windows that don't read as built after a switch:
-// mostly into a skin, whose fonts leave the header strips, the blocked banner and the sheets (invites,
-// new group chat, visible to, devices, custom status, add buddy) at the old look's heights; and in
-// light to dark the buddy list's header, the format bar's colour swatch, the custom status presets, the
-// invites sheet's ground and the profile's avatar. Run it by name with --gtest_also_run_disabled_tests.
+// Not yet run with the suite: it takes 150 to 175 s in the debug build (about 145 s of processor time; the
+// switches into and out of the skins take four fifths of it) and still finds windows that don't read as
+// built after a switch into or out of a skin: the IM windows' log two points shorter (the compose
+// field's height), the group chat's member list and the bottom of Find People in the old look's
+// ground, the devices sheet's explanation at the old font's height. Light, dark and the colorway switch
+// among themselves alike, as do the skin and the skin in dark. Run it by name with
+// --gtest_also_run_disabled_tests.
 TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
@@ -307,8 +366,10 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
                 // A window that reads as the one built in the look reads as well as it: only one that
                 // differs is read again.
                 const QStringList found = differences(what, *other.windows[index].second, pictures[index]);
-                problems << found;
                 if (!found.isEmpty()) {
+                    problems << found.front() + placedOtherwise(*other.windows[index].second, *fresh.windows[index].second);
+                    save(*other.windows[index].second, fresh.windows[index].first + "-" + looks()[fresh.look].name +
+                                                           "-from-" + looks()[other.look].name);
                     problems << unreadable(what, *other.windows[index].second);
                 }
             }
@@ -320,6 +381,10 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
         build(look);
         const Built& fresh = built_.back();
         for (const auto& [kind, window] : fresh.windows) {
+            // VELMORIN_LOOK_SWITCH_PICTURES=1 keeps every window as built in each look, to look at.
+            if (qEnvironmentVariableIsSet("VELMORIN_LOOK_SWITCH_PICTURES")) {
+                save(*window, kind + "-" + looks()[look].name);
+            }
             problems << unreadable(kind + QStringLiteral(", built ") + looks()[look].name, *window);
         }
         compareAll(fresh, QStringLiteral("switched to %1").arg(looks()[look].name));
