@@ -136,6 +136,8 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
     list_->setModel(model_.get());
     list_->setItemDelegate(new Delegate(*list_, *model_));
     list_->setWordWrap(true);
+    // A long name wraps in its row: the column never scrolls sideways for it.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
