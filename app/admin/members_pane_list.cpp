@@ -119,6 +119,20 @@ void AdminRowsModel::reset(int count) {
     endResetModel();
 }
 
+RowLook AdminRowsModel::look(int row) const {
+    RowLook shown = look_(row);
+    shown.lead = OutsideText::line(shown.lead);
+    for (auto& line : shown.lines) {
+        for (RowPiece& piece : line) {
+            piece.text = OutsideText::line(piece.text);
+        }
+    }
+    if (shown.trailing) {
+        shown.trailing->text = OutsideText::line(shown.trailing->text);
+    }
+    return shown;
+}
+
 int AdminRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
 
 QVariant AdminRowsModel::data(const QModelIndex& index, int role) const {
@@ -164,7 +178,7 @@ void AdminRowsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->setFont(EmojiPicture::colourFont(font));
         painter->setPen(text);
         painter->drawText(QRectF(QPointF(padX, (option.rect.height() - box.height()) / 2), box),
-                          Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(look.lead));
+                          Qt::AlignCenter | Qt::TextSingleLine, look.lead);
     }
     for (const Placed& each : placed) {
         painter->setFont(each.font);

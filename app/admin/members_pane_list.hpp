@@ -5,7 +5,7 @@
 // unbroken name wrapping anywhere.
 #include <QAbstractListModel>
 #include <QColor>
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
 
 #include <functional>
 #include <optional>
@@ -48,7 +48,9 @@ public:
 
     // The pane's list was replaced: every row is drawn afresh.
     void reset(int count);
-    RowLook look(int row) const { return look_(row); }
+    // The row's look as it is drawn: the lead and every piece shown as outside text on one line, so
+    // that a name or a report's words can't hide, turn or break the row. The row's text keeps them as sent.
+    RowLook look(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -58,11 +60,11 @@ private:
     int count_ = 0;
 };
 
-class AdminRowsDelegate : public QStyledItemDelegate {
+class AdminRowsDelegate : public OutsideTextItems {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using OutsideTextItems::OutsideTextItems;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

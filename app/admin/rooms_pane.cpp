@@ -35,7 +35,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedLayout>
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,9 +46,9 @@ enum Role { pinnedRole = Qt::UserRole + 1, hiddenRole };
 
 // The "Room" column: a gold pin before a pinned room's name, an orange crossed-out eye after a hidden
 // one's.
-class RoomNameDelegate : public QStyledItemDelegate {
+class RoomNameDelegate : public OutsideTextItems {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using OutsideTextItems::OutsideTextItems;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem item(option);

@@ -78,7 +78,7 @@ QRect linkRect(const QRect& row, const BuddyRowLook& look) {
 
 BuddyRowDelegate::BuddyRowDelegate(const BuddyListModel& model, HostCheck isHost, LinkHandler openLink,
                                    AvatarIconPainter* icons, QObject* parent)
-    : QStyledItemDelegate(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)),
+    : OutsideTextItems(parent), model_(model), isHost_(std::move(isHost)), openLink_(std::move(openLink)),
       icons_(icons) {}
 
 BuddyRowLook BuddyRowDelegate::lookOf(const Presence& buddy) const {

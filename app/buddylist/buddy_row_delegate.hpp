@@ -4,7 +4,7 @@
 #include "app/appearance/skin_row_marks.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
 
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
 
 #include <functional>
 #include <optional>
@@ -15,7 +15,7 @@ namespace velmorin {
 class AvatarIconPainter;
 class BuddyListModel;
 
-class BuddyRowDelegate : public QStyledItemDelegate {
+class BuddyRowDelegate : public OutsideTextItems {
     Q_OBJECT
 
 public:

@@ -55,7 +55,7 @@ QWidget* emptyPlaceholder() {
 // Rows as tall as their wrapped text at the column's width, so a long name wraps instead of being cut.
 class WrappingRows : public WrappingItemDelegate {
 public:
-    explicit WrappingRows(QTreeWidget* list) : WrappingItemDelegate(list), list_(list) {}
+    explicit WrappingRows(QTreeWidget* list) : WrappingItemDelegate(list, WrappingItemDelegate::nameLines), list_(list) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem item = option;

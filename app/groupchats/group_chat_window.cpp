@@ -175,7 +175,7 @@ QWidget* GroupChatWindow::buildContent() {
     people_->setMinimumWidth(140);
     people_->setMaximumWidth(240);
     people_->setWordWrap(true);
-    people_->setItemDelegate(new WrappingItemDelegate(people_));
+    people_->setItemDelegate(new WrappingItemDelegate(people_, WrappingItemDelegate::nameLines));
     people_->setTextElideMode(Qt::ElideNone);
     people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     people_->setResizeMode(QListView::Adjust);

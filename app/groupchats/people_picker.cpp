@@ -31,7 +31,7 @@ PeoplePicker::PeoplePicker(BuddyList& buddies, std::set<std::string> excluding, 
     list_->setObjectName(QStringLiteral("pickerList"));
     list_->setFixedHeight(180);
     list_->setWordWrap(true);
-    list_->setItemDelegate(new WrappingItemDelegate(list_));
+    list_->setItemDelegate(new WrappingItemDelegate(list_, WrappingItemDelegate::nameLines));
     // A long buddy list is measured a hundred rows a turn, so the sheet opens without a stall.
     list_->setLayoutMode(QListView::Batched);
     list_->setBatchSize(100);

@@ -85,6 +85,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     connect(info_, &QToolButton::clicked, this, [this] { windows_.open("profile", key()); });
     connect(menu_, &QMenu::aboutToShow, this, &IMWindow::fillMenu);
     trailing->addWidget(info_);
+    header_->keepClearOf(*trailingRow);
     layout->addWidget(top);
 
     blockedSlot_ = new QWidget(this);
@@ -218,8 +219,9 @@ void IMWindow::refreshHeader() {
             number = known->second;
         }
     }
-    // The name is isolated from the number after it.
-    header_->setTitle(OutsideText::line(name) + qs(IMWindowRules::title("", number)));
+    // The name is isolated from the number after it, and a long one is cut in its middle so that the
+    // number still shows within the strip's two lines.
+    header_->setTitle(PlainText::line(qs(name), PlainText::mostCommandCharacters) + qs(IMWindowRules::title("", number)));
     if (models_.operators.isHost(name)) {
         header_->setSubtitle(qs(IMWindowRules::hostSubtitle));
     } else if (buddy) {

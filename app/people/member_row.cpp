@@ -125,7 +125,7 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     return layout;
 }
 
-MemberRow::MemberRow(const MemberListModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+MemberRow::MemberRow(const MemberListModel& model, QObject* parent) : OutsideTextItems(parent), model_(model) {}
 
 QSize MemberRow::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const MemberSummary* member = model_.member(index);

@@ -5,7 +5,7 @@
 #include "protocol/records/members/member_summary.hpp"
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
 
 #include <vector>
 
@@ -42,7 +42,7 @@ struct MemberRowLayout {
     static MemberRowLayout of(const MemberSummary& member, const QRectF& row);
 };
 
-class MemberRow : public QStyledItemDelegate {
+class MemberRow : public OutsideTextItems {
     Q_OBJECT
 
 public:

@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
 #include <QTextLayout>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -119,9 +119,9 @@ QVariant DirectoryModel::data(const QModelIndex& index, int role) const {
 
 // A room's row: pin, name (wrapping when one long word), lock and "Hidden" over the topic and owner;
 // the count and the people symbol at the trailing end. A category's row is its name.
-class DirectoryWindow::Delegate : public QStyledItemDelegate {
+class DirectoryWindow::Delegate : public OutsideTextItems {
 public:
-    Delegate(const DirectoryModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    Delegate(const DirectoryModel& model, QObject* parent) : OutsideTextItems(parent), model_(model) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem plain = option;

@@ -16,7 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -66,9 +66,9 @@ private:
 };
 
 // A row: the member's icon at 20, the name (wrapping when it is one long word), dimmed when blocked.
-class PeopleColumn::Delegate : public QStyledItemDelegate {
+class PeopleColumn::Delegate : public OutsideTextItems {
 public:
-    Delegate(QListView& view, const Model& model) : QStyledItemDelegate(&view), icons_(*view.viewport()), model_(model) {}
+    Delegate(QListView& view, const Model& model) : OutsideTextItems(&view), icons_(*view.viewport()), model_(model) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         painter->save();
@@ -136,6 +136,8 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
     list_->setModel(model_.get());
     list_->setItemDelegate(new Delegate(*list_, *model_));
     list_->setWordWrap(true);
+    // A long name wraps in its row: the column never scrolls sideways for it.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setUniformItemSizes(false);
     list_->setResizeMode(QListView::Adjust);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,8 +3,8 @@
 #include "app/im/base_font.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/image_blur.hpp"
-#include "app/widgets/outside_text.hpp"
 #include "app/widgets/picture_requests.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/text/emote.hpp"
 #include "clientkit/text/styled_text.hpp"
@@ -37,10 +37,21 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+// The widest a name's or a door's capsule grows: a 3,000-character name ends with an ellipsis instead of
+// spanning the scene over its doors.
+constexpr double mostCapsuleWidth = 220;
+
+// A capsule's words on one line as drawn, bounded first in characters so that eliding costs the same
+// however long the name.
+QString capsuleWords(const QString& words, const QFont& font) {
+    return QFontMetricsF(font).elidedText(PlainText::line(words, PlainText::mostCommandCharacters), Qt::ElideRight,
+                                          mostCapsuleWidth);
+}
+
 // A capsule behind one line of text, centred on `centre`.
 QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal, double vertical) {
     const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(OutsideText::line(words)) + 2 * horizontal, metrics.height() + 2 * vertical);
+    const QSizeF size(metrics.horizontalAdvance(capsuleWords(words, font)) + 2 * horizontal, metrics.height() + 2 * vertical);
     return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
 }
 
@@ -50,7 +61,7 @@ void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, c
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     painter.setPen(Qt::white);
     painter.setFont(font);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(words));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, capsuleWords(words, font));
 }
 
 // What the scene draws an avatar's letter in (an emoji keeps its colours): the text colour of the

@@ -426,6 +426,19 @@ inline std::vector<std::string> unshownOnScreen() {
         if (auto* view = qobject_cast<QPlainTextEdit*>(widget)) {
             check(*view, view->document()->toRawText(), Shape::paragraph, OutsideText::Isolation::none);
         }
+        // An item view's rows as its delegate gives them to be drawn.
+        if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+            view != nullptr && view->model() != nullptr && qobject_cast<QHeaderView*>(view) == nullptr) {
+            const QAbstractItemModel& model = *view->model();
+            for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
+                for (int column = 0; column < model.columnCount(view->rootIndex()); ++column) {
+                    const QModelIndex index = model.index(row, column, view->rootIndex());
+                    const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
+                    const QVariant data = model.data(index);
+                    check(*view, drawn != nullptr ? drawn->displayText(data, view->locale()) : data.toString(), Shape::line);
+                }
+            }
+        }
     }
     return faults;
 }

@@ -3,9 +3,11 @@
 // sent. Labels, buttons and titles show it so whatever the window did.
 #include "app/im/chat_log_row.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/admin/members_pane_list.hpp"
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QClipboard>
 #include <QLabel>
@@ -164,6 +166,30 @@ TEST(OutsideText, EveryLabelButtonAndTitleShowsOutsideTextWhateverTheWindowDid) 
     label->setText(QStringLiteral("plain again"));
     label->repaint();
     EXPECT_EQ(label->text(), QStringLiteral("plain again"));
+}
+
+// A list whose rows are drawn by a delegate of ours shows each text, the pieces it draws itself among
+// them, as outside text on one line; the row's text, as copied or read aloud, is what was sent.
+TEST(OutsideText, ItemDelegatesOfOursShowEveryPieceOfARowAsOutsideText) {
+    const QString sent[] = {QStringLiteral("Ada\u202Eevil"), QStringLiteral("HIDDEN\u009C report"),
+                            QStringLiteral("Ad\u200Ba\u2067b"), QStringLiteral("one\u2028two")};
+    for (const QString& text : sent) {
+        SCOPED_TRACE(text.toStdString());
+        const WrappingItemDelegate wrapping;
+        EXPECT_EQ(wrapping.displayText(text, QLocale()), OutsideText::line(text));
+
+        AdminRowsModel rows([&text](int) {
+            return RowLook{.lead = text, .lines = {{RowPiece{.text = text}, RowPiece{.text = QStringLiteral("Reported")}}},
+                           .trailing = RowPiece{.text = text}};
+        });
+        rows.reset(1);
+        const RowLook look = rows.look(0);
+        EXPECT_EQ(look.lead, OutsideText::line(text));
+        EXPECT_EQ(look.lines.at(0).at(0).text, OutsideText::line(text));
+        EXPECT_EQ(look.lines.at(0).at(1).text, QStringLiteral("Reported"));
+        EXPECT_EQ(look.trailing->text, OutsideText::line(text));
+        EXPECT_EQ(rows.data(rows.index(0), Qt::DisplayRole).toString(), text + QStringLiteral(" Reported"));
+    }
 }
 
 } // namespace

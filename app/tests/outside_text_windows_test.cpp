@@ -4,6 +4,7 @@
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
+#include "app/widgets/outside_text_items.hpp"
 
 namespace velmorin {
 namespace {
@@ -34,6 +35,37 @@ TEST_F(OutsideTextWindowsTest, EveryWindowShowsHostileNamesAsTheyCame) {
     }
     QTest::qWait(50);
     const std::vector<std::string> faults = testing::faultsOnScreen();
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// Every item view of every kind of window, however its rows are drawn, draws them through the one
+// delegate base that shows an item's text as outside text: a new list can't put a name on screen raw.
+TEST_F(OutsideTextWindowsTest, EveryItemViewOfEveryWindowKindDrawsItsItemsAsOutsideText) {
+    for (const WindowKind& kind : WindowKind::all()) {
+        windows->open(kind.id, "Ada\u202Eevil\u009C");
+    }
+    QTest::qWait(20);
+    std::vector<std::string> faults;
+    int views = 0;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        // A choice box draws its list as a menu, with a delegate of Qt's own: not swept here.
+        if (view == nullptr || qobject_cast<QHeaderView*>(view) != nullptr || view->model() == nullptr ||
+            view->inherits("QComboBoxListView")) {
+            continue;
+        }
+        ++views;
+        std::vector<const QAbstractItemDelegate*> delegates{view->itemDelegate()};
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            delegates.push_back(view->itemDelegateForColumn(column));
+        }
+        for (const QAbstractItemDelegate* delegate : delegates) {
+            if (delegate != nullptr && qobject_cast<const OutsideTextItems*>(delegate) == nullptr) {
+                faults.push_back(testing::describe(*view).toStdString() + ": " + delegate->metaObject()->className());
+            }
+        }
+    }
+    EXPECT_GT(views, 0);
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 

@@ -20,7 +20,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -116,6 +118,78 @@ TEST(PlainTextTitle, TitlesAndCommandsKeepTheirMarks) {
         QAction action(PlainText::command(name));
         EXPECT_EQ(action.iconText(), name) << "the menu shows the name itself";
     }
+}
+
+int characters(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() >= 0) {
+        ++count;
+    }
+    return count;
+}
+
+// A title or a menu item made from a long name keeps the name's beginning and the text's end, where the
+// app's own words stand, around an ellipsis, within its bound and whole characters; a short one is as it was.
+TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBound) {
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const QString emoji = QStringLiteral("\U0001F388");
+    const Case cases[] = {
+        {"a 10,000-character word", QString(10'000, QLatin1Char('N')) + QStringLiteral(" (IM)")},
+        {"a 100,000-character word", QString(100'000, QLatin1Char('N')) + QStringLiteral(" (IM)")},
+        {"emoji", emoji.repeated(5'000) + QStringLiteral(" (IM)")},
+        {"a reversed name", QStringLiteral("Ada\u202E") + QString(500, QLatin1Char('x')) + QStringLiteral(" (IM)")},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        for (const auto& [bound, shown] : {std::pair{PlainText::mostTitleCharacters, PlainText::title(each.text)},
+                                           std::pair{PlainText::mostCommandCharacters, PlainText::command(each.text)}}) {
+            EXPECT_LE(characters(shown), bound);
+            EXPECT_TRUE(shown.contains(QChar(0x2026)));
+            EXPECT_TRUE(shown.contains(QStringLiteral(" (IM)"))) << "the app's words after the name stay";
+            EXPECT_TRUE(shown.contains(OutsideText::line(each.text.left(12)))) << "the name's beginning stays";
+            EXPECT_TRUE(OutsideText::line(shown) == shown);
+        }
+        EXPECT_EQ(PlainText::line(PlainText::title(each.text), PlainText::mostTitleCharacters), PlainText::title(each.text))
+            << "a title passes through again unchanged";
+    }
+    EXPECT_EQ(PlainText::command(QStringLiteral("Block Ada & Co")), QStringLiteral("Block Ada && Co"));
+    const QString fits(PlainText::mostCommandCharacters, QLatin1Char('w'));
+    EXPECT_EQ(PlainText::command(fits), fits);
+}
+
+// A tooltip breaks its line at a vertical tab, a form feed, a next-line or a paragraph separator, and is
+// as tall as its lines: nothing after the break is lost below its edge, and two paragraphs don't run
+// together. A wrapped label shows a paragraph separator as a break too, and copies it back.
+TEST(PlainByDefault, ATooltipAndAWrappedLabelShowEveryLineBreakAsABreak) {
+    QWidget window;
+    window.resize(300, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const QChar separator : {QChar(u'\v'), QChar(u'\f'), QChar(0x85), QChar(0x2029)}) {
+        SCOPED_TRACE(static_cast<int>(separator.unicode()));
+        const QString text = QStringLiteral("one") + separator + QStringLiteral("two");
+        QToolTip::showText(window.mapToGlobal(QPoint(10, 10)), text, &window);
+        QLabel* tip = testing::shownToolTip();
+        ASSERT_NE(tip, nullptr);
+        QTest::qWait(10);
+        EXPECT_EQ(tip->text(), QStringLiteral("one\u2028two"));
+        EXPECT_GE(tip->height(), 2 * tip->fontMetrics().height()) << "the second line shows";
+        QToolTip::hideText();
+    }
+    WrappingLabel about(QStringLiteral("LS\u2029PS"), &window);
+    about.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    about.resize(200, 100);
+    about.show();
+    QTest::qWait(10);
+    EXPECT_EQ(about.text(), QStringLiteral("LS\u2028PS"));
+    QGuiApplication::clipboard()->clear();
+    about.selectAll();
+    QTest::keyClick(&about, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("LS\u2029PS"));
 }
 
 TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {

@@ -9,6 +9,12 @@
 
 namespace velmorin {
 
+namespace {
+
+constexpr int descriptionLines = 8;
+
+} // namespace
+
 EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -26,9 +32,13 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     titleFont.setWeight(QFont::DemiBold);
     title_->setFont(titleFont);
     column->addWidget(title_);
-    description_ = new WrappingLabel(QString(), this);
+    auto* description = new WrappingLabel(QString(), this);
+    description_ = description;
     description_->setObjectName(QStringLiteral("emptyDescription"));
     description_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A few lines, however long the name an error quotes: the page fits its window, the last line
+    // ending with an ellipsis.
+    description->setMostLines(descriptionLines);
     EncryptionLook::makeSecondary(*description_);
     column->addWidget(description_);
     column->addStretch();

@@ -10,10 +10,19 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmorin {
+
+namespace {
+
+constexpr int sideMargin = 10;
+
+} // namespace
 
 StripLook StripLook::of(const Theme& theme) {
     StripLook look;
@@ -34,7 +43,7 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     : QWidget(parent), title_(std::move(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new QLabel) {
     setObjectName("headerStrip");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setContentsMargins(sideMargin, 6, sideMargin, 6);
     layout->setSpacing(1);
     titleLabel_->setObjectName("headerStripTitle");
     titleLabel_->setTextFormat(Qt::PlainText);
@@ -65,6 +74,21 @@ void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
     // An empty second line still takes its room; only an absent one goes.
     subtitleLabel_->setVisible(subtitle_.has_value());
     subtitleLabel_->setText(OutsideText::line(subtitle_.value_or(QString())));
+}
+
+void HeaderStrip::keepClearOf(QWidget& trailing) {
+    trailing_ = &trailing;
+    trailing.installEventFilter(this);
+}
+
+bool HeaderStrip::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == trailing_ &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        QMargins margins = layout()->contentsMargins();
+        margins.setRight(std::max(sideMargin, trailing_->isVisible() ? trailing_->width() : 0));
+        layout()->setContentsMargins(margins);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HeaderStrip::apply() {

@@ -34,9 +34,13 @@ public:
     void setTitle(QString title);
     void setSubtitle(std::optional<QString> subtitle);
     QString title() const { return title_; }
+    // A widget standing over the strip's trailing end (an IM's lock and info button): the title and
+    // subtitle end before it, however long, instead of running under it.
+    void keepClearOf(QWidget& trailing);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void apply();
@@ -45,6 +49,7 @@ private:
     std::optional<QString> subtitle_;
     WrappingLabel* titleLabel_;
     QLabel* subtitleLabel_;
+    QWidget* trailing_ = nullptr;
     StripLook look_;
 };
 

@@ -1,6 +1,8 @@
 #include "app/widgets/plain_by_default.hpp"
 
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/plain_text.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -46,16 +48,53 @@ std::vector<OutsideText::Part> keptParts(const QLabel& label) {
 
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
 
+// A label draws a paragraph separator as nothing, running its two paragraphs together: there it shows
+// as the line break it means, a piece of its own that a copy gives back as it was sent.
+std::vector<OutsideText::Part> labelParts(std::vector<OutsideText::Part> parts) {
+    std::vector<OutsideText::Part> shown;
+    shown.reserve(parts.size());
+    for (OutsideText::Part& part : parts) {
+        if (!part.shown.contains(QChar::ParagraphSeparator)) {
+            shown.push_back(std::move(part));
+        } else if (part.changed) {
+            part.shown.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+            shown.push_back(std::move(part));
+        } else {
+            const QStringList pieces = part.shown.split(QChar::ParagraphSeparator);
+            for (qsizetype at = 0; at < pieces.size(); ++at) {
+                if (at > 0) {
+                    shown.push_back({.shown = QString(QChar::LineSeparator), .sent = QString(QChar::ParagraphSeparator),
+                                     .changed = true});
+                }
+                if (!pieces[at].isEmpty()) {
+                    shown.push_back({.shown = pieces[at], .sent = pieces[at]});
+                }
+            }
+        }
+    }
+    return shown;
+}
+
+QString labelShown(const QString& sent, OutsideText::Shape shape) {
+    return OutsideText::joinedShown(labelParts(OutsideText::parts(sent, shape)));
+}
+
 // A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
 // outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
+// A label that is a window of its own (a tooltip) was sized for the text it was given: it grows or
+// shrinks by what the shown form needs more or less, a line broken at a vertical tab among them.
 void showLabelText(QLabel& label) {
     if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
         return;
     }
     const QString text = label.text();
-    const QString shown = OutsideText::paragraph(text);
+    const QString shown = labelShown(text, OutsideText::Shape::paragraph);
     if (shown != text) {
+        const QSize before = label.sizeHint();
         PlainByDefault::setOutsideText(label, text, OutsideText::Shape::paragraph);
+        if (label.isWindow()) {
+            label.resize(label.size() + (label.sizeHint() - before));
+        }
     }
 }
 
@@ -67,23 +106,12 @@ void showButtonText(QAbstractButton& button) {
     }
 }
 
-// The delegate of every item view that draws its items as Qt does: each item's text shown through
-// OutsideText on one line, as a row is. What the model holds, and what a copy of it gives, is unchanged.
-class OutsideTextItems : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QString displayText(const QVariant& value, const QLocale& locale) const override {
-        return OutsideText::line(QStyledItemDelegate::displayText(value, locale));
-    }
-};
-
-// A view still on the delegate Qt gave it takes the one above; a view with a delegate of its own
-// draws its text through OutsideText itself.
+// A view still on the delegate Qt gave it takes the one every delegate of ours derives from
+// (outside_text_items.hpp).
 void showItemsPlain(QAbstractItemView& view) {
     const QAbstractItemDelegate* delegate = view.itemDelegate();
     if (delegate != nullptr && delegate->metaObject() == &QStyledItemDelegate::staticMetaObject &&
-        dynamic_cast<const OutsideTextItems*>(delegate) == nullptr && delegate->parent() == &view) {
+        delegate->parent() == &view) {
         view.setItemDelegate(new OutsideTextItems(&view));
     }
 }
@@ -104,6 +132,12 @@ protected:
                 showItemsPlain(*view);
             }
             return false;
+        case QEvent::Show:
+            // A tooltip takes its size before it shows: shown now, it is sized for its shown form.
+            if (auto* label = qobject_cast<QLabel*>(watched); label != nullptr && label->isWindow()) {
+                showLabelText(*label);
+            }
+            return false;
         case QEvent::Paint:
             // The text may have changed since the last paint; Qt tells nothing in between.
             if (auto* label = qobject_cast<QLabel*>(watched)) {
@@ -114,7 +148,7 @@ protected:
             return false;
         case QEvent::WindowTitleChange:
             if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
-                const QString shown = OutsideText::line(widget->windowTitle());
+                const QString shown = PlainText::line(widget->windowTitle(), PlainText::mostTitleCharacters);
                 if (shown != widget->windowTitle()) {
                     widget->setWindowTitle(shown);
                 }
@@ -151,7 +185,7 @@ void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
 } // namespace
 
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
-    setParts(label, OutsideText::parts(sent, shape));
+    setParts(label, labelParts(OutsideText::parts(sent, shape)));
 }
 
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {

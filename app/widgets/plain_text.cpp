@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -132,8 +133,38 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
 
 } // namespace
 
+QString line(const QString& text, int most) {
+    // Most texts are short: a text no longer in UTF-16 units than the bound is no longer in characters.
+    // The isolation OutsideText may add is two characters more, kept inside the bound, so that a line
+    // shown here is its own line when it passes through again (as a title does).
+    const int kept = most - 2;
+    if (text.size() <= kept) {
+        return OutsideText::line(text);
+    }
+    const int tail = kept / 4;
+    const int head = kept - 1 - tail;
+    QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, text);
+    qsizetype headEnd = 0;
+    int counted = 0;
+    // Counts only as far as it must, so that a 100,000-character name costs no more than a short one.
+    while (counted <= most && forward.toNextBoundary() >= 0) {
+        if (++counted == head) {
+            headEnd = forward.position();
+        }
+    }
+    if (counted <= kept || (counted <= most && OutsideText::line(text) == text)) {
+        return OutsideText::line(text);
+    }
+    QTextBoundaryFinder backward(QTextBoundaryFinder::Grapheme, text);
+    backward.toEnd();
+    for (int i = 0; i < tail; ++i) {
+        backward.toPreviousBoundary();
+    }
+    return OutsideText::line(text.left(headEnd) + QChar(0x2026) + text.mid(backward.position()));
+}
+
 QString title(const QString& text) {
-    QString shown = OutsideText::line(text);
+    QString shown = line(text, mostTitleCharacters);
     shown.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     return shown;
 }
@@ -141,7 +172,7 @@ QString title(const QString& text) {
 QString title(const std::string& text) { return title(qs(text)); }
 
 QString command(const QString& text) {
-    QString shown = OutsideText::line(text);
+    QString shown = line(text, mostCommandCharacters);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return shown;
 }

@@ -12,6 +12,14 @@ class QMessageBox;
 
 namespace velmorin::PlainText {
 
+// A title or a menu item takes no more characters than this: a 10,000-character name would make a
+// menu as wide as the screen and cut it there. A longer text keeps its beginning and its end, where the
+// app's own words stand, around an ellipsis.
+inline constexpr int mostTitleCharacters = 120;
+inline constexpr int mostCommandCharacters = 64;
+// Outside text shown on one line (OutsideText::line) in at most `most` characters.
+QString line(const QString& text, int most);
+
 // A window title: Qt reads "[*]" in a title as the unsaved-changes marker.
 QString title(const QString& text);
 QString title(const std::string& text);

@@ -28,7 +28,7 @@ ItemText itemText(const QStyleOptionViewItem& option) {
 }
 
 // Lays the text out in lines as wide as the width and gives back the height of the lines.
-int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width) {
+int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width, int mostLines) {
     QString text = option.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     layout.setText(text);
@@ -37,7 +37,7 @@ int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width) {
     textOption.setWrapMode((option.features & QStyleOptionViewItem::WrapText) != 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                                     : QTextOption::NoWrap);
     layout.setTextOption(textOption);
-    return TextLines::layOut(layout, width, TextLines::mostShownLines);
+    return TextLines::layOut(layout, width, mostLines);
 }
 
 } // namespace
@@ -47,7 +47,7 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     initStyleOption(&item, index);
     const ItemText text = itemText(item);
     QTextLayout layout;
-    const int height = layOut(layout, item, text.area.width());
+    const int height = layOut(layout, item, text.area.width(), mostLines_);
 
     // The style draws the item without its text, then the text goes in the style's place for it.
     QStyleOptionViewItem bare(item);
@@ -86,7 +86,7 @@ QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     // A view that wraps gives the width it has; a word longer than that takes more lines, not more width.
     const ItemText text = itemText(item);
     QTextLayout layout;
-    const int lines = layOut(layout, item, text.area.width());
+    const int lines = layOut(layout, item, text.area.width(), mostLines_);
     const int frame = std::max(hint.height() - item.fontMetrics.height(), 0);
     return {std::min(hint.width(), option.rect.width()), std::max(hint.height(), lines + frame)};
 }

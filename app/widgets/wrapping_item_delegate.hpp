@@ -1,19 +1,28 @@
 #pragma once
 // Item text that wraps, long unbroken words included, without changing the text.
-#include <QStyledItemDelegate>
+#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/text_lines.hpp"
 
 namespace velmorin {
 
 // For a view that wraps its items' text: a word longer than the column breaks inside the word instead
 // of running past the column or being cut, and the item's text, as copied, stays the text it was given.
-class WrappingItemDelegate : public QStyledItemDelegate {
+class WrappingItemDelegate : public OutsideTextItems {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // A row of names shows a few lines of a long one: a 10,000-character name wraps no further down
+    // the list than that, its last line ending with an ellipsis.
+    static constexpr int nameLines = 3;
+
+    explicit WrappingItemDelegate(QObject* parent = nullptr, int mostLines = TextLines::mostShownLines)
+        : OutsideTextItems(parent), mostLines_(mostLines) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    int mostLines_;
 };
 
 } // namespace velmorin

@@ -24,11 +24,12 @@ namespace {
 // A long word may still hold a label this wide, as a word of ordinary length does.
 constexpr int longestUnbrokenCharacters = 16;
 
-// The text as the layout reads it: a line feed becomes a line separator, one character for one, so
-// positions in the layout are positions in the text.
+// The text as the layout reads it: a line feed or a paragraph separator becomes a line separator, one
+// character for one, so positions in the layout are positions in the text.
 QString laidOutText(const QString& text) {
     QString shown = text;
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    shown.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
     return shown;
 }
 

@@ -2,6 +2,7 @@
 // it out: a prop of any size or offset, thousands of doors and a line of any length cost bounded
 // memory and time.
 #include "app/rooms/room_bounds.hpp"
+#include "app/rooms/scene_painting.hpp"
 #include "app/rooms/scene_view.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -99,6 +100,21 @@ TEST(RoomBounds, PeopleStandWithinTheScene) {
         const Occupant drawn = RoomBounds::drawn(Occupant{.name = "Sam", .x = each.x, .y = each.y});
         EXPECT_EQ(drawn.x, each.drawnX);
         EXPECT_EQ(drawn.y, each.drawnY);
+    }
+}
+
+// A long name's label ends with an ellipsis within a few words' width: it never spans the scene over
+// the doors, however long the name, and a short name's label holds it whole.
+TEST(RoomBounds, ANamesLabelStaysNarrowHoweverLongTheName) {
+    const QRectF scene(0, 0, 800, 600);
+    const double shortWidth =
+        AvatarView::layout(Occupant{.name = "Sam", .x = 0.5, .y = 0.5}, scene.center(), scene).label.width();
+    for (const std::size_t length : {std::size_t{3'000}, std::size_t{100'000}}) {
+        SCOPED_TRACE(length);
+        const Occupant occupant{.name = "Gh\u009Cost " + std::string(length, 'Q'), .x = 0.5, .y = 0.5};
+        const QRectF label = AvatarView::layout(occupant, scene.center(), scene).label;
+        EXPECT_LT(label.width(), scene.width() / 3);
+        EXPECT_GT(label.width(), shortWidth);
     }
 }
 
