@@ -568,7 +568,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
             gradient.setStart(0, kept.button.top());
             gradient.setFinalStop(0, kept.button.bottom());
             painter.fillPath(path, gradient);
-            painter.setPen(Qt::white);
+            painter.setPen(theme.headerInk(1, 0, 1, Theme::contrastFor(buttonFont())));
             painter.setFont(buttonFont());
             painter.drawText(kept.button, Qt::AlignCenter, OutsideText::line(kept.row.action->label));
         }

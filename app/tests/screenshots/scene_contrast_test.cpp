@@ -24,7 +24,6 @@ struct Allowed {
 };
 const std::vector<Allowed> allowedBelow{
     {"", "symbol of Rainbow text", "the rainbow's own colours, faded while rainbow text is off"},
-    {"", "headerStripSubtitle", "a header strip's subtitle, white at 85 % on the colorway's accent gradient"},
     {"31-recent-from-log", "faded row", "the lines read back from the chat log, drawn at 55 % below today's"},
 };
 
@@ -60,8 +59,8 @@ protected:
         QTest::qWait(300);
     }
 
-    // Every text and symbol of every scene that reads below its ratio, in words.
-    QStringList faint(const QString& appearance) {
+    // Every text and symbol of every scene (those `measured` takes) that reads below its ratio, in words.
+    QStringList faint(const QString& appearance, const std::function<bool(const QWidget&)>& measured = nullptr) {
         QElapsedTimer timer;
         timer.start();
         QStringList problems;
@@ -71,6 +70,9 @@ protected:
             for (const int scale : {1, 2}) {
                 const QImage picture = testing::drawn(*window, scale);
                 for (const testing::Measured& place : places) {
+                    if (measured && !measured(*place.widget)) {
+                        continue;
+                    }
                     const QRect box(place.box.topLeft() * scale, place.box.size() * scale);
                     const testing::Reading reading = testing::readBox(picture, box);
                     if (reading.ratio >= place.required || allowed(id, place)) {
@@ -109,6 +111,31 @@ TEST_F(SceneContrast, EverySceneReadsBuiltDark) {
     start(AppearanceMode::dark);
     const QStringList dark = faint("dark");
     EXPECT_TRUE(dark.isEmpty()) << dark.join('\n').toStdString();
+}
+
+// What stands on a header's gradient.
+bool onHeader(const QWidget& widget) {
+    for (const QWidget* at = &widget; at != nullptr; at = at->parentWidget()) {
+        if (at->objectName() == "headerStrip" || at->objectName() == "myHeader") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A header's title and second line are drawn in an ink chosen from the header's own shades, so every
+// colorway's gradient (Lime's light green at the bottom) keeps them readable, light and dark.
+TEST_F(SceneContrast, HeadersReadInEveryColorwayLightAndDark) {
+    start(AppearanceMode::light);
+    for (const Colorway& colorway : Colorway::builtIn()) {
+        store->choose(colorway.id);
+        for (const AppearanceMode mode : {AppearanceMode::light, AppearanceMode::dark}) {
+            turn(mode);
+            const QString look = QString::fromStdString(colorway.id) + (mode == AppearanceMode::dark ? " dark" : " light");
+            const QStringList problems = faint(look, onHeader);
+            EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        }
+    }
 }
 
 } // namespace
