@@ -1,5 +1,6 @@
 #include "app/appearance/theme.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
 #include <QFontInfo>
@@ -46,7 +47,18 @@ QColor Theme::destructive(const QPalette& palette) {
 }
 
 QColor Theme::onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark) {
-    return palette.color(QPalette::Window).lightness() < 128 ? onDark : onLight;
+    const QColor window = palette.color(QPalette::Window);
+    const bool dark = window.lightness() < 128;
+    QColor shade = dark ? onDark : onLight;
+    // A skin draws its own surfaces under the text, a sign-on form's window or a buddy list's paper, and
+    // those are what it must read on: every one of them on the window's side, light or dark.
+    for (const SkinSurfaceKind surface : {SkinSurfaceKind::window, SkinSurfaceKind::panel, SkinSurfaceKind::buddyList,
+                                          SkinSurfaceKind::input}) {
+        if (const auto ground = skinGround(surface); ground && (ground->lightness() < 128) == dark) {
+            shade = readableOn(shade, *ground);
+        }
+    }
+    return shade;
 }
 
 double Theme::contrast(const QColor& one, const QColor& other) {
@@ -116,11 +128,6 @@ QColor Theme::secondaryOn(const QColor& ink, const QColor& ground, double streng
         }
     }
     return faded(ink, ground, strength);
-}
-
-QColor Theme::fixedOn(std::string_view name, const QColor& ground, double minimum) {
-    const FixedInk& ink = fixedInk(name);
-    return readableOn(ground.lightness() < 128 ? ink.onDark : ink.onLight, ground, minimum);
 }
 
 namespace {

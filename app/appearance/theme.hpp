@@ -56,11 +56,6 @@ public:
     static QColor yellow(const QPalette& palette);
     // One of two shades of a colour, the one made for this palette's window: light or dark.
     static QColor onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark);
-    // One of the fixed inks (`fixedInks`) in the shade that reads on `ground`, measured: the shade made for
-    // the ground's side, brought on toward black or white where a ground of that side (a skin's tinted
-    // surface, a selection) still leaves it short of `minimum`.
-    static QColor fixedOn(std::string_view name, const QColor& ground, double minimum = bodyContrast);
-
     // What text (4.5:1) and large text and symbols (3:1) need on their ground.
     static constexpr double bodyContrast = 4.5;
     static constexpr double symbolContrast = 3.0;
