@@ -38,11 +38,14 @@ void ColorwayFrame::apply() {
     dressing_ = ColorwayDressing::of(Theme::current());
     // The colorway's accent and paper over the application's palette, as rules: taken again on every
     // new look.
-    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::Link}) {
-        PaletteRules::role(*this, role, [role](const QPalette&) {
-            return ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(role));
-        });
-    }
+    PaletteRules::role(*this, QPalette::Highlight, [](const QPalette&) {
+        return ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
+    });
+    // A link is text: the tint in a shade that reads on the fields' and the window's colours.
+    PaletteRules::role(*this, QPalette::Link, [](const QPalette& around) {
+        const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Link));
+        return Theme::readableOn(Theme::readableOn(tint, around.color(QPalette::Base)), around.color(QPalette::Window));
+    });
     PaletteRules::role(*this, QPalette::Window, [](const QPalette&) {
         const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
         return dressing.background == ColorwayDressing::Background::paper ? *dressing.paper

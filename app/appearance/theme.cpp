@@ -1,9 +1,13 @@
 #include "app/appearance/theme.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace velmorin {
 
@@ -43,7 +47,136 @@ QColor Theme::destructive(const QPalette& palette) {
 }
 
 QColor Theme::onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark) {
-    return palette.color(QPalette::Window).lightness() < 128 ? onDark : onLight;
+    const QColor window = palette.color(QPalette::Window);
+    const bool dark = window.lightness() < 128;
+    QColor shade = dark ? onDark : onLight;
+    // A skin draws its own surfaces under the text, a sign-on form's window or a buddy list's paper, and
+    // those are what it must read on: every one of them on the window's side, light or dark.
+    for (const SkinSurfaceKind surface : {SkinSurfaceKind::window, SkinSurfaceKind::panel, SkinSurfaceKind::buddyList,
+                                          SkinSurfaceKind::input}) {
+        if (const auto ground = skinGround(surface); ground && (ground->lightness() < 128) == dark) {
+            shade = readableOn(shade, *ground);
+        }
+    }
+    return shade;
+}
+
+double Theme::contrast(const QColor& one, const QColor& other) {
+    const auto components = [](const QColor& color) { return ReadableColor::Components{color.redF(), color.greenF(), color.blueF()}; };
+    return ReadableColor::contrast(components(one), components(other));
+}
+
+namespace {
+
+QColor mixed(const QColor& over, const QColor& under, double amount) {
+    const auto part = [amount](double top, double bottom) { return static_cast<float>(top * amount + bottom * (1 - amount)); };
+    return QColor::fromRgbF(part(over.redF(), under.redF()), part(over.greenF(), under.greenF()), part(over.blueF(), under.blueF()));
+}
+
+// Black or white, whichever reads better on the ground.
+QColor extremeFor(const QColor& ground) {
+    return Theme::contrast(Qt::black, ground) >= Theme::contrast(Qt::white, ground) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace
+
+double Theme::contrastFor(const QFont& font) {
+    const int pixels = QFontInfo(font).pixelSize();
+    return pixels >= 24 || (font.weight() >= QFont::Bold && pixels >= 19) ? symbolContrast : bodyContrast;
+}
+
+QColor Theme::readableOn(const QColor& color, const QColor& ground, double minimum) {
+    QColor opaque = color;
+    opaque.setAlphaF(1);
+    if (contrast(opaque, ground) >= minimum) {
+        return opaque;
+    }
+    const QColor extreme = extremeFor(ground);
+    // The least step toward the extreme that reads keeps as much of the colour's own hue as it can.
+    for (int step = 1; step <= 20; ++step) {
+        const QColor moved = mixed(extreme, opaque, step / 20.0);
+        if (contrast(moved, ground) >= minimum) {
+            return moved;
+        }
+    }
+    return extreme;
+}
+
+QColor Theme::faded(const QColor& ink, const QColor& ground, double strength) {
+    QColor opaque = ink;
+    opaque.setAlphaF(1);
+    if (contrast(opaque, ground) < bodyContrast) {
+        return opaque;
+    }
+    for (double amount = std::clamp(strength, 0.0, 1.0); amount < 1; amount += 0.02) {
+        const QColor shown = mixed(opaque, ground, amount);
+        if (contrast(shown, ground) >= bodyContrast) {
+            return shown;
+        }
+    }
+    return opaque;
+}
+
+QColor Theme::secondaryOn(const QColor& ink, const QColor& ground, double strength) {
+    const Look& look = LookSource::shared().look();
+    if (look.skin && look.skin->manifest.colorway) {
+        if (const auto colours = look.skin->manifest.colorway->colorway()) {
+            const std::string& muted = colours->palette(look.isDark).muted;
+            if (ReadableColor::components(muted) && contrast(color(muted), ground) >= bodyContrast) {
+                return color(muted);
+            }
+        }
+    }
+    return faded(ink, ground, strength);
+}
+
+namespace {
+
+// Small text on a coloured ground loses about a sixth of its contrast to the smoothing of its strokes;
+// the header's shades keep the strip's ink that much above 4.5:1.
+constexpr double headerContrast = 5.6;
+
+// A shade of the header's gradient, deepened (away from the ink) until the ink reads on it.
+QColor headerShade(const QColor& shade, const QColor& ink) {
+    if (Theme::contrast(ink, shade) >= headerContrast) {
+        return shade;
+    }
+    const QColor away = Theme::contrast(ink, Qt::black) >= Theme::contrast(ink, Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
+    for (int step = 1; step <= 20; ++step) {
+        const QColor moved = mixed(away, shade, step / 20.0);
+        if (Theme::contrast(ink, moved) >= headerContrast) {
+            return moved;
+        }
+    }
+    return away;
+}
+
+} // namespace
+
+QColor Theme::headerTop() const { return headerShade(color(palette().accent), stripInk()); }
+QColor Theme::headerBottom() const { return headerShade(color(palette().accent2), stripInk()); }
+
+QColor Theme::headerInk(double height, double from, double to, double minimum) const {
+    const QColor top = headerTop();
+    const QColor bottom = headerBottom();
+    std::vector<QColor> under;
+    constexpr int samples = 8;
+    for (int i = 0; i <= samples; ++i) {
+        const double y = std::clamp(from + (to - from) * i / samples, 0.0, std::max(height, 1.0));
+        under.push_back(mixed(bottom, top, height > 0 ? y / height : 0));
+    }
+    const auto worst = [&under](const QColor& ink) {
+        double least = 21;
+        for (const QColor& ground : under) {
+            least = std::min(least, contrast(ink, ground));
+        }
+        return least;
+    };
+    const QColor strip = stripInk();
+    if (worst(strip) >= minimum) {
+        return strip;
+    }
+    return worst(Qt::black) > worst(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 QColor Theme::green(const QPalette& palette) { return onWindow(palette, fixedInk("green").onLight, fixedInk("green").onDark); }
@@ -88,8 +221,8 @@ std::string Theme::logBackground(bool darkScheme) const {
 
 QLinearGradient Theme::header(double height) const {
     QLinearGradient gradient(0, 0, 0, height);
-    gradient.setColorAt(0, color(palette().accent));
-    gradient.setColorAt(1, color(palette().accent2));
+    gradient.setColorAt(0, headerTop());
+    gradient.setColorAt(1, headerBottom());
     return gradient;
 }
 

@@ -5,6 +5,7 @@
 #include "app/appearance/look.hpp"
 
 #include <QColor>
+#include <QFont>
 #include <QLinearGradient>
 #include <QPalette>
 
@@ -29,8 +30,11 @@ public:
     std::optional<QColor> card() const;
     // "#rrggbb"; only the default colorway looks at the scheme asked for.
     std::string logBackground(bool darkScheme) const;
-    // Accent at the top to second accent at the bottom, for a strip of this height.
+    // Accent at the top to second accent at the bottom, for a strip of this height, each shade deepened
+    // where the strip's ink would not read on it well.
     QLinearGradient header(double height) const;
+    QColor headerTop() const;
+    QColor headerBottom() const;
     QColor theirs() const;
     QColor mine() const;
     QColor purple() const;
@@ -52,6 +56,26 @@ public:
     static QColor yellow(const QPalette& palette);
     // One of two shades of a colour, the one made for this palette's window: light or dark.
     static QColor onWindow(const QPalette& palette, const QColor& onLight, const QColor& onDark);
+    // What text (4.5:1) and large text and symbols (3:1) need on their ground.
+    static constexpr double bodyContrast = 4.5;
+    static constexpr double symbolContrast = 3.0;
+    // The contrast text in this font needs: large text (24 px, or 19 px bold) 3:1, any other 4.5:1.
+    static double contrastFor(const QFont& font);
+    // The WCAG 2 contrast of two opaque colours, 1 to 21.
+    static double contrast(const QColor& one, const QColor& other);
+    // `color` where it reads at `minimum` on `ground`, else moved toward black or white, whichever the
+    // ground favours, until it does (black or white itself when nothing between does).
+    static QColor readableOn(const QColor& color, const QColor& ground, double minimum = bodyContrast);
+    // Secondary and faded text: `ink` laid over `ground` at `strength` (0 to 1), made opaque, and never
+    // fainter than reading at 4.5:1 on it; an ink that reads at less than that is not faded at all.
+    static QColor faded(const QColor& ink, const QColor& ground, double strength);
+    // The skin's own secondary colour ("muted") where the skin gives one that reads on `ground`; else the
+    // surface's `ink` faded to `strength` over it.
+    static QColor secondaryOn(const QColor& ink, const QColor& ground, double strength);
+    // The ink for text across rows `from` to `to` of a header strip `height` high: the colorway's strip
+    // ink where it reads at `minimum` on every shade of the header's gradient under it, else black or
+    // white, whichever reads better there.
+    QColor headerInk(double height, double from, double to, double minimum) const;
 
     // The fixed colours the windows draw status, warnings and refusals in: one row each, a shade for
     // light grounds and one for dark, each reading at 4.5:1 on the window, base and button colours of

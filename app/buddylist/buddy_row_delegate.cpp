@@ -5,6 +5,7 @@
 #include "app/buddylist/buddy_row_look.hpp"
 #include "app/buddylist/word_elision.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
@@ -30,6 +31,27 @@ constexpr int sectionHeight = 24;
 constexpr int leading = 24;
 
 // The dot's colour in a shade that reads at 3:1 on the list's ground, light or dark.
+// How much of the highlight tints a row: the chosen row more than the one under the pointer.
+double tintAmount(const QStyleOptionViewItem& option) {
+    if ((option.state & QStyle::State_Selected) != 0) {
+        return 0.3;
+    }
+    return (option.state & QStyle::State_MouseOver) != 0 ? 0.15 : 0;
+}
+
+// What a row's texts and status stand on, as a reader sees it: the skin's selection where it was
+// painted, else the list's own ground (a skin's paper, or the view's base) under the row's tint.
+QColor rowGround(const QStyleOptionViewItem& option, bool skinSelection) {
+    if (const auto selection = skinSelection ? skinGround(SkinSurfaceKind::selection) : std::nullopt) {
+        return *selection;
+    }
+    const QColor under = skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
+    const QColor tint = option.palette.color(QPalette::Highlight);
+    const double amount = tintAmount(option);
+    const auto part = [amount](double over, double base) { return static_cast<float>(over * amount + base * (1 - amount)); };
+    return QColor::fromRgbF(part(tint.redF(), under.redF()), part(tint.greenF(), under.greenF()), part(tint.blueF(), under.blueF()));
+}
+
 QColor statusColor(const std::string& word, const QPalette& palette) {
     if (word == "online") {
         return Theme::onWindow(palette, QColor(0x24, 0x8a, 0x3d), QColor(0x34, 0xc7, 0x59));
@@ -129,12 +151,12 @@ void BuddyRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 void BuddyRowDelegate::paintTint(QPainter& painter, const QStyleOptionViewItem& option) {
     // The row chosen with the arrows stands out more than the one under the pointer; both are a tint
     // of the highlight, so the row's own inks stay readable on it.
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    if (!selected && (option.state & QStyle::State_MouseOver) == 0) {
+    const double amount = tintAmount(option);
+    if (amount == 0) {
         return;
     }
     QColor tint = option.palette.color(QPalette::Highlight);
-    tint.setAlphaF(selected ? 0.3 : 0.15);
+    tint.setAlphaF(static_cast<float>(amount));
     painter.fillRect(option.rect, tint);
 }
 
@@ -171,11 +193,9 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         paintTint(painter, option);
     }
     const QColor primary = dress.ink.value_or(option.palette.color(QPalette::Text));
-    QColor secondary = option.palette.color(QPalette::Text);
-    secondary.setAlphaF(0.55);
-    if (dress.ink) {
-        secondary = *dress.ink;
-    }
+    const QColor ground = rowGround(option, dress.background);
+    // Secondary lines and faded names read at 4.5:1 on the row, whatever its look.
+    const QColor secondary = dress.ink.value_or(Theme::secondaryOn(option.palette.color(QPalette::Text), ground, 0.55));
     if (presence == nullptr) {
         NetworkBuddyRow::paint(painter, option, *row->outside(), leading);
         return;
@@ -186,7 +206,8 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         // Status dot, then the avatar slot.
         if (!dress.statusIcon) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(statusColor(look.statusWord, option.palette));
+            // A symbol on the row: 3:1 on its ground, selected or not.
+            painter.setBrush(Theme::readableOn(statusColor(look.statusWord, option.palette), ground, Theme::symbolContrast));
             painter.drawEllipse(statusBox(rect).center(), 4, 4);
         }
         if (look.avatar == BuddyRowLook::Avatar::picture && icons_ != nullptr && presence->icon) {

@@ -70,15 +70,15 @@ MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSou
     statusFont.setPixelSize(10);
     status_->setFont(statusFont);
     status_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
-    // White on the header's gradient, whatever the look.
-    PaletteRules::role(*status_, QPalette::ButtonText, [](const QPalette&) { return QColor(255, 255, 255, 230); });
-    status_->setIcon(QIcon(Symbols::pixmap("chevron.down", 7, Qt::white, devicePixelRatioF())));
+    // The chevron in the status line's own ink, as it is drawn.
+    status_->setIcon(Symbols::icon("chevron.down", QPalette::ButtonText));
     status_->setIconSize(QSize(7, 7));
     connect(status_, &QToolButton::clicked, this, &MyHeader::showStatusMenu);
     // The chevron follows the text; the button itself stays at the leading edge.
     column->addWidget(status_, 0, Qt::AlignLeft | Qt::AlignAbsolute);
     row->addLayout(column, 1);
-    PaletteRules::ink(*name_, [](const QPalette&) { return QColor(Qt::white); });
+    applyInk();
+    connect(&LookSource::shared(), &LookSource::changed, this, [this] { update(); });
     addShadow(name_);
     addShadow(status_);
 
@@ -105,6 +105,20 @@ void MyHeader::refresh() {
 void MyHeader::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitStatus();
+    applyInk();
+}
+
+// Each line in the ink that reads on the shades of the header's gradient under it, given again as the
+// header is laid out.
+void MyHeader::applyInk() {
+    const auto inkUnder = [this](const QWidget& line) {
+        return [this, &line](const QPalette&) {
+            const QRect place = line.geometry();
+            return Theme::current().headerInk(height(), place.top(), place.bottom(), Theme::contrastFor(line.font()));
+        };
+    };
+    PaletteRules::ink(*name_, inkUnder(*name_));
+    PaletteRules::role(*status_, QPalette::ButtonText, inkUnder(*status_));
 }
 
 // A button cuts a text too long for it in the middle; the line is cut here instead, at its end,

@@ -33,6 +33,7 @@ protected:
 
 private:
     void fitStatus();
+    void applyInk();
     void showStatusMenu();
     void showAvatarPicker();
 

@@ -88,8 +88,10 @@ public:
     UnreadBadge(const QString& count, QWidget* parent) : QLabel(count, parent) {
         setContentsMargins(6, 1, 6, 1);
         setAlignment(Qt::AlignCenter);
-        // White on the header's gradient, whatever the look.
-        PaletteRules::ink(*this, [](const QPalette&) { return QColor(Qt::white); });
+        // The ink that reads on the whole of the header's gradient, which the capsule is drawn in.
+        PaletteRules::ink(*this, [this](const QPalette&) {
+            return Theme::current().headerInk(1, 0, 1, Theme::contrastFor(font()));
+        });
     }
 
 protected:

@@ -14,7 +14,6 @@
 #include "protocol/records/text_limits.hpp"
 
 #include <QAbstractTextDocumentLayout>
-#include <QGraphicsOpacityEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -518,13 +517,6 @@ void ChatLog::placeEditor(int row) {
     editor_->setDocument(copy);
     editor_->setGeometry(QRect(rect.topLeft() + kept.document.topLeft(), kept.document.size()));
     editor_->setToolTip(kept.row.tooltip);
-    if (kept.row.opacity < 1) {
-        auto* effect = new QGraphicsOpacityEffect(editor_);
-        effect->setOpacity(kept.row.opacity);
-        editor_->setGraphicsEffect(effect);
-    } else {
-        editor_->setGraphicsEffect(nullptr);
-    }
     editorRow_ = row;
     editor_->show();
     viewport()->update();
@@ -545,6 +537,9 @@ void ChatLog::paintEvent(QPaintEvent*) {
     }
     const ChatLogContext shared = context();
     const QColor text = textColor(shared.background);
+    const QColor ground(QString::fromStdString(shared.background));
+    // Times and the heading are secondary text: faint, but readable on the log.
+    const QColor secondary = Theme::secondaryOn(text, ground, 0.38);
     const int top = verticalScrollBar()->value();
     const int bottom = top + viewport()->height();
     int first = std::max(0, static_cast<int>(std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin()) - 1);
@@ -555,11 +550,10 @@ void ChatLog::paintEvent(QPaintEvent*) {
         painter.translate(origin);
         if (kept.row.heading) {
             painter.setFont(captionFont(10));
-            painter.setPen(faded(text, 0.38));
+            painter.setPen(secondary);
             painter.drawText(QPoint(0, QFontMetrics(captionFont(10)).ascent()),
                              QString::fromUtf8(ChatLogTexts::heading.data(), int(ChatLogTexts::heading.size())));
         }
-        painter.setOpacity(kept.row.opacity);
         if (kept.row.boxed) {
             const QRect box(0, kept.document.top() - boxPadding, kept.width, kept.document.height() + 2 * boxPadding);
             QPainterPath path;
@@ -569,7 +563,7 @@ void ChatLog::paintEvent(QPaintEvent*) {
         }
         if (!kept.row.time.isEmpty()) {
             painter.setFont(captionFont(10));
-            painter.setPen(faded(text, 0.38));
+            painter.setPen(secondary);
             painter.drawText(kept.time, kept.row.time);
         }
         if (row != editorRow_ || !editor_->isVisible()) {
@@ -589,12 +583,11 @@ void ChatLog::paintEvent(QPaintEvent*) {
             gradient.setStart(0, kept.button.top());
             gradient.setFinalStop(0, kept.button.bottom());
             painter.fillPath(path, gradient);
-            painter.setPen(Qt::white);
+            painter.setPen(theme.headerInk(1, 0, 1, Theme::contrastFor(buttonFont())));
             painter.setFont(buttonFont());
             painter.drawText(kept.button, Qt::AlignCenter, OutsideText::line(kept.row.action->label));
         }
         if (kept.row.divider) {
-            painter.setOpacity(1);
             painter.setPen(faded(text, 0.15));
             const int y = kept.height - dividerHeight + 4;
             painter.drawLine(0, y, kept.width, y);

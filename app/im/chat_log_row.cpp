@@ -65,7 +65,10 @@ public:
         document.setDefaultTextOption(option);
     }
 
-    QColor secondary() const { return withAlpha(text_, 0.62); }
+    QColor secondary() const { return Theme::secondaryOn(text_, ground(), 0.62); }
+    QColor ground() const { return QColor(QString::fromStdString(context_.background)); }
+    // The colours the app chooses for a sender's name read as text on the log.
+    QColor senderInk(bool own) const { return Theme::readableOn(own ? context_.mine : context_.theirs, ground()); }
     // The log's surface as a palette, for the theme's fixed colours in the shade made for it.
     QPalette surface() const { return QPalette(QColor(QString::fromStdString(context_.background))); }
 
@@ -139,7 +142,8 @@ public:
             part.setPosition(piece.start);
             part.setPosition(piece.end, QTextCursor::KeepAnchor);
             QTextCharFormat format;
-            format.setForeground(withAlpha(piece.format.foreground().color(), opacity));
+            // Faded toward the log, but never below 4.5:1 on it (nor any further, for a colour already below).
+            format.setForeground(Theme::faded(piece.format.foreground().color(), ground(), opacity));
             if (piece.format.hasProperty(QTextFormat::BackgroundBrush)) {
                 format.setBackground(withAlpha(piece.format.background().color(), opacity));
             }
@@ -168,7 +172,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     const bool own = isOwn(line, context);
     const int start = out.position();
     if (const std::optional<std::string> action = Emote::action(line.text)) {
-        const std::string emote = hexOf(Theme::emote());
+        const std::string emote = hexOf(Theme::readableOn(Theme::emote(), out.ground()));
         QTextCharFormat format = plain(systemFont(messageSize), QColor(QString::fromStdString(emote)));
         format.setFontItalic(true);
         out.text(QStringLiteral("* "), format);
@@ -181,7 +185,7 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
         }
         out.runs(std::move(runs), format);
     } else {
-        QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), own ? context.mine : context.theirs);
+        QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(own));
         out.name(line.from, name);
         out.text(QStringLiteral(": "), name);
         out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
@@ -216,8 +220,8 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
     }
 }
 
-void writeAutoResponse(RowWriter& out, const ChatLine& line, const ChatLogContext& context) {
-    const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), context.theirs);
+void writeAutoResponse(RowWriter& out, const ChatLine& line) {
+    const QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(false));
     out.name(line.from, name);
     out.text(QStringLiteral(" "), name);
     out.text(QString::fromUtf8(ChatLogTexts::autoResponse.data(), int(ChatLogTexts::autoResponse.size())),
@@ -276,7 +280,7 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
         writeSystem(out, line);
         break;
     case ChatLine::Kind::autoResponse:
-        writeAutoResponse(out, line, context);
+        writeAutoResponse(out, line);
         break;
     case ChatLine::Kind::warning:
         writeWarning(out, line);
@@ -284,6 +288,9 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
     case ChatLine::Kind::buzz:
         writeBuzz(out, line);
         break;
+    }
+    if (line.fromLog) {
+        out.fadeFrom(0, fadedOpacity);
     }
     out.finish();
     const bool buttonKind = line.kind == ChatLine::Kind::message || line.kind == ChatLine::Kind::system;

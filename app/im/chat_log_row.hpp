@@ -52,7 +52,8 @@ struct ChatLogRow {
     std::unique_ptr<QTextDocument> document;
     bool heading = false;
     bool divider = false;
-    // The whole row; lines read back from the chat log are faded.
+    // How strongly the row's colours are drawn: lines read back from the chat log are faded toward
+    // the log, each colour no further than still reading on it.
     double opacity = 1;
     // A warning sits on a tinted, rounded box.
     bool boxed = false;

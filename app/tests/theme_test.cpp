@@ -3,6 +3,8 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/appearance/skin_dressing.hpp"
+#include "app/appearance/skin_painter.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "app/widgets/header_strip.hpp"
@@ -62,7 +64,11 @@ TEST(Theme, OtherColorwaysGiveTheirPalettesColours) {
     const QLinearGradient header = light.header(30);
     ASSERT_EQ(header.stops().size(), 2);
     EXPECT_EQ(header.stops()[0].second, Theme::color(ocean.light.accent));
-    EXPECT_EQ(header.stops()[1].second, Theme::color(ocean.light.accent2));
+    // The lighter second accent is deepened until the strip's small white text reads on it with room.
+    const QColor bottom = header.stops()[1].second;
+    EXPECT_LT(bottom.lightness(), Theme::color(ocean.light.accent2).lightness());
+    EXPECT_GE(testing::contrast(light.stripInk(), bottom), 5.5);
+    EXPECT_NEAR(bottom.hueF(), Theme::color(ocean.light.accent2).hueF(), 0.02);
 }
 
 TEST(Theme, MalformedColoursShowTheDesktopAccent) {
@@ -118,6 +124,70 @@ TEST(Theme, FixedInksReadOnTheGroundsOfTheirMode) {
         secondary = QColor::fromRgbF(secondary.redF() * a + window.redF() * (1 - a), secondary.greenF() * a + window.greenF() * (1 - a),
                                      secondary.blueF() * a + window.blueF() * (1 - a));
         EXPECT_GE(testing::contrast(secondary, window), 4.5);
+    }
+}
+
+// A skin of tinted solid surfaces, in use while it lives, with its own secondary colour.
+class SkinOfSurfaces {
+public:
+    explicit SkinOfSurfaces(const std::string& muted) {
+        auto skin = std::make_shared<SkinInUse>();
+        skin->manifest.id = "tinted-" + muted.substr(1);
+        std::map<std::string, SkinSurface> surfaces;
+        for (const auto& [name, fill] : grounds) {
+            surfaces[name] = SkinSurface{.fill = SkinFill{.type = "solid", .color = fill}, .ink = "#2a2016"};
+        }
+        skin->manifest.surfaces = std::move(surfaces);
+        Palette palette = Colorway::velmorin().light;
+        palette.muted = muted;
+        skin->manifest.colorway = SkinColorway{.light = palette};
+        skin->paintSurface = [](QPainter& painter, const QRectF& frame, const SkinSurface& surface) {
+            SkinPainter::paintSurface(painter, frame, surface, nullptr);
+        };
+        LookSource::shared().setLook(Look{.colorway = *skin->manifest.colorway->colorway(), .skin = skin});
+    }
+    ~SkinOfSurfaces() { LookSource::shared().setLook(before_); }
+
+    static inline const std::vector<std::pair<std::string, std::string>> grounds{
+        {"window", "#f1e4c0"}, {"panel", "#efe0b8"}, {"buddyList", "#fbf3dc"}, {"input", "#fffaf0"}};
+
+private:
+    Look before_ = LookSource::shared().look();
+};
+
+// Secondary text on a skin's surface is the skin's own secondary colour where that reads, else the
+// surface's ink faded no further than 4.5:1; an ink already below that is not faded at all.
+TEST(Theme, SecondaryTextReadsOnTheSkinsSurfaces) {
+    const QColor ink(0x2a, 0x20, 0x16);
+    {
+        const SkinOfSurfaces readable("#6a5a44");
+        for (const auto& [name, fill] : SkinOfSurfaces::grounds) {
+            EXPECT_EQ(Theme::secondaryOn(ink, QColor(QString::fromStdString(fill)), 0.55), QColor(0x6a, 0x5a, 0x44)) << name;
+        }
+    }
+    const SkinOfSurfaces faint("#c8b890");
+    for (const auto& [name, fill] : SkinOfSurfaces::grounds) {
+        const QColor ground(QString::fromStdString(fill));
+        for (const double strength : {0.2, 0.38, 0.55, 0.62}) {
+            const QColor secondary = Theme::secondaryOn(ink, ground, strength);
+            EXPECT_GE(testing::contrast(secondary, ground), 4.5) << name << " at " << strength;
+            EXPECT_LT(testing::contrast(secondary, ground), testing::contrast(ink, ground)) << name << " is faded";
+        }
+    }
+    const QColor pale(0x99, 0x88, 0x66);
+    EXPECT_EQ(Theme::faded(pale, QColor(Qt::white), 0.5), pale);
+}
+
+// The fixed inks for status and warnings, made for a white window, read on every tinted surface a skin
+// draws under them (the sign-on form's warning on the skin's window).
+TEST(Theme, FixedInksReadOnTheSkinsSurfaces) {
+    const SkinOfSurfaces skin("#6a5a44");
+    const QPalette light = AppearanceSync::palette(false, QApplication::style()->standardPalette());
+    for (const auto helper : {&Theme::green, &Theme::orange, &Theme::purple, &Theme::yellow}) {
+        const QColor shade = helper(light);
+        for (const auto& [name, fill] : SkinOfSurfaces::grounds) {
+            EXPECT_GE(testing::contrast(shade, QColor(QString::fromStdString(fill))), 4.5) << shade.name().toStdString() << " on " << name;
+        }
     }
 }
 

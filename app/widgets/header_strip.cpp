@@ -95,12 +95,6 @@ void HeaderStrip::apply() {
     look_ = StripLook::of(Theme::current());
     titleLabel_->setFont(look_.titleFont);
     for (QLabel* label : {static_cast<QLabel*>(titleLabel_), subtitleLabel_}) {
-        QColor ink = look_.ink;
-        if (label == subtitleLabel_) {
-            ink.setAlphaF(0.85F);
-        }
-        // The strip's ink belongs to the look, not to a palette; this runs again on every new look.
-        PaletteRules::role(*label, QPalette::WindowText, [ink](const QPalette&) { return ink; });
         if (look_.shadow) {
             auto* shadow = new QGraphicsDropShadowEffect(label);
             shadow->setBlurRadius(0);
@@ -111,7 +105,27 @@ void HeaderStrip::apply() {
             SkinDressing::textShadow(*label, SkinSurfaceKind::strip);
         }
     }
+    applyInk();
     update();
+}
+
+void HeaderStrip::applyInk() {
+    for (QLabel* label : {static_cast<QLabel*>(titleLabel_), subtitleLabel_}) {
+        // The ink is chosen from the shades of the header under the label, so it is given again as the
+        // strip is laid out; a skin's strip keeps its own ink.
+        PaletteRules::role(*label, QPalette::WindowText, [this, label](const QPalette&) {
+            if (!look_.plain) {
+                return look_.ink;
+            }
+            const QRect place = label->geometry();
+            return Theme::current().headerInk(height(), place.top(), place.bottom(), Theme::contrastFor(label->font()));
+        });
+    }
+}
+
+void HeaderStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    applyInk();
 }
 
 void HeaderStrip::paintEvent(QPaintEvent*) {

@@ -41,9 +41,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void apply();
+    void applyInk();
 
     QString title_;
     std::optional<QString> subtitle_;

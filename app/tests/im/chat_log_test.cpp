@@ -2,6 +2,7 @@
 // lines changes the model, and the log itself between two members on the loopback server, with its
 // scrolling and the link gate.
 #include "app/appearance/look.hpp"
+#include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
 #include "app/im/chat_log.hpp"
 #include "app/im/chat_log_model.hpp"
@@ -179,8 +180,18 @@ TEST(ChatLogRowTest, LogLinesActionsTimesAndFading) {
 
     ChatLine sending = lineOf("Ada", "on its way");
     sending.delivery = ChatLine::Delivery::sending();
-    const ChatLogRow faded = ChatLogRow::build(sending, {}, context);
-    EXPECT_NEAR(formatAt(*faded.document, 6).foreground().color().alphaF(), 0.55, 0.01);
+    // Faded toward the log, opaque, and still reading as text on it: a line on its way and one read back.
+    const QColor ground(QString::fromStdString(context.background));
+    const QColor plain = formatAt(*ChatLogRow::build(lineOf("Ada", "on its way"), {}, context).document, 6).foreground().color();
+    ChatLine readBack = lineOf("Ada", "on its way");
+    readBack.fromLog = true;
+    for (const ChatLine& fading : {sending, readBack}) {
+        const ChatLogRow faded = ChatLogRow::build(fading, {}, context);
+        const QColor shown = formatAt(*faded.document, 6).foreground().color();
+        EXPECT_EQ(shown.alphaF(), 1);
+        EXPECT_LT(Theme::contrast(shown, ground), Theme::contrast(plain, ground));
+        EXPECT_GE(Theme::contrast(shown, ground), 4.5);
+    }
 }
 
 // Where a row's characters are drawn: the line each position falls on.

@@ -10,8 +10,7 @@
 #include "app/tests/sample_skin.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "clientkit/appearance/appearance_store.hpp"
-#include "clientkit/tests/sounds/sound_fixtures.hpp"
-#include "protocol/packages/skins/skin_manifest_text.hpp"
+#include "app/tests/skin_package.hpp"
 
 #include <QAbstractScrollArea>
 #include <QDBusConnection>
@@ -82,19 +81,7 @@ enum class Dressing { light, dark, skinned };
 // The sample skin zipped into a package by the zip tool.
 QString skinPackage(const QTemporaryDir& folder) {
     const QString root = folder.filePath(QStringLiteral("skin"));
-    const SkinManifest manifest = testing::sampleskin::write(root);
-    std::map<QString, QByteArray> files{{QStringLiteral("skin.json"), QByteArray::fromStdString(skinManifestText(manifest))}};
-    QDirIterator each(root, QDir::Files, QDirIterator::Subdirectories);
-    while (each.hasNext()) {
-        const QString path = each.next();
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            files[QDir(root).relativeFilePath(path)] = file.readAll();
-        }
-    }
-    const QString package = folder.filePath(QStringLiteral("sample.velskin"));
-    testing::zipPack(package, files);
-    return package;
+    return testing::skinPackage(root, testing::sampleskin::write(root), folder.filePath(QStringLiteral("sample.velskin")));
 }
 
 class SceneBounds : public ::testing::TestWithParam<Dressing> {
