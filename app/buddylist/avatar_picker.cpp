@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace velmorin {
@@ -162,6 +163,11 @@ QWidget* AvatarPicker::makeCropFace() {
 
 void AvatarPicker::refresh() {
     faces_->setCurrentIndex(cropping_ ? 1 : 0);
+    // The popover is as big as the face it shows: a hidden one (the taller crop) adds no empty band.
+    for (int face = 0; face < faces_->count(); ++face) {
+        const auto policy = face == faces_->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        faces_->widget(face)->setSizePolicy(policy, policy);
+    }
     for (QPushButton* cell : cells_) {
         const bool current = cell->text().toStdString() == models_.account.myAvatar();
         cell->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
@@ -185,9 +191,10 @@ void AvatarPicker::refresh() {
     note_->setText(QString::fromStdString(AvatarChoices::iconNote(icon)));
     problemLine_->setVisible(problem_.has_value());
     problemLine_->setText(problem_.value_or(QString()));
-    // Wrapped lines take the height they need at the panel's fixed width.
+    // Wrapped lines take the height they need at the panel's fixed width; an empty one none (Qt
+    // answers -1 for it).
     for (QLabel* label : {note_, problemLine_}) {
-        label->setMinimumHeight(label->heightForWidth(290 - 28));
+        label->setMinimumHeight(label->text().isEmpty() ? 0 : std::max(0, label->heightForWidth(290 - 28)));
     }
     adjustSize();
 }

@@ -457,11 +457,10 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (event->type() == QEvent::ShortcutOverride) {
-        // A row the member chose answers Return before the window's default does (the tour card's
-        // "Next"): the member pressed it to open that row. With no row chosen, the default keeps it.
-        const QModelIndex current = tree_->currentIndex();
-        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && current.isValid() &&
-            tree_->selectionModel()->isSelected(current)) {
+        // The list's current row answers Return before the window's default does (the tour's card,
+        // which the member never went to): Return in the list opens its row. With no row current,
+        // the default keeps it.
+        if (opens && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && tree_->currentIndex().isValid()) {
             event->accept();
             return true;
         }
@@ -472,9 +471,12 @@ bool BuddyListWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     const QModelIndex current = tree_->currentIndex();
     if (current.isValid() && !tree_->selectionModel()->isSelected(current)) {
-        // The first key shows the row it would act on before anything moves or opens.
+        // The first arrow shows the row it would move from before anything moves; Return acts on
+        // the current row at once, shown chosen as it opens.
         tree_->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-        return true;
+        if (!opens) {
+            return true;
+        }
     }
     if (!opens) {
         return QWidget::eventFilter(watched, event);

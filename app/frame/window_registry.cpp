@@ -72,36 +72,44 @@ std::vector<QWidget*> WindowRegistry::windows() const {
     return found;
 }
 
-bool WindowRegistry::rekey(const std::string& id, const std::string& from, const std::string& to) {
+QWidget* WindowRegistry::rekey(const std::string& id, const std::string& from, const std::string& to) {
     const WindowKind* kind = WindowKind::find(id);
     if (kind == nullptr) {
-        return true;
+        return nullptr;
     }
     const Key before{id, kind->keyFor(from)};
     const Key after{id, kind->keyFor(to)};
-    if (before == after) {
-        return true;
+    const auto moving = open_.find(before);
+    if (before == after || moving == open_.end()) {
+        return nullptr;
     }
-    if (find(id, to) != nullptr) {
-        return false;
+    const QPointer<QWidget> window = moving->second;
+    open_.erase(moving);
+    QPointer<QWidget> displaced;
+    if (const auto there = open_.find(after); there != open_.end()) {
+        displaced = there->second;
+        std::erase_if(setAside_, [](const auto& entry) { return entry.second.isNull(); });
+        setAside_.emplace_back(id, displaced);
     }
-    if (const auto it = open_.find(before); it != open_.end()) {
-        QPointer<QWidget> window = it->second;
-        open_.erase(it);
-        open_[after] = window;
-    }
-    return true;
+    open_[after] = window;
+    return displaced.data();
 }
 
 void WindowRegistry::closeAccountWindows() {
     // Closed as the member would close them, so that each says goodbye to its own models; their drafts
     // were written as the last account and are not the new one's to send.
     std::vector<QPointer<QWidget>> closing;
-    for (const auto& [key, window] : open_) {
-        const WindowKind* kind = WindowKind::find(key.first);
+    const auto collect = [&closing](const std::string& id, const QPointer<QWidget>& window) {
+        const WindowKind* kind = WindowKind::find(id);
         if (window && kind != nullptr && kind->owner == WindowKind::Owner::account) {
             closing.emplace_back(window);
         }
+    };
+    for (const auto& [key, window] : open_) {
+        collect(key.first, window);
+    }
+    for (const auto& [id, window] : setAside_) {
+        collect(id, window);
     }
     for (const QPointer<QWidget>& window : closing) {
         if (window) {

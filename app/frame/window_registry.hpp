@@ -82,9 +82,10 @@ public:
                   WindowOpening opening = WindowOpening::byMember);
     QWidget* find(const std::string& id, const std::optional<std::string>& value = std::nullopt) const;
     // The thing a window shows is now known by another value (a room renamed): the same window is
-    // found, and opened again, under the new one. Refused (false, nothing changes) when another window
-    // has the new value already.
-    bool rekey(const std::string& id, const std::string& from, const std::string& to);
+    // found, and opened again, under the new one. A window that had the new value showed something
+    // else under it (a room since closed): it is set aside, still open but found under no value, and
+    // returned so that it can stop following that value.
+    QWidget* rekey(const std::string& id, const std::string& from, const std::string& to);
     std::vector<QWidget*> windows() const;
 
 private:
@@ -98,6 +99,8 @@ private:
     Networks& networks_;
     MenuFiller fillMenus_;
     std::map<Key, QPointer<QWidget>> open_;
+    // Windows rekeying set aside, by kind: found by no value, closed with their account all the same.
+    std::vector<std::pair<std::string, QPointer<QWidget>>> setAside_;
     // Every window made, also those closed and not yet deleted: none may outlive the session.
     std::vector<QPointer<QWidget>> made_;
 };

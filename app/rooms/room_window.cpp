@@ -305,19 +305,19 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
     connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
     // A rename is the same room: this window follows it in place, with its draft, and keeps the keys
-    // wherever the member has them. Only a walk the member takes moves to another window.
+    // wherever the member has them. Only a walk the member takes moves to another window. A window
+    // that had the new name shows a room the member is no longer in (closed, left over from signing
+    // off, or still being entered): it gives the name up and keeps what it shows.
     connect(&rooms, &Rooms::roomRenamed, this, [this](const std::string& before, const std::string& after) {
         if (before != currentKey()) {
             return;
         }
-        if (windows_.rekey("room", roomKey_, after)) {
-            roomKey_ = after;
-            return;
+        if (QWidget* other = windows_.rekey("room", roomKey_, after)) {
+            if (auto* room = other->findChild<RoomWindow*>()) {
+                room->setAside();
+            }
         }
-        // Another window waits to enter a room of the new name: this one keeps its key, under which
-        // it is registered, and hands the room over to that window as the rename's walk is noted,
-        // instead of showing it a second time.
-        renamedOnto_ = after;
+        roomKey_ = after;
     });
     connect(&rooms, &Rooms::walkedToChanged, this, [this] {
         if (isVisible()) {
@@ -371,7 +371,21 @@ QWidget* RoomWindow::hostWindow() const { return window() != this ? window() : c
 
 bool RoomWindow::blocked(const std::string& name) const { return models_.buddyList.isBlocked(name); }
 
+void RoomWindow::setAside() {
+    const auto closed = models_.rooms.roomClosed().find(roomKey_);
+    setAsideReason_ = closed != models_.rooms.roomClosed().end() ? closed->second : std::string();
+    // No room has an empty name: nothing the session does to rooms reaches this window again.
+    roomKey_.clear();
+    refresh();
+}
+
 void RoomWindow::refresh() {
+    if (setAsideReason_) {
+        static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(*setAsideReason_));
+        pages_->setCurrentIndex(1);
+        refreshBanner();
+        return;
+    }
     const std::string key = currentKey();
     const JoinedRooms& rooms = models_.rooms.rooms();
     switch (RoomWindowRules::shown(rooms, models_.rooms.roomClosed(), key)) {
@@ -481,15 +495,10 @@ void RoomWindow::handOff() {
         return;
     }
     closing_ = true;
-    // The member walked from this window, or typed in it when its room went to another window: the
-    // next opens for them. One they are not using was moved while they were elsewhere (an answer that
-    // came while they typed in another window): its successor comes forward without the keyboard.
-    QWidget* next = windows_.open("room", key, isActiveWindow() ? WindowOpening::byMember : WindowOpening::bySession);
-    // The same room, renamed: what the member was typing goes along, unless that window has a draft.
-    if (auto* successor = next != nullptr && key == renamedOnto_ ? next->findChild<RoomWindow*>() : nullptr;
-        successor != nullptr && successor->compose_->draft().empty()) {
-        successor->compose_->setDraft(compose_->draft(), compose_->spans());
-    }
+    // The member walked from this window: the next opens for them. One they are not using was moved
+    // while they were elsewhere (an answer that came while they typed in another window): its
+    // successor comes forward without the keyboard.
+    windows_.open("room", key, isActiveWindow() ? WindowOpening::byMember : WindowOpening::bySession);
     // After the new window is up, so the registry never sees the two keys at once closing.
     QTimer::singleShot(0, hostWindow(), &QWidget::close);
 }

@@ -97,6 +97,7 @@ private:
     // The top pane with the scene, or the toolbar alone.
     void showTextOnly(bool on);
     void refreshOffer();
+    void setAside();
     void drawDoor(const QRectF& rect);
     void report(const ReportTarget& target);
     void openSheet(QWidget* sheet);
@@ -109,8 +110,9 @@ private:
     WindowRegistry& windows_;
     // The room's key; a rename changes it, in this same window.
     std::string roomKey_;
-    // The name this window's room took while another window had it, which takes the room over.
-    std::string renamedOnto_;
+    // Set when another window's room took this one's name: the reason this window's room ended, shown
+    // from then on.
+    std::optional<std::string> setAsideReason_;
     bool editingDoors_ = false;
     bool closing_ = false;
     bool shownTextOnly_ = false;

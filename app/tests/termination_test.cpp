@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -99,6 +100,27 @@ TEST(Termination, SIGTERMEndsTheProgramWithinASecondWhileAChallengeSheetIsOpen) 
     EXPECT_NE(log.find(StartUpRules::startLine(QSysInfo::prettyProductName().toStdString())), std::string::npos);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.back(), '\n');
+}
+
+// A logout sends SIGTERM and, a moment later, SIGHUP: the second lands while the program ends, after
+// the quit was taken, and must not kill it there. A program started after that still ends on SIGTERM.
+TEST(Termination, AnotherEndingSignalWhileTheProgramEndsIsLetGo) {
+    {
+        bool quit = false;
+        TerminationSignal termination([&quit] { quit = true; });
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        ASSERT_TRUE(eventually([&] { return quit; }));
+    }
+    for (const int late : {SIGHUP, SIGTERM, SIGINT}) {
+        ASSERT_EQ(::kill(::getpid(), late), 0);
+    }
+    QTest::qWait(50);
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    child.terminate();
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
 }
 
 } // namespace

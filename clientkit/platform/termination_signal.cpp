@@ -18,6 +18,21 @@ void writeSignal(int) {
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
 }
 
+// Once the program is ending, another ending signal (a logout sends SIGTERM, then SIGHUP) must not
+// kill it halfway through writing what it keeps. A handler, unlike SIG_IGN, is not inherited by the
+// programs it starts afterwards.
+void ignoreSignal(int) {}
+
+void handleQuitSignals(void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int quit : quitSignals) {
+        sigaction(quit, &action, nullptr);
+    }
+}
+
 } // namespace
 
 TerminationSignal::TerminationSignal(std::function<void()> onSignal, QObject* parent)
@@ -31,19 +46,9 @@ TerminationSignal::TerminationSignal(std::function<void()> onSignal, QObject* pa
         [[maybe_unused]] const auto read = ::read(signalPipe[1], &byte, 1);
         onSignal_();
     });
-    struct sigaction action {};
-    action.sa_handler = writeSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int quit : quitSignals) {
-        sigaction(quit, &action, nullptr);
-    }
+    handleQuitSignals(writeSignal);
 }
 
-TerminationSignal::~TerminationSignal() {
-    for (const int quit : quitSignals) {
-        std::signal(quit, SIG_DFL);
-    }
-}
+TerminationSignal::~TerminationSignal() { handleQuitSignals(ignoreSignal); }
 
 } // namespace velmorin

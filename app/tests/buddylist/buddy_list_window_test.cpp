@@ -595,6 +595,36 @@ protected:
     std::size_t icons = 0;
 };
 
+// On a server without buddy icons the picker is the emoji alone, as tall as they need, and opening it
+// warns of nothing.
+TEST_F(AvatarUploadTest, WithoutIconsThePickerIsTheEmojiAloneWithNoBandAndNoWarning) {
+    const ServerCapabilities noIcons{.supports = [](std::string_view) { return false; },
+                                     .watch = [](QObject*, const std::function<void()>&) {}};
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        // The offscreen platform's own notes are no fault of the picker's.
+        if (type != QtDebugMsg && type != QtInfoMsg && !text.startsWith("This plugin does not support")) {
+            warnings << text;
+        }
+    });
+    AvatarPicker picker({client->account(), client->uploads(), noIcons});
+    picker.show();
+    qInstallMessageHandler(before);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    QLabel* headline = nullptr;
+    for (QLabel* label : picker.findChildren<QLabel*>()) {
+        headline = label->text() == "Your emoji" ? label : headline;
+    }
+    ASSERT_NE(headline, nullptr);
+    // The headline sits at the face's top margin, and the popover ends at the margin below the field
+    // for a typed emoji, its last line.
+    EXPECT_LE(headline->mapTo(&picker, QPoint()).y(), 14 + picker.frameWidth() + 2);
+    auto* last = picker.findChild<QLineEdit*>("customEmoji");
+    ASSERT_NE(last, nullptr);
+    EXPECT_LE(picker.height() - (last->mapTo(&picker, QPoint()).y() + last->height()), 14 + picker.frameWidth() + 2);
+}
+
 TEST_F(AvatarUploadTest, APictureThatFitsGoesUpAsItIsAndAGifStaysAnimated) {
     QTemporaryDir folder;
     QImage still(64, 64, QImage::Format_ARGB32);

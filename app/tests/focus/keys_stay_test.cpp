@@ -245,11 +245,52 @@ TEST_F(UnderWindowManager, TheSignOnFormHasTheKeysAtStartAndTheListHasThemAfterS
     EXPECT_EQ(main->findChild<QLineEdit*>("password")->text(), "hopper");
 }
 
+// Signed off with the list's power button and on again from the form by keys, the new list has the keys
+// with its first buddy current: one Return opens her window, also while the tour's card is up, whose
+// step stays where it was.
+TEST_F(UnderWindowManager, AfterSigningOffAndOnByKeysOneReturnOpensTheFirstBuddy) {
+    grace.defaults->set("server", "127.0.0.1:" + std::to_string(server.port()));
+    grace.defaults->set("encrypted", false);
+    grace.defaults->set("screenName", "Grace");
+    grace.defaults->set("savePassword", false);
+    const auto step = [&] {
+        auto* counter = main->findChild<QLabel*>("tourCounter");
+        return counter != nullptr ? counter->text().toStdString() : std::string("(no tour)");
+    };
+    for (const bool touring : {false, true}) {
+        SCOPED_TRACE(touring ? "with the tour's card up" : "with no tour");
+        if (touring) {
+            grace->startTour();
+        } else {
+            grace->endTour();
+        }
+        auto* power = main->findChild<QWidget*>("signOff");
+        ASSERT_NE(power, nullptr);
+        QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
+        ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
+        settle();
+        typeWhereFocused("hopper");
+        pressWhereFocused(Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] {
+            auto* shownList = main->findChild<BuddyListWindow*>();
+            return shownList != nullptr && shownList->model().rowIndex("ada").isValid();
+        })) << (main->findChild<QLabel*>("message") != nullptr ? main->findChild<QLabel*>("message")->text().toStdString() : "");
+        EXPECT_EQ(step().starts_with("1 of"), touring);
+        settle();
+        pressWhereFocused(Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(windows->find("im", "ada")));
+        EXPECT_EQ(step().starts_with("1 of"), touring);
+        windows->find("im", "ada")->close();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    }
+}
+
 TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     QTreeView& tree = list().tree();
     ASSERT_TRUE(eventually([&] { return tree.model()->rowCount() > 0; }));
     EXPECT_TRUE(tree.hasFocus());
-    // The tour's card is up: Return before a row is chosen presses its "Next".
+    // The tour's card is up, which the member never went to: the keys stay the list's.
     grace->startTour();
     const auto step = [&] {
         auto* counter = main->findChild<QLabel*>("tourCounter");
@@ -257,8 +298,6 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     };
     ASSERT_TRUE(eventually([&] { return step().starts_with("1 of"); }));
     settle();
-    pressWhereFocused(Qt::Key_Return);
-    ASSERT_TRUE(eventually([&] { return step().starts_with("2 of"); }));
     EXPECT_TRUE(tree.hasFocus());
     // The first arrow shows the first buddy chosen; Up goes to the section above and Down comes back.
     pressWhereFocused(Qt::Key_Down);
@@ -274,7 +313,7 @@ TEST_F(UnderWindowManager, TheBuddyListAnswersArrowsAndReturn) {
     pressWhereFocused(Qt::Key_Return);
     ASSERT_TRUE(eventually([&] { return shown(windows->find("im", "ada")); }));
     ASSERT_TRUE(QTest::qWaitForWindowActive(windows->find("im", "ada")));
-    EXPECT_TRUE(step().starts_with("2 of"));
+    EXPECT_TRUE(step().starts_with("1 of"));
     typeWhereFocused("hello");
     EXPECT_EQ(draftOf(windows->find("im", "ada")), "hello");
 }

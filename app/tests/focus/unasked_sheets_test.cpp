@@ -100,6 +100,8 @@ protected:
     // Grace where she types: the tree of her buddy list, an IM's compose field, or a sheet of her own.
     enum class Place { list, im, sheet };
 
+    void renamedOntoAnEndedRoom(const std::function<void()>& end, const QString& reason);
+
     QLineEdit* statusField() const {
         return list().sheet() != nullptr ? list().sheet()->findChild<QLineEdit*>("statusText") : nullptr;
     }
@@ -294,8 +296,9 @@ TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnot
     typeWhereFocused("hello");
     EXPECT_EQ(garden->findChild<RoomWindow*>()->compose().draft(), "hello");
 
-    // The garden renamed to a name another window waits for, while she types to Ada: that window takes
-    // the room and the draft, and comes forward without the keys.
+    // The garden renamed to a name another window waits for, while she types to Ada: the garden's
+    // window stays the room's, under its new name, with its draft; the waiting one is set aside, and
+    // neither takes the keys.
     QWidget* waiting = opened("room", "parlour");
     QWidget* toAda = opened("im", "ada");
     typeSteadily("Half ");
@@ -305,8 +308,52 @@ TEST_F(UnderWindowManagerUnasked, TheMembersWalkTakesTheKeysAndARoomHandedToAnot
     typeWhereFocused("a sentence");
     EXPECT_EQ(draftOf(toAda), "Half a sentence");
     EXPECT_TRUE(hasKeys(toAda));
-    EXPECT_EQ(windows->find("room", "parlour"), waiting);
-    EXPECT_EQ(waiting->findChild<RoomWindow*>()->compose().draft(), "hello");
+    EXPECT_EQ(windows->find("room", "parlour"), garden);
+    EXPECT_EQ(garden->findChild<RoomWindow*>()->compose().draft(), "hello");
+    EXPECT_TRUE(shown(waiting));
+}
+
+// The room the member types in renamed onto the name of a room that ended while its window stayed:
+// the window she types in becomes that room's, with her draft and the keys, and the other window keeps
+// its own draft and says why its room ended.
+void UnderWindowManagerUnasked::renamedOntoAnEndedRoom(const std::function<void()>& end, const QString& reason) {
+    server.addRoom("Garden", "Music", "Outside");
+    grace->rooms().join("Den");
+    QWidget* den = opened("room", "den");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
+    typeWhereFocused("den draft");
+    end();
+    ASSERT_TRUE(eventually([&] { return grace->rooms().roomClosed().contains("den"); }));
+    grace->rooms().join("Garden");
+    QWidget* garden = opened("room", "garden");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("garden"); }));
+    typeSteadily("garden draft");
+    server.send("Grace", server::RoomRenamed{.from = "Garden", .to = "Den"});
+    typeSteadily(" and more");
+    ASSERT_TRUE(eventually([&] { return grace->rooms().rooms().contains("den"); }));
+    settle();
+    typeWhereFocused(" words");
+    EXPECT_EQ(windows->find("room", "den"), garden);
+    EXPECT_TRUE(hasKeys(garden));
+    EXPECT_EQ(garden->findChild<RoomWindow*>()->compose().draft(), "garden draft and more words");
+    ASSERT_TRUE(shown(den));
+    EXPECT_EQ(den->findChild<RoomWindow*>()->closedReason(), reason);
+    EXPECT_EQ(den->findChild<RoomWindow*>()->compose().draft(), "den draft");
+}
+
+TEST_F(UnderWindowManagerUnasked, ARoomRenamedOntoAClosedRoomsNameStaysInTheWindowTheMemberTypesIn) {
+    renamedOntoAnEndedRoom(
+        [this] { server.send("Grace", server::RoomClosed{.room = "Den", .reason = "The owner closed it."}); },
+        "The owner closed it.");
+}
+
+TEST_F(UnderWindowManagerUnasked, ARoomRenamedOntoARoomLeftOverFromSigningOffStaysInTheWindowTheMemberTypesIn) {
+    renamedOntoAnEndedRoom(
+        [this] {
+            grace->signOff();
+            signOn(grace, "Grace", "hopper");
+        },
+        QString::fromUtf8(Rooms::signedOffReason.data(), qsizetype(Rooms::signedOffReason.size())));
 }
 
 TEST_F(UnderWindowManagerUnasked, ARoomRenamedByTheServerStaysInItsWindowAndLeavesTheKeysAlone) {

@@ -156,25 +156,32 @@ TEST_F(RoomWindowsTest, WalkingThroughADoorHandsTheWindowOver) {
     EXPECT_EQ(sentByAda<client::Walk>().at(0).door, "door7");
 }
 
-TEST_F(RoomWindowsTest, ARoomRenamedToANameAnotherWindowWaitsForMovesIntoThatWindowWithItsDraft) {
+TEST_F(RoomWindowsTest, ARoomRenamedToANameAnotherWindowWaitsForStaysInItsWindowWithItsDraft) {
     QPointer<QWidget> den = windows->open("room", "den");
     ada->rooms().join("Den");
     ASSERT_TRUE(eventually([&] { return page(*den->findChild<RoomWindow*>()) == "roomPage"; }));
     den->findChild<RoomWindow*>()->compose().setDraft("half a line", {});
     // A window waiting to enter a room of that name, which Ada is not in.
-    QWidget* waiting = windows->open("room", "parlour");
+    QPointer<QWidget> waiting = windows->open("room", "parlour");
     auto* parlour = waiting->findChild<RoomWindow*>();
     ASSERT_EQ(page(*parlour), "enteringPage");
 
     server.send("Ada", server::RoomRenamed{.from = "Den", .to = "Parlour"});
     ASSERT_TRUE(eventually([&] { return ada->rooms().rooms().contains("parlour"); }));
-    // One window shows the room, found under its name; the den's goes, leaving its draft there.
-    ASSERT_TRUE(eventually([&] { return den.isNull() || !den->isVisible(); }));
+    QTest::qWait(50);
+    // The den's window is the room's under its new name, with its draft; the waiting one gave the
+    // name up and stays, found under no name, no longer waiting for a room.
+    ASSERT_FALSE(den.isNull());
+    EXPECT_TRUE(den->isVisible());
+    auto* renamed = den->findChild<RoomWindow*>();
+    EXPECT_EQ(windows->find("room", "parlour"), den);
     EXPECT_EQ(windows->find("room", "den"), nullptr);
-    EXPECT_EQ(windows->find("room", "parlour"), waiting);
-    EXPECT_EQ(parlour->roomKey(), "parlour");
-    EXPECT_EQ(page(*parlour), "roomPage");
-    EXPECT_EQ(parlour->compose().draft(), "half a line");
+    EXPECT_EQ(renamed->roomKey(), "parlour");
+    EXPECT_EQ(page(*renamed), "roomPage");
+    EXPECT_EQ(renamed->compose().draft(), "half a line");
+    ASSERT_FALSE(waiting.isNull());
+    EXPECT_TRUE(waiting->isVisible());
+    EXPECT_EQ(page(*parlour), "closedPage");
 }
 
 TEST_F(RoomWindowsTest, GoingBackIntoARoomLeftByADoorOpensItsWindow) {

@@ -225,6 +225,12 @@ void Rooms::apply(const server::RoomRenamed& message) {
             walked.insert_or_assign(before, after);
             walked.erase(after);
             setWalkedTo(walked);
+            // The name is a room the member is in again: an earlier room of that name no longer ended.
+            if (state_.roomClosed.contains(after)) {
+                KeyedText closed = state_.roomClosed;
+                closed.erase(after);
+                setRoomClosed(closed);
+            }
         }
     }
     mutateRoom(after, RoomPart::info, [&](JoinedRoom& room) { room.info.name = message.to; });
