@@ -63,6 +63,14 @@ void addBadge(QToolButton* button, const std::string& text) {
     badge->raise();
 }
 
+std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
+    std::vector<std::string> titles;
+    for (const MenuItem& item : ToolbarRules::addMenu(facts)) {
+        titles.push_back(item.title);
+    }
+    return titles;
+}
+
 } // namespace
 
 BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
@@ -73,7 +81,7 @@ BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
     // A skin's ink is fixed into the symbols: a new look draws them again.
     connect(&LookSource::shared(), &LookSource::changed, this, [this] {
         if (facts_) {
-            show(*facts_);
+            build(*facts_);
         }
     });
 }
@@ -131,7 +139,17 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
 }
 
 void BuddyListToolbar::show(const ToolbarFacts& facts) {
+    // Most of what the window says may have changed (a new group, another app) leaves the toolbar as it
+    // is: its controls are made again only when what they show changed. An outside connection is named
+    // by what it says now, so the add menu's titles are compared too.
+    if (facts_ != facts || addMenuTitles(facts) != shownAddMenu_) {
+        build(facts);
+    }
+}
+
+void BuddyListToolbar::build(const ToolbarFacts& facts) {
     facts_ = facts;
+    shownAddMenu_ = addMenuTitles(facts);
     while (QLayoutItem* item = variants_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();

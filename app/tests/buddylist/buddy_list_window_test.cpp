@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -532,15 +533,33 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 }
 
-TEST_F(BuddyListWindowTest, TheWarningAlertClearsItsNoticeWhenClosed) {
-    client->account().setWarningNotice(std::string("You were warned by Cy."));
+TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheNotice) {
+    client->account().setWarningNotice(std::string("You were warned by Bo."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
-    auto* alert = qobject_cast<QMessageBox*>(list->sheet());
+    const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
+    client->account().setWarningNotice(std::string("You were warned by Cy."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(list->sheet(), alert.data());
     EXPECT_EQ(alert->text(), "You were warned by Cy.");
+    EXPECT_EQ(alert->windowTitle(), "You were warned by Cy.");
     EXPECT_EQ(alert->informativeText(),
               "A higher warning level slows how fast you can send messages. It comes down over time.");
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(client->account().warningNotice());
+}
+
+TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
+    const QPointer<QWidget> shown = list->toolbar().current();
+    server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann"}}, {"Later", {"Bo", "Cy"}}}});
+    ASSERT_TRUE(eventually([&] { return client->buddyList().groups().size() == 2 && client->buddyList().groups()[1].name == "Later"; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(list->toolbar().current(), shown.data());
+    client->apps().setApps({{.id = "chess", .name = "Chess"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
+    EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("app:chess"), nullptr);
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
