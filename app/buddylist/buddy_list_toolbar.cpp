@@ -15,6 +15,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -142,8 +144,40 @@ void BuddyListToolbar::show(const ToolbarFacts& facts) {
     // Most of what the window says may have changed (a new group, another app) leaves the toolbar as it
     // is: its controls are made again only when what they show changed. An outside connection is named
     // by what it says now, so the add menu's titles are compared too.
-    if (facts_ != facts || addMenuTitles(facts) != shownAddMenu_) {
-        build(facts);
+    if (facts_ == facts && addMenuTitles(facts) == shownAddMenu_) {
+        return;
+    }
+    // A new count of what waits for the operators changes the admin control alone.
+    if (facts_ && addMenuTitles(facts) == shownAddMenu_) {
+        ToolbarFacts waitingApart = *facts_;
+        waitingApart.adminWaiting = facts.adminWaiting;
+        if (waitingApart == facts) {
+            facts_ = facts;
+            showWaiting(facts);
+            return;
+        }
+    }
+    build(facts);
+}
+
+void BuddyListToolbar::showWaiting(const ToolbarFacts& facts) {
+    const std::vector<ToolbarItem> items = ToolbarRules::items(facts, false);
+    const auto admin = std::find_if(items.begin(), items.end(),
+                                    [](const ToolbarItem& item) { return item.kind == ToolbarItem::Kind::admin; });
+    if (admin == items.end()) {
+        return;
+    }
+    for (int index = 0; index < variants_->count(); ++index) {
+        auto* button = variants_->widget(index)->findChild<QToolButton*>(QString::fromStdString(admin->objectName));
+        if (button == nullptr) {
+            continue;
+        }
+        button->setToolTip(QString::fromStdString(admin->tooltip));
+        button->setAccessibleName(QString::fromStdString(admin->tooltip));
+        delete button->findChild<QLabel*>(QStringLiteral("adminBadge"));
+        if (!admin->badge.empty()) {
+            addBadge(button, admin->badge);
+        }
     }
 }
 

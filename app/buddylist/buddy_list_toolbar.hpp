@@ -34,6 +34,7 @@ protected:
 
 private:
     void build(const ToolbarFacts& facts);
+    void showWaiting(const ToolbarFacts& facts);
     QWidget* makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing);
     void choose();
 

@@ -24,6 +24,8 @@
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 
+#include "protocol/wire/messages/server/operators.hpp"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -560,6 +562,22 @@ TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
     EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("app:chess"), nullptr);
+
+    // What waits for the operators changes the admin control in place, badge and all.
+    client->operators().setIsOperator(true);
+    const QPointer<QWidget> operating = list->toolbar().current();
+    auto* admin = child<QToolButton>(*operating, "admin");
+    for (const auto& [reports, badge, tooltip] :
+         {std::tuple<int64_t, QString, QString>{2, "2", "Admin Panel: 2 reports waiting"},
+          {0, "", "Admin Panel"},
+          {150, "99+", "Admin Panel: 150 reports waiting"}}) {
+        client->operators().apply(server::AdminWaiting{.reports = reports});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(list->toolbar().current(), operating.data()) << reports;
+        const auto* shownBadge = admin->findChild<QLabel*>("adminBadge");
+        EXPECT_EQ(shownBadge != nullptr ? shownBadge->text() : QString(), badge) << reports;
+        EXPECT_EQ(admin->toolTip(), tooltip) << reports;
+    }
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
