@@ -61,6 +61,12 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
     return dialog;
 }
 
+// The notice names whoever warned: its text is plain and opens no link.
+void showWarning(QMessageBox& alert, const std::string& notice) {
+    alert.setWindowTitle(PlainText::title(notice));
+    PlainText::setText(alert, QString::fromStdString(notice));
+}
+
 std::optional<std::string> when(bool wanted, const std::string& identity = {}) {
     return wanted ? std::optional(identity) : std::nullopt;
 }
@@ -76,15 +82,16 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
     return {
         {"warning", 10, [&account] { return account.warningNotice(); },
          [](QWidget* host, const std::string& notice) {
-             // The notice names whoever warned: its text is plain and opens no link.
-             auto* alert = new QMessageBox(QMessageBox::Warning, PlainText::title(notice), QString(), QMessageBox::Ok, host);
+             auto* alert = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, host);
              alert->setObjectName("warningAlert");
-             PlainText::setText(*alert, QString::fromStdString(notice));
+             showWarning(*alert, notice);
              alert->setInformativeText(QStringLiteral(
                  "A higher warning level slows how fast you can send messages. It comes down over time."));
              return alert;
          },
-         [&account](const std::string&) { account.setWarningNotice(std::nullopt); }, WindowOpening::bySession},
+         [&account](const std::string&) { account.setWarningNotice(std::nullopt); }, WindowOpening::bySession,
+         // Each warning names its level and sender: the next one rewrites the alert on screen.
+         [](QDialog& alert, const std::string& notice) { showWarning(static_cast<QMessageBox&>(alert), notice); }},
         {"invites", 20, sheets_->asked("invites"),
          [&account](QWidget* host, const std::string&) { return new InvitesSheet(account, host); }},
         {"newGroupChat", 30, sheets_->asked("newGroupChat"),

@@ -15,6 +15,8 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -65,6 +67,14 @@ void addBadge(QToolButton* button, const std::string& text) {
     badge->raise();
 }
 
+std::vector<std::string> addMenuTitles(const ToolbarFacts& facts) {
+    std::vector<std::string> titles;
+    for (const MenuItem& item : ToolbarRules::addMenu(facts)) {
+        titles.push_back(item.title);
+    }
+    return titles;
+}
+
 } // namespace
 
 BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
@@ -75,7 +85,7 @@ BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
     // A skin's ink is fixed into the symbols: a new look draws them again.
     connect(&LookSource::shared(), &LookSource::changed, this, [this] {
         if (facts_) {
-            show(*facts_);
+            build(*facts_);
         }
     });
 }
@@ -140,7 +150,49 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
 }
 
 void BuddyListToolbar::show(const ToolbarFacts& facts) {
+    // Most of what the window says may have changed (a new group, another app) leaves the toolbar as it
+    // is: its controls are made again only when what they show changed. An outside connection is named
+    // by what it says now, so the add menu's titles are compared too.
+    if (facts_ == facts && addMenuTitles(facts) == shownAddMenu_) {
+        return;
+    }
+    // A new count of what waits for the operators changes the admin control alone.
+    if (facts_ && addMenuTitles(facts) == shownAddMenu_) {
+        ToolbarFacts waitingApart = *facts_;
+        waitingApart.adminWaiting = facts.adminWaiting;
+        if (waitingApart == facts) {
+            facts_ = facts;
+            showWaiting(facts);
+            return;
+        }
+    }
+    build(facts);
+}
+
+void BuddyListToolbar::showWaiting(const ToolbarFacts& facts) {
+    const std::vector<ToolbarItem> items = ToolbarRules::items(facts, false);
+    const auto admin = std::find_if(items.begin(), items.end(),
+                                    [](const ToolbarItem& item) { return item.kind == ToolbarItem::Kind::admin; });
+    if (admin == items.end()) {
+        return;
+    }
+    for (int index = 0; index < variants_->count(); ++index) {
+        auto* button = variants_->widget(index)->findChild<QToolButton*>(QString::fromStdString(admin->objectName));
+        if (button == nullptr) {
+            continue;
+        }
+        button->setToolTip(QString::fromStdString(admin->tooltip));
+        button->setAccessibleName(QString::fromStdString(admin->tooltip));
+        delete button->findChild<QLabel*>(QStringLiteral("adminBadge"));
+        if (!admin->badge.empty()) {
+            addBadge(button, admin->badge);
+        }
+    }
+}
+
+void BuddyListToolbar::build(const ToolbarFacts& facts) {
     facts_ = facts;
+    shownAddMenu_ = addMenuTitles(facts);
     while (QLayoutItem* item = variants_->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();

@@ -22,6 +22,7 @@ public:
     // What a control or its menu asks for goes to `perform`.
     BuddyListToolbar(PerformCommand perform, QWidget* parent = nullptr);
 
+    // Makes the controls again only when the facts differ from those shown.
     void show(const ToolbarFacts& facts);
     void followTour(const std::optional<std::string>& target);
     // 0, 1 or 2: which variant shows.
@@ -32,6 +33,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void build(const ToolbarFacts& facts);
+    void showWaiting(const ToolbarFacts& facts);
     QWidget* makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing);
     void choose();
 
@@ -41,6 +44,7 @@ private:
     std::vector<QPointer<TourHighlight>> highlights_;
     std::optional<std::string> target_;
     std::optional<ToolbarFacts> facts_;
+    std::vector<std::string> shownAddMenu_;
 };
 
 } // namespace velmorin

@@ -23,6 +23,8 @@ struct ToolbarFacts {
     bool supportsGroupChats = false;
     // Signed-on outside connections, in account order.
     std::vector<NetworkConnection*> onlineNetworks;
+
+    bool operator==(const ToolbarFacts&) const = default;
 };
 
 struct ToolbarItem {

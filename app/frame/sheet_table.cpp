@@ -90,11 +90,18 @@ void SheetTable::update() {
     if (sheet_ && key == shown_) {
         return;
     }
+    if (sheet_ && row != nullptr && row->kind == shownKind_ && row->refresh) {
+        row->refresh(*sheet_, identity);
+        shown_ = key;
+        shownIdentity_ = std::move(identity);
+        return;
+    }
     if (sheet_) {
         takeDown();
     }
     shown_ = key;
     shownKind_ = row != nullptr ? row->kind : std::string();
+    shownIdentity_ = identity;
     if (row == nullptr) {
         return;
     }
@@ -102,7 +109,9 @@ void SheetTable::update() {
     sheet_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QDialog::finished, this, [this, kind = row->kind, identity] {
+    connect(dialog, &QDialog::finished, this, [this, kind = row->kind] {
+        // What it showed last, which a refresh may have changed since it was made.
+        const std::string identity = std::exchange(shownIdentity_, std::string());
         sheet_ = nullptr;
         shown_.clear();
         shownKind_.clear();

@@ -2,8 +2,9 @@
 // The sheets and prompts a window can present, one row each, shown one at a time. The sheet on screen
 // stays for as long as its own row wants it: nothing else wanted replaces or closes it, it waits. When
 // none is on screen, what the member asked for comes first, then what the session put up, each by
-// priority. A row wanted with another identity replaces its own sheet without writing anything back;
-// a sheet the member dismisses writes back through its row's `closed`.
+// priority. A row wanted with another identity replaces its own sheet without writing anything back,
+// or shows the new identity on the sheet it has when it can (`refresh`), so a stream of new identities
+// costs no dialog each; a sheet the member dismisses writes back through its row's `closed`.
 #include "clientkit/session/window_opening.hpp"
 
 #include <QDialog>
@@ -33,6 +34,8 @@ struct SheetRow {
     // Who puts it up: the member, or the session on its own (a challenge, a notice), whose sheet waits
     // for the member's sheets and typing and can't be answered by keys meant for something else.
     WindowOpening opening = WindowOpening::byMember;
+    // Shows another identity on the row's sheet already made, in place of a new sheet, when set.
+    std::function<void(QDialog& sheet, const std::string& identity)> refresh = {};
 };
 
 class SheetTable : public QObject {
@@ -67,6 +70,7 @@ private:
     std::set<std::string> asked_;
     QPointer<QDialog> sheet_;
     std::string shownKind_;
+    std::string shownIdentity_;
     std::string shown_;
 };
 

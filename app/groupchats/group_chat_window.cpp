@@ -258,6 +258,10 @@ void GroupChatWindow::refresh() {
 }
 
 void GroupChatWindow::refreshMembers(const GroupChat& chat) {
+    if (shownPeople_ && shownPeople_->first == chat.members && shownPeople_->second == chat.invited) {
+        return;
+    }
+    shownPeople_.emplace(chat.members, chat.invited);
     people_->clear();
     sectionItem(people_, QStringLiteral("In this chat"));
     for (const GroupChatMember& member : chat.members) {

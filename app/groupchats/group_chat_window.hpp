@@ -12,6 +12,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -99,6 +101,8 @@ private:
     ComposeField* compose_;
     QPushButton* send_;
     QListWidget* people_;
+    // The members and invitees the list shows: a chat's every line moves its time, not its people.
+    std::optional<std::pair<std::vector<GroupChatMember>, std::optional<std::vector<GroupChatMember>>>> shownPeople_;
 
     QPointer<GroupChatInviteSheet> inviting_;
     QPointer<GroupChatRenameSheet> renaming_;

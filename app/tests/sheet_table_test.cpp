@@ -1,11 +1,12 @@
 // The sheet table: a sheet on screen stays until its own row lets it go, a new identity of that row
 // replaces it without writing back, what the member asked for comes before what the session puts up,
 // which waits while another sheet is up on its window, and a dismissed sheet forgets what was asked
-// and writes back once.
+// and writes back once; a row that refreshes its sheet shows each new identity on the one it made.
 #include "app/frame/sheet_table.hpp"
 #include "app/tests/app_test_support.hpp"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <map>
 
@@ -108,6 +109,44 @@ TEST_F(SheetTableTest, ADismissedSheetWritesBackOnceAndTheNextComes) {
     table->update();
     EXPECT_EQ(shown(), "");
     EXPECT_EQ(closedLog.back(), "asked:");
+}
+
+TEST_F(SheetTableTest, ARowThatRefreshesShowsEachNewIdentityOnOneSheetAndWritesBackTheLast) {
+    int made = 0;
+    SheetRow refreshing = row("notice", 1);
+    refreshing.make = [&made, make = refreshing.make](QWidget* host, const std::string& identity) {
+        ++made;
+        return make(host, identity);
+    };
+    refreshing.refresh = [](QDialog& sheet, const std::string& identity) {
+        sheet.setObjectName(QString::fromStdString("notice:" + identity));
+    };
+    table->add({refreshing});
+    identities["notice"] = "1";
+    table->update();
+    const QPointer<QDialog> first = table->sheet();
+    for (const char* identity : {"2", "3", "4"}) {
+        identities["notice"] = identity;
+        table->update();
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(table->sheet(), first.data());
+    EXPECT_EQ(shown(), "notice:4");
+    // Another kind still takes its place as before.
+    identities["notice"].reset();
+    identities["later"] = "a";
+    table->update();
+    EXPECT_EQ(shown(), "later:a");
+    EXPECT_TRUE(closedLog.empty());
+    identities["later"].reset();
+    identities["notice"] = "5";
+    table->update();
+    identities["notice"] = "6";
+    table->update();
+    EXPECT_EQ(made, 2);
+    table->sheet()->reject();
+    ASSERT_TRUE(eventually([&] { return !closedLog.empty(); }));
+    EXPECT_EQ(closedLog, std::vector<std::string>{"notice:6"});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/widgets/outside_text.hpp"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr double horizontalPadding = 5;
 constexpr double verticalPadding = 1;
+constexpr qsizetype measuredTextsKept = 64;
 
 } // namespace
 
@@ -25,8 +27,22 @@ QFont CapsuleBadge::font() {
 }
 
 QSizeF CapsuleBadge::size() const {
-    const QFontMetricsF metrics(font());
-    return {metrics.horizontalAdvance(OutsideText::line(text)) + 2 * horizontalPadding, metrics.height() + 2 * verticalPadding};
+    // A badge's emoji comes from a colour font, whose every measurement decodes the glyph's picture
+    // again: each text is measured once, in a few badges' worth of room (lists ask at every paint).
+    static QHash<QString, QSizeF> measured;
+    const QFont shownFont = font();
+    const QString key = shownFont.key() + QChar(u'\n') + text;
+    if (const auto found = measured.constFind(key); found != measured.constEnd()) {
+        return *found;
+    }
+    if (measured.size() >= measuredTextsKept) {
+        measured.clear();
+    }
+    const QFontMetricsF metrics(shownFont);
+    const QSizeF size(metrics.horizontalAdvance(OutsideText::line(text)) + 2 * horizontalPadding,
+                      metrics.height() + 2 * verticalPadding);
+    measured.insert(key, size);
+    return size;
 }
 
 void CapsuleBadge::paint(QPainter& painter, QPointF at) const {

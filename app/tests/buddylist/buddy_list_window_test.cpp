@@ -24,6 +24,8 @@
 #include "testing/server/loopback_server.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
 
+#include "protocol/wire/messages/server/operators.hpp"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -532,15 +535,49 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
 }
 
-TEST_F(BuddyListWindowTest, TheWarningAlertClearsItsNoticeWhenClosed) {
-    client->account().setWarningNotice(std::string("You were warned by Cy."));
+TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheNotice) {
+    client->account().setWarningNotice(std::string("You were warned by Bo."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
-    auto* alert = qobject_cast<QMessageBox*>(list->sheet());
+    const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
+    client->account().setWarningNotice(std::string("You were warned by Cy."));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(list->sheet(), alert.data());
     EXPECT_EQ(alert->text(), "You were warned by Cy.");
+    EXPECT_EQ(alert->windowTitle(), "You were warned by Cy.");
     EXPECT_EQ(alert->informativeText(),
               "A higher warning level slows how fast you can send messages. It comes down over time.");
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(client->account().warningNotice());
+}
+
+TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
+    const QPointer<QWidget> shown = list->toolbar().current();
+    server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann"}}, {"Later", {"Bo", "Cy"}}}});
+    ASSERT_TRUE(eventually([&] { return client->buddyList().groups().size() == 2 && client->buddyList().groups()[1].name == "Later"; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(list->toolbar().current(), shown.data());
+    client->apps().setApps({{.id = "chess", .name = "Chess"}});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
+    EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("app:chess"), nullptr);
+
+    // What waits for the operators changes the admin control in place, badge and all.
+    client->operators().setIsOperator(true);
+    const QPointer<QWidget> operating = list->toolbar().current();
+    auto* admin = child<QToolButton>(*operating, "admin");
+    for (const auto& [reports, badge, tooltip] :
+         {std::tuple<int64_t, QString, QString>{2, "2", "Admin Panel: 2 reports waiting"},
+          {0, "", "Admin Panel"},
+          {150, "99+", "Admin Panel: 150 reports waiting"}}) {
+        client->operators().apply(server::AdminWaiting{.reports = reports});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(list->toolbar().current(), operating.data()) << reports;
+        const auto* shownBadge = admin->findChild<QLabel*>("adminBadge");
+        EXPECT_EQ(shownBadge != nullptr ? shownBadge->text() : QString(), badge) << reports;
+        EXPECT_EQ(admin->toolTip(), tooltip) << reports;
+    }
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {

@@ -136,6 +136,10 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     EXPECT_EQ(mine->window()->windowTitle(), QStringLiteral("Grace \u2014 Group Chat"));
     auto* header = mine->findChild<HeaderStrip*>("groupChatHeader");
     ASSERT_TRUE(testing::eventually([&] { return header->title() == QStringLiteral("Grace"); }));
+    // A line moves the chat's time, not its people: the list keeps its rows (marked here to tell).
+    auto* people = mine->findChild<QListWidget*>("peopleList");
+    ASSERT_EQ(people->count(), 3);
+    people->item(1)->setData(Qt::UserRole + 1, true);
 
     // Flags only on the edges of an empty draft.
     MessageTextView* text = hers->compose().field().view();
@@ -154,6 +158,7 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false}; }));
     EXPECT_FALSE(typing->isVisible());
     EXPECT_EQ(mine->log().model().lines().back().text, "yo");
+    EXPECT_TRUE(people->item(1)->data(Qt::UserRole + 1).toBool());
 
     // A draft of white space enables Send and sends nothing.
     hers->compose().setDraft("   ", {});
