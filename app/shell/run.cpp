@@ -3,6 +3,7 @@
 #include "app/appearance/app_style.hpp"
 #include "app/shell/app_delegate.hpp"
 #include "app/shell/command_line.hpp"
+#include "app/shell/installation.hpp"
 #include "app/shell/instance_hand_off.hpp"
 #include "app/shell/start_up_rules.hpp"
 #include "app/shell/velmorin_app.hpp"
@@ -43,6 +44,9 @@ int runVelmorin(int argc, char** argv) {
         std::fputs(problem->c_str(), stderr);
         return 2;
     }
+    // Before QApplication and everything else that starts a thread: the program is replaced while it
+    // is one thread, with nothing begun that the new one would find half done.
+    Installation::relaunchWithoutLibraryOverrides(original);
     QApplication application(argc, argv);
     const std::vector<std::string> arguments = strings(QApplication::arguments());
     QApplication::setApplicationName(QStringLiteral("Velmorin"));
@@ -68,7 +72,7 @@ int runVelmorin(int argc, char** argv) {
             return 0;
         }
     }
-    app = std::make_unique<VelmorinApp>(original, arguments);
+    app = std::make_unique<VelmorinApp>(arguments);
     TerminationSignal termination([&app] { app->quit(); });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, app.get(), [&app] { app->quit(); });
     app->start();

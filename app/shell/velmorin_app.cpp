@@ -38,7 +38,7 @@
 
 namespace velmorin {
 
-VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::string> arguments,
+VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
                          UserDefaults* defaults, QObject* parent)
     : QObject(parent), arguments_(std::move(arguments)),
       defaults_(defaults != nullptr ? *defaults : UserDefaults::standard()),
@@ -88,8 +88,7 @@ VelmorinApp::VelmorinApp(std::vector<std::string> original, std::vector<std::str
         const std::optional<std::string> host = client_->serverHost();
         RemoteImages::shared().setOwnServer(host ? std::optional<QString>(QString::fromStdString(*host)) : std::nullopt);
     });
-    // 7. The launch guard, after the session exists and before the road is chosen.
-    Installation::relaunchWithoutLibraryOverrides(original);
+    // 7. The launch guard ran when the process started, before any thread (runVelmorin).
 
     windows_ = std::make_unique<WindowRegistry>(*client_, defaults_, *networks_);
     menus_ = std::make_unique<AppMenus>(*client_, defaults_,

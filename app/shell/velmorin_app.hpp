@@ -27,9 +27,9 @@ class VelmorinApp : public QObject {
     Q_OBJECT
 
 public:
-    // `original` is the command line as started (the launch guard re-executes it); `arguments` is
-    // what is left once Qt took its own options. Settings are the installation's unless given.
-    VelmorinApp(std::vector<std::string> original, std::vector<std::string> arguments,
+    // `arguments` is what is left once Qt took its own options. Settings are the installation's
+    // unless given.
+    explicit VelmorinApp(std::vector<std::string> arguments,
                 UserDefaults* defaults = nullptr, QObject* parent = nullptr);
     ~VelmorinApp() override;
 

@@ -35,6 +35,8 @@ public slots:
 
 struct TracedRun {
     QString trace;
+    // Threads the program started between its first exec and the next one.
+    int threadsBeforeReExec;
     QString output;
     QString errors;
     int status;
@@ -56,18 +58,21 @@ TracedRun runTraced(const QStringList& overrides) {
     strace.setProcessEnvironment(environment);
     strace.start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-v"),
                                             QStringLiteral("-s"), QStringLiteral("256"), QStringLiteral("-e"),
-                                            QStringLiteral("trace=execve"), QStringLiteral("-o"), trace,
+                                            QStringLiteral("trace=execve,clone,clone3"), QStringLiteral("-o"), trace,
                                             QStringLiteral(VELMORIN_PROGRAM), QStringLiteral("--print-menus")});
     EXPECT_TRUE(strace.waitForFinished(60'000));
     QFile file(trace);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QString ownExecs;
+    int threads = 0;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (line.contains(QStringLiteral("execve(\"" VELMORIN_PROGRAM "\""))) {
             ownExecs += line + u'\n';
+        } else if (ownExecs.count(u'\n') == 1 && line.contains(QStringLiteral("CLONE_THREAD"))) {
+            ++threads;
         }
     }
-    return {ownExecs, QString::fromUtf8(strace.readAllStandardOutput()), QString::fromUtf8(strace.readAllStandardError()),
+    return {ownExecs, threads, QString::fromUtf8(strace.readAllStandardOutput()), QString::fromUtf8(strace.readAllStandardError()),
             strace.exitCode()};
 }
 
@@ -78,6 +83,8 @@ TEST(OnSessionBus, TheProgramReExecutesItselfOnceWithoutOverrideVariables) {
     const TracedRun guarded = runTraced({QStringLiteral("DYLD_FRAMEWORK_PATH"), QStringLiteral("LD_AUDIT")});
     const QStringList execs = guarded.trace.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(execs.size(), 2) << guarded.trace.toStdString();
+    // Replaced while it is one thread: nothing of it is cut off half done.
+    EXPECT_EQ(guarded.threadsBeforeReExec, 0);
     for (const QString& exec : execs) {
         EXPECT_TRUE(exec.contains(QStringLiteral("[\"" VELMORIN_PROGRAM "\", \"--print-menus\"]"))) << exec.toStdString();
     }

@@ -415,6 +415,25 @@ TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
 }
 
+// Labels given their fonts while they still have a widget's made-up width, before the sheet is first
+// shown: the sheet comes up at the height it keeps, each label as tall as its lines at its own width.
+TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
+    QDialog sheet;
+    QVBoxLayout* column = SheetLook::sheetColumn(
+        sheet, {"sheet", QStringLiteral("Turn On Sign-In Codes"), 420, 12, TextStyles::font(TextRole::headline)});
+    column->addWidget(SheetLook::wrappingLabel(
+        QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, open the link, "
+                       "or type the key."),
+        TextRole::body));
+    sheet.show();
+    const int shown = sheet.height();
+    QTest::qWait(20);
+    EXPECT_EQ(sheet.height(), shown);
+    for (const QLabel* label : sheet.findChildren<QLabel*>()) {
+        EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+}
+
 TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {
     QListWidget list;
     list.setWordWrap(true);

@@ -54,7 +54,7 @@ TEST(Termination, SIGTERMEndsTheProgramWithinASecondWhileAChallengeSheetIsOpen) 
     defaults->set("screenName", "Ada");
     defaults->set("server", "127.0.0.1:" + std::to_string(server.port()));
     defaults->set("encrypted", false);
-    auto app = std::make_unique<VelmorinApp>(std::vector<std::string>{"velmorin"}, std::vector<std::string>{"velmorin"},
+    auto app = std::make_unique<VelmorinApp>(std::vector<std::string>{"velmorin"},
                                              defaults.get());
     // As the program wires it.
     TerminationSignal termination([&app] { app->quit(); });

@@ -205,9 +205,13 @@ void WrappingLabel::copySelection(QClipboard::Mode mode) const {
 
 bool WrappingLabel::event(QEvent* event) {
     // A new font (a new look, a skin's) or text changes the height the lines need at the same width.
+    // Before its first resize event the label still has a made-up width, whose lines would hold the
+    // layout's first pass too tall: that resize event holds the height at the width it is given.
     if (event->type() == QEvent::FontChange) {
         const bool handled = QLabel::event(event);
-        holdHeight();
+        if (!testAttribute(Qt::WA_PendingResizeEvent)) {
+            holdHeight();
+        }
         return handled;
     }
     // Copy and Select All belong to a selectable label, not to a menu command with the same keys.

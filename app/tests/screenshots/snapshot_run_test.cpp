@@ -41,14 +41,21 @@ Finished runProgram(const QString& home, const QString& folder, const char* scal
     return finished;
 }
 
-// A tool's standard output, or nothing when it fails.
-std::optional<QString> tool(const QString& name, const QStringList& arguments) {
+// A tool's standard output, or nothing when it fails; then `why` says how it ended, and what it said.
+std::optional<QString> tool(const QString& name, const QStringList& arguments, QString* why = nullptr) {
     QProcess process;
     process.start(name, arguments);
-    if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        return std::nullopt;
+    const bool finished = process.waitForFinished(30'000);
+    if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) {
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    if (why != nullptr) {
+        *why = !finished ? QStringLiteral("not finished in 30 s (%1)").arg(process.errorString())
+               : process.exitStatus() != QProcess::NormalExit ? QStringLiteral("crashed")
+                                                              : QStringLiteral("status %1").arg(process.exitCode());
+        *why += QStringLiteral(": ") + QString::fromUtf8(process.readAllStandardError()).trimmed();
+    }
+    return std::nullopt;
 }
 
 TEST(SnapshotRun, EverySceneIsWrittenAtTwiceItsSizeAndChecksOut) {
@@ -73,9 +80,11 @@ TEST(SnapshotRun, EverySceneIsWrittenAtTwiceItsSizeAndChecksOut) {
     }
 
     // The sign-in code scene's QR code reads back as the link, whose key an authenticator takes.
-    const auto link = tool(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"),
-                                                       folder + QStringLiteral("/40-turn-on-sign-in-codes.png")});
-    ASSERT_TRUE(link.has_value());
+    QString why;
+    const auto link = tool(QStringLiteral("zbarimg"),
+                           {QStringLiteral("--raw"), QStringLiteral("-q"), folder + QStringLiteral("/40-turn-on-sign-in-codes.png")},
+                           &why);
+    ASSERT_TRUE(link.has_value()) << why.toStdString();
     EXPECT_EQ(link->size(), 88);
     const QRegularExpression form(QStringLiteral("^otpauth://totp/Velmorin:sk8rgrrl\\?secret=([A-Z2-7]{32})&issuer=Velmorin$"));
     const auto match = form.match(*link);

@@ -138,6 +138,8 @@ TEST_F(ChatLogWriter, WithoutTimeStampsEveryLineIsWritten) {
     defaults->set(Transcripts::Keys::timestamps, false);
     const Date noon = localTime(2026, 3, 7);
     logs->record(chatLine("Bob", "hi", noon), withBob);
+    // Lines are written on the writer's thread: the file is there only once they are.
+    logs->flush();
     appendElsewhere(imFile("Bob", noon), "Bob: hi");
     logs->record(chatLine("Bob", "hi", noon), withBob);
     logs->recordUnlessLogged(chatLine("Bob", "hi", noon), withBob);
