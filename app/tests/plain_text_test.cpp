@@ -420,7 +420,7 @@ TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
 TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
     QDialog sheet;
     QVBoxLayout* column = SheetLook::sheetColumn(
-        sheet, {"sheet", QStringLiteral("Turn On Sign-In Codes"), 420, 12, TextStyles::font(TextRole::headline)});
+        sheet, {"sheet", QStringLiteral("Turn On Sign-In Codes"), 420, 12, TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(
         QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, open the link, "
                        "or type the key."),
