@@ -79,11 +79,15 @@ std::string recordLine(const AppRecord& record, const ChallengeInvite& invite) {
     return "You're " + HeadToHead::shortScore(record) + " against " + invite.from + " at " + record.name + ".";
 }
 
+bool expired(Date expiresAt, Date now) {
+    return std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count() <= 0;
+}
+
 std::string countdown(Date expiresAt, Date now) {
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count();
-    if (left <= 0) {
+    if (expired(expiresAt, now)) {
         return "Time's up";
     }
+    const auto left = std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count();
     char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(left)).ptr;
     return std::string(buffer, end) + " seconds to answer";

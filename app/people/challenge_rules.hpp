@@ -39,5 +39,7 @@ std::optional<AppRecord> record(const std::vector<AppRecords>& records, const Ch
 std::string recordLine(const AppRecord& record, const ChallengeInvite& invite);
 // Whole seconds left, cut toward zero: "Time's up" at 0 or less.
 std::string countdown(Date expiresAt, Date now);
+// Whether the challenge can no longer be accepted: its last second has run out.
+bool expired(Date expiresAt, Date now);
 
 } // namespace velmorin::ChallengeRules

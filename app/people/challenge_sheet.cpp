@@ -63,13 +63,13 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     decline->setObjectName(QStringLiteral("declineButton"));
     decline->setAutoDefault(false);
     connect(decline, &QPushButton::clicked, this, &ChallengeSheet::reject);
-    auto* accept = new QPushButton(QStringLiteral("Accept"), this);
-    accept->setObjectName(QStringLiteral("acceptButton"));
-    accept->setDefault(true);
-    connect(accept, &QPushButton::clicked, this, &ChallengeSheet::accept);
+    accept_ = new QPushButton(QStringLiteral("Accept"), this);
+    accept_->setObjectName(QStringLiteral("acceptButton"));
+    accept_->setDefault(true);
+    connect(accept_, &QPushButton::clicked, this, &ChallengeSheet::accept);
     row->addStretch(1);
     row->addWidget(decline);
-    row->addWidget(accept);
+    row->addWidget(accept_);
     row->addStretch(1);
     layout->addLayout(row);
 
@@ -93,7 +93,12 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     });
 }
 
-void ChallengeSheet::tick() { countdown_->setText(QString::fromStdString(ChallengeRules::countdown(invite_.expiresAt, now_()))); }
+void ChallengeSheet::tick() {
+    const Date now = now_();
+    countdown_->setText(QString::fromStdString(ChallengeRules::countdown(invite_.expiresAt, now)));
+    // A challenge whose time is up can only be declined.
+    accept_->setEnabled(!ChallengeRules::expired(invite_.expiresAt, now));
+}
 
 void ChallengeSheet::answer(bool accept) {
     if (answered_) {
@@ -105,7 +110,14 @@ void ChallengeSheet::answer(bool accept) {
     QDialog::done(accept ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void ChallengeSheet::accept() { answer(true); }
+void ChallengeSheet::accept() {
+    // Return, or a click that lands as the last second runs out, can't accept what is over.
+    if (ChallengeRules::expired(invite_.expiresAt, now_())) {
+        tick();
+        return;
+    }
+    answer(true);
+}
 
 // Escape is the cancel action: it declines.
 void ChallengeSheet::reject() { answer(false); }

@@ -49,6 +49,7 @@ private:
     std::optional<AppRecord> record_;
     QLabel* record_line_;
     QLabel* countdown_;
+    QPushButton* accept_;
     QTimer* second_;
     bool answered_ = false;
 };
