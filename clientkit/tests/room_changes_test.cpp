@@ -139,6 +139,13 @@ TEST_F(RoomChangesTest, OffersFromTheBlockedOrForRoomsLeftAreLetGo) {
     client->rooms().noteWalk("cellar", "garden");
     ASSERT_EQ(client->rooms().propOffers().size(), 1U);
     EXPECT_EQ(client->rooms().propOffers()[0].emoji, "d");
+
+    // An offer goes with its room's new name, and so with the room when it ends under it.
+    deliver(server::RoomRenamed{.from = "Roof", .to = "Terrace"});
+    ASSERT_EQ(client->rooms().propOffers().size(), 1U);
+    EXPECT_EQ(client->rooms().propOffers()[0].room, "Terrace");
+    deliver(server::RoomClosed{.room = "terrace", .reason = "Closed."});
+    EXPECT_TRUE(client->rooms().propOffers().empty());
 }
 
 TEST_F(RoomChangesTest, AFullRoomLetsNoOneMoreIn) {

@@ -231,6 +231,14 @@ void Rooms::apply(const server::RoomRenamed& message) {
                 closed.erase(after);
                 setRoomClosed(closed);
             }
+            // An offer made in the room goes with it, so that the room's end or the member's leaving
+            // takes it away, and no offer is answered for a room of the old name.
+            for (PropOffer& offer : state_.propOffers) {
+                if (lowercased(offer.room) == before) {
+                    offer.room = message.to;
+                    emit propOfferChanged(offer.id);
+                }
+            }
         }
     }
     mutateRoom(after, RoomPart::info, [&](JoinedRoom& room) { room.info.name = message.to; });
