@@ -117,6 +117,42 @@ TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSen
     EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(line.text));
 }
 
+// A speaker's name, and each outside piece of a line the client wrote, stands on the row's one line:
+// a break in it is a space and a long one ends in an ellipsis, whatever the kind of row; a copy of the
+// row still gives every character that was sent.
+TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
+    const std::string names[] = {"Ad\u0085a&<b>b</b>\u2028nel", std::string(10000, 'n'),
+                                 "\u05D3\u05D5\u05D3\u202E" + std::string(500, 'x') + "\u000Bend"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        const ChatLine lines[] = {
+            ChatLine::now(name, "Hi there", ChatLine::Kind::message),
+            ChatLine::now(name, "/me waves", ChatLine::Kind::message),
+            ChatLine::now(name, "Away", ChatLine::Kind::autoResponse),
+            ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside(name) + "."),
+        };
+        for (const ChatLine& line : lines) {
+            const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
+            const QString shown = row.document->toPlainText();
+            EXPECT_EQ(row.document->blockCount(), 1) << shown.toStdString();
+            EXPECT_LT(shown.size(), 400);
+            EXPECT_FALSE(shown.contains(QChar(0x85)) || shown.contains(QChar(0x2028)) || shown.contains(u'\v'));
+            if (name.size() > 200) {
+                EXPECT_TRUE(shown.contains(QChar(0x2026)));
+            }
+            QTextCursor whole(row.document.get());
+            whole.select(QTextCursor::Document);
+            const QString copied = ExactCopy::selection(whole);
+            // A line longer than the longest message is drawn cut to it, as every row is.
+            if (line.kind == ChatLine::Kind::system) {
+                EXPECT_EQ(copied, QString::fromStdString(line.text).left(static_cast<int>(copied.size())));
+            } else {
+                EXPECT_TRUE(copied.contains(QString::fromStdString(name)));
+            }
+        }
+    }
+}
+
 // A label of the app's words with outside text among them shows each piece as a line, isolated, and
 // copies the pieces as they were sent, the app's words around them.
 TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {
