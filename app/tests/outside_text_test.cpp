@@ -5,11 +5,14 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
@@ -151,6 +154,27 @@ TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
             }
         }
     }
+}
+
+// A choice box filled with outside text lists and shows each item as a line, whatever style it has;
+// what it holds is what was sent.
+TEST(OutsideText, AChoiceBoxShowsItsItemsAsOutsideTextAndKeepsThemAsSent) {
+    const QString sent = QStringLiteral("Games\u202E\u0085") + marks(15);
+    QComboBox box;
+    box.addItem(sent);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_NE(qobject_cast<const OutsideTextItems*>(box.view()->itemDelegate()), nullptr);
+    const auto* items = qobject_cast<const OutsideTextItems*>(box.view()->itemDelegate());
+    EXPECT_EQ(items->displayText(box.itemText(0), QLocale()), OutsideText::line(sent));
+    EXPECT_EQ(box.currentText(), sent);
+    // Drawn as a box showing the shown form draws it.
+    QComboBox shown;
+    shown.addItem(OutsideText::line(sent));
+    shown.resize(box.size());
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_EQ(box.grab().toImage(), shown.grab().toImage());
 }
 
 // A label of the app's words with outside text among them shows each piece as a line, isolated, and
