@@ -26,6 +26,10 @@ namespace {
 
 constexpr double messageSize = 13;
 constexpr double fadedOpacity = 0.55;
+// How much of a speaker's name, and of each outside piece of a line the client wrote, a row shows
+// before an ellipsis: a name long enough to wrap would bury the message under it.
+constexpr int nameShown = 64;
+constexpr int pieceShown = 160;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
@@ -91,13 +95,14 @@ public:
     }
 
     void text(const QString& text, const QTextCharFormat& format) { ExactCopy::insert(cursor_, text, format); }
-    // A name among the row's own words: its direction ends with it.
+    // A name among the row's own words: on one line, cut when long, and its direction ends with it.
     void name(const std::string& name, const QTextCharFormat& format) {
-        ExactCopy::insert(cursor_, QString::fromStdString(name), format, OutsideText::Isolation::isolated);
+        ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, nameShown);
     }
 
-    // A line the client wrote: its own words, and each piece of outside text among them isolated, so
-    // that a right-to-left name can't turn the words around it (system_text.hpp). A line cut for
+    // A line the client wrote: its own words, and each piece of outside text among them a line of its
+    // own, so that a right-to-left name can't turn the words around it nor a break split it
+    // (system_text.hpp). A line cut for
     // drawing keeps the pieces within what is left.
     void noted(const ChatLine& line, const QTextCharFormat& format) {
         const auto size = static_cast<int64_t>(line.text.size());
@@ -106,8 +111,7 @@ public:
             const int64_t from = std::clamp(span.from, at, size);
             const int64_t to = std::clamp(span.to, from, size);
             text(QString::fromUtf8(line.text.data() + at, from - at), format);
-            ExactCopy::insert(cursor_, QString::fromUtf8(line.text.data() + from, to - from), format,
-                              OutsideText::Isolation::isolated);
+            ExactCopy::insertLine(cursor_, QString::fromUtf8(line.text.data() + from, to - from), format, pieceShown);
             at = to;
         }
         text(QString::fromUtf8(line.text.data() + at, size - at), format);

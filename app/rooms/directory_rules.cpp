@@ -1,5 +1,6 @@
 #include "app/rooms/directory_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/canonical_order.hpp"
 
 #include <algorithm>
@@ -56,9 +57,10 @@ std::string subtitle(const std::optional<PublicStats>& stats) {
 }
 
 std::string detail(const RoomInfo& room) {
-    std::string line = room.topic;
+    // Topic and owner each on their own, so that neither turns the app's words between them around.
+    std::string line = OutsideText::shownLine(room.topic);
     if (room.owner) {
-        line += (line.empty() ? "" : " \u00B7 ") + *room.owner + "'s room";
+        line += (line.empty() ? "" : " \u00B7 ") + OutsideText::shownLine(*room.owner) + "'s room";
     }
     return line;
 }

@@ -4,8 +4,11 @@
 #include "app/frame/window_registry.hpp"
 #include "app/rooms/room_sheets.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/outside_text.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/connection_status.hpp"
 #include "clientkit/session/models/rooms.hpp"
@@ -19,7 +22,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include "app/widgets/outside_text_items.hpp"
 #include <QTextLayout>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -31,29 +33,29 @@ namespace {
 
 constexpr int padding = 6;
 constexpr int trailingWidth = 56;
+// The most lines a category, a room's name and its topic take in a row.
+constexpr int categoryLines = 2;
+constexpr int nameLines = 2;
+constexpr int detailLines = 3;
 
-// A row's text laid out at a width: lines break between words, and inside a word only when it is
-// longer than the line. Measured and drawn by the one layout, so a row is as tall as what it draws.
+// A row's outside text laid out at a width, as a line shows it (outside_text.hpp): lines break between
+// words, and inside a word only when it is longer than the line, and a text longer than `mostLines`
+// ends in an ellipsis. Measured and drawn by the one layout, so a row is as tall as what it draws.
 class WrappedText {
 public:
-    WrappedText(const QString& text, const QFont& font, int width) : layout_(text, font) {
+    WrappedText(const QString& text, const QFont& font, int width, int mostLines)
+        : layout_(OutsideText::line(text), font) {
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout_.setTextOption(option);
-        layout_.beginLayout();
-        for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height_));
-            height_ += line.height();
-        }
-        layout_.endLayout();
+        height_ = TextLines::layOut(layout_, width, mostLines);
     }
-    int height() const { return static_cast<int>(std::ceil(height_)); }
-    void draw(QPainter& painter, QPoint at) const { layout_.draw(&painter, at); }
+    int height() const { return height_; }
+    void draw(QPainter& painter, QPoint at) const { TextLines::draw(painter, layout_, at); }
 
 private:
     QTextLayout layout_;
-    double height_ = 0;
+    int height_ = 0;
 };
 
 } // namespace
@@ -137,7 +139,8 @@ public:
         const QRect area = option.rect.adjusted(padding, padding / 2, -padding, -padding / 2);
         if (room == nullptr) {
             painter->setPen(ink);
-            const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline), area.width());
+            const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline), area.width(),
+                                    categoryLines);
             words.draw(*painter, QPoint(area.left(), area.center().y() - words.height() / 2));
             painter->restore();
             return;
@@ -152,7 +155,7 @@ public:
             x += iconSide + 4;
         }
         painter->setPen(ink);
-        WrappedText(qs(room->name), nameFont(), lines.nameWidth).draw(*painter, QPoint(x, area.top()));
+        WrappedText(qs(room->name), nameFont(), lines.nameWidth, nameLines).draw(*painter, QPoint(x, area.top()));
         int after = x + std::min(lines.nameWidth, lines.nameNatural) + 4;
         if (room->locked.value_or(false)) {
             painter->drawPixmap(after, area.top() + 3, Symbols::pixmap("lock.fill", iconSide, secondary, dpr));
@@ -171,7 +174,7 @@ public:
         const std::string detail = DirectoryRules::detail(*room);
         if (!detail.empty()) {
             painter->setPen(secondary);
-            WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), lines.detailWidth)
+            WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), lines.detailWidth, detailLines)
                 .draw(*painter, QPoint(area.left(), area.top() + lines.name + 2));
         }
         painter->setFont(TextStyles::font(TextRole::body));
@@ -189,7 +192,7 @@ public:
         const RoomInfo* room = model_.room(index);
         if (room == nullptr) {
             const WrappedText words(index.data().toString(), TextStyles::font(TextRole::headline),
-                                    std::max(40, width - 2 * padding));
+                                    std::max(40, width - 2 * padding), categoryLines);
             return {width, words.height() + padding};
         }
         const Lines lines = measure(*room, width, option.fontMetrics);
@@ -217,12 +220,13 @@ private:
         const int marks = (room.pinned.value_or(false) ? iconSide + 4 : 0) + (room.locked.value_or(false) ? iconSide + 4 : 0) +
                           (room.hidden.value_or(false) ? 50 : 0);
         lines.nameWidth = std::max(40, text - marks);
-        lines.nameNatural = names.horizontalAdvance(QString::fromStdString(room.name));
-        lines.name = WrappedText(QString::fromStdString(room.name), nameFont(), lines.nameWidth).height();
+        lines.nameNatural = names.horizontalAdvance(OutsideText::line(room.name));
+        lines.name = WrappedText(QString::fromStdString(room.name), nameFont(), lines.nameWidth, nameLines).height();
         const std::string detail = DirectoryRules::detail(room);
         lines.detailWidth = text;
         if (!detail.empty()) {
-            lines.detail = WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), text).height();
+            lines.detail = WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), text, detailLines)
+                               .height();
         }
         return lines;
     }

@@ -5,11 +5,14 @@
 #include "app/tests/app_test_support.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/widgets/exact_copy.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextCursor>
@@ -115,6 +118,63 @@ TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSen
     QTextCursor whole(row.document.get());
     whole.select(QTextCursor::Document);
     EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(line.text));
+}
+
+// A speaker's name, and each outside piece of a line the client wrote, stands on the row's one line:
+// a break in it is a space and a long one ends in an ellipsis, whatever the kind of row; a copy of the
+// row still gives every character that was sent.
+TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
+    const std::string names[] = {"Ad\u0085a&<b>b</b>\u2028nel", std::string(10000, 'n'),
+                                 "\u05D3\u05D5\u05D3\u202E" + std::string(500, 'x') + "\u000Bend"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 40));
+        const ChatLine lines[] = {
+            ChatLine::now(name, "Hi there", ChatLine::Kind::message),
+            ChatLine::now(name, "/me waves", ChatLine::Kind::message),
+            ChatLine::now(name, "Away", ChatLine::Kind::autoResponse),
+            ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside(name) + "."),
+        };
+        for (const ChatLine& line : lines) {
+            const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
+            const QString shown = row.document->toPlainText();
+            EXPECT_EQ(row.document->blockCount(), 1) << shown.toStdString();
+            EXPECT_LT(shown.size(), 400);
+            EXPECT_FALSE(shown.contains(QChar(0x85)) || shown.contains(QChar(0x2028)) || shown.contains(u'\v'));
+            if (name.size() > 200) {
+                EXPECT_TRUE(shown.contains(QChar(0x2026)));
+            }
+            QTextCursor whole(row.document.get());
+            whole.select(QTextCursor::Document);
+            const QString copied = ExactCopy::selection(whole);
+            // A line longer than the longest message is drawn cut to it, as every row is.
+            if (line.kind == ChatLine::Kind::system) {
+                EXPECT_EQ(copied, QString::fromStdString(line.text).left(static_cast<int>(copied.size())));
+            } else {
+                EXPECT_TRUE(copied.contains(QString::fromStdString(name)));
+            }
+        }
+    }
+}
+
+// A choice box filled with outside text lists and shows each item as a line, whatever style it has;
+// what it holds is what was sent.
+TEST(OutsideText, AChoiceBoxShowsItsItemsAsOutsideTextAndKeepsThemAsSent) {
+    const QString sent = QStringLiteral("Games\u202E\u0085") + marks(15);
+    QComboBox box;
+    box.addItem(sent);
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    ASSERT_NE(qobject_cast<const OutsideTextItems*>(box.view()->itemDelegate()), nullptr);
+    const auto* items = qobject_cast<const OutsideTextItems*>(box.view()->itemDelegate());
+    EXPECT_EQ(items->displayText(box.itemText(0), QLocale()), OutsideText::line(sent));
+    EXPECT_EQ(box.currentText(), sent);
+    // Drawn as a box showing the shown form draws it.
+    QComboBox shown;
+    shown.addItem(OutsideText::line(sent));
+    shown.resize(box.size());
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_EQ(box.grab().toImage(), shown.grab().toImage());
 }
 
 // A label of the app's words with outside text among them shows each piece as a line, isolated, and

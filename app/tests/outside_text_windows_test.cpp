@@ -49,9 +49,7 @@ TEST_F(OutsideTextWindowsTest, EveryItemViewOfEveryWindowKindDrawsItsItemsAsOuts
     int views = 0;
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* view = qobject_cast<QAbstractItemView*>(widget);
-        // A choice box draws its list as a menu, with a delegate of Qt's own: not swept here.
-        if (view == nullptr || qobject_cast<QHeaderView*>(view) != nullptr || view->model() == nullptr ||
-            view->inherits("QComboBoxListView")) {
+        if (view == nullptr || qobject_cast<QHeaderView*>(view) != nullptr || view->model() == nullptr) {
             continue;
         }
         ++views;

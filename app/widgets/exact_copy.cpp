@@ -22,13 +22,7 @@ constexpr int lineBreakProperty = QTextFormat::UserProperty + 0x6c62;
 constexpr int sentAsProperty = QTextFormat::UserProperty + 0x7361;
 
 // Writes a line's text as it is shown, each character shown otherwise noting what was sent.
-void insertShown(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
-                 OutsideText::Isolation isolation) {
-    const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph, isolation);
-    if (parts.size() <= 1 && (parts.empty() || !parts.front().changed)) {
-        cursor.insertText(text, format);
-        return;
-    }
+void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts, const QTextCharFormat& format) {
     for (const OutsideText::Part& part : parts) {
         if (!part.changed) {
             cursor.insertText(part.shown, format);
@@ -38,6 +32,25 @@ void insertShown(QTextCursor& cursor, const QString& text, const QTextCharFormat
         noted.setProperty(sentAsProperty, QStringList{part.shown, part.sent});
         cursor.insertText(part.shown, noted);
     }
+}
+
+void insertShown(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
+                 OutsideText::Isolation isolation) {
+    const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph, isolation);
+    if (parts.size() <= 1 && (parts.empty() || !parts.front().changed)) {
+        cursor.insertText(text, format);
+        return;
+    }
+    insertParts(cursor, parts, format);
+}
+
+// Where a text is cut to at most `longest` UTF-16 units, never inside a surrogate pair.
+qsizetype cutAt(const QString& text, int longest) {
+    qsizetype at = std::min<qsizetype>(longest, text.size());
+    if (at > 0 && at < text.size() && text.at(at).isLowSurrogate()) {
+        --at;
+    }
+    return at;
 }
 
 // The characters a fragment's piece was sent as.
@@ -89,6 +102,16 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
         start = at;
     }
     insertShown(cursor, text.mid(start), format, isolation);
+}
+
+void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, int longest) {
+    const qsizetype cut = text.size() > longest ? cutAt(text, longest) : text.size();
+    std::vector<OutsideText::Part> parts = OutsideText::parts(text.left(cut), OutsideText::Shape::line);
+    if (cut < text.size()) {
+        // The ellipsis stands for the rest, so that a copy still gives the whole text.
+        parts.push_back({.shown = QString(QChar(0x2026)), .sent = text.mid(cut), .changed = true});
+    }
+    insertParts(cursor, parts, format);
 }
 
 QString selection(const QTextCursor& cursor) {

@@ -22,6 +22,9 @@ namespace ExactCopy {
 // a name among the app's words is isolated, a message's body takes its paragraph's direction.
 void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
             OutsideText::Isolation isolation = OutsideText::Isolation::none);
+// Writes outside text that stands on a line among the app's words (a sender's name): as a line shows
+// it, isolated, and cut after `longest` characters with an ellipsis that copies as the rest.
+void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, int longest);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

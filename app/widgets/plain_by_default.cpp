@@ -7,8 +7,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 
@@ -116,6 +119,35 @@ void showItemsPlain(QAbstractItemView& view) {
     }
 }
 
+// A choice box's list draws its items through the one delegate base, whatever Qt gave it.
+void showChoicesPlain(QComboBox& box) {
+    if (qobject_cast<const OutsideTextItems*>(box.itemDelegate()) == nullptr) {
+        box.setItemDelegate(new OutsideTextItems(&box));
+    }
+}
+
+// The choice box's own style option, which only the box (or a class of it) may ask for.
+struct ChoiceOption : QComboBox {
+    using QComboBox::initStyleOption;
+};
+
+// A choice box that can't be typed in draws its current item as a line, as the box itself would draw
+// it otherwise. One that can be typed in shows it in its line edit, a text field of its own.
+bool paintChoice(QComboBox& box) {
+    if (box.isEditable()) {
+        return false;
+    }
+    QStyleOptionComboBox option;
+    void (QComboBox::*initStyleOption)(QStyleOptionComboBox*) const = &ChoiceOption::initStyleOption;
+    (box.*initStyleOption)(&option);
+    option.currentText = box.currentIndex() < 0 ? box.placeholderText() : OutsideText::line(option.currentText);
+    QStylePainter painter(&box);
+    painter.setPen(box.palette().color(QPalette::Text));
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return true;
+}
+
 // Sees every event of the application: a polish, a paint and a title's change are all it acts on, so it
 // looks at the type first.
 class PlainLabels : public QObject {
@@ -130,6 +162,8 @@ protected:
                 label->setTextFormat(Qt::PlainText);
             } else if (auto* view = qobject_cast<QAbstractItemView*>(watched)) {
                 showItemsPlain(*view);
+            } else if (auto* box = qobject_cast<QComboBox*>(watched)) {
+                showChoicesPlain(*box);
             }
             return false;
         case QEvent::Show:
@@ -144,6 +178,8 @@ protected:
                 showLabelText(*label);
             } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
                 showButtonText(*button);
+            } else if (auto* box = qobject_cast<QComboBox*>(watched)) {
+                return paintChoice(*box);
             }
             return false;
         case QEvent::WindowTitleChange:

@@ -79,6 +79,35 @@ TEST_F(RoomWindowsTest, TheDirectoryListsByCategoryAndEntersARoom) {
     EXPECT_FALSE(directory->findChild<QLineEdit*>("roomNameField")->isEnabled());
 }
 
+// A 10,000-character category, room name or topic makes a row a few lines tall, not taller than the
+// window, and the list still holds what was sent.
+TEST_F(RoomWindowsTest, TheDirectoryCutsLongNamesToAFewLinesOfARow) {
+    auto* host = windows->open("directory");
+    auto* directory = host->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    ASSERT_TRUE(eventually([&] { return directory->model().categories().size() == 3; }));
+    const std::string word(10000, 'w');
+    std::string sentence;
+    for (int at = 0; at < 2000; ++at) {
+        sentence += "word ";
+    }
+    for (const std::string& text : {word, sentence}) {
+        directory->model().setCategories(
+            {{.name = text, .rooms = {RoomInfo{.name = text, .topic = text, .owner = text}}}});
+        auto* list = directory->findChild<QTreeView*>();
+        ASSERT_NE(list, nullptr);
+        const QModelIndex category = directory->model().index(0, 0);
+        const QModelIndex room = directory->model().index(0, 0, category);
+        EXPECT_EQ(room.data().toString().toStdString(), text);
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        for (const QModelIndex& index : {category, room}) {
+            EXPECT_LT(list->itemDelegate()->sizeHint(option, index).height(), 160);
+        }
+    }
+}
+
 TEST_F(RoomWindowsTest, TalkingInBalloonsThatExpireAtTheFirstTickOfTheirEighthSecond) {
     auto window = enter("Den");
     ASSERT_EQ(page(*window), "roomPage");
