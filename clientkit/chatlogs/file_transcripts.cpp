@@ -19,6 +19,7 @@
 #include <future>
 
 #include <fcntl.h>
+#include <dirent.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,6 +41,32 @@ std::string sealedPath(const std::string& plain) {
 }
 
 void report(const std::string& path) { Log::app().error("couldn't write chat log " + path); }
+
+const std::string& me(const Transcripts::Conversation& in) {
+    return std::visit([](const auto& where) -> const std::string& { return where.me; }, in);
+}
+
+// The length of a text's sealed box in a day file.
+std::size_t boxLength(const std::string& text) { return 4 * ((text.size() + 28 + 2) / 3); }
+
+// The lines of the end of a file as views: split at LF, and in a plain file a line that begins with TAB
+// continues the one before, as the writer wrote it. When the bytes begin after the start of the file,
+// their first line is a piece of one and is left out.
+std::vector<std::string_view> fileLines(std::string_view all, bool cut, bool plain) {
+    std::vector<std::string_view> lines;
+    for (std::size_t begin = 0; begin < all.size();) {
+        std::size_t end = all.find('\n', begin);
+        while (plain && end != std::string_view::npos && end + 1 < all.size() && all[end + 1] == '\t') {
+            end = all.find('\n', end + 1);
+        }
+        end = std::min(end, all.size());
+        if (end > begin && !(cut && begin == 0)) {
+            lines.push_back(all.substr(begin, end - begin));
+        }
+        begin = end + 1;
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -140,17 +167,29 @@ void FileTranscripts::record(const ChatLine& line, const Conversation& in) {
 FileTranscripts::Batch& FileTranscripts::pending() const {
     if (!pending_) {
         pending_ = std::make_shared<Batch>();
-        queue_.async([this, batch = pending_] {
+        queue_.async([this, batch = pending_, logs = folder(defaults_)] {
             {
                 std::lock_guard taken(pendingMutex_);
                 if (pending_ == batch) {
                     pending_.reset();
                 }
             }
-            write(batch->entries);
-            for (const auto& job : batch->after) {
-                job();
+            replayOnce(logs);
+            // One pass lasts while the placer has batches: a burst looks the key up once.
+            if (!passKey_ || placing_.load() == 0) {
+                passKey_ = std::make_shared<PassKey>();
             }
+            ++placing_;
+            placer_.async([this, batch, key = passKey_, journaled = journal(batch->entries, *passKey_)] {
+                write(batch->entries, *key);
+                for (const auto& [journal, number] : journaled) {
+                    journal->placed(number);
+                }
+                --placing_;
+                for (const auto& job : batch->after) {
+                    job();
+                }
+            });
         });
     }
     return *pending_;
@@ -159,7 +198,10 @@ FileTranscripts::Batch& FileTranscripts::pending() const {
 void FileTranscripts::later(std::function<void()> job) const {
     std::lock_guard lock(pendingMutex_);
     pending_.reset();
-    queue_.async(std::move(job));
+    queue_.async([this, logs = folder(defaults_), job = std::move(job)]() mutable {
+        replayOnce(logs);
+        placer_.async(std::move(job));
+    });
 }
 
 void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversation& in) {
@@ -177,7 +219,7 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
             const Entry* one = &entry;
             LogFolderWalk walk(folders_);
             PassKey key;
-            append({&one, 1}, walk, key);
+            append({&one, 1}, walk, key, Replay::no);
         }
     });
 }
@@ -273,7 +315,102 @@ void FileTranscripts::move(const std::string& from, const std::string& to) {
     });
 }
 
-void FileTranscripts::write(const std::vector<Entry>& entries) const {
+FileTranscripts::Journaled FileTranscripts::journal(const std::vector<Entry>& entries, PassKey& key) const {
+    // One record a batch in each account's journal, its lines in their order.
+    std::vector<std::pair<std::string, const Entry*>> order;
+    order.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        const bool same = !order.empty() && order.back().second->folder == entry.folder &&
+                          me(order.back().second->in) == me(entry.in);
+        order.emplace_back(same ? order.back().first : PendingLinesJournal::accountFolder(entry), &entry);
+    }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Journaled journaled;
+    LogFolderWalk walk(folders_);
+    std::vector<const Entry*> lines;
+    for (auto begin = order.begin(); begin != order.end();) {
+        const auto end = std::find_if(begin, order.end(), [&](const auto& entry) { return entry.first != begin->first; });
+        lines.clear();
+        std::transform(begin, end, std::back_inserter(lines), [](const auto& entry) { return entry.second; });
+        const std::string& logs = lines.front()->folder;
+        const std::string& account = begin->first;
+        begin = end;
+        replayOnce(logs);
+        // Looked up here for the placer too, which only reads it. Without the key a sealed line is never
+        // journaled in the clear, and the placer reports it.
+        const bool sealed = std::any_of(lines.begin(), lines.end(), [](const Entry* entry) { return entry->sealed; });
+        if (sealed && !key) {
+            key = SealedLogs::key(true);
+        }
+        if (sealed && !*key) {
+            continue;
+        }
+        auto journal = journalOf(logs, account, walk, true);
+        if (!journal) {
+            continue;
+        }
+        const auto record = PendingLinesJournal::record(lines, account, sealed ? *key : std::nullopt);
+        if (const uint64_t number = record ? journal->append(*record) : 0; number > 0) {
+            journaled.emplace_back(std::move(journal), number);
+        }
+    }
+    return journaled;
+}
+
+std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::string& logs, const std::string& account,
+                                                                LogFolderWalk& walk, bool make) const {
+    if (const auto found = journals_.find(account); found != journals_.end()) {
+        return found->second;
+    }
+    auto opened = PendingLinesJournal::open(walk, logs, account, make);
+    if (!opened.journal && !make) {
+        return nullptr;
+    }
+    journals_.emplace(account, opened.journal);
+    if (!opened.unplaced.empty()) {
+        placer_.async([this, opened = std::move(opened)] {
+            PassKey key;
+            for (std::size_t i = 0; i < opened.unplaced.size(); ++i) {
+                write(opened.unplaced[i], key, i == 0 ? Replay::maybeInPart : Replay::whole);
+            }
+            opened.journal->placed(opened.through);
+        });
+    }
+    return journals_[account];
+}
+
+void FileTranscripts::replayOnce(const std::string& logs) const {
+    if (!replayed_.insert(logs).second) {
+        return;
+    }
+    // The account folders, each a folder of its own (never a link); a name with a dot first is none.
+    const int root = ::open(logs.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(root);
+    if (listing == nullptr) {
+        ::close(root);
+        return;
+    }
+    std::vector<std::string> accounts;
+    while (const dirent* found = ::readdir(listing)) {
+        if (found->d_name[0] != '.' && (found->d_type == DT_DIR || found->d_type == DT_UNKNOWN)) {
+            accounts.emplace_back(found->d_name);
+        }
+    }
+    ::closedir(listing);
+    LogFolderWalk walk(folders_);
+    for (const std::string& account : accounts) {
+        std::string path = logs;
+        if (path.empty() || path.back() != '/') {
+            path += '/';
+        }
+        journalOf(logs, path + account, walk, false);
+    }
+}
+
+void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, Replay replay) const {
     // Each day file is opened once for all its lines of the batch, which keep their order in it.
     std::vector<const Entry*> order;
     order.reserve(entries.size());
@@ -282,15 +419,15 @@ void FileTranscripts::write(const std::vector<Entry>& entries) const {
     }
     std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->path < b->path; });
     LogFolderWalk walk(folders_);
-    PassKey key;
     for (auto begin = order.begin(); begin != order.end();) {
         const auto end = std::find_if(begin, order.end(), [&](const Entry* entry) { return entry->path != (*begin)->path; });
-        append({begin, end}, walk, key);
+        append({begin, end}, walk, key, replay);
         begin = end;
     }
 }
 
-void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key) const {
+void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key,
+                             Replay replay) const {
     // All of them go to one day file: the same folder, path, conversation, day and way of sealing.
     const Entry& first = *entries.front();
     if (first.sealed && !key) {
@@ -308,14 +445,57 @@ void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWal
     }
     const std::optional<crypto::AesGcmKey> none;
     const std::optional<crypto::AesGcmKey>& sealing = first.sealed ? *key : none;
-    for (const Entry* entry : entries) {
-        if (!append(*entry, file, sealing)) {
+    const std::size_t placed = replay == Replay::maybeInPart ? alreadyPlaced(entries, file, sealing) : 0;
+    for (const Entry* entry : entries.subspan(placed)) {
+        // Lines read back from a journal were handed over once: another writer's lines don't stand for them.
+        if (!append(*entry, file, sealing, replay == Replay::no)) {
             report(first.path);
         }
     }
 }
 
-bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key) const {
+std::size_t FileTranscripts::alreadyPlaced(std::span<const Entry* const> entries, const LockedFile& file,
+                                           const std::optional<crypto::AesGcmKey>& key) const {
+    const off_t size = file.size();
+    if (size <= 0) {
+        return 0;
+    }
+    // The file's last lines, as many as the entries could fill, and the byte before them.
+    std::size_t bytes = 1;
+    for (const Entry* entry : entries) {
+        bytes += (key ? boxLength(entry->text) : entry->text.size()) + 1;
+    }
+    const auto [tail, cut] = file.tail(size, bytes);
+    std::vector<std::string> lines;
+    for (const std::string_view line : fileLines(tail, cut, !key)) {
+        auto text = key ? SealedLogs::open(line, *key) : std::optional(std::string(line));
+        lines.push_back(text.value_or(std::string()));
+    }
+    // The longest run of entries from the first that the file ends with, matched as a pattern is in a
+    // text: each line is compared a bounded number of times, also when many are alike.
+    std::vector<std::size_t> fallback(entries.size() + 1, 0);
+    for (std::size_t i = 1, k = 0; i < entries.size(); ++i) {
+        while (k > 0 && entries[i]->text != entries[k]->text) {
+            k = fallback[k];
+        }
+        k += entries[i]->text == entries[k]->text ? 1 : 0;
+        fallback[i + 1] = k;
+    }
+    std::size_t matched = 0;
+    for (const std::string& line : lines) {
+        if (matched == entries.size()) {
+            matched = fallback[matched];
+        }
+        while (matched > 0 && line != entries[matched]->text) {
+            matched = fallback[matched];
+        }
+        matched += line == entries[matched]->text ? 1 : 0;
+    }
+    return matched;
+}
+
+bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
+                             bool checkRepeats) const {
     // How a line is sealed and how a line of the file is opened, plain or sealed.
     const auto seal = [&](const std::string& text) -> std::optional<std::string> {
         return key ? SealedLogs::seal(text, *key) : std::optional(text);
@@ -323,10 +503,9 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
     // Sealed, only a box of the same length can hold the same line: the others are never opened. Plain,
     // the stamp takes the same 11 characters in every stamped line: only a line as long, with the same
     // rest, can match, and only such a line is copied and read.
-    const std::size_t boxLength = 4 * ((entry.text.size() + 28 + 2) / 3);
     const auto open = [&](std::string_view line) -> std::optional<std::string> {
         if (key) {
-            return line.size() == boxLength ? SealedLogs::open(line, *key) : std::nullopt;
+            return line.size() == boxLength(entry.text) ? SealedLogs::open(line, *key) : std::nullopt;
         }
         const std::string_view text = entry.text;
         return line.size() == text.size() && line.size() > 11 && line.substr(11) == text.substr(11)
@@ -349,30 +528,14 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
         } else {
             begun = header + "\n";
         }
-    } else if (stamped) {
-        const auto read = file.tail(size, tailBytes);
-        const std::string& bytes = read.first;
-        const bool cut = read.second;
-        // The file's lines as views: split at LF, and in a plain file a line that begins with TAB continues
-        // the one before, as the writer wrote it.
-        std::vector<std::string_view> lines;
-        const std::string_view all(bytes);
-        for (std::size_t begin = 0; begin < all.size();) {
-            std::size_t end = all.find('\n', begin);
-            while (!entry.sealed && end != std::string_view::npos && end + 1 < all.size() && all[end + 1] == '\t') {
-                end = all.find('\n', end + 1);
-            }
-            end = std::min(end, all.size());
-            if (end > begin) {
-                lines.push_back(all.substr(begin, end - begin));
-            }
-            begin = end + 1;
-        }
+    } else if (stamped && checkRepeats) {
+        const auto [bytes, cut] = file.tail(size, tailBytes);
+        const std::vector<std::string_view> lines = fileLines(bytes, cut, !entry.sealed);
         const auto near = [&](const Stamp& other) {
             return other.rest == stamped->rest && std::abs(other.at - stamped->at) < sameMoment;
         };
         std::size_t inFile = 0;
-        for (std::size_t i = cut ? 1 : 0; i < lines.size(); ++i) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             if (const auto text = open(lines[i])) {
                 if (const auto other = stamp(*text); other && near(*other)) {
                     ++inFile;

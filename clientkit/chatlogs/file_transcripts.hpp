@@ -5,17 +5,24 @@
 // handed over while the queue is busy wait together and are written in one pass, each day file opened
 // once for all of its lines, so a burst costs the writer little more per line than one line does. A line
 // that the end of the file already holds from another writer within two seconds is left out.
+// Each batch is first appended to its account's journal of pending lines, in one write, and only then
+// placed into its day files on a queue of its own: a burst of new conversations, each with a folder and
+// a file to make, is on disk as fast as it is shown, and a killed client's lines are placed at the next
+// start of its logs.
 #include "clientkit/chatlogs/log_folder_walk.hpp"
 #include "clientkit/chatlogs/log_folders.hpp"
+#include "clientkit/chatlogs/pending_lines_journal.hpp"
 #include "crypto/aead/aes_gcm.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/session_services.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +34,8 @@ class UserDefaults;
 
 class FileTranscripts final : public Transcripts {
 public:
-    // The settings are read on the caller's thread, at each call.
+    // The settings are read on the caller's thread, at each call. What the journals in the log folder
+    // still hold is placed first.
     explicit FileTranscripts(UserDefaults& defaults);
     // Runs whatever is still queued.
     ~FileTranscripts() override;
@@ -67,16 +75,9 @@ public:
     static constexpr std::size_t tailBytes = 65'536;
 
 private:
-    // A line made ready on the caller's thread: its logged form and its day file; the day's header is
-    // made by the writer, only for a file it begins.
-    struct Entry {
-        std::string text;
-        std::string folder;
-        std::string path;
-        Conversation in;
-        Date time;
-        bool sealed = false;
-    };
+    // A line made ready on the caller's thread; the day's header is made by the writer, only for a file it
+    // begins.
+    using Entry = PendingLine;
     // The chat-log key, looked up once a pass when a sealed line comes: nothing yet, or what was found.
     using PassKey = std::optional<std::optional<crypto::AesGcmKey>>;
     // The lines of a day file read for the catch-up by their second, kept so that the next look reads
@@ -95,11 +96,30 @@ private:
     void later(std::function<void()> job) const;
     // Returns once every line handed over before is written.
     void waitForLines() const;
-    // On the queue.
-    void write(const std::vector<Entry>& entries) const;
+    // On the queue: the batch in the journals of its accounts, each batch with its number there.
+    using Journaled = std::vector<std::pair<std::shared_ptr<PendingLinesJournal>, uint64_t>>;
+    Journaled journal(const std::vector<Entry>& entries, PassKey& key) const;
+    // The account's journal, opened at its first line or at the first use of its log folder; what it
+    // still held is placed before anything handed over after. None when it can't be opened, or (unless
+    // `make`) isn't there.
+    std::shared_ptr<PendingLinesJournal> journalOf(const std::string& logs, const std::string& account,
+                                                   LogFolderWalk& walk, bool make) const;
+    // At the first use of a log folder, before any line is placed in it or read from it: what the
+    // journals of its accounts still hold is placed.
+    void replayOnce(const std::string& logs) const;
+    // Where a batch comes from: handed over now, or read back from a journal, where the first batch not
+    // marked placed may have been placed in part when the writer was stopped (what each day file already
+    // ends with of it is left out).
+    enum class Replay { no, whole, maybeInPart };
+    // On the placer's queue.
+    void write(const std::vector<Entry>& entries, PassKey& key, Replay replay = Replay::no) const;
     // Lines of one day file, in their order.
-    void append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key) const;
-    bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key) const;
+    void append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key, Replay replay) const;
+    bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
+                bool checkRepeats) const;
+    // How many of the entries, from the first, the file already ends with.
+    std::size_t alreadyPlaced(std::span<const Entry* const> entries, const LockedFile& file,
+                              const std::optional<crypto::AesGcmKey>& key) const;
     bool logged(const ChatLine& line, const Entry& entry, const IM& im);
     void remember(const std::string& path, Stamp stamp) const;
     // The written date of the entry's day for a header: made once a day, not for each new conversation.
@@ -123,9 +143,16 @@ private:
     std::map<std::string, Parsed> parsed_;
     // Made by the writer, found by the readers.
     mutable LogFolders folders_;
-    // Last, so that they end (running what is left) while the state above still exists; the writer's
-    // first, since it passes requests on to the readers'.
+    // By account folder, opened on the queue; an account whose journal can't be opened has none.
+    mutable std::map<std::string, std::shared_ptr<PendingLinesJournal>> journals_;
+    mutable std::set<std::string> replayed_;
+    // The key of the writer's pass, shared by the batches handed to the placer while it is busy.
+    mutable std::shared_ptr<PassKey> passKey_;
+    mutable std::atomic<int> placing_{0};
+    // Last, so that they end (running what is left) while the state above still exists; the journal's
+    // first, then the placer's, each passing requests on to the next.
     mutable SerialQueue readers_{"velmorin.log-reader"};
+    mutable SerialQueue placer_{"velmorin.log-placer"};
     mutable SerialQueue queue_{"velmorin.log-writer"};
 };
 

@@ -279,7 +279,7 @@ TEST_F(ChatLogWriter, HostileNamesStayInsideTheFolderAndCannotForgeLines) {
 
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(scratch.path().toStdString())) {
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file() && entry.path().filename() != PendingLinesJournal::fileName) {
             files.push_back(fs::relative(entry.path(), folder()).string());
         }
     }

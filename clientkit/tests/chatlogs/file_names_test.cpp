@@ -109,7 +109,7 @@ TEST_F(ChatLogFileNames, TheWriterWritesOnlyInsideTheLogFolder) {
     std::size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(logsFolder)) {
         EXPECT_FALSE(entry.is_symlink()) << entry.path();
-        if (entry.is_regular_file()) {
+        if (entry.is_regular_file() && entry.path().filename() != PendingLinesJournal::fileName) {
             ++files;
             EXPECT_TRUE(FileNames::inside(logsFolder, entry.path())) << entry.path();
             EXPECT_EQ(entry.path().filename(), "2026-03-07.txt") << entry.path();
