@@ -66,7 +66,9 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
     // 6. The one session of the process; its event sounds go through the sound board.
     ChatClient::Environment environment{.defaults = &defaults_};
     environment.services.sounds = std::make_shared<BoardSoundPlayer>();
-    environment.services.transcripts = std::make_shared<FileTranscripts>(defaults_);
+    auto transcripts = std::make_shared<FileTranscripts>(defaults_);
+    transcripts->placeJournaled();
+    environment.services.transcripts = std::move(transcripts);
     // The outside networks follow this session, play through the same sound board and write through
     // the same chat logs.
     NetworkServices outside;

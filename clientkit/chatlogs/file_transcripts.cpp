@@ -106,19 +106,25 @@ public:
     // after the start of the file.
     std::pair<std::string, bool> tail(off_t size, std::size_t most) const {
         const off_t length = std::min<off_t>(size, static_cast<off_t>(most));
-        std::string bytes(static_cast<std::size_t>(length), '\0');
+        auto bytes = read(size - length, static_cast<std::size_t>(length));
+        return bytes ? std::pair(std::move(*bytes), length < size) : std::pair(std::string(), false);
+    }
+
+    // `length` bytes from byte `from` on, read in place.
+    std::optional<std::string> read(off_t from, std::size_t length) const {
+        std::string bytes(length, '\0');
         std::size_t got = 0;
         while (got < bytes.size()) {
-            const ssize_t read = ::pread(fd_, bytes.data() + got, bytes.size() - got, size - length + static_cast<off_t>(got));
+            const ssize_t read = ::pread(fd_, bytes.data() + got, bytes.size() - got, from + static_cast<off_t>(got));
             if (read < 0 && errno == EINTR) {
                 continue;
             }
             if (read <= 0) {
-                return {{}, false};
+                return std::nullopt;
             }
             got += static_cast<std::size_t>(read);
         }
-        return {std::move(bytes), length < size};
+        return bytes;
     }
 
 private:
@@ -181,9 +187,9 @@ FileTranscripts::Batch& FileTranscripts::pending() const {
             }
             ++placing_;
             placer_.async([this, batch, key = passKey_, journaled = journal(batch->entries, *passKey_)] {
-                write(batch->entries, *key);
-                for (const auto& [journal, number] : journaled) {
-                    journal->placed(number);
+                write(batch->entries, *key, journaled);
+                for (const Journaled& in : journaled) {
+                    in.journal->placed(in.number);
                 }
                 --placing_;
                 for (const auto& job : batch->after) {
@@ -219,7 +225,7 @@ void FileTranscripts::recordUnlessLogged(const ChatLine& line, const Conversatio
             const Entry* one = &entry;
             LogFolderWalk walk(folders_);
             PassKey key;
-            append({&one, 1}, walk, key, Replay::no);
+            append({&one, 1}, walk, key, {});
         }
     });
 }
@@ -251,6 +257,10 @@ void FileTranscripts::note(const std::string& text, const Conversation& in, Date
 }
 
 void FileTranscripts::flush() { waitForLines(); }
+
+void FileTranscripts::placeJournaled() {
+    later([] {});
+}
 
 void FileTranscripts::waitForLines() const {
     std::promise<void> done;
@@ -315,7 +325,7 @@ void FileTranscripts::move(const std::string& from, const std::string& to) {
     });
 }
 
-FileTranscripts::Journaled FileTranscripts::journal(const std::vector<Entry>& entries, PassKey& key) const {
+std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vector<Entry>& entries, PassKey& key) const {
     // One record a batch in each account's journal, its lines in their order.
     std::vector<std::pair<std::string, const Entry*>> order;
     order.reserve(entries.size());
@@ -325,7 +335,7 @@ FileTranscripts::Journaled FileTranscripts::journal(const std::vector<Entry>& en
         order.emplace_back(same ? order.back().first : PendingLinesJournal::accountFolder(entry), &entry);
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    Journaled journaled;
+    std::vector<Journaled> journaled;
     LogFolderWalk walk(folders_);
     std::vector<const Entry*> lines;
     for (auto begin = order.begin(); begin != order.end();) {
@@ -351,7 +361,7 @@ FileTranscripts::Journaled FileTranscripts::journal(const std::vector<Entry>& en
         }
         const auto record = PendingLinesJournal::record(lines, account, sealed ? *key : std::nullopt);
         if (const uint64_t number = record ? journal->append(*record) : 0; number > 0) {
-            journaled.emplace_back(std::move(journal), number);
+            journaled.push_back({.account = account, .journal = std::move(journal), .number = number});
         }
     }
     return journaled;
@@ -368,10 +378,12 @@ std::shared_ptr<PendingLinesJournal> FileTranscripts::journalOf(const std::strin
     }
     journals_.emplace(account, opened.journal);
     if (!opened.unplaced.empty()) {
-        placer_.async([this, opened = std::move(opened)] {
+        placer_.async([this, account, opened = std::move(opened)] {
             PassKey key;
-            for (std::size_t i = 0; i < opened.unplaced.size(); ++i) {
-                write(opened.unplaced[i], key, i == 0 ? Replay::maybeInPart : Replay::whole);
+            for (const PendingLinesJournal::Unplaced& batch : opened.unplaced) {
+                write(batch.lines, key, {{.account = account, .journal = opened.journal, .number = batch.number}},
+                      batch.from);
+                opened.journal->placed(batch.number);
             }
             opened.journal->placed(opened.through);
         });
@@ -410,7 +422,8 @@ void FileTranscripts::replayOnce(const std::string& logs) const {
     }
 }
 
-void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, Replay replay) const {
+void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, const std::vector<Journaled>& journaled,
+                            std::optional<Resume> resume) const {
     // Each day file is opened once for all its lines of the batch, which keep their order in it.
     std::vector<const Entry*> order;
     order.reserve(entries.size());
@@ -419,15 +432,33 @@ void FileTranscripts::write(const std::vector<Entry>& entries, PassKey& key, Rep
     }
     std::stable_sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->path < b->path; });
     LogFolderWalk walk(folders_);
+    // Each journal learns of each of its day files before its lines go in: files counted per journal.
+    std::vector<uint64_t> files(journaled.size(), 0);
     for (auto begin = order.begin(); begin != order.end();) {
         const auto end = std::find_if(begin, order.end(), [&](const Entry* entry) { return entry->path != (*begin)->path; });
-        append({begin, end}, walk, key, replay);
+        const auto in = std::find_if(journaled.begin(), journaled.end(), [&](const Journaled& candidate) {
+            return (*begin)->path.size() > candidate.account.size() && (*begin)->path.starts_with(candidate.account) &&
+                   (*begin)->path[candidate.account.size()] == '/';
+        });
+        Placing placing{.replayed = resume.has_value()};
+        if (in != journaled.end()) {
+            const uint64_t file = files[static_cast<std::size_t>(in - journaled.begin())]++;
+            if (resume && file < resume->file) {
+                begin = end;
+                continue;
+            }
+            if (resume && file == resume->file) {
+                placing.from = resume->size;
+            }
+            placing.mark = [in, file](uint64_t size) { in->journal->placing(in->number, file, size); };
+        }
+        append({begin, end}, walk, key, placing);
         begin = end;
     }
 }
 
 void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key,
-                             Replay replay) const {
+                             const Placing& placing) const {
     // All of them go to one day file: the same folder, path, conversation, day and way of sealing.
     const Entry& first = *entries.front();
     if (first.sealed && !key) {
@@ -445,53 +476,50 @@ void FileTranscripts::append(std::span<const Entry* const> entries, LogFolderWal
     }
     const std::optional<crypto::AesGcmKey> none;
     const std::optional<crypto::AesGcmKey>& sealing = first.sealed ? *key : none;
-    const std::size_t placed = replay == Replay::maybeInPart ? alreadyPlaced(entries, file, sealing) : 0;
+    const off_t size = file.size();
+    const std::size_t placed = placing.from ? placedFrom(entries, file, sealing, *placing.from, size) : 0;
+    if (placing.mark && placed < entries.size()) {
+        placing.mark(static_cast<uint64_t>(std::max<off_t>(size, 0)));
+    }
     for (const Entry* entry : entries.subspan(placed)) {
         // Lines read back from a journal were handed over once: another writer's lines don't stand for them.
-        if (!append(*entry, file, sealing, replay == Replay::no)) {
+        if (!append(*entry, file, sealing, !placing.replayed)) {
             report(first.path);
         }
     }
 }
 
-std::size_t FileTranscripts::alreadyPlaced(std::span<const Entry* const> entries, const LockedFile& file,
-                                           const std::optional<crypto::AesGcmKey>& key) const {
-    const off_t size = file.size();
-    if (size <= 0) {
+std::size_t FileTranscripts::placedFrom(std::span<const Entry* const> entries, const LockedFile& file,
+                                        const std::optional<crypto::AesGcmKey>& key, uint64_t from, off_t size) const {
+    if (size <= 0 || static_cast<uint64_t>(size) <= from) {
         return 0;
     }
-    // The file's last lines, as many as the entries could fill, and the byte before them.
-    std::size_t bytes = 1;
+    // What the entries can have written from there on: their lines, after the header of a file they began.
+    std::size_t most = 0;
     for (const Entry* entry : entries) {
-        bytes += (key ? boxLength(entry->text) : entry->text.size()) + 1;
+        most += (key ? boxLength(entry->text) : entry->text.size()) + 1;
     }
-    const auto [tail, cut] = file.tail(size, bytes);
-    std::vector<std::string> lines;
-    for (const std::string_view line : fileLines(tail, cut, !key)) {
-        auto text = key ? SealedLogs::open(line, *key) : std::optional(std::string(line));
-        lines.push_back(text.value_or(std::string()));
+    if (from == 0) {
+        const std::string header = Transcripts::header(entries.front()->in, fullDate(*entries.front()));
+        most += key ? SealedLogs::marker.size() + boxLength(header) + 2 : header.size() + 1;
     }
-    // The longest run of entries from the first that the file ends with, matched as a pattern is in a
-    // text: each line is compared a bounded number of times, also when many are alike.
-    std::vector<std::size_t> fallback(entries.size() + 1, 0);
-    for (std::size_t i = 1, k = 0; i < entries.size(); ++i) {
-        while (k > 0 && entries[i]->text != entries[k]->text) {
-            k = fallback[k];
+    const auto bytes = file.read(static_cast<off_t>(from), std::min<std::size_t>(most, static_cast<uint64_t>(size) - from));
+    if (!bytes) {
+        return 0;
+    }
+    const std::vector<std::string_view> lines = fileLines(*bytes, false, !key);
+    // A file they began holds its header first: the marker and a box sealed, one line plain.
+    const std::size_t header = from > 0 ? 0 : key ? 2 : 1;
+    std::size_t placed = 0;
+    while (placed < entries.size() && header + placed < lines.size()) {
+        const std::string_view line = lines[header + placed];
+        const bool same = key ? SealedLogs::open(line, *key) == entries[placed]->text : line == entries[placed]->text;
+        if (!same) {
+            break;
         }
-        k += entries[i]->text == entries[k]->text ? 1 : 0;
-        fallback[i + 1] = k;
+        ++placed;
     }
-    std::size_t matched = 0;
-    for (const std::string& line : lines) {
-        if (matched == entries.size()) {
-            matched = fallback[matched];
-        }
-        while (matched > 0 && line != entries[matched]->text) {
-            matched = fallback[matched];
-        }
-        matched += line == entries[matched]->text ? 1 : 0;
-    }
-    return matched;
+    return placed;
 }
 
 bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,10 @@ public:
     ~FileTranscripts() override;
     FileTranscripts(const FileTranscripts&) = delete;
     FileTranscripts& operator=(const FileTranscripts&) = delete;
+
+    // Places what the journals of the log folder still hold, in the background: called at start-up, so
+    // that the chat-log browser finds a killed client's lines. Any line handed over or read does it too.
+    void placeJournaled();
 
     void record(const ChatLine& line, const Conversation& in) override;
     // Looks on the queue, so the caller never waits; the order of lines stays as handed over.
@@ -96,9 +101,14 @@ private:
     void later(std::function<void()> job) const;
     // Returns once every line handed over before is written.
     void waitForLines() const;
-    // On the queue: the batch in the journals of its accounts, each batch with its number there.
-    using Journaled = std::vector<std::pair<std::shared_ptr<PendingLinesJournal>, uint64_t>>;
-    Journaled journal(const std::vector<Entry>& entries, PassKey& key) const;
+    // A batch's lines of one account folder in its journal, by their number there.
+    struct Journaled {
+        std::string account;
+        std::shared_ptr<PendingLinesJournal> journal;
+        uint64_t number = 0;
+    };
+    // On the queue: the batch in the journals of its accounts.
+    std::vector<Journaled> journal(const std::vector<Entry>& entries, PassKey& key) const;
     // The account's journal, opened at its first line or at the first use of its log folder; what it
     // still held is placed before anything handed over after. None when it can't be opened, or (unless
     // `make`) isn't there.
@@ -107,19 +117,25 @@ private:
     // At the first use of a log folder, before any line is placed in it or read from it: what the
     // journals of its accounts still hold is placed.
     void replayOnce(const std::string& logs) const;
-    // Where a batch comes from: handed over now, or read back from a journal, where the first batch not
-    // marked placed may have been placed in part when the writer was stopped (what each day file already
-    // ends with of it is left out).
-    enum class Replay { no, whole, maybeInPart };
-    // On the placer's queue.
-    void write(const std::vector<Entry>& entries, PassKey& key, Replay replay = Replay::no) const;
+    // On the placer's queue. Each journal that holds the batch hears of each day file before its lines
+    // go in. A batch read back from a journal goes on from where it stopped: `resume`.
+    using Resume = PendingLinesJournal::Resume;
+    void write(const std::vector<Entry>& entries, PassKey& key, const std::vector<Journaled>& journaled = {},
+               std::optional<Resume> resume = std::nullopt) const;
+    // How the lines of one day file are placed: read back from a journal or not, the file's size before
+    // them when some of them may be in it already, and what to tell the journal first.
+    struct Placing {
+        bool replayed = false;
+        std::optional<uint64_t> from;
+        std::function<void(uint64_t size)> mark;
+    };
     // Lines of one day file, in their order.
-    void append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key, Replay replay) const;
+    void append(std::span<const Entry* const> entries, LogFolderWalk& walk, PassKey& key, const Placing& placing) const;
     bool append(const Entry& entry, const LockedFile& file, const std::optional<crypto::AesGcmKey>& key,
                 bool checkRepeats) const;
-    // How many of the entries, from the first, the file already ends with.
-    std::size_t alreadyPlaced(std::span<const Entry* const> entries, const LockedFile& file,
-                              const std::optional<crypto::AesGcmKey>& key) const;
+    // How many of the entries, from the first, the file holds from byte `from` on (of its `size`).
+    std::size_t placedFrom(std::span<const Entry* const> entries, const LockedFile& file,
+                           const std::optional<crypto::AesGcmKey>& key, uint64_t from, off_t size) const;
     bool logged(const ChatLine& line, const Entry& entry, const IM& im);
     void remember(const std::string& path, Stamp stamp) const;
     // The written date of the entry's day for a header: made once a day, not for each new conversation.

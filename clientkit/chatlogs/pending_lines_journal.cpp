@@ -25,6 +25,7 @@ constexpr std::string_view sealedBatchData = "Velmorin pending lines v1";
 constexpr std::string_view plainTag = "L ";
 constexpr std::string_view sealedTag = "S ";
 constexpr std::string_view placedTag = "D ";
+constexpr std::string_view placingTag = "F ";
 // The fields of one line in a batch.
 constexpr int fieldsPerLine = 8;
 
@@ -186,6 +187,22 @@ PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, 
             const auto placed = number<uint64_t>(line.substr(placedTag.size()));
             if (placed && *placed >= contents.placed && *placed <= contents.batches.size()) {
                 contents.placed = *placed;
+                contents.next = {};
+            }
+            continue;
+        }
+        if (line.starts_with(placingTag)) {
+            // "F batch file size", for the batch after the placed ones.
+            std::string_view rest = line.substr(placingTag.size());
+            std::optional<uint64_t> values[3];
+            for (auto& value : values) {
+                const std::size_t space = std::min(rest.find(' '), rest.size());
+                value = number<uint64_t>(rest.substr(0, space));
+                rest.remove_prefix(std::min(space + 1, rest.size()));
+            }
+            if (values[0] && values[1] && values[2] && *values[0] == contents.placed + 1 &&
+                *values[0] <= contents.batches.size() && *values[1] >= contents.next.file) {
+                contents.next = {.file = *values[1], .size = *values[2]};
             }
             continue;
         }
@@ -232,7 +249,9 @@ PendingLinesJournal::Opened PendingLinesJournal::open(LogFolderWalk& walk, const
     std::size_t unread = 0;
     for (std::size_t i = contents.placed; i < contents.batches.size(); ++i) {
         if (contents.batches[i]) {
-            opened.unplaced.push_back(*contents.batches[i]);
+            opened.unplaced.push_back({.number = i + 1,
+                                       .lines = *contents.batches[i],
+                                       .from = i == contents.placed ? contents.next : Resume{}});
         } else {
             ++unread;
         }
@@ -274,6 +293,14 @@ uint64_t PendingLinesJournal::append(std::string record) {
         return 0;
     }
     return ++batches_;
+}
+
+void PendingLinesJournal::placing(uint64_t number, uint64_t file, uint64_t size) {
+    std::lock_guard lock(mutex_);
+    if (!write(std::string(placingTag) + std::to_string(number) + " " + std::to_string(file) + " " +
+               std::to_string(size) + "\n")) {
+        Log::app().error("couldn't write the journal of chat-log lines " + path_);
+    }
 }
 
 void PendingLinesJournal::placed(uint64_t through) {

@@ -1,6 +1,8 @@
 // A real session in a process of its own, logging to files, takes a burst of IMs from as many new
 // senders from the loopback server and is killed (SIGKILL) one second after the last of them reached its
-// conversation: every line shown is in its day file. VELMORIN_BURST_SENDERS sets a larger burst by hand.
+// conversation: once the logs start again, every line shown is in its day file, each once, whether it
+// was placed before the kill or was still in the journal. VELMORIN_BURST_SENDERS sets a larger burst by
+// hand.
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -120,25 +122,36 @@ TEST_F(ChatLogKilledClient, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst)
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10'000));
 
-    int missing = 0;
+    // A day file holds its header and its one line, or nothing yet.
     std::string first;
-    for (int i = 0; i < senders; ++i) {
-        const auto lines = fileLines(imFile(sender(i), at));
-        const std::string wanted = Transcripts::format(
-            ChatLine::make({.from = sender(i), .text = "line " + std::to_string(i), .time = at}), true);
-        if (lines.size() < 2 || lines[1] != wanted) {
-            missing += 1;
-            first = first.empty() ? sender(i) : first;
+    const auto missing = [&] {
+        int count = 0;
+        first.clear();
+        for (int i = 0; i < senders; ++i) {
+            const auto lines = fileLines(imFile(sender(i), at));
+            const std::string wanted = Transcripts::format(
+                ChatLine::make({.from = sender(i), .text = "line " + std::to_string(i), .time = at}), true);
+            if (lines.size() != 2 || lines[1] != wanted) {
+                EXPECT_TRUE(lines.empty()) << sender(i) << " has " << lines.size() << " lines";
+                count += 1;
+                first = first.empty() ? sender(i) : first;
+            }
         }
-    }
+        return count;
+    };
+    const int placedBeforeTheKill = senders - missing();
+    // The next start of the logs places what the journal still held.
+    logs->flush();
+    const int lost = missing();
     // The figures, for a burst run by hand: the client's main thread shows the lines, the log writer
     // has to keep up with it.
-    std::cout << senders << " senders shown in " << shown << " ms, " << senders - missing << " lines on disk; processor time:";
+    std::cout << senders << " senders shown in " << shown << " ms, " << placedBeforeTheKill
+              << " lines in day files at the kill, " << senders - lost << " after the next start; processor time:";
     for (const auto& [name, taken] : seconds) {
         std::cout << " " << name << " " << taken << " s";
     }
     std::cout << "\n";
-    EXPECT_EQ(missing, 0) << "of " << senders << " lines shown in " << shown << " ms, first missing from " << first;
+    EXPECT_EQ(lost, 0) << "of " << senders << " lines shown in " << shown << " ms, first missing from " << first;
 }
 
 } // namespace
