@@ -66,8 +66,12 @@ VelmorinApp::VelmorinApp(std::vector<std::string> arguments,
     // 6. The one session of the process; its event sounds go through the sound board.
     ChatClient::Environment environment{.defaults = &defaults_};
     environment.services.sounds = std::make_shared<BoardSoundPlayer>();
+    // A killed client's journaled lines are placed at once, so that the chat-log browser finds them; the
+    // screenshot mode leaves the member's logs alone.
     auto transcripts = std::make_shared<FileTranscripts>(defaults_);
-    transcripts->placeJournaled();
+    if (!screenshotDirectory_) {
+        transcripts->placeJournaled();
+    }
     environment.services.transcripts = std::move(transcripts);
     // The outside networks follow this session, play through the same sound board and write through
     // the same chat logs.

@@ -311,18 +311,28 @@ void FileTranscripts::renameGroupChat(const std::string& me, const std::string& 
 }
 
 void FileTranscripts::move(const std::string& from, const std::string& to) {
-    later([logs = folder(defaults_), from, to] {
-        const fs::path source = fs::path(from).lexically_normal();
-        const fs::path target = fs::path(to).lexically_normal();
-        std::error_code error;
-        // Both ends stay inside the log folder, also through the links of the folders on the way.
-        if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
-            !fs::exists(fs::symlink_status(source, error)) ||
-            fs::exists(fs::symlink_status(target, error))) {
-            return;
-        }
-        fs::rename(source, target, error);
+    // The journal's queue waits for it, so that no line handed over after makes its account's folder
+    // (and journal) at the new name first; the journals of both names are opened afresh after it.
+    std::lock_guard lock(pendingMutex_);
+    pending_.reset();
+    queue_.async([this, logs = folder(defaults_), from, to] {
+        replayOnce(logs);
+        placer_.sync([&] { moveNow(logs, from, to); });
+        journals_.erase(from);
+        journals_.erase(to);
     });
+}
+
+void FileTranscripts::moveNow(const std::string& logs, const std::string& from, const std::string& to) {
+    const fs::path source = fs::path(from).lexically_normal();
+    const fs::path target = fs::path(to).lexically_normal();
+    std::error_code error;
+    // Both ends stay inside the log folder, also through the links of the folders on the way.
+    if (source == target || !FileNames::inside(logs, source) || !FileNames::inside(logs, target) ||
+        !fs::exists(fs::symlink_status(source, error)) || fs::exists(fs::symlink_status(target, error))) {
+        return;
+    }
+    fs::rename(source, target, error);
 }
 
 std::vector<FileTranscripts::Journaled> FileTranscripts::journal(const std::vector<Entry>& entries, PassKey& key) const {

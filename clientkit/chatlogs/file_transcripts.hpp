@@ -141,6 +141,7 @@ private:
     // The written date of the entry's day for a header: made once a day, not for each new conversation.
     const std::string& fullDate(const Entry& entry) const;
     void move(const std::string& from, const std::string& to);
+    static void moveNow(const std::string& logs, const std::string& from, const std::string& to);
 
     UserDefaults& defaults_;
     // Lines handed over together, and what waits for them to be on disk (readings of recent lines).

@@ -141,12 +141,15 @@ TEST_F(ChatLogKilledClient, EveryLineShownIsOnDiskOneSecondAfterTheLastOfABurst)
     };
     const int placedBeforeTheKill = senders - missing();
     // The next start of the logs places what the journal still held.
+    clock.restart();
     logs->flush();
+    const qint64 replayed = clock.elapsed();
     const int lost = missing();
     // The figures, for a burst run by hand: the client's main thread shows the lines, the log writer
     // has to keep up with it.
     std::cout << senders << " senders shown in " << shown << " ms, " << placedBeforeTheKill
-              << " lines in day files at the kill, " << senders - lost << " after the next start; processor time:";
+              << " lines in day files at the kill, " << senders - lost << " after the next start (placed in " << replayed
+              << " ms); processor time:";
     for (const auto& [name, taken] : seconds) {
         std::cout << " " << name << " " << taken << " s";
     }

@@ -261,9 +261,18 @@ TEST_F(ChatLogWriter, RenamesMoveFoldersButNeverOverAnother) {
     EXPECT_FALSE(fs::exists(path("Ada/Cy")));
     EXPECT_TRUE(fs::exists(path("Ada/Group Chats/New [g1]/2026-03-07.txt")));
 
+    // The account's next line, handed over at once, goes into the moved folder, also while the writer
+    // is held up (here by a day file locked as by another program).
+    const int held = ::open(path("Ada/CY/2026-03-07.txt").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    logs->record(chatLine("CY", "held", at), Transcripts::IM{.me = "Ada", .buddy = "CY"});
     logs->renameAccount("Ada", "Ada Lovelace");
+    logs->record(chatLine("Robert", "again", at), Transcripts::IM{.me = "Ada Lovelace", .buddy = "Robert"});
+    QThread::msleep(50);
+    ::close(held);
     logs->flush();
-    EXPECT_TRUE(fs::exists(path("Ada Lovelace/Robert/2026-03-07.txt")));
+    EXPECT_EQ(fileLines(path("Ada Lovelace/Robert/2026-03-07.txt")).size(), 3U);
     EXPECT_FALSE(fs::exists(path("Ada")));
 }
 
