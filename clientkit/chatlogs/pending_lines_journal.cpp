@@ -187,7 +187,6 @@ PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, 
             const auto placed = number<uint64_t>(line.substr(placedTag.size()));
             if (placed && *placed >= contents.placed && *placed <= contents.batches.size()) {
                 contents.placed = *placed;
-                contents.next = {};
             }
             continue;
         }
@@ -200,9 +199,11 @@ PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, 
                 value = number<uint64_t>(rest.substr(0, space));
                 rest.remove_prefix(std::min(space + 1, rest.size()));
             }
-            if (values[0] && values[1] && values[2] && *values[0] == contents.placed + 1 &&
-                *values[0] <= contents.batches.size() && *values[1] >= contents.next.file) {
-                contents.next = {.file = *values[1], .size = *values[2]};
+            // Batches are placed in order, each file after the one before: the last says how far.
+            if (values[0] && values[1] && values[2] && *values[0] > contents.placed &&
+                *values[0] <= contents.batches.size()) {
+                contents.next = *values[0];
+                contents.from = {.file = *values[1], .size = *values[2]};
             }
             continue;
         }
@@ -251,7 +252,7 @@ PendingLinesJournal::Opened PendingLinesJournal::open(LogFolderWalk& walk, const
         if (contents.batches[i]) {
             opened.unplaced.push_back({.number = i + 1,
                                        .lines = *contents.batches[i],
-                                       .from = i == contents.placed ? contents.next : Resume{}});
+                                       .from = i + 1 == contents.next ? contents.from : Resume{}});
         } else {
             ++unread;
         }
@@ -277,44 +278,43 @@ PendingLinesJournal::PendingLinesJournal(int fd, std::string path, uint64_t batc
 
 PendingLinesJournal::~PendingLinesJournal() { ::close(fd_); }
 
-bool PendingLinesJournal::write(const std::string& bytes) const {
+bool PendingLinesJournal::write(const std::string& bytes) {
+    if (failed_) {
+        return false;
+    }
     ssize_t wrote = -1;
     do {
         wrote = ::write(fd_, bytes.data(), bytes.size());
     } while (wrote < 0 && errno == EINTR);
-    return wrote == static_cast<ssize_t>(bytes.size());
+    // A write cut short would run into the next: the counts would no longer match the file's lines.
+    if (wrote != static_cast<ssize_t>(bytes.size())) {
+        failed_ = true;
+        Log::app().error("couldn't write the journal of chat-log lines " + path_);
+        return false;
+    }
+    return true;
 }
 
 uint64_t PendingLinesJournal::append(std::string record) {
     record += '\n';
     std::lock_guard lock(mutex_);
-    if (!write(record)) {
-        Log::app().error("couldn't write the journal of chat-log lines " + path_);
-        return 0;
-    }
-    return ++batches_;
+    return write(record) ? ++batches_ : 0;
 }
 
 void PendingLinesJournal::placing(uint64_t number, uint64_t file, uint64_t size) {
     std::lock_guard lock(mutex_);
-    if (!write(std::string(placingTag) + std::to_string(number) + " " + std::to_string(file) + " " +
-               std::to_string(size) + "\n")) {
-        Log::app().error("couldn't write the journal of chat-log lines " + path_);
-    }
+    write(std::string(placingTag) + std::to_string(number) + " " + std::to_string(file) + " " + std::to_string(size) + "\n");
 }
 
 void PendingLinesJournal::placed(uint64_t through) {
     std::lock_guard lock(mutex_);
     placed_ = std::max(placed_, std::min(through, batches_));
-    if (placed_ == batches_) {
-        if (::ftruncate(fd_, 0) == 0) {
-            batches_ = placed_ = 0;
-            return;
-        }
+    if (placed_ == batches_ && ::ftruncate(fd_, 0) == 0) {
+        batches_ = placed_ = 0;
+        failed_ = false;
+        return;
     }
-    if (!write(std::string(placedTag) + std::to_string(placed_) + "\n")) {
-        Log::app().error("couldn't write the journal of chat-log lines " + path_);
-    }
+    write(std::string(placedTag) + std::to_string(placed_) + "\n");
 }
 
 } // namespace velmorin

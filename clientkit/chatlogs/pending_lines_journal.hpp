@@ -60,7 +60,9 @@ public:
     struct Contents {
         std::vector<std::optional<std::vector<PendingLine>>> batches;
         uint64_t placed = 0;
-        Resume next;
+        // The batch being placed when the writer stopped (a batch that doesn't read is passed over).
+        uint64_t next = 0;
+        Resume from;
         // The bytes of whole lines; a last line without its LF is a write cut short.
         uint64_t whole = 0;
     };
@@ -90,7 +92,8 @@ public:
     PendingLinesJournal(const PendingLinesJournal&) = delete;
     PendingLinesJournal& operator=(const PendingLinesJournal&) = delete;
 
-    // Appends a batch made by record(): its number, for placed(), or 0 when it wasn't written.
+    // Appends a batch made by record(): its number, for placed(), or 0 when it wasn't written. After a
+    // write that failed the journal takes no batch until every one it holds is placed and it is emptied.
     uint64_t append(std::string record);
     // Batch `number` is about to place its lines into its day file `file` (counted from 0, in the order
     // of Resume), which is `size` bytes long.
@@ -101,13 +104,15 @@ public:
 
 private:
     PendingLinesJournal(int fd, std::string path, uint64_t batches, uint64_t placed);
-    bool write(const std::string& bytes) const;
+    // With the lock held.
+    bool write(const std::string& bytes);
 
     std::mutex mutex_;
     const int fd_;
     const std::string path_;
     uint64_t batches_;
     uint64_t placed_;
+    bool failed_ = false;
 };
 
 } // namespace velmorin
