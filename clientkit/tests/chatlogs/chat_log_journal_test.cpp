@@ -145,8 +145,8 @@ TEST_F(ChatLogJournal, ASealedLogsJournalHoldsNoLineInTheClearAndIsPlacedSealed)
     EXPECT_FALSE(fs::exists(imFile("Cy", at)));
 }
 
-// Garbage, a batch under a key that is gone, or a journal past its account's deleted logs: each is
-// passed over, and no day file is lost or brought back.
+// Garbage, a batch under a key that is gone, a link in the journal's place, or a journal past its
+// account's deleted logs: each is passed over, and no day file is lost or brought back.
 TEST_F(ChatLogJournal, AJournalThatDoesNotReadLeavesTheDayFilesWhole) {
     static constexpr char garbage[] = "\x00\xff garbage\n\n\nL 00000000 AAAA\nS !!!\nD 99\nF 1 0 0\n";
     std::string badSum = batch({pending("Bob", "two")});
@@ -168,6 +168,19 @@ TEST_F(ChatLogJournal, AJournalThatDoesNotReadLeavesTheDayFilesWhole) {
         EXPECT_EQ(fileLines(imFile("Cy", at)), day("Cy", {"after it"}));
         EXPECT_EQ(fs::file_size(journal()), 0U);
     }
+
+    // A link in the journal's place is never followed: the lines go to their day files all the same.
+    fs::remove_all(folder());
+    fs::create_directories(path("Ada"));
+    const std::string outside = scratch.path().toStdString() + "/outside";
+    std::ofstream(outside) << batch({pending("Eve", "forged")});
+    fs::create_symlink(outside, journal());
+    logs = std::make_unique<FileTranscripts>(*defaults);
+    logs->record(chatLine("Bob", "linked", at), withBob);
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile("Bob", at)), day("Bob", {"linked"}));
+    EXPECT_FALSE(fs::exists(imFile("Eve", at)));
+    EXPECT_EQ(fileText(outside), batch({pending("Eve", "forged")}));
 
     // The member deleted the account's logs, journal and all: nothing comes back.
     leave(batch({pending("Dee", "gone")}));
