@@ -191,7 +191,7 @@ PendingLinesJournal::Contents PendingLinesJournal::read(std::string_view bytes, 
             continue;
         }
         if (line.starts_with(placingTag)) {
-            // "F batch file size", for the batch after the placed ones.
+            // "F batch file size", for a batch not placed yet.
             std::string_view rest = line.substr(placingTag.size());
             std::optional<uint64_t> values[3];
             for (auto& value : values) {
