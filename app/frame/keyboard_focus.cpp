@@ -1,5 +1,7 @@
 #include "app/frame/keyboard_focus.hpp"
 
+#include "app/frame/quiet_sheet.hpp"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -46,44 +48,6 @@ void askForAttention(QWidget& window) {
 // Set while the session itself shows a window, for the show rule below.
 constexpr const char* showsQuietly = "velmorinShowsQuietly";
 
-// A sheet belongs to the window it hangs off. When another window of the application has the keyboard,
-// the member did not open the sheet: it must not take the keyboard from where they type.
-bool opensUnasked(const QWidget& window) {
-    const auto* dialog = qobject_cast<const QDialog*>(&window);
-    if (dialog == nullptr || dialog->parentWidget() == nullptr) {
-        return false;
-    }
-    const QWidget* active = QApplication::activeWindow();
-    return active != nullptr && active != dialog->parentWidget()->window() && active != &window;
-}
-
-// A sheet the session put on a window the member is not using waits beside that window, and takes the
-// keys when the member comes to it: as a window-modal sheet the window manager would give it the
-// keyboard the moment it appears.
-class SheetWaiter : public QObject {
-public:
-    SheetWaiter(QWidget& sheet, QWidget& host) : QObject(&sheet), sheet_(sheet), host_(&host) {
-        host.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == host_ && event->type() == QEvent::WindowActivate) {
-            host_->removeEventFilter(this);
-            if (sheet_.isVisible()) {
-                sheet_.raise();
-                sheet_.activateWindow();
-            }
-            deleteLater();
-        }
-        return false;
-    }
-
-private:
-    QWidget& sheet_;
-    QPointer<QWidget> host_;
-};
-
 // Set on a sheet the session put up, for the key guard below.
 constexpr const char* unaskedSheet = "velmorinUnasked";
 
@@ -123,6 +87,57 @@ bool hostShowsAnother(const QWidget& host, const QWidget& sheet) {
     });
 }
 
+// Set on a sheet put up for the member, who asked for it; and on one found unasked as it showed.
+constexpr const char* askedSheet = "velmorinAsked";
+constexpr const char* unaskedThisTime = "velmorinUnaskedThisTime";
+
+// When the member last pressed a mouse button anywhere in the application.
+QElapsedTimer& lastMousePress() {
+    static QElapsedTimer pressed;
+    return pressed;
+}
+
+// When each window last came up, on one clock, for the rule below.
+constexpr const char* shownAt = "velmorinShownAt";
+QElapsedTimer& windowClock() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    return clock;
+}
+
+bool memberJustActed(const QWidget& host) {
+    constexpr int justNowMs = 500;
+    const auto recent = [](const QElapsedTimer& timer) { return timer.isValid() && timer.elapsed() < justNowMs; };
+    const QVariant shown = host.property(shownAt);
+    const bool hostJustCameUp = shown.isValid() && windowClock().elapsed() - shown.toLongLong() < justNowMs;
+    return recent(lastKeyPress()) || recent(lastMousePress()) || windowJustAskedFor() || hostJustCameUp;
+}
+
+// A sheet belongs to the window it hangs off. The member did not open it when the session put it up,
+// when another window of the application has the keyboard, or when none has and nothing the member did
+// just now opened it: a key or a click, a window they asked for (which may not have the keyboard yet),
+// or the window it hangs off coming up with it.
+bool opensUnasked(const QWidget& window) {
+    const auto* dialog = qobject_cast<const QDialog*>(&window);
+    if (dialog == nullptr || dialog->parentWidget() == nullptr) {
+        return false;
+    }
+    if (dialog->property(unaskedSheet).toBool()) {
+        return true;
+    }
+    if (dialog->property(askedSheet).toBool()) {
+        return false;
+    }
+    const QWidget* active = QApplication::activeWindow();
+    if (active == nullptr) {
+        const QWidget& host = *dialog->parentWidget()->window();
+        return host.isVisible() && !memberJustActed(host);
+    }
+    return active != dialog->parentWidget()->window() && active != &window;
+}
+
 // The window and field a sheet took the keyboard from, for when it closes.
 class HandBack : public QObject {
 public:
@@ -134,8 +149,9 @@ public:
 };
 
 // Keys that don't reach a sheet the session put up: any key already held down when it took the
-// keyboard (its repeats and its release), and the keys that answer a sheet in its first moment. A
-// space typed into one of its fields is text, not an answer, and goes in.
+// keyboard (its repeats and its release), and the keys that answer a sheet while it waits for the
+// member and in its first moment after. A space typed into one of its fields is text, not an answer,
+// and goes in.
 class KeyGuard : public QObject {
 public:
     static constexpr const char* name = "velmorinKeyGuard";
@@ -160,7 +176,8 @@ public:
         }
         const bool answers = (key == Qt::Key_Space && !isTypingField(receiver)) || key == Qt::Key_Return ||
                              key == Qt::Key_Enter || key == Qt::Key_Escape;
-        if (answers && (!since_.isValid() || since_.elapsed() < firstMomentMs)) {
+        const bool waits = QuietSheet::waitsForMember(*receiver.window());
+        if (answers && (waits || !since_.isValid() || since_.elapsed() < firstMomentMs)) {
             return true;
         }
         pressed_.insert(key);
@@ -194,12 +211,9 @@ public:
     void showNow() {
         QDialog& sheet = sheet_;
         deleteLater();
-        // A dialog made modeless waits beside its window without the keyboard; any other is a sheet on it.
-        if (sheet.windowModality() == Qt::NonModal && sheet.testAttribute(Qt::WA_SetWindowModality)) {
-            showQuietly(sheet);
-        } else {
-            sheet.open();
-        }
+        // Modeless, so that its window stays the member's to use until they go to it.
+        sheet.setWindowModality(Qt::NonModal);
+        showQuietly(sheet);
     }
 
 private:
@@ -225,9 +239,17 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
             return keyArrives(*widget, static_cast<QKeyEvent&>(*event));
+        case QEvent::MouseButtonPress:
+            lastMousePress().start();
+            // A click anywhere in a sheet that waits for the member is the member going to it.
+            goTo(*widget->window());
+            return false;
         case QEvent::WindowActivate:
             if (widget->isWindow()) {
                 active_ = widget;
+                if (!QuietSheet::waitsForMember(*widget)) {
+                    lastUsed_ = widget;
+                }
                 if (auto* guard = partOf<KeyGuard>(*widget)) {
                     guard->tookKeyboard();
                 }
@@ -254,8 +276,22 @@ private:
         QWidget* window = receiver.window();
         // Once per key: at the widget it was sent to, not again on its way up to the window.
         QWidget* first = window->focusWidget() != nullptr ? window->focusWidget() : window;
-        if (&receiver != first || !window->property(unaskedSheet).toBool()) {
+        if (&receiver != first) {
             return false;
+        }
+        const bool press = key.type() == QEvent::KeyPress;
+        if (press && key.key() == QuietSheet::goToKey && key.modifiers() == Qt::NoModifier) {
+            if (QWidget* waiting = waitingSheetOf(*window)) {
+                goTo(*waiting);
+                return true;
+            }
+        }
+        if (!window->property(unaskedSheet).toBool()) {
+            return false;
+        }
+        // Moving between its controls is going to it too.
+        if (press && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)) {
+            goTo(*window);
         }
         KeyGuard* guard = partOf<KeyGuard>(*window);
         return guard != nullptr && guard->stops(key, receiver);
@@ -266,6 +302,7 @@ private:
         if (!widget.isWindow() || (type != Qt::Window && type != Qt::Dialog && type != Qt::Sheet)) {
             return;
         }
+        widget.setProperty(shownAt, windowClock().elapsed());
         if (QWidget* host = hostOf(widget); host != nullptr && isSheet(widget)) {
             auto* back = partOf<HandBack>(widget);
             if (back == nullptr) {
@@ -281,16 +318,73 @@ private:
         if (quiet) {
             askForAttention(widget);
         }
-        if (unasked && widget.windowModality() != Qt::NonModal) {
-            widget.setWindowModality(Qt::NonModal);
-            new SheetWaiter(widget, *widget.parentWidget()->window());
+        if (unasked) {
+            comesUpQuietly(widget);
         }
         focusFirstField(widget);
+    }
+
+    // Shown beside its window, which stays the member's to use by keys and mouse, answering nothing
+    // until the member goes to it. A dialog sets up its default button as it shows, after this.
+    static void comesUpQuietly(QWidget& sheet) {
+        sheet.setWindowModality(Qt::NonModal);
+        if (!sheet.property(unaskedSheet).toBool()) {
+            // Unasked this time only: shown again, it is judged again.
+            sheet.setProperty(unaskedThisTime, true);
+            sheet.setProperty(unaskedSheet, true);
+        }
+        if (partOf<KeyGuard>(sheet) == nullptr) {
+            new KeyGuard(sheet);
+        }
+        QuietSheet::quieten(sheet);
+        QTimer::singleShot(0, &sheet, [held = QPointer<QWidget>(&sheet)] {
+            if (held && QuietSheet::waitsForMember(*held)) {
+                QuietSheet::quieten(*held);
+            }
+        });
+    }
+
+    // The sheet waiting for the member on this window, or this window when it is one.
+    static QWidget* waitingSheetOf(QWidget& window) {
+        if (QuietSheet::waitsForMember(window)) {
+            return &window;
+        }
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto found = std::find_if(windows.begin(), windows.end(), [&](const QWidget* other) {
+            return other->isVisible() && isSheet(*other) && hostOf(*other) == &window &&
+                   QuietSheet::waitsForMember(*other);
+        });
+        return found != windows.end() ? *found : nullptr;
+    }
+
+    // The member went to a sheet that waited for them: from now on it is an ordinary sheet, and when it
+    // closes the keys go back to the window they came from.
+    void goTo(QWidget& sheet) {
+        if (!QuietSheet::waitsForMember(sheet)) {
+            return;
+        }
+        QuietSheet::wake(sheet);
+        if (auto* back = partOf<HandBack>(sheet)) {
+            const bool cameFromAnother = lastUsed_ && lastUsed_ != &sheet && lastUsed_->isVisible();
+            QWidget* from = cameFromAnother ? lastUsed_.data() : hostOf(sheet);
+            back->host = from;
+            back->field = from != nullptr ? from->focusWidget() : nullptr;
+        }
+        // A click would have the window manager give it the keys as well; asking again costs nothing.
+        if (QApplication::activeWindow() != &sheet) {
+            sheet.raise();
+            sheet.activateWindow();
+        }
     }
 
     // A sheet that closes with the keyboard gives it back to its window and the field that had it,
     // instead of leaving the window manager to pick a window, perhaps one the session put up.
     void hides(QWidget& sheet) {
+        if (sheet.property(unaskedThisTime).toBool()) {
+            sheet.setProperty(unaskedThisTime, false);
+            sheet.setProperty(unaskedSheet, false);
+            QuietSheet::wake(sheet);
+        }
         const bool hadKeys = QApplication::activeWindow() == &sheet ||
                              (active_ == &sheet && QGuiApplication::applicationState() == Qt::ApplicationActive);
         const HandBack* back = partOf<HandBack>(sheet);
@@ -299,7 +393,7 @@ private:
         }
         QPointer<QWidget> host = back->host;
         QPointer<QWidget> field = back->field;
-        QTimer::singleShot(0, host, [host, field] {
+        const auto giveBack = [host, field] {
             if (!host || !host->isVisible() || windowJustAskedFor()) {
                 return;
             }
@@ -307,10 +401,21 @@ private:
             if (field && field->window() == host && field->isVisible() && field->isEnabled()) {
                 field->setFocus(Qt::OtherFocusReason);
             }
+        };
+        QTimer::singleShot(0, host, giveBack);
+        // A busy window manager may settle the sheet's going after the first ask and leave the keys with
+        // no window: asked once more, only then.
+        constexpr int askAgainMs = 300;
+        QTimer::singleShot(askAgainMs, host, [giveBack] {
+            if (QGuiApplication::focusWindow() == nullptr) {
+                giveBack();
+            }
         });
     }
 
     QPointer<QWidget> active_;
+    // The last window the member used that is not a sheet waiting for them.
+    QPointer<QWidget> lastUsed_;
 };
 } // namespace
 
@@ -342,6 +447,7 @@ void present(QDialog& sheet, WindowOpening opening) {
     install();
     switch (opening) {
     case WindowOpening::byMember:
+        sheet.setProperty(askedSheet, true);
         sheet.open();
         return;
     case WindowOpening::bySession:

@@ -2,8 +2,8 @@
 // Where the keys go, for every window and sheet of the application, kept in this one place: a window
 // the session brings up comes forward without taking the keyboard from where the member is typing and
 // asks for attention instead; a window the member asks for takes it; a window or sheet for typing starts
-// in its first field; a sheet the member didn't open waits for them, and a closing sheet gives the keys
-// back to the window and field they came from.
+// in its first field; a sheet the member didn't open comes up quietly and waits for them to go to it,
+// and a closing sheet gives the keys back to the window and field they came from.
 #include "clientkit/session/window_opening.hpp"
 
 class QDialog;
@@ -15,16 +15,19 @@ namespace velmorin::KeyboardFocus {
 bool isTypingField(const QWidget& widget);
 
 // Installs the application-wide rules once: a window or sheet for typing that shows with the focus on
-// a button, or nowhere, starts in its first field instead; a sheet that shows over a window the member
-// is not using (the session put it there) comes up without taking the keyboard and asks for attention;
-// a sheet or alert that closes with the keyboard hands it back to its window, to the field that had it.
+// a button, or nowhere, starts in its first field instead; a sheet the member didn't open (the session
+// put it up, or it shows over a window the member is not using, or while no window has the keyboard
+// and neither a key or click of the member's nor its window coming up just now opened it) comes up
+// quietly (`QuietSheet`) and asks for attention; a sheet or alert that closes with the keyboard hands
+// it back to the window and field the keys came from.
 void install();
 
-// Puts up a sheet or alert. One the member asked for opens at once. One the session put up (a
-// challenge, an invitation, an offer, an approval, a request, a notice) never opens over another sheet
-// of its window and never while the member is typing: it waits until both are over. Once up, keys held
-// from before it appeared, and Space, Return, Enter or Escape in its first moment, don't answer it.
-// A dialog made modeless stays so; any other opens window-modal.
+// Puts up a sheet or alert. One the member asked for opens at once, window-modal. One the session put
+// up (a challenge, an invitation, an offer, an approval, a request, a notice) never opens over another
+// sheet of its window and never while the member is typing: it waits until both are over, then comes
+// up quietly, modeless, its window still the member's. Keys held from before it took the keyboard,
+// and Space, Return, Enter or Escape before the member goes to it or in its first moment after, don't
+// answer it.
 void present(QDialog& sheet, WindowOpening opening);
 // Whether the member pressed a key a moment ago: what the session puts up waits for a pause.
 bool memberIsTyping();

@@ -1,6 +1,7 @@
 #include "app/frame/sheet_table.hpp"
 
 #include "app/frame/keyboard_focus.hpp"
+#include "app/frame/quiet_sheet.hpp"
 
 #include <QDialog>
 #include <QTimer>
@@ -75,13 +76,21 @@ void SheetTable::update() {
     }
     std::string identity;
     // A sheet on screen is the member's to finish: only its own row takes it down or changes it. One
-    // still waiting to come up is not on screen yet, and gives way to what is wanted more.
+    // still waiting to come up is not on screen yet, and gives way to what is wanted more; one that came
+    // up quietly and waits for the member to go to it gives way to what the member asks for, and comes
+    // back after.
     const SheetRow* row = nullptr;
     if (sheet_ && sheet_->isVisible()) {
         row = rowOf(shownKind_);
         const std::optional<std::string> wanted = row != nullptr ? row->wanted() : std::nullopt;
         row = wanted ? row : nullptr;
         identity = wanted.value_or(std::string());
+        std::string asked;
+        const SheetRow* mine = row != nullptr && QuietSheet::waitsForMember(*sheet_) ? wantedRow(asked) : nullptr;
+        if (mine != nullptr && mine->opening == WindowOpening::byMember) {
+            row = mine;
+            identity = std::move(asked);
+        }
     }
     if (row == nullptr) {
         row = wantedRow(identity);

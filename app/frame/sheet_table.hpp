@@ -32,7 +32,8 @@ struct SheetRow {
     // What dismissing it writes back; a kind asked for is forgotten before this runs.
     std::function<void(const std::string& identity)> closed = {};
     // Who puts it up: the member, or the session on its own (a challenge, a notice), whose sheet waits
-    // for the member's sheets and typing and can't be answered by keys meant for something else.
+    // for the member's sheets and typing, comes up quietly and can't be answered by keys meant for
+    // something else.
     WindowOpening opening = WindowOpening::byMember;
     // Shows another identity on the row's sheet already made, in place of a new sheet, when set.
     std::function<void(QDialog& sheet, const std::string& identity)> refresh = {};

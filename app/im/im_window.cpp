@@ -183,7 +183,7 @@ std::optional<Presence> IMWindow::presence() const {
 
 std::string IMWindow::displayName() const {
     const std::string current = key();
-    return IMWindowRules::displayName(current, presence(), models_.conversations.linesOf(current));
+    return IMWindowRules::displayName(current, presence(), models_.conversations.linesOf(current), shownName_);
 }
 
 QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }
@@ -191,6 +191,7 @@ QWidget* IMWindow::hostWindow() const { return window() != this ? window() : con
 void IMWindow::refresh() {
     refreshHeader();
     const std::string name = displayName();
+    shownName_ = name;
     const bool blocked = models_.buddyList.isBlocked(name);
     blockedSlot_->setVisible(blocked);
     blocked_->setName(name);

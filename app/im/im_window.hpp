@@ -113,6 +113,8 @@ private:
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     const std::string buddy_;
+    // The buddy's name as last shown, kept when the list that spells it is gone (after a sign-off).
+    std::string shownName_;
 
     HeaderStrip* header_;
     QWidget* lockSlot_;

@@ -48,7 +48,7 @@ std::string statusText(const Presence& presence, Date now) {
 }
 
 std::string displayName(const std::string& key, const std::optional<Presence>& presence,
-                        const std::vector<ChatLine>& lines) {
+                        const std::vector<ChatLine>& lines, const std::string& shownBefore) {
     if (presence) {
         return presence->name;
     }
@@ -57,7 +57,7 @@ std::string displayName(const std::string& key, const std::optional<Presence>& p
             return line->from;
         }
     }
-    return key;
+    return unicode::lowercased(shownBefore) == key ? shownBefore : key;
 }
 
 std::string title(const std::string& displayName, std::optional<int64_t> number) {

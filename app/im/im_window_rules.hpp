@@ -30,9 +30,10 @@ std::string baseStatusText(const Presence& presence, Date now = std::chrono::sys
 // The status line, with " · Warning: N%" whenever the buddy has a warning level.
 std::string statusText(const Presence& presence, Date now = std::chrono::system_clock::now());
 
-// The buddy's name as the list spells it, else the newest sender matching the key, else the key.
+// The buddy's name as the list spells it, else the newest sender matching the key, else the name the
+// window showed before (when it is the key's: the list is gone after a sign-off), else the key.
 std::string displayName(const std::string& key, const std::optional<Presence>& presence,
-                        const std::vector<ChatLine>& lines);
+                        const std::vector<ChatLine>& lines, const std::string& shownBefore = {});
 
 // "Alice  #42", or the name alone without a number.
 std::string title(const std::string& displayName, std::optional<int64_t> number);

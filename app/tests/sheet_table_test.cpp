@@ -1,7 +1,8 @@
 // The sheet table: a sheet on screen stays until its own row lets it go, a new identity of that row
 // replaces it without writing back, what the member asked for comes before what the session puts up,
-// which waits while another sheet is up on its window, and a dismissed sheet forgets what was asked
-// and writes back once; a row that refreshes its sheet shows each new identity on the one it made.
+// which waits while another sheet is up on its window and, once up quietly, gives way to the member's
+// until they go to it; a dismissed sheet forgets what was asked and writes back once; a row that
+// refreshes its sheet shows each new identity on the one it made.
 #include "app/frame/sheet_table.hpp"
 #include "app/tests/app_test_support.hpp"
 
@@ -92,6 +93,29 @@ TEST_F(SheetTableTest, WhatTheMemberAsksForComesBeforeWhatTheSessionPutsUpWhichW
     other->reject();
     ASSERT_TRUE(eventually([&] { return shown() == "session:s" && table->sheet()->isVisible(); }));
     EXPECT_EQ(closedLog, std::vector<std::string>{"asked:"});
+}
+
+TEST_F(SheetTableTest, ASessionSheetTheMemberHasNotGoneToGivesWayToTheirsAndComesBackAfter) {
+    SheetRow session = row("session", 5);
+    session.opening = WindowOpening::bySession;
+    table->add({session});
+    identities["session"] = "s";
+    table->update();
+    ASSERT_TRUE(eventually([&] { return table->sheet() != nullptr && table->sheet()->isVisible(); }));
+    // Up quietly: the window's menus still work, and the sheet the member asks for comes at once.
+    EXPECT_EQ(table->sheet()->windowModality(), Qt::NonModal);
+    table->ask("asked");
+    EXPECT_EQ(shown(), "asked:");
+    EXPECT_TRUE(table->sheet()->isVisible());
+    EXPECT_TRUE(closedLog.empty()) << "taken down, not answered";
+    table->sheet()->reject();
+    ASSERT_TRUE(eventually([&] { return shown() == "session:s" && table->sheet()->isVisible(); }));
+    EXPECT_EQ(closedLog, std::vector<std::string>{"asked:"});
+
+    // Once the member went to it (a click in it), it is theirs to finish like any sheet.
+    QTest::mouseClick(table->sheet(), Qt::LeftButton);
+    table->ask("asked");
+    EXPECT_EQ(shown(), "session:s");
 }
 
 TEST_F(SheetTableTest, ADismissedSheetWritesBackOnceAndTheNextComes) {

@@ -8,6 +8,7 @@
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
+#include "app/frame/quiet_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_window.hpp"
 #include "app/im/compose_field.hpp"
@@ -143,9 +144,13 @@ TEST_F(UnderWindowManager, ASheetTheServerPutsUpWaitsOnItsWindowWithoutTakingThe
     pressWhereFocused(Qt::Key_Return);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(grace.linesWith("ada").back().text, "Half a thought");
-    // Coming to its window, the member finds it there and answers it.
+    // Coming to its window, the member finds it there, the window's own keys still the window's, and
+    // goes to it to answer it.
     ASSERT_EQ(opened("main", {}), main);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(notice));
+    settle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+    pressWhereFocused(QuietSheet::goToKey);
+    EXPECT_TRUE(eventually([&] { return QGuiApplication::focusWindow() == notice->windowHandle(); }));
 }
 
 TEST_F(UnderWindowManager, SheetsAndWindowsForTypingTakeATypedNameAtOnce) {

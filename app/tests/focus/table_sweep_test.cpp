@@ -5,6 +5,7 @@
 // window is built once per place, in one process.
 #include "app/buddylist/buddy_list_command.hpp"
 #include "app/frame/keyboard_focus.hpp"
+#include "app/frame/quiet_sheet.hpp"
 #include "app/frame/sheet_table.hpp"
 #include "app/shell/main_window.hpp"
 #include "app/tests/focus/window_manager_fixture.hpp"
@@ -15,8 +16,8 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QLineEdit>
+#include <QTreeView>
 
 #include <functional>
 #include <map>
@@ -26,6 +27,7 @@ namespace {
 
 using testing::draftOf;
 using testing::eventually;
+using testing::hasKeys;
 using testing::pressWhereFocused;
 using testing::typeWhereFocused;
 
@@ -48,7 +50,7 @@ protected:
              {[this] {
                   server.send("Grace", server::Challenged{.id = "sweep", .from = "Linus", .app = "chess", .game = "blitz",
                                                           .gameName = "Blitz",
-                                                          .expiresAt = QDateTime::currentSecsSinceEpoch() + 600});
+                                                          .expiresAt = testing::tenMinutesAhead()});
               },
               [this] { grace->apps().setChallengeInvites({}); }}},
             {"recoveryCode", {[&account] { account.setRecoveryCodeToShow("QUIET-KEYS-1234"); },
@@ -65,6 +67,31 @@ protected:
               [this] { grace->operators().setOperatorNotice(std::nullopt); }}},
             {"trust", {{}, {}, "it asks during a sign-on over TLS to a server whose certificate changed"}},
         };
+    }
+
+    // Every row of the main window's and the buddy list's sheet tables that the session puts up, with
+    // how it arrives; a row the table above has no way to bring up fails the sweep.
+    struct SessionSheet {
+        std::string kind;
+        SheetTable* table;
+        const Arrival* arrival;
+    };
+    std::vector<SessionSheet> sessionSheets(const std::map<std::string, Arrival>& table) const {
+        std::vector<SessionSheet> found;
+        for (SheetTable* sheets : {&main->findChild<MainWindow*>()->sheets(), &list().sheets()}) {
+            for (const SheetRow& row : sheets->rows()) {
+                if (row.opening != WindowOpening::bySession) {
+                    continue;
+                }
+                const auto arrival = table.find(row.kind);
+                if (arrival == table.end()) {
+                    ADD_FAILURE() << "the sweep has no way to bring up the sheet " << row.kind;
+                } else if (arrival->second.notSwept == nullptr) {
+                    found.push_back({row.kind, sheets, &arrival->second});
+                }
+            }
+        }
+        return found;
     }
 
     // A key at a time, with the time a member leaves between keys.
@@ -126,28 +153,14 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
         typeOn(" ");
 
         // Every sheet the session puts up on the main window, while the member keeps typing.
-        std::vector<SheetRow> rows = main->findChild<MainWindow*>()->sheets().rows();
-        const std::vector<SheetRow>& listRows = list().sheets().rows();
-        rows.insert(rows.end(), listRows.begin(), listRows.end());
-        for (const SheetRow& row : rows) {
-            if (row.opening != WindowOpening::bySession) {
-                continue;
-            }
+        for (const SessionSheet& row : sessionSheets(table)) {
             SCOPED_TRACE(row.kind);
-            const auto arrival = table.find(row.kind);
-            if (arrival == table.end()) {
-                ADD_FAILURE() << "the sweep has no way to bring up the sheet " << row.kind;
-                continue;
-            }
-            if (arrival->second.notSwept != nullptr) {
-                continue;
-            }
-            arrival->second.arrive();
+            row.arrival->arrive();
             typeOn("t");
             QTest::qWait(200);
             typeOn("k ");
             EXPECT_EQ(typedAt(place, toAda), typed) << "as the sheet " << row.kind << " arrived; " << keysAt();
-            arrival->second.withdraw();
+            row.arrival->withdraw();
             QTest::qWait(KeyboardFocus::typingPauseMs);
         }
         typeOn("end");
@@ -162,6 +175,38 @@ TEST_F(UnderWindowManagerSweep, NothingTheSessionOpensOrPutsUpTakesTheKeysFromWh
             pressWhereFocused(Qt::Key_Escape);
         }
         QTest::qWait(KeyboardFocus::typingPauseMs);
+    }
+}
+
+// Every sheet the session puts up on the main window and the buddy list, arriving while the member is
+// idle in the list: it comes up quietly, the list keeps the keys and answers them, and no Return or
+// Space answers the sheet until the member goes to it; when it goes, the keys are back in the list.
+TEST_F(UnderWindowManagerSweep, WhatTheSessionPutsUpOverTheIdleListWaitsForTheMemberToGoToIt) {
+    const auto table = arrivals();
+    QTreeView& tree = list().tree();
+    for (const SessionSheet& row : sessionSheets(table)) {
+        SheetTable* sheets = row.table;
+        SCOPED_TRACE(row.kind);
+        ASSERT_TRUE(eventually([&] { return hasKeys(main) && tree.hasFocus(); })) << keysAt();
+        QTest::qWait(KeyboardFocus::typingPauseMs);
+        row.arrival->arrive();
+        ASSERT_TRUE(eventually([&] { return sheets->sheet() != nullptr && sheets->sheet()->isVisible(); }));
+        QDialog* sheet = sheets->sheet();
+        QTest::qWait(1500);
+        EXPECT_TRUE(hasKeys(main)) << keysAt();
+        // Its first buddy is current: Return opens her window, and answers nothing.
+        pressWhereFocused(Qt::Key_Space);
+        pressWhereFocused(Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return hasKeys(windows->find("im", "ada")); })) << keysAt();
+        EXPECT_EQ(sheets->sheet(), sheet);
+        EXPECT_TRUE(sheet->isVisible()) << "answered by a key meant for the list";
+        windows->find("im", "ada")->close();
+        ASSERT_EQ(opened("main", {}), main);
+        pressWhereFocused(QuietSheet::goToKey);
+        EXPECT_TRUE(eventually([&] { return hasKeys(sheet); })) << keysAt();
+        row.arrival->withdraw();
+        ASSERT_TRUE(eventually([&] { return sheets->sheet() == nullptr; }));
+        EXPECT_TRUE(eventually([&] { return hasKeys(main) && tree.hasFocus(); })) << keysAt();
     }
 }
 

@@ -4,7 +4,9 @@
 // a key held from before nor a Space or Return in its first moment answers it. A sheet that closes gives
 // the keys back to its window and field; a room renamed by the server stays in its window.
 #include "app/buddylist/buddy_list_command.hpp"
+#include "app/buddylist/buddy_list_model.hpp"
 #include "app/frame/keyboard_focus.hpp"
+#include "app/frame/quiet_sheet.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/rooms/scene_geometry.hpp"
 #include "app/rooms/scene_view.hpp"
@@ -19,13 +21,13 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
 
+#include <algorithm>
 #include <functional>
 
 namespace velmorin {
@@ -33,6 +35,7 @@ namespace {
 
 using testing::draftOf;
 using testing::eventually;
+using testing::hasKeys;
 using testing::pressWhereFocused;
 using testing::settle;
 using testing::shown;
@@ -59,10 +62,6 @@ QWidget* visibleWindow(const QString& name) {
     return nullptr;
 }
 
-bool hasKeys(QWidget* window) {
-    return window != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
-}
-
 class UnderWindowManagerUnasked : public testing::UnderWindowManager {
 protected:
     // Something the session puts in front of the member: how it arrives, the sheet it shows (none for
@@ -76,7 +75,7 @@ protected:
     };
 
     std::vector<Arrival> arrivals() {
-        const int64_t later = QDateTime::currentSecsSinceEpoch() + 600;
+        const int64_t later = testing::tenMinutesAhead();
         return {
             {"a challenge",
              [this, later] {
@@ -155,13 +154,15 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
             if (!arrival.sheet.isEmpty()) {
                 QWidget* sheet = nullptr;
                 ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow(arrival.sheet)) != nullptr; }));
+                // It comes up quietly: the keys stay where they were.
+                settle();
                 if (place == Place::im) {
-                    // Beside a window the member is not using, it waits without the keys.
-                    settle();
                     typeWhereFocused("!");
                     EXPECT_EQ(draftOf(toAda), "abc def ghi jkl mno !");
                 } else {
-                    // On the member's window it takes the keys, but a Space or Return at once answers nothing.
+                    EXPECT_TRUE(hasKeys(main));
+                    // Going to it, the member finds it has the keys, but a Space or Return at once answers nothing.
+                    pressWhereFocused(QuietSheet::goToKey);
                     ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
                     pressWhereFocused(Qt::Key_Space);
                     pressWhereFocused(Qt::Key_Return);
@@ -181,12 +182,116 @@ TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberTypesWaitsAndNoKeyOfT
     }
 }
 
+// The buttons of a sheet that answer Return.
+bool hasDefaultButton(QWidget* sheet) {
+    const auto buttons = sheet->findChildren<QPushButton*>();
+    return std::any_of(buttons.begin(), buttons.end(), [](const QPushButton* button) { return button->isDefault(); });
+}
+
+TEST_F(UnderWindowManagerUnasked, WhatArrivesWhileTheMemberIsIdleComesUpQuietlyAndTheListStaysTheirs) {
+    QTreeView& tree = list().tree();
+    for (const Arrival& arrival : arrivals()) {
+        if (arrival.sheet.isEmpty()) {
+            continue;
+        }
+        SCOPED_TRACE(arrival.what);
+        ASSERT_EQ(opened("main", {}), main);
+        ASSERT_TRUE(eventually([&] { return tree.hasFocus(); }));
+        // The member is not typing when it arrives.
+        QTest::qWait(KeyboardFocus::typingPauseMs);
+        arrival.arrive();
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow(arrival.sheet)) != nullptr; }));
+        // Long after its first moment, it still has neither the keys nor a button that answers Return.
+        QTest::qWait(1500);
+        EXPECT_TRUE(hasKeys(main));
+        EXPECT_FALSE(hasDefaultButton(sheet));
+        pressWhereFocused(Qt::Key_Space);
+        pressWhereFocused(Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(arrival.answered());
+        EXPECT_TRUE(shown(sheet));
+        // The list under it answers the keys: the first arrow chooses Ada, Return opens her window.
+        if (tree.currentIndex().data().toString() != "Ada") {
+            pressWhereFocused(Qt::Key_Down);
+        }
+        EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
+        pressWhereFocused(Qt::Key_Return);
+        ASSERT_TRUE(eventually([&] { return hasKeys(windows->find("im", "ada")); }));
+        EXPECT_FALSE(arrival.answered());
+        windows->find("im", "ada")->close();
+        ASSERT_EQ(opened("main", {}), main);
+
+        // The member goes to it: it has the keys and its default button, and its first moment still
+        // answers nothing. When it goes, the keys are back in the list.
+        pressWhereFocused(QuietSheet::goToKey);
+        ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
+        EXPECT_TRUE(hasDefaultButton(sheet));
+        pressWhereFocused(Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(arrival.answered());
+        arrival.withdraw();
+        ASSERT_TRUE(eventually([&] { return visibleWindow(arrival.sheet) == nullptr; }));
+        EXPECT_TRUE(eventually([&] { return hasKeys(main) && tree.hasFocus(); }));
+    }
+
+    // A click in a challenge is going to it too: after its first moment, Return accepts it.
+    server.send("Grace", server::Challenged{.id = "c9", .from = "Linus", .app = "chess", .game = "blitz",
+                                            .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+    QWidget* challenge = nullptr;
+    ASSERT_TRUE(eventually([&] { return (challenge = visibleWindow("challengeSheet")) != nullptr; }));
+    settle();
+    ASSERT_TRUE(hasKeys(main));
+    QTest::mouseClick(challenge, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(eventually([&] { return hasKeys(challenge); }));
+    QTest::qWait(KeyboardFocus::firstMomentMs);
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AnswerChallenge>().empty(); }));
+    EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().front().accept);
+}
+
+// A challenge waiting at sign-off is still there after signing on again, and comes up quietly: the new
+// list has the keys with its first buddy current, and one Return opens her window.
+TEST_F(UnderWindowManagerUnasked, AChallengeWaitingAtSignOffComesUpQuietlyAfterSigningOn) {
+    server.send("Grace", server::Challenged{.id = "c5", .from = "Linus", .app = "chess", .game = "blitz",
+                                            .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+    ASSERT_TRUE(eventually([&] { return visibleWindow("challengeSheet") != nullptr; }));
+    settle();
+    // The list under the quiet sheet is the member's: its power button signs off.
+    auto* power = main->findChild<QWidget*>("signOff");
+    ASSERT_NE(power, nullptr);
+    QTest::mouseClick(power, Qt::LeftButton, {}, power->rect().center());
+    ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
+    EXPECT_FALSE(grace->apps().challengeInvites().empty());
+
+    signOn(grace, "Grace", "hopper");
+    ASSERT_TRUE(eventually([&] {
+        auto* shownList = main->findChild<BuddyListWindow*>();
+        return shownList != nullptr && shownList->model().rowIndex("ada").isValid();
+    }));
+    QWidget* challenge = nullptr;
+    ASSERT_TRUE(eventually([&] { return (challenge = visibleWindow("challengeSheet")) != nullptr; }));
+    QTest::qWait(KeyboardFocus::firstMomentMs);
+    QTreeView& tree = list().tree();
+    EXPECT_TRUE(hasKeys(main));
+    EXPECT_TRUE(tree.hasFocus());
+    EXPECT_EQ(tree.currentIndex().data().toString(), "Ada");
+    pressWhereFocused(Qt::Key_Return);
+    ASSERT_TRUE(eventually([&] { return hasKeys(windows->find("im", "ada")); }));
+    EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
+    EXPECT_TRUE(shown(challenge));
+}
+
 TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceIsText) {
-    // The interests a newcomer is asked for: typed into as soon as the sheet has the keys, its spaces
-    // are kept, while Return and Escape in its first moment still close nothing.
+    // The interests a newcomer is asked for: typed into as soon as the member goes to the sheet, its
+    // spaces are kept, while Return and Escape in its first moment still close nothing.
     grace->account().setFirstSignOnInterests(Interests{});
     QWidget* sheet = nullptr;
-    ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("interestsSheet")) != nullptr && hasKeys(sheet); }));
+    ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("interestsSheet")) != nullptr; }));
+    settle();
+    ASSERT_TRUE(hasKeys(main));
+    pressWhereFocused(QuietSheet::goToKey);
+    ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
     typeWhereFocused("board games");
     pressWhereFocused(Qt::Key_Return);
     pressWhereFocused(Qt::Key_Escape);
@@ -211,7 +316,7 @@ TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBack
     list().perform(Command::ShowSheet{Command::Sheet::away});
     ASSERT_TRUE(eventually([&] { return list().sheet() != nullptr && hasKeys(list().sheet()); }));
     typeSteadily("x");
-    const int64_t later = QDateTime::currentSecsSinceEpoch() + 600;
+    const int64_t later = testing::tenMinutesAhead();
     server.send("Grace", server::Challenged{.id = "c2", .from = "Linus", .app = "chess", .game = "blitz",
                                             .gameName = "Blitz", .expiresAt = later});
     linus->conversations().sendIM("Grace", "psst", {});
@@ -223,10 +328,14 @@ TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBack
     ASSERT_TRUE(eventually([&] { return hasKeys(main) && list().tree().hasFocus(); }));
     EXPECT_TRUE(eventually([&] { return grace->account().myAwayMessage().value_or("") == "x"; }));
 
-    // The challenge comes up when the member has paused; Escape after its first moment declines it,
-    // and the keys are back in the list again.
+    // The challenge comes up quietly when the member has paused; gone to, Escape after its first moment
+    // declines it, and the keys are back in the list again.
     QWidget* challenge = nullptr;
-    ASSERT_TRUE(eventually([&] { return (challenge = visibleWindow("challengeSheet")) != nullptr && hasKeys(challenge); }));
+    ASSERT_TRUE(eventually([&] { return (challenge = visibleWindow("challengeSheet")) != nullptr; }));
+    settle();
+    ASSERT_TRUE(hasKeys(main));
+    pressWhereFocused(QuietSheet::goToKey);
+    ASSERT_TRUE(eventually([&] { return hasKeys(challenge); }));
     QTest::qWait(KeyboardFocus::firstMomentMs);
     pressWhereFocused(Qt::Key_Escape);
     ASSERT_TRUE(eventually([&] { return !server.receivedOf<client::AnswerChallenge>().empty(); }));

@@ -8,6 +8,7 @@
 #include "app/im/im_window.hpp"
 #include "app/tests/im/im_test_support.hpp"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -35,6 +36,14 @@ inline void pressWhereFocused(Qt::Key key) {
 
 // Time for the window manager to act on what was just shown, raised or asked for.
 inline void settle() { QTest::qWait(400); }
+
+// A challenge's end, ten minutes ahead, in the server's milliseconds: its Accept stays on meanwhile.
+inline int64_t tenMinutesAhead() { return QDateTime::currentMSecsSinceEpoch() + 600'000; }
+
+// The window the window manager gave the keyboard (a sheet's window counts as active with its own).
+inline bool hasKeys(const QWidget* window) {
+    return window != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
+}
 
 inline bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
 

@@ -79,6 +79,10 @@ TEST(IMWindowRulesTest, StatusText) {
                                 ChatLine::make({.from = "me", .text = "yo", .time = now})};
     EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, lines), "Alice");
     EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, {}), "alice");
+    // The name shown before stays once the list is gone, when it is this buddy's.
+    EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, {}, "Alice"), "Alice");
+    EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, lines, "ALICE"), "Alice");
+    EXPECT_EQ(IMWindowRules::displayName("alice", std::nullopt, {}, "Bob"), "alice");
 }
 
 class IMWindowTest : public TwoMembersTest {
@@ -263,6 +267,18 @@ TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
     ASSERT_TRUE(im->reporting());
     EXPECT_EQ(im->reporting()->name, "Grace");
     EXPECT_EQ(im->reporting()->source, "this conversation");
+}
+
+TEST_F(IMWindowTest, AfterSigningOffTheWindowKeepsTheBuddysShownName) {
+    // Nothing said yet: only the list spelled her name, and it is gone at sign-off.
+    IMWindow* im = open("grace");
+    ASSERT_NE(im, nullptr);
+    const QString title = QStringLiteral("Grace \u2014 Instant Message");
+    EXPECT_EQ(im->window()->windowTitle(), title);
+    ada->signOff();
+    ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().buddies().empty(); }));
+    EXPECT_EQ(im->displayName(), "Grace");
+    EXPECT_EQ(im->window()->windowTitle(), title);
 }
 
 TEST_F(IMWindowTest, ARenamedBuddyIsLookedUpByTheNewKeyAndOpenedByTheOldName) {
