@@ -80,14 +80,32 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 // The other windows of a kind, in other states.
 const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
 
-// The states in which the session opens a sheet of its own, as the server's answers leave them.
-const std::map<std::string, std::function<void(ChatClient&)>>& sessionStates() {
-    static const std::map<std::string, std::function<void(ChatClient&)>> states{
-        {"warning", [](ChatClient& client) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
-        {"recoveryCode", [](ChatClient& client) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
-        {"interests", [](ChatClient& client) { client.account().setFirstSignOnInterests(Interests{}); }},
-        {"gallery", [](ChatClient& client) { client.setPendingGalleryShare("share-1"); }},
-        {"notice", [](ChatClient& client) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
+// The states in which a sheet opens: the session's, as the server's answers leave them, or a member's
+// asking for it from the buddy list; and, for a sheet that comes straight back while its state lasts,
+// the end of that state, so that the next one can be met.
+struct SheetState {
+    template <class Meet>
+    SheetState(Meet meet, std::function<void(ChatClient&)> leave = {}) : meet(std::move(meet)), leave(std::move(leave)) {}
+
+    std::function<void(ChatClient&, BuddyListWindow&)> meet;
+    std::function<void(ChatClient&)> leave;
+};
+const std::map<std::string, SheetState>& sheetStates() {
+    static const std::map<std::string, SheetState> states{
+        {"warning", [](ChatClient& client, BuddyListWindow&) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
+        // Over already: a countdown that runs would read otherwise in each look.
+        {"challenge", [](ChatClient& client, BuddyListWindow&) {
+             client.apps().setChallengeInvites({ChallengeInvite{.id = "blitz-1", .from = "Grace", .app = "chess", .game = "blitz",
+                                                                .gameName = "Blitz", .expiresAt = Date{}}});
+         }},
+        {"recoveryCode", [](ChatClient& client, BuddyListWindow&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
+        {"interests", [](ChatClient& client, BuddyListWindow&) { client.account().setFirstSignOnInterests(Interests{}); }},
+        {"gallery", [](ChatClient& client, BuddyListWindow&) { client.setPendingGalleryShare("share-1"); }},
+        {"rename", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
+        {"buddyRequest", {[](ChatClient& client, BuddyListWindow&) {
+             client.buddyList().setBuddyRequests({BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
+         }, [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
+        {"notice", [](ChatClient& client, BuddyListWindow&) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
     };
     return states;
 }
@@ -165,9 +183,10 @@ protected:
         ASSERT_NE(mainWindow, nullptr);
         for (SheetTable* table : {&mainWindow->sheets(), &buddyList->sheets()}) {
             for (const SheetRow& row : table->rows()) {
-                // A sheet the session opens is met in the state that opens it.
-                if (const auto met = sessionStates().find(row.kind); met != sessionStates().end() && !row.wanted()) {
-                    met->second(*ada.client);
+                // A sheet is met in the state that opens it.
+                const auto met = sheetStates().find(row.kind);
+                if (met != sheetStates().end() && !row.wanted()) {
+                    met->second.meet(*ada.client, *buddyList);
                     QCoreApplication::processEvents();
                 }
                 std::optional<std::string> identity = row.wanted();
@@ -182,6 +201,9 @@ protected:
                 }
                 QDialog* sheet = row.make(main, *identity);
                 windows.emplace_back(QString::fromStdString("sheet " + row.kind), sheet);
+                if (met != sheetStates().end() && met->second.leave) {
+                    met->second.leave(*ada.client);
+                }
                 if (QDialog* asked = table->sheet()) {
                     asked->reject();
                 }
