@@ -391,7 +391,8 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// About 40 s in the debug build on an idle machine (the windows under a skin paint slowest).
+// About half a minute in the debug build, as much of it processor time; the windows under a skin paint
+// slowest.
 TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
