@@ -19,7 +19,7 @@ namespace {
 const QColor red(0xff, 0x3b, 0x30);
 
 QLabel* noticeText(const std::string& words, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
-    QLabel* label = SheetLook::wrappingLabel(QString::fromStdString(words), TextStyles::font(role));
+    QLabel* label = SheetLook::wrappingLabel(QString::fromStdString(words), role);
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
 }

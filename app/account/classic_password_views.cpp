@@ -18,7 +18,7 @@ namespace velmorin {
 namespace {
 
 QLabel* passwordText(const std::string& words, TextRole role = TextRole::body) {
-    return SheetLook::wrappingLabel(QString::fromStdString(words), TextStyles::font(role));
+    return SheetLook::wrappingLabel(QString::fromStdString(words), role);
 }
 
 bool hasMade(const std::optional<ClassicPasswordInfo>& info) { return info && info->made; }

@@ -41,9 +41,6 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
     column->setSpacing(2);
-    const QFont font = TextStyles::font(TextRole::caption);
-    QFont bold = font;
-    bold.setBold(true);
     for (const ReportedLine& line : lines) {
         auto* row = new QWidget;
         row->setObjectName("evidenceLine");
@@ -52,12 +49,12 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
         items->setSpacing(4);
         auto* from = new WrappingLabel;
         from->setText(qs(line.from) + u':');
-        from->setFont(bold);
+        TextStyles::give(*from, TextRole::caption, [](QFont& font) { font.setBold(true); });
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
         auto* text = new WrappingLabel;
         text->setText(QString::fromStdString(line.text));
-        text->setFont(font);
+        TextStyles::give(*text, TextRole::caption);
         text->setObjectName("evidenceText");
         items->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(row);

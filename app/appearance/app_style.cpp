@@ -1,5 +1,7 @@
 #include "app/appearance/app_style.hpp"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
@@ -72,6 +74,31 @@ public:
             }
         }
         return size;
+    }
+
+    // A combo box forgets the size it measured for its text when its font changes, but not the smallest
+    // size: under a skin's smaller font it would keep the old font's height and width. A change of
+    // style forgets both, so a combo box hears of one with each new font.
+    void polish(QWidget* widget) override {
+        QProxyStyle::polish(widget);
+        if (qobject_cast<QComboBox*>(widget) != nullptr) {
+            widget->installEventFilter(this);
+        }
+    }
+
+    void unpolish(QWidget* widget) override {
+        if (qobject_cast<QComboBox*>(widget) != nullptr) {
+            widget->removeEventFilter(this);
+        }
+        QProxyStyle::unpolish(widget);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange && qobject_cast<QComboBox*>(watched) != nullptr) {
+            QEvent measureAgain(QEvent::StyleChange);
+            QCoreApplication::sendEvent(watched, &measureAgain);
+        }
+        return QProxyStyle::eventFilter(watched, event);
     }
 
 private:

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
+#include <vector>
 
 namespace velmorin {
 namespace {
@@ -131,25 +133,40 @@ QImage SkinPainter::cornerBlend(QSize pixels, const std::array<QColor, 4>& corne
         }
     }
     // Blended premultiplied, so that a transparent corner fades the others out instead of darkening them.
+    // The blend is bilinear in the smoothed position, so each row mixes the same two rows (the top and the
+    // bottom side) by its own weight: those two are worked out once, in 1/65536ths of a channel step, and
+    // each pixel costs a few integer steps. A window is repainted at its every size while it is resized.
+    constexpr int one = 1 << 16;
     std::array<std::array<double, 4>, 4> premultiplied{};
     for (std::size_t i = 0; i < 4; ++i) {
         const double a = corners[i].alphaF();
         premultiplied[i] = {corners[i].redF() * a, corners[i].greenF() * a, corners[i].blueF() * a, a};
     }
     const auto smooth = [](double t) { return t * t * (3 - 2 * t); };
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const auto fixed = [](double channel) { return static_cast<std::int64_t>(std::llround(255.0 * one * channel)); };
     const int w = pixels.width();
     const int h = pixels.height();
+    std::vector<std::int64_t> sides(static_cast<std::size_t>(w) * 8);
+    for (int x = 0; x < w; ++x) {
+        const double u = smooth(w == 1 ? 0.0 : static_cast<double>(x) / (w - 1));
+        std::int64_t* at = sides.data() + static_cast<std::ptrdiff_t>(x) * 8;
+        for (std::size_t c = 0; c < 4; ++c) {
+            const std::int64_t top = fixed(premultiplied[0][c] + (premultiplied[1][c] - premultiplied[0][c]) * u);
+            const std::int64_t bottom = fixed(premultiplied[2][c] + (premultiplied[3][c] - premultiplied[2][c]) * u);
+            at[c] = top;
+            at[4 + c] = bottom - top;
+        }
+    }
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < h; ++y) {
-        const double v = smooth(h == 1 ? 0.0 : static_cast<double>(y) / (h - 1));
+        const std::int64_t v = std::llround(one * smooth(h == 1 ? 0.0 : static_cast<double>(y) / (h - 1)));
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const double u = smooth(w == 1 ? 0.0 : static_cast<double>(x) / (w - 1));
-            std::array<int, 4> channel{};
-            for (std::size_t c = 0; c < 4; ++c) {
-                const double top = premultiplied[0][c] + (premultiplied[1][c] - premultiplied[0][c]) * u;
-                const double bottom = premultiplied[2][c] + (premultiplied[3][c] - premultiplied[2][c]) * u;
-                channel[c] = static_cast<int>(std::lround(255 * (top + (bottom - top) * v)));
+        const std::int64_t* at = sides.data();
+        for (int x = 0; x < w; ++x, at += 8) {
+            // Rounded to the nearest step; a blend never leaves 0 to 255, so no clamp is needed.
+            int channel[4];
+            for (int c = 0; c < 4; ++c) {
+                channel[c] = static_cast<int>((at[c] + ((at[4 + c] * v) >> 16) + one / 2) >> 16);
             }
             line[x] = qRgba(channel[0], channel[1], channel[2], channel[3]);
         }

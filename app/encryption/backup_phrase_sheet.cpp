@@ -79,7 +79,7 @@ BackupPhraseSheet::BackupPhraseSheet(const QString& phrase, SecretClipboard& cli
     column->addWidget(EncryptionLook::wrappingLabel(
         QStringLiteral("If you ever lose every device you use Velmorin on, this phrase brings your history back. Write "
                        "it down and keep it somewhere safe. Velmorin can't show it again, and can't recover it."),
-        TextStyles::font(TextRole::body), this));
+        TextRole::body, this));
     grid_ = new PhraseGrid(phrase, this);
     column->addWidget(grid_);
     auto* buttons = new QHBoxLayout;

@@ -29,10 +29,10 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     QLabel* name = EncryptionLook::wrappingLabel(QString::fromStdString(DevicesRules::name(device)),
-                                                 TextStyles::font(TextRole::body), row);
+                                                 TextRole::body, row);
     name->setObjectName(QStringLiteral("deviceName"));
     QLabel* details = EncryptionLook::wrappingLabel(QString::fromStdString(DevicesRules::details(device)),
-                                                    TextStyles::font(TextRole::caption), row);
+                                                    TextRole::caption, row);
     details->setObjectName(QStringLiteral("deviceDetails"));
     EncryptionLook::makeSecondary(*details);
     texts->addWidget(name);
@@ -57,7 +57,7 @@ DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent),
     QLabel* explanation = EncryptionLook::wrappingLabel(
         QStringLiteral("Your buddies see you once, wherever you are. IMs and your away message reach every one of "
                        "these. If you don't recognize one, sign it off and change your password."),
-        TextStyles::font(TextRole::callout), this);
+        TextRole::callout, this);
     EncryptionLook::makeSecondary(*explanation);
     column->addWidget(explanation);
 

@@ -55,7 +55,7 @@ void HistorySettingsSection::refresh() {
     // Why encryption isn't as it should be on this computer comes first, whatever the history does.
     if (problem) {
         QLabel* text = EncryptionLook::wrappingLabel(QString::fromStdString(*problem),
-                                                     TextStyles::font(TextRole::body), this);
+                                                     TextRole::body, this);
         text->setObjectName(QStringLiteral("encryptionProblem"));
         column_->addWidget(text);
     }
@@ -63,7 +63,7 @@ void HistorySettingsSection::refresh() {
     case Content::signOnFirst:
     case Content::notKept: {
         QLabel* text = EncryptionLook::wrappingLabel(HistoryRules::unavailableText(content),
-                                                     TextStyles::font(TextRole::body), this);
+                                                     TextRole::body, this);
         text->setObjectName(QStringLiteral("historyUnavailable"));
         EncryptionLook::makeSecondary(*text);
         column_->addWidget(text);
@@ -76,7 +76,7 @@ void HistorySettingsSection::refresh() {
         connect(keep, &QCheckBox::toggled, this, [this](bool on) { encryption_.setSyncsHistory(on); });
         column_->addWidget(keep);
         if (const std::optional<QString> from = HistoryRules::keyFromText(keyFrom)) {
-            QLabel* text = EncryptionLook::wrappingLabel(*from, TextStyles::font(TextRole::body), this);
+            QLabel* text = EncryptionLook::wrappingLabel(*from, TextRole::body, this);
             text->setObjectName(QStringLiteral("historyKeyFrom"));
             EncryptionLook::makeSecondary(*text);
             column_->addWidget(text);
@@ -92,7 +92,7 @@ void HistorySettingsSection::refresh() {
         column_->addWidget(EncryptionLook::wrappingLabel(
             QStringLiteral("Your history is on another of your devices. Approve this computer there (it asks each time "
                            "you sign on), or enter your backup phrase."),
-            TextStyles::font(TextRole::body), this));
+            TextRole::body, this));
         QPushButton* ask = button(QStringLiteral("Ask My Other Devices Again"), QStringLiteral("askAgain"), this);
         ask->setToolTip(QStringLiteral("Your devices that have the key offer to approve this computer, now or when "
                                        "they next sign on"));

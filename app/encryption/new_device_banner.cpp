@@ -21,7 +21,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     auto* symbol = new QLabel(this);
     PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) { return palette.color(QPalette::Link); });
     row->addWidget(symbol, 0, Qt::AlignTop);
-    text_ = EncryptionLook::wrappingLabel(text, TextStyles::font(TextRole::caption), this);
+    text_ = EncryptionLook::wrappingLabel(text, TextRole::caption, this);
     text_->setObjectName(QStringLiteral("newDeviceText"));
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* review = new QPushButton(QStringLiteral("Review\u2026"), this);

@@ -61,7 +61,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
         *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, TextRole::body, EncryptionLook::makeTitle2});
     QLabel* explanation = EncryptionLook::wrappingLabel(
         QStringLiteral("The 15 words, in order. The first four letters of each are enough."),
-        TextStyles::font(TextRole::body), this);
+        TextRole::body, this);
     EncryptionLook::makeSecondary(*explanation);
     column->addWidget(explanation);
 
@@ -75,7 +75,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     hint_ = new PhraseHint(this);
     column->addWidget(hint_);
     wrongLine_ = EncryptionLook::wrappingLabel(QStringLiteral("That phrase doesn't open your history."),
-                                               TextStyles::font(TextRole::body), this);
+                                               TextRole::body, this);
     wrongLine_->setObjectName(QStringLiteral("wrongPhrase"));
     PaletteRules::ink(*wrongLine_, &Theme::destructive);
     column->addWidget(wrongLine_);

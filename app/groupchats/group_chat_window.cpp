@@ -38,14 +38,23 @@
 namespace velmorin {
 namespace {
 
+// What marks a heading among the members' rows.
+constexpr int headingRole = Qt::UserRole + 1;
+
+// A heading's font in the look worn now.
+QFont headingFont() {
+    QFont font = TextStyles::font(TextRole::caption);
+    font.setBold(true);
+    return font;
+}
+
 // A heading among the members: in the secondary ink, never disabled, and never chosen.
 QListWidgetItem* sectionItem(QListWidget* list, const QString& title) {
     auto* item = new QListWidgetItem(title, list);
     item->setFlags(Qt::ItemIsEnabled);
+    item->setData(headingRole, true);
     PaletteRules::mark(*item, PaletteRules::Ink::secondary);
-    QFont font = TextStyles::font(TextRole::caption);
-    font.setBold(true);
-    item->setFont(font);
+    item->setFont(headingFont());
     return item;
 }
 
@@ -180,9 +189,9 @@ QWidget* GroupChatWindow::buildContent() {
     people_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     people_->setResizeMode(QListView::Adjust);
     people_->setSelectionMode(QAbstractItemView::NoSelection);
-    // The invitees' envelope stands as tall as the members' emoji, not at the list's icon size.
-    const int envelope = people_->fontMetrics().ascent();
-    people_->setIconSize(QSize(envelope, envelope));
+    // The headings and the envelope are measured from the list's font, which a new look changes.
+    people_->installEventFilter(this);
+    followListFont();
     split->addWidget(talk);
     split->addWidget(people_);
     split->setStretchFactor(0, 1);
@@ -364,7 +373,21 @@ void GroupChatWindow::showEvent(QShowEvent* event) {
     refresh();
 }
 
+void GroupChatWindow::followListFont() {
+    // The invitees' envelope stands as tall as the members' emoji, not at the list's icon size.
+    const int envelope = people_->fontMetrics().ascent();
+    people_->setIconSize(QSize(envelope, envelope));
+    for (int row = 0; row < people_->count(); ++row) {
+        if (QListWidgetItem* item = people_->item(row); item->data(headingRole).toBool()) {
+            item->setFont(headingFont());
+        }
+    }
+}
+
 bool GroupChatWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == people_ && event->type() == QEvent::FontChange) {
+        followListFont();
+    }
     if (watched == hostWindow()) {
         if (event->type() == QEvent::WindowActivate && appeared_) {
             models_.groupChats.markGroupChatRead(chatID_);

@@ -78,6 +78,7 @@ private:
     void typingChanged();
     void refreshTyping();
     void refreshMembers(const GroupChat& chat);
+    void followListFont();
     void fillMenu();
     void draftChanged();
     void readLines();

@@ -18,12 +18,18 @@
 namespace velmorin {
 namespace {
 
-QLabel* centred(const QString& text, const QFont& font, QWidget* parent) {
+QLabel* centred(const QString& text, QWidget* parent) {
     auto* label = new WrappingLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(font);
+    return label;
+}
+
+// In a role's font, given again on every change of look.
+QLabel* centred(const QString& text, TextRole role, QWidget* parent) {
+    QLabel* label = centred(text, parent);
+    TextStyles::give(*label, role);
     return label;
 }
 
@@ -37,24 +43,28 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
+    // As tall as its content, also when a new look's font makes the lines shorter.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     QFont big = font();
     big.setPixelSize(44);
-    layout->addWidget(centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), big, this));
+    QLabel* emoji = centred(QString::fromStdString(ChallengeRules::emoji(apps_.apps(), invite_)), this);
+    emoji->setFont(big);
+    layout->addWidget(emoji);
     // The wrapping label breaks a line between words, never at a hyphen inside a name ("8-Ball").
     auto* invitation = centred(QString::fromStdString(ChallengeRules::invitation(invite_)),
-                               TextStyles::font(TextRole::headline), this);
+                               TextRole::headline, this);
     invitation->setObjectName(QStringLiteral("challengeInvitation"));
     layout->addWidget(invitation);
-    auto* app = centred(QString::fromStdString(ChallengeRules::onApp(apps_.apps(), invite_)), TextStyles::font(TextRole::callout), this);
+    auto* app = centred(QString::fromStdString(ChallengeRules::onApp(apps_.apps(), invite_)), TextRole::callout, this);
     app->setObjectName(QStringLiteral("challengeApp"));
     app->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(app);
-    record_line_ = centred(QString(), TextStyles::font(TextRole::callout), this);
+    record_line_ = centred(QString(), TextRole::callout, this);
     record_line_->setObjectName(QStringLiteral("challengeRecord"));
     record_line_->hide();
     layout->addWidget(record_line_);
     // The interface faces draw their figures at one width, so the count does not jitter.
-    countdown_ = centred(QString(), TextStyles::font(TextRole::caption), this);
+    countdown_ = centred(QString(), TextRole::caption, this);
     countdown_->setObjectName(QStringLiteral("challengeCountdown"));
     countdown_->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(countdown_);

@@ -47,7 +47,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     auto* intro = EncryptionLook::wrappingLabel(
         QStringLiteral("Pick a few, and meet people who like the same things. They go on your profile, and you can "
                        "change them any time."),
-        TextStyles::font(TextRole::callout));
+        TextRole::callout);
     EncryptionLook::makeSecondary(*intro);
     column->addWidget(intro);
     chips_ = new QWidget;

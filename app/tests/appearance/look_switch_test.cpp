@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <map>
 #include <set>
 
 
@@ -77,6 +79,36 @@ const std::map<std::string, std::optional<std::string>> shownValues{
 
 // The other windows of a kind, in other states.
 const std::vector<std::pair<std::string, std::string>> moreStates{{"im", "Grace"}};
+
+// The states in which a sheet opens: the session's, as the server's answers leave them, or a member's
+// asking for it from the buddy list; and, for a sheet that comes straight back while its state lasts,
+// the end of that state, so that the next one can be met.
+struct SheetState {
+    template <class Meet>
+    SheetState(Meet meet, std::function<void(ChatClient&)> leave = {}) : meet(std::move(meet)), leave(std::move(leave)) {}
+
+    std::function<void(ChatClient&, BuddyListWindow&)> meet;
+    std::function<void(ChatClient&)> leave;
+};
+const std::map<std::string, SheetState>& sheetStates() {
+    static const std::map<std::string, SheetState> states{
+        {"warning", [](ChatClient& client, BuddyListWindow&) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
+        // Over already: a countdown that runs would read otherwise in each look.
+        {"challenge", [](ChatClient& client, BuddyListWindow&) {
+             client.apps().setChallengeInvites({ChallengeInvite{.id = "blitz-1", .from = "Grace", .app = "chess", .game = "blitz",
+                                                                .gameName = "Blitz", .expiresAt = Date{}}});
+         }},
+        {"recoveryCode", [](ChatClient& client, BuddyListWindow&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
+        {"interests", [](ChatClient& client, BuddyListWindow&) { client.account().setFirstSignOnInterests(Interests{}); }},
+        {"gallery", [](ChatClient& client, BuddyListWindow&) { client.setPendingGalleryShare("share-1"); }},
+        {"rename", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
+        {"buddyRequest", {[](ChatClient& client, BuddyListWindow&) {
+             client.buddyList().setBuddyRequests({BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
+         }, [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
+        {"notice", [](ChatClient& client, BuddyListWindow&) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
+    };
+    return states;
+}
 
 // The windows a member has typed into and not sent: a draft in their compose field.
 const std::vector<std::string> withDraft{"im:Grace", "groupchat"};
@@ -151,6 +183,12 @@ protected:
         ASSERT_NE(mainWindow, nullptr);
         for (SheetTable* table : {&mainWindow->sheets(), &buddyList->sheets()}) {
             for (const SheetRow& row : table->rows()) {
+                // A sheet is met in the state that opens it.
+                const auto met = sheetStates().find(row.kind);
+                if (met != sheetStates().end() && !row.wanted()) {
+                    met->second.meet(*ada.client, *buddyList);
+                    QCoreApplication::processEvents();
+                }
                 std::optional<std::string> identity = row.wanted();
                 if (!identity) {
                     // As a member asks for it; the table's own sheet is dismissed again.
@@ -163,6 +201,9 @@ protected:
                 }
                 QDialog* sheet = row.make(main, *identity);
                 windows.emplace_back(QString::fromStdString("sheet " + row.kind), sheet);
+                if (met != sheetStates().end() && met->second.leave) {
+                    met->second.leave(*ada.client);
+                }
                 if (QDialog* asked = table->sheet()) {
                     asked->reject();
                 }
@@ -174,6 +215,15 @@ protected:
     // Where a switched window differs from the one built in its look, in words; nothing when alike.
     // A window drawn at 1×, a spinner (which turns with the clock, not with the look) covered.
     static QImage picture(QWidget& window) {
+        // A hidden window lets a new font's layout requests wait until it is shown, which lays every
+        // part out again from the inside out; so is it here, as it would be on the member's screen.
+        QList<QWidget*> parts = window.findChildren<QWidget*>();
+        std::reverse(parts.begin(), parts.end());
+        for (QWidget* part : parts) {
+            if (part->layout() != nullptr && !part->isWindow()) {
+                part->layout()->activate();
+            }
+        }
         if (window.layout() != nullptr) {
             window.layout()->activate();
         }
@@ -303,6 +353,9 @@ protected:
     void meetStates() {
         signOn(grace, "Grace", "hopper");
         signOn(ada, "Ada", "op-secret-7");
+        // Taken already: closing the first sign-on's interests would otherwise start the tour over
+        // the buddy list, a state of its own.
+        ada->endTour();
         server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
         server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
                                                     {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
@@ -338,14 +391,9 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// Not yet run with the suite: it takes 150 to 175 s in the debug build (about 145 s of processor time; the
-// switches into and out of the skins take four fifths of it) and still finds windows that don't read as
-// built after a switch into or out of a skin: the IM windows' log two points shorter (the compose
-// field's height), the group chat's member list and the bottom of Find People in the old look's
-// ground, the devices sheet's explanation at the old font's height. Light, dark and the colorway switch
-// among themselves alike, as do the skin and the skin in dark. Run it by name with
-// --gtest_also_run_disabled_tests.
-TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
+// About half a minute in the debug build, as much of it processor time; the windows under a skin paint
+// slowest.
+TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
     timer.start();
