@@ -94,6 +94,23 @@ protected:
     MainWindow* main = nullptr;
 };
 
+// A server refusing again and again changes the form's message, not its faces: the avatar buttons are
+// neither restyled nor laid out while the chosen face stays.
+TEST_F(SignOnTest, RefusalsLeaveTheAvatarFacesAlone) {
+    LoopbackServer server;
+    open(server, false);
+    auto* faces = child<QWidget>(*form(), "avatarPicker");
+    QCoreApplication::processEvents();
+    testing::WidgetWorkCount work(*faces);
+    for (int i = 0; i < 5; ++i) {
+        client->setLastError("Refused, time " + std::to_string(i));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(message(), "Refused, time 4");
+    EXPECT_EQ(work.restyles(), 0);
+    EXPECT_EQ(work.layouts(), 0);
+}
+
 TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {
     LoopbackServer server;
     server.addAccount("Ada", "lovelace");

@@ -1,6 +1,6 @@
 #pragma once
 // Counts the work a window is asked to do while it lives: layout passes requested anywhere inside it,
-// and widgets made inside it (and straight inside it). A change that shows nothing new should cost neither.
+// widgets made inside it (and straight inside it), and widgets restyled. A change that shows nothing new should cost neither.
 #include <QApplication>
 #include <QChildEvent>
 #include <QEvent>
@@ -17,6 +17,8 @@ public:
     int widgetsMade() const { return widgetsMade_; }
     // Widgets made straight inside the window, not in its parts.
     int childrenMade() const { return childrenMade_; }
+    // Widgets given their style again (a style sheet set, even the same one, restyles and redraws).
+    int restyles() const { return restyles_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -26,6 +28,8 @@ protected:
         }
         if (event->type() == QEvent::LayoutRequest) {
             ++layouts_;
+        } else if (event->type() == QEvent::StyleChange) {
+            ++restyles_;
         } else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
             ++widgetsMade_;
             childrenMade_ += widget == &window_ ? 1 : 0;
@@ -38,6 +42,7 @@ private:
     int layouts_ = 0;
     int widgetsMade_ = 0;
     int childrenMade_ = 0;
+    int restyles_ = 0;
 };
 
 } // namespace velmorin::testing
