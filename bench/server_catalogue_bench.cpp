@@ -4,7 +4,8 @@
 // Settings. A kind joins by being in its family's group of the catalogue. For each kind one row: the
 // worst main-thread stall (one message applied, the event loop turned and the widgets let go deleted), the mean cost of a message
 // in the second and the last tenth (flat when they are alike), the peak memory while it ran and the
-// windows open after its last message (five to begin with: anything it opens must stay bounded). A kind
+// windows open after its last message (five to begin with: anything it opens must stay bounded). With
+// `--repeat` each kind sends its first message again and again: a repeat that changes nothing. A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
 #include "bench/catalogue_messages.hpp"
 #include "bench/peak_memory.hpp"
@@ -33,6 +34,8 @@ namespace {
 
 int64_t messageCount = 10'000;
 int64_t budgetSeconds = 60;
+// With --repeat every message of a kind is its first again: what a repeat that changes nothing costs.
+bool repeatFirst = false;
 
 struct KindResult {
     std::string name;
@@ -68,7 +71,7 @@ template <class Payload> KindResult drive(std::string_view name) {
     QElapsedTimer total;
     total.start();
     for (int64_t number = 0; number < messageCount && total.elapsed() < budgetSeconds * 1'000; ++number) {
-        const ServerMessage message(bench::CatalogueMessage(number, world.places).make<Payload>());
+        const ServerMessage message(bench::CatalogueMessage(repeatFirst ? 0 : number, world.places).make<Payload>());
         QElapsedTimer step;
         step.start();
         world.session.client->handle(message);
@@ -145,6 +148,8 @@ int main(int argc, char** argv) {
         const std::string_view arg(argv[i]);
         if (arg.starts_with("--count=")) {
             messageCount = std::atoll(argv[i] + 8);
+        } else if (arg == "--repeat") {
+            repeatFirst = true;
         } else {
             args.push_back(argv[i]);
         }

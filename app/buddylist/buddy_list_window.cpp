@@ -82,7 +82,8 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
                            performer(), [this] { return statusFacts(); })),
       reconnectingSlot_(new QVBoxLayout),
       errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
-      stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())) {
+      stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())),
+      toolbarLater_(*this, [this] { toolbar_->show(toolbarFacts()); }) {
     setObjectName("buddyList");
     sheets_ = new SheetTable(*this);
     sheets_->add(sheetRows());
@@ -189,7 +190,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     showLiveAlerts();
     showDeviceBanner();
     showStats();
-    showToolbar();
+    toolbar_->show(toolbarFacts());
     showTour();
     handlePendingAdd();
     // Sheets hang off a window, which exists once this content has been placed.
@@ -576,8 +577,10 @@ void BuddyListWindow::showReconnecting() {
 }
 
 void BuddyListWindow::showLiveAlerts() {
-    // The banners of alerts still shown stay as they are, in the alerts' order: only those that came are
-    // made and laid out, so a stream of alerts costs one banner each, not all of them again.
+    // The banners of alerts still shown stay as they are, in the alerts' order, and a banner whose alert
+    // went shows one that came in its place: a stream of alerts, each pushing out the oldest, changes a
+    // banner's texts and moves it, without a new banner for the window to lay out at once.
+    const std::vector<LiveAlert>& alerts = models_.apps.liveAlerts();
     std::map<QUuid, LiveBanner*> shown;
     while (QLayoutItem* item = alertsSlot_->takeAt(0)) {
         if (auto* banner = qobject_cast<LiveBanner*>(item->widget())) {
@@ -585,17 +588,28 @@ void BuddyListWindow::showLiveAlerts() {
         }
         delete item;
     }
-    for (const LiveAlert& alert : models_.apps.liveAlerts()) {
-        const auto kept = shown.find(alert.id);
-        LiveBanner* banner = kept != shown.end() ? kept->second : new LiveBanner(models_.apps, alert);
-        if (kept != shown.end()) {
-            shown.erase(kept);
+    std::vector<LiveBanner*> spare;
+    for (const auto& [id, banner] : shown) {
+        if (std::none_of(alerts.begin(), alerts.end(), [&](const LiveAlert& alert) { return alert.id == id; })) {
+            spare.push_back(banner);
+        }
+    }
+    for (const LiveAlert& alert : alerts) {
+        LiveBanner* banner = nullptr;
+        if (const auto kept = shown.find(alert.id); kept != shown.end()) {
+            banner = kept->second;
+        } else if (!spare.empty()) {
+            banner = spare.back();
+            spare.pop_back();
+            banner->showAlert(alert);
+        } else {
+            banner = new LiveBanner(models_.apps, alert);
         }
         alertsSlot_->addWidget(banner);
         banner->show();
     }
     // Later, not now: the banner going may be the one whose button started the change.
-    for (const auto& [id, banner] : shown) {
+    for (LiveBanner* banner : spare) {
         banner->hide();
         banner->deleteLater();
     }
@@ -651,7 +665,7 @@ ToolbarFacts BuddyListWindow::toolbarFacts() const {
 }
 
 void BuddyListWindow::showToolbar() {
-    toolbar_->show(toolbarFacts());
+    toolbarLater_.request();
 }
 
 std::string BuddyListWindow::awayMessage() const {

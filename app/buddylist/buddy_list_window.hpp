@@ -3,6 +3,7 @@
 // sectioned buddy list, the statistics line, the tour card and the toolbar. Its sheets and prompts are
 // rows of a sheet table (buddy_list_sheets.cpp), shown one at a time.
 #include "app/buddylist/menu_item.hpp"
+#include "app/widgets/once_per_turn.hpp"
 #include "clientkit/reports/report_target.hpp"
 
 #include <QModelIndex>
@@ -150,6 +151,8 @@ private:
     QLabel* stats_;
     QVBoxLayout* tourSlot_;
     BuddyListToolbar* toolbar_;
+    // A welcome changes the name, the apps and the capabilities at once: the toolbar follows them once.
+    OncePerTurn toolbarLater_;
     QWidget* reconnecting_ = nullptr;
     NewDeviceBanner* deviceBanner_ = nullptr;
 

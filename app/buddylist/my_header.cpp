@@ -97,8 +97,12 @@ void MyHeader::refresh() {
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
     name_->setText(OutsideText::line(MyHeaderRules::nameLine(facts)));
-    statusLine_ = OutsideText::line(MyHeaderRules::statusLine(facts));
-    fitStatus();
+    // Most of what the account announces leaves the status line as it was: the button is measured and
+    // the window laid out again only when its words change.
+    if (QString line = OutsideText::line(MyHeaderRules::statusLine(facts)); line != statusLine_) {
+        statusLine_ = std::move(line);
+        fitStatus();
+    }
     status_->setToolTip(QString::fromStdString(MyHeaderRules::statusTooltip(facts)));
 }
 

@@ -32,6 +32,16 @@ public:
         setAccessibleName(text_);
     }
 
+    void setText(QString text) {
+        if (text == text_) {
+            return;
+        }
+        text_ = std::move(text);
+        setAccessibleName(text_);
+        updateGeometry();
+        update();
+    }
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
         const auto lines = LiveBannerText::clamped(text_, font(), width, maxLines_).size();
@@ -114,38 +124,33 @@ std::vector<LiveAlert> LiveBanner::without(const std::vector<LiveAlert>& alerts,
 }
 
 LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
-    : QWidget(parent), apps_(apps), alert_(std::move(alert)) {
+    : QWidget(parent), apps_(apps), headline_(new QLabel), detail_(new ClampedText(QString(), 2)),
+      watch_(new QPushButton(QStringLiteral("Watch"))) {
     setObjectName("liveBanner");
-    const LiveBannerText text = LiveBannerText::of(alert_);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     row->addWidget(new QLabel(QStringLiteral("\U0001F534")), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto* headline = new QLabel(text.headline);
-    headline->setObjectName("liveHeadline");
-    PlainByDefault::allowRichText(*headline);
-    headline->setWordWrap(true);
-    TextStyles::give(*headline, TextRole::callout);
-    auto* detail = new ClampedText(text.detail, 2);
-    detail->setObjectName("liveDetail");
-    TextStyles::give(*detail, TextRole::caption);
-    SheetLook::makeSecondary(*detail);
-    lines->addWidget(headline);
-    lines->addWidget(detail);
+    headline_->setObjectName("liveHeadline");
+    PlainByDefault::allowRichText(*headline_);
+    headline_->setWordWrap(true);
+    TextStyles::give(*headline_, TextRole::callout);
+    detail_->setObjectName("liveDetail");
+    TextStyles::give(*detail_, TextRole::caption);
+    SheetLook::makeSecondary(*detail_);
+    lines->addWidget(headline_);
+    lines->addWidget(detail_);
     row->addLayout(lines, 1);
     row->addSpacing(4);
-    if (text.watches) {
-        auto* watch = new QPushButton(QStringLiteral("Watch"));
-        watch->setObjectName("watch");
-        TextStyles::give(*watch, TextRole::caption);
-        connect(watch, &QPushButton::clicked, this, [this] {
-            apps_.openApp(alert_.activity.app, alert_.activity.url);
-            dismiss();
-        });
-        row->addWidget(watch, 0, Qt::AlignTop);
-    }
+    watch_->setObjectName("watch");
+    TextStyles::give(*watch_, TextRole::caption);
+    connect(watch_, &QPushButton::clicked, this, [this] {
+        apps_.openApp(alert_.activity.app, alert_.activity.url);
+        dismiss();
+    });
+    row->addWidget(watch_, 0, Qt::AlignTop);
     auto* close = new QToolButton;
     close->setObjectName("dismiss");
     close->setAutoRaise(true);
@@ -155,6 +160,20 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     close->setAccessibleName(QStringLiteral("Dismiss"));
     connect(close, &QToolButton::clicked, this, &LiveBanner::dismiss);
     row->addWidget(close, 0, Qt::AlignTop);
+    watch_->hide();
+    showAlert(std::move(alert));
+}
+
+void LiveBanner::showAlert(LiveAlert alert) {
+    alert_ = std::move(alert);
+    const LiveBannerText text = LiveBannerText::of(alert_);
+    headline_->setText(text.headline);
+    static_cast<ClampedText*>(detail_)->setText(text.detail);
+    // Hidden before the banner is first shown, and shown or hidden later only when it changes: showing a
+    // child lays the whole window out at once.
+    if (watch_->isHidden() == text.watches) {
+        watch_->setVisible(text.watches);
+    }
     setAccessibleName(alert_.activity.title.empty() ? QString::fromStdString(alert_.name)
                                                     : QString::fromStdString(alert_.name + " is live: " + alert_.activity.title));
 }

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+class QLabel;
+class QPushButton;
+
 namespace velmorin {
 
 class Apps;
@@ -34,6 +37,10 @@ public:
 
     LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent = nullptr);
 
+    // Shows another alert in this banner's place, its controls kept: a stream of alerts changes texts,
+    // not widgets.
+    void showAlert(LiveAlert alert);
+
     void dismiss();
     const QUuid& alertId() const { return alert_.id; }
 
@@ -43,6 +50,9 @@ protected:
 private:
     Apps& apps_;
     LiveAlert alert_;
+    QLabel* headline_;
+    QWidget* detail_;
+    QPushButton* watch_;
 };
 
 } // namespace velmorin

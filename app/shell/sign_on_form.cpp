@@ -225,6 +225,7 @@ QWidget* SignOnForm::buildAvatarPicker() {
         button->setFixedSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
         button->setAccessibleName(QStringLiteral("Avatar ") + qs(avatar));
         button->setAutoRaise(true);
+        button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
         connect(button, &QToolButton::clicked, this, [this, avatar] { pickAvatar(avatar); });
         avatarButtons_.push_back(button);
         row->addWidget(button);
@@ -379,14 +380,14 @@ void SignOnForm::refresh() {
     const bool asksForCode = SignOnRules::asksForCode(fields_, request);
     header_->setSubtitle(registering ? QStringLiteral("get a screen name") : QStringLiteral("sign on"));
     avatarLabel_->setText(OutsideText::line(SignOnRules::shownAvatar(fields_.avatar)));
-    for (std::size_t index = 0; index < avatarButtons_.size(); ++index) {
+    for (std::size_t index = 0; markedAvatar_ != fields_.avatar && index < avatarButtons_.size(); ++index) {
         const bool chosen = avatars()[index] == fields_.avatar;
-        avatarButtons_[index]->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
         // The chosen face on the look's gold at 60 %.
         PaletteRules::rounded(*avatarButtons_[index], 4, [chosen](const QPalette& around) {
             return chosen ? PaletteRules::tinted(around, Theme::current().gold(), 0.6) : QColor(Qt::transparent);
         });
     }
+    markedAvatar_ = fields_.avatar;
 
     // The fields show the model; a programmatic set does not count as the member's edit.
     const auto show = [](QLineEdit* edit, const std::string& value) {

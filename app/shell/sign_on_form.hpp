@@ -6,6 +6,10 @@
 
 #include <QWidget>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +57,8 @@ private:
     HeaderStrip* header_ = nullptr;
     QLabel* avatarLabel_ = nullptr;
     std::vector<QToolButton*> avatarButtons_;
+    // The face the buttons mark as chosen: a refresh that keeps it redraws none of them.
+    std::optional<std::string> markedAvatar_;
     QLineEdit* name_ = nullptr;
     QLabel* nameLabel_ = nullptr;
     QLineEdit* password_ = nullptr;

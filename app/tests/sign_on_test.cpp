@@ -4,8 +4,10 @@
 #include "app/shell/main_window.hpp"
 #include "app/shell/trust_sheet.hpp"
 #include "app/frame/keyboard_focus.hpp"
+#include "app/frame/live_banner.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/widget_work_count.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/net/server_trust.hpp"
 #include "testing/server/loopback_server.hpp"
@@ -22,6 +24,9 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 #include <QToolButton>
+
+#include <algorithm>
+#include <set>
 
 namespace velmorin {
 namespace {
@@ -88,6 +93,23 @@ protected:
     QWidget* window = nullptr;
     MainWindow* main = nullptr;
 };
+
+// A server refusing again and again changes the form's message, not its faces: the avatar buttons are
+// neither restyled nor laid out while the chosen face stays.
+TEST_F(SignOnTest, RefusalsLeaveTheAvatarFacesAlone) {
+    LoopbackServer server;
+    open(server, false);
+    auto* faces = child<QWidget>(*form(), "avatarPicker");
+    QCoreApplication::processEvents();
+    testing::WidgetWorkCount work(*faces);
+    for (int i = 0; i < 5; ++i) {
+        client->setLastError("Refused, time " + std::to_string(i));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(message(), "Refused, time 4");
+    EXPECT_EQ(work.restyles(), 0);
+    EXPECT_EQ(work.layouts(), 0);
+}
 
 TEST_F(SignOnTest, PlainSignOnShowsTheWarningThenTheBuddyList) {
     LoopbackServer server;
@@ -327,6 +349,44 @@ TEST_F(SignOnTest, LiveBannersComeAndGoOneByOne) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(cyBanner);
     EXPECT_TRUE(diBanner);
+}
+
+// A stream of buddies going live, each pushing out the oldest banner: the banners shown stay, each
+// showing a newer alert in turn, and nothing new is made for the window to lay out.
+TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
+    LoopbackServer server;
+    signOnPlain(server);
+    std::vector<LiveAlert> alerts;
+    for (int i = 0; i < 3; ++i) {
+        alerts.push_back(LiveAlert::make("Early" + std::to_string(i), Activity{.title = "t", .url = "https://a.example/"}));
+    }
+    client->apps().setLiveAlerts(alerts);
+    QCoreApplication::processEvents();
+    const auto first = main->findChildren<LiveBanner*>("liveBanner");
+    ASSERT_EQ(first.size(), 3);
+    const std::set<LiveBanner*> banners(first.begin(), first.end());
+    testing::WidgetWorkCount work(*main);
+    for (int i = 0; i < 6; ++i) {
+        alerts.erase(alerts.begin());
+        alerts.push_back(LiveAlert::make("Later" + std::to_string(i),
+                                         i % 2 == 0 ? Activity{.title = "t"} : Activity{.title = "t", .url = "https://b.example/"}));
+        client->apps().setLiveAlerts(alerts);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto now = main->findChildren<LiveBanner*>("liveBanner");
+        ASSERT_EQ(std::set<LiveBanner*>(now.begin(), now.end()), banners) << i;
+    }
+    EXPECT_EQ(work.widgetsMade(), 0);
+    QCoreApplication::processEvents();
+    // In the alerts' order, top to bottom, each with its own name and a Watch button only with a link.
+    auto shown = main->findChildren<LiveBanner*>("liveBanner");
+    std::sort(shown.begin(), shown.end(), [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    ASSERT_EQ(shown.size(), 3);
+    for (std::size_t i = 0; i < alerts.size(); ++i) {
+        const LiveBanner& banner = *shown[static_cast<qsizetype>(i)];
+        EXPECT_EQ(banner.alertId(), alerts[i].id) << i;
+        EXPECT_TRUE(child<QLabel>(banner, "liveHeadline")->text().contains(QString::fromStdString(alerts[i].name))) << i;
+        EXPECT_EQ(child<QPushButton>(banner, "watch")->isVisible(), alerts[i].activity.url.has_value()) << i;
+    }
 }
 
 TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {

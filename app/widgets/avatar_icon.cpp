@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <cmath>
+#include <utility>
 
 namespace velmorin {
 namespace {
@@ -73,24 +74,30 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
 }
 
 AvatarIcon::AvatarIcon(Avatar avatar, QWidget* parent, RemoteImages& cache)
-    : QWidget(parent), avatar_(std::move(avatar)), painter_(*this, cache) {
+    : QWidget(parent), avatar_(std::move(avatar)), layout_(AvatarIconLayout::of(avatar_)), painter_(*this, cache) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(avatar_.emoji));
 }
 
 void AvatarIcon::setAvatar(Avatar avatar) {
-    if (AvatarIconLayout::of(avatar).address != AvatarIconLayout::of(avatar_).address) {
+    if (avatar == avatar_) {
+        return;
+    }
+    const AvatarIconLayout layout = AvatarIconLayout::of(avatar);
+    if (layout.address != layout_.address) {
         painter_.forgetFailures();
     }
     avatar_ = std::move(avatar);
     setAccessibleName(QString::fromStdString(avatar_.emoji));
-    updateGeometry();
+    // Another emoji of the same bounds leaves the window's layout as it is.
+    if (std::exchange(layout_, layout).extent != layout.extent) {
+        updateGeometry();
+    }
     update();
 }
 
 QSize AvatarIcon::sizeHint() const {
-    const QSizeF extent = AvatarIconLayout::of(avatar_).extent;
-    return {static_cast<int>(std::ceil(extent.width())), static_cast<int>(std::ceil(extent.height()))};
+    return {static_cast<int>(std::ceil(layout_.extent.width())), static_cast<int>(std::ceil(layout_.extent.height()))};
 }
 
 void AvatarIcon::paintEvent(QPaintEvent*) {

@@ -27,6 +27,8 @@ struct Avatar {
     // Edge of the square the picture is shown in, in device-independent pixels.
     double size = 32;
     QFont font;
+
+    bool operator==(const Avatar&) const = default;
 };
 
 // Where an icon's parts go, decided without drawing.
@@ -70,6 +72,7 @@ class AvatarIcon : public QWidget {
 public:
     explicit AvatarIcon(Avatar avatar, QWidget* parent = nullptr, RemoteImages& cache = RemoteImages::shared());
 
+    // The same avatar again changes nothing: no measuring, no new layout, no repaint.
     void setAvatar(Avatar avatar);
     const Avatar& avatar() const { return avatar_; }
     bool showsPicture() { return painter_.showsPicture(avatar_); }
@@ -81,6 +84,8 @@ protected:
 
 private:
     Avatar avatar_;
+    // Measured once per avatar: the emoji's bounds cost a font lookup of every character.
+    AvatarIconLayout layout_;
     AvatarIconPainter painter_;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <algorithm>
@@ -189,9 +190,20 @@ struct SymbolInk {
     }
 };
 
+// Drawn once for each file, size, colour and scale and kept in the application's picture cache: a
+// toolbar made again, or an icon painted again, reads its drawing instead of the file.
 QPixmap drawSymbol(const QString& path, int size, const QColor& color, double devicePixelRatio) {
+    const QString key = QStringLiteral("velmorin-symbol:%1:%2:%3:%4")
+                            .arg(path)
+                            .arg(size)
+                            .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
     const int pixels = static_cast<int>(size * devicePixelRatio + 0.5);
-    QPixmap pixmap(pixels, pixels);
+    pixmap = QPixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -201,6 +213,7 @@ QPixmap drawSymbol(const QString& path, int size, const QColor& color, double de
     painter.fillRect(pixmap.rect(), color);
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -14,6 +14,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
+#include "app/tests/widget_work_count.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/locker/locker_sync.hpp"
 #include "clientkit/outside/networks.hpp"
@@ -551,20 +552,27 @@ TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheN
     EXPECT_FALSE(client->account().warningNotice());
 }
 
+// The posted work of one turn of the event loop, and the widgets it let go.
+void finishTurn() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
     const QPointer<QWidget> shown = list->toolbar().current();
     server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann"}}, {"Later", {"Bo", "Cy"}}}});
     ASSERT_TRUE(eventually([&] { return client->buddyList().groups().size() == 2 && client->buddyList().groups()[1].name == "Later"; }));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    finishTurn();
     EXPECT_TRUE(shown);
     EXPECT_EQ(list->toolbar().current(), shown.data());
     client->apps().setApps({{.id = "chess", .name = "Chess"}});
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    finishTurn();
     EXPECT_FALSE(shown);
     EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("app:chess"), nullptr);
 
     // What waits for the operators changes the admin control in place, badge and all.
     client->operators().setIsOperator(true);
+    finishTurn();
     const QPointer<QWidget> operating = list->toolbar().current();
     auto* admin = child<QToolButton>(*operating, "admin");
     for (const auto& [reports, badge, tooltip] :
@@ -572,12 +580,46 @@ TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
           {0, "", "Admin Panel"},
           {150, "99+", "Admin Panel: 150 reports waiting"}}) {
         client->operators().apply(server::AdminWaiting{.reports = reports});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        finishTurn();
         ASSERT_EQ(list->toolbar().current(), operating.data()) << reports;
         const auto* shownBadge = admin->findChild<QLabel*>("adminBadge");
         EXPECT_EQ(shownBadge != nullptr ? shownBadge->text() : QString(), badge) << reports;
         EXPECT_EQ(admin->toolTip(), tooltip) << reports;
     }
+}
+
+// A welcome changes the name, the apps and whether the member operates in one go: the toolbar's three
+// variants are made once for all of it, not once for each.
+TEST_F(BuddyListWindowTest, ChangesOfOneTurnMakeTheToolbarOnce) {
+    finishTurn();
+    testing::WidgetWorkCount work(list->toolbar());
+    client->account().setScreenName("Ada Again");
+    client->apps().setApps({{.id = "chess", .name = "Chess"}, {.id = "go", .name = "Go"}});
+    client->operators().setIsOperator(true);
+    EXPECT_EQ(work.widgetsMade(), 0) << "nothing is made before the turn ends";
+    finishTurn();
+    EXPECT_EQ(work.childrenMade(), 3) << "one row for each variant";
+    EXPECT_NE(list->toolbar().findChild<QToolButton*>("app:go"), nullptr);
+    EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("admin"), nullptr);
+}
+
+// What the account announces but the header doesn't show (which devices, an icon left as it was) measures
+// nothing and lays nothing out; a new status line lays the window out once.
+TEST_F(BuddyListWindowTest, TheHeaderLaysOutOnlyForWhatItShows) {
+    client->account().setDevices({Device{.id = "here"}});
+    finishTurn();
+    testing::WidgetWorkCount work(*list);
+    for (int turn = 0; turn < 5; ++turn) {
+        client->account().setDevices({Device{.id = "elsewhere" + std::to_string(turn)}});
+        client->account().setMyAvatar(client->account().myAvatar());
+        finishTurn();
+    }
+    EXPECT_EQ(work.layouts(), 0);
+    EXPECT_EQ(work.widgetsMade(), 0);
+    client->account().setMyWarning(40);
+    finishTurn();
+    EXPECT_EQ(work.layouts(), 1);
+    EXPECT_TRUE(child<QToolButton>(*list, "statusMenu")->text().contains("40%"));
 }
 
 TEST_F(BuddyListWindowTest, ErrorStripClosesAndTheToolbarFollowsTheWidth) {
