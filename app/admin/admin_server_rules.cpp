@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/trimmed_text.hpp"
@@ -101,10 +102,10 @@ std::string uptime(int64_t seconds) {
 }
 
 std::string summary(const AdminServerInfo& info) {
-    std::string line = info.stats.server + " \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
+    std::string line = OutsideText::shownLine(info.stats.server) + " \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
                        (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") + " \u00B7 operators: ";
     for (std::size_t index = 0; index < info.operators.size(); ++index) {
-        line += (index > 0 ? ", " : "") + info.operators[index];
+        line += (index > 0 ? ", " : "") + OutsideText::shownLine(info.operators[index]);
     }
     return line;
 }
@@ -281,7 +282,8 @@ Counts platforms(const std::vector<PlatformCount>& platforms) {
         if (out.size() == 12) {
             break;
         }
-        out.emplace_back(one.client + " on " + (one.platform == "unknown" ? std::string("an unknown system") : one.platform),
+        out.emplace_back(OutsideText::shownLine(one.client) + " on " +
+                             (one.platform == "unknown" ? std::string("an unknown system") : OutsideText::shownLine(one.platform)),
                          one.count);
     }
     return out;

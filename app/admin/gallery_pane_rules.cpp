@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 
@@ -13,6 +14,8 @@
 namespace velmorin::AdminGalleryRules {
 
 using AdminTexts::decimal;
+// Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
+using OutsideText::shownLine;
 
 const std::vector<Choice>& policyChoices() {
     static const std::vector<Choice> choices{
@@ -43,7 +46,7 @@ bool isSkin(const GalleryItem& item) { return item.kind == "skin"; }
 
 std::string kindWord(const GalleryItem& item) { return isSkin(item) ? "Skin" : "Sound pack"; }
 
-std::string rowCaption(const GalleryItem& item) { return kindWord(item) + " \u00B7 " + item.sharer; }
+std::string rowCaption(const GalleryItem& item) { return kindWord(item) + " \u00B7 " + shownLine(item.sharer); }
 
 bool isWaiting(const GalleryItem& item) { return item.status == Gallery::waiting; }
 
@@ -65,13 +68,13 @@ std::string bytesText(const GalleryItem& item) {
     return QLocale().formattedDataSize(item.bytes, 1, QLocale::DataSizeSIFormat).toStdString();
 }
 
-std::string viewTitle(const GalleryItem& item) { return "View " + item.sharer; }
+std::string viewTitle(const GalleryItem& item) { return "View " + shownLine(item.sharer); }
 
 std::string description(const GalleryItem& item) {
-    std::string text = "\u201C" + item.name + "\u201D, a " + (isSkin(item) ? "skin" : "sound pack") + " (" + item.id +
-                       ") shared by " + item.sharer;
+    std::string text = "\u201C" + shownLine(item.name) + "\u201D, a " + (isSkin(item) ? "skin" : "sound pack") + " (" +
+                       shownLine(item.id) + ") shared by " + shownLine(item.sharer);
     if (item.author) {
-        text += ", made by " + *item.author + " (as it says)";
+        text += ", made by " + shownLine(*item.author) + " (as it says)";
     }
     return text + ".";
 }
@@ -88,11 +91,11 @@ std::optional<std::string> reportsLine(const AdminGalleryShare& share) {
 }
 
 std::optional<std::string> why(const GalleryItem& item) {
-    return item.reason ? std::optional("Why: " + *item.reason) : std::nullopt;
+    return item.reason ? std::optional("Why: " + shownLine(*item.reason)) : std::nullopt;
 }
 
 std::optional<std::string> decidedBy(const AdminGalleryShare& share) {
-    return share.decidedBy ? std::optional("Decided by " + *share.decidedBy + ".") : std::nullopt;
+    return share.decidedBy ? std::optional("Decided by " + shownLine(*share.decidedBy) + ".") : std::nullopt;
 }
 
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {

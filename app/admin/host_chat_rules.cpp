@@ -1,4 +1,5 @@
 #include "app/admin/host_chat_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include "protocol/unicode/white_space.hpp"
 
@@ -34,7 +35,7 @@ std::string preview(const HostConversation& conversation) {
     if (last.fromMember) {
         return last.text;
     }
-    return last.by.value_or("Welcome") + ": " + last.text;
+    return OutsideText::shownLine(last.by.value_or("Welcome")) + ": " + last.text;
 }
 
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {

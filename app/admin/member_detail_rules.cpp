@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/countries/country_names.hpp"
 
 namespace velmorin::MemberDetailRules {
@@ -64,14 +65,14 @@ std::vector<Row> rows(const AdminMember& member) {
     if (member.banned || member.suspendedUntil) {
         std::string value = member.suspendedUntil ? dateTime(*member.suspendedUntil) : "";
         if (member.restrictionReason && !member.restrictionReason->empty()) {
-            value += "  Reason: " + *member.restrictionReason;
+            value += "  Reason: " + OutsideText::shownLine(*member.restrictionReason);
         }
         made.push_back({member.banned ? "Banned" : "Suspended until", value});
     }
     if (!member.formerNames.empty()) {
         std::vector<std::string> names;
         for (const FormerName& former : member.formerNames) {
-            names.push_back(former.name + " (until " + dateOnly(former.until) + ")");
+            names.push_back(OutsideText::shownLine(former.name) + " (until " + dateOnly(former.until) + ")");
         }
         made.push_back({"Formerly", joined(names)});
     }

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QLocale>
 
@@ -10,6 +11,8 @@
 namespace velmorin::AdminPicturesRules {
 
 using AdminTexts::decimal;
+// Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
+using OutsideText::shownLine;
 
 std::string kindWord(const MediaInfo& info) {
     if (info.kind == MediaInfo::prop) {
@@ -38,8 +41,8 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
         if (app.pictures <= 0) {
             continue;
         }
-        shown.push_back({AdminTexts::counted(app.pictures, "picture") + " waiting on " + app.name,
-                         app.url ? std::optional("Review on " + app.name) : std::nullopt, app.app, app.url});
+        shown.push_back({AdminTexts::counted(app.pictures, "picture") + " waiting on " + shownLine(app.name),
+                         app.url ? std::optional("Review on " + shownLine(app.name)) : std::nullopt, app.app, app.url});
     }
     return shown;
 }
@@ -65,11 +68,12 @@ std::string sizeLine(const MediaInfo& info) {
     return decimal(info.width) + "\u00D7" + decimal(info.height) + " \u00B7 " + bytes.toStdString();
 }
 
-std::string viewTitle(const AdminMedia& media) { return "View " + media.owner; }
+std::string viewTitle(const AdminMedia& media) { return "View " + shownLine(media.owner); }
 
 std::string useLine(const AdminMedia& media) {
     if (isProp(media.info)) {
-        std::string line = "Prop \u201C" + media.name.value_or("") + "\u201D " + media.emoji.value_or("") + " \u00B7 ";
+        std::string line = "Prop \u201C" + shownLine(media.name.value_or("")) + "\u201D " +
+                           shownLine(media.emoji.value_or("")) + " \u00B7 ";
         if (media.starter.value_or(false)) {
             return line + "in the starter box, so everyone has it";
         }
@@ -81,7 +85,7 @@ std::string useLine(const AdminMedia& media) {
     }
     std::string rooms;
     for (const std::string& room : media.rooms) {
-        rooms += (rooms.empty() ? "" : ", ") + room;
+        rooms += (rooms.empty() ? "" : ", ") + shownLine(room);
     }
     return "Backdrop of " + rooms + ".";
 }

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/text/report_reason_label.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -37,27 +38,27 @@ std::optional<std::string> resolvedLine(const AdminReport& report) {
 
 std::string header(const AdminReport& report) { return "Report " + decimal(report.id) + " \u00B7 " + reasonLabel(report.reason); }
 
-std::string about(const AdminReport& report) { return report.targetName + "  #" + decimal(report.target); }
+std::string about(const AdminReport& report) { return OutsideText::shownLine(report.targetName) + "  #" + decimal(report.target); }
 
 std::optional<std::string> reportedAs(const AdminReport& report) {
     if (unicode::caseFolded(report.reportedAs) == unicode::caseFolded(report.targetName)) {
         return std::nullopt;
     }
-    return "(reported as " + report.reportedAs + ")";
+    return "(reported as " + OutsideText::shownLine(report.reportedAs) + ")";
 }
 
 std::optional<std::string> shared(const AdminReport& report) {
     if (!report.share) {
         return std::nullopt;
     }
-    return "gallery/" + *report.share + ", something they shared to the gallery (see Gallery)";
+    return "gallery/" + OutsideText::shownLine(*report.share) + ", something they shared to the gallery (see Gallery)";
 }
 
 std::optional<std::string> room(const AdminReport& report) {
     if (!report.room) {
         return std::nullopt;
     }
-    return *report.room + " (reported as their room)";
+    return OutsideText::shownLine(*report.room) + " (reported as their room)";
 }
 
 std::string from(const AdminReport& report) { return report.reporterName + "  #" + decimal(report.reporter); }

@@ -39,6 +39,7 @@ const HostileValue hostileValues[] = {
     {"C1 controls", "HXc\u009C is hidden \u0080\u0085\u0090\u009F #1003"},
     {"unterminated direction controls", "HXd \u202Eolleh \u2066a\u2067b\u2068c\u2069\u2069 d\u202B"},
     {"line and paragraph separators", "HXs one\u2028two\u2029three"},
+    {"line breaks of every kind", testing::brokenText()},
     {"zero-width characters", "HXz Ad\u200Ba\u200C\u200D\u2060\uFEFF"},
     {"a 10,000-character word", "HXw" + std::string(10'000, 'w')},
     {"a 10,000-character sentence", "HXt " + repeated("word ", 2'000)},
@@ -107,6 +108,10 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> unshown = testing::unshownOnScreen();
         faults.insert(faults.end(), unshown.begin(), unshown.end());
+        const std::vector<std::string> split = testing::splitSentences(value.text);
+        faults.insert(faults.end(), split.begin(), split.end());
+        const std::vector<std::string> cut = testing::cutItemsOnScreen(value.text);
+        faults.insert(faults.end(), cut.begin(), cut.end());
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));

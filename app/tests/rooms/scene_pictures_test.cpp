@@ -60,7 +60,7 @@ TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
     QImage picture(QSize(200, 120), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60), false, false, Qt::yellow);
+    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60), QRectF(0, 0, 400, 300), false, false, Qt::yellow);
     painter.end();
     // The label's top stands 9 points above the door's, so the capsule reaches over the edge at 40.
     EXPECT_FALSE(darkInRow(picture, 29));
