@@ -554,6 +554,8 @@ private:
             }
         }
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
         void drawTextItem(const QPointF& at, const QTextItem& item) override {
             const QRectF logical(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
             runs.push_back({item.text(), transform_.mapRect(logical)});
