@@ -304,13 +304,17 @@ AppLine app(const AdminAppLink& link, const QDateTime& now) {
 }
 
 BackupLine backup(const BackupStatus& status, const QDateTime& now) {
-    std::string title = status.kind == "litestream" ? "Database stream (Litestream)"
-                        : status.kind == "restic"   ? "Hourly snapshots (restic)"
-                                                    : status.kind;
-    const std::string success = status.lastSuccess
-                                    ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
-                                    : std::string("never succeeded yet");
-    return {title + ": " + success, status.error.has_value()};
+    OutsideText::Sentence title;
+    if (status.kind == "litestream") {
+        title.words("Database stream (Litestream)");
+    } else if (status.kind == "restic") {
+        title.words("Hourly snapshots (restic)");
+    } else {
+        title.outside(status.kind);
+    }
+    title.words(": " + (status.lastSuccess ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
+                                           : std::string("never succeeded yet")));
+    return {title, status.error.has_value()};
 }
 
 } // namespace velmorin::AdminServerRules

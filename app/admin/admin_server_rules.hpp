@@ -3,6 +3,7 @@
 // brings the editors up to date, when each Save is allowed, the picture approval choices, and the
 // figures of releases, downloads, visitors, systems, paired apps and backups. Times are given as
 // "now" so that tests fix the clock; texts of times use ICU's default locale and zone.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"
@@ -117,7 +118,8 @@ struct AppLine {
 AppLine app(const AdminAppLink& link, const QDateTime& now);
 
 struct BackupLine {
-    std::string title;
+    // The backup's kind, the server's word where it is none of the known ones, and when it last worked.
+    OutsideText::Sentence title;
     bool failed = false;
 };
 BackupLine backup(const BackupStatus& status, const QDateTime& now);

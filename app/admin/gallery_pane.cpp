@@ -49,7 +49,7 @@ QWidget* row(const AdminGalleryShare& share) {
                                          QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* name = AdminLook::text(OutsideText::shownLine(share.item.name));
+    QLabel* name = AdminLook::text(OutsideText::Sentence().outside(share.item.name));
     name->setObjectName("name");
     QFont weight = name->font();
     weight.setBold(AdminGalleryRules::isWaiting(share.item));

@@ -36,6 +36,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin::testing {
@@ -458,6 +459,34 @@ inline std::string brokenText() {
     return "HXn one\u0085two\vthree\ffour\u2028five\u2029six\r\nseven";
 }
 
+// The hostile values the records-driven sweeps fill every text field with, one at a time.
+struct HostileValue {
+    const char* name;
+    std::string text;
+};
+inline std::vector<HostileValue> hostileValues() {
+    const auto repeated = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        text.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    // Each begins with "HX" and a letter of its own, which the sweeps look for on screen.
+    return {
+        {"markup", "HXm <h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">x</a>"},
+        {"an ampersand", "HXa Ada & Bo"},
+        {"C1 controls", "HXc\u009C is hidden \u0080\u0085\u0090\u009F #1003"},
+        {"unterminated direction controls", "HXd \u202Eolleh \u2066a\u2067b\u2068c\u2069\u2069 d\u202B"},
+        {"line and paragraph separators", "HXs one\u2028two\u2029three"},
+        {"line breaks of every kind", brokenText()},
+        {"zero-width characters", "HXz Ad\u200Ba\u200C\u200D\u2060\uFEFF"},
+        {"a 10,000-character word", "HXw" + std::string(10'000, 'w')},
+        {"a 10,000-character sentence", "HXt " + repeated("word ", 2'000)},
+    };
+}
+
 // Whether text drawn as a plain label would break a line inside the hostile text above.
 inline bool breaksLineInside(const QString& drawn) {
     for (std::size_t at = 0; at + 1 < std::size(brokenWords); ++at) {
@@ -622,8 +651,9 @@ inline std::vector<std::string> cutItemsOnScreen(const std::string& value) {
                 }
                 const bool whole = characters >= visible(OutsideText::line(QString::fromStdString(value)));
                 if (past || (!ellipsis && !whole)) {
-                    faults.push_back((describe(*view) + (past ? QStringLiteral(": item drawn past its cell")
-                                                              : QStringLiteral(": item cut without an ellipsis")))
+                    faults.push_back((describe(*view) + QStringLiteral(" column %1").arg(column) +
+                                      (past ? QStringLiteral(": item drawn past its cell")
+                                            : QStringLiteral(": item cut without an ellipsis")))
                                          .toStdString());
                 }
             }

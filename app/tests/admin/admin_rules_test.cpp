@@ -310,10 +310,12 @@ TEST_F(FixedLocale, AppsAndBackups) {
     EXPECT_EQ(line.status, "connected 2 hours ago");
 
     auto backup = AdminServerRules::backup(BackupStatus{.kind = "litestream", .lastSuccess = nowMs - 86'400'000}, now);
-    EXPECT_EQ(backup.title, "Database stream (Litestream): last good yesterday");
+    EXPECT_EQ(backup.title.sent(), "Database stream (Litestream): last good yesterday");
     EXPECT_FALSE(backup.failed);
     backup = AdminServerRules::backup(BackupStatus{.kind = "tarsnap", .error = "disk full"}, now);
-    EXPECT_EQ(backup.title, "tarsnap: never succeeded yet");
+    EXPECT_EQ(backup.title.sent(), "tarsnap: never succeeded yet");
+    // A kind the client doesn't know is the server's word, shown on a line and copied as sent.
+    EXPECT_TRUE(backup.title.pieces.front().outside);
     EXPECT_TRUE(backup.failed);
     EXPECT_EQ(TimeTexts::relative(now.addSecs(-30), now), "now");
 }
