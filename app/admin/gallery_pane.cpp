@@ -194,7 +194,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     facts->addWidget(view);
     column->addLayout(facts);
 
-    const auto line = [column](const std::string& text, const char* name) {
+    const auto line = [column](const auto& text, const char* name) {
         QLabel* label = AdminLook::text(text);
         label->setObjectName(QString::fromLatin1(name));
         column->addWidget(label);

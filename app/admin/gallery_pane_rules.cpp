@@ -15,6 +15,7 @@ namespace velmorin::AdminGalleryRules {
 
 using AdminTexts::decimal;
 // Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
+using OutsideText::Sentence;
 using OutsideText::shownLine;
 
 const std::vector<Choice>& policyChoices() {
@@ -46,7 +47,7 @@ bool isSkin(const GalleryItem& item) { return item.kind == "skin"; }
 
 std::string kindWord(const GalleryItem& item) { return isSkin(item) ? "Skin" : "Sound pack"; }
 
-std::string rowCaption(const GalleryItem& item) { return kindWord(item) + " \u00B7 " + shownLine(item.sharer); }
+Sentence rowCaption(const GalleryItem& item) { return Sentence().words(kindWord(item) + " \u00B7 ").outside(item.sharer); }
 
 bool isWaiting(const GalleryItem& item) { return item.status == Gallery::waiting; }
 
@@ -70,13 +71,14 @@ std::string bytesText(const GalleryItem& item) {
 
 std::string viewTitle(const GalleryItem& item) { return "View " + shownLine(item.sharer); }
 
-std::string description(const GalleryItem& item) {
-    std::string text = "\u201C" + shownLine(item.name) + "\u201D, a " + (isSkin(item) ? "skin" : "sound pack") + " (" +
-                       shownLine(item.id) + ") shared by " + shownLine(item.sharer);
+Sentence description(const GalleryItem& item) {
+    Sentence text;
+    text.words("\u201C").outside(item.name).words(std::string("\u201D, a ") + (isSkin(item) ? "skin" : "sound pack") + " (")
+        .outside(item.id).words(") shared by ").outside(item.sharer);
     if (item.author) {
-        text += ", made by " + shownLine(*item.author) + " (as it says)";
+        text.words(", made by ").outside(*item.author).words(" (as it says)");
     }
-    return text + ".";
+    return text.words(".");
 }
 
 std::string getsLine(const GalleryItem& item) {
@@ -90,12 +92,12 @@ std::optional<std::string> reportsLine(const AdminGalleryShare& share) {
     return AdminTexts::counted(share.openReports, "open report") + " about it, under Reports.";
 }
 
-std::optional<std::string> why(const GalleryItem& item) {
-    return item.reason ? std::optional("Why: " + shownLine(*item.reason)) : std::nullopt;
+std::optional<Sentence> why(const GalleryItem& item) {
+    return item.reason ? std::optional(Sentence().words("Why: ").outside(*item.reason)) : std::nullopt;
 }
 
-std::optional<std::string> decidedBy(const AdminGalleryShare& share) {
-    return share.decidedBy ? std::optional("Decided by " + shownLine(*share.decidedBy) + ".") : std::nullopt;
+std::optional<Sentence> decidedBy(const AdminGalleryShare& share) {
+    return share.decidedBy ? std::optional(Sentence().words("Decided by ").outside(*share.decidedBy).words(".")) : std::nullopt;
 }
 
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {

@@ -12,6 +12,7 @@ namespace velmorin::AdminPicturesRules {
 
 using AdminTexts::decimal;
 // Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
+using OutsideText::Sentence;
 using OutsideText::shownLine;
 
 std::string kindWord(const MediaInfo& info) {
@@ -41,7 +42,7 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
         if (app.pictures <= 0) {
             continue;
         }
-        shown.push_back({AdminTexts::counted(app.pictures, "picture") + " waiting on " + shownLine(app.name),
+        shown.push_back({Sentence().words(AdminTexts::counted(app.pictures, "picture") + " waiting on ").outside(app.name),
                          app.url ? std::optional("Review on " + shownLine(app.name)) : std::nullopt, app.app, app.url});
     }
     return shown;
@@ -70,24 +71,24 @@ std::string sizeLine(const MediaInfo& info) {
 
 std::string viewTitle(const AdminMedia& media) { return "View " + shownLine(media.owner); }
 
-std::string useLine(const AdminMedia& media) {
+Sentence useLine(const AdminMedia& media) {
+    Sentence line;
     if (isProp(media.info)) {
-        std::string line = "Prop \u201C" + shownLine(media.name.value_or("")) + "\u201D " +
-                           shownLine(media.emoji.value_or("")) + " \u00B7 ";
+        line.words("Prop \u201C").outside(media.name.value_or("")).words("\u201D ").outside(media.emoji.value_or("")).words(" \u00B7 ");
         if (media.starter.value_or(false)) {
-            return line + "in the starter box, so everyone has it";
+            return line.words("in the starter box, so everyone has it");
         }
         const int64_t holders = media.holders.value_or(0);
-        return line + decimal(holders) + (holders == 1 ? " person has" : " people have") + " it";
+        return line.words(decimal(holders) + (holders == 1 ? " person has" : " people have") + " it");
     }
     if (media.rooms.empty()) {
-        return "Not used by any room.";
+        return line.words("Not used by any room.");
     }
-    std::string rooms;
-    for (const std::string& room : media.rooms) {
-        rooms += (rooms.empty() ? "" : ", ") + shownLine(room);
+    line.words("Backdrop of ");
+    for (std::size_t index = 0; index < media.rooms.size(); ++index) {
+        line.words(index > 0 ? ", " : "").outside(media.rooms[index]);
     }
-    return "Backdrop of " + rooms + ".";
+    return line.words(".");
 }
 
 std::optional<std::string> starterTitle(const AdminMedia& media) {
