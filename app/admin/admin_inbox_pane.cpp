@@ -179,9 +179,10 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     when->setForegroundRole(QPalette::PlaceholderText);
     top->addWidget(when);
     column->addLayout(top);
-    auto* preview = new WrappingLabel(qs(HostChatRules::preview(conversation)), row);
+    auto* preview = new WrappingLabel(QString(), row);
     preview->setObjectName(QStringLiteral("inboxPreview"));
     preview->setTextFormat(Qt::PlainText);
+    PlainByDefault::setMixedText(*preview, HostChatRules::preview(conversation).pieces);
     preview->setWordWrap(true);
     TextStyles::give(*preview, TextRole::callout);
     preview->setForegroundRole(QPalette::PlaceholderText);

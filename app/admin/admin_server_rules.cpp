@@ -101,11 +101,13 @@ std::string uptime(int64_t seconds) {
     return decimal(seconds / 86400) + " day" + (seconds < 172800 ? "" : "s");
 }
 
-std::string summary(const AdminServerInfo& info) {
-    std::string line = OutsideText::shownLine(info.stats.server) + " \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
-                       (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") + " \u00B7 operators: ";
+OutsideText::Sentence summary(const AdminServerInfo& info) {
+    OutsideText::Sentence line;
+    line.outside(info.stats.server)
+        .words(" \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
+               (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") + " \u00B7 operators: ");
     for (std::size_t index = 0; index < info.operators.size(); ++index) {
-        line += (index > 0 ? ", " : "") + OutsideText::shownLine(info.operators[index]);
+        line.words(index > 0 ? ", " : "").outside(info.operators[index]);
     }
     return line;
 }

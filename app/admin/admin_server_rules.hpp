@@ -34,7 +34,7 @@ std::vector<Tile> tiles(const AdminServerInfo& info);
 // "3 days", "1 minute": whole units of the largest fitting size.
 std::string uptime(int64_t seconds);
 // "velmorind 0.36.0 · up 3 days · invite-only · operators: sk8rgrrl".
-std::string summary(const AdminServerInfo& info);
+OutsideText::Sentence summary(const AdminServerInfo& info);
 
 // The editors' texts.
 struct Editors {
