@@ -85,6 +85,8 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         faults.insert(faults.end(), split.begin(), split.end());
         const std::vector<std::string> cut = testing::cutItemsOnScreen(value.text);
         faults.insert(faults.end(), cut.begin(), cut.end());
+        const std::vector<std::string> copied = testing::copiedAsShown(value.text);
+        faults.insert(faults.end(), copied.begin(), copied.end());
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));

@@ -529,6 +529,28 @@ inline std::vector<std::string> splitSentences(const std::string& value) {
     return faults;
 }
 
+// Every shown label the member can select in whose copy would give the value as it is shown, not as
+// it was sent: a sentence built from the value's shown form rather than from its pieces.
+inline std::vector<std::string> copiedAsShown(const std::string& value) {
+    std::vector<std::string> faults;
+    const QString sentStart = QString::fromStdString(value).left(24);
+    const QString shownStart = OutsideText::line(QString::fromStdString(value)).left(24);
+    if (sentStart == shownStart) {
+        return faults;
+    }
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || !label->isVisible() || PlainByDefault::drawsMarkup(*label) ||
+            (label->textInteractionFlags() & Qt::TextSelectableByMouse) == 0) {
+            continue;
+        }
+        if (label->text().contains(shownStart) && !PlainByDefault::sentText(*label).text.contains(sentStart)) {
+            faults.push_back((describe(*label) + QStringLiteral(": copy gives what is shown, not what was sent")).toStdString());
+        }
+    }
+    return faults;
+}
+
 // A paint device that keeps the text drawn on it, run by run, and where each run stands.
 class DrawnText : public QPaintDevice {
 public:

@@ -125,6 +125,8 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsWhatTheServerSentAsItCame) {
             found.insert(found.end(), split.begin(), split.end());
             const std::vector<std::string> cut = testing::cutItemsOnScreen(text);
             found.insert(found.end(), cut.begin(), cut.end());
+            const std::vector<std::string> copied = testing::copiedAsShown(text);
+            found.insert(found.end(), copied.begin(), copied.end());
             for (const std::string& fault : found) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);
             }
