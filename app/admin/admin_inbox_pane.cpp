@@ -7,6 +7,7 @@
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/session/models/operators.hpp"
 
 #include <QDateTime>
@@ -147,10 +148,11 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
-    auto* name = new WrappingLabel(qs(conversation.name), row);
+    auto* name = new WrappingLabel(QString(), row);
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
+    PlainByDefault::setOutsideText(*name, qs(conversation.name), OutsideText::Shape::line);
     QFont weight = name->font();
     weight.setBold(conversation.unanswered);
     name->setFont(weight);
@@ -177,14 +179,15 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     when->setForegroundRole(QPalette::PlaceholderText);
     top->addWidget(when);
     column->addLayout(top);
-    auto* preview = new WrappingLabel(qs(HostChatRules::preview(conversation)), row);
+    auto* preview = new WrappingLabel(QString(), row);
     preview->setObjectName(QStringLiteral("inboxPreview"));
     preview->setTextFormat(Qt::PlainText);
+    PlainByDefault::setMixedText(*preview, HostChatRules::preview(conversation).pieces);
     preview->setWordWrap(true);
     TextStyles::give(*preview, TextRole::callout);
     preview->setForegroundRole(QPalette::PlaceholderText);
-    // At most two lines.
-    preview->setMaximumHeight(2 * preview->fontMetrics().lineSpacing());
+    // At most two lines, the second ending with an ellipsis when the message goes on.
+    preview->setMostLines(2);
     column->addWidget(preview);
     layout->addLayout(column, 1);
     return row;

@@ -11,6 +11,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QApplication>
@@ -186,9 +187,10 @@ void AdminInvitesPane::fill() {
     for (int row = 0; row < static_cast<int>(invites_.size()); ++row) {
         const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
         // The table chooses no rows, so the code is a label whose text can be selected and copied.
-        // Its text is exactly the code: what is selected and copied is what the server sent.
-        auto* code = new QLabel(qs(invite.code));
+        // What is selected and copied is the code the server sent.
+        auto* code = new QLabel;
         code->setTextFormat(Qt::PlainText);
+        PlainByDefault::setOutsideText(*code, qs(invite.code), OutsideText::Shape::line);
         code->setWordWrap(true);
         code->setObjectName(QStringLiteral("code%1").arg(row));
         code->setFont(mono);

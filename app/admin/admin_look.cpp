@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -24,20 +25,36 @@ void makeDestructive(QLabel& label) {
 
 QLabel* text(const std::string& text) {
     // Long unbroken names wrap rather than widen the pane.
-    auto* label = new WrappingLabel(QString::fromStdString(text));
+    auto* label = new WrappingLabel(QString());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // Shown as outside text now, not at its first paint: a label scrolled out of sight holds its
+    // shown form too, and a copy gives what was sent.
+    PlainByDefault::setOutsideText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph);
     return label;
 }
 
-QLabel* caption(const std::string& words) {
-    QLabel* label = text(words);
+QLabel* text(const OutsideText::Sentence& sentence) {
+    QLabel* label = text(std::string());
+    PlainByDefault::setMixedText(*label, sentence.pieces);
+    return label;
+}
+
+namespace {
+
+QLabel* captioned(QLabel* label) {
     QFont small = label->font();
     small = TextStyles::scaled(small, 0.85);
     label->setFont(small);
     makeSecondary(*label);
     return label;
 }
+
+} // namespace
+
+QLabel* caption(const std::string& words) { return captioned(text(words)); }
+
+QLabel* caption(const OutsideText::Sentence& sentence) { return captioned(text(sentence)); }
 
 void makeSecondary(QLabel& label) { label.setForegroundRole(QPalette::PlaceholderText); }
 
@@ -84,7 +101,7 @@ QVBoxLayout* paneColumn(QWidget& pane, std::function<void()> refresh) {
 }
 
 QLabel* failure() {
-    QLabel* label = text({});
+    QLabel* label = text(std::string());
     label->setObjectName("failure");
     label->setAlignment(Qt::AlignCenter);
     makeSecondary(*label);

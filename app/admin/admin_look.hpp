@@ -1,6 +1,8 @@
 #pragma once
 // The small pieces the admin panes draw alike: plain-text labels in the caption size or the secondary
 // colour, the status colours, and the pane's toolbar with its Refresh button.
+#include "app/widgets/outside_text.hpp"
+
 #include <QColor>
 #include <QString>
 
@@ -27,6 +29,10 @@ void makeDestructive(QLabel& label);
 // Plain text that wraps, long words too, never markup.
 QLabel* text(const std::string& text);
 QLabel* caption(const std::string& text);
+// The same for a sentence of the pane's words with outside text among them: each outside piece shows
+// on one line, and a copy gives it as it was sent.
+QLabel* text(const OutsideText::Sentence& sentence);
+QLabel* caption(const OutsideText::Sentence& sentence);
 void makeSecondary(QLabel& label);
 void makeColored(QLabel& label, Ink ink);
 // A symbol drawn at the label's text size, in an ink of the label's palette as it changes.

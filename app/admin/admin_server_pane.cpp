@@ -72,7 +72,7 @@ QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty,
     }
     for (const auto& [name, count] : pairs) {
         auto* row = new QHBoxLayout;
-        row->addWidget(AdminLook::text(name), 1);
+        row->addWidget(AdminLook::text(OutsideText::Sentence().outside(name)), 1);
         row->addWidget(digits(count));
         list->addLayout(row);
     }
@@ -408,7 +408,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
         for (const AdminServerRules::PlatformDownloads& platform : shown) {
             QVBoxLayout* lines = column(2);
             auto* head = new QHBoxLayout;
-            QLabel* label = AdminLook::text(platform.label);
+            QLabel* label = AdminLook::text(OutsideText::Sentence().outside(platform.label));
             QFont bold = label->font();
             bold.setBold(true);
             label->setFont(bold);
@@ -425,7 +425,7 @@ QWidget* AdminServerPane::figures(const AdminServerInfo& info) {
             }
             for (const auto& [name, count] : files) {
                 auto* row = new QHBoxLayout;
-                QLabel* file = AdminLook::text(name);
+                QLabel* file = AdminLook::text(OutsideText::Sentence().outside(name));
                 AdminLook::makeSecondary(*file);
                 row->addWidget(file, 1);
                 QLabel* number = digits(count);

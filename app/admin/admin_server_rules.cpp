@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/countries/country_names.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 #include "protocol/records/admin/trimmed_text.hpp"
@@ -100,11 +101,13 @@ std::string uptime(int64_t seconds) {
     return decimal(seconds / 86400) + " day" + (seconds < 172800 ? "" : "s");
 }
 
-std::string summary(const AdminServerInfo& info) {
-    std::string line = info.stats.server + " \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
-                       (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") + " \u00B7 operators: ";
+OutsideText::Sentence summary(const AdminServerInfo& info) {
+    OutsideText::Sentence line;
+    line.outside(info.stats.server)
+        .words(" \u00B7 up " + uptime(info.stats.uptime) + " \u00B7 " +
+               (info.stats.inviteOnly.value_or(false) ? "invite-only" : "open sign-ups") + " \u00B7 operators: ");
     for (std::size_t index = 0; index < info.operators.size(); ++index) {
-        line += (index > 0 ? ", " : "") + info.operators[index];
+        line.words(index > 0 ? ", " : "").outside(info.operators[index]);
     }
     return line;
 }
@@ -281,7 +284,8 @@ Counts platforms(const std::vector<PlatformCount>& platforms) {
         if (out.size() == 12) {
             break;
         }
-        out.emplace_back(one.client + " on " + (one.platform == "unknown" ? std::string("an unknown system") : one.platform),
+        out.emplace_back(OutsideText::shownLine(one.client) + " on " +
+                             (one.platform == "unknown" ? std::string("an unknown system") : OutsideText::shownLine(one.platform)),
                          one.count);
     }
     return out;
@@ -302,13 +306,17 @@ AppLine app(const AdminAppLink& link, const QDateTime& now) {
 }
 
 BackupLine backup(const BackupStatus& status, const QDateTime& now) {
-    std::string title = status.kind == "litestream" ? "Database stream (Litestream)"
-                        : status.kind == "restic"   ? "Hourly snapshots (restic)"
-                                                    : status.kind;
-    const std::string success = status.lastSuccess
-                                    ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
-                                    : std::string("never succeeded yet");
-    return {title + ": " + success, status.error.has_value()};
+    OutsideText::Sentence title;
+    if (status.kind == "litestream") {
+        title.words("Database stream (Litestream)");
+    } else if (status.kind == "restic") {
+        title.words("Hourly snapshots (restic)");
+    } else {
+        title.outside(status.kind);
+    }
+    title.words(": " + (status.lastSuccess ? "last good " + relativeToNow(*status.lastSuccess, now).toStdString()
+                                           : std::string("never succeeded yet")));
+    return {title, status.error.has_value()};
 }
 
 } // namespace velmorin::AdminServerRules

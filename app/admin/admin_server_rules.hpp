@@ -3,6 +3,7 @@
 // brings the editors up to date, when each Save is allowed, the picture approval choices, and the
 // figures of releases, downloads, visitors, systems, paired apps and backups. Times are given as
 // "now" so that tests fix the clock; texts of times use ICU's default locale and zone.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_server_info.hpp"
@@ -33,7 +34,7 @@ std::vector<Tile> tiles(const AdminServerInfo& info);
 // "3 days", "1 minute": whole units of the largest fitting size.
 std::string uptime(int64_t seconds);
 // "velmorind 0.36.0 · up 3 days · invite-only · operators: sk8rgrrl".
-std::string summary(const AdminServerInfo& info);
+OutsideText::Sentence summary(const AdminServerInfo& info);
 
 // The editors' texts.
 struct Editors {
@@ -117,7 +118,8 @@ struct AppLine {
 AppLine app(const AdminAppLink& link, const QDateTime& now);
 
 struct BackupLine {
-    std::string title;
+    // The backup's kind, the server's word where it is none of the known ones, and when it last worked.
+    OutsideText::Sentence title;
     bool failed = false;
 };
 BackupLine backup(const BackupStatus& status, const QDateTime& now);

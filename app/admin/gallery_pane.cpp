@@ -11,6 +11,7 @@
 #include "app/admin/gallery_pane_rules.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/connection_status.hpp"
 
 #include <QComboBox>
@@ -48,7 +49,7 @@ QWidget* row(const AdminGalleryShare& share) {
                                          QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* name = AdminLook::text(share.item.name);
+    QLabel* name = AdminLook::text(OutsideText::Sentence().outside(share.item.name));
     name->setObjectName("name");
     QFont weight = name->font();
     weight.setBold(AdminGalleryRules::isWaiting(share.item));
@@ -193,7 +194,7 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
     facts->addWidget(view);
     column->addLayout(facts);
 
-    const auto line = [column](const std::string& text, const char* name) {
+    const auto line = [column](const auto& text, const char* name) {
         QLabel* label = AdminLook::text(text);
         label->setObjectName(QString::fromLatin1(name));
         column->addWidget(label);

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/server_pages.hpp"
 #include "protocol/records/admin/approval_mode.hpp"
 
@@ -13,6 +14,9 @@
 namespace velmorin::AdminGalleryRules {
 
 using AdminTexts::decimal;
+// Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
+using OutsideText::Sentence;
+using OutsideText::shownLine;
 
 const std::vector<Choice>& policyChoices() {
     static const std::vector<Choice> choices{
@@ -43,7 +47,7 @@ bool isSkin(const GalleryItem& item) { return item.kind == "skin"; }
 
 std::string kindWord(const GalleryItem& item) { return isSkin(item) ? "Skin" : "Sound pack"; }
 
-std::string rowCaption(const GalleryItem& item) { return kindWord(item) + " \u00B7 " + item.sharer; }
+Sentence rowCaption(const GalleryItem& item) { return Sentence().words(kindWord(item) + " \u00B7 ").outside(item.sharer); }
 
 bool isWaiting(const GalleryItem& item) { return item.status == Gallery::waiting; }
 
@@ -65,15 +69,16 @@ std::string bytesText(const GalleryItem& item) {
     return QLocale().formattedDataSize(item.bytes, 1, QLocale::DataSizeSIFormat).toStdString();
 }
 
-std::string viewTitle(const GalleryItem& item) { return "View " + item.sharer; }
+std::string viewTitle(const GalleryItem& item) { return "View " + shownLine(item.sharer); }
 
-std::string description(const GalleryItem& item) {
-    std::string text = "\u201C" + item.name + "\u201D, a " + (isSkin(item) ? "skin" : "sound pack") + " (" + item.id +
-                       ") shared by " + item.sharer;
+Sentence description(const GalleryItem& item) {
+    Sentence text;
+    text.words("\u201C").outside(item.name).words(std::string("\u201D, a ") + (isSkin(item) ? "skin" : "sound pack") + " (")
+        .outside(item.id).words(") shared by ").outside(item.sharer);
     if (item.author) {
-        text += ", made by " + *item.author + " (as it says)";
+        text.words(", made by ").outside(*item.author).words(" (as it says)");
     }
-    return text + ".";
+    return text.words(".");
 }
 
 std::string getsLine(const GalleryItem& item) {
@@ -87,12 +92,12 @@ std::optional<std::string> reportsLine(const AdminGalleryShare& share) {
     return AdminTexts::counted(share.openReports, "open report") + " about it, under Reports.";
 }
 
-std::optional<std::string> why(const GalleryItem& item) {
-    return item.reason ? std::optional("Why: " + *item.reason) : std::nullopt;
+std::optional<Sentence> why(const GalleryItem& item) {
+    return item.reason ? std::optional(Sentence().words("Why: ").outside(*item.reason)) : std::nullopt;
 }
 
-std::optional<std::string> decidedBy(const AdminGalleryShare& share) {
-    return share.decidedBy ? std::optional("Decided by " + *share.decidedBy + ".") : std::nullopt;
+std::optional<Sentence> decidedBy(const AdminGalleryShare& share) {
+    return share.decidedBy ? std::optional(Sentence().words("Decided by ").outside(*share.decidedBy).words(".")) : std::nullopt;
 }
 
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share) {

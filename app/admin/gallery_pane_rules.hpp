@@ -2,6 +2,7 @@
 // The Gallery pane's rules: the approval policy picker, the status badge, what a row and the detail
 // say, the link to a public share's gallery page, which buttons show, and the actions (the share id
 // travels in `target`).
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_gallery_share.hpp"
 
@@ -31,7 +32,7 @@ bool isSkin(const GalleryItem& item);
 // "Skin" or "Sound pack".
 std::string kindWord(const GalleryItem& item);
 // "Skin · sharer" under the name.
-std::string rowCaption(const GalleryItem& item);
+OutsideText::Sentence rowCaption(const GalleryItem& item);
 bool isWaiting(const GalleryItem& item);
 
 struct Badge {
@@ -44,11 +45,11 @@ Badge badge(const AdminGalleryShare& share);
 
 std::string bytesText(const GalleryItem& item);
 std::string viewTitle(const GalleryItem& item);
-std::string description(const GalleryItem& item);
+OutsideText::Sentence description(const GalleryItem& item);
 std::string getsLine(const GalleryItem& item);
 std::optional<std::string> reportsLine(const AdminGalleryShare& share);
-std::optional<std::string> why(const GalleryItem& item);
-std::optional<std::string> decidedBy(const AdminGalleryShare& share);
+std::optional<OutsideText::Sentence> why(const GalleryItem& item);
+std::optional<OutsideText::Sentence> decidedBy(const AdminGalleryShare& share);
 // https, the host the session signed on to (an IPv6 address in brackets), "/gallery/" and the share
 // id as one escaped segment; only for a public share, and never for an id of "." or "..".
 std::optional<QString> galleryLink(const std::optional<std::string>& host, const AdminGalleryShare& share);

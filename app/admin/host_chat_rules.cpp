@@ -1,4 +1,5 @@
 #include "app/admin/host_chat_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include "protocol/unicode/white_space.hpp"
 
@@ -29,12 +30,19 @@ std::string emptyDescription(const std::string& hostName) {
     return "When members message " + hostName + ", it lands here for every operator to answer.";
 }
 
-std::string preview(const HostConversation& conversation) {
+OutsideText::Sentence preview(const HostConversation& conversation) {
     const HostMessage& last = conversation.last;
-    if (last.fromMember) {
-        return last.text;
+    OutsideText::Sentence line;
+    if (!last.fromMember) {
+        if (last.by) {
+            line.outside(*last.by);
+        } else {
+            line.words("Welcome");
+        }
+        line.words(": ");
     }
-    return last.by.value_or("Welcome") + ": " + last.text;
+    // The message runs on as one line over the preview's two.
+    return line.outside(last.text);
 }
 
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale) {

@@ -2,6 +2,7 @@
 // What the operators' inbox and the host chat window say, as plain functions: the service account's
 // name, the inbox's empty state and previews, the host chat's lines, and their dates in the member's
 // locale.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/admin/host_inbox.hpp"
 
@@ -18,7 +19,7 @@ std::string hostName(const std::optional<HostAccount>& host);
 std::string emptyTitle(bool loaded);
 std::string emptyDescription(const std::string& hostName);
 // The member's own words alone; an operator's or the service's with who wrote them.
-std::string preview(const HostConversation& conversation);
+OutsideText::Sentence preview(const HostConversation& conversation);
 // "yesterday", "5 minutes ago": relative, named where the language has a name, wide units.
 std::string relativeTime(int64_t atMilliseconds, int64_t nowMilliseconds, std::string_view locale);
 

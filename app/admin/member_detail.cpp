@@ -10,6 +10,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -97,7 +98,7 @@ QWidget* AdminMemberDetail::header() {
     lines->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
-    QLabel* name = AdminLook::text(member_.name);
+    QLabel* name = AdminLook::text(OutsideText::Sentence().outside(member_.name));
     name->setObjectName("name");
     QFont bold = name->font();
     bold = TextStyles::scaled(bold, 1.4);

@@ -2,12 +2,14 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/countries/country_names.hpp"
 
 namespace velmorin::MemberDetailRules {
 namespace {
 
 using AdminTexts::decimal;
+using OutsideText::Sentence;
 
 std::string dateTime(int64_t milliseconds) { return TimeTexts::dateTime(milliseconds).toStdString(); }
 
@@ -15,63 +17,76 @@ std::string dateOnly(int64_t milliseconds) {
     return TimeTexts::date(static_cast<double>(milliseconds) / 1000.0).toStdString();
 }
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) {
-        text += (text.empty() ? "" : ", ") + part;
+// Outside names one after another, each on a line of its own within the sentence.
+Sentence joined(const std::vector<Sentence>& parts) {
+    Sentence text;
+    for (const Sentence& part : parts) {
+        if (!text.pieces.empty()) {
+            text.words(", ");
+        }
+        text += part;
     }
     return text;
 }
+
+Sentence words(std::string own) { return Sentence().words(own); }
 
 } // namespace
 
 std::vector<Row> rows(const AdminMember& member) {
     std::vector<Row> made;
-    made.push_back({"Member since", dateTime(member.memberSince)});
+    made.push_back({"Member since", words(dateTime(member.memberSince))});
     std::string lastSeen = "Now";
     if (member.status == Status::offline) {
         lastSeen = member.lastSeen ? dateTime(*member.lastSeen) : "Never recorded";
     }
-    made.push_back({"Last seen", lastSeen});
+    made.push_back({"Last seen", words(lastSeen)});
     if (member.country) {
-        made.push_back({"Country", CountryNames::label(*member.country)});
+        made.push_back({"Country", words(CountryNames::label(*member.country))});
     }
-    std::string signedUp = "No invite";
+    Sentence signedUp = words("No invite");
     if (member.invite) {
-        signedUp = *member.invite + (member.invitedBy ? " (from " + *member.invitedBy + ")" : "");
+        signedUp = Sentence().outside(*member.invite);
+        if (member.invitedBy) {
+            signedUp.words(" (from ").outside(*member.invitedBy).words(")");
+        }
     }
     made.push_back({"Signed up with", signedUp});
     if (member.invitesThisMonth) {
-        made.push_back({"Invites", decimal(*member.invitesThisMonth) + " of " +
+        made.push_back({"Invites", words(decimal(*member.invitesThisMonth) + " of " +
                                        decimal(member.inviteAllowance.value_or(MemberInvite::monthlyAllowance)) +
-                                       " made this month" + (member.inviteAllowance ? " (a custom allowance)" : "")});
+                                       " made this month" + (member.inviteAllowance ? " (a custom allowance)" : ""))});
     }
     if (member.invited && !member.invited->empty()) {
-        made.push_back({"Invited", joined(*member.invited)});
+        std::vector<Sentence> names;
+        for (const std::string& name : *member.invited) {
+            names.push_back(Sentence().outside(name));
+        }
+        made.push_back({"Invited", joined(names)});
     }
     if (member.pushDevices) {
-        made.push_back({"Notifications", *member.pushDevices >= 1
+        made.push_back({"Notifications", words(*member.pushDevices >= 1
                                              ? "On for " + AdminTexts::counted(*member.pushDevices, "device") +
                                                    " (installed web app)"
-                                             : "Not turned on anywhere"});
+                                             : "Not turned on anywhere")});
     }
     if (member.warning && *member.warning >= 1) {
-        made.push_back({"Warning level", decimal(*member.warning) + "%"});
+        made.push_back({"Warning level", words(decimal(*member.warning) + "%")});
     }
-    made.push_back({"White Pages", member.listed ? "Listed" : "Unlisted"});
-    made.push_back({"Reports", decimal(member.reportsAbout) + " about them (" + decimal(member.openReportsAbout) +
-                                   " open) \u00B7 " + decimal(member.reportsFiled) + " filed"});
+    made.push_back({"White Pages", words(member.listed ? "Listed" : "Unlisted")});
+    made.push_back({"Reports", words(decimal(member.reportsAbout) + " about them (" + decimal(member.openReportsAbout) +
+                                   " open) \u00B7 " + decimal(member.reportsFiled) + " filed")});
     if (member.banned || member.suspendedUntil) {
-        std::string value = member.suspendedUntil ? dateTime(*member.suspendedUntil) : "";
+        Sentence value = words(member.suspendedUntil ? dateTime(*member.suspendedUntil) : "");
         if (member.restrictionReason && !member.restrictionReason->empty()) {
-            value += "  Reason: " + *member.restrictionReason;
+            value.words("  Reason: ").outside(*member.restrictionReason);
         }
         made.push_back({member.banned ? "Banned" : "Suspended until", value});
     }
     if (!member.formerNames.empty()) {
-        std::vector<std::string> names;
+        std::vector<Sentence> names;
         for (const FormerName& former : member.formerNames) {
-            names.push_back(former.name + " (until " + dateOnly(former.until) + ")");
+            names.push_back(Sentence().outside(former.name).words(" (until " + dateOnly(former.until) + ")"));
         }
         made.push_back({"Formerly", joined(names)});
     }

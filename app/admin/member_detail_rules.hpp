@@ -1,6 +1,7 @@
 #pragma once
 // The member detail's rules: the rows of facts, the actions each button sends, which buttons show and
 // are enabled, the steppers' titles, and the input sheets for a notice, a rename and a suspension.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_member.hpp"
 #include "protocol/records/rooms/member_invite.hpp"
@@ -15,7 +16,8 @@ namespace velmorin::MemberDetailRules {
 
 struct Row {
     std::string label;
-    std::string value;
+    // The pane's words with the member's outside text among them.
+    OutsideText::Sentence value;
 
     bool operator==(const Row&) const = default;
 };

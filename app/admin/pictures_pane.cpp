@@ -13,6 +13,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/time_texts.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ QWidget* row(const AdminMedia& media) {
         AdminTables::picture(AdminPicturesRules::address(media.info), fit, "photo", QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* owner = AdminLook::text(media.owner);
+    QLabel* owner = AdminLook::text(OutsideText::Sentence().outside(media.owner));
     owner->setObjectName("owner");
     QFont weight = owner->font();
     weight.setBold(AdminPicturesRules::isPending(media.info));

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QLocale>
 
@@ -10,6 +11,9 @@
 namespace velmorin::AdminPicturesRules {
 
 using AdminTexts::decimal;
+// Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
+using OutsideText::Sentence;
+using OutsideText::shownLine;
 
 std::string kindWord(const MediaInfo& info) {
     if (info.kind == MediaInfo::prop) {
@@ -38,8 +42,8 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
         if (app.pictures <= 0) {
             continue;
         }
-        shown.push_back({AdminTexts::counted(app.pictures, "picture") + " waiting on " + app.name,
-                         app.url ? std::optional("Review on " + app.name) : std::nullopt, app.app, app.url});
+        shown.push_back({Sentence().words(AdminTexts::counted(app.pictures, "picture") + " waiting on ").outside(app.name),
+                         app.url ? std::optional("Review on " + shownLine(app.name)) : std::nullopt, app.app, app.url});
     }
     return shown;
 }
@@ -65,25 +69,26 @@ std::string sizeLine(const MediaInfo& info) {
     return decimal(info.width) + "\u00D7" + decimal(info.height) + " \u00B7 " + bytes.toStdString();
 }
 
-std::string viewTitle(const AdminMedia& media) { return "View " + media.owner; }
+std::string viewTitle(const AdminMedia& media) { return "View " + shownLine(media.owner); }
 
-std::string useLine(const AdminMedia& media) {
+Sentence useLine(const AdminMedia& media) {
+    Sentence line;
     if (isProp(media.info)) {
-        std::string line = "Prop \u201C" + media.name.value_or("") + "\u201D " + media.emoji.value_or("") + " \u00B7 ";
+        line.words("Prop \u201C").outside(media.name.value_or("")).words("\u201D ").outside(media.emoji.value_or("")).words(" \u00B7 ");
         if (media.starter.value_or(false)) {
-            return line + "in the starter box, so everyone has it";
+            return line.words("in the starter box, so everyone has it");
         }
         const int64_t holders = media.holders.value_or(0);
-        return line + decimal(holders) + (holders == 1 ? " person has" : " people have") + " it";
+        return line.words(decimal(holders) + (holders == 1 ? " person has" : " people have") + " it");
     }
     if (media.rooms.empty()) {
-        return "Not used by any room.";
+        return line.words("Not used by any room.");
     }
-    std::string rooms;
-    for (const std::string& room : media.rooms) {
-        rooms += (rooms.empty() ? "" : ", ") + room;
+    line.words("Backdrop of ");
+    for (std::size_t index = 0; index < media.rooms.size(); ++index) {
+        line.words(index > 0 ? ", " : "").outside(media.rooms[index]);
     }
-    return "Backdrop of " + rooms + ".";
+    return line.words(".");
 }
 
 std::optional<std::string> starterTitle(const AdminMedia& media) {

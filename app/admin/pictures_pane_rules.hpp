@@ -2,6 +2,7 @@
 // The Pictures pane's rules: the kind and status words, the banners of app services with pictures
 // waiting, what a row and the detail say, which buttons show, and the actions (the upload's id travels
 // in `text`).
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_app_waiting.hpp"
 #include "protocol/records/media/admin_media.hpp"
@@ -31,7 +32,7 @@ Badge badge(const MediaInfo& info);
 bool isPending(const MediaInfo& info);
 
 struct Banner {
-    std::string text;
+    OutsideText::Sentence text;
     // "Review on …" when the app gives a page, which it opens.
     std::optional<std::string> button;
     std::string app;
@@ -48,7 +49,7 @@ double aspect(const MediaInfo& info);
 std::string sizeLine(const MediaInfo& info);
 std::string viewTitle(const AdminMedia& media);
 // A prop's line, or for other kinds the rooms that use it.
-std::string useLine(const AdminMedia& media);
+OutsideText::Sentence useLine(const AdminMedia& media);
 // Only an approved prop has the starter-box button.
 std::optional<std::string> starterTitle(const AdminMedia& media);
 // Unless turned down: the reason field and "Turn Down and Remove"; "Approve" only while pending.

@@ -29,7 +29,7 @@
 namespace velmorin {
 namespace {
 
-QLabel* bold(const std::string& text) {
+template <class Text> QLabel* bold(const Text& text) {
     QLabel* label = AdminLook::text(text);
     QFont font = label->font();
     font.setBold(true);

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_texts.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/text/report_reason_label.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -10,6 +11,8 @@
 #include <memory>
 
 namespace velmorin::ReportsPaneRules {
+
+using OutsideText::Sentence;
 
 using AdminTexts::decimal;
 
@@ -37,30 +40,30 @@ std::optional<std::string> resolvedLine(const AdminReport& report) {
 
 std::string header(const AdminReport& report) { return "Report " + decimal(report.id) + " \u00B7 " + reasonLabel(report.reason); }
 
-std::string about(const AdminReport& report) { return report.targetName + "  #" + decimal(report.target); }
+Sentence about(const AdminReport& report) { return Sentence().outside(report.targetName).words("  #" + decimal(report.target)); }
 
-std::optional<std::string> reportedAs(const AdminReport& report) {
+std::optional<Sentence> reportedAs(const AdminReport& report) {
     if (unicode::caseFolded(report.reportedAs) == unicode::caseFolded(report.targetName)) {
         return std::nullopt;
     }
-    return "(reported as " + report.reportedAs + ")";
+    return Sentence().words("(reported as ").outside(report.reportedAs).words(")");
 }
 
-std::optional<std::string> shared(const AdminReport& report) {
+std::optional<Sentence> shared(const AdminReport& report) {
     if (!report.share) {
         return std::nullopt;
     }
-    return "gallery/" + *report.share + ", something they shared to the gallery (see Gallery)";
+    return Sentence().words("gallery/").outside(*report.share).words(", something they shared to the gallery (see Gallery)");
 }
 
-std::optional<std::string> room(const AdminReport& report) {
+std::optional<Sentence> room(const AdminReport& report) {
     if (!report.room) {
         return std::nullopt;
     }
-    return *report.room + " (reported as their room)";
+    return Sentence().outside(*report.room).words(" (reported as their room)");
 }
 
-std::string from(const AdminReport& report) { return report.reporterName + "  #" + decimal(report.reporter); }
+Sentence from(const AdminReport& report) { return Sentence().outside(report.reporterName).words("  #" + decimal(report.reporter)); }
 
 std::optional<std::string> history(const AdminReport& report) {
     if (report.otherReports < 1) {
@@ -85,14 +88,12 @@ std::string lineTime(int64_t milliseconds) {
     return out;
 }
 
-std::string resolvedLabel(const AdminReport& report) {
-    std::string text = "Resolved ";
-    if (report.resolvedAt) {
-        text += TimeTexts::dateTime(*report.resolvedAt).toStdString();
-    }
-    text += ": " + report.resolution.value_or("");
+Sentence resolvedLabel(const AdminReport& report) {
+    Sentence text;
+    text.words("Resolved " + (report.resolvedAt ? TimeTexts::dateTime(*report.resolvedAt).toStdString() : std::string()) + ": ")
+        .outside(report.resolution.value_or(""));
     if (report.resolutionNote && !report.resolutionNote->empty()) {
-        text += " \u2014 " + *report.resolutionNote;
+        text.words(" \u2014 ").outside(*report.resolutionNote);
     }
     return text;
 }

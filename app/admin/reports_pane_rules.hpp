@@ -1,6 +1,7 @@
 #pragma once
 // The Reports pane's rules: the query, the empty list, what a row and the detail say, the five
 // outcomes of the resolve form, the action it sends and how the form resets.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_query.hpp"
 #include "protocol/records/admin/admin_report.hpp"
@@ -32,12 +33,12 @@ std::optional<std::string> resolvedLine(const AdminReport& report);
 // "Report 12 · Spam"
 std::string header(const AdminReport& report);
 // "Grace  #1002"
-std::string about(const AdminReport& report);
+OutsideText::Sentence about(const AdminReport& report);
 // "(reported as …)" only when the names differ other than in letter case.
-std::optional<std::string> reportedAs(const AdminReport& report);
-std::optional<std::string> shared(const AdminReport& report);
-std::optional<std::string> room(const AdminReport& report);
-std::string from(const AdminReport& report);
+std::optional<OutsideText::Sentence> reportedAs(const AdminReport& report);
+std::optional<OutsideText::Sentence> shared(const AdminReport& report);
+std::optional<OutsideText::Sentence> room(const AdminReport& report);
+OutsideText::Sentence from(const AdminReport& report);
 std::optional<std::string> history(const AdminReport& report);
 std::string evidenceTitle(const AdminReport& report);
 inline constexpr std::string_view footnote =
@@ -46,7 +47,7 @@ inline constexpr std::string_view footnote =
 // Hour and minute in the member's locale.
 std::string lineTime(int64_t milliseconds);
 // "Resolved <date>: <resolution> — <note>"
-std::string resolvedLabel(const AdminReport& report);
+OutsideText::Sentence resolvedLabel(const AdminReport& report);
 
 struct Choice {
     std::string_view title;

@@ -180,7 +180,7 @@ QWidget* AdminRoomsPane::makeDetail() {
     QVBoxLayout* column = nullptr;
     QWidget* scroll = AdminTables::detailScroll(QStringLiteral("roomDetail"), 14, &column);
 
-    name_ = AdminLook::text({});
+    name_ = AdminLook::text(std::string());
     name_->setObjectName("roomName");
     QFont title = name_->font();
     title = TextStyles::scaled(title, 1.4);
@@ -196,7 +196,7 @@ QWidget* AdminRoomsPane::makeDetail() {
         QLabel* label = secondary(QString::fromLatin1(rowTitles[row]));
         label->setObjectName(QString::fromLatin1(rowNames[row]) + QStringLiteral("Label"));
         grid_->addWidget(label, row, 0);
-        QLabel* value = AdminLook::text({});
+        QLabel* value = AdminLook::text(std::string());
         value->setObjectName(QString::fromLatin1(rowNames[row]));
         values_.push_back(value);
         if (row == topicRow) {

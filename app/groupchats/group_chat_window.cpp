@@ -139,6 +139,7 @@ QWidget* GroupChatWindow::buildContent() {
     trailingRow->setContentsMargins(0, 0, 10, 0);
     trailingRow->addWidget(more_);
     stack->addWidget(trailing, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    header_->keepClearOf(*trailing);
     layout->addWidget(top);
 
     auto* split = new QSplitter(Qt::Horizontal, page);

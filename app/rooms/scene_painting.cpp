@@ -40,28 +40,52 @@ QColor withOpacity(QColor color, double opacity) {
 // The widest a name's or a door's capsule grows: a 3,000-character name ends with an ellipsis instead of
 // spanning the scene over its doors.
 constexpr double mostCapsuleWidth = 220;
+// The room a capsule leaves on either side of its words.
+constexpr double labelPadding = 5;
+
+// The widest a capsule's words may be in the scene: never wider than the scene itself, so that a label
+// ends with its ellipsis rather than at the scene's edge. Without a scene (an empty one) only the widest.
+double wordsWidth(const QRectF& scene, double horizontal) {
+    return scene.isEmpty() ? mostCapsuleWidth : std::clamp(scene.width() - 2 * horizontal, 1.0, mostCapsuleWidth);
+}
 
 // A capsule's words on one line as drawn, bounded first in characters so that eliding costs the same
 // however long the name.
-QString capsuleWords(const QString& words, const QFont& font) {
+QString capsuleWords(const QString& words, const QFont& font, double width) {
     return QFontMetricsF(font).elidedText(PlainText::line(words, PlainText::mostCommandCharacters), Qt::ElideRight,
-                                          mostCapsuleWidth);
+                                          width);
 }
 
-// A capsule behind one line of text, centred on `centre`.
-QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal, double vertical) {
+// A capsule behind one line of text, centred on `centre`, its words no wider than the scene allows.
+QRectF capsuleAround(const QString& words, const QFont& font, QPointF centre, double horizontal, double vertical,
+                     const QRectF& scene) {
     const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(capsuleWords(words, font)) + 2 * horizontal, metrics.height() + 2 * vertical);
+    const QSizeF size(metrics.horizontalAdvance(capsuleWords(words, font, wordsWidth(scene, horizontal))) + 2 * horizontal,
+                      metrics.height() + 2 * vertical);
     return {centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()};
 }
 
-void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, const QFont& font, const QColor& fill) {
+// Moves a capsule up and sideways just far enough to stand whole inside the scene.
+void keepInside(QRectF& capsule, const QRectF& scene) {
+    if (scene.isEmpty()) {
+        return;
+    }
+    capsule.moveRight(std::min(capsule.right(), scene.right()));
+    capsule.moveLeft(std::max(capsule.left(), scene.left()));
+    capsule.moveBottom(std::min(capsule.bottom(), scene.bottom()));
+}
+
+// Draws the capsule's words as wide as the capsule leaves them: the same words `capsuleAround` measured.
+void paintCapsule(QPainter& painter, const QRectF& area, const QString& words, const QFont& font, double horizontal,
+                  const QColor& fill) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
     painter.setPen(Qt::white);
     painter.setFont(font);
-    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, capsuleWords(words, font));
+    // A hair over the measured width, so that rounding never cuts a word that was measured to fit.
+    painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine,
+                     capsuleWords(words, font, area.width() - 2 * horizontal + 0.01));
 }
 
 // What the scene draws an avatar's letter in (an emoji keeps its colours): the text colour of the
@@ -179,7 +203,8 @@ Look look(bool editing, bool hovering) {
                 .outlineWidth = editing || hovering ? 2.0 : 1.0};
 }
 
-void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editing, bool hovering, const QColor& gold) {
+void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRectF& scene, bool editing, bool hovering,
+           const QColor& gold) {
     const Look drawn = look(editing, hovering);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -198,9 +223,12 @@ void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editin
     const QFont font = systemFont(10, QFont::DemiBold);
     const QString words = qs(label(door));
     // Its top 9 points above the door's, so that it straddles the door's top edge.
-    QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top()), 5, 1);
+    QRectF capsule = capsuleAround(words, font, QPointF(frame.center().x(), frame.top()), labelPadding, 1, scene);
     capsule.moveTop(frame.top() - labelRise);
-    paintCapsule(painter, capsule, words, font, withOpacity(Qt::black, 0.5));
+    keepInside(capsule, scene);
+    // A door at the scene's top keeps its label below the edge.
+    capsule.moveTop(std::max(capsule.top(), scene.top()));
+    paintCapsule(painter, capsule, words, font, labelPadding, withOpacity(Qt::black, 0.5));
     painter.restore();
 }
 
@@ -262,18 +290,15 @@ namespace AvatarView {
 Layout layout(const Occupant& occupant, QPointF centre, const QRectF& scene) {
     const QSizeF emoji = EmojiPicture::size(qs(occupant.avatar), systemFont(SceneGeometry::avatarPointSize));
     const QSizeF block(std::max(emoji.width(), SceneGeometry::avatarPointSize), emoji.height());
-    const QRectF label = capsuleAround(qs(occupant.name), systemFont(10, QFont::Bold), QPointF(), 5, 1);
+    const QRectF label = capsuleAround(qs(occupant.name), systemFont(10, QFont::Bold), QPointF(), labelPadding, 1,
+                                       scene.contains(centre) ? scene : QRectF());
     const double height = block.height() + labelGap + label.height();
     const double top = centre.y() - height / 2;
     Layout placed{.block = QRectF(centre.x() - block.width() / 2, top, block.width(), block.height()),
                   .label = QRectF(centre.x() - label.width() / 2, top + block.height() + labelGap, label.width(),
                                   label.height())};
     if (!scene.isEmpty() && scene.contains(centre)) {
-        // The right edge first, so that a label wider than the scene shows its beginning.
-        QRectF& name = placed.label;
-        name.moveRight(std::min(name.right(), scene.right()));
-        name.moveLeft(std::max(name.left(), scene.left()));
-        name.moveBottom(std::min(name.bottom(), scene.bottom()));
+        keepInside(placed.label, scene);
     }
     return placed;
 }
@@ -305,7 +330,7 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
     drawBlock(painter);
     PropsView::paint(painter, SceneGeometry::around(occupant), placed.block.center(), pictures);
-    paintCapsule(painter, placed.label, qs(occupant.name), systemFont(10, QFont::Bold),
+    paintCapsule(painter, placed.label, qs(occupant.name), systemFont(10, QFont::Bold), labelPadding,
                  withOpacity(Qt::black, 0.55));
     painter.restore();
 }
@@ -328,11 +353,12 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     // From the centre: the avatar block with room for its shadow's blur, the props and the label.
     const Layout placed = movedBy(layout(occupant, centre, scene), -centre);
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
-    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8")
+    QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9")
                       .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
                            QFont().key(), letterInk().name())
                       .arg(placed.label.x())
-                      .arg(placed.label.y());
+                      .arg(placed.label.y())
+                      .arg(placed.label.width());
     const std::optional<Prop> covering = SceneGeometry::cover(occupant);
     if (covering) {
         key += QStringLiteral("|cover:") + PropImage::shows(*covering, pictures);

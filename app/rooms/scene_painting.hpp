@@ -70,7 +70,9 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 Look look(bool editing, bool hovering);
-void paint(QPainter& painter, const Door& door, const QRectF& frame, bool editing, bool hovering, const QColor& gold);
+// The label stays inside the scene, cut with an ellipsis where the scene is too narrow for it.
+void paint(QPainter& painter, const Door& door, const QRectF& frame, const QRectF& scene, bool editing, bool hovering,
+           const QColor& gold);
 } // namespace DoorView
 
 namespace PropImage {

@@ -213,7 +213,8 @@ void SceneView::paintScene(QPainter& painter) {
     const QColor gold = Theme::current().gold();
     const std::vector<Door> doors = info_.doors.value_or(std::vector<Door>{});
     for (std::size_t i = 0; i < doors.size(); ++i) {
-        DoorView::paint(painter, doors[i], SceneGeometry::doorRect(doors[i], size()), editingDoors_, hovered_ == i, gold);
+        DoorView::paint(painter, doors[i], SceneGeometry::doorRect(doors[i], size()), rect(), editingDoors_,
+                        hovered_ == i, gold);
     }
     if (drawing_) {
         painter.save();

@@ -18,32 +18,6 @@
 namespace velmorin {
 namespace {
 
-struct HostileValue {
-    const char* name;
-    std::string text;
-};
-
-std::string repeated(std::string_view piece, std::size_t times) {
-    std::string text;
-    text.reserve(piece.size() * times);
-    for (std::size_t i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
-// Each begins with "HX" and a letter of its own, which the sweep looks for on screen.
-const HostileValue hostileValues[] = {
-    {"markup", "HXm <h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">x</a>"},
-    {"an ampersand", "HXa Ada & Bo"},
-    {"C1 controls", "HXc\u009C is hidden \u0080\u0085\u0090\u009F #1003"},
-    {"unterminated direction controls", "HXd \u202Eolleh \u2066a\u2067b\u2068c\u2069\u2069 d\u202B"},
-    {"line and paragraph separators", "HXs one\u2028two\u2029three"},
-    {"zero-width characters", "HXz Ad\u200Ba\u200C\u200D\u2060\uFEFF"},
-    {"a 10,000-character word", "HXw" + std::string(10'000, 'w')},
-    {"a 10,000-character sentence", "HXt " + repeated("word ", 2'000)},
-};
-
 // Applies one sample of every server message kind, each text field the value and a running number
 // (so that ids and names differ from field to field), as the session would take it off the wire.
 void applyEveryKind(ChatClient& client, const std::string& value) {
@@ -69,7 +43,7 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
             ASSERT_NE(windows.open(kind.id), nullptr) << kind.id;
         }
     }
-    for (const HostileValue& value : hostileValues) {
+    for (const testing::HostileValue& value : testing::hostileValues()) {
         SCOPED_TRACE(value.name);
         applyEveryKind(client, value.text);
         // One window of each kind named by the value, as a member opens them from what they show.
@@ -107,6 +81,12 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> unshown = testing::unshownOnScreen();
         faults.insert(faults.end(), unshown.begin(), unshown.end());
+        const std::vector<std::string> split = testing::splitSentences(value.text);
+        faults.insert(faults.end(), split.begin(), split.end());
+        const std::vector<std::string> cut = testing::cutItemsOnScreen(value.text);
+        faults.insert(faults.end(), cut.begin(), cut.end());
+        const std::vector<std::string> copied = testing::copiedAsShown(value.text);
+        faults.insert(faults.end(), copied.begin(), copied.end());
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));

@@ -19,7 +19,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTest>
@@ -31,7 +34,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmorin::testing {
@@ -409,8 +414,11 @@ inline std::vector<std::string> unshownOnScreen() {
         if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && !PlainByDefault::drawsMarkup(*label)) {
             check(*label, label->text(), Shape::paragraph);
         }
+        // A button keeps a line feed of its own words between its lines.
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            check(*button, button->text(), Shape::line);
+            for (const QString& line : button->text().split(u'\n')) {
+                check(*button, line, Shape::line);
+            }
         }
         if (auto* group = qobject_cast<QGroupBox*>(widget)) {
             check(*group, group->title(), Shape::line);
@@ -436,6 +444,239 @@ inline std::vector<std::string> unshownOnScreen() {
                     const auto* drawn = qobject_cast<const QStyledItemDelegate*>(view->itemDelegateForIndex(index));
                     const QVariant data = model.data(index);
                     check(*view, drawn != nullptr ? drawn->displayText(data, view->locale()) : data.toString(), Shape::line);
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+// Outside text with every kind of line break between its words: a one-line place shows it on one line.
+inline const QString brokenWords[] = {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                                      QStringLiteral("four"), QStringLiteral("five"), QStringLiteral("six"),
+                                      QStringLiteral("seven")};
+inline std::string brokenText() {
+    return "HXn one\u0085two\vthree\ffour\u2028five\u2029six\r\nseven";
+}
+
+// The hostile values the records-driven sweeps fill every text field with, one at a time.
+struct HostileValue {
+    const char* name;
+    std::string text;
+};
+inline std::vector<HostileValue> hostileValues() {
+    const auto repeated = [](std::string_view piece, std::size_t times) {
+        std::string text;
+        text.reserve(piece.size() * times);
+        for (std::size_t i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    // Each begins with "HX" and a letter of its own, which the sweeps look for on screen.
+    return {
+        {"markup", "HXm <h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">x</a>"},
+        {"an ampersand", "HXa Ada & Bo"},
+        {"C1 controls", "HXc\u009C is hidden \u0080\u0085\u0090\u009F #1003"},
+        {"unterminated direction controls", "HXd \u202Eolleh \u2066a\u2067b\u2068c\u2069\u2069 d\u202B"},
+        {"line and paragraph separators", "HXs one\u2028two\u2029three"},
+        {"line breaks of every kind", brokenText()},
+        {"zero-width characters", "HXz Ad\u200Ba\u200C\u200D\u2060\uFEFF"},
+        {"a 10,000-character word", "HXw" + std::string(10'000, 'w')},
+        {"a 10,000-character sentence", "HXt " + repeated("word ", 2'000)},
+    };
+}
+
+// Whether text drawn as a plain label would break a line inside the hostile text above.
+inline bool breaksLineInside(const QString& drawn) {
+    for (std::size_t at = 0; at + 1 < std::size(brokenWords); ++at) {
+        const qsizetype end = drawn.indexOf(brokenWords[at]);
+        if (end < 0) {
+            continue;
+        }
+        const qsizetype next = end + brokenWords[at].size();
+        if (next < drawn.size() && (drawn.at(next) == u'\n' || drawn.at(next) == u'\r' ||
+                                    drawn.at(next) == QChar::LineSeparator || drawn.at(next) == QChar::ParagraphSeparator)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every shown label whose sentence, the app's words around the outside value, the value breaks onto
+// another line: a sentence shows each outside piece as a line. A label that shows the value alone (a
+// message, a profile, a note, perhaps with the sweep's running number) may keep its breaks.
+inline std::vector<std::string> splitSentences(const std::string& value) {
+    std::vector<std::string> faults;
+    const QString sentBreaks = QString::fromStdString(value);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || !label->isVisible() || PlainByDefault::drawsMarkup(*label)) {
+            continue;
+        }
+        const QString drawn = OutsideText::paragraph(label->text());
+        if (!breaksLineInside(drawn)) {
+            continue;
+        }
+        QString around = PlainByDefault::sentText(*label).text;
+        around.remove(sentBreaks);
+        around.remove(QString(sentBreaks).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        if (std::any_of(around.begin(), around.end(), [](QChar c) { return c.isLetter(); })) {
+            faults.push_back((describe(*label) + QStringLiteral(": sentence broken by outside text: ") +
+                              label->text().left(80)).toStdString());
+        }
+    }
+    return faults;
+}
+
+// Every shown label the member can select in whose copy would give the value as it is shown, not as
+// it was sent: a sentence built from the value's shown form rather than from its pieces.
+inline std::vector<std::string> copiedAsShown(const std::string& value) {
+    std::vector<std::string> faults;
+    const QString sentStart = QString::fromStdString(value).left(24);
+    const QString shownStart = OutsideText::line(QString::fromStdString(value)).left(24);
+    if (sentStart == shownStart) {
+        return faults;
+    }
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || !label->isVisible() || PlainByDefault::drawsMarkup(*label) ||
+            (label->textInteractionFlags() & Qt::TextSelectableByMouse) == 0) {
+            continue;
+        }
+        if (label->text().contains(shownStart) && !PlainByDefault::sentText(*label).text.contains(sentStart)) {
+            faults.push_back((describe(*label) + QStringLiteral(": copy gives what is shown, not what was sent")).toStdString());
+        }
+    }
+    return faults;
+}
+
+// A paint device that keeps the text drawn on it, run by run, and where each run stands.
+class DrawnText : public QPaintDevice {
+public:
+    struct Run {
+        QString text;
+        QRectF place;
+    };
+
+    explicit DrawnText(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    const std::vector<Run>& runs() const { return engine_.runs; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        switch (metric) {
+        case PdmWidth:
+            return size_.width();
+        case PdmHeight:
+            return size_.height();
+        case PdmWidthMM:
+            return size_.width() * 254 / 960;
+        case PdmHeightMM:
+            return size_.height() * 254 / 960;
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return static_cast<int>(screen->logicalDotsPerInchX());
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return static_cast<int>(screen->logicalDotsPerInchY());
+        case PdmNumColors:
+            return std::numeric_limits<int>::max();
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState& state) override {
+            if ((state.state() & QPaintEngine::DirtyTransform) != 0) {
+                transform_ = state.transform();
+            }
+        }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF& at, const QTextItem& item) override {
+            const QRectF logical(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+            runs.push_back({item.text(), transform_.mapRect(logical)});
+        }
+        Type type() const override { return QPaintEngine::User; }
+
+        std::vector<Run> runs;
+
+    private:
+        QTransform transform_;
+    };
+
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// The option a view gives its delegate for an item, which only the view (or a class of it) may ask for.
+struct ViewOption : QAbstractItemView {
+    using QAbstractItemView::initViewItemOption;
+};
+
+// The characters of a text that draw something: a wrapped line's spaces at its end are not drawn.
+inline qsizetype visible(const QString& text) {
+    return std::count_if(text.begin(), text.end(), [](QChar c) { return !c.isSpace(); });
+}
+
+// Every shown item view's item that holds the value, drawn by the view's delegate into the cell it has:
+// a value too long for the cell ends in an ellipsis inside it, never running past the cell's edge to be
+// cut off there.
+inline std::vector<std::string> cutItemsOnScreen(const std::string& value) {
+    std::vector<std::string> faults;
+    const QString start = QString::fromStdString(value).left(24);
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (view == nullptr || !view->isVisible() || view->model() == nullptr || qobject_cast<QHeaderView*>(view) != nullptr) {
+            continue;
+        }
+        const QAbstractItemModel& model = *view->model();
+        for (int row = 0; row < model.rowCount(view->rootIndex()); ++row) {
+            for (int column = 0; column < model.columnCount(view->rootIndex()); ++column) {
+                const QModelIndex index = model.index(row, column, view->rootIndex());
+                const QRect cell = view->visualRect(index);
+                if (cell.isEmpty() || !model.data(index).toString().contains(start) ||
+                    view->indexWidget(index) != nullptr) {
+                    continue;
+                }
+                QStyleOptionViewItem option;
+                void (QAbstractItemView::*init)(QStyleOptionViewItem*) const = &ViewOption::initViewItemOption;
+                (view->*init)(&option);
+                option.rect = cell;
+                DrawnText drawn(view->viewport()->size());
+                {
+                    QPainter painter(&drawn);
+                    view->itemDelegateForIndex(index)->paint(&painter, option, index);
+                }
+                // A value that fits is drawn whole; one that doesn't ends with the ellipsis.
+                bool ellipsis = false;
+                bool past = false;
+                qsizetype characters = 0;
+                for (const DrawnText::Run& run : drawn.runs()) {
+                    characters += visible(run.text);
+                    ellipsis = ellipsis || run.text.contains(QChar(0x2026));
+                    past = past || run.place.right() > cell.right() + 2 || run.place.bottom() > cell.bottom() + 2;
+                }
+                const bool whole = characters >= visible(OutsideText::line(QString::fromStdString(value)));
+                if (past || (!ellipsis && !whole)) {
+                    faults.push_back((describe(*view) + QStringLiteral(" column %1").arg(column) +
+                                      (past ? QStringLiteral(": item drawn past its cell")
+                                            : QStringLiteral(": item cut without an ellipsis")))
+                                         .toStdString());
                 }
             }
         }

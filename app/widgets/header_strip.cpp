@@ -40,7 +40,7 @@ StripLook StripLook::of(const Theme& theme) {
 }
 
 HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new QLabel) {
+    : QWidget(parent), title_(std::move(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new WrappingLabel) {
     setObjectName("headerStrip");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sideMargin, 6, sideMargin, 6);
@@ -53,8 +53,8 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
     subtitleLabel_->setObjectName("headerStripSubtitle");
     subtitleLabel_->setTextFormat(Qt::PlainText);
     TextStyles::give(*subtitleLabel_, TextRole::stripSubtitle);
-    // One line: a long subtitle is cut at the strip's edge and never widens the window.
-    subtitleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One line: a long subtitle ends with an ellipsis at the strip's edge and never widens the window.
+    subtitleLabel_->setMostLines(1);
     layout->addWidget(titleLabel_);
     layout->addWidget(subtitleLabel_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -94,7 +94,7 @@ bool HeaderStrip::eventFilter(QObject* watched, QEvent* event) {
 void HeaderStrip::apply() {
     look_ = StripLook::of(Theme::current());
     titleLabel_->setFont(look_.titleFont);
-    for (QLabel* label : {static_cast<QLabel*>(titleLabel_), subtitleLabel_}) {
+    for (QLabel* label : {static_cast<QLabel*>(titleLabel_), static_cast<QLabel*>(subtitleLabel_)}) {
         if (look_.shadow) {
             auto* shadow = new QGraphicsDropShadowEffect(label);
             shadow->setBlurRadius(0);
@@ -110,7 +110,7 @@ void HeaderStrip::apply() {
 }
 
 void HeaderStrip::applyInk() {
-    for (QLabel* label : {static_cast<QLabel*>(titleLabel_), subtitleLabel_}) {
+    for (QLabel* label : {static_cast<QLabel*>(titleLabel_), static_cast<QLabel*>(subtitleLabel_)}) {
         // The ink is chosen from the shades of the header under the label, so it is given again as the
         // strip is laid out; a skin's strip keeps its own ink.
         PaletteRules::role(*label, QPalette::WindowText, [this, label](const QPalette&) {

@@ -50,7 +50,7 @@ private:
     QString title_;
     std::optional<QString> subtitle_;
     WrappingLabel* titleLabel_;
-    QLabel* subtitleLabel_;
+    WrappingLabel* subtitleLabel_;
     QWidget* trailing_ = nullptr;
     StripLook look_;
 };

@@ -298,6 +298,29 @@ std::vector<Part> mixedLine(const std::vector<Piece>& pieces) {
     return result;
 }
 
+Sentence& Sentence::words(std::string_view own) {
+    pieces.push_back({QString::fromUtf8(own.data(), static_cast<qsizetype>(own.size())), false});
+    return *this;
+}
+
+Sentence& Sentence::outside(std::string_view sent) {
+    pieces.push_back({QString::fromUtf8(sent.data(), static_cast<qsizetype>(sent.size())), true});
+    return *this;
+}
+
+Sentence& Sentence::operator+=(const Sentence& more) {
+    pieces.insert(pieces.end(), more.pieces.begin(), more.pieces.end());
+    return *this;
+}
+
+std::string Sentence::sent() const {
+    QString joined;
+    for (const Piece& piece : pieces) {
+        joined += piece.text;
+    }
+    return joined.toStdString();
+}
+
 QString joinedShown(const std::vector<Part>& parts) {
     QString joined;
     for (const Part& part : parts) {

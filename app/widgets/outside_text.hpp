@@ -66,9 +66,24 @@ QString sentSlice(const std::vector<Part>& parts, int from, int to);
 struct Piece {
     QString text;
     bool outside = true;
+
+    bool operator==(const Piece&) const = default;
 };
 inline Piece words(QString own) { return {std::move(own), false}; }
 std::vector<Part> mixedLine(const std::vector<Piece>& pieces);
+// The same built in UTF-8, for the rules that compose a window's sentences beside it: the panes put
+// it in a label (PlainByDefault::setMixedText), so that a copy gives the outside pieces as sent.
+struct Sentence {
+    std::vector<Piece> pieces;
+
+    Sentence& words(std::string_view own);
+    Sentence& outside(std::string_view sent);
+    Sentence& operator+=(const Sentence& more);
+    // The words and the outside text as they were sent: what a copy gives.
+    std::string sent() const;
+
+    bool operator==(const Sentence&) const = default;
+};
 QString joinedShown(const std::vector<Part>& parts);
 QString joinedSent(const std::vector<Part>& parts);
 

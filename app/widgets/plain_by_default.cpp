@@ -101,9 +101,22 @@ void showLabelText(QLabel& label) {
     }
 }
 
-// A button draws its text as one line.
+// Each line of a button's text as a line: a window that breaks its own words onto two lines (a button
+// too wide beside its neighbours) keeps its line feed, and a button sized for two lines draws them
+// whole. Outside text in a button's title comes as a command (PlainText::command), a line already.
+QString buttonShown(const QString& text) {
+    if (!text.contains(u'\n')) {
+        return OutsideText::line(text);
+    }
+    QStringList lines = text.split(u'\n');
+    for (QString& line : lines) {
+        line = OutsideText::line(line);
+    }
+    return lines.join(u'\n');
+}
+
 void showButtonText(QAbstractButton& button) {
-    const QString shown = OutsideText::line(button.text());
+    const QString shown = buttonShown(button.text());
     if (shown != button.text()) {
         button.setText(shown);
     }

@@ -3,6 +3,7 @@
 #include "app/widgets/text_lines.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -47,7 +48,10 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     initStyleOption(&item, index);
     const ItemText text = itemText(item);
     QTextLayout layout;
-    const int height = layOut(layout, item, text.area.width(), mostLines_);
+    // No more lines than the row shows (a table may hold its rows to a few): the last one shown ends
+    // with the ellipsis, rather than the text running on under the row's edge.
+    const int shown = std::max(1, static_cast<int>(text.area.height() / QFontMetricsF(item.font).lineSpacing()));
+    const int height = layOut(layout, item, text.area.width(), std::min(mostLines_, shown));
 
     // The style draws the item without its text, then the text goes in the style's place for it.
     QStyleOptionViewItem bare(item);

@@ -139,10 +139,10 @@ TEST_F(FixedLocale, ServerTilesUptimeAndSummary) {
     info.stats = PublicStats{.online = 14, .away = 3, .accounts = 61000, .rooms = 6, .chatting = 9, .peakOnline = 22,
                              .uptime = 259200, .server = "velmorind 0.36.0 (46)"};
     info.openReports = 1;
-    EXPECT_EQ(AdminServerRules::summary(info), "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 open sign-ups \u00B7 operators: ");
+    EXPECT_EQ(AdminServerRules::summary(info).sent(), "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 open sign-ups \u00B7 operators: ");
     info.stats.inviteOnly = true;
     info.operators = {"sk8rgrrl (#10001)", "ada"};
-    EXPECT_EQ(AdminServerRules::summary(info),
+    EXPECT_EQ(AdminServerRules::summary(info).sent(),
               "velmorind 0.36.0 (46) \u00B7 up 3 days \u00B7 invite-only \u00B7 operators: sk8rgrrl (#10001), ada");
 
     auto tiles = AdminServerRules::tiles(info);
@@ -310,10 +310,12 @@ TEST_F(FixedLocale, AppsAndBackups) {
     EXPECT_EQ(line.status, "connected 2 hours ago");
 
     auto backup = AdminServerRules::backup(BackupStatus{.kind = "litestream", .lastSuccess = nowMs - 86'400'000}, now);
-    EXPECT_EQ(backup.title, "Database stream (Litestream): last good yesterday");
+    EXPECT_EQ(backup.title.sent(), "Database stream (Litestream): last good yesterday");
     EXPECT_FALSE(backup.failed);
     backup = AdminServerRules::backup(BackupStatus{.kind = "tarsnap", .error = "disk full"}, now);
-    EXPECT_EQ(backup.title, "tarsnap: never succeeded yet");
+    EXPECT_EQ(backup.title.sent(), "tarsnap: never succeeded yet");
+    // A kind the client doesn't know is the server's word, shown on a line and copied as sent.
+    EXPECT_TRUE(backup.title.pieces.front().outside);
     EXPECT_TRUE(backup.failed);
     EXPECT_EQ(TimeTexts::relative(now.addSecs(-30), now), "now");
 }

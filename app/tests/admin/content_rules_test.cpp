@@ -196,25 +196,25 @@ TEST(PicturesRules, LinesBannersAndAspect) {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     EXPECT_EQ(AdminPicturesRules::sizeLine(upload("lobby", "approved").info), "1600\u00D7900 \u00B7 1.2 MB");
     AdminMedia prop = upload("prop", "approved");
-    EXPECT_EQ(AdminPicturesRules::useLine(prop), "Prop \u201C\u201D  \u00B7 0 people have it");
+    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(), "Prop \u201C\u201D  \u00B7 0 people have it");
     prop.name = "Top Hat";
     prop.emoji = "\U0001F3A9";
     prop.holders = 1;
-    EXPECT_EQ(AdminPicturesRules::useLine(prop), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 1 person has it");
+    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 1 person has it");
     prop.starter = true;
-    EXPECT_EQ(AdminPicturesRules::useLine(prop), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 in the starter box, so everyone has it");
+    EXPECT_EQ(AdminPicturesRules::useLine(prop).sent(), "Prop \u201CTop Hat\u201D \U0001F3A9 \u00B7 in the starter box, so everyone has it");
     AdminMedia icon = upload("icon", "approved");
-    EXPECT_EQ(AdminPicturesRules::useLine(icon), "Not used by any room.");
+    EXPECT_EQ(AdminPicturesRules::useLine(icon).sent(), "Not used by any room.");
     icon.rooms = {"Lounge", "Den"};
-    EXPECT_EQ(AdminPicturesRules::useLine(icon), "Backdrop of Lounge, Den.");
+    EXPECT_EQ(AdminPicturesRules::useLine(icon).sent(), "Backdrop of Lounge, Den.");
 
     const auto banners = AdminPicturesRules::banners({{.app = "plonko", .name = "Plonko", .pictures = 0},
                                                       {.app = "social", .name = "Social", .pictures = 1},
                                                       {.app = "art", .name = "Art", .pictures = 2, .url = "https://art.example/review"}});
     ASSERT_EQ(banners.size(), 2u);
-    EXPECT_EQ(banners[0].text, "1 picture waiting on Social");
+    EXPECT_EQ(banners[0].text.sent(), "1 picture waiting on Social");
     EXPECT_EQ(banners[0].button, std::nullopt);
-    EXPECT_EQ(banners[1].text, "2 pictures waiting on Art");
+    EXPECT_EQ(banners[1].text.sent(), "2 pictures waiting on Art");
     EXPECT_EQ(banners[1].button, "Review on Art");
 
     MediaInfo flat{.width = 300, .height = 0};
@@ -264,13 +264,13 @@ TEST(GalleryRules, BadgesInOrder) {
 
 TEST(GalleryRules, Texts) {
     AdminGalleryShare pixel = share("public", 1);
-    EXPECT_EQ(AdminGalleryRules::description(pixel.item), "\u201CPixel\u201D, a skin (pixel.skin) shared by Ada.");
+    EXPECT_EQ(AdminGalleryRules::description(pixel.item).sent(), "\u201CPixel\u201D, a skin (pixel.skin) shared by Ada.");
     pixel.item.author = "Grace";
-    EXPECT_EQ(AdminGalleryRules::description(pixel.item),
+    EXPECT_EQ(AdminGalleryRules::description(pixel.item).sent(),
               "\u201CPixel\u201D, a skin (pixel.skin) shared by Ada, made by Grace (as it says).");
     pixel.item.kind = "sounds";
     EXPECT_EQ(AdminGalleryRules::kindWord(pixel.item), "Sound pack");
-    EXPECT_EQ(AdminGalleryRules::rowCaption(pixel.item), "Sound pack \u00B7 Ada");
+    EXPECT_EQ(AdminGalleryRules::rowCaption(pixel.item).sent(), "Sound pack \u00B7 Ada");
     for (const auto& [gets, text] : std::vector<std::pair<int64_t, std::string>>{
              {0, "0 members got it."}, {1, "1 member got it."}, {2, "2 members got it."}}) {
         pixel.item.gets = gets;
@@ -281,11 +281,16 @@ TEST(GalleryRules, Texts) {
     EXPECT_EQ(AdminGalleryRules::reportsLine(pixel), "2 open reports about it, under Reports.");
     pixel.openReports = 0;
     EXPECT_EQ(AdminGalleryRules::reportsLine(pixel), std::nullopt);
-    EXPECT_EQ(AdminGalleryRules::why(pixel.item), std::nullopt);
+    EXPECT_FALSE(AdminGalleryRules::why(pixel.item).has_value());
     pixel.item.reason = "Stolen art";
-    EXPECT_EQ(AdminGalleryRules::why(pixel.item), "Why: Stolen art");
+    EXPECT_EQ(AdminGalleryRules::why(pixel.item)->sent(), "Why: Stolen art");
     pixel.decidedBy = "sk8rgrrl";
-    EXPECT_EQ(AdminGalleryRules::decidedBy(pixel), "Decided by sk8rgrrl.");
+    EXPECT_EQ(AdminGalleryRules::decidedBy(pixel)->sent(), "Decided by sk8rgrrl.");
+    // The names in the sentence are outside pieces: shown on a line, copied as sent.
+    pixel.item.name = "Pi\u2028xel";
+    const OutsideText::Sentence described = AdminGalleryRules::description(pixel.item);
+    EXPECT_NE(described.sent().find("Pi\u2028xel"), std::string::npos);
+    EXPECT_FALSE(OutsideText::joinedShown(OutsideText::mixedLine(described.pieces)).contains(QChar::LineSeparator));
     EXPECT_EQ(AdminGalleryRules::decision(share("waiting").item), AdminGalleryRules::Decision::waiting);
     EXPECT_EQ(AdminGalleryRules::decision(share("public").item), AdminGalleryRules::Decision::published);
     EXPECT_EQ(AdminGalleryRules::decision(share("removed").item), AdminGalleryRules::Decision::none);

@@ -76,7 +76,7 @@ TEST(MembersRules, QueryAndSelectionAfterLoad) {
 std::string rowValue(const AdminMember& shown, const std::string& label) {
     for (const Detail::Row& row : Detail::rows(shown)) {
         if (row.label == label) {
-            return row.value;
+            return row.value.sent();
         }
     }
     return "<none>";

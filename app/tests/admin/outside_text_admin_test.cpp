@@ -17,6 +17,7 @@ const std::string hostileTexts[] = {
     "<h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">Click "
     "here</a>",
     testing::longAddress(),
+    testing::brokenText(),
 };
 
 class OutsideTextAdminTest : public AdminTest {
@@ -116,10 +117,17 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsWhatTheServerSentAsItCame) {
             QTest::qWait(300);
             testing::settle();
             if (pane != AdminPane::inbox) {
-                EXPECT_TRUE(testing::onScreen(text))
+                EXPECT_TRUE(testing::onScreen(text.substr(0, 7)))
                     << "pane " << static_cast<int>(pane) << " shows what was sent";
             }
-            for (const std::string& fault : testing::faultsOnScreen()) {
+            std::vector<std::string> found = testing::faultsOnScreen();
+            const std::vector<std::string> split = testing::splitSentences(text);
+            found.insert(found.end(), split.begin(), split.end());
+            const std::vector<std::string> cut = testing::cutItemsOnScreen(text);
+            found.insert(found.end(), cut.begin(), cut.end());
+            const std::vector<std::string> copied = testing::copiedAsShown(text);
+            found.insert(found.end(), copied.begin(), copied.end());
+            for (const std::string& fault : found) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);
             }
         }

@@ -13,6 +13,11 @@ AdminReport report() {
                        .open = true};
 }
 
+// What a copy of a sentence the detail may leave out gives.
+std::optional<std::string> sent(const std::optional<OutsideText::Sentence>& sentence) {
+    return sentence ? std::optional(sentence->sent()) : std::nullopt;
+}
+
 TEST(ReportsRules, EmptyListAndRows) {
     EXPECT_EQ(ReportsPaneRules::empty(std::nullopt, false),
               (ReportsPaneRules::Empty{"No Open Reports", "checkmark.seal"}));
@@ -27,16 +32,16 @@ TEST(ReportsRules, EmptyListAndRows) {
     EXPECT_EQ(ReportsPaneRules::byLine(shown), "Linus \u00B7 by Grace");
     EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), std::nullopt);
     EXPECT_EQ(ReportsPaneRules::header(shown), "Report 12 \u00B7 Harassment or bullying");
-    EXPECT_EQ(ReportsPaneRules::about(shown), "Linus  #1003");
-    EXPECT_EQ(ReportsPaneRules::from(shown), "Grace  #1002");
+    EXPECT_EQ(ReportsPaneRules::about(shown).sent(), "Linus  #1003");
+    EXPECT_EQ(ReportsPaneRules::from(shown).sent(), "Grace  #1002");
     EXPECT_EQ(ReportsPaneRules::evidenceTitle(shown), "Messages the reporter attached (0)");
-    EXPECT_EQ(ReportsPaneRules::shared(shown), std::nullopt);
-    EXPECT_EQ(ReportsPaneRules::room(shown), std::nullopt);
+    EXPECT_EQ(sent(ReportsPaneRules::shared(shown)), std::nullopt);
+    EXPECT_EQ(sent(ReportsPaneRules::room(shown)), std::nullopt);
     shown.share = "s-9";
     shown.room = "Lobby";
-    EXPECT_EQ(ReportsPaneRules::shared(shown),
+    EXPECT_EQ(sent(ReportsPaneRules::shared(shown)),
               "gallery/s-9, something they shared to the gallery (see Gallery)");
-    EXPECT_EQ(ReportsPaneRules::room(shown), "Lobby (reported as their room)");
+    EXPECT_EQ(sent(ReportsPaneRules::room(shown)), "Lobby (reported as their room)");
     shown.open = false;
     EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), "Resolved: ");
     shown.resolution = "kick";
@@ -63,7 +68,7 @@ TEST(ReportsRules, ReportedAsIgnoresLetterCaseOnly) {
             shown.targetName = "stra\u00DFe";
         }
         shown.reportedAs = test.reportedAs;
-        EXPECT_EQ(ReportsPaneRules::reportedAs(shown), test.note);
+        EXPECT_EQ(sent(ReportsPaneRules::reportedAs(shown)), test.note);
     }
 }
 
@@ -77,14 +82,14 @@ TEST(ReportsRules, HistoryAndResolvedLabel) {
 
     shown.open = false;
     shown.resolution = "dismiss";
-    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown), "Resolved : dismiss");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown).sent(), "Resolved : dismiss");
     shown.resolutionNote = "";
-    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown), "Resolved : dismiss");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown).sent(), "Resolved : dismiss");
     shown.resolutionNote = "duplicate";
-    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown), "Resolved : dismiss \u2014 duplicate");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown).sent(), "Resolved : dismiss \u2014 duplicate");
     shown.resolvedAt = 1'700'000'000'000;
-    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).find(": dismiss \u2014 duplicate"), std::string::npos);
-    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).find("2023"), std::string::npos);
+    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).sent().find(": dismiss \u2014 duplicate"), std::string::npos);
+    EXPECT_NE(ReportsPaneRules::resolvedLabel(shown).sent().find("2023"), std::string::npos);
 }
 
 TEST(ReportsRules, ResolveFormAndAction) {
@@ -137,6 +142,32 @@ TEST(ReportsRules, EvidenceMarks) {
     EXPECT_EQ(failed->symbol, "exclamationmark.triangle");
     EXPECT_EQ(failed->help, "Its proof didn't check out: this may not be what was sent");
     EXPECT_FALSE(failed->verified);
+}
+
+} // namespace
+} // namespace velmorin
+
+namespace velmorin {
+namespace {
+
+// The names in the detail's sentences are outside pieces: each shows on a line, isolated from the
+// pane's words, and a copy of the sentence gives it as it was sent.
+TEST(ReportsRules, NamesInTheSentencesAreOutsidePieces) {
+    AdminReport shown = report();
+    shown.targetName = "Li\u2028nus";
+    shown.reporterName = "\u05D0\u202E Grace";
+    shown.open = false;
+    shown.resolution = "kick";
+    shown.resolutionNote = "one\ntwo";
+    for (const OutsideText::Sentence& sentence :
+         {ReportsPaneRules::about(shown), ReportsPaneRules::from(shown), ReportsPaneRules::resolvedLabel(shown)}) {
+        const QString drawn = OutsideText::joinedShown(OutsideText::mixedLine(sentence.pieces));
+        EXPECT_FALSE(drawn.contains(QChar::LineSeparator) || drawn.contains(u'\n') || drawn.contains(QChar(0x202E)))
+            << drawn.toStdString();
+    }
+    EXPECT_EQ(ReportsPaneRules::about(shown).sent(), "Li\u2028nus  #1003");
+    EXPECT_EQ(ReportsPaneRules::from(shown).sent(), "\u05D0\u202E Grace  #1002");
+    EXPECT_EQ(ReportsPaneRules::resolvedLabel(shown).sent(), "Resolved : kick \u2014 one\ntwo");
 }
 
 } // namespace

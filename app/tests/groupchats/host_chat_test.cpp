@@ -32,9 +32,13 @@ TEST(HostChatRulesTest, Words) {
     EXPECT_EQ(HostChatRules::emptyDescription("Velmorin"),
               "When members message Velmorin, it lands here for every operator to answer.");
     const auto conversation = [](HostMessage last) { return HostConversation{.name = "Bob", .number = 7, .last = std::move(last)}; };
-    EXPECT_EQ(HostChatRules::preview(conversation(message(1, true, "help?"))), "help?");
-    EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi", "Rita"))), "Rita: hi");
-    EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi"))), "Welcome: hi");
+    EXPECT_EQ(HostChatRules::preview(conversation(message(1, true, "help?"))).sent(), "help?");
+    EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi", "Rita"))).sent(), "Rita: hi");
+    EXPECT_EQ(HostChatRules::preview(conversation(message(1, false, "hi"))).sent(), "Welcome: hi");
+    // The message runs on as one line; a copy gives its line break back.
+    const OutsideText::Sentence twoLines = HostChatRules::preview(conversation(message(1, false, "one\ntwo", "Rita")));
+    EXPECT_EQ(OutsideText::joinedShown(OutsideText::mixedLine(twoLines.pieces)), QStringLiteral("Rita: one two"));
+    EXPECT_EQ(twoLines.sent(), "Rita: one\ntwo");
 
     EXPECT_EQ(HostChatRules::title("Velmorin", "bob"), "Velmorin \u2194 bob");
     EXPECT_EQ(HostChatRules::subtitle("Velmorin"), "You're answering as Velmorin; other operators see it was you");

@@ -140,7 +140,7 @@ TEST(DoorView, OutlineInsideTheEdgeFillByHoverAndGoldDashesWhileEditing) {
         QImage image(140, 100, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::black);
         QPainter painter(&image);
-        DoorView::paint(painter, Door{.target = "Garden"}, QRectF(20, 30, 100, 60), editing, hovering, QColor(255, 200, 0));
+        DoorView::paint(painter, Door{.target = "Garden"}, QRectF(20, 30, 100, 60), QRectF(0, 0, 400, 300), editing, hovering, QColor(255, 200, 0));
         return image;
     };
     const QImage plain = paintDoor(false, false);

@@ -3,6 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/rooms/scene_view.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/tests/picture_test_support.hpp"
 
 #include <QPainter>
@@ -60,7 +61,7 @@ TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
     QImage picture(QSize(200, 120), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60), false, false, Qt::yellow);
+    DoorView::paint(painter, Door{.id = "d", .target = "Garden"}, QRectF(40, 40, 120, 60), QRectF(0, 0, 400, 300), false, false, Qt::yellow);
     painter.end();
     // The label's top stands 9 points above the door's, so the capsule reaches over the edge at 40.
     EXPECT_FALSE(darkInRow(picture, 29));
@@ -74,6 +75,36 @@ TEST(ScenePainting, DoorLabelsStraddleTheDoorsTopEdgeAndShoutsAreHeavy) {
         inside.setPosition(2);
         EXPECT_EQ(inside.charFormat().fontWeight(), kind == Balloon::Kind::shout ? QFont::ExtraBold : QFont::Normal);
     }
+}
+
+// A door's label, and a name, in a scene too narrow for them: drawn inside the scene, ending in an
+// ellipsis, never cut off at the scene's edge.
+TEST(ScenePainting, LabelsTooWideForTheSceneEndInAnEllipsisInsideIt) {
+    const QRectF scene(0, 0, 160, 120);
+    const std::string label = "The Garden Behind the Old Lighthouse on the Hill";
+    const auto drawnInside = [&scene](const testing::DrawnText& drawn) {
+        bool ellipsis = false;
+        for (const testing::DrawnText::Run& run : drawn.runs()) {
+            EXPECT_GE(run.place.left(), scene.left() - 1) << run.text.toStdString();
+            EXPECT_LE(run.place.right(), scene.right() + 1) << run.text.toStdString();
+            EXPECT_GE(run.place.top(), scene.top() - 1) << run.text.toStdString();
+            ellipsis = ellipsis || run.text.endsWith(QChar(0x2026));
+        }
+        return ellipsis;
+    };
+    // At the right edge, and at the top, where the label rises over the door.
+    for (const QRectF door : {QRectF(120, 40, 40, 60), QRectF(0, 0, 40, 60)}) {
+        testing::DrawnText drawn(scene.size().toSize());
+        QPainter painter(&drawn);
+        DoorView::paint(painter, Door{.id = "d", .target = "garden", .label = label}, door, scene, false, false, Qt::yellow);
+        painter.end();
+        EXPECT_TRUE(drawnInside(drawn)) << "the door's label ends in an ellipsis";
+    }
+    // A name's capsule is drawn the same way, as wide as the scene at most.
+    const Occupant occupant{.name = label, .avatar = "\U0001F642", .x = 0.9, .y = 0.5};
+    const AvatarView::Layout placed =
+        AvatarView::layout(occupant, SceneGeometry::occupantPoint(occupant, scene.size()), scene);
+    EXPECT_TRUE(scene.contains(placed.label)) << "the name stays inside the scene";
 }
 
 TEST(ScenePainting, ANameNearTheScenesEdgesStaysWholeInsideIt) {
