@@ -174,8 +174,9 @@ void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewIte
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(option.palette.color(QPalette::WindowText));
-    painter.drawText(option.rect.adjusted(20, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     index.data(Qt::DisplayRole).toString());
+    const QRect place = option.rect.adjusted(20, 0, -6, 0);
+    painter.drawText(place, Qt::AlignVCenter | Qt::AlignLeft,
+                     fitted(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), place.width(), Qt::ElideMiddle));
 }
 
 void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {

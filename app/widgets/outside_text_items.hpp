@@ -6,6 +6,8 @@
 // draws pieces of its own shows each through OutsideText too.
 #include <QStyledItemDelegate>
 
+class QFontMetrics;
+
 namespace velmorin {
 
 class OutsideTextItems : public QStyledItemDelegate {
@@ -15,6 +17,11 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+    // Outside text a delegate draws itself on one line `width` pixels wide: shown as a line, and cut
+    // with an ellipsis where it would not fit (in the middle for a header, whose count ends it).
+    static QString fitted(const QString& text, const QFontMetrics& metrics, int width,
+                          Qt::TextElideMode mode = Qt::ElideRight);
 };
 
 } // namespace velmorin
