@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
@@ -411,6 +412,9 @@ inline std::vector<std::string> unshownOnScreen() {
         }
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             check(*button, button->text(), Shape::line);
+        }
+        if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            check(*field, field->placeholderText(), Shape::line);
         }
         if (auto* group = qobject_cast<QGroupBox*>(widget)) {
             check(*group, group->title(), Shape::line);
