@@ -22,6 +22,10 @@ public:
     // with an ellipsis where it would not fit (in the middle for a header, whose count ends it).
     static QString fitted(const QString& text, const QFontMetrics& metrics, int width,
                           Qt::TextElideMode mode = Qt::ElideRight);
+    // As much of a text as one line `width` pixels wide can show, an ellipsis standing for the rest
+    // (in the middle, keeping its end, for ElideMiddle): a 100,000-character away message is shown
+    // and measured only as far as it can be seen, on every paint of its row.
+    static QString visible(const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
 };
 
 } // namespace velmorin

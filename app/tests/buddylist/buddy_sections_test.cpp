@@ -67,6 +67,27 @@ TEST(BuddySections, AGroupsNameCantTurnHideOrCrowdOutTheCountAfterIt) {
     }
 }
 
+// A row shows a 100,000-character away message only as far as its line can: the rest is never shown
+// through OutsideText nor measured on a paint, and an ellipsis stands for it. A text that fits a line
+// is left whole, and a header keeps its count.
+TEST(BuddySections, ARowShowsALongTextOnlyAsFarAsItsLineCan) {
+    QString away;
+    for (int i = 0; i < 50'000; ++i) {
+        away += QStringLiteral("x\u202E");
+    }
+    const QString shown = OutsideTextItems::visible(away, 300);
+    EXPECT_LT(shown.size(), 10'000);
+    EXPECT_GE(shown.size(), 300);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(OutsideTextItems::visible(QStringLiteral("brb"), 300), QStringLiteral("brb"));
+    const QString header = BuddySections::header(std::string(100'000, 'H'), 2, 2);
+    EXPECT_TRUE(OutsideTextItems::visible(header, 300, Qt::ElideMiddle).endsWith(QStringLiteral(" (2/2)")));
+    // Never half of a surrogate pair.
+    const QString emoji = QString::fromUtf8("\U0001F600").repeated(50'000);
+    const QString cut = OutsideTextItems::visible(emoji, 300);
+    EXPECT_TRUE(cut.at(cut.size() - 2).isLowSurrogate());
+}
+
 TEST(BuddySections, ServiceGroupsTakeTheirOnlineMembersAndTheFirstTheUngrouped) {
     EXPECT_EQ(shown({}, {}), Lines{"Buddies (0/0):"});
     EXPECT_EQ(shown({}, buddies({person("cy"), person("Bo", Status::offline), person("ann", Status::idle)})),
