@@ -3,6 +3,7 @@
 // sent. Labels, buttons and titles show it so whatever the window did.
 #include "app/im/chat_log_row.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text_items.hpp"
@@ -194,22 +195,6 @@ TEST(OutsideText, AChoiceBoxShowsItsItemsAsOutsideTextAndKeepsThemAsSent) {
     EXPECT_EQ(box.grab().toImage(), shown.grab().toImage());
 }
 
-// What a choice box draws as its current item.
-class ChoiceLabels : public QProxyStyle {
-public:
-    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
-            box != nullptr && element == CE_ComboBoxLabel) {
-            drawn = box->currentText;
-            place = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget);
-        }
-        QProxyStyle::drawControl(element, option, painter, widget);
-    }
-    mutable QString drawn;
-    mutable QRect place;
-};
-
 // A choice box with a 10,000-character item (a group, a category, a room) sizes its sheet within the
 // screen, draws the current item cut with an ellipsis within its box, and opens its list no wider
 // than a bound; what it holds stays what was sent.
@@ -221,7 +206,7 @@ TEST(OutsideText, AChoiceBoxWithALongItemStaysWithinTheScreenAndCutsItWithAnElli
     layout->addWidget(box);
     box->addItems({QStringLiteral("Buddies"), sent});
     box->setCurrentIndex(1);
-    auto* style = new ChoiceLabels;
+    auto* style = new testing::ChoiceLabels;
     style->setParent(&sheet);
     box->setStyle(style);
     sheet.show();
