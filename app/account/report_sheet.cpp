@@ -5,6 +5,8 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
@@ -22,6 +24,10 @@
 
 namespace velmorin {
 namespace {
+
+// How many lines a heading and a line naming the member take at most.
+constexpr int headingLines = 2;
+constexpr int toggleLines = 3;
 
 constexpr int sheetWidth = 420;
 
@@ -65,6 +71,15 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
 }
 
 // A toggle whose words wrap: names and rooms may be long and unbroken.
+// A label of the app's words around the member's name: a hostile name takes a few of its lines, not
+// the screen.
+QLabel* boundedLabel(const QString& text, TextRole role, int lines) {
+    auto* label = new WrappingLabel(text);
+    TextStyles::give(*label, role);
+    label->setMostLines(lines);
+    return label;
+}
+
 QCheckBox* wrappingToggle(QVBoxLayout& column, const QString& words, const char* objectName) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
@@ -73,7 +88,7 @@ QCheckBox* wrappingToggle(QVBoxLayout& column, const QString& words, const char*
     box->setAccessibleName(words);
     box->setChecked(true);
     row->addWidget(box, 0, Qt::AlignTop);
-    QLabel* label = SheetLook::wrappingLabel(words, TextRole::body);
+    QLabel* label = boundedLabel(words, TextRole::body, toggleLines);
     label->setObjectName(QString::fromLatin1(objectName) + QStringLiteral("Label"));
     row->addWidget(label, 1);
     column.addLayout(row);
@@ -95,7 +110,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(SheetLook::wrappingLabel(qs("Report " + target_.name), TextRole::headline));
+    column->addWidget(boundedLabel(qs("Report " + target_.name), TextRole::headline, headingLines));
 
     reason_->setObjectName("reason");
     for (const auto& [reason, word] : WordSet<ReportReason>::words) {
@@ -194,7 +209,7 @@ void ReportSheet::showThanks(bool blocked) {
     column->addLayout(title);
     if (blocked) {
         QLabel* also =
-            SheetLook::wrappingLabel(qs("You've also blocked " + target_.name + "."), TextRole::body);
+            boundedLabel(qs("You've also blocked " + target_.name + "."), TextRole::body, toggleLines);
         also->setObjectName("alsoBlocked");
         SheetLook::makeSecondary(*also);
         column->addWidget(also);

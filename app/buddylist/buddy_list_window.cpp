@@ -29,6 +29,7 @@
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "clientkit/buddylist/buddy_list_source.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -61,6 +62,9 @@ namespace velmorin {
 
 namespace {
 
+// How many lines the error strip shows of what the server said.
+constexpr int errorLines = 3;
+
 // Later, not now: the widget going may be the one whose button started the change.
 void clear(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -81,7 +85,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
       header_(new MyHeader({models.account, models.uploads, ServerCapabilities::of(session.connectionStatus())},
                            performer(), [this] { return statusFacts(); })),
       reconnectingSlot_(new QVBoxLayout),
-      errorStrip_(new QWidget), errorText_(new QLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
+      errorStrip_(new QWidget), errorText_(new WrappingLabel), deviceBannerSlot_(new QVBoxLayout), alertsSlot_(new QVBoxLayout), tree_(new QTreeView),
       stats_(new QLabel), tourSlot_(new QVBoxLayout), toolbar_(new BuddyListToolbar(performer())),
       toolbarLater_(*this, [this] { toolbar_->show(toolbarFacts()); }) {
     setObjectName("buddyList");
@@ -104,7 +108,8 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     });
     strip->addWidget(warningSign, 0, Qt::AlignTop);
     TextStyles::give(*errorText_, TextRole::caption);
-    errorText_->setWordWrap(true);
+    // The server's words: a long one wraps inside itself, and a few lines of them end in an ellipsis.
+    errorText_->setMostLines(errorLines);
     errorText_->setObjectName("errorText");
     strip->addWidget(errorText_, 1, Qt::AlignTop);
     auto* closeError = new QToolButton;

@@ -38,6 +38,7 @@ class Networks;
 class Uploads;
 class UserDefaults;
 class WindowRegistry;
+class WrappingLabel;
 struct MenuFacts;
 struct MyStatusFacts;
 struct SheetRow;
@@ -144,7 +145,7 @@ private:
     MyHeader* header_;
     QVBoxLayout* reconnectingSlot_;
     QWidget* errorStrip_;
-    QLabel* errorText_;
+    WrappingLabel* errorText_;
     QVBoxLayout* deviceBannerSlot_;
     QVBoxLayout* alertsSlot_;
     QTreeView* tree_;

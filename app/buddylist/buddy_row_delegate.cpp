@@ -10,6 +10,7 @@
 #include "app/outside/network_buddy_row.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -174,8 +175,9 @@ void BuddyRowDelegate::paintSection(QPainter& painter, const QStyleOptionViewIte
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(option.palette.color(QPalette::WindowText));
-    painter.drawText(option.rect.adjusted(20, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                     index.data(Qt::DisplayRole).toString());
+    const QRect place = option.rect.adjusted(20, 0, -6, 0);
+    painter.drawText(place, Qt::AlignVCenter | Qt::AlignLeft,
+                     fitted(index.data(Qt::DisplayRole).toString(), QFontMetrics(font), place.width(), Qt::ElideMiddle));
 }
 
 void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -235,7 +237,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
         }
         painter.setFont(nameFont);
         painter.setPen(look.dimmedName ? secondary : primary);
-        const QString name = OutsideText::line(presence->name);
+        const QString name = OutsideText::line(visible(qs(presence->name), nameRect.width()));
         const int alignName = Qt::AlignLeft | (twoLines ? Qt::AlignBottom : Qt::AlignVCenter);
         const int badges = static_cast<int>(BuddyRowBadges::width(look) + 0.5);
         const QString shownName = QFontMetrics(nameFont).elidedText(name, Qt::ElideRight, std::max(0, nameRect.width() - badges));
@@ -247,7 +249,7 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
             painter.setFont(TextStyles::font(TextRole::caption));
             painter.setPen(Theme::orange(option.palette));
             painter.drawText(QRect(after, nameRect.top(), nameRect.right() - after, nameRect.height()), alignName,
-                             OutsideText::line(*look.warning));
+                             OutsideText::line(visible(qs(*look.warning), nameRect.width())));
         }
         if (twoLines) {
             QRect line(textLeft, rect.top() + rect.height() / 2 + 1, nameRect.width(), rect.height() / 2 - 3);
@@ -259,10 +261,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
                 line.setRight(link.left() - 4);
             }
             painter.drawText(line, Qt::AlignLeft | Qt::AlignTop,
-                             WordElision::elided(OutsideText::line(look.secondary), line.width(), QFontMetrics(font)));
+                             WordElision::elided(OutsideText::line(visible(qs(look.secondary), line.width())), line.width(), QFontMetrics(font)));
             if (!link.isNull()) {
                 painter.setPen(option.palette.color(QPalette::Link));
-                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, OutsideText::line(*look.actionTitle));
+                painter.drawText(link, Qt::AlignLeft | Qt::AlignTop, OutsideText::line(visible(qs(*look.actionTitle), link.width())));
             }
         }
         if (look.mark != BuddyRowLook::Mark::none) {

@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_sections.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -233,7 +234,9 @@ QString header(const MergedGroup& group) {
 }
 
 QString header(const std::string& name, std::size_t online, int64_t total) {
-    return QStringLiteral("%1 (%2/%3)").arg(QString::fromStdString(name)).arg(online).arg(total);
+    // The group's name is outside text: it can't turn or hide the count after it.
+    return OutsideText::joinedShown(OutsideText::mixedLine(
+        {{QString::fromStdString(name)}, OutsideText::words(QStringLiteral(" (%1/%2)").arg(online).arg(total))}));
 }
 
 QString offlineHeader(std::size_t count) {

@@ -26,10 +26,10 @@ namespace {
 
 constexpr double messageSize = 13;
 constexpr double fadedOpacity = 0.55;
-// How much of a speaker's name, and of each outside piece of a line the client wrote, a row shows
-// before an ellipsis: a name long enough to wrap would bury the message under it.
-constexpr int nameShown = 64;
-constexpr int pieceShown = 160;
+// How wide a speaker's name, and each outside piece of a line the client wrote, stands before an
+// ellipsis: within the narrowest log, so that each takes one line and the app's words around it show.
+constexpr qreal nameShown = 240;
+constexpr qreal pieceShown = 240;
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(color.alphaF() * alpha));
@@ -259,8 +259,11 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
 
 ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogContext& context) {
     // Drawn at most as long as the longest message; the line itself stays whole, as the log wrote it.
+    // A line the client wrote keeps its own words: each outside piece in it is cut on its own.
+    const bool noted = (whole.kind == ChatLine::Kind::system || whole.kind == ChatLine::Kind::warning) &&
+                       !whole.outside.empty();
     std::optional<ChatLine> cut;
-    if (whole.text.size() > static_cast<std::size_t>(TextLimits::message)) {
+    if (!noted && whole.text.size() > static_cast<std::size_t>(TextLimits::message)) {
         cut = whole;
         MessageCut::toLongestMessage(cut->text, cut->style);
     }

@@ -41,7 +41,7 @@
 namespace velmorin {
 
 IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)) {
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)), registered_(buddy_) {
     setObjectName(QStringLiteral("imWindow"));
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
     auto* layout = new QVBoxLayout(this);
@@ -150,7 +150,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     Conversations& talks = models_.conversations;
     connect(&talks, &Conversations::typingChanged, this, &IMWindow::refresh);
     connect(&talks, &Conversations::peerTypingChanged, this, &IMWindow::buddyChanged);
-    connect(&talks, &Conversations::renamedKeysChanged, this, &IMWindow::readLines);
+    connect(&talks, &Conversations::renamedKeysChanged, this, &IMWindow::followRename);
     connect(&models_.account, &Account::screenNameChanged, this, &IMWindow::refresh);
     connect(&talks, &Conversations::conversationsChanged, this, &IMWindow::readLines);
     connect(&talks, &Conversations::linesAppended, this, &IMWindow::linesAppended);
@@ -344,6 +344,15 @@ void IMWindow::draftChanged() {
 void IMWindow::readLines() {
     log_->setLines(models_.conversations.linesOf(key()));
     linesGrew();
+}
+
+void IMWindow::followRename() {
+    // A window that had the new name stays open, found under none (WindowRegistry::rekey).
+    if (const std::string now = key(); now != registered_) {
+        windows_.rekey("im", registered_, now);
+        registered_ = now;
+    }
+    readLines();
 }
 
 void IMWindow::linesAppended(const std::string& key, int first, int last) {

@@ -97,6 +97,8 @@ private:
     void draftChanged();
     // The conversation's lines: all of them read afresh, or the rows announced.
     void readLines();
+    // The buddy was renamed: the window is found, and opened again, under the new name.
+    void followRename();
     void linesAppended(const std::string& key, int first, int last);
     void linesChanged(const std::string& key, int first, int last);
     void conversationChanged(const std::string& key);
@@ -115,6 +117,8 @@ private:
     const std::string buddy_;
     // The buddy's name as last shown, kept when the list that spells it is gone (after a sign-off).
     std::string shownName_;
+    // The name the window registry finds this window under.
+    std::string registered_;
 
     HeaderStrip* header_;
     QWidget* lockSlot_;

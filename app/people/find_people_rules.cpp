@@ -1,5 +1,7 @@
 #include "app/people/find_people_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
+
 #include <algorithm>
 #include <vector>
 
@@ -19,10 +21,12 @@ std::string secondLine(const MemberSummary& member) {
     std::string interests;
     const std::size_t shown = std::min<std::size_t>(member.interests.size(), 4);
     for (std::size_t i = 0; i < shown; ++i) {
-        interests += (i == 0 ? "" : ", ") + member.interests[i];
+        interests += (i == 0 ? "" : ", ") + OutsideText::shownLine(member.interests[i]);
     }
+    // Each piece on its own line of outside text: a direction control in a location can't turn the
+    // app's "·" and the interests after it.
     std::string line;
-    for (const std::string& part : {member.location, interests}) {
+    for (const std::string& part : {OutsideText::shownLine(member.location), interests}) {
         if (!part.empty()) {
             line += (line.empty() ? "" : " \u00B7 ") + part;
         }

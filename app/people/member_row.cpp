@@ -5,6 +5,7 @@
 #include "app/widgets/new_badge.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "protocol/records/countries/countries.hpp"
 
@@ -41,12 +42,20 @@ QString flagText(const MemberSummary& member) {
     return member.country ? qs(Countries::flag(*member.country)) : QString();
 }
 
-// The height of a name wrapped anywhere within a width.
-double wrappedHeight(const QString& name, double width) {
-    const QFontMetricsF metrics(nameFont());
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(width, 1.0), 10'000),
-                                               Qt::TextWrapAnywhere | Qt::AlignLeft, name);
-    return std::max(bounds.height(), metrics.height());
+// How many lines a name wraps onto before it ends in an ellipsis: a hostile name can't make a row
+// taller than a few of them.
+constexpr int nameLines = 2;
+
+// The name as the row shows it: outside text on a line, wrapped anywhere within the width. Gives the
+// height of its lines.
+double layOutName(QTextLayout& layout, const MemberSummary& member, double width) {
+    layout.setText(OutsideText::line(member.name));
+    layout.setFont(nameFont());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    const int height = TextLines::layOut(layout, static_cast<int>(std::max(width, 1.0)), nameLines);
+    return std::max<double>(height, QFontMetricsF(nameFont()).height());
 }
 
 } // namespace
@@ -97,9 +106,9 @@ MemberRowLayout MemberRowLayout::of(const MemberSummary& member, const QRectF& r
     }
     const double nameLeft = left + dotSide + gap;
     const double nameWidth = std::max(40.0, row.right() - padding - nameLeft - trailing);
-    const QString name = qs(member.name);
-    const double nameHeight = wrappedHeight(name, nameWidth);
-    const double naturalName = QFontMetricsF(nameFont()).horizontalAdvance(name);
+    QTextLayout name;
+    const double nameHeight = layOutName(name, member, nameWidth);
+    const double naturalName = name.lineCount() == 1 ? name.lineAt(0).naturalTextWidth() : nameWidth;
     const double top = row.top() + padding;
     layout.name = QRectF(nameLeft, top, std::min(nameWidth, naturalName + 1), nameHeight);
     const double lineHeight = QFontMetricsF(nameFont()).height();
@@ -171,7 +180,9 @@ void MemberRow::paint(QPainter* painter, const QStyleOptionViewItem& option, con
     painter->drawEllipse(layout.dot);
     painter->setFont(nameFont());
     painter->setPen(ink);
-    painter->drawText(layout.name, Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, OutsideText::line(member->name));
+    QTextLayout name;
+    layOutName(name, *member, layout.name.width());
+    TextLines::draw(*painter, name, layout.name.topLeft());
     if (member->newMember == true) {
         NewBadge::current(BadgeForm::short_).paint(*painter, layout.badge);
     }

@@ -1,5 +1,7 @@
 #include "app/rooms/door_sheet_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
+
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/canonical_order.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -30,7 +32,8 @@ std::string confirmLabel(bool isNew) {
 }
 
 std::string labelPlaceholder(const std::string& target) {
-    return target.empty() ? std::string() : "to " + target;
+    // The room's name can't turn or hide the app's "to" before it.
+    return target.empty() ? std::string() : "to " + OutsideText::shownLine(target);
 }
 
 std::string startingTarget(const Door& door, bool isNew, const std::vector<std::string>& destinations) {

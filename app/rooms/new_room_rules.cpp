@@ -1,5 +1,7 @@
 #include "app/rooms/new_room_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
+
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -17,7 +19,8 @@ std::optional<std::string> categoryNote(const std::string& category) {
     if (category == RoomInfo::memberRooms) {
         return std::nullopt;
     }
-    return "Listed in the Chat Rooms directory under " + category +
+    // The category is outside text: it can't turn or hide the app's words after it.
+    return "Listed in the Chat Rooms directory under " + OutsideText::shownLine(category) +
            ", for everyone to find. Your account needs to be " +
            std::to_string(RoomInfo::topicRoomMinimumAge) + " days old.";
 }

@@ -6,6 +6,7 @@
 #include "app/rooms/new_room_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "clientkit/session/models/rooms.hpp"
 #include "protocol/records/rooms/backdrops.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -20,7 +21,12 @@
 #include <QVBoxLayout>
 
 namespace velmorin {
-namespace {} // namespace
+namespace {
+
+// How many lines the note under the category takes at most.
+constexpr int noteLines = 4;
+
+} // namespace
 
 CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     : QDialog(parent), models_(std::move(models)), category_(RoomInfo::memberRooms) {
@@ -65,7 +71,11 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     form->addRow(QStringLiteral("Backdrop"), scene_);
     column->addWidget(formArea);
 
-    note_ = SheetLook::wrappingLabel(QString(), caption, this);
+    auto* note = new WrappingLabel(QString(), this);
+    note->setFont(caption);
+    // A category's name is outside text: a long one takes a few lines of the note, not the screen.
+    note->setMostLines(noteLines);
+    note_ = note;
     note_->setObjectName(QStringLiteral("categoryNote"));
     SheetLook::makeSecondary(*note_);
     column->addWidget(note_);

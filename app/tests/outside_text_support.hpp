@@ -15,14 +15,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTest>
@@ -389,11 +393,50 @@ inline bool shownAlready(const QString& text, OutsideText::Shape shape,
     return shown == text;
 }
 
+// What a choice box draws as its current item, and in what room, as the style is asked to draw it.
+class ChoiceLabels : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+            box != nullptr && element == CE_ComboBoxLabel) {
+            drawn = box->currentText;
+            place = subControlRect(CC_ComboBox, box, SC_ComboBoxEditField, widget);
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    // Draws the box once through this style, and gives back the style it had.
+    void record(QComboBox& box) {
+        QStyle* own = box.testAttribute(Qt::WA_SetStyle) ? box.style() : nullptr;
+        drawn.clear();
+        box.setStyle(this);
+        box.repaint();
+        box.setStyle(own);
+    }
+
+    mutable QString drawn;
+    mutable QRect place;
+};
+
+// A choice box that shows its current item neither whole nor cut with an ellipsis within its box.
+inline bool clipsChoice(QComboBox& box, ChoiceLabels& labels) {
+    if (box.isEditable() || box.currentIndex() < 0) {
+        return false;
+    }
+    labels.record(box);
+    if (labels.drawn == OutsideText::line(box.currentText())) {
+        return false;
+    }
+    return !labels.drawn.endsWith(QChar(0x2026)) || box.fontMetrics().horizontalAdvance(labels.drawn) > labels.place.width();
+}
+
 // Every text on screen that did not pass through OutsideText: a label's, a button's, a menu item's, a
 // title's, a group box's or a tab's, and a text view's (whose body keeps its paragraph's direction).
 inline std::vector<std::string> unshownOnScreen() {
     using OutsideText::Shape;
     std::vector<std::string> faults;
+    ChoiceLabels choices;
     const auto check = [&faults](const QObject& where, const QString& text, Shape shape,
                                  OutsideText::Isolation isolation = OutsideText::Isolation::isolated) {
         if (!shownAlready(text, shape, isolation)) {
@@ -419,6 +462,12 @@ inline std::vector<std::string> unshownOnScreen() {
             for (const QString& line : button->text().split(u'\n')) {
                 check(*button, line, Shape::line);
             }
+        }
+        if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+            check(*field, field->placeholderText(), Shape::line);
+        }
+        if (auto* box = qobject_cast<QComboBox*>(widget); box != nullptr && clipsChoice(*box, choices)) {
+            faults.push_back((describe(*box) + QStringLiteral(": current item clipped with no ellipsis")).toStdString());
         }
         if (auto* group = qobject_cast<QGroupBox*>(widget)) {
             check(*group, group->title(), Shape::line);

@@ -3,6 +3,7 @@
 // sent. Labels, buttons and titles show it so whatever the window did.
 #include "app/im/chat_log_row.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text_items.hpp"
@@ -12,9 +13,12 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionComboBox>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -120,35 +124,49 @@ TEST(OutsideText, ALineTheClientWroteIsolatesEachOutsidePieceAndCopiesWhatWasSen
     EXPECT_EQ(ExactCopy::selection(whole), QString::fromStdString(line.text));
 }
 
-// A speaker's name, and each outside piece of a line the client wrote, stands on the row's one line:
-// a break in it is a space and a long one ends in an ellipsis, whatever the kind of row; a copy of the
-// row still gives every character that was sent.
+// A speaker's name, and each outside piece of a line the client wrote, stands on one line of the row
+// in the narrowest log: a break in it is a space and a long one ends in an ellipsis, whatever the kind
+// of row, and the app's words after it still show; a copy of the row still gives every character that
+// was sent.
 TEST(OutsideText, ARowShowsEachNameOnItsLineCutWhenLongAndCopiesWhatWasSent) {
-    const std::string names[] = {"Ad\u0085a&<b>b</b>\u2028nel", std::string(10000, 'n'),
+    const std::string names[] = {"Ad\u0085a&<b>b</b>\u2028nel", std::string(10000, 'H'),
                                  "\u05D3\u05D5\u05D3\u202E" + std::string(500, 'x') + "\u000Bend"};
+    // The IM window at its narrowest, less the log's margins.
+    constexpr int logWidth = 380;
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 40));
-        const ChatLine lines[] = {
-            ChatLine::now(name, "Hi there", ChatLine::Kind::message),
-            ChatLine::now(name, "/me waves", ChatLine::Kind::message),
-            ChatLine::now(name, "Away", ChatLine::Kind::autoResponse),
-            ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside(name) + "."),
+        const struct {
+            ChatLine line;
+            // The app's words that follow the name, which must show; how many lines the row takes at most.
+            QString after;
+            int lines;
+        } cases[] = {
+            {ChatLine::now(name, "Hi there", ChatLine::Kind::message), QStringLiteral(": Hi there"), 1},
+            {ChatLine::now(name, "/me waves", ChatLine::Kind::message), QStringLiteral(" waves"), 1},
+            {ChatLine::now(name, "Away", ChatLine::Kind::autoResponse), QStringLiteral("Away"), 2},
+            {ChatLine::system(SystemText::outside(name) + " is now known as " + SystemText::outside("HedyPlain") + "."),
+             QStringLiteral(" is now known as HedyPlain."), 2},
+            {ChatLine::system(SystemText::outside(name) + " invited " + SystemText::outside(name) + "."),
+             QStringLiteral("."), 2},
         };
-        for (const ChatLine& line : lines) {
-            const ChatLogRow row = ChatLogRow::build(line, {}, ChatLogContext{});
+        for (const auto& c : cases) {
+            const ChatLogRow row = ChatLogRow::build(c.line, {}, ChatLogContext{});
             const QString shown = row.document->toPlainText();
             EXPECT_EQ(row.document->blockCount(), 1) << shown.toStdString();
             EXPECT_LT(shown.size(), 400);
+            EXPECT_TRUE(shown.endsWith(c.after)) << shown.toStdString();
             EXPECT_FALSE(shown.contains(QChar(0x85)) || shown.contains(QChar(0x2028)) || shown.contains(u'\v'));
             if (name.size() > 200) {
                 EXPECT_TRUE(shown.contains(QChar(0x2026)));
             }
+            row.document->setTextWidth(logWidth);
+            const qreal lineHeight = QFontMetricsF(row.document->defaultFont()).lineSpacing();
+            EXPECT_LT(row.document->size().height(), (c.lines + 0.5) * lineHeight) << shown.toStdString();
             QTextCursor whole(row.document.get());
             whole.select(QTextCursor::Document);
             const QString copied = ExactCopy::selection(whole);
-            // A line longer than the longest message is drawn cut to it, as every row is.
-            if (line.kind == ChatLine::Kind::system) {
-                EXPECT_EQ(copied, QString::fromStdString(line.text).left(static_cast<int>(copied.size())));
+            if (c.line.kind == ChatLine::Kind::system) {
+                EXPECT_EQ(copied, QString::fromStdString(c.line.text));
             } else {
                 EXPECT_TRUE(copied.contains(QString::fromStdString(name)));
             }
@@ -175,6 +193,39 @@ TEST(OutsideText, AChoiceBoxShowsItsItemsAsOutsideTextAndKeepsThemAsSent) {
     shown.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
     EXPECT_EQ(box.grab().toImage(), shown.grab().toImage());
+}
+
+// A choice box with a 10,000-character item (a group, a category, a room) sizes its sheet within the
+// screen, draws the current item cut with an ellipsis within its box, and opens its list no wider
+// than a bound; what it holds stays what was sent.
+TEST(OutsideText, AChoiceBoxWithALongItemStaysWithinTheScreenAndCutsItWithAnEllipsis) {
+    const QString sent = QStringLiteral("Gr\u202E\u009C") + QString(10000, u'H') + QStringLiteral("END");
+    QWidget sheet;
+    auto* layout = new QVBoxLayout(&sheet);
+    auto* box = new QComboBox;
+    layout->addWidget(box);
+    box->addItems({QStringLiteral("Buddies"), sent});
+    box->setCurrentIndex(1);
+    auto* style = new testing::ChoiceLabels;
+    style->setParent(&sheet);
+    box->setStyle(style);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    EXPECT_LT(sheet.sizeHint().width(), 700);
+    EXPECT_LT(sheet.width(), 700);
+    box->repaint();
+    EXPECT_TRUE(style->drawn.startsWith(QStringLiteral("Gr\uFFFD\uFFFDHH"))) << style->drawn.left(20).toStdString();
+    EXPECT_TRUE(style->drawn.endsWith(QChar(0x2026)));
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(style->drawn), style->place.width());
+    EXPECT_EQ(box->currentText(), sent);
+    box->showPopup();
+    EXPECT_LT(box->view()->window()->width(), 700);
+    EXPECT_GE(box->view()->window()->width(), box->width());
+    box->hidePopup();
+    // A short item is drawn whole.
+    box->setCurrentIndex(0);
+    box->repaint();
+    EXPECT_EQ(style->drawn, QStringLiteral("Buddies"));
 }
 
 // A label of the app's words with outside text among them shows each piece as a line, isolated, and

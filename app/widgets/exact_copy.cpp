@@ -2,7 +2,9 @@
 
 #include "app/widgets/outside_text.hpp"
 
+#include <QFontMetricsF>
 #include <QMimeData>
+#include <QTextCharFormat>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -104,13 +106,24 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
     insertShown(cursor, text.mid(start), format, isolation);
 }
 
-void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, int longest) {
-    const qsizetype cut = text.size() > longest ? cutAt(text, longest) : text.size();
-    std::vector<OutsideText::Part> parts = OutsideText::parts(text.left(cut), OutsideText::Shape::line);
-    if (cut < text.size()) {
-        // The ellipsis stands for the rest, so that a copy still gives the whole text.
-        parts.push_back({.shown = QString(QChar(0x2026)), .sent = text.mid(cut), .changed = true});
+void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest) {
+    // Measured only as far as a line can show, however long the text: no font draws a character in
+    // less than a pixel.
+    const qsizetype measured = cutAt(text, static_cast<int>(widest) + 1);
+    std::vector<OutsideText::Part> parts = OutsideText::parts(text.left(measured), OutsideText::Shape::line);
+    const QString shown = OutsideText::joinedShown(parts);
+    const QFontMetricsF metrics(format.font());
+    if (measured == text.size() && metrics.horizontalAdvance(shown) <= widest) {
+        insertParts(cursor, parts, format);
+        return;
     }
+    // The shown form holds no U+009C, which the elision would take for the end of the text.
+    const QString elided = metrics.elidedText(shown, Qt::ElideRight, widest);
+    const qsizetype kept = elided == shown ? shown.size() : std::max<qsizetype>(0, elided.size() - 1);
+    const qsizetype cut = OutsideText::sentSlice(parts, 0, static_cast<int>(kept)).size();
+    parts = OutsideText::parts(text.left(cut), OutsideText::Shape::line);
+    // The ellipsis stands for the rest, so that a copy still gives the whole text.
+    parts.push_back({.shown = QString(QChar(0x2026)), .sent = text.mid(cut), .changed = true});
     insertParts(cursor, parts, format);
 }
 

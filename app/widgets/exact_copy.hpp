@@ -8,6 +8,7 @@
 #include "app/widgets/outside_text.hpp"
 
 #include <QString>
+#include <QtGlobal>
 
 class QMimeData;
 class QTextCharFormat;
@@ -23,8 +24,9 @@ namespace ExactCopy {
 void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
             OutsideText::Isolation isolation = OutsideText::Isolation::none);
 // Writes outside text that stands on a line among the app's words (a sender's name): as a line shows
-// it, isolated, and cut after `longest` characters with an ellipsis that copies as the rest.
-void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, int longest);
+// it, isolated, and cut where it would pass `widest` pixels in the format's font, with an ellipsis that
+// copies as the rest.
+void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

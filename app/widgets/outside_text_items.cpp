@@ -2,10 +2,35 @@
 
 #include "app/widgets/outside_text.hpp"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace velmorin {
 
 QString OutsideTextItems::displayText(const QVariant& value, const QLocale& locale) const {
     return OutsideText::line(QStyledItemDelegate::displayText(value, locale));
+}
+
+QString OutsideTextItems::fitted(const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode) {
+    // The shown form holds no U+009C, which Qt's elision would take for the end of the text.
+    return metrics.elidedText(OutsideText::line(visible(text, width, mode)), mode, width);
+}
+
+QString OutsideTextItems::visible(const QString& text, int width, Qt::TextElideMode mode) {
+    // No font draws a letter, with the marks a line shows on it, in less than a pixel.
+    const qsizetype most = (static_cast<qsizetype>(std::max(width, 0)) + 1) * (OutsideText::marksShown + 1) * 2;
+    if (text.size() <= most) {
+        return text;
+    }
+    const auto whole = [&text](qsizetype at) { return at > 0 && text.at(at).isLowSurrogate() ? at - 1 : at; };
+    const QChar ellipsis(0x2026);
+    if (mode == Qt::ElideMiddle) {
+        const qsizetype head = whole(most / 2);
+        const qsizetype tail = whole(text.size() - most / 2);
+        return text.left(head) + ellipsis + text.mid(tail);
+    }
+    return text.left(whole(most)) + ellipsis;
 }
 
 } // namespace velmorin

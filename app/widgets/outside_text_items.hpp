@@ -6,6 +6,8 @@
 // draws pieces of its own shows each through OutsideText too.
 #include <QStyledItemDelegate>
 
+class QFontMetrics;
+
 namespace velmorin {
 
 class OutsideTextItems : public QStyledItemDelegate {
@@ -15,6 +17,15 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+    // Outside text a delegate draws itself on one line `width` pixels wide: shown as a line, and cut
+    // with an ellipsis where it would not fit (in the middle for a header, whose count ends it).
+    static QString fitted(const QString& text, const QFontMetrics& metrics, int width,
+                          Qt::TextElideMode mode = Qt::ElideRight);
+    // As much of a text as one line `width` pixels wide can show, an ellipsis standing for the rest
+    // (in the middle, keeping its end, for ElideMiddle): a 100,000-character away message is shown
+    // and measured only as far as it can be seen, on every paint of its row.
+    static QString visible(const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
 };
 
 } // namespace velmorin

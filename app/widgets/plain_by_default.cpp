@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
@@ -122,6 +123,14 @@ void showButtonText(QAbstractButton& button) {
     }
 }
 
+// A text field's placeholder is drawn as one line too: it often names something outside (a room).
+void showPlaceholder(QLineEdit& field) {
+    const QString shown = OutsideText::line(field.placeholderText());
+    if (shown != field.placeholderText()) {
+        field.setPlaceholderText(shown);
+    }
+}
+
 // A view still on the delegate Qt gave it takes the one every delegate of ours derives from
 // (outside_text_items.hpp).
 void showItemsPlain(QAbstractItemView& view) {
@@ -132,11 +141,31 @@ void showItemsPlain(QAbstractItemView& view) {
     }
 }
 
-// A choice box's list draws its items through the one delegate base, whatever Qt gave it.
+// How wide a choice box grows for its items, in average characters: past it the current item ends in
+// an ellipsis, so that one long item can't widen its sheet past the screen.
+constexpr int widestChoice = 40;
+// How wide its list of items opens, past the box's own width.
+constexpr int widestChoiceList = 60;
+
+// Sets the width the list may open to: never narrower than the box.
+void boundChoiceList(QComboBox& box) {
+    const int bound = std::max(box.width(), box.fontMetrics().averageCharWidth() * widestChoiceList);
+    if (QWidget* list = box.view()->parentWidget(); list != nullptr && list->maximumWidth() != bound) {
+        list->setMaximumWidth(bound);
+    }
+}
+
+// A choice box's list draws its items through the one delegate base, whatever Qt gave it; the box and
+// its list are as wide as a long item needs only up to a bound.
 void showChoicesPlain(QComboBox& box) {
     if (qobject_cast<const OutsideTextItems*>(box.itemDelegate()) == nullptr) {
         box.setItemDelegate(new OutsideTextItems(&box));
     }
+    if (box.maximumWidth() == QWIDGETSIZE_MAX) {
+        const int arrow = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
+        box.setMaximumWidth(box.fontMetrics().averageCharWidth() * widestChoice + arrow + 2 * box.iconSize().width());
+    }
+    boundChoiceList(box);
 }
 
 // The choice box's own style option, which only the box (or a class of it) may ask for.
@@ -153,7 +182,13 @@ bool paintChoice(QComboBox& box) {
     QStyleOptionComboBox option;
     void (QComboBox::*initStyleOption)(QStyleOptionComboBox*) const = &ChoiceOption::initStyleOption;
     (box.*initStyleOption)(&option);
-    option.currentText = box.currentIndex() < 0 ? box.placeholderText() : OutsideText::line(option.currentText);
+    const QString current = box.currentIndex() < 0 ? box.placeholderText() : option.currentText;
+    // Cut to the box's label with an ellipsis, as a view cuts its items, never mid-letter.
+    QRect label = box.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &box);
+    if (!option.currentIcon.isNull()) {
+        label.adjust(option.iconSize.width() + 4, 0, 0, 0);
+    }
+    option.currentText = OutsideTextItems::fitted(current, box.fontMetrics(), label.width());
     QStylePainter painter(&box);
     painter.setPen(box.palette().color(QPalette::Text));
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
@@ -191,8 +226,15 @@ protected:
                 showLabelText(*label);
             } else if (auto* button = qobject_cast<QAbstractButton*>(watched)) {
                 showButtonText(*button);
+            } else if (auto* field = qobject_cast<QLineEdit*>(watched)) {
+                showPlaceholder(*field);
             } else if (auto* box = qobject_cast<QComboBox*>(watched)) {
                 return paintChoice(*box);
+            }
+            return false;
+        case QEvent::Resize:
+            if (auto* box = qobject_cast<QComboBox*>(watched)) {
+                boundChoiceList(*box);
             }
             return false;
         case QEvent::WindowTitleChange:

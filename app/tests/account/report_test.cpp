@@ -73,6 +73,16 @@ TEST_F(Reports, WithoutEvidenceNeitherToggleNorPreviewAndANoteOfBlanksIsNoNote) 
     EXPECT_EQ(report->findChild<QLabel*>("alsoBlocked"), nullptr);
 }
 
+// A 10,000-character name takes a few lines of the heading and of the toggles, not the screen: the
+// sheet's buttons stay on it.
+TEST_F(Reports, AHostileNameTakesAFewLinesOfTheSheet) {
+    const std::string name = "Hedy" + std::string(10000, 'H') + "END";
+    ReportSheet* report = sheet({.name = name, .evidence = lines(1), .source = name});
+    QCoreApplication::processEvents();
+    EXPECT_LT(report->sizeHint().height(), 700);
+    EXPECT_LT(report->height(), 700);
+}
+
 TEST_F(Reports, AnAcceptedReportBlocksOnceAndARefusedOneNever) {
     ReportSheet* report = sheet({.name = testing::longName, .evidence = lines(1), .source = "this conversation",
                                  .room = "Lobby"});

@@ -331,6 +331,19 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
     EXPECT_EQ(client->buddyList().buddies().size(), 4U);
 }
 
+// What the server said in error wraps inside a 100,000-character word and ends in an ellipsis after a
+// few lines, rather than being clipped mid-letter or growing the list.
+TEST_F(BuddyListWindowTest, AnErrorOfOneHugeWordTakesAFewLinesOfTheStrip) {
+    const std::string word = "E" + std::string(100'000, 'E');
+    server.send(member, server::Error{.message = word});
+    ASSERT_TRUE(eventually([&] { return child<QWidget>(*list, "errorStrip")->isVisible(); }));
+    auto* text = child<QLabel>(*list, "errorText");
+    EXPECT_EQ(text->text(), QString::fromStdString(word));
+    EXPECT_GT(text->heightForWidth(200), 2 * text->fontMetrics().height());
+    EXPECT_LT(text->heightForWidth(200), 5 * text->fontMetrics().height());
+    EXPECT_LT(child<QWidget>(*list, "errorStrip")->sizeHint().height(), 200);
+}
+
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {
     client->setPendingAdd("ANN");
     EXPECT_FALSE(client->pendingAdd());

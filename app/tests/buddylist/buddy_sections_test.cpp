@@ -3,7 +3,10 @@
 #include "app/buddylist/buddy_sections.hpp"
 #include "clientkit/buddylist/collapsed_sections.hpp"
 #include "clientkit/outside/networks.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "protocol/unicode/unicode.hpp"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,43 @@ std::vector<std::string> shown(const std::vector<BuddyGroup>& groups, const Budd
 }
 
 using Lines = std::vector<std::string>;
+
+// A group's name is outside text in the app's own header: an override can't turn the count, a C1
+// control or a next line can't hide it, a right-to-left name ends its direction before it, and a
+// name too long for the row gives way to an ellipsis before the count.
+TEST(BuddySections, AGroupsNameCantTurnHideOrCrowdOutTheCountAfterIt) {
+    const QString hostile = BuddySections::header("Gr\u202Eoup\u009CHID\u0085nel", 2, 2);
+    EXPECT_EQ(hostile, QStringLiteral("Gr\uFFFDoup\uFFFDHID nel (2/2)"));
+    EXPECT_EQ(BuddySections::header("\u05D3\u05D5\u05D3", 1, 3), QStringLiteral("\u2068\u05D3\u05D5\u05D3\u2069 (1/3)"));
+    const QFontMetrics metrics{QFont()};
+    for (const QString& header : {hostile, BuddySections::header("Gr\u202E" + std::string(10000, 'H'), 2, 2)}) {
+        const QString drawn = OutsideTextItems::fitted(header, metrics, 200, Qt::ElideMiddle);
+        EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\uFFFD"))) << drawn.toStdString();
+        EXPECT_TRUE(drawn.endsWith(QStringLiteral(" (2/2)"))) << drawn.toStdString();
+        EXPECT_LE(metrics.horizontalAdvance(drawn), 200);
+    }
+}
+
+// A row shows a 100,000-character away message only as far as its line can: the rest is never shown
+// through OutsideText nor measured on a paint, and an ellipsis stands for it. A text that fits a line
+// is left whole, and a header keeps its count.
+TEST(BuddySections, ARowShowsALongTextOnlyAsFarAsItsLineCan) {
+    QString away;
+    for (int i = 0; i < 50'000; ++i) {
+        away += QStringLiteral("x\u202E");
+    }
+    const QString shown = OutsideTextItems::visible(away, 300);
+    EXPECT_LT(shown.size(), 10'000);
+    EXPECT_GE(shown.size(), 300);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_EQ(OutsideTextItems::visible(QStringLiteral("brb"), 300), QStringLiteral("brb"));
+    const QString header = BuddySections::header(std::string(100'000, 'H'), 2, 2);
+    EXPECT_TRUE(OutsideTextItems::visible(header, 300, Qt::ElideMiddle).endsWith(QStringLiteral(" (2/2)")));
+    // Never half of a surrogate pair.
+    const QString emoji = QString::fromUtf8("\U0001F600").repeated(50'000);
+    const QString cut = OutsideTextItems::visible(emoji, 300);
+    EXPECT_TRUE(cut.at(cut.size() - 2).isLowSurrogate());
+}
 
 TEST(BuddySections, ServiceGroupsTakeTheirOnlineMembersAndTheFirstTheUngrouped) {
     EXPECT_EQ(shown({}, {}), Lines{"Buddies (0/0):"});

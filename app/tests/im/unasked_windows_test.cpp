@@ -176,6 +176,23 @@ TEST_F(UnaskedWindowsTest, ABuddyRenamedWhileTheirMessageWaitsStillWaits) {
     EXPECT_FALSE(ada->conversations().waits("gracie"));
 }
 
+// A buddy renamed while their IM is open keeps the one window: it is found under the new name, and an
+// IM from the new name comes to it rather than to a second window of the same conversation.
+TEST_F(UnaskedWindowsTest, ARenamedBuddysOpenIMIsTheWindowForTheNewName) {
+    QWidget* window = windows->open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    const auto number = ada->buddyList().number("grace");
+    ASSERT_TRUE(number);
+    server.send("Ada", server::Renamed{.number = *number, .from = "Grace", .to = "Gracie"});
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gracie"); }));
+    EXPECT_EQ(windows->find("im", "gracie"), window);
+    server.send("Ada", server::Im{.from = "Gracie", .text = "after the rename", .id = "renamed-1"});
+    ASSERT_TRUE(eventually([&] { return !ada.linesWith("gracie").empty() && ada.linesWith("gracie").back().text == "after the rename"; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(open<IMWindow>(), 1U);
+    EXPECT_EQ(windows->open("im", "gracie"), window);
+}
+
 // Lines in five thousand chats the client never knew take the same places as strangers' IMs: one
 // bound for both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
 TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {

@@ -43,6 +43,20 @@ MemberSummary memberOf(const std::string& name, int64_t number, std::vector<std:
                          .interests = std::move(interests)};
 }
 
+// A found member's name is outside text on a line, wrapped onto at most two: a 10,000-character name
+// can't make its row huge, nor a paragraph separator break a short one.
+TEST(FindPeopleRulesTest, ARowsNameTakesAtMostTwoLines) {
+    for (const std::string& name : {std::string("Gr\u2029ace\u0085x"), "Hedy" + std::string(10000, 'H') + "END"}) {
+        const MemberRowLayout layout = MemberRowLayout::of(memberOf(name, 1003, {"tea"}, "Oslo"), QRectF(0, 0, 400, 0));
+        EXPECT_LE(layout.name.right(), 400);
+        EXPECT_LT(layout.height, 120) << name.substr(0, 10);
+    }
+    const double one = MemberRowLayout::of(memberOf("Gr\u2029ace", 1), QRectF(0, 0, 400, 0)).name.height();
+    const double two = MemberRowLayout::of(memberOf(std::string(10000, 'H'), 1), QRectF(0, 0, 400, 0)).name.height();
+    EXPECT_GT(two, 1.5 * one);
+    EXPECT_LT(two, 2.5 * one);
+}
+
 TEST(FindPeopleRulesTest, DotsLinesAndPanels) {
     using Dot = FindPeopleRules::Dot;
     EXPECT_EQ(FindPeopleRules::dot(Status::away), Dot::orange);
@@ -55,6 +69,9 @@ TEST(FindPeopleRulesTest, DotsLinesAndPanels) {
              {memberOf("A", 1, {}, "Oslo"), "Oslo"},
              {memberOf("A", 1, {"a", "b"}), "a, b"},
              {memberOf("A", 1, {"a", "b", "c", "d", "e", "f"}, "Oslo"), "Oslo \u00B7 a, b, c, d"},
+             // A direction control or a break in a piece can't turn or break the app's "·" and the rest.
+             {memberOf("A", 1, {"Math\u202Etics", "tea"}, "Lon\u202Edon\u2029x"), "Lon\uFFFDdon x \u00B7 Math\uFFFDtics, tea"},
+             {memberOf("A", 1, {"tea"}, "\u05D0\u05D1"), "\u2068\u05D0\u05D1\u2069 \u00B7 tea"},
          }) {
         EXPECT_EQ(FindPeopleRules::secondLine(member), line);
     }

@@ -4,6 +4,7 @@
 // renamed room and build door lists from the doors the session knows when saving. And the pictures
 // of every sheet at 1x and 2x.
 #include "app/frame/window_registry.hpp"
+#include "app/rooms/new_room_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/door_sheet.hpp"
 #include "app/rooms/new_room_sheet.hpp"
@@ -436,6 +437,10 @@ TEST_F(RoomSheetsTest, ANewRoomIsMadeAndItsWindowOpensUnderItsKey) {
     EXPECT_EQ(sheet->categoryNote().text(),
               "Listed in the Chat Rooms directory under Music, for everyone to find. Your account needs to "
               "be 7 days old.");
+    // A 10,000-character category takes a few lines of the note, not the screen.
+    sheet->categoryNote().setText(QString::fromStdString(*NewRoomRules::categoryNote("Tech" + std::string(10000, 'C'))));
+    QCoreApplication::processEvents();
+    EXPECT_LT(sheet->sizeHint().height(), 700);
     sheet->nameField().setText("  Jazz Cellar ");
     sheet->backdropPicker().setCurrentIndex(3);
     sheet->createButton().click();
