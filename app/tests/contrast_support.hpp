@@ -132,9 +132,12 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
     const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required) {
         QRect box(widget->mapTo(&window, local.topLeft()), local.size());
-        // Only what the window shows of it: a box inside a scrolled view is cut by the view.
-        box = box.intersected(QRect(widget->mapTo(&window, widget->visibleRegion().boundingRect().topLeft()),
-                                    widget->visibleRegion().boundingRect().size()));
+        // Only what the window shows of it: a box inside a scrolled view is cut by the view. Cut by
+        // every widget around it rather than by what is visible now, which is nothing while the
+        // window is drawn off the screen.
+        for (const QWidget* at = widget; at != nullptr && at != &window; at = at->parentWidget()) {
+            box = box.intersected(QRect(at->mapTo(&window, QPoint(0, 0)), at->size()));
+        }
         if (!box.isEmpty()) {
             places.push_back({what, widget, box, required});
         }
