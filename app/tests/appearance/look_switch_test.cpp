@@ -324,6 +324,14 @@ protected:
         }));
     }
 
+    // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
+    // once, in the font a window was built in, shows as cut or wrapped text under it.
+    SkinManifest largeFace() {
+        SkinManifest manifest = testing::sampleskin::write(folder_.path());
+        manifest.fonts->ui->size = 15;
+        return manifest;
+    }
+
     struct Built {
         std::size_t look;
         std::unique_ptr<WindowRegistry> registry;
@@ -331,8 +339,7 @@ protected:
     };
 
     QTemporaryDir folder_;
-    std::shared_ptr<LoadedSkin> skin_ =
-        std::make_shared<LoadedSkin>(testing::sampleskin::write(folder_.path()), folder_.path().toStdString());
+    std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;
