@@ -43,8 +43,10 @@ void ColorwayFrame::apply() {
     dressing_ = ColorwayDressing::of(Theme::current());
     // The colorway's accent and paper over the application's palette, as rules: taken again on every
     // new look.
-    PaletteRules::role(*this, QPalette::Highlight, [](const QPalette&) {
-        return ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
+    // A chosen row's text is drawn on it: the tint in a shade the highlighted text reads on.
+    PaletteRules::role(*this, QPalette::Highlight, [](const QPalette& around) {
+        const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
+        return Theme::readableOn(tint, around.color(QPalette::HighlightedText));
     });
     // A link is text: the tint in a shade that reads on the fields' and the window's colours.
     PaletteRules::role(*this, QPalette::Link, [](const QPalette& around) {

@@ -18,13 +18,16 @@
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QCheckBox>
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -123,6 +126,9 @@ protected:
             windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
         }
         for (const auto& [kind, window] : windows) {
+            if (kind == QStringLiteral("chatlogs")) {
+                chooseFirstConversation(*window);
+            }
             if (std::find(withDraft.begin(), withDraft.end(), kind.toStdString()) != withDraft.end()) {
                 RichField* field = window->findChild<RichField*>();
                 ASSERT_NE(field, nullptr) << kind.toStdString();
@@ -138,6 +144,20 @@ protected:
             window->hide();
         }
         built_.push_back({look, std::move(registry), std::move(windows)});
+    }
+
+    // The chat-log browser with a conversation chosen, as a member clicks it: its latest day is chosen
+    // with it, in the list's highlight.
+    static void chooseFirstConversation(QWidget& window) {
+        auto* conversations = window.findChild<QTreeWidget*>(QStringLiteral("conversations"));
+        ASSERT_NE(conversations, nullptr);
+        ASSERT_TRUE(testing::eventually([&] {
+            return conversations->topLevelItemCount() > 0 && conversations->topLevelItem(0)->childCount() > 0;
+        }));
+        conversations->setCurrentItem(conversations->topLevelItem(0)->child(0));
+        auto* days = window.findChild<QListView*>(QStringLiteral("days"));
+        ASSERT_NE(days, nullptr);
+        ASSERT_TRUE(testing::eventually([&] { return days->selectionModel()->hasSelection(); }));
     }
 
     // Every sheet of the windows' sheet tables that the states met (or a member's asking) want, made as
@@ -303,6 +323,14 @@ protected:
     void meetStates() {
         signOn(grace, "Grace", "hopper");
         signOn(ada, "Ada", "op-secret-7");
+        // A day of Ada's log with Grace, for the chat-log browser to show.
+        ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
+        ada.defaults->set(Transcripts::Keys::ims, true);
+        FileTranscripts logs(*ada.defaults);
+        logs.record(ChatLine::make({.from = "Grace", .text = "yesterday's line", .kind = ChatLine::Kind::message,
+                                    .time = dateFromMilliseconds(1'700'000'000'000)}),
+                    Transcripts::IM{.me = "Ada", .buddy = "Grace"});
+        logs.flush();
         server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
         server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
                                                     {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
