@@ -8,6 +8,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/sign_in_code_field.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/client_platform.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -153,6 +154,9 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
         open->setObjectName("openSetupLink");
         open->setAutoDefault(false);
         open->setFlat(true);
+        // Measured below in the font it is drawn in, a skin's larger face too: it has no window yet
+        // to take that font from.
+        TextStyles::give(*open, TextRole::body);
         open->setToolTip(QStringLiteral("Opens the setup link in the app that handles it"));
         connect(open, &QPushButton::clicked, this, [this] {
             if (ClientPlatform* platform = Platform::current()) {

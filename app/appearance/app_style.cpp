@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
+#include <QStyleOptionToolButton>
 
 #include <algorithm>
 
@@ -42,6 +43,25 @@ public:
         QStyleOptionButton readable = *button;
         readable.palette.setColor(QPalette::Window, readableOutline(button->palette).lighter(140));
         QProxyStyle::drawPrimitive(element, &readable, painter, widget);
+    }
+
+    // A flat tool button that isn't raised, pressed or on draws its title straight on what is behind
+    // it, where the button colour's text may not read (a skin's light surface under a dark palette):
+    // it takes the window's text there, as a label would.
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        const State faced = State_Raised | State_Sunken | State_On;
+        if (element != CE_ToolButtonLabel || tool == nullptr || !tool->state.testFlag(State_AutoRaise) ||
+            (tool->state & faced) != 0) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionToolButton flat = *tool;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            flat.palette.setColor(group, QPalette::ButtonText, tool->palette.color(group, QPalette::WindowText));
+        }
+        QProxyStyle::drawControl(element, &flat, painter, widget);
     }
 
     // Fusion marks a focused tool button only by the tint of a raised one; on a checked one (the page a

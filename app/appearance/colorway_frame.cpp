@@ -1,5 +1,6 @@
 #include "app/appearance/colorway_frame.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 
@@ -31,6 +32,10 @@ ColorwayFrame::ColorwayFrame(QWidget* content, QWidget* parent) : QWidget(parent
     layout->setSpacing(0);
     layout->addWidget(content_);
     connect(&LookSource::shared(), &LookSource::changed, this, &ColorwayFrame::apply);
+    // Text straight on the skin's window surface takes its ink: a skin drawn for light desktops stays
+    // light when the desktop turns dark, and the dark palette's white text would vanish on it. Given
+    // once, before the frame has colours of its own, as the rules follow the skin themselves.
+    SkinDressing::textInk(*this, SkinSurfaceKind::window);
     apply();
 }
 
@@ -38,8 +43,10 @@ void ColorwayFrame::apply() {
     dressing_ = ColorwayDressing::of(Theme::current());
     // The colorway's accent and paper over the application's palette, as rules: taken again on every
     // new look.
-    PaletteRules::role(*this, QPalette::Highlight, [](const QPalette&) {
-        return ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
+    // A chosen row's text is drawn on it: the tint in a shade the highlighted text reads on.
+    PaletteRules::role(*this, QPalette::Highlight, [](const QPalette& around) {
+        const QColor tint = ColorwayDressing::of(Theme::current()).tint.value_or(QApplication::palette().color(QPalette::Highlight));
+        return Theme::readableOn(tint, around.color(QPalette::HighlightedText));
     });
     // A link is text: the tint in a shade that reads on the fields' and the window's colours.
     PaletteRules::role(*this, QPalette::Link, [](const QPalette& around) {
@@ -48,8 +55,15 @@ void ColorwayFrame::apply() {
     });
     PaletteRules::role(*this, QPalette::Window, [](const QPalette&) {
         const ColorwayDressing dressing = ColorwayDressing::of(Theme::current());
-        return dressing.background == ColorwayDressing::Background::paper ? *dressing.paper
-                                                                          : QApplication::palette().color(QPalette::Window);
+        if (dressing.background == ColorwayDressing::Background::paper) {
+            return *dressing.paper;
+        }
+        // A part that fills its own ground (a settings page, a list's frame) fills it with the surface's
+        // colour, which the surface's ink reads on.
+        const std::optional<QColor> surface = dressing.background == ColorwayDressing::Background::skinSurface
+                                                  ? skinGround(SkinSurfaceKind::window)
+                                                  : std::nullopt;
+        return surface.value_or(QApplication::palette().color(QPalette::Window));
     });
     setFont(dressing_.font.value_or(TextStyles::font(TextRole::body)));
     setAutoFillBackground(false);

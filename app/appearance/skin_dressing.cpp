@@ -3,6 +3,7 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_geometry.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
@@ -85,13 +86,14 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
                 return onSurface(around, group, role, face);
             });
         }
-        // Secondary text on the surface: its ink at 70 % over the surface, made opaque.
+        // Secondary text on the surface: a paler shade of its ink that still reads.
         PaletteRules::role(widget, group, QPalette::PlaceholderText, [onSurface, unskinned, surface, group](const QPalette& around) {
             const auto ground = currentSurface(surface) ? skinGround(surface) : std::nullopt;
             if (!ground) {
                 return unskinned(around, group, QPalette::PlaceholderText);
             }
-            return mix(onSurface(around, QPalette::Active, QPalette::WindowText, QPalette::NoRole), *ground, 0.7);
+            const QColor ink = onSurface(around, QPalette::Active, QPalette::WindowText, QPalette::NoRole);
+            return mix(ink, *ground, SheetLook::secondaryStrength(ink, *ground));
         });
     }
     if (accent) {
@@ -189,6 +191,8 @@ void SkinDressing::surfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKi
 }
 
 void SkinDressing::controlInk(QWidget& widget, SkinSurfaceKind surface) { inkRoles(widget, surface, true, true); }
+
+void SkinDressing::textInk(QWidget& widget, SkinSurfaceKind surface) { inkRoles(widget, surface, true, false); }
 
 void SkinDressing::flatInk(QWidget& widget, SkinSurfaceKind surface) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

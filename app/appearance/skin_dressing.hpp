@@ -36,6 +36,8 @@ struct SkinDressing {
     // The controls and text of `widget` take the surface's ink, as their accent too; no ink leaves
     // them as they were.
     static void controlInk(QWidget& widget, SkinSurfaceKind surface);
+    // The same for the text alone: the accent stays the widget's own.
+    static void textInk(QWidget& widget, SkinSurfaceKind surface);
     // A control with no face of its own (a flat tool button) draws its text straight on the surface:
     // its button text takes the colour `inkOn` gives, in each state; without the surface, its
     // surroundings'.

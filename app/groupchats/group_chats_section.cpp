@@ -106,10 +106,11 @@ protected:
     }
 };
 
-// A row's leading emoji as a kept picture: a colour emoji font decodes its glyph every time text with it
-// is measured or drawn, and every row is measured and drawn again when one chat moves among them.
+// A row's leading emoji as a kept picture, as tall as its title's line: a colour emoji font decodes its
+// glyph every time text with it is measured or drawn, and every row is measured and drawn again when one
+// chat moves among them. The rows are made again on a new look, so the title's font is the look's.
 QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
-    QFont font = row->font();
+    QFont font = TextStyles::font(TextRole::body);
     font.setPixelSize(QFontInfo(font).pixelSize());
     const qreal height = QFontMetricsF(font).height();
     auto* label = new QLabel(row);
@@ -118,29 +119,16 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
     return label;
 }
 
-// The skin's interface font at a size; none without a skin that gives one.
-std::optional<QFont> skinUI(double size) {
-    const std::shared_ptr<const SkinInUse>& skin = LookSource::shared().look().skin;
-    return skin ? skin->fontFor(SkinFontRole::ui, size) : std::nullopt;
-}
+// A row's title is semibold, in the look's body font or the skin's that stands in for it.
+void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
 
-// A row's title: semibold in the list's font, or the skin's interface font with its own weight.
-QFont titleFont(const QWidget& row) {
-    if (std::optional<QFont> skin = skinUI(13)) {
-        return *skin;
-    }
-    QFont semibold = row.font();
-    semibold.setWeight(QFont::DemiBold);
-    return semibold;
-}
-
-QFont smallFont(TextRole fallback) { return skinUI(10).value_or(TextStyles::font(fallback)); }
-
-QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
+// A line of a row in a text role, given again on every change of look: a font taken as the row is
+// made keeps the skin (and its size) of that moment.
+QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {}) {
     auto* label = new WrappingLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setFont(font);
+    TextStyles::give(*label, role, std::move(adjust));
     return label;
 }
 
@@ -168,6 +156,7 @@ GroupChatsSection::GroupChatsSection(GroupChats& chats, BuddyList& buddies, User
     head->addWidget(disclosure_);
     header_ = new QLabel(this);
     header_->setObjectName(QStringLiteral("groupChatsHeader"));
+    TextStyles::give(*header_, TextRole::body, [](QFont& font) { font.setBold(true); });
     head->addWidget(header_);
     head->addStretch(1);
     auto* plus = new QToolButton(this);
@@ -212,9 +201,6 @@ bool GroupChatsSection::isExpanded() const {
 
 void GroupChatsSection::refresh() {
     setVisible(actions_.supported && actions_.supported());
-    QFont headerFont = skinUI(11).value_or(font());
-    headerFont.setBold(true);
-    header_->setFont(headerFont);
     header_->setText(qs(GroupChatRules::sectionHeader(chats_.groupChats().size())));
     const bool expanded = isExpanded();
     disclosure_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
@@ -238,11 +224,10 @@ void GroupChatsSection::refresh() {
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
         if (hint_ == nullptr) {
-            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), smallFont(TextRole::caption), content_);
+            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextRole::caption, content_);
             hint_->setObjectName(QStringLiteral("groupChatsHint"));
             hint_->setForegroundRole(QPalette::PlaceholderText);
         }
-        hint_->setFont(smallFont(TextRole::caption));
         wanted.push_back(hint_);
     }
     placeRows(wanted);
@@ -284,8 +269,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(title), titleFont(*this), row));
-    QLabel* by = line(qs(from), smallFont(TextRole::caption2), row);
+    lines->addWidget(line(qs(title), TextRole::body, row, semibold));
+    QLabel* by = line(qs(from), TextRole::caption2, row);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);
@@ -320,18 +305,15 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), titleFont(*this), row));
-    QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)),
-                          smallFont(TextRole::caption2), row);
+    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), TextRole::body, row, semibold));
+    QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
     counts->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(counts);
     layout->addLayout(lines, 1);
     if (const std::optional<std::string> badge = GroupChatRules::unreadBadge(chat)) {
         auto* unread = new UnreadBadge(qs(*badge), row);
         unread->setObjectName(QStringLiteral("unreadBadge"));
-        QFont small = smallFont(TextRole::caption2);
-        small.setBold(true);
-        unread->setFont(small);
+        TextStyles::give(*unread, TextRole::caption2, [](QFont& font) { font.setBold(true); });
         layout->addWidget(unread, 0, Qt::AlignVCenter);
     }
     return row;

@@ -9,6 +9,7 @@
 #include "app/widgets/flow_layout.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
 #include "protocol/records/text/readable_color.hpp"
@@ -29,6 +30,9 @@ namespace velmorin {
 namespace {
 
 namespace Keys = FormattingSettings::Keys;
+
+// Between the format bar's controls.
+constexpr int barSpacing = 4;
 
 QToolButton* borderless(const QString& name, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -81,7 +85,7 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     // A narrow window or a large skin font wraps the bar rather than cutting its controls.
-    auto* bar = new FlowLayout(4);
+    auto* bar = new FlowLayout(barSpacing);
     layout->addLayout(bar);
     row_ = new QHBoxLayout;
     layout->addLayout(row_);
@@ -103,7 +107,11 @@ ComposeField::ComposeField(UserDefaults& defaults, const QString& prompt, QWidge
     });
     connect(&box_, &MessageBox::selectionChanged, this, &ComposeField::refresh);
     // The field's paper and the swatches are the look's: a new look draws them again.
-    connect(&LookSource::shared(), &LookSource::changed, this, &ComposeField::refresh);
+    connect(&LookSource::shared(), &LookSource::changed, this, [this] {
+        // After the letters have taken the look's font; the window's font comes as a font change.
+        fitFormatBar();
+        refresh();
+    });
     connect(&box_, &MessageBox::heightChanged, this, [this] { field_->setFixedHeight(qRound(box_.height()) + 2 * RichField::inset); });
     connect(&defaults_, &UserDefaults::changed, this, [this](const QString& key) {
         const std::string changed = key.toStdString();
@@ -220,10 +228,17 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     connect(clear_, &QToolButton::clicked, this, &ComposeField::clearStyle);
     bar->addWidget(clear_);
 
-    auto* divider = new QFrame(this);
+    // The divider and the letters wrap together: a large font moves them to a row of their own as
+    // one, never a lone letter.
+    auto* emphasisGroup = new QWidget(this);
+    emphasisGroup->setObjectName(QStringLiteral("emphasisGroup"));
+    auto* letters = new QHBoxLayout(emphasisGroup);
+    letters->setContentsMargins(0, 0, 0, 0);
+    letters->setSpacing(barSpacing);
+    auto* divider = new QFrame(emphasisGroup);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(14);
-    bar->addWidget(divider);
+    letters->addWidget(divider);
 
     const std::array<const char*, 4> names{"boldButton", "italicButton", "underlineButton", "strikeButton"};
     const std::array<QKeySequence, 4> keys{QKeySequence(Qt::CTRL | Qt::Key_B), QKeySequence(Qt::CTRL | Qt::Key_I),
@@ -231,16 +246,16 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_X)};
     for (std::size_t i = 0; i < emphasisMarkers.size(); ++i) {
         const EmphasisMarker& emphasis = emphasisMarkers[i];
-        QToolButton* button = borderless(QString::fromLatin1(names[i]), this);
+        QToolButton* button = borderless(QString::fromLatin1(names[i]), emphasisGroup);
         button->setText(emphasis.label);
-        QFont look = button->font();
-        look.setBold(i == 0);
-        look.setItalic(i == 1);
-        look.setUnderline(i == 2);
-        look.setStrikeOut(i == 3);
-        button->setFont(look);
-        // A narrow frame around the letter, so that the bar holds one row in an IM window.
-        button->setFixedWidth(qMax(14, QFontMetrics(look).horizontalAdvance(emphasis.label) + 8));
+        // The letter in its emphasis, in the look's font: a font taken now would keep this look's skin.
+        TextStyles::give(*button, TextRole::body, [i](QFont& font) {
+            font.setBold(i == 0);
+            font.setItalic(i == 1);
+            font.setUnderline(i == 2);
+            font.setStrikeOut(i == 3);
+        });
+        emphasis_.push_back(button);
         button->setToolTip(qs(emphasis.help));
         button->setAccessibleName(qs(emphasis.help));
         const QString marker = qs(emphasis.marker);
@@ -249,13 +264,25 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
         auto* shortcut = new QShortcut(keys[i], this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, marker] { box_.wrap(marker); });
-        bar->addWidget(button);
+        letters->addWidget(button);
     }
+    bar->addWidget(emphasisGroup);
+    bar_ = bar;
+    fitFormatBar();
+}
+
+// Measured again whenever the font changes (a skin's larger face): a bar measured once keeps the
+// widths and heights of the font it was built in, and wraps or cuts its letters in another.
+void ComposeField::fitFormatBar() {
+    // A narrow frame around each letter, so that the bar holds one row in an IM window.
     // The bar's rows are placed from their tops: every control as tall as the pickers, so that all
     // share one middle line.
     const int height = font_->sizeHint().height();
-    for (int i = 0; i < bar->count(); ++i) {
-        if (QWidget* control = bar->itemAt(i)->widget(); control != font_ && control != size_) {
+    for (QToolButton* button : emphasis_) {
+        button->setFixedSize(qMax(14, button->fontMetrics().horizontalAdvance(button->text()) + 8), height);
+    }
+    for (int i = 0; i < bar_->count(); ++i) {
+        if (QWidget* control = bar_->itemAt(i)->widget(); control != font_ && control != size_) {
             control->setFixedHeight(height);
         }
     }
@@ -402,6 +429,8 @@ void ComposeField::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) {
         // A disabled field cannot be edited through the bar either.
         field_->view()->setReadOnly(!isEnabled());
+    } else if (event->type() == QEvent::FontChange && bar_ != nullptr) {
+        fitFormatBar();
     } else if (event->type() == QEvent::PaletteChange && clear_ != nullptr) {
         // The colour swatch shows the palette's text colour while no colour is chosen.
         refresh();

@@ -61,6 +61,7 @@ private:
     bool selected() const { return box_.selection().length >= 1; }
     std::string setting(std::string_view key, std::string_view fallback) const;
     void buildFormatBar(FlowLayout* bar);
+    void fitFormatBar();
     void refresh();
     void pickColor();
     void pickHighlight();
@@ -77,6 +78,8 @@ private:
     QLabel* placeholder_;
     QComboBox* font_ = nullptr;
     QComboBox* size_ = nullptr;
+    FlowLayout* bar_ = nullptr;
+    std::vector<QToolButton*> emphasis_;
     QToolButton* color_ = nullptr;
     QToolButton* rainbow_ = nullptr;
     QWidget* highlightGroup_ = nullptr;

@@ -6,6 +6,7 @@
 #include "app/tests/scene_test_support.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGraphicsOpacityEffect>
@@ -126,15 +127,18 @@ inline bool hasWords(const QString& text) {
 
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
-// controls that can be used, the symbols of tool buttons, and each row of a conversation's log (as a
-// whole: its message's ink is the commonest).
+// controls that can be used, the symbols of tool buttons, the chosen rows of lists, and each row of a
+// conversation's log (as a whole: its message's ink is the commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
     const auto add = [&](const QString& what, const QWidget* widget, const QRect& local, double required) {
         QRect box(widget->mapTo(&window, local.topLeft()), local.size());
-        // Only what the window shows of it: a box inside a scrolled view is cut by the view.
-        box = box.intersected(QRect(widget->mapTo(&window, widget->visibleRegion().boundingRect().topLeft()),
-                                    widget->visibleRegion().boundingRect().size()));
+        // Only what the window shows of it: a box inside a scrolled view is cut by the view. Cut by
+        // every widget around it rather than by what is visible now, which is nothing while the
+        // window is drawn off the screen.
+        for (const QWidget* at = widget; at != nullptr && at != &window; at = at->parentWidget()) {
+            box = box.intersected(QRect(at->mapTo(&window, QPoint(0, 0)), at->size()));
+        }
         if (!box.isEmpty()) {
             places.push_back({what, widget, box, required});
         }
@@ -151,6 +155,17 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
                 add(what + " of the log", log->viewport(), log->rowRect(row), 3.5);
             }
             continue;
+        }
+        // The chosen rows of a list, in the highlight's colours.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
+            view != nullptr && view->selectionModel() != nullptr) {
+            for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
+                if (index.data().toString().isEmpty()) {
+                    continue;
+                }
+                add("chosen row \"" + index.data().toString().left(40) + '"', view->viewport(), view->visualRect(index),
+                    requiredFor(view->font()));
+            }
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget); label != nullptr) {
             const bool inDisabledPart = !label->isEnabled() && !label->testAttribute(Qt::WA_ForceDisabled);

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmorin::SheetLook {
 
 namespace {
@@ -26,9 +28,23 @@ QPalette surroundings(const QWidget& widget) {
 
 } // namespace
 
+double secondaryStrength(const QColor& ink, const QColor& ground) {
+    constexpr double wanted = 7.0;
+    const auto over = [&](double amount) {
+        const auto part = [amount](double top, double under) { return static_cast<float>(top * amount + under * (1 - amount)); };
+        return QColor::fromRgbF(part(ink.redF(), ground.redF()), part(ink.greenF(), ground.greenF()),
+                                part(ink.blueF(), ground.blueF()));
+    };
+    double amount = secondaryOpacity;
+    while (amount < 1 && Theme::contrast(over(amount), ground) < wanted) {
+        amount = std::min(1.0, amount + 0.05);
+    }
+    return amount;
+}
+
 QColor secondary(const QPalette& around) {
     QColor ink = around.color(QPalette::WindowText);
-    ink.setAlphaF(secondaryOpacity);
+    ink.setAlphaF(static_cast<float>(secondaryStrength(ink, around.color(QPalette::Window))));
     return ink;
 }
 

@@ -23,8 +23,12 @@ namespace velmorin::SheetLook {
 // made so, never by disabling a label (a disabled label draws the faint colour of a control that can't
 // be used).
 void makeSecondary(QWidget& widget);
-// The secondary ink on a palette: its text colour at the secondary opacity.
+// The secondary ink on a palette: its text colour at the secondary opacity, more where its window
+// colour (a skin's tinted surface) would leave that too faint to read.
 QColor secondary(const QPalette& around);
+// How much of `ink` secondary text lays over `ground`, 0.7 or more: enough that a caption's thin
+// strokes at 1×, and a ground lighter or darker than `ground` in places, still read at 4.5:1.
+double secondaryStrength(const QColor& ink, const QColor& ground);
 // A wrapping label of plain text: markup from elsewhere is shown as typed.
 QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
 // The same in the font of a text role.

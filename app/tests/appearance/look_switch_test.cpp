@@ -18,13 +18,16 @@
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QCheckBox>
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <functional>
 #include <map>
@@ -155,6 +158,9 @@ protected:
             windows.emplace_back(QString::fromStdString(kind + ":" + value), registry->open(kind, value));
         }
         for (const auto& [kind, window] : windows) {
+            if (kind == QStringLiteral("chatlogs")) {
+                chooseFirstConversation(*window);
+            }
             if (std::find(withDraft.begin(), withDraft.end(), kind.toStdString()) != withDraft.end()) {
                 RichField* field = window->findChild<RichField*>();
                 ASSERT_NE(field, nullptr) << kind.toStdString();
@@ -170,6 +176,20 @@ protected:
             window->hide();
         }
         built_.push_back({look, std::move(registry), std::move(windows)});
+    }
+
+    // The chat-log browser with a conversation chosen, as a member clicks it: its latest day is chosen
+    // with it, in the list's highlight.
+    static void chooseFirstConversation(QWidget& window) {
+        auto* conversations = window.findChild<QTreeWidget*>(QStringLiteral("conversations"));
+        ASSERT_NE(conversations, nullptr);
+        ASSERT_TRUE(testing::eventually([&] {
+            return conversations->topLevelItemCount() > 0 && conversations->topLevelItem(0)->childCount() > 0;
+        }));
+        conversations->setCurrentItem(conversations->topLevelItem(0)->child(0));
+        auto* days = window.findChild<QListView*>(QStringLiteral("days"));
+        ASSERT_NE(days, nullptr);
+        ASSERT_TRUE(testing::eventually([&] { return days->selectionModel()->hasSelection(); }));
     }
 
     // Every sheet of the windows' sheet tables that the states met (or a member's asking) want, made as
@@ -356,6 +376,14 @@ protected:
         // Taken already: closing the first sign-on's interests would otherwise start the tour over
         // the buddy list, a state of its own.
         ada->endTour();
+        // A day of Ada's log with Grace, for the chat-log browser to show.
+        ada.defaults->set(Transcripts::Keys::folder, folder_.filePath(QStringLiteral("logs")).toStdString());
+        ada.defaults->set(Transcripts::Keys::ims, true);
+        FileTranscripts logs(*ada.defaults);
+        logs.record(ChatLine::make({.from = "Grace", .text = "yesterday's line", .kind = ChatLine::Kind::message,
+                                    .time = dateFromMilliseconds(1'700'000'000'000)}),
+                    Transcripts::IM{.me = "Ada", .buddy = "Grace"});
+        logs.flush();
         server.send("Ada", server::BuddyGroups{.list = {{"Friends", {"Grace", "Gus"}}}});
         server.send("Ada", server::Buddies{.list = {{.name = "Grace", .status = Status::online, .avatar = "G"},
                                                     {.name = "Gus", .status = Status::offline, .avatar = "🙂"}}});
@@ -377,6 +405,14 @@ protected:
         }));
     }
 
+    // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
+    // once, in the font a window was built in, shows as cut or wrapped text under it.
+    SkinManifest largeFace() {
+        SkinManifest manifest = testing::sampleskin::write(folder_.path());
+        manifest.fonts->ui->size = 15;
+        return manifest;
+    }
+
     struct Built {
         std::size_t look;
         std::unique_ptr<WindowRegistry> registry;
@@ -384,8 +420,7 @@ protected:
     };
 
     QTemporaryDir folder_;
-    std::shared_ptr<LoadedSkin> skin_ =
-        std::make_shared<LoadedSkin>(testing::sampleskin::write(folder_.path()), folder_.path().toStdString());
+    std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();
     std::vector<Built> built_;
     std::set<std::string> unmetSheets_;

@@ -56,8 +56,12 @@ int shadowPixels(const QImage& image, const QRect& area, const QColor& shadow = 
 // The sample skin, loaded and in use for as long as this lives.
 class SampleSkin {
 public:
-    SampleSkin() {
-        const SkinManifest manifest = testing::sampleskin::write(folder.path());
+    // `uiSize` gives the skin's interface face another size than its own 12.
+    explicit SampleSkin(std::optional<double> uiSize = std::nullopt) {
+        SkinManifest manifest = testing::sampleskin::write(folder.path());
+        if (uiSize) {
+            manifest.fonts->ui->size = uiSize;
+        }
         loaded = std::make_shared<LoadedSkin>(manifest, folder.path().toStdString());
         before = LookSource::shared().look();
         LookSource::shared().setLook(Look{.colorway = Colorway::velmorin(), .isDark = false, .skin = skinInUse(loaded)});
@@ -258,6 +262,34 @@ TEST_F(SkinnedIMWindowTest, IMWindow) {
     EXPECT_EQ(im->compose().palette().color(QPalette::Highlight), QColor(0x3a, 0x2c, 0x10));
     QTest::qWait(100);
     testing::saveScreenshots(*window, QStringLiteral("skin-im-window"));
+    window->close();
+}
+
+// A skin with a face larger than the look's, put on while the window is open: the format bar's
+// letters take it and are measured again in it, and they wrap as one group, never a lone letter.
+TEST_F(SkinnedIMWindowTest, TheFormatBarsLettersFollowALargeSkinsFaceAndStayTogether) {
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
+    WindowRegistry windows(*ada, *ada.defaults);
+    QWidget* window = windows.open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    SampleSkin skin(15);
+    QCoreApplication::processEvents();
+    window->layout()->activate();
+    std::vector<QToolButton*> letters;
+    for (const char* name : {"boldButton", "italicButton", "underlineButton", "strikeButton"}) {
+        auto* button = window->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        letters.push_back(button);
+    }
+    for (QToolButton* button : letters) {
+        EXPECT_EQ(QFontInfo(button->font()).pixelSize(), 15) << button->objectName().toStdString();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()) + 8)
+            << button->objectName().toStdString();
+        EXPECT_EQ(button->mapTo(window, QPoint(0, 0)).y(), letters.front()->mapTo(window, QPoint(0, 0)).y())
+            << button->objectName().toStdString() << " is on a row of its own";
+    }
+    testing::saveScreenshots(*window, QStringLiteral("skin-im-window-large-face"));
     window->close();
 }
 

@@ -85,7 +85,8 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
     section.show();
     const Look before = LookSource::shared().look();
     auto skin = std::make_shared<SkinInUse>();
-    skin->font = [](SkinFontRole role, double size) -> std::optional<QFont> {
+    // A face at the look's own sizes, so that each role's size shows as it is.
+    skin->font = skin->scaledFont = [](SkinFontRole role, double size) -> std::optional<QFont> {
         if (role != SkinFontRole::ui) {
             return std::nullopt;
         }
@@ -108,19 +109,20 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
             const QFont font = labelReading(section, expected.text)->font();
             EXPECT_EQ(font.family(), QStringLiteral("DejaVu Serif"));
             EXPECT_DOUBLE_EQ(font.pointSizeF(), expected.size);
+            // A title is semibold in the skin's face too, as the list's rows are without one.
             EXPECT_EQ(font.bold(), expected.bold);
-            // The skin's font keeps its own weight: no semibold titles.
-            EXPECT_TRUE(font.weight() == QFont::Normal || font.weight() == QFont::Bold);
         }
     };
-    check({{QStringLiteral("Group Chats (0)"), 11, true},
+    // The header and the titles in the body's size, the hint in the caption's and the lines under the
+    // titles in the small caption's.
+    check({{QStringLiteral("Group Chats (0)"), 13, true},
            {QStringLiteral("Talk with a few buddies at once: New Group Chat, under \uFF0B."), 10, false}});
 
     ada->handle(server::GroupChats{.list = {chat(0, 10)}, .invitations = {chat(1, 5)}});
-    check({{QStringLiteral("Group Chats (1)"), 11, true},
-           {QStringLiteral("Chat 0"), 13, false},
+    check({{QStringLiteral("Group Chats (1)"), 13, true},
+           {QStringLiteral("Chat 0"), 13, true},
            {QStringLiteral("1 people \u00B7 1 online"), 10, false},
-           {QStringLiteral("Chat 1"), 13, false},
+           {QStringLiteral("Chat 1"), 13, true},
            {QStringLiteral("You're invited"), 10, false}});
 
     LookSource::shared().setLook(before);
