@@ -3,6 +3,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
 
@@ -23,10 +24,13 @@ void makeDestructive(QLabel& label) {
 }
 
 QLabel* text(const std::string& text) {
-    // Long unbroken names wrap rather than widen the pane.
-    auto* label = new WrappingLabel(QString::fromStdString(text));
+    // Long unbroken names wrap rather than widen the pane, and a text that names a 10,000-character
+    // name or reason is cut to a paragraph's length; a copy still gives it whole.
+    auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
+                               OutsideText::paragraphBounds);
     return label;
 }
 

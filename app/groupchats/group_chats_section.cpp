@@ -10,8 +10,10 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -136,10 +138,15 @@ QFont titleFont(const QWidget& row) {
 
 QFont smallFont(TextRole fallback) { return skinUI(10).value_or(TextStyles::font(fallback)); }
 
-QLabel* line(const QString& value, const QFont& font, QWidget* parent) {
+// A line of a row: its outside text comes cut to a name's length (OutsideText::cutLine), and wraps to
+// two lines at most, so that a 10,000-character title keeps the row a row.
+constexpr int rowLines = 2;
+
+QLabel* line(const QString& value, const QFont& font, QWidget* parent, int mostLines = rowLines) {
     auto* label = new WrappingLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setMostLines(mostLines);
     label->setFont(font);
     return label;
 }
@@ -238,7 +245,8 @@ void GroupChatsSection::refresh() {
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
         if (hint_ == nullptr) {
-            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), smallFont(TextRole::caption), content_);
+            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), smallFont(TextRole::caption), content_,
+                     TextLines::mostShownLines);
             hint_->setObjectName(QStringLiteral("groupChatsHint"));
             hint_->setForegroundRole(QPalette::PlaceholderText);
         }
@@ -284,8 +292,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(title), titleFont(*this), row));
-    QLabel* by = line(qs(from), smallFont(TextRole::caption2), row);
+    lines->addWidget(line(OutsideText::cutLine(qs(title)), titleFont(*this), row));
+    QLabel* by = line(OutsideText::cutLine(qs(from)), smallFont(TextRole::caption2), row);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);
@@ -320,7 +328,7 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), titleFont(*this), row));
+    lines->addWidget(line(qs(GroupChatRules::markedTitle(OutsideText::shownCutLine(chats_.title(chat)), chat)), titleFont(*this), row));
     QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)),
                           smallFont(TextRole::caption2), row);
     counts->setForegroundRole(QPalette::PlaceholderText);

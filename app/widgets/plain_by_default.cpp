@@ -49,6 +49,11 @@ std::vector<OutsideText::Part> keptParts(const QLabel& label) {
     return parts;
 }
 
+void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
+    keepParts(label, parts);
+    label.setText(OutsideText::joinedShown(parts));
+}
+
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
 
 // A label draws a paragraph separator as nothing, running its two paragraphs together: there it shows
@@ -78,23 +83,25 @@ std::vector<OutsideText::Part> labelParts(std::vector<OutsideText::Part> parts) 
     return shown;
 }
 
-QString labelShown(const QString& sent, OutsideText::Shape shape) {
-    return OutsideText::joinedShown(labelParts(OutsideText::parts(sent, shape)));
-}
 
 // A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
 // outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
-// A label that is a window of its own (a tooltip) was sized for the text it was given: it grows or
-// shrinks by what the shown form needs more or less, a line broken at a vertical tab among them.
+// A label that is a window of its own (a tooltip) is cut to a tooltip's few lines, so that a
+// 100,000-character away message can't span the screen. It was sized for the text it was given: it
+// grows or shrinks by what the shown form needs more or less, a line broken at a vertical tab among them.
 void showLabelText(QLabel& label) {
     if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
         return;
     }
     const QString text = label.text();
-    const QString shown = labelShown(text, OutsideText::Shape::paragraph);
-    if (shown != text) {
+    // A tooltip is cut from the text as it was given, so that a cut made at its last paint holds.
+    const std::vector<OutsideText::Part> parts =
+        labelParts(label.isWindow() ? OutsideText::cutParts(PlainByDefault::sentText(label).text,
+                                                            OutsideText::Shape::paragraph, OutsideText::tipBounds)
+                                    : OutsideText::parts(text, OutsideText::Shape::paragraph));
+    if (OutsideText::joinedShown(parts) != text) {
         const QSize before = label.sizeHint();
-        PlainByDefault::setOutsideText(label, text, OutsideText::Shape::paragraph);
+        setParts(label, parts);
         if (label.isWindow()) {
             label.resize(label.size() + (label.sizeHint() - before));
         }
@@ -211,17 +218,12 @@ void allowRichText(QLabel& label) {
     label.setTextFormat(Qt::RichText);
 }
 
-namespace {
-
-void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
-    keepParts(label, parts);
-    label.setText(OutsideText::joinedShown(parts));
-}
-
-} // namespace
-
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
     setParts(label, labelParts(OutsideText::parts(sent, shape)));
+}
+
+void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds) {
+    setParts(label, labelParts(OutsideText::cutParts(sent, shape, bounds)));
 }
 
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {

@@ -31,6 +31,9 @@ void install(QApplication& application);
 void allowRichText(QLabel& label);
 // Puts outside text in a label in the shape it takes there; a copy of the label gives the text as sent.
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape);
+// The same within bounds (OutsideText::cutParts): a long text ends in an ellipsis, and a copy of the
+// label still gives the whole text as sent.
+void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds);
 // Puts the app's words with outside text among them in a label, on one line (OutsideText::mixedLine);
 // a copy gives the outside pieces as sent.
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces);
