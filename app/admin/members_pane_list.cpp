@@ -122,7 +122,6 @@ void AdminRowsModel::reset(int count) {
 RowLook AdminRowsModel::look(int row) const {
     // Each piece cut to a name's length and the avatar to a few characters, so that a 10,000-character
     // name or reason keeps a row a row.
-    constexpr OutsideText::Bounds avatarBounds{.characters = 3, .lines = 1};
     RowLook shown = look_(row);
     shown.lead = OutsideText::cutLine(shown.lead, avatarBounds);
     for (auto& line : shown.lines) {

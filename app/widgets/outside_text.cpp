@@ -290,6 +290,11 @@ qsizetype cutAt(const QString& text, Shape shape, Bounds bounds) {
         if (lineBreak && ++lines > bounds.lines) {
             return from;
         }
+        // An isolation mark, which a shown form may add, takes no room.
+        if (to - from == 1 && (opensIsolate(text.at(from).unicode()) || text.at(from) == QChar(popDirectionalIsolate))) {
+            from = to;
+            continue;
+        }
         if (++counted > bounds.characters) {
             return kept;
         }
