@@ -3,6 +3,7 @@
 // sent. Labels, buttons and titles show it so whatever the window did.
 #include "app/im/chat_log_row.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/outside_text_support.hpp"
 #include "app/admin/members_pane_list.hpp"
 #include "app/widgets/exact_copy.hpp"
 #include "app/widgets/outside_text_items.hpp"
@@ -15,6 +16,8 @@
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QListWidget>
+#include <QToolTip>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -253,6 +256,68 @@ TEST(OutsideText, ALongTextIsCutWithAnEllipsisAndCopiesWhole) {
     EXPECT_EQ(sent.slice(0, static_cast<int>(shown.size())), word);
     EXPECT_EQ(sent.slice(static_cast<int>(shown.size()) - 1, static_cast<int>(shown.size())),
               word.mid(shown.size() - 1));
+}
+
+// Every tooltip is cut to a tooltip's few lines, whoever shows it: a widget's own, an item's
+// ToolTipRole, one shown for a part of a widget, and one shown anew while another is up. Whole, a
+// 100,000-character away message made a tooltip 32,767 pixels wide.
+TEST(OutsideText, EveryTooltipOfALongTextIsCutToAFewLines) {
+    const QString word(100'000, u'w');
+    const QString away = QStringLiteral("Away: ") + QString(100'000, u'a') + QStringLiteral("\nback soon");
+    // Cut, and broken into lines a tooltip's width: the characters are those of the cut text.
+    const auto shownAs = [](const QString& text) {
+        return OutsideText::cutParagraph(text, OutsideText::tipBounds).remove(u'\n');
+    };
+    const QString shownWord = shownAs(word);
+    const QString shownAway = shownAs(away);
+    QWidget window;
+    window.resize(400, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Ada"));
+    button->setToolTip(word);
+    auto* short_ = new QLabel(QStringLiteral("Bo"));
+    short_->setToolTip(QStringLiteral("Bo is here"));
+    auto* list = new QListWidget;
+    auto* item = new QListWidgetItem(QStringLiteral("Grace"), list);
+    item->setToolTip(away);
+    layout->addWidget(button);
+    layout->addWidget(short_);
+    layout->addWidget(list);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto fits = [](const QLabel& tip) {
+        const QSize size = tip.sizeHint().expandedTo(tip.size());
+        return size.width() <= 90 * tip.fontMetrics().horizontalAdvance(u'W') &&
+               size.height() <= 12 * tip.fontMetrics().lineSpacing();
+    };
+
+    const QLabel* tip = testing::hover(*button, button->rect().center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QString(tip->text()).remove(u'\n'), shownWord);
+    EXPECT_TRUE(fits(*tip)) << tip->size().width() << "x" << tip->size().height();
+    EXPECT_EQ(button->toolTip(), word) << "the widget keeps its text as it was set";
+
+    tip = testing::hover(*list->viewport(), list->visualItemRect(item).center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QString(tip->text()).remove(u'\n'), shownAway);
+    EXPECT_TRUE(fits(*tip)) << tip->size().width() << "x" << tip->size().height();
+
+    // A tooltip already up is reused for the next one, without showing again.
+    tip = testing::hover(*short_, short_->rect().center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("Bo is here"));
+    QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+    QApplication::sendEvent(button, &help);
+    ASSERT_NE(testing::shownToolTip(), nullptr);
+    EXPECT_EQ(QString(testing::shownToolTip()->text()).remove(u'\n'), shownWord);
+    EXPECT_TRUE(fits(*testing::shownToolTip()));
+
+    // A widget that shows tooltips for its parts shows them through the same cut.
+    QToolTip::hideText();
+    PlainByDefault::showTip(window.mapToGlobal(QPoint(5, 5)), away, &window);
+    ASSERT_NE(testing::shownToolTip(), nullptr);
+    EXPECT_EQ(QString(testing::shownToolTip()->text()).remove(u'\n'), shownAway);
+    QToolTip::hideText();
 }
 
 // A window that knows nothing of outside text: its label, button and title show it all the same, and

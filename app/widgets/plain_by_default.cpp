@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -86,19 +89,15 @@ std::vector<OutsideText::Part> labelParts(std::vector<OutsideText::Part> parts) 
 
 // A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
 // outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
-// A label that is a window of its own (a tooltip) is cut to a tooltip's few lines, so that a
-// 100,000-character away message can't span the screen. It was sized for the text it was given: it
-// grows or shrinks by what the shown form needs more or less, a line broken at a vertical tab among them.
+// A label that is a window of its own (a tooltip, already cut by showTip) was sized for the text it was
+// given: it grows or shrinks by what the shown form needs more or less, a line broken at a vertical tab
+// among them.
 void showLabelText(QLabel& label) {
     if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
         return;
     }
     const QString text = label.text();
-    // A tooltip is cut from the text as it was given, so that a cut made at its last paint holds.
-    const std::vector<OutsideText::Part> parts =
-        labelParts(label.isWindow() ? OutsideText::cutParts(PlainByDefault::sentText(label).text,
-                                                            OutsideText::Shape::paragraph, OutsideText::tipBounds)
-                                    : OutsideText::parts(text, OutsideText::Shape::paragraph));
+    const std::vector<OutsideText::Part> parts = labelParts(OutsideText::parts(text, OutsideText::Shape::paragraph));
     if (OutsideText::joinedShown(parts) != text) {
         const QSize before = label.sizeHint();
         setParts(label, parts);
@@ -189,6 +188,15 @@ protected:
                 return paintChoice(*box);
             }
             return false;
+        case QEvent::ToolTip:
+            // A widget's own tooltip is shown here, cut, rather than whole by the widget. One that has
+            // none may show tooltips of its parts (an item view, a scene), each through showTip.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->toolTip().isEmpty()) {
+                showTip(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget,
+                        widget->toolTipDuration());
+                return true;
+            }
+            return false;
         case QEvent::WindowTitleChange:
             if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
                 const QString shown = PlainText::line(widget->windowTitle(), PlainText::mostTitleCharacters);
@@ -211,6 +219,52 @@ void install(QApplication& application) {
         filter->setObjectName(QLatin1String(filterName));
         application.installEventFilter(filter);
     }
+}
+
+namespace {
+
+// The widest line of a tooltip, in characters: Qt breaks a tooltip's lines only once it is wider than
+// the screen, and never inside a word, so a long word stays one line thousands of pixels wide.
+constexpr int tipLineCharacters = 80;
+
+// The cut text with a line feed after the last space of each line before the widest, or inside a word
+// that has none, between two characters: nothing else of it changes.
+QString tipLines(const QString& text) {
+    QString lines;
+    lines.reserve(text.size() + text.size() / tipLineCharacters);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype lineStart = 0;
+    qsizetype lastSpace = -1;
+    int counted = 0;
+    qsizetype from = 0;
+    for (qsizetype to = characters.toNextBoundary(); to >= 0; from = to, to = characters.toNextBoundary()) {
+        const QChar first = text.at(from);
+        if (first == u'\n' || first == u'\r' || first == QChar::LineSeparator || first == QChar::ParagraphSeparator) {
+            lines += text.mid(lineStart, to - lineStart);
+            lineStart = to;
+            lastSpace = -1;
+            counted = 0;
+            continue;
+        }
+        if (first == u' ') {
+            lastSpace = from;
+        }
+        if (++counted > tipLineCharacters) {
+            const qsizetype breakAt = lastSpace >= lineStart ? lastSpace + 1 : from;
+            lines += text.mid(lineStart, breakAt - lineStart) + u'\n';
+            lineStart = breakAt;
+            lastSpace = -1;
+            counted = static_cast<int>(from - lineStart) + 1;
+        }
+    }
+    return lines + text.mid(lineStart);
+}
+
+} // namespace
+
+void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int msecDisplayTime) {
+    QToolTip::showText(globalPos, tipLines(OutsideText::cutParagraph(text, OutsideText::tipBounds)), widget, QRect(),
+                       msecDisplayTime);
 }
 
 void allowRichText(QLabel& label) {
