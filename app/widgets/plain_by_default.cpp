@@ -228,7 +228,7 @@ namespace {
 constexpr int tipLineCharacters = 80;
 
 // The cut text with a line feed after the last space of each line before the widest, or inside a word
-// that has none, between two characters: nothing else of it changes.
+// where there is none in its second half, between two characters: nothing else of it changes.
 QString tipLines(const QString& text) {
     QString lines;
     lines.reserve(text.size() + text.size() / tipLineCharacters);
@@ -250,7 +250,8 @@ QString tipLines(const QString& text) {
             lastSpace = from;
         }
         if (++counted > tipLineCharacters) {
-            const qsizetype breakAt = lastSpace >= lineStart ? lastSpace + 1 : from;
+            // A space early in the line would leave most of it empty ("Away:" over a long word).
+            const qsizetype breakAt = lastSpace >= lineStart + tipLineCharacters / 2 ? lastSpace + 1 : from;
             lines += text.mid(lineStart, breakAt - lineStart) + u'\n';
             lineStart = breakAt;
             lastSpace = -1;
