@@ -2,6 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -147,7 +148,7 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
 void BlockedBanner::setName(std::string name) {
     name_ = std::move(name);
     text_->setText(QString::fromStdString(
-        "You've blocked " + name_ + ". They see you as offline, and can't message you."));
+        "You've blocked " + OutsideText::shownCutLine(name_) + ". They see you as offline, and can't message you."));
 }
 
 } // namespace velmorin

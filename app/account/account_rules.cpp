@@ -1,6 +1,7 @@
 #include "app/account/account_rules.hpp"
 
 #include "app/shell/sign_on_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/blanks.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -93,7 +94,8 @@ int evidencePreviewHeight(std::size_t lines) {
 bool blocksAfterReport(bool alsoBlock, bool alreadyBlocked) { return alsoBlock && !alreadyBlocked; }
 
 std::string buddyRequestText(const BuddyRequest& request) {
-    return request.name + " (#" + decimal(request.number) + ") would like to add you to their buddy list.";
+    return OutsideText::shownCutLine(request.name) + " (#" + decimal(request.number) +
+           ") would like to add you to their buddy list.";
 }
 
 std::optional<std::string> moreWaiting(std::size_t pending) {
@@ -111,7 +113,8 @@ std::string noticeText(const std::string& text) {
 }
 
 std::string classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
-    const std::string host = place.host.value_or("this server");
+    // The server's name for itself, cut to a name's length.
+    const std::string host = place.host ? OutsideText::shownCutLine(*place.host) : "this server";
     if (!info || (!info->oscarPort && !info->tocPort)) {
         return host;
     }
@@ -133,8 +136,8 @@ std::string otherClassicClients(const ClassicPlace& place, const std::optional<C
     if (info->msnpPort) {
         const std::string name = place.screenName.empty() ? std::string("your screen name") : place.screenName;
         const std::string domain = !place.msnDomain.empty() ? place.msnDomain : place.host.value_or("this server");
-        out += " MSN Messenger connects on port " + decimal(*info->msnpPort) + ", signing in as " + name + "@" +
-               domain + ".";
+        out += " MSN Messenger connects on port " + decimal(*info->msnpPort) + ", signing in as " +
+               OutsideText::shownCutLine(name) + "@" + OutsideText::shownCutLine(domain) + ".";
     }
     return out;
 }

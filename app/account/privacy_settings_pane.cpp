@@ -8,6 +8,7 @@
 #include "app/account/two_factor_views.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/connection_status.hpp"
@@ -196,7 +197,7 @@ void PrivacySettingsPane::showBlocked() {
         row->setObjectName(QStringLiteral("blocked:") + QString::number(member.number));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* name = SheetLook::wrappingLabel(QString::fromStdString(member.name), TextRole::body);
+        auto* name = SheetLook::wrappingLabel(OutsideText::cutLine(member.name), TextRole::body);
         name->setObjectName("blockedName");
         // Centred on the row like the number and the button beside it.
         line->addWidget(name, 1, Qt::AlignVCenter);

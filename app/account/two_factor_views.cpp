@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/account/password_form.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/qr_code_view.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -374,7 +375,7 @@ void TwoFactorSection::showState() {
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
         QLabel* name = SheetLook::wrappingLabel(
-            QString::fromStdString(AccountRules::deviceName(device.name, device.current)));
+            QString::fromStdString(AccountRules::deviceName(OutsideText::shownCutLine(device.name), device.current)));
         name->setObjectName("deviceName");
         lines->addWidget(name);
         QLabel* last = SheetLook::wrappingLabel(

@@ -24,13 +24,13 @@ void makeDestructive(QLabel& label) {
 }
 
 QLabel* text(const std::string& text) {
-    // Long unbroken names wrap rather than widen the pane.
-    auto* label = new WrappingLabel(QString());
+    // Long unbroken names wrap rather than widen the pane, and a text that names a 10,000-character
+    // name or reason is cut to a paragraph's length; a copy still gives it whole.
+    auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    // Shown as outside text now, not at its first paint: a label scrolled out of sight holds its
-    // shown form too, and a copy gives what was sent.
-    PlainByDefault::setOutsideText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph);
+    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
+                               OutsideText::paragraphBounds);
     return label;
 }
 

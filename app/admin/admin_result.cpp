@@ -4,6 +4,7 @@
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_runner.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -28,10 +29,13 @@ QWidget* labelled(std::string_view symbol, AdminLook::Ink ink, const std::string
     QLabel* icon = AdminLook::symbol(symbol, ink, 14);
     icon->setObjectName("symbol");
     line->addWidget(icon, 0, Qt::AlignTop);
-    auto* label = new WrappingLabel(QString::fromStdString(text));
+    auto* label = new WrappingLabel;
     label->setObjectName("text");
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    // The server's sentence, cut to a paragraph's length.
+    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
+                               OutsideText::paragraphBounds);
     AdminLook::makeColored(*label, std::move(ink));
     line->addWidget(label, 1);
     return row;

@@ -120,15 +120,17 @@ void AdminRowsModel::reset(int count) {
 }
 
 RowLook AdminRowsModel::look(int row) const {
+    // Each piece cut to a name's length and the avatar to a few characters, so that a 10,000-character
+    // name or reason keeps a row a row.
     RowLook shown = look_(row);
-    shown.lead = OutsideText::line(shown.lead);
+    shown.lead = OutsideText::cutLine(shown.lead, avatarBounds);
     for (auto& line : shown.lines) {
         for (RowPiece& piece : line) {
-            piece.text = OutsideText::line(piece.text);
+            piece.text = OutsideText::cutLine(piece.text);
         }
     }
     if (shown.trailing) {
-        shown.trailing->text = OutsideText::line(shown.trailing->text);
+        shown.trailing->text = OutsideText::cutLine(shown.trailing->text);
     }
     return shown;
 }

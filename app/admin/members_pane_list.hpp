@@ -5,6 +5,7 @@
 // unbroken name wrapping anywhere.
 #include <QAbstractListModel>
 #include <QColor>
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/outside_text_items.hpp"
 
 #include <functional>
@@ -43,6 +44,8 @@ class AdminRowsModel : public QAbstractListModel {
 
 public:
     using Look = std::function<RowLook(int row)>;
+    // A row's avatar, drawn large, shows no more than this.
+    static constexpr OutsideText::Bounds avatarBounds{.characters = 3, .lines = 1};
 
     explicit AdminRowsModel(Look look, QObject* parent = nullptr);
 

@@ -10,8 +10,10 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/platform/user_defaults.hpp"
@@ -123,11 +125,17 @@ QLabel* leadingEmoji(const QString& emoji, QWidget* row) {
 void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
 
 // A line of a row in a text role, given again on every change of look: a font taken as the row is
-// made keeps the skin (and its size) of that moment.
-QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {}) {
+// made keeps the skin (and its size) of that moment. Its outside text comes cut to a name's length
+// (OutsideText::cutLine), and it wraps to two lines at most, so that a 10,000-character title keeps
+// the row a row.
+constexpr int rowLines = 2;
+
+QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {},
+             int mostLines = rowLines) {
     auto* label = new WrappingLabel(value, parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
+    label->setMostLines(mostLines);
     TextStyles::give(*label, role, std::move(adjust));
     return label;
 }
@@ -224,7 +232,8 @@ void GroupChatsSection::refresh() {
     chatRows_ = std::move(shown);
     if (sorted.empty() && chats_.groupChatInvites().empty()) {
         if (hint_ == nullptr) {
-            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextRole::caption, content_);
+            hint_ = line(QString::fromUtf8(GroupChatRules::emptyHint.data()), TextRole::caption, content_, {},
+                         TextLines::mostShownLines);
             hint_->setObjectName(QStringLiteral("groupChatsHint"));
             hint_->setForegroundRole(QPalette::PlaceholderText);
         }
@@ -269,8 +278,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F4E8"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(title), TextRole::body, row, semibold));
-    QLabel* by = line(qs(from), TextRole::caption2, row);
+    lines->addWidget(line(OutsideText::cutLine(qs(title)), TextRole::body, row, semibold));
+    QLabel* by = line(OutsideText::cutLine(qs(from)), TextRole::caption2, row);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);
@@ -305,7 +314,8 @@ QWidget* GroupChatsSection::chatRow(const GroupChat& chat) {
     layout->addWidget(leadingEmoji(QStringLiteral("\U0001F465"), row));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(line(qs(GroupChatRules::markedTitle(chats_.title(chat), chat)), TextRole::body, row, semibold));
+    lines->addWidget(line(qs(GroupChatRules::markedTitle(OutsideText::shownCutLine(chats_.title(chat)), chat)),
+                          TextRole::body, row, semibold));
     QLabel* counts = line(qs(GroupChatRules::counts(chat, GroupChatRules::Invitees::left)), TextRole::caption2, row);
     counts->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(counts);

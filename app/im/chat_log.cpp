@@ -7,6 +7,7 @@
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -671,7 +672,7 @@ bool ChatLog::viewportEvent(QEvent* event) {
         if (tip.isEmpty()) {
             QToolTip::hideText();
         } else {
-            QToolTip::showText(help->globalPos(), tip, viewport());
+            PlainByDefault::showTip(help->globalPos(), tip, viewport());
         }
         return true;
     }

@@ -1,6 +1,7 @@
 #include "app/people/challenge_rules.hpp"
 
 #include "app/people/head_to_head.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <charconv>
 #include <chrono>
@@ -16,6 +17,11 @@ const AppInfo* firstApp(const std::vector<AppInfo>& apps, const std::string& id)
     }
     return nullptr;
 }
+
+// Each name in the sheet's words is cut to a name's length, so that a 10,000-character name or game
+// can't make the sheet thousands of pixels tall; the game's emoji, drawn large, to a few characters.
+std::string cut(const std::string& name) { return OutsideText::shownCutLine(name); }
+constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 
 } // namespace
 
@@ -43,7 +49,7 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
     if (const AppInfo* app = firstApp(apps, invite.app); app != nullptr && app->games) {
         for (const AppGame& game : *app->games) {
             if (game.id == invite.game) {
-                return game.emoji.value_or("\U0001F3B2");
+                return game.emoji ? OutsideText::shownCutLine(*game.emoji, emojiBounds) : "\U0001F3B2";
             }
         }
     }
@@ -51,12 +57,12 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
 }
 
 std::string invitation(const ChallengeInvite& invite) {
-    return invite.from + " has invited you to play " + invite.gameName;
+    return cut(invite.from) + " has invited you to play " + cut(invite.gameName);
 }
 
 std::string onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
     const AppInfo* app = firstApp(apps, invite.app);
-    return "on " + (app != nullptr ? app->name : invite.app);
+    return "on " + cut(app != nullptr ? app->name : invite.app);
 }
 
 std::optional<AppRecord> record(const std::vector<AppRecords>& records, const ChallengeInvite& invite) {
@@ -76,7 +82,7 @@ std::optional<AppRecord> record(const std::vector<AppRecords>& records, const Ch
 }
 
 std::string recordLine(const AppRecord& record, const ChallengeInvite& invite) {
-    return "You're " + HeadToHead::shortScore(record) + " against " + invite.from + " at " + record.name + ".";
+    return "You're " + HeadToHead::shortScore(record) + " against " + cut(invite.from) + " at " + cut(record.name) + ".";
 }
 
 bool expired(Date expiresAt, Date now) {

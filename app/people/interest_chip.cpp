@@ -1,14 +1,24 @@
 #include "app/people/interest_chip.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <QPainter>
 
 namespace velmorin {
 
+namespace {
+
+// Longer than any interest a member types, a few of which share a row.
+constexpr OutsideText::Bounds chipBounds{.characters = 48, .lines = 1};
+
+} // namespace
+
 InterestChip::InterestChip(const QString& interest, std::function<ChipLook()> look, QWidget* parent)
     : QAbstractButton(parent), look_(std::move(look)) {
-    setText(interest);
+    // A chip is as wide as its text: a 10,000-character interest is cut, so that the chip stays within
+    // its window. Clicking it still searches for the interest as sent.
+    setText(OutsideText::cutLine(interest, chipBounds));
     // The chip draws its text as it stands: an "&" in someone's interest is no keyboard shortcut.
     setShortcut(QKeySequence());
     setAccessibleName(interest);

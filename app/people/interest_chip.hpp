@@ -1,7 +1,7 @@
 #pragma once
 // An interest as a clickable capsule without button chrome: the profile's gold chips and the interests
 // sheet's chosen and unchosen ones. The text is plain; a long unbroken interest makes a wide chip,
-// which the flow puts on a row of its own.
+// which the flow puts on a row of its own, and one past a chip's length ends in an ellipsis.
 #include <QAbstractButton>
 #include <QColor>
 

@@ -4,6 +4,7 @@
 #include "app/people/profile_rules.hpp"
 #include "app/widgets/new_badge.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_lines.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -13,7 +14,6 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
-#include <QToolTip>
 
 #include <cmath>
 
@@ -210,11 +210,11 @@ bool MemberRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QSty
     if (member != nullptr && member->country && event->type() == QEvent::ToolTip) {
         const auto layout = MemberRowLayout::of(*member, QRectF(option.rect));
         if (layout.flag.adjusted(-2, -2, 2, 2).contains(event->pos())) {
-            QToolTip::showText(event->globalPos(), qs(ProfileRules::countryName(*member->country)), view);
+            PlainByDefault::showTip(event->globalPos(), qs(ProfileRules::countryName(*member->country)), view);
             return true;
         }
     }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
+    return OutsideTextItems::helpEvent(event, view, option, index);
 }
 
 } // namespace velmorin

@@ -65,7 +65,8 @@ private:
     std::vector<bool> blocked_;
 };
 
-// A row: the member's icon at 20, the name (wrapping when it is one long word), dimmed when blocked.
+// A row: the member's icon at 20, the name (wrapping when it is one long word, cut to a name's length
+// when longer), dimmed when blocked.
 class PeopleColumn::Delegate : public OutsideTextItems {
 public:
     Delegate(QListView& view, const Model& model) : OutsideTextItems(&view), icons_(*view.viewport()), model_(model) {}
@@ -90,7 +91,7 @@ public:
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
         const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
         QRect drawn;
-        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, OutsideText::line(person.name), &drawn);
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, OutsideText::cutLine(person.name), &drawn);
         if (badge) {
             badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
         }
@@ -101,7 +102,7 @@ public:
         const std::optional<CapsuleBadge> badge = newcomer(model_.at(index.row()));
         const int badgeRoom = badge ? static_cast<int>(std::ceil(badgeGap + badge->size().width())) : 0;
         const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, std::max(20, width - badgeRoom), 10'000),
-                                                            Qt::TextWrapAnywhere, index.data(Qt::DisplayRole).toString());
+                                                            Qt::TextWrapAnywhere, OutsideText::cutLine(model_.at(index.row()).name));
         return {width + 38, std::max(26, words.height() + 8)};
     }
 

@@ -587,9 +587,8 @@ void RoomWindow::refreshOffer() {
     asked_ = offer->id;
     auto* alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("propOfferAlert"));
-    alert->setTextFormat(Qt::PlainText);
     // A long unbroken name wraps instead of widening the alert past the screen.
-    alert->setText(QString::fromStdString(RoomWindowRules::offerTitle(*offer)));
+    PlainText::setText(*alert, QString::fromStdString(RoomWindowRules::offerTitle(*offer)));
     QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
     QPushButton* decline = alert->addButton(qs(RoomWindowRules::declineLabel), QMessageBox::RejectRole);

@@ -83,14 +83,15 @@ std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const st
 std::string offerTitle(const PropOffer& offer) {
     std::string what;
     if (!offer.media) {
-        what = OutsideText::shownLine(offer.emoji);
+        what = OutsideText::shownCutLine(offer.emoji);
     } else if (!offer.media->name.empty()) {
-        what = "\u201C" + OutsideText::shownLine(offer.media->name) + "\u201D " + OutsideText::shownLine(offer.media->emoji);
+        what = "\u201C" + OutsideText::shownCutLine(offer.media->name) + "\u201D " + OutsideText::shownCutLine(offer.media->emoji);
     } else {
-        what = "a picture prop " + OutsideText::shownLine(offer.media->emoji);
+        what = "a picture prop " + OutsideText::shownCutLine(offer.media->emoji);
     }
-    // The sender's name and the prop's are isolated from the words around them.
-    return OutsideText::shownLine(offer.from) + " offered you " + what;
+    // The sender's name and the prop's are isolated from the words around them, and each cut to a
+    // name's length, so that a 10,000-character name can't widen or lengthen the alert.
+    return OutsideText::shownCutLine(offer.from) + " offered you " + what;
 }
 
 std::string acceptLabel(const PropOffer& offer) { return offer.media ? "Keep and Wear It" : "Wear It"; }

@@ -4,6 +4,7 @@
 #include "app/rooms/room_backdrop.hpp"
 #include "app/rooms/room_bounds.hpp"
 #include "app/widgets/picture_requests.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QEasingCurve>
@@ -337,7 +338,7 @@ bool SceneView::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const std::optional<Door> door = doorAt(help->pos())) {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(DoorView::tooltip(*door, editingDoors_)), this);
+            PlainByDefault::showTip(help->globalPos(), QString::fromStdString(DoorView::tooltip(*door, editingDoors_)), this);
         } else {
             QToolTip::hideText();
         }

@@ -13,6 +13,7 @@
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "build_info.hpp"
 #include "clientkit/keychain/keychain.hpp"
 #include "clientkit/logging/log.hpp"
@@ -166,7 +167,8 @@ void SignOnForm::build() {
     warningRow->addStretch();
     column->addWidget(unencryptedWarning_);
 
-    message_ = new QLabel;
+    // A word longer than the form wraps instead of widening it.
+    message_ = new WrappingLabel;
     message_->setObjectName("message");
     message_->setTextFormat(Qt::PlainText);
     TextStyles::give(*message_, TextRole::caption);
@@ -424,7 +426,9 @@ void SignOnForm::refresh() {
     const auto message = SignOnRules::message(fields_, client_.lastError(), request);
     message_->setVisible(message.has_value());
     if (message) {
-        message_->setText(qs(message->text));
+        // The server's words may be a 10,000-character sentence: cut to a paragraph's length.
+        PlainByDefault::setCutText(*message_, qs(message->text), OutsideText::Shape::paragraph,
+                                   OutsideText::paragraphBounds);
         const bool error = message->tone == SignOnRules::Message::Tone::error;
         PaletteRules::ink(*message_, [error](const QPalette& around) {
             return error ? Theme::destructive(around) : around.color(QPalette::PlaceholderText);

@@ -79,6 +79,8 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         }
         EXPECT_TRUE(testing::onScreen(value.text.substr(0, 3))) << "the windows show the value";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
+        const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(value.text.substr(0, 3)));
+        faults.insert(faults.end(), oversized.begin(), oversized.end());
         const std::vector<std::string> unshown = testing::unshownOnScreen();
         faults.insert(faults.end(), unshown.begin(), unshown.end());
         const std::vector<std::string> split = testing::splitSentences(value.text);

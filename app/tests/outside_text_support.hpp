@@ -766,6 +766,65 @@ inline bool onScreen(const std::string& text) {
     return false;
 }
 
+// How far a window, a sheet, an alert or a tooltip may grow for outside text in it: no further than a
+// screen, and a label of outside text no taller than a few lines of its font.
+inline constexpr QSize mostOnScreen{1920, 1200};
+inline constexpr int mostOutsideLines = 16;
+
+inline bool beyondScreen(const QSize& size) {
+    return size.width() > mostOnScreen.width() || size.height() > mostOnScreen.height();
+}
+
+inline QString sized(const QSize& size) { return QStringLiteral("%1×%2").arg(size.width()).arg(size.height()); }
+
+// Every shown window, sheet and alert, every widget in them, and every row of their item views that
+// grows past a screen for the outside text it shows, and every label of outside text (one that shows
+// `marker`) taller than a few lines: a long value is cut to what can be seen, never laid out whole.
+inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
+    std::vector<std::string> faults;
+    const auto fault = [&faults](const QObject& where, const QString& what) {
+        faults.push_back((describe(where) + QStringLiteral(": ") + what).toStdString());
+    };
+    // A hidden page of a shown window (an operators' pane, a collapsed section) shows once it is chosen.
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!widget->window()->isVisible()) {
+            continue;
+        }
+        const QSize hint = widget->sizeHint();
+        if (beyondScreen(hint) || (widget->isWindow() && beyondScreen(widget->size()))) {
+            fault(*widget, QStringLiteral("grows to ") + sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
+        }
+        // A shown label at the width it has; a hidden one has none yet.
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label != nullptr && label->isVisible() && label->text().contains(marker)) {
+            const int height = std::max(label->height(), label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                                                    : hint.height());
+            const int lines = height / std::max(1, label->fontMetrics().lineSpacing());
+            if (lines > mostOutsideLines) {
+                fault(*label, QStringLiteral("label of outside text %1 lines tall").arg(lines));
+            }
+        }
+        auto* view = qobject_cast<QAbstractItemView*>(widget);
+        if (view == nullptr || view->model() == nullptr || qobject_cast<QHeaderView*>(view) != nullptr) {
+            continue;
+        }
+        std::vector<QModelIndex> pending{view->rootIndex()};
+        while (!pending.empty()) {
+            const QModelIndex parent = pending.back();
+            pending.pop_back();
+            for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+                const QModelIndex index = view->model()->index(row, 0, parent);
+                const QSize rowHint = view->sizeHintForIndex(index);
+                if (rowHint.height() > mostOutsideLines * view->fontMetrics().lineSpacing() || beyondScreen(rowHint)) {
+                    fault(*view, QStringLiteral("row grows to ") + sized(rowHint));
+                }
+                pending.push_back(index);
+            }
+        }
+    }
+    return faults;
+}
+
 // What every open widget shows, checked the way Qt decides whether text is markup.
 inline std::vector<std::string> faultsOnScreen(Hovers hovers = Hovers::everySpot) {
     return ScreenFaults(hovers).sweep();

@@ -12,11 +12,14 @@
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QListWidget>
 #include <QProxyStyle>
+#include <QToolTip>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
 #include <QTextCursor>
@@ -250,6 +253,123 @@ TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("da\u009C"));
 }
 
+// A text past its bounds shows its first characters or lines and an ellipsis that stands for the rest:
+// cut again it is itself, a copy of its label gives the whole text, and a 100,000-character text costs
+// no more than its bounds.
+TEST(OutsideText, ALongTextIsCutWithAnEllipsisAndCopiesWhole) {
+    const OutsideText::Bounds bounds{.characters = 5, .lines = 2};
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        QString sent;
+        Shape shape;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Ada"), Shape::line, QStringLiteral("Ada")},
+        {QStringLiteral("Adams"), Shape::line, QStringLiteral("Adams")},
+        {QStringLiteral("Adamson"), Shape::line, QStringLiteral("Adam") + ellipsis},
+        // A character of several code points counts once, and is never split.
+        {QStringLiteral("e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301"), Shape::line,
+         QStringLiteral("e\u0301e\u0301e\u0301e\u0301") + ellipsis},
+        {QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"), Shape::line,
+         QStringLiteral("\U0001F600\U0001F600\U0001F600\U0001F600") + ellipsis},
+        // A paragraph keeps as many lines as its bounds, a line shows its breaks as spaces.
+        {QStringLiteral("a\nb\nc"), Shape::paragraph, QStringLiteral("a\nb") + ellipsis},
+        {QStringLiteral("a\r\nb\r\nc"), Shape::paragraph, QStringLiteral("a\r\nb") + ellipsis},
+        {QStringLiteral("a\nb\nc"), Shape::line, QStringLiteral("a b c")},
+        // What is kept shows as outside text always does.
+        {QStringLiteral("\u05D3\u05D5\u05D3\u05D5\u05D3\u05D5"), Shape::line,
+         fsi + QStringLiteral("\u05D3\u05D5\u05D3\u05D5") + pdi + ellipsis},
+        {QStringLiteral("Ad\u009Camson"), Shape::line, QStringLiteral("Ad") + mark + QStringLiteral("a") + ellipsis},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.sent.toStdString());
+        const std::vector<OutsideText::Part> parts = OutsideText::cutParts(each.sent, each.shape, bounds);
+        EXPECT_EQ(OutsideText::joinedShown(parts), each.shown);
+        EXPECT_EQ(OutsideText::joinedSent(parts), each.sent);
+        EXPECT_EQ(OutsideText::joinedShown(OutsideText::cutParts(each.shown, each.shape, bounds)), each.shown);
+    }
+    // A 100,000-character word in a label: cut, and copied whole.
+    const QString word(100'000, u'w');
+    QElapsedTimer timer;
+    timer.start();
+    const QString shown = OutsideText::cutParagraph(word);
+    EXPECT_LT(timer.elapsed(), 50);
+    EXPECT_EQ(shown, QString(OutsideText::paragraphBounds.characters - 1, u'w') + ellipsis);
+    EXPECT_EQ(OutsideText::cutLine(word).size(), OutsideText::lineBounds.characters);
+    QLabel label;
+    PlainByDefault::setCutText(label, word, Shape::paragraph, OutsideText::paragraphBounds);
+    EXPECT_EQ(label.text(), shown);
+    const PlainByDefault::SentText sent = PlainByDefault::sentText(label);
+    EXPECT_EQ(sent.text, word);
+    // The ellipsis, selected and copied, gives the rest of the text.
+    EXPECT_EQ(sent.slice(0, static_cast<int>(shown.size())), word);
+    EXPECT_EQ(sent.slice(static_cast<int>(shown.size()) - 1, static_cast<int>(shown.size())),
+              word.mid(shown.size() - 1));
+}
+
+// Every tooltip is cut to a tooltip's few lines, whoever shows it: a widget's own, an item's
+// ToolTipRole, one shown for a part of a widget, and one shown anew while another is up. Whole, a
+// 100,000-character away message made a tooltip 32,767 pixels wide.
+TEST(OutsideText, EveryTooltipOfALongTextIsCutToAFewLines) {
+    const QString word(100'000, u'w');
+    const QString away = QStringLiteral("Away: ") + QString(100'000, u'a') + QStringLiteral("\nback soon");
+    // Cut, and broken into lines a tooltip's width: the characters are those of the cut text.
+    const auto shownAs = [](const QString& text) {
+        return OutsideText::cutParagraph(text, OutsideText::tipBounds).remove(u'\n');
+    };
+    const QString shownWord = shownAs(word);
+    const QString shownAway = shownAs(away);
+    QWidget window;
+    window.resize(400, 300);
+    auto* layout = new QVBoxLayout(&window);
+    auto* button = new QPushButton(QStringLiteral("Ada"));
+    button->setToolTip(word);
+    auto* short_ = new QLabel(QStringLiteral("Bo"));
+    short_->setToolTip(QStringLiteral("Bo is here"));
+    auto* list = new QListWidget;
+    auto* item = new QListWidgetItem(QStringLiteral("Grace"), list);
+    item->setToolTip(away);
+    layout->addWidget(button);
+    layout->addWidget(short_);
+    layout->addWidget(list);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto fits = [](const QLabel& tip) {
+        const QSize size = tip.sizeHint().expandedTo(tip.size());
+        return size.width() <= 90 * tip.fontMetrics().horizontalAdvance(u'W') &&
+               size.height() <= 12 * tip.fontMetrics().lineSpacing();
+    };
+
+    const QLabel* tip = testing::hover(*button, button->rect().center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QString(tip->text()).remove(u'\n'), shownWord);
+    EXPECT_TRUE(fits(*tip)) << tip->size().width() << "x" << tip->size().height();
+    EXPECT_EQ(button->toolTip(), word) << "the widget keeps its text as it was set";
+
+    tip = testing::hover(*list->viewport(), list->visualItemRect(item).center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QString(tip->text()).remove(u'\n'), shownAway);
+    EXPECT_TRUE(fits(*tip)) << tip->size().width() << "x" << tip->size().height();
+
+    // A tooltip already up is reused for the next one, without showing again.
+    tip = testing::hover(*short_, short_->rect().center());
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), QStringLiteral("Bo is here"));
+    QHelpEvent help(QEvent::ToolTip, button->rect().center(), button->mapToGlobal(button->rect().center()));
+    QApplication::sendEvent(button, &help);
+    ASSERT_NE(testing::shownToolTip(), nullptr);
+    EXPECT_EQ(QString(testing::shownToolTip()->text()).remove(u'\n'), shownWord);
+    EXPECT_TRUE(fits(*testing::shownToolTip()));
+
+    // A widget that shows tooltips for its parts shows them through the same cut.
+    QToolTip::hideText();
+    PlainByDefault::showTip(window.mapToGlobal(QPoint(5, 5)), away, &window);
+    ASSERT_NE(testing::shownToolTip(), nullptr);
+    EXPECT_EQ(QString(testing::shownToolTip()->text()).remove(u'\n'), shownAway);
+    QToolTip::hideText();
+}
+
 // A window that knows nothing of outside text: its label, button and title show it all the same, and
 // the selectable label copies what it was given.
 TEST(OutsideText, EveryLabelButtonAndTitleShowsOutsideTextWhateverTheWindowDid) {
@@ -295,7 +415,7 @@ TEST(OutsideText, ItemDelegatesOfOursShowEveryPieceOfARowAsOutsideText) {
         });
         rows.reset(1);
         const RowLook look = rows.look(0);
-        EXPECT_EQ(look.lead, OutsideText::line(text));
+        EXPECT_EQ(look.lead, OutsideText::cutLine(text, AdminRowsModel::avatarBounds));
         EXPECT_EQ(look.lines.at(0).at(0).text, OutsideText::line(text));
         EXPECT_EQ(look.lines.at(0).at(1).text, QStringLiteral("Reported"));
         EXPECT_EQ(look.trailing->text, OutsideText::line(text));

@@ -64,8 +64,9 @@ HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget
 }
 
 void HeaderStrip::setTitle(QString title) {
-    // One line each: outside text in them can't break or hide the rest (outside_text.hpp).
-    title_ = OutsideText::line(title);
+    // One line each: outside text in them can't break or hide the rest (outside_text.hpp), cut to a
+    // name's length.
+    title_ = OutsideText::cutLine(title);
     titleLabel_->setText(title_);
 }
 
@@ -73,7 +74,7 @@ void HeaderStrip::setSubtitle(std::optional<QString> subtitle) {
     subtitle_ = std::move(subtitle);
     // An empty second line still takes its room; only an absent one goes.
     subtitleLabel_->setVisible(subtitle_.has_value());
-    subtitleLabel_->setText(OutsideText::line(subtitle_.value_or(QString())));
+    subtitleLabel_->setText(OutsideText::cutLine(subtitle_.value_or(QString())));
 }
 
 void HeaderStrip::keepClearOf(QWidget& trailing) {

@@ -3,6 +3,8 @@
 #include "app/widgets/std_text.hpp"
 #include "protocol/records/text_limits.hpp"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace velmorin::OutsideText {
@@ -268,6 +270,62 @@ std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation) {
     return result;
 }
 
+namespace {
+
+// Where a text past its bounds is cut: after the characters and lines they leave room for beside the
+// ellipsis, or its size when it is within them. Counts only as far as the bounds, so a 100,000-character
+// text costs no more than a short one.
+qsizetype cutAt(const QString& text, Shape shape, Bounds bounds) {
+    // Most texts are short: one no longer in UTF-16 units than the bound is no longer in characters.
+    if (text.size() <= bounds.characters && (shape == Shape::line || text.size() < bounds.lines)) {
+        return text.size();
+    }
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int counted = 0;
+    int lines = 1;
+    qsizetype kept = 0;
+    qsizetype from = 0;
+    for (qsizetype to = characters.toNextBoundary(); to >= 0; to = characters.toNextBoundary()) {
+        const bool lineBreak = shape == Shape::paragraph && lineBreakAt(text, from) != 0;
+        if (lineBreak && ++lines > bounds.lines) {
+            return from;
+        }
+        // An isolation mark, which a shown form may add, takes no room.
+        if (to - from == 1 && (opensIsolate(text.at(from).unicode()) || text.at(from) == QChar(popDirectionalIsolate))) {
+            from = to;
+            continue;
+        }
+        if (++counted > bounds.characters) {
+            return kept;
+        }
+        // The ellipsis takes the last character's room.
+        if (counted < bounds.characters) {
+            kept = to;
+        }
+        from = to;
+    }
+    return text.size();
+}
+
+} // namespace
+
+std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds) {
+    const qsizetype at = cutAt(text, shape, bounds);
+    if (at == text.size()) {
+        return parts(text, shape);
+    }
+    std::vector<Part> result = parts(text.left(at), shape);
+    result.push_back(Part{.shown = QString(QChar(0x2026)), .sent = text.mid(at), .changed = true});
+    return result;
+}
+
+QString cutLine(const QString& text, Bounds bounds) { return joinedShown(cutParts(text, Shape::line, bounds)); }
+QString cutLine(std::string_view text, Bounds bounds) { return cutLine(qs(text), bounds); }
+QString cutParagraph(const QString& text, Bounds bounds) {
+    return joinedShown(cutParts(text, Shape::paragraph, bounds));
+}
+std::string shownCutLine(std::string_view text, Bounds bounds) { return cutLine(text, bounds).toStdString(); }
+
 QString shown(const QString& text, Shape shape) {
     if (plainAlready(text, shape)) {
         return text;
@@ -291,7 +349,7 @@ QString sentSlice(const QString& sent, Shape shape, int from, int to) {
 std::vector<Part> mixedLine(const std::vector<Piece>& pieces) {
     std::vector<Part> result;
     for (const Piece& piece : pieces) {
-        std::vector<Part> shown = piece.outside ? parts(piece.text, Shape::line)
+        std::vector<Part> shown = piece.outside ? cutParts(piece.text, Shape::line, lineBounds)
                                                 : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
         result.insert(result.end(), std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
     }

@@ -42,6 +42,30 @@ QString shown(const QString& text, Shape shape);
 // For rules that compose a window's words in UTF-8 around a name.
 std::string shownLine(std::string_view text);
 
+// How much of a long text a place shows: a 10,000-character name or message laid out whole makes a
+// row, a sheet or a tooltip thousands of pixels tall or wide, and costs with its length at every
+// layout. A text past its bounds shows its first characters and lines, ending in an ellipsis; the
+// ellipsis stands for the rest, so what is copied is still the whole text as sent.
+struct Bounds {
+    // In characters as a reader counts them (grapheme clusters), the ellipsis among them.
+    int characters;
+    // Lines of a paragraph: line breaks kept, plus one.
+    int lines;
+};
+// A name, a title, a chip, an item of a list: a few lines where it wraps.
+inline constexpr Bounds lineBounds{.characters = 120, .lines = 1};
+// A message, a profile's words, an alert's text: a sheet's worth.
+inline constexpr Bounds paragraphBounds{.characters = 400, .lines = 8};
+// A tooltip: a few lines beside the pointer.
+inline constexpr Bounds tipBounds{.characters = 300, .lines = 6};
+
+// As `shown`, within the bounds. Cut again, a cut text is itself.
+QString cutLine(const QString& text, Bounds bounds = lineBounds);
+QString cutLine(std::string_view text, Bounds bounds = lineBounds);
+QString cutParagraph(const QString& text, Bounds bounds = paragraphBounds);
+// For rules that compose a window's words in UTF-8 around a name.
+std::string shownCutLine(std::string_view text, Bounds bounds = lineBounds);
+
 // The text in pieces that show as they were sent and pieces that show otherwise, in order: together
 // the `shown` of the pieces is shown(text), their `sent` the text itself. A changed piece is one
 // character on screen (one or two UTF-16 units) standing for its `sent` (none for an isolation mark).
@@ -55,13 +79,16 @@ struct Part {
 enum class Isolation { isolated, none };
 std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation = Isolation::isolated);
 
+// As `parts`, within the bounds: past them, a last piece "\u2026" stands for the rest of the text.
+std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds);
+
 // The part of a sent text that positions [from, to) of its shown form stand for.
 QString sentSlice(const QString& sent, Shape shape, int from, int to);
 // The same over pieces already made: what positions [from, to) of their joined `shown` stand for.
 QString sentSlice(const std::vector<Part>& parts, int from, int to);
 
 // A text of the app's own words with outside text among them ("Warn HXAda?"): the words show as they
-// are, each outside piece as `line` shows it, isolated on its own so that it can't reach the words.
+// are, each outside piece as `cutLine` shows it, isolated on its own so that it can't reach the words.
 // The pieces keep what was sent, for a copy (plain_by_default.hpp puts them in a label).
 struct Piece {
     QString text;

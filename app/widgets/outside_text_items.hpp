@@ -26,6 +26,9 @@ public:
     // (in the middle, keeping its end, for ElideMiddle): a 100,000-character away message is shown
     // and measured only as far as it can be seen, on every paint of its row.
     static QString visible(const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
+    // An item's tooltip (ToolTipRole) is shown cut, as every tooltip is (PlainByDefault::showTip).
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };
 
 } // namespace velmorin

@@ -9,12 +9,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -50,6 +53,11 @@ std::vector<OutsideText::Part> keptParts(const QLabel& label) {
     return parts;
 }
 
+void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
+    keepParts(label, parts);
+    label.setText(OutsideText::joinedShown(parts));
+}
+
 bool allowed(const QLabel& label) { return label.property(richTextAllowed).toBool(); }
 
 // A label draws a paragraph separator as nothing, running its two paragraphs together: there it shows
@@ -79,23 +87,21 @@ std::vector<OutsideText::Part> labelParts(std::vector<OutsideText::Part> parts) 
     return shown;
 }
 
-QString labelShown(const QString& sent, OutsideText::Shape shape) {
-    return OutsideText::joinedShown(labelParts(OutsideText::parts(sent, shape)));
-}
 
 // A plain label's text as it is about to be drawn, in its shown form: whatever a window put in it,
 // outside text can't hide, turn or break the words around it. The text as it was set is kept for a copy.
-// A label that is a window of its own (a tooltip) was sized for the text it was given: it grows or
-// shrinks by what the shown form needs more or less, a line broken at a vertical tab among them.
+// A label that is a window of its own (a tooltip, already cut by showTip) was sized for the text it was
+// given: it grows or shrinks by what the shown form needs more or less, a line broken at a vertical tab
+// among them.
 void showLabelText(QLabel& label) {
     if (allowed(label) || PlainByDefault::drawsMarkup(label)) {
         return;
     }
     const QString text = label.text();
-    const QString shown = labelShown(text, OutsideText::Shape::paragraph);
-    if (shown != text) {
+    const std::vector<OutsideText::Part> parts = labelParts(OutsideText::parts(text, OutsideText::Shape::paragraph));
+    if (OutsideText::joinedShown(parts) != text) {
         const QSize before = label.sizeHint();
-        PlainByDefault::setOutsideText(label, text, OutsideText::Shape::paragraph);
+        setParts(label, parts);
         if (label.isWindow()) {
             label.resize(label.size() + (label.sizeHint() - before));
         }
@@ -237,6 +243,15 @@ protected:
                 boundChoiceList(*box);
             }
             return false;
+        case QEvent::ToolTip:
+            // A widget's own tooltip is shown here, cut, rather than whole by the widget. One that has
+            // none may show tooltips of its parts (an item view, a scene), each through showTip.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && !widget->toolTip().isEmpty()) {
+                showTip(static_cast<QHelpEvent*>(event)->globalPos(), widget->toolTip(), widget,
+                        widget->toolTipDuration());
+                return true;
+            }
+            return false;
         case QEvent::WindowTitleChange:
             if (auto* widget = qobject_cast<QWidget*>(watched); widget != nullptr && widget->isWindow()) {
                 const QString shown = PlainText::line(widget->windowTitle(), PlainText::mostTitleCharacters);
@@ -261,22 +276,64 @@ void install(QApplication& application) {
     }
 }
 
+namespace {
+
+// The widest line of a tooltip, in characters: Qt breaks a tooltip's lines only once it is wider than
+// the screen, and never inside a word, so a long word stays one line thousands of pixels wide.
+constexpr int tipLineCharacters = 80;
+
+// The cut text with a line feed after the last space of each line before the widest, or inside a word
+// where there is none in its second half, between two characters: nothing else of it changes.
+QString tipLines(const QString& text) {
+    QString lines;
+    lines.reserve(text.size() + text.size() / tipLineCharacters);
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    qsizetype lineStart = 0;
+    qsizetype lastSpace = -1;
+    int counted = 0;
+    qsizetype from = 0;
+    for (qsizetype to = characters.toNextBoundary(); to >= 0; from = to, to = characters.toNextBoundary()) {
+        const QChar first = text.at(from);
+        if (first == u'\n' || first == u'\r' || first == QChar::LineSeparator || first == QChar::ParagraphSeparator) {
+            lines += text.mid(lineStart, to - lineStart);
+            lineStart = to;
+            lastSpace = -1;
+            counted = 0;
+            continue;
+        }
+        if (first == u' ') {
+            lastSpace = from;
+        }
+        if (++counted > tipLineCharacters) {
+            // A space early in the line would leave most of it empty ("Away:" over a long word).
+            const qsizetype breakAt = lastSpace >= lineStart + tipLineCharacters / 2 ? lastSpace + 1 : from;
+            lines += text.mid(lineStart, breakAt - lineStart) + u'\n';
+            lineStart = breakAt;
+            lastSpace = -1;
+            counted = static_cast<int>(from - lineStart) + 1;
+        }
+    }
+    return lines + text.mid(lineStart);
+}
+
+} // namespace
+
+void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int msecDisplayTime) {
+    QToolTip::showText(globalPos, tipLines(OutsideText::cutParagraph(text, OutsideText::tipBounds)), widget, QRect(),
+                       msecDisplayTime);
+}
+
 void allowRichText(QLabel& label) {
     label.setProperty(richTextAllowed, true);
     label.setTextFormat(Qt::RichText);
 }
 
-namespace {
-
-void setParts(QLabel& label, const std::vector<OutsideText::Part>& parts) {
-    keepParts(label, parts);
-    label.setText(OutsideText::joinedShown(parts));
-}
-
-} // namespace
-
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape) {
     setParts(label, labelParts(OutsideText::parts(sent, shape)));
+}
+
+void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds) {
+    setParts(label, labelParts(OutsideText::cutParts(sent, shape, bounds)));
 }
 
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces) {

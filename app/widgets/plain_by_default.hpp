@@ -23,6 +23,8 @@
 
 class QApplication;
 class QLabel;
+class QPoint;
+class QWidget;
 
 namespace velmorin::PlainByDefault {
 
@@ -30,8 +32,15 @@ namespace velmorin::PlainByDefault {
 void install(QApplication& application);
 // A label that draws the project's own markup; its text must be built from escaped parts.
 void allowRichText(QLabel& label);
+// Shows a tooltip beside the pointer, cut to a tooltip's few lines (OutsideText::tipBounds): the one way
+// a tooltip is shown. A widget's own tooltip and an item's ToolTipRole come here by themselves; a
+// widget that shows tooltips of its own for its parts calls it (tests/raw_tooltips.cmake).
+void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int msecDisplayTime = -1);
 // Puts outside text in a label in the shape it takes there; a copy of the label gives the text as sent.
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape);
+// The same within bounds (OutsideText::cutParts): a long text ends in an ellipsis, and a copy of the
+// label still gives the whole text as sent.
+void setCutText(QLabel& label, const QString& sent, OutsideText::Shape shape, OutsideText::Bounds bounds);
 // Puts the app's words with outside text among them in a label, on one line (OutsideText::mixedLine);
 // a copy gives the outside pieces as sent.
 void setMixedText(QLabel& label, const std::vector<OutsideText::Piece>& pieces);
