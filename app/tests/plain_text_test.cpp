@@ -61,7 +61,9 @@ TEST(PlainByDefault, ANewLabelTooltipAndAlertDrawMarkupLookingTextAsItsCharacter
 
         const QLabel* tip = testing::hover(*button, button->rect().center());
         ASSERT_NE(tip, nullptr);
-        EXPECT_EQ(tip->text(), text);
+        // A long one is cut and broken into a tooltip's lines, its characters still its own.
+        EXPECT_EQ(tip->text(), PlainByDefault::shownTip(text));
+        EXPECT_EQ(text.size() < 80, tip->text() == text);
         EXPECT_FALSE(PlainByDefault::drawsMarkup(*tip));
         if (text.contains(QStringLiteral("<img"))) {
             EXPECT_LT(tip->width(), 900) << "no picture is drawn";

@@ -318,9 +318,10 @@ QString tipLines(const QString& text) {
 
 } // namespace
 
+QString shownTip(const QString& text) { return tipLines(OutsideText::cutParagraph(text, OutsideText::tipBounds)); }
+
 void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int msecDisplayTime) {
-    QToolTip::showText(globalPos, tipLines(OutsideText::cutParagraph(text, OutsideText::tipBounds)), widget, QRect(),
-                       msecDisplayTime);
+    QToolTip::showText(globalPos, shownTip(text), widget, QRect(), msecDisplayTime);
 }
 
 void allowRichText(QLabel& label) {

@@ -36,6 +36,8 @@ void allowRichText(QLabel& label);
 // a tooltip is shown. A widget's own tooltip and an item's ToolTipRole come here by themselves; a
 // widget that shows tooltips of its own for its parts calls it (tests/raw_tooltips.cmake).
 void showTip(const QPoint& globalPos, const QString& text, QWidget* widget, int msecDisplayTime = -1);
+// What a tooltip of this text shows: cut, its long lines broken.
+QString shownTip(const QString& text);
 // Puts outside text in a label in the shape it takes there; a copy of the label gives the text as sent.
 void setOutsideText(QLabel& label, const QString& sent, OutsideText::Shape shape);
 // The same within bounds (OutsideText::cutParts): a long text ends in an ellipsis, and a copy of the
