@@ -234,9 +234,9 @@ protected:
 
     // Where a switched window differs from the one built in its look, in words; nothing when alike.
     // A window drawn at 1×, a spinner (which turns with the clock, not with the look) covered.
-    static QImage picture(QWidget& window) {
-        // A hidden window lets a new font's layout requests wait until it is shown, which lays every
-        // part out again from the inside out; so is it here, as it would be on the member's screen.
+    // A hidden window lets a new font's layout requests wait until it is shown, which lays every
+    // part out again from the inside out; so is it here, as it would be on the member's screen.
+    static void layOut(QWidget& window) {
         QList<QWidget*> parts = window.findChildren<QWidget*>();
         std::reverse(parts.begin(), parts.end());
         for (QWidget* part : parts) {
@@ -247,6 +247,10 @@ protected:
         if (window.layout() != nullptr) {
             window.layout()->activate();
         }
+    }
+
+    static QImage picture(QWidget& window) {
+        layOut(window);
         QImage drawn = testing::drawn(window, 1);
         QPainter painter(&drawn);
         for (const BusySpinner* spinner : window.findChildren<BusySpinner*>()) {
@@ -327,6 +331,8 @@ protected:
     // Texts and symbols below their ratios, and what is cut or runs past its window.
     static QStringList unreadable(const QString& what, QWidget& window) {
         QStringList found;
+        // Read where the texts stand once laid out, as drawn.
+        layOut(window);
         const std::vector<testing::Measured> places = testing::measuredPlaces(window);
         for (const int scale : {1, 2}) {
             const QImage picture = testing::drawn(window, scale);
