@@ -1,5 +1,6 @@
 #include "app/chatlogs/chat_logs_window.hpp"
 
+#include "app/chatlogs/day_document.hpp"
 #include "app/chatlogs/day_list_model.hpp"
 
 #include "app/encryption/encryption_look.hpp"
@@ -320,7 +321,16 @@ void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
     text_->setWordWrapMode(ChatLogsRules::wrapsAnywhere(page) ? QTextOption::WrapAnywhere
                                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    text_->setExactText(day_ ? QString::fromStdString(ChatLogsRules::shownText(page, *day_)) : QString());
+    text_->clear();
+    if (day_) {
+        QTextCursor cursor(text_->document());
+        cursor.beginEditBlock();
+        DayDocument::write(cursor, page, *day_, selected_ ? std::string_view(selected_->account) : std::string_view(),
+                           selected_ ? std::string_view(selected_->title) : std::string_view());
+        cursor.endEditBlock();
+        text_->document()->clearUndoRedoStacks();
+        text_->moveCursor(QTextCursor::Start);
+    }
     pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
     notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));
     earlier_->setEnabled(ChatLogsRules::hasEarlier(page));

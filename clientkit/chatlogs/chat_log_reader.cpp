@@ -24,8 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view offlineSuffix = "  (sent while you were offline)";
-// A sender other than the member and the buddy is recognised up to this many characters.
-constexpr std::size_t longestOtherSender = 32;
+constexpr std::size_t stampLength = 11;
 
 // The text of a day file's lines from byte `from` on, each ended by LF; lines far too long are left out.
 // A plain line that isn't UTF-8 has its bad bytes replaced; a sealed one is kept as it is, to fail alone.
@@ -66,19 +65,19 @@ std::vector<std::string> names(const fs::path& folder) {
 }
 
 // The sender at the start of `rest` before `marker`: the member's or the buddy's name in any case, or
-// another name of at most 32 characters.
-std::optional<std::string> speaker(std::string_view rest, std::string_view me, std::string_view buddy,
-                                   std::string_view marker) {
+// another name of at most `longestOther` characters.
+std::optional<std::string_view> speaker(std::string_view rest, std::string_view me, std::string_view buddy,
+                                        std::string_view marker, std::size_t longestOther) {
     for (const std::string_view name : {me, buddy}) {
         const std::string prefix = unicode::graphemePrefix(rest, unicode::graphemeCount(name));
         if (!name.empty() && std::string_view(rest).substr(prefix.size()).starts_with(marker) &&
             unicode::lowercased(prefix) == unicode::lowercased(name)) {
-            return prefix;
+            return rest.substr(0, prefix.size());
         }
     }
     const std::size_t at = rest.find(marker);
-    if (at != std::string_view::npos && at > 0 && unicode::graphemeCount(rest.substr(0, at)) <= longestOtherSender) {
-        return std::string(rest.substr(0, at));
+    if (at != std::string_view::npos && at > 0 && unicode::graphemeCount(rest.substr(0, at)) <= longestOther) {
+        return rest.substr(0, at);
     }
     return std::nullopt;
 }
@@ -105,35 +104,58 @@ struct Stamped {
 Stamped stampedLine(std::string_view line, Date day) {
     if (const auto stamp = LogTimes::stampOf(line)) {
         if (const auto moment = LogTimes::at(day, (*stamp)[0], (*stamp)[1], (*stamp)[2])) {
-            return {*moment, line.substr(11)};
+            return {*moment, line.substr(stampLength)};
         }
     }
     return {day, line};
 }
 
-// The chat line that a log line says after its stamp.
-ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::string_view buddy) {
+// What a log line says after its stamp, in its parts as written.
+ChatLogReader::Parts partsAfterStamp(std::string_view rest, std::string_view me, std::string_view buddy,
+                                     std::size_t longestOther) {
+    using Kind = ChatLine::Kind;
     if (rest.starts_with("*** ")) {
-        return readLine({}, std::string(rest.substr(4)), ChatLine::Kind::system, time);
+        return {.lead = rest.substr(0, 4), .text = rest.substr(4), .kind = Kind::system};
     }
     if (const std::size_t space = rest.find(' ', 2); rest.starts_with("* ") && space != std::string_view::npos) {
-        return readLine(std::string(rest.substr(2, space - 2)), "/me " + std::string(rest.substr(space + 1)),
-                        ChatLine::Kind::message, time);
+        return {.lead = rest.substr(0, 2),
+                .sender = rest.substr(2, space - 2),
+                .between = rest.substr(space, 1),
+                .text = rest.substr(space + 1),
+                .kind = Kind::message};
     }
-    if (const auto sender = speaker(rest, me, buddy, " (auto-response): ")) {
-        return readLine(*sender, std::string(rest.substr(sender->size() + 18)), ChatLine::Kind::autoResponse, time);
-    }
-    if (const auto talker = speaker(rest, me, buddy, ": ")) {
-        std::string_view said = rest.substr(talker->size() + 2);
-        if (said.ends_with(offlineSuffix)) {
-            said.remove_suffix(offlineSuffix.size());
+    for (const auto& [marker, kind] : {std::pair{std::string_view(" (auto-response): "), Kind::autoResponse},
+                                       std::pair{std::string_view(": "), Kind::message}}) {
+        if (const auto sender = speaker(rest, me, buddy, marker, longestOther)) {
+            return {.sender = *sender,
+                    .between = rest.substr(sender->size(), marker.size()),
+                    .text = rest.substr(sender->size() + marker.size()),
+                    .kind = kind};
         }
-        return readLine(*talker, std::string(said), ChatLine::Kind::message, time);
     }
-    return readLine({}, std::string(rest), ChatLine::Kind::system, time);
+    return {.text = rest, .kind = Kind::system};
+}
+
+// The chat line that a log line says after its stamp.
+ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::string_view buddy) {
+    const ChatLogReader::Parts parts = partsAfterStamp(rest, me, buddy, ChatLogReader::longestOtherSender);
+    std::string_view said = parts.text;
+    if (parts.kind == ChatLine::Kind::message && parts.lead.empty() && said.ends_with(offlineSuffix)) {
+        said.remove_suffix(offlineSuffix.size());
+    }
+    return readLine(std::string(parts.sender), (parts.lead == "* " ? "/me " : "") + std::string(said), parts.kind,
+                    time);
 }
 
 } // namespace
+
+ChatLogReader::Parts ChatLogReader::parts(std::string_view line, std::string_view me, std::string_view buddy,
+                                          std::size_t longestOther) {
+    const std::size_t stamp = LogTimes::stampOf(line) ? stampLength : 0;
+    Parts parts = partsAfterStamp(line.substr(stamp), me, buddy, longestOther);
+    parts.stamp = line.substr(0, stamp);
+    return parts;
+}
 
 std::optional<std::string> ChatLogReader::read(const std::string& path) {
     const bool isSealed = sealed(path);

@@ -25,6 +25,21 @@ struct ChatLogReader {
                                                uint64_t from = 0);
     // The lines of a day file after its header, in file order; `day` is the start of the file's day.
     static std::vector<ChatLine> parse(std::string_view text, Date day, std::string_view me, std::string_view buddy);
+    // A logged line (line breaks still continued) in its parts as written: the stamp with its space, what
+    // comes before the sender ("* ", "*** "), the sender, what stands between sender and text, and the
+    // text; together they are the line. A line that names no sender is all text. A sender other than the
+    // member and the buddy is recognised up to `longestOther` characters.
+    struct Parts {
+        std::string_view stamp;
+        std::string_view lead;
+        std::string_view sender;
+        std::string_view between;
+        std::string_view text;
+        ChatLine::Kind kind = ChatLine::Kind::system;
+    };
+    static constexpr std::size_t longestOtherSender = 32;
+    static Parts parts(std::string_view line, std::string_view me, std::string_view buddy,
+                       std::size_t longestOther = longestOtherSender);
     // The last `limit` lines with the buddy from the last `days` days (today included), oldest first.
     // The buddy's folder is found through `folders` when given, so that the member's folder is not listed
     // for each conversation.

@@ -3,6 +3,8 @@
 #include "app/appearance/look.hpp"
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
+#include "app/widgets/exact_copy.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -289,6 +293,70 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
     // The plain log keeps a line separator as a continued line, which the day shows as it is kept.
     EXPECT_TRUE(copied.contains(QStringLiteral("alice: a\u00A0b\n\tc \u2060\uFEFF\u200B e\u0301 \u05E9\u05DC\u05D5\u05DD")))
         << copied.toStdString();
+}
+
+// A room's day written by the writer with hostile names: each logged line shows on one line of the view,
+// its speaker's controls as marks (the LF and TAB the file keeps for a NEL as spaces) and a long name
+// cut, its text whole; a copy of the day is the file.
+TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem) {
+    const std::string longName(10'000, 'n');
+    const std::vector<std::pair<std::string, std::string>> lines{
+        {"Ad\u0085nel", "a name with a next-line"},
+        {"Eve\u202E", "reads left to right"},
+        {"Grace\u009C is hidden", "still shows"},
+        {longName, "comes after the name"},
+    };
+    {
+        FileTranscripts logs(*defaults);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            logs.record(said(lines[i].first, lines[i].second, at(6, 12, static_cast<int>(i))),
+                        Transcripts::Room{.me = "ann", .room = "Lobby"});
+        }
+        logs.flush();
+    }
+    const std::string dayFile = folder() + "/ann/Rooms/Lobby/2026-03-06.txt";
+    std::ifstream file(dayFile, std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(QString::fromStdString(held).contains(QStringLiteral("Ad\n\tnel: ")));
+
+    {
+        ChatLogsWindow window([this] { return folder(); });
+        window.resize(860, 560);
+        window.show();
+        ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+        select(window, "Room: Lobby");
+        ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("comes after the name")); }));
+        auto* day = child<QPlainTextEdit>(window, "dayText");
+        QTextBlock block = day->document()->begin();
+        ASSERT_TRUE(block.text().startsWith(QStringLiteral("Velmorin: ")));
+        for (const auto& [name, text] : lines) {
+            block = block.next();
+            ASSERT_TRUE(block.isValid()) << name.substr(0, 20);
+            const QString shown = block.text();
+            // The speaker stands on the block's first line; only a text too wide for the view wraps.
+            EXPECT_GT(block.layout()->lineAt(0).textLength(), shown.indexOf(QStringLiteral(": ")) + 1)
+                << shown.left(80).toStdString();
+            EXPECT_TRUE(shown.endsWith(QString::fromStdString(": " + text))) << shown.left(80).toStdString();
+            EXPECT_LT(shown.size(), 120) << shown.left(80).toStdString();
+        }
+        EXPECT_TRUE(block.next().text().isEmpty());
+        const QString shown = shownText(window);
+        EXPECT_TRUE(shown.contains(QStringLiteral("Ad  nel: "))) << shown.left(200).toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Grace\uFFFD is hidden: still shows")));
+        EXPECT_TRUE(shown.contains(QStringLiteral("\u2026: comes after the name")));
+
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(day->viewport(), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(held));
+        // A copy of the name cut short gives the whole name as the file holds it.
+        QTextCursor cut(block);
+        cut.setPosition(block.position() + 11);
+        cut.setPosition(block.position() + static_cast<int>(block.text().indexOf(QStringLiteral(": "))),
+                        QTextCursor::KeepAnchor);
+        EXPECT_EQ(ExactCopy::selection(cut), QString::fromStdString(longName));
+        testing::saveLightAndDarkScreenshots(window, "chat-logs-hostile-names");
+    }
 }
 
 // A day longer than a page, holding a line far too long, beside a FIFO named like a day: the day shows its
