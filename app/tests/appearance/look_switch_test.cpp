@@ -331,8 +331,10 @@ protected:
     // Texts and symbols below their ratios, and what is cut or runs past its window.
     static QStringList unreadable(const QString& what, QWidget& window) {
         QStringList found;
-        // Read where the texts stand once laid out, as drawn.
+        // Read where the texts stand once laid out and drawn once: the first paint gives outside
+        // labels and buttons their shown text, as the member's screen has long done.
         layOut(window);
+        testing::drawn(window, 1);
         const std::vector<testing::Measured> places = testing::measuredPlaces(window);
         for (const int scale : {1, 2}) {
             const QImage picture = testing::drawn(window, scale);
