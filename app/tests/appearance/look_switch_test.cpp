@@ -102,6 +102,8 @@ const std::map<std::string, SheetState>& sheetStates() {
         {"interests", [](ChatClient& client, BuddyListWindow&) { client.account().setFirstSignOnInterests(Interests{}); }},
         {"gallery", [](ChatClient& client, BuddyListWindow&) { client.setPendingGalleryShare("share-1"); }},
         {"rename", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
+        // With the lines of Grace's conversation as its evidence.
+        {"report", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::Report{.name = "Grace"}); }},
         {"buddyRequest", {[](ChatClient& client, BuddyListWindow&) {
              client.buddyList().setBuddyRequests({BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
          }, [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
