@@ -22,6 +22,7 @@
 #include "testing/server/loopback_server.hpp"
 
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -97,6 +98,29 @@ TEST(SkinnedWindows, TextStylesFollowTheSkinsFontsAndNeverBold) {
     EXPECT_FALSE(title.bold());
     // Monospaced text keeps its face under any skin.
     EXPECT_NE(TextStyles::font(TextRole::fingerprint).family(), QStringLiteral("DejaVu Sans"));
+}
+
+// A label given its role before it is put in its window takes what the role leaves open (here a style
+// name) from the window's font, and still follows the look; one whose font is set by hand keeps it.
+TEST(SkinnedWindows, AGivenFontFollowsTheLookWhateverItTakesFromItsWindow) {
+    QWidget window;
+    QFont named = window.font();
+    named.setStyleName(QStringLiteral("Book"));
+    auto* given = new QLabel(QStringLiteral("This server's certificate has changed"));
+    TextStyles::give(*given, TextRole::headline);
+    auto* byHand = new QLabel(QStringLiteral("Previously trusted"));
+    TextStyles::give(*byHand, TextRole::caption);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(given);
+    column->addWidget(byHand);
+    window.setFont(named);
+    QFont handSet = byHand->font();
+    handSet.setPixelSize(21);
+    byHand->setFont(handSet);
+    SampleSkin skin;
+    EXPECT_EQ(given->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(given->font().pixelSize(), TextStyles::font(TextRole::headline).pixelSize());
+    EXPECT_EQ(byHand->font().pixelSize(), 21);
 }
 
 TEST(SkinnedWindows, HeaderStrip) {
