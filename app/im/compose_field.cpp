@@ -136,6 +136,9 @@ void ComposeField::showEvent(QShowEvent* event) {
 bool ComposeField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == host_ && event->type() == QEvent::WindowActivate) {
         box_.focus();
+    } else if (watched == font_ && event->type() == QEvent::FontChange) {
+        // Once the picker has measured itself in the new font.
+        QMetaObject::invokeMethod(this, &ComposeField::matchPickerHeight, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -251,11 +254,19 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
         connect(shortcut, &QShortcut::activated, this, [this, marker] { box_.wrap(marker); });
         bar->addWidget(button);
     }
+    bar_ = bar;
+    matchPickerHeight();
+    // The picker's height comes from the window's font, given after the bar is made and again with
+    // each look: the buttons follow it whenever it changes.
+    font_->installEventFilter(this);
+}
+
+void ComposeField::matchPickerHeight() {
     // The bar's rows are placed from their tops: every control as tall as the pickers, so that all
     // share one middle line.
     const int height = font_->sizeHint().height();
-    for (int i = 0; i < bar->count(); ++i) {
-        if (QWidget* control = bar->itemAt(i)->widget(); control != font_ && control != size_) {
+    for (int i = 0; i < bar_->count(); ++i) {
+        if (QWidget* control = bar_->itemAt(i)->widget(); control != font_ && control != size_) {
             control->setFixedHeight(height);
         }
     }

@@ -61,6 +61,7 @@ private:
     bool selected() const { return box_.selection().length >= 1; }
     std::string setting(std::string_view key, std::string_view fallback) const;
     void buildFormatBar(FlowLayout* bar);
+    void matchPickerHeight();
     void refresh();
     void pickColor();
     void pickHighlight();
@@ -76,6 +77,7 @@ private:
     QHBoxLayout* row_;
     QLabel* placeholder_;
     QComboBox* font_ = nullptr;
+    FlowLayout* bar_ = nullptr;
     QComboBox* size_ = nullptr;
     QToolButton* color_ = nullptr;
     QToolButton* rainbow_ = nullptr;

@@ -21,6 +21,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -54,11 +55,14 @@ int shadowPixels(const QImage& image, const QRect& area, const QColor& shadow = 
     return count;
 }
 
-// The sample skin, loaded and in use for as long as this lives.
+// The sample skin, loaded and in use for as long as this lives; its face at another size when asked.
 class SampleSkin {
 public:
-    SampleSkin() {
-        const SkinManifest manifest = testing::sampleskin::write(folder.path());
+    explicit SampleSkin(std::optional<int> uiSize = std::nullopt) {
+        SkinManifest manifest = testing::sampleskin::write(folder.path());
+        if (uiSize) {
+            manifest.fonts->ui->size = *uiSize;
+        }
         loaded = std::make_shared<LoadedSkin>(manifest, folder.path().toStdString());
         before = LookSource::shared().look();
         LookSource::shared().setLook(Look{.colorway = Colorway::velmorin(), .isDark = false, .skin = skinInUse(loaded)});
@@ -241,6 +245,33 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
 }
 
 class SkinnedIMWindowTest : public testing::TwoMembersTest {};
+
+// The format bar's buttons stand as tall as its pickers in the look worn when the window was made and
+// in a 15-point skin put on after, so the bar keeps one middle line.
+TEST_F(SkinnedIMWindowTest, TheFormatBarsButtonsStayAsTallAsItsPickersUnderALargerSkinFont) {
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
+    WindowRegistry windows(*ada, *ada.defaults);
+    QWidget* window = windows.open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* field = window->findChild<ComposeField*>();
+    ASSERT_NE(field, nullptr);
+    auto* picker = field->findChild<QComboBox*>("fontPicker");
+    ASSERT_NE(picker, nullptr);
+    const auto buttonsMatch = [&](const char* look) {
+        QTest::qWait(20);
+        for (const char* name : {"boldButton", "strikeButton", "colorPicker", "clearButton", "highlightGroup"}) {
+            auto* button = field->findChild<QWidget*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->height(), picker->height()) << name << " in " << look;
+        }
+    };
+    buttonsMatch("the look it was made in");
+    const int plainHeight = picker->height();
+    SampleSkin skin(15);
+    ASSERT_TRUE(eventually([&] { return picker->height() > plainHeight; })) << "the 15-point face makes the pickers taller";
+    buttonsMatch("the 15-point skin");
+}
 
 TEST_F(SkinnedIMWindowTest, IMWindow) {
     SampleSkin skin;
