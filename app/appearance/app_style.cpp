@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
@@ -99,17 +100,20 @@ public:
     // A combo box forgets the size it measured for its text when its font changes, but not the smallest
     // size: under a skin's smaller font it would keep the old font's height and width. A change of
     // style forgets both, so a combo box hears of one with each new font.
+    //
+    // A scroll area that fits its content to its width sizes the content again only when it is resized
+    // or hears of a new layout, and the content's new height (a new look's font in its lines) reaches
+    // it only while it is on screen: a window switched while hidden would keep the old look's height,
+    // and a scroll bar with it. The scroll area hears of each new layout of its content.
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
-        if (qobject_cast<QComboBox*>(widget) != nullptr) {
+        if (qobject_cast<QComboBox*>(widget) != nullptr || scrolledIn(widget) != nullptr) {
             widget->installEventFilter(this);
         }
     }
 
     void unpolish(QWidget* widget) override {
-        if (qobject_cast<QComboBox*>(widget) != nullptr) {
-            widget->removeEventFilter(this);
-        }
+        widget->removeEventFilter(this);
         QProxyStyle::unpolish(widget);
     }
 
@@ -117,11 +121,23 @@ public:
         if (event->type() == QEvent::FontChange && qobject_cast<QComboBox*>(watched) != nullptr) {
             QEvent measureAgain(QEvent::StyleChange);
             QCoreApplication::sendEvent(watched, &measureAgain);
+        } else if (event->type() == QEvent::LayoutRequest && watched->isWidgetType()) {
+            // Posted, so the area measures the content once its own layout has been laid out anew.
+            if (QScrollArea* area = scrolledIn(static_cast<QWidget*>(watched))) {
+                QCoreApplication::postEvent(area, new QEvent(QEvent::LayoutRequest));
+            }
         }
         return QProxyStyle::eventFilter(watched, event);
     }
 
 private:
+    // The scroll area that fits this widget, its content, to its width; none for any other widget.
+    static QScrollArea* scrolledIn(QWidget* widget) {
+        QWidget* viewport = widget->parentWidget();
+        auto* area = qobject_cast<QScrollArea*>(viewport != nullptr ? viewport->parentWidget() : nullptr);
+        return area != nullptr && area->widgetResizable() && area->widget() == widget ? area : nullptr;
+    }
+
     static constexpr int titleInset = 12;
     static constexpr qreal focusRing = 2;
 };

@@ -144,6 +144,9 @@ void ComposeField::showEvent(QShowEvent* event) {
 bool ComposeField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == host_ && event->type() == QEvent::WindowActivate) {
         box_.focus();
+    } else if (watched == font_ && event->type() == QEvent::FontChange) {
+        // Once the picker has measured itself in the new font.
+        QMetaObject::invokeMethod(this, &ComposeField::fitFormatBar, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -269,6 +272,9 @@ void ComposeField::buildFormatBar(FlowLayout* bar) {
     bar->addWidget(emphasisGroup);
     bar_ = bar;
     fitFormatBar();
+    // The picker's height comes from the window's font, given after the bar is made and again with
+    // each look: the buttons follow it whenever it changes.
+    font_->installEventFilter(this);
 }
 
 // Measured again whenever the font changes (a skin's larger face): a bar measured once keeps the

@@ -77,6 +77,7 @@ private:
     QHBoxLayout* row_;
     QLabel* placeholder_;
     QComboBox* font_ = nullptr;
+    FlowLayout* bar_ = nullptr;
     QComboBox* size_ = nullptr;
     FlowLayout* bar_ = nullptr;
     std::vector<QToolButton*> emphasis_;

@@ -87,8 +87,10 @@ private:
     }
 
     void apply() {
-        // A font set on the widget since (bold, larger, made of its font by hand) replaces the role.
-        if (given_ && widget_.font() != *given_) {
+        // A font set on the widget since (bold, larger, made of its font by hand) replaces the role. What
+        // the role leaves open (a style name) the widget takes from its window's font, which may change
+        // after: that is still the role's font.
+        if (given_ && given_->resolve(widget_.font()) != widget_.font()) {
             return;
         }
         QFont font = TextStyles::font(style_);

@@ -13,13 +13,16 @@
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/shell/main_window.hpp"
+#include "app/shell/trust_sheet.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/contrast_support.hpp"
 #include "app/tests/sample_skin.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
+#include "clientkit/net/server_trust.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
 #include <QAbstractScrollArea>
@@ -105,6 +108,8 @@ const std::map<std::string, SheetState>& sheetStates() {
         {"interests", [](ChatClient& client, BuddyListWindow&) { client.account().setFirstSignOnInterests(Interests{}); }},
         {"gallery", [](ChatClient& client, BuddyListWindow&) { client.setPendingGalleryShare("share-1"); }},
         {"rename", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
+        // With the lines of Grace's conversation as its evidence.
+        {"report", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::Report{.name = "Grace"}); }},
         {"buddyRequest", {[](ChatClient& client, BuddyListWindow&) {
              client.buddyList().setBuddyRequests({BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
          }, [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
@@ -215,11 +220,16 @@ protected:
                     table->ask(row.kind);
                     identity = row.wanted();
                 }
-                if (!identity) {
+                QDialog* sheet = nullptr;
+                if (identity) {
+                    sheet = row.make(main, *identity);
+                } else if (row.kind == "trust" && changed_->trustPrompt()) {
+                    // Asked of another session, as the row makes it from a session's question.
+                    sheet = new TrustSheet(*changed_->trustPrompt(), main);
+                } else {
                     unmetSheets_.insert(row.kind);
                     continue;
                 }
-                QDialog* sheet = row.make(main, *identity);
                 windows.emplace_back(QString::fromStdString("sheet " + row.kind), sheet);
                 if (met != sheetStates().end() && met->second.leave) {
                     met->second.leave(*ada.client);
@@ -407,8 +417,16 @@ protected:
         server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "crew-1", .seq = 1, .chat = "crew", .kind = "message",
                                                                        .from = "Grace", .fromNumber = 2, .text = "hello, crew",
                                                                        .at = 1'700'000'000'000}});
+        // A sign-on over TLS to a server whose certificate is not the one pinned for it: the question
+        // whether to trust the new one waits, shown both fingerprints.
+        const std::string earlierFingerprint =
+            "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+        tls_.addAccount("Ada", "op-secret-7");
+        ServerTrust::setPinned(*changed_.defaults, {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
+        changed_->signOn({.host = "127.0.0.1", .port = tls_.port(), .name = "Ada", .password = "op-secret-7", .encrypted = true});
         ASSERT_TRUE(testing::eventually([&] {
-            return ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
+            return changed_->trustPrompt().has_value() &&
+                   ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    ada->buddyList().buddies().contains("grace");
         }));
     }
@@ -427,6 +445,8 @@ protected:
         std::vector<std::pair<QString, QWidget*>> windows;
     };
 
+    testing::LoopbackServer tls_{testing::LoopbackServerOptions{.tls = testing::TestCertificates::selfSigned()}};
+    testing::Signed changed_;
     QTemporaryDir folder_;
     std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();

@@ -21,7 +21,9 @@
 #include "clientkit/session/session_messages.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -53,7 +55,7 @@ int shadowPixels(const QImage& image, const QRect& area, const QColor& shadow = 
     return count;
 }
 
-// The sample skin, loaded and in use for as long as this lives.
+// The sample skin, loaded and in use for as long as this lives; its face at another size when asked.
 class SampleSkin {
 public:
     // `uiSize` gives the skin's interface face another size than its own 12.
@@ -101,6 +103,29 @@ TEST(SkinnedWindows, TextStylesFollowTheSkinsFontsAndNeverBold) {
     EXPECT_FALSE(title.bold());
     // Monospaced text keeps its face under any skin.
     EXPECT_NE(TextStyles::font(TextRole::fingerprint).family(), QStringLiteral("DejaVu Sans"));
+}
+
+// A label given its role before it is put in its window takes what the role leaves open (here a style
+// name) from the window's font, and still follows the look; one whose font is set by hand keeps it.
+TEST(SkinnedWindows, AGivenFontFollowsTheLookWhateverItTakesFromItsWindow) {
+    QWidget window;
+    QFont named = window.font();
+    named.setStyleName(QStringLiteral("Book"));
+    auto* given = new QLabel(QStringLiteral("This server's certificate has changed"));
+    TextStyles::give(*given, TextRole::headline);
+    auto* byHand = new QLabel(QStringLiteral("Previously trusted"));
+    TextStyles::give(*byHand, TextRole::caption);
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(given);
+    column->addWidget(byHand);
+    window.setFont(named);
+    QFont handSet = byHand->font();
+    handSet.setPixelSize(21);
+    byHand->setFont(handSet);
+    SampleSkin skin;
+    EXPECT_EQ(given->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(given->font().pixelSize(), TextStyles::font(TextRole::headline).pixelSize());
+    EXPECT_EQ(byHand->font().pixelSize(), 21);
 }
 
 TEST(SkinnedWindows, HeaderStrip) {
@@ -221,6 +246,33 @@ TEST_F(SkinnedBuddyListTest, BuddyList) {
 }
 
 class SkinnedIMWindowTest : public testing::TwoMembersTest {};
+
+// The format bar's buttons stand as tall as its pickers in the look worn when the window was made and
+// in a 15-point skin put on after, so the bar keeps one middle line.
+TEST_F(SkinnedIMWindowTest, TheFormatBarsButtonsStayAsTallAsItsPickersUnderALargerSkinFont) {
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("grace"); }));
+    WindowRegistry windows(*ada, *ada.defaults);
+    QWidget* window = windows.open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* field = window->findChild<ComposeField*>();
+    ASSERT_NE(field, nullptr);
+    auto* picker = field->findChild<QComboBox*>("fontPicker");
+    ASSERT_NE(picker, nullptr);
+    const auto buttonsMatch = [&](const char* look) {
+        QTest::qWait(20);
+        for (const char* name : {"boldButton", "strikeButton", "colorPicker", "clearButton", "highlightGroup"}) {
+            auto* button = field->findChild<QWidget*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(button->height(), picker->height()) << name << " in " << look;
+        }
+    };
+    buttonsMatch("the look it was made in");
+    const int plainHeight = picker->height();
+    SampleSkin skin(15);
+    ASSERT_TRUE(eventually([&] { return picker->height() > plainHeight; })) << "the 15-point face makes the pickers taller";
+    buttonsMatch("the 15-point skin");
+}
 
 TEST_F(SkinnedIMWindowTest, IMWindow) {
     SampleSkin skin;
