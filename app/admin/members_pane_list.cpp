@@ -4,6 +4,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QApplication>
 #include <QCache>
@@ -121,7 +122,9 @@ void AdminRowsModel::reset(int count) {
 
 RowLook AdminRowsModel::look(int row) const {
     RowLook shown = look_(row);
-    shown.lead = OutsideText::line(shown.lead);
+    // The lead is an avatar, whatever text the server sent for it: its first character, at an
+    // avatar's size, so that a long one can't push the row's words past its edge.
+    shown.lead = OutsideText::line(QString::fromStdString(unicode::graphemePrefix(shown.lead.toStdString(), 1)));
     for (auto& line : shown.lines) {
         for (RowPiece& piece : line) {
             piece.text = OutsideText::line(piece.text);

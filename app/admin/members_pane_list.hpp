@@ -48,7 +48,7 @@ public:
 
     // The pane's list was replaced: every row is drawn afresh.
     void reset(int count);
-    // The row's look as it is drawn: the lead and every piece shown as outside text on one line, so
+    // The row's look as it is drawn: the lead's first character and every piece shown as outside text on one line, so
     // that a name or a report's words can't hide, turn or break the row. The row's text keeps them as sent.
     RowLook look(int row) const;
 
