@@ -11,6 +11,9 @@
 #include "protocol/tests/message_samples.hpp"
 #include "protocol/wire/line_codec.hpp"
 
+#include <QDeadlineTimer>
+#include <QTimer>
+
 #include <deque>
 #include <map>
 #include <set>
@@ -65,6 +68,23 @@ std::string carried(std::string value) {
     }
 }
 
+// Whether the text comes on screen within the time a pane takes at most, looked for after each event:
+// qWaitFor's pause between its looks, over the sweep's ninety loads, would take seconds.
+bool comesOnScreen(const std::string& text) {
+    const QDeadlineTimer deadline(20'000);
+    // Something to wake for, so that the deadline is seen when nothing else comes.
+    QTimer tick;
+    tick.start(50);
+    while (!testing::onScreen(text)) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
 class OutsideTextAdminTest : public AdminTest {
 protected:
     // Every query a pane makes as it appears and loads, answered with the records of its kind: one
@@ -101,7 +121,7 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             answerEveryQuery(data);
             // Made afresh as it is selected, the pane loads.
             window.select(pane);
-            ASSERT_TRUE(testing::eventually([&] { return testing::onScreen(text.substr(0, 3)); }))
+            ASSERT_TRUE(comesOnScreen(text.substr(0, 3)))
                 << "pane " << static_cast<int>(pane) << " shows the records";
             testing::settle();
             // Only markup can be drawn as markup: the tooltips, which take most of the time, for it alone.
