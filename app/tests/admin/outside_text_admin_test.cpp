@@ -56,7 +56,7 @@ std::string carried(std::string value) {
             const ServerMessage answer(server::AdminDataMessage{.data = answerTo(every, f.name)});
             longest = std::max(longest, LineCodec::encode(answer, int64_t{1} << 40).size());
         });
-        if (longest < limit) {
+        if (longest < limit || value.empty()) {
             return value;
         }
         // The answer grows with the value: shorter in proportion, a little more for the records' own words.
