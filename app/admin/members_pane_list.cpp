@@ -4,6 +4,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QApplication>
 #include <QCache>
@@ -123,7 +124,9 @@ RowLook AdminRowsModel::look(int row) const {
     // Each piece cut to a name's length and the avatar to a few characters, so that a 10,000-character
     // name or reason keeps a row a row.
     RowLook shown = look_(row);
-    shown.lead = OutsideText::cutLine(shown.lead, avatarBounds);
+    // The lead is an avatar, whatever text the server sent for it: its first character, at an
+    // avatar's size, so that a long one can't push the row's words past its edge.
+    shown.lead = OutsideText::line(QString::fromStdString(unicode::graphemePrefix(shown.lead.toStdString(), 1)));
     for (auto& line : shown.lines) {
         for (RowPiece& piece : line) {
             piece.text = OutsideText::cutLine(piece.text);

@@ -44,14 +44,11 @@ class AdminRowsModel : public QAbstractListModel {
 
 public:
     using Look = std::function<RowLook(int row)>;
-    // A row's avatar, drawn large, shows no more than this.
-    static constexpr OutsideText::Bounds avatarBounds{.characters = 3, .lines = 1};
-
     explicit AdminRowsModel(Look look, QObject* parent = nullptr);
 
     // The pane's list was replaced: every row is drawn afresh.
     void reset(int count);
-    // The row's look as it is drawn: the lead and every piece shown as outside text on one line, so
+    // The row's look as it is drawn: the lead's first character and every piece shown as outside text on one line, so
     // that a name or a report's words can't hide, turn or break the row. The row's text keeps them as sent.
     RowLook look(int row) const;
 

@@ -415,7 +415,8 @@ TEST(OutsideText, ItemDelegatesOfOursShowEveryPieceOfARowAsOutsideText) {
         });
         rows.reset(1);
         const RowLook look = rows.look(0);
-        EXPECT_EQ(look.lead, OutsideText::cutLine(text, AdminRowsModel::avatarBounds));
+        // The lead is an avatar: its first character alone.
+        EXPECT_EQ(look.lead, OutsideText::line(text.left(1)));
         EXPECT_EQ(look.lines.at(0).at(0).text, OutsideText::line(text));
         EXPECT_EQ(look.lines.at(0).at(1).text, QStringLiteral("Reported"));
         EXPECT_EQ(look.trailing->text, OutsideText::line(text));

@@ -47,6 +47,10 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QStyleOptionViewItem item(option);
     initStyleOption(&item, index);
     const ItemText text = itemText(item);
+    if ((item.features & QStyleOptionViewItem::WrapText) == 0) {
+        // A view that doesn't wrap shows its items on one line, cut with an ellipsis where the cell ends.
+        item.text = fitted(item.text, item.fontMetrics, text.area.width());
+    }
     QTextLayout layout;
     // No more lines than the row shows (a table may hold its rows to a few): the last one shown ends
     // with the ellipsis, rather than the text running on under the row's edge.

@@ -1,139 +1,144 @@
-// The operators' panel signed on to the loopback server, every pane filled from the wire with what a
-// hostile member or server could put in its fields — reports and their evidence, members, rooms,
-// pictures, shares, invites, the server's figures, problems and the audit log: nothing on screen takes
-// it for markup or a mnemonic, and each selectable label copies it back exactly.
+// The operators' panel signed on to the loopback server, every admin query answered with one answer
+// made from the records' own field tables — reports and their evidence, members, invites, the audit
+// log, the server's figures, pictures, rooms, the inbox, problems and gallery shares — with every text
+// field filled with one hostile value: whatever the value, each pane shows it as its own characters,
+// nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, and a
+// copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
+// record's table.
 #include "app/admin/admin_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
+#include "protocol/tests/message_samples.hpp"
+#include "protocol/wire/line_codec.hpp"
 
-#include <QLineEdit>
+#include <QDeadlineTimer>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <set>
 
 namespace velmorin {
 namespace {
 
 using testing::AdminTest;
 
-const std::string hostileTexts[] = {
-    "<h1 style=\"color:red\">Ada & Bo</h1><img src=x width=900><a href=\"https://evil.example\">Click "
-    "here</a>",
-    testing::longAddress(),
-    testing::brokenText(),
-};
+// Every record an admin query is answered with filled, each text field the value and a running
+// number (so that ids and names differ from field to field).
+AdminData everyRecord(const std::string& value) {
+    const auto text = [&value](int64_t counter) { return value + ' ' + std::to_string(counter); };
+    return testing::SampleMaker(testing::Filling::everything, text).make<AdminData>();
+}
+
+// The answer to a query of a kind, as the server gives it: the records of the field the kind names,
+// and those that come with them (the record's own comments say which).
+AdminData answerTo(const AdminData& every, std::string_view kind) {
+    static const std::map<std::string_view, std::string_view> companions{{"media", "appsWaiting"}, {"rooms", "categories"}};
+    const auto companion = companions.find(kind);
+    AdminData answer;
+    forEachField<AdminData>([&](const auto& f) {
+        if (f.name == kind || (companion != companions.end() && f.name == companion->second)) {
+            answer.*(f.member) = every.*(f.member);
+        }
+    });
+    return answer;
+}
+
+// The value as long as the longest answer, one line on the wire, can carry it: a line over the
+// client's limit drops the connection, as it should, so a 10,000-character value in every field of
+// every record is cut to what fits, found from the answers' encoded size.
+std::string carried(std::string value) {
+    constexpr auto limit = static_cast<std::size_t>(LineCodec::maxIncomingLineBytes);
+    for (;;) {
+        const AdminData every = everyRecord(value);
+        std::size_t longest = 0;
+        forEachField<AdminData>([&](const auto& f) {
+            const ServerMessage answer(server::AdminDataMessage{.data = answerTo(every, f.name)});
+            longest = std::max(longest, LineCodec::encode(answer, int64_t{1} << 40).size());
+        });
+        if (longest < limit || value.empty()) {
+            return value;
+        }
+        // The answer grows with the value: shorter in proportion, a little more for the records' own words.
+        std::size_t length = value.size() * (limit / 10 * 9) / longest;
+        while (length > 0 && (static_cast<unsigned char>(value[length]) & 0xC0) == 0x80) {
+            --length;
+        }
+        value.resize(length);
+    }
+}
+
+// Whether the text comes on screen within the time a pane takes at most, looked for after each event:
+// qWaitFor's pause between its looks, over the sweep's ninety loads, would take seconds.
+bool comesOnScreen(const std::string& text) {
+    const QDeadlineTimer deadline(20'000);
+    // Something to wake for, so that the deadline is seen when nothing else comes.
+    QTimer tick;
+    tick.start(50);
+    while (!testing::onScreen(text)) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
 
 class OutsideTextAdminTest : public AdminTest {
 protected:
-    // Every outside field the panes show holds the text.
-    void fill(const std::string& text) {
-        const int64_t now = QDateTime::currentMSecsSinceEpoch();
-        const int64_t grace = server.account("Grace")->number;
-        testing::LoopbackAdmin& admin = server.admin();
-        admin.reports = {AdminReport{
-            .id = 1,
-            .reason = ReportReason::harassment,
-            .note = text,
-            .evidence = {{.from = text, .text = text, .at = now - 60'000}, {.from = text, .text = text}},
-            .at = now - 3'600'000,
-            .target = grace,
-            .targetName = text,
-            .reportedAs = text,
-            .reporterName = text,
-            .room = text,
-            .open = true,
-            .otherReports = 2}};
-        admin.audit = {{.at = now, .actor = text, .action = text, .target = grace, .detail = text}};
-        admin.invites = {{.code = "INV-1",
-                          .createdAt = now,
-                          .maxUses = 3,
-                          .uses = 1,
-                          .note = text,
-                          .status = "available",
-                          .usedBy = {text},
-                          .createdBy = text,
-                          .welcome = text}};
-        admin.members[grace] = {.restrictionReason = text,
-                                .formerNames = {{.name = text, .until = now}},
-                                .invitedBy = text,
-                                .invited = std::vector<std::string>{text},
-                                .notices = {text}};
-        admin.content.media = {{.info = {.id = "p1",
-                                         .kind = "prop",
-                                         .width = 128,
-                                         .height = 128,
-                                         .bytes = 18'000,
-                                         .status = "pending"},
-                                .owner = text,
-                                .ownerNumber = grace,
-                                .uploadedAt = now,
-                                .rooms = {text},
-                                .name = text,
-                                .emoji = "\U0001F3A9"}};
-        admin.content.appsWaiting = {
-            {.app = "plonko", .name = text, .pictures = 2, .url = "https://social.example/review"}};
-        admin.content.gallery = {{.item = {.share = "s1",
-                                           .kind = "skin",
-                                           .id = "pkg.s1",
-                                           .name = text,
-                                           .author = text,
-                                           .sharer = text,
-                                           .bytes = 48'000,
-                                           .status = "waiting"},
-                                  .sharerNumber = grace,
-                                  .decidedBy = text}};
-        admin.content.problems = {
-            {.id = 1, .at = now, .kind = "signup", .member = text, .memberNumber = grace, .text = text}};
-        AdminServerInfo& info = admin.server;
-        info.motd = text;
-        info.operators = {text};
-        info.platforms = std::vector<PlatformCount>{{text, text, 3}};
-        info.apps = std::vector<AdminAppLink>{{"plonko", text, text, true, now, true}};
-        info.rules = text;
-        testing::LoopbackServer::Room& room = server.addRoom("Den", "Games", text);
-        room.info.owner = "Grace";
-        room.info.ownerNumber = grace;
+    // Every query a pane makes as it appears and loads, answered with the records of its kind: one
+    // answer with every record would be larger than a connection takes.
+    void answerEveryQuery(const AdminData& every) {
+        std::deque<testing::ScriptedAnswer>& scripted = server.admin().scripted;
+        scripted.clear();
+        forEachField<AdminData>([&](const auto& f) {
+            const std::string kind(f.name);
+            for (int query = 0; query < 2; ++query) {
+                scripted.push_back({[kind](const ClientMessage& message) {
+                                        const auto* asked = std::get_if<client::AdminQueryMessage>(&message);
+                                        return asked != nullptr && asked->query.kind == kind;
+                                    },
+                                    ServerMessage(server::AdminDataMessage{.data = answerTo(every, kind)})});
+            }
+        });
     }
 };
 
-TEST_F(OutsideTextAdminTest, EveryPaneShowsWhatTheServerSentAsItCame) {
-    for (const std::string& text : hostileTexts) {
-        SCOPED_TRACE(text);
-        fill(text);
-        signOn(ada, "Ada", "op-secret-7");
-        AdminWindow window(ada.models());
-        window.resize(980, 640);
-        window.show();
+TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItCame) {
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    for (const testing::HostileValue& value : testing::hostileValues()) {
+        SCOPED_TRACE(value.name);
+        const std::string text = carried(value.text);
+        const AdminData data = everyRecord(text);
         std::vector<std::string> faults;
         for (AdminPane pane : {AdminPane::reports, AdminPane::inbox, AdminPane::members, AdminPane::rooms,
                                AdminPane::media, AdminPane::gallery, AdminPane::invites, AdminPane::server,
                                AdminPane::problems, AdminPane::audit}) {
+            answerEveryQuery(data);
+            // Made afresh as it is selected, the pane loads.
             window.select(pane);
-            if (pane == AdminPane::members) {
-                // The operator looks the member up.
-                auto* search = window.findChild<QLineEdit*>("search");
-                ASSERT_NE(search, nullptr);
-                QTest::keyClicks(
-                    search, QString::fromStdString("#" + std::to_string(server.account("Grace")->number)));
-                QTest::keyClick(search, Qt::Key_Return);
-            }
-            QTest::qWait(300);
+            ASSERT_TRUE(comesOnScreen(text.substr(0, 3)))
+                << "pane " << static_cast<int>(pane) << " shows the records";
             testing::settle();
-            if (pane != AdminPane::inbox) {
-                EXPECT_TRUE(testing::onScreen(text.substr(0, 7)))
-                    << "pane " << static_cast<int>(pane) << " shows what was sent";
+            // Only markup can be drawn as markup: the tooltips, which take most of the time, for it alone.
+            const bool markup = testing::holdsOutsideMarkup(QString::fromStdString(text));
+            std::vector<std::string> found =
+                testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
+            for (std::vector<std::string> more : {testing::unshownOnScreen(), testing::splitSentences(text),
+                                                  testing::cutItemsOnScreen(text), testing::copiedAsShown(text)}) {
+                found.insert(found.end(), more.begin(), more.end());
             }
-            std::vector<std::string> found = testing::faultsOnScreen();
-            const std::vector<std::string> split = testing::splitSentences(text);
-            found.insert(found.end(), split.begin(), split.end());
-            const std::vector<std::string> cut = testing::cutItemsOnScreen(text);
-            found.insert(found.end(), cut.begin(), cut.end());
-            const std::vector<std::string> copied = testing::copiedAsShown(text);
-            found.insert(found.end(), copied.begin(), copied.end());
             for (const std::string& fault : found) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);
             }
         }
-        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
-        ada->signOff();
-        ASSERT_TRUE(testing::eventually([&] { return ada->state() != ChatClient::State::signedOn; }));
+        // Each fault once, so that none is lost past the printer's limit.
+        const std::set<std::string> kinds(faults.begin(), faults.end());
+        EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));
     }
 }
 
