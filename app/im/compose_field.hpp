@@ -79,7 +79,6 @@ private:
     QComboBox* font_ = nullptr;
     FlowLayout* bar_ = nullptr;
     QComboBox* size_ = nullptr;
-    FlowLayout* bar_ = nullptr;
     std::vector<QToolButton*> emphasis_;
     QToolButton* color_ = nullptr;
     QToolButton* rainbow_ = nullptr;
