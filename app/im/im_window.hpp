@@ -115,6 +115,7 @@ private:
     const std::string buddy_;
     // The buddy's name as last shown, kept when the list that spells it is gone (after a sign-off).
     std::string shownName_;
+    bool shownBlocked_ = false;
 
     HeaderStrip* header_;
     QWidget* lockSlot_;
