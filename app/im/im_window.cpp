@@ -141,9 +141,15 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     // What concerns this conversation and this buddy is read again when the models announce it;
     // another conversation's lines or another buddy's presence leave the window alone.
     BuddyList& buddies = models_.buddyList;
-    for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged, &BuddyList::blockedChanged}) {
+    for (const auto signal : {&BuddyList::buddiesChanged, &BuddyList::numbersChanged}) {
         connect(&buddies, signal, this, &IMWindow::refresh);
     }
+    // Someone else blocked or unblocked leaves the window alone.
+    connect(&buddies, &BuddyList::blockedChanged, this, [this] {
+        if (models_.buddyList.isBlocked(displayName()) != shownBlocked_) {
+            refresh();
+        }
+    });
     for (const auto signal : {&BuddyList::buddyChanged, &BuddyList::numberChanged}) {
         connect(&buddies, signal, this, &IMWindow::buddyChanged);
     }
@@ -193,6 +199,7 @@ void IMWindow::refresh() {
     const std::string name = displayName();
     shownName_ = name;
     const bool blocked = models_.buddyList.isBlocked(name);
+    shownBlocked_ = blocked;
     blockedSlot_->setVisible(blocked);
     blocked_->setName(name);
     compose_->parentWidget()->setEnabled(!blocked);

@@ -119,6 +119,7 @@ private:
     std::string shownName_;
     // The name the window registry finds this window under.
     std::string registered_;
+    bool shownBlocked_ = false;
 
     HeaderStrip* header_;
     QWidget* lockSlot_;

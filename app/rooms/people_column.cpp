@@ -168,7 +168,15 @@ PeopleColumn::PeopleColumn(Rooms& rooms, BuddyList& buddies, Account& account, s
     connect(&rooms_, &Rooms::occupantsChanged, this, mine);
     connect(&rooms_, &Rooms::roomAdded, this, mine);
     connect(&rooms_, &Rooms::roomsChanged, this, &PeopleColumn::refresh);
-    connect(&buddies_, &BuddyList::blockedChanged, this, &PeopleColumn::refresh);
+    // Someone blocked or unblocked who is not in the room leaves the column alone.
+    connect(&buddies_, &BuddyList::blockedChanged, this, [this] {
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (buddies_.isBlocked(model_->at(row).name) != model_->blocked(row)) {
+                refresh();
+                return;
+            }
+        }
+    });
     connect(&account_, &Account::screenNameChanged, this, &PeopleColumn::refresh);
     refresh();
 }

@@ -326,7 +326,13 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     });
     connect(&rooms, &Rooms::propOffersChanged, this, &RoomWindow::refreshOffer);
     connect(&rooms, &Rooms::propOfferChanged, this, &RoomWindow::refreshOffer);
+    // A change to the blocked list redraws the room only when it blocks or unblocks someone in it.
     connect(&models_.buddyList, &BuddyList::blockedChanged, this, [this] {
+        std::vector<std::string> here = blockedHere();
+        if (here == blockedHere_) {
+            return;
+        }
+        blockedHere_ = std::move(here);
         readLines();
         occupantsChanged(currentKey());
     });
@@ -370,6 +376,26 @@ RoomSettingsSheet::Models RoomWindow::settingsModels() const {
 QWidget* RoomWindow::hostWindow() const { return window() != this ? window() : const_cast<RoomWindow*>(this); }
 
 bool RoomWindow::blocked(const std::string& name) const { return models_.buddyList.isBlocked(name); }
+
+std::vector<std::string> RoomWindow::blockedHere() const {
+    std::vector<std::string> here;
+    const auto room = models_.rooms.rooms().find(currentKey());
+    if (room == models_.rooms.rooms().end()) {
+        return here;
+    }
+    const BuddyList& buddies = models_.buddyList;
+    for (const auto& [key, occupant] : room->second.occupants) {
+        if (buddies.isBlocked(occupant.name)) {
+            here.push_back(occupant.name);
+        }
+    }
+    for (const ChatLine& line : room->second.log) {
+        if (line.kind == ChatLine::Kind::message && buddies.isBlocked(line.from)) {
+            here.push_back(line.from);
+        }
+    }
+    return here;
+}
 
 void RoomWindow::setAside() {
     const auto closed = models_.rooms.roomClosed().find(roomKey_);

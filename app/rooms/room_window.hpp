@@ -104,6 +104,8 @@ private:
     QWidget* hostWindow() const;
     RoomSettingsSheet::Models settingsModels() const;
     bool blocked(const std::string& name) const;
+    // The occupants, then the senders of lines, who are blocked: what the blocked list changes here.
+    std::vector<std::string> blockedHere() const;
 
     Models models_;
     UserDefaults& defaults_;
@@ -134,6 +136,7 @@ private:
     PeopleColumn* people_;
     // The lines the log shows now: the room's, without those of blocked members.
     std::vector<ChatLine> shown_;
+    std::vector<std::string> blockedHere_;
     std::size_t read_ = 0;
     QPointer<QMessageBox> offerAlert_;
     std::optional<QUuid> asked_;

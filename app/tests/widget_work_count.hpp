@@ -1,5 +1,5 @@
 #pragma once
-// Counts the work a window is asked to do while it lives: layout passes requested anywhere inside it,
+// Counts the work a window is asked to do while it lives: layout passes requested anywhere inside it, sizes it took,
 // widgets made inside it (and straight inside it), and widgets restyled. A change that shows nothing new should cost neither.
 #include <QApplication>
 #include <QChildEvent>
@@ -19,6 +19,8 @@ public:
     int childrenMade() const { return childrenMade_; }
     // Widgets given their style again (a style sheet set, even the same one, restyles and redraws).
     int restyles() const { return restyles_; }
+    // Times the window itself took a new size.
+    int resizes() const { return resizes_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -28,6 +30,8 @@ protected:
         }
         if (event->type() == QEvent::LayoutRequest) {
             ++layouts_;
+        } else if (event->type() == QEvent::Resize && widget == &window_) {
+            ++resizes_;
         } else if (event->type() == QEvent::StyleChange) {
             ++restyles_;
         } else if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
@@ -43,6 +47,7 @@ private:
     int widgetsMade_ = 0;
     int childrenMade_ = 0;
     int restyles_ = 0;
+    int resizes_ = 0;
 };
 
 } // namespace velmorin::testing

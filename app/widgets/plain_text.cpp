@@ -3,8 +3,10 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
@@ -179,10 +181,41 @@ QString command(const QString& text) {
 
 QString command(const std::string& text) { return command(qs(text)); }
 
+// Qt's alert sizes itself anew from nothing on each new text once it is shown, laying its text out
+// several times over; an alert whose text changes on screen (the next warning) keeps its width instead,
+// wraps the new text there and takes the height that needs, in one layout.
+void setShownText(QMessageBox& box, QLabel& label, const QString& text) {
+    if (label.text() == text) {
+        return;
+    }
+    // Wrapped, and no wider at least than its widest word (Qt's own sizing leaves it as wide as it wants).
+    QSizePolicy wraps(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    wraps.setHeightForWidth(true);
+    label.setSizePolicy(wraps);
+    label.setWordWrap(true);
+    label.setText(text);
+    wrapLongWords(box, label, text);
+    QLayout* layout = box.layout();
+    const QScreen* screen = box.screen();
+    const int frame = box.frameGeometry().width() - box.width();
+    const int screenWidth = (screen != nullptr ? screen->availableGeometry().width() : 1024) - frame;
+    const int width = std::min(std::max(box.width(), layout->totalMinimumSize().width()), screenWidth);
+    const int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : layout->totalMinimumSize().height();
+    box.setFixedSize(width, height);
+    layout->activate();
+    QCoreApplication::removePostedEvents(&box, QEvent::LayoutRequest);
+}
+
 void setText(QMessageBox& box, const QString& text) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (label != nullptr && box.isVisible() && box.layout() != nullptr && box.textFormat() == Qt::PlainText) {
+        setShownText(box, *label, text);
+        return;
+    }
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    if (label != nullptr) {
         makePlain(*label);
         wrapLongWords(box, *label, text);
     }

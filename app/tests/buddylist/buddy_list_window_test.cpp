@@ -571,6 +571,33 @@ void finishTurn() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Each warning on screen is laid out once at the alert's width, however long its text or its words,
+// and the alert stays within the screen's width.
+TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheScreensWidth) {
+    client->account().setWarningNotice(std::string("You were warned by Bo."));
+    ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
+    const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
+    finishTurn();
+    QString sentence;
+    while (sentence.size() < 10'000) {
+        sentence += QStringLiteral("warned again ");
+    }
+    const QString word(10'000, QLatin1Char('w'));
+    const QRect screen = alert->screen()->availableGeometry();
+    for (const QString& notice : {QStringLiteral("You were warned by Cy."), sentence, word,
+                                  QStringLiteral("You were warned by Di."), word + QStringLiteral(" by Ed"), sentence}) {
+        SCOPED_TRACE(notice.left(30).toStdString());
+        testing::WidgetWorkCount work(*alert);
+        client->account().setWarningNotice(notice.toStdString());
+        finishTurn();
+        ASSERT_TRUE(alert);
+        EXPECT_EQ(alert->text(), notice);
+        EXPECT_LE(work.resizes(), 2);
+        EXPECT_LE(work.layouts(), 1);
+        EXPECT_LE(alert->frameGeometry().width(), screen.width());
+    }
+}
+
 TEST_F(BuddyListWindowTest, TheToolbarIsMadeAgainOnlyWhenWhatItShowsChanges) {
     const QPointer<QWidget> shown = list->toolbar().current();
     server.send(member, server::BuddyGroups{.list = {{"Friends", {"Ann"}}, {"Later", {"Bo", "Cy"}}}});

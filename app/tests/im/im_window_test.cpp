@@ -256,6 +256,12 @@ TEST_F(IMWindowTest, WarnBlockAndUnblockThroughTheInfoMenu) {
     EXPECT_FALSE(im->blockedSlot()->isHidden());
     EXPECT_FALSE(im->compose().isEnabled() && im->compose().parentWidget()->isEnabled());
     EXPECT_TRUE(im->compose().field().view()->isReadOnly());
+    // Someone else blocked as well: she stays blocked here.
+    server.send("Ada", server::Blocked{.list = {BlockedMember{.name = "Grace", .number = 1002},
+                                                BlockedMember{.name = "Zed", .number = 1009}}});
+    ASSERT_TRUE(testing::eventually([&] { return ada->buddyList().isBlocked("Zed"); }));
+    EXPECT_FALSE(im->blockedSlot()->isHidden());
+    EXPECT_FALSE(im->compose().parentWidget()->isEnabled());
     ASSERT_TRUE(trigger(QStringLiteral("Unblock Grace")));
     ASSERT_TRUE(testing::eventually([&] { return sentByAda<client::Unblock>().size() == 1; }));
     server.send("Ada", server::Blocked{});

@@ -1,6 +1,8 @@
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include "clientkit/platform/user_defaults.hpp"
+#include "clientkit/session/chat_client.hpp"
+#include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/unicode/unicode.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
