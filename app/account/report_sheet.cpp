@@ -11,6 +11,7 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/text/report_reason_label.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -158,6 +159,24 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     outer->addWidget(form_);
     action_->setDefault(true);
     connect(action_, &QPushButton::clicked, this, &ReportSheet::send);
+}
+
+void ReportSheet::roomRenamed(const std::string& from, const std::string& to) {
+    const auto named = [&from](const std::string& name) { return unicode::caseInsensitiveEqual(name, from); };
+    if (target_.room && named(*target_.room)) {
+        target_.room = to;
+    }
+    if (!named(target_.source)) {
+        return;
+    }
+    target_.source = to;
+    if (includeMessages_ != nullptr) {
+        const QString words = qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));
+        includeMessages_->setAccessibleName(words);
+        if (auto* label = findChild<QLabel*>(QStringLiteral("includeMessagesLabel"))) {
+            label->setText(words);
+        }
+    }
 }
 
 void ReportSheet::send() {

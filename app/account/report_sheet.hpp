@@ -2,6 +2,7 @@
 // The form that reports a member to the operators: a reason, a note, the recent lines offered as
 // evidence (which the member sees and may leave out) and an offer to block, then a thank-you. The
 // windows that offer a report make its target and present it.
+#include "app/frame/follows_room_rename.hpp"
 #include "clientkit/reports/report_target.hpp"
 
 #include <QDialog>
@@ -18,13 +19,14 @@ namespace velmorin {
 class BuddyList;
 class Operators;
 
-class ReportSheet : public QDialog {
+class ReportSheet : public QDialog, public FollowsRoomRename {
     Q_OBJECT
 
 public:
     ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget target, QWidget* parent = nullptr);
 
     const ReportTarget& target() const { return target_; }
+    void roomRenamed(const std::string& from, const std::string& to) override;
 
 private:
     void send();
@@ -32,7 +34,7 @@ private:
 
     BuddyList& buddies_;
     Operators& operators_;
-    const ReportTarget target_;
+    ReportTarget target_;
     QWidget* form_;
     QComboBox* reason_;
     QPlainTextEdit* note_;

@@ -14,6 +14,7 @@
 #include "app/people/interests_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/groupchats/group_chat_sheets.hpp"
+#include "app/people/challenge_rules.hpp"
 #include "app/people/challenge_sheet.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "clientkit/locker/locker_sync.hpp"
@@ -67,6 +68,8 @@ void showWarning(QMessageBox& alert, const std::string& notice) {
     PlainText::setText(alert, QString::fromStdString(notice));
 }
 
+Date challengeClock() { return std::chrono::system_clock::now(); }
+
 std::optional<std::string> when(bool wanted, const std::string& identity = {}) {
     return wanted ? std::optional(identity) : std::nullopt;
 }
@@ -102,16 +105,21 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                   .setLastError = [&client = client_](const std::string& text) { client.setLastError(text); }},
                  host);
          }},
-        // It stays for as long as its invite is first.
+        // It stays for as long as its invite is the one to answer: one that runs out gives way to the
+        // next still running.
         {"challenge", 40,
          [this]() -> std::optional<std::string> {
-             const auto& invites = models_.apps.challengeInvites();
-             return when(!invites.empty(), invites.empty() ? std::string() : invites.front().id);
+             const ChallengeInvite* invite = ChallengeRules::shown(models_.apps.challengeInvites(), challengeClock());
+             return invite ? std::optional(invite->id) : std::nullopt;
          },
-         // Only an answer closes it; the invite it answers is the first.
-         [this](QWidget* host, const std::string&) -> QDialog* {
-             return new ChallengeSheet(models_.apps, models_.apps.challengeInvites().front(),
-                                       [] { return std::chrono::system_clock::now(); }, host);
+         // Only an answer closes it.
+         [this](QWidget* host, const std::string& id) -> QDialog* {
+             const auto& invites = models_.apps.challengeInvites();
+             const auto invite = std::find_if(invites.begin(), invites.end(),
+                                              [&](const ChallengeInvite& each) { return each.id == id; });
+             // The invite is the one just wanted.
+             return new ChallengeSheet(models_.apps, invite != invites.end() ? *invite : invites.front(),
+                                       challengeClock, host);
          },
          {}, WindowOpening::bySession},
         {"recoveryCode", 50, [newcomer] { return when(newcomer() == BuddyListRules::NewcomerSheet::recoveryCode); },

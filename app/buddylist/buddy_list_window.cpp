@@ -17,6 +17,7 @@
 #include "app/buddylist/toolbar_rules.hpp"
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/people/challenge_menu.hpp"
+#include "app/people/challenge_rules.hpp"
 #include "app/encryption/new_device_banner.hpp"
 #include "app/frame/live_banner.hpp"
 #include "app/frame/reconnecting_banner.hpp"
@@ -90,6 +91,10 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
       toolbarLater_(*this, [this] { toolbar_->show(toolbarFacts()); }) {
     setObjectName("buddyList");
     sheets_ = new SheetTable(*this);
+    challengeRunsOut_ = new QTimer(this);
+    challengeRunsOut_->setSingleShot(true);
+    challengeRunsOut_->setTimerType(Qt::PreciseTimer);
+    connect(challengeRunsOut_, &QTimer::timeout, this, &BuddyListWindow::updateSheets);
     sheets_->add(sheetRows());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -709,6 +714,16 @@ QWidget* BuddyListWindow::sheet() const {
 
 void BuddyListWindow::updateSheets() {
     sheets_->update();
+    // The challenge on the sheet gives way when it runs out, so the sheets are looked at again then.
+    const Date now = std::chrono::system_clock::now();
+    const ChallengeInvite* shown = ChallengeRules::shown(models_.apps.challengeInvites(), now);
+    if (shown == nullptr || ChallengeRules::expired(shown->expiresAt, now)) {
+        challengeRunsOut_->stop();
+        return;
+    }
+    // It counts as run out once less than a whole second is left.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(shown->expiresAt - now).count() - 999;
+    challengeRunsOut_->start(static_cast<int>(std::clamp<int64_t>(left, 0, std::numeric_limits<int>::max())));
 }
 
 void BuddyListWindow::renameConfirmed(const std::string& old, const std::string& to) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QTreeView;
 class QVBoxLayout;
 
@@ -159,6 +160,7 @@ private:
 
     // What the sheets show.
     SheetTable* sheets_ = nullptr;
+    QTimer* challengeRunsOut_ = nullptr;
     std::string addPrefill_;
     std::optional<std::string> renaming_;
     std::string renameTo_;

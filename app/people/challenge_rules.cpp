@@ -3,6 +3,7 @@
 #include "app/people/head_to_head.hpp"
 #include "app/widgets/outside_text.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
@@ -87,6 +88,19 @@ std::string recordLine(const AppRecord& record, const ChallengeInvite& invite) {
 
 bool expired(Date expiresAt, Date now) {
     return std::chrono::duration_cast<std::chrono::seconds>(expiresAt - now).count() <= 0;
+}
+
+const ChallengeInvite* shown(const std::vector<ChallengeInvite>& invites, Date now) {
+    const auto live = std::find_if(invites.begin(), invites.end(),
+                                   [now](const ChallengeInvite& invite) { return !expired(invite.expiresAt, now); });
+    if (live != invites.end()) {
+        return &*live;
+    }
+    const auto last = std::max_element(invites.begin(), invites.end(),
+                                       [](const ChallengeInvite& a, const ChallengeInvite& b) {
+                                           return a.expiresAt < b.expiresAt;
+                                       });
+    return last == invites.end() ? nullptr : &*last;
 }
 
 std::string countdown(Date expiresAt, Date now) {

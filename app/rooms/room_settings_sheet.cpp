@@ -201,6 +201,15 @@ void RoomSettingsSheet::change(const std::string& name, const std::string& word)
                              });
 }
 
+void RoomSettingsSheet::roomRenamed(const std::string& from, const std::string& to) {
+    SheetLook::retitle(*this, QString::fromStdString(RoomSettingsRules::title(live())));
+    // A name the member left as it was would rename the room back on Save: it follows; one they
+    // typed stays.
+    if (unicode::caseInsensitiveEqual(name_->text().toStdString(), from)) {
+        name_->setText(QString::fromStdString(to));
+    }
+}
+
 void RoomSettingsSheet::confirmDelete() {
     if (confirmation_ && confirmation_->isVisible()) {
         confirmation_->raise();
@@ -211,7 +220,7 @@ void RoomSettingsSheet::confirmDelete() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromStdString(RoomSettingsRules::deleteTitle(room_)));
+    box->setText(QString::fromStdString(RoomSettingsRules::deleteTitle(live())));
     box->setInformativeText(qs(RoomSettingsRules::deleteMessage));
     QPushButton* remove = box->addButton(qs(RoomSettingsRules::deleteConfirm), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));

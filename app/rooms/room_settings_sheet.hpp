@@ -3,6 +3,7 @@
 // decide who may come in, and delete it. The owner and operators may rename, make co-owners and
 // delete; everyone else who reaches the sheet gets the rest. Requests go out under the room's current
 // name as the session knows it, so a Save after a rename whose update failed updates the renamed room.
+#include "app/frame/follows_room_rename.hpp"
 #include "app/frame/server_capabilities.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
@@ -29,7 +30,7 @@ class Operators;
 class Rooms;
 class Uploads;
 
-class RoomSettingsSheet : public QDialog {
+class RoomSettingsSheet : public QDialog, public FollowsRoomRename {
     Q_OBJECT
 
 public:
@@ -48,6 +49,7 @@ public:
     // One access change for one person, under one change word.
     void change(const std::string& name, const std::string& word);
     void confirmDelete();
+    void roomRenamed(const std::string& from, const std::string& to) override;
 
     QLineEdit& nameField() const { return *name_; }
     QLineEdit& topicField() const { return *topic_; }

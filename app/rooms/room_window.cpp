@@ -1,6 +1,7 @@
 #include "app/rooms/room_window.hpp"
 
 #include "app/account/report_sheet.hpp"
+#include "app/frame/follows_room_rename.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
@@ -318,6 +319,13 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
             }
         }
         roomKey_ = after;
+        // The room takes its new name after the rename is reported: the open sheet learns it then.
+        QMetaObject::invokeMethod(this, [this, before, after] {
+            const auto room = models_.rooms.rooms().find(after);
+            if (auto* follower = dynamic_cast<FollowsRoomRename*>(sheet_.data()); follower && room != models_.rooms.rooms().end()) {
+                follower->roomRenamed(before, room->second.info.name);
+            }
+        }, Qt::QueuedConnection);
     });
     connect(&rooms, &Rooms::walkedToChanged, this, [this] {
         if (isVisible()) {

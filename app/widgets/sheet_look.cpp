@@ -91,6 +91,13 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     return column;
 }
 
+void retitle(QDialog& sheet, const QString& title) {
+    sheet.setWindowTitle(PlainText::title(title));
+    if (auto* label = sheet.findChild<QLabel*>(QStringLiteral("sheetTitle"), Qt::FindDirectChildrenOnly)) {
+        label->setText(title);
+    }
+}
+
 void clear(QLayout& layout) {
     while (QLayoutItem* item = layout.takeAt(0)) {
         if (QWidget* widget = item->widget()) {

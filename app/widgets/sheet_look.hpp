@@ -44,6 +44,8 @@ struct SheetFrame {
 };
 // A sheet's fixed width, its column with a 20-point margin all round, and its title as the first line.
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame);
+// Gives a sheet made by sheetColumn another title.
+void retitle(QDialog& sheet, const QString& title);
 // Takes every item out of a layout; the widgets go later, not now, since the change that empties the
 // layout may come from one of them.
 void clear(QLayout& layout);

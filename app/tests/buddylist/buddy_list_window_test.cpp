@@ -11,6 +11,7 @@
 #include "app/buddylist/custom_status_sheet.hpp"
 #include "app/buddylist/my_header.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/people/challenge_sheet.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/light_and_dark.hpp"
@@ -547,6 +548,35 @@ TEST_F(BuddyListWindowTest, AChallengeSheetStaysWhileItsInviteIsFirst) {
     EXPECT_EQ(client->apps().challengeInvites(), std::vector<ChallengeInvite>{second});
     client->apps().setChallengeInvites({});
     ASSERT_TRUE(eventually([&] { return list->sheet() == nullptr; }));
+}
+
+TEST_F(BuddyListWindowTest, AChallengeThatRanOutGivesWayToALiveOne) {
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::system_clock::now();
+    const ChallengeInvite dead{.id = "c1", .from = "Ann", .app = "chess", .game = "blitz", .gameName = "Blitz",
+                               .expiresAt = now - 5s};
+    const ChallengeInvite shortLived{.id = "c2", .from = "Cy", .app = "chess", .game = "blitz", .gameName = "Blitz",
+                                     .expiresAt = now + 3s};
+    const ChallengeInvite live{.id = "ch-x1", .from = "Alan", .app = "chess", .game = "blitz", .gameName = "rated Blitz",
+                               .expiresAt = now + 120s};
+    const auto shownId = [&] {
+        const auto* sheet = qobject_cast<ChallengeSheet*>(list->sheet());
+        return sheet ? sheet->invite().id : std::string();
+    };
+    client->apps().setChallengeInvites({dead});
+    ASSERT_TRUE(eventually([&] { return shownId() == "c1"; }));
+    // A live one arriving behind the dead one is on the sheet at once, the dead one still waiting.
+    client->apps().setChallengeInvites({dead, live});
+    ASSERT_TRUE(eventually([&] { return shownId() == "ch-x1"; }));
+    EXPECT_EQ(client->apps().challengeInvites().size(), 2U);
+    // One on screen that runs out gives way to the next still running, without an answer.
+    client->apps().setChallengeInvites({dead, shortLived, live});
+    ASSERT_TRUE(eventually([&] { return shownId() == "c2"; }));
+    ASSERT_TRUE(eventually([&] { return shownId() == "ch-x1"; }, 6000));
+    // When the live one is answered, the one that ran out last shows "Time's up" and can be declined.
+    qobject_cast<QDialog*>(list->sheet())->reject();
+    ASSERT_TRUE(eventually([&] { return shownId() == "c2"; }));
+    EXPECT_EQ(qobject_cast<ChallengeSheet*>(list->sheet())->countdownLine().text(), "Time's up");
 }
 
 TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheNotice) {

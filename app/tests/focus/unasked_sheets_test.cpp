@@ -7,6 +7,7 @@
 #include "app/buddylist/buddy_list_model.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/quiet_sheet.hpp"
+#include "app/people/challenge_sheet.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/rooms/scene_geometry.hpp"
 #include "app/rooms/scene_view.hpp"
@@ -21,7 +22,9 @@
 #include "clientkit/session/session_messages.hpp"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -280,6 +283,32 @@ TEST_F(UnderWindowManagerUnasked, AChallengeWaitingAtSignOffComesUpQuietlyAfterS
     ASSERT_TRUE(eventually([&] { return hasKeys(windows->find("im", "ada")); }));
     EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
     EXPECT_TRUE(shown(challenge));
+}
+
+TEST_F(UnderWindowManagerUnasked, ALiveChallengeShowsAtOnceOverOneThatRanOut) {
+    const int64_t ranOut = QDateTime::currentMSecsSinceEpoch() - 5'000;
+    server.send("Grace", server::Challenged{.id = "c6", .from = "Linus", .app = "chess", .game = "blitz",
+                                            .gameName = "Blitz", .expiresAt = ranOut});
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = visibleWindow("challengeSheet")) != nullptr; }));
+    EXPECT_EQ(sheet->findChild<QLabel*>("challengeCountdown")->text(), "Time's up");
+    settle();
+
+    server.send("Grace", server::Challenged{.id = "ch-x1", .from = "Linus", .app = "chess", .game = "blitz",
+                                            .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead(),
+                                            .rated = true});
+    ChallengeSheet* live = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        live = qobject_cast<ChallengeSheet*>(visibleWindow("challengeSheet"));
+        return live != nullptr && live->invite().id == "ch-x1";
+    }));
+    EXPECT_NE(live->countdownLine().text(), "Time's up");
+    // It came up as quietly as the first: the list keeps the keys, and nothing was answered.
+    QTest::qWait(KeyboardFocus::firstMomentMs);
+    EXPECT_TRUE(hasKeys(main));
+    EXPECT_TRUE(list().tree().hasFocus());
+    EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
+    EXPECT_EQ(grace->apps().challengeInvites().size(), 2U);
 }
 
 TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceIsText) {

@@ -76,6 +76,29 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
     }
 }
 
+TEST(ChallengeRulesTest, TheSheetAnswersTheOldestLiveChallenge) {
+    using namespace std::chrono;
+    const Date now = system_clock::now();
+    const auto invite = [now](std::string id, milliseconds left) {
+        return ChallengeInvite{.id = std::move(id), .expiresAt = now + left};
+    };
+    const struct {
+        const char* name;
+        std::vector<ChallengeInvite> invites;
+        std::string shown;
+    } cases[] = {
+        {"none waits", {}, ""},
+        {"the oldest of live ones", {invite("a", 60s), invite("b", 120s)}, "a"},
+        {"a live one behind one that ran out", {invite("dead", -5s), invite("live", 120s)}, "live"},
+        {"less than a second left counts as run out", {invite("last", 900ms), invite("live", 120s)}, "live"},
+        {"all run out: the one that ran out last", {invite("a", -60s), invite("b", -5s), invite("c", -30s)}, "b"},
+    };
+    for (const auto& test : cases) {
+        const ChallengeInvite* shown = ChallengeRules::shown(test.invites, now);
+        EXPECT_EQ(shown ? shown->id : std::string(), test.shown) << test.name;
+    }
+}
+
 TEST(HeadToHeadTest, ScoresSentencesAndLines) {
     struct Case {
         int64_t wins, draws, losses;

@@ -7,6 +7,7 @@
 #include "app/im/compose_field.hpp"
 #include "app/rooms/directory_window.hpp"
 #include "app/rooms/people_column.hpp"
+#include "app/rooms/room_settings_sheet.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window.hpp"
 #include "app/shell/session_models.hpp"
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -513,6 +515,57 @@ TEST_F(RoomWindowsTest, ADoorsTooltipShowsTheRoomItLeadsToAsItsOwnCharacters) {
     // The sweep over every window finds the door's spot by itself.
     const std::vector<std::string> faults = testing::faultsOnScreen();
     EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+
+// The sheet a button of the room's toolbar opens.
+template <class Sheet>
+Sheet* openFromToolbar(RoomWindow& room, const char* button) {
+    auto* control = room.findChild<QToolButton*>(button);
+    EXPECT_TRUE(testing::eventually([&] { return control->isVisible(); }));
+    control->click();
+    return room.findChild<Sheet*>();
+}
+
+TEST_F(RoomWindowsTest, SheetsOpenOnARoomFollowItsRenameKeepingWhatTheMemberTyped) {
+    const auto attic = enter("Attic");
+    ASSERT_TRUE(eventually([&] { return page(*attic) == "roomPage"; }));
+    auto* sheet = openFromToolbar<ReportSheet>(*attic, "reportRoomButton");
+    ASSERT_NE(sheet, nullptr);
+    auto* note = sheet->findChild<QPlainTextEdit*>("note");
+    note->setPlainText("names another member");
+    auto* include = sheet->findChild<QLabel*>("includeMessagesLabel");
+    EXPECT_EQ(include->text(), "Include the last message from Attic");
+
+    server.send("Ada", server::RoomRenamed{.from = "Attic", .to = "Workshop"});
+    ASSERT_TRUE(eventually([&] { return include->text() == "Include the last message from Workshop"; }));
+    EXPECT_EQ(note->toPlainText(), "names another member");
+    EXPECT_EQ(sheet->target().room, std::optional<std::string>("Workshop"));
+    testing::child<QPushButton>(*sheet, "sendReport")->click();
+    ASSERT_TRUE(eventually([&] { return !sentByAda<client::Report>().empty(); }));
+    EXPECT_EQ(sentByAda<client::Report>().back().note, std::optional<std::string>("names another member"));
+}
+
+TEST_F(RoomWindowsTest, RoomSettingsFollowARenameUnlessTheMemberTypedAName) {
+    // A room Ada runs.
+    RoomInfo& nook = server.addRoom("Nook", "Member Rooms").info;
+    nook.owner = "Ada";
+    nook.ownerNumber = ada->account().accountNumber();
+    nook.canEdit = true;
+    const auto room = enter("Nook");
+    ASSERT_TRUE(eventually([&] { return page(*room) == "roomPage"; }));
+    auto* sheet = openFromToolbar<RoomSettingsSheet>(*room, "roomSettingsButton");
+    ASSERT_NE(sheet, nullptr);
+
+    server.send("Ada", server::RoomRenamed{.from = "Nook", .to = "Parlour"});
+    ASSERT_TRUE(eventually([&] { return sheet->nameField().text() == "Parlour"; }));
+    EXPECT_TRUE(sheet->windowTitle().startsWith("Parlour"));
+    EXPECT_TRUE(sheet->findChild<QLabel*>("sheetTitle")->text().startsWith("Parlour"));
+    // A name the member typed is theirs to keep.
+    sheet->nameField().setText("Snug");
+    server.send("Ada", server::RoomRenamed{.from = "Parlour", .to = "Lounge"});
+    ASSERT_TRUE(eventually([&] { return sheet->windowTitle().startsWith("Lounge"); }));
+    EXPECT_EQ(sheet->nameField().text(), "Snug");
 }
 
 } // namespace
