@@ -1,6 +1,5 @@
 #include "app/people/profile_window.hpp"
 
-#include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/edit_profile_sheet.hpp"
@@ -379,7 +378,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         more->setIcon(Symbols::icon("ellipsis.circle", QPalette::WindowText));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
-        AppStyle::withoutMenuArrow(*more);
+        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         more->setToolTip(QStringLiteral("Block or report"));
         more->setAccessibleName(QStringLiteral("Block or report"));
         more->setMenu(menu_);
