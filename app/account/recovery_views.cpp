@@ -161,7 +161,7 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     later->setToolTip(QStringLiteral("Not now"));
     later->setAccessibleName(QStringLiteral("Not now"));
     later->setIcon(Symbols::icon("xmark", QPalette::WindowText));
-    later->setIconSize(QSize(10, 10));
+    later->setIconSize(QSize(12, 12));
     row->addWidget(later, 0, Qt::AlignTop);
     connect(make, &QPushButton::clicked, this, [this] { presentSheet(sheet_, new NewRecoveryCodeSheet(account_, window())); });
     connect(later, &QToolButton::clicked, this, [this] { account_.dismissRecoveryNudge(); });

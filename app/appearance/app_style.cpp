@@ -1,5 +1,7 @@
 #include "app/appearance/app_style.hpp"
 
+#include "app/widgets/symbols.hpp"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QPainter>
@@ -9,11 +11,14 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
+#include <QToolButton>
 
 #include <algorithm>
 
 namespace velmorin {
 namespace {
+
+constexpr const char* noMenuArrow = "velmorinNoMenuArrow";
 
 // Fusion outlines a box a shade darker than the window: on a dark window that line is all but black
 // on near-black, and even on a light one it is faint. The outline here lies a little past half-way
@@ -49,12 +54,15 @@ public:
     // A flat tool button that isn't raised, pressed or on draws its title straight on what is behind
     // it, where the button colour's text may not read (a skin's light surface under a dark palette):
     // it takes the window's text there, as a label would.
+    // The symbols of a control are drawn on the control's own surface: its face, or for a flat one
+    // what is behind it, in the palette it is drawn with.
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
         const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
         const State faced = State_Raised | State_Sunken | State_On;
         if (element != CE_ToolButtonLabel || tool == nullptr || !tool->state.testFlag(State_AutoRaise) ||
             (tool->state & faced) != 0) {
+            const Symbols::Surface surface(option->palette, groundUnder(element, *option));
             QProxyStyle::drawControl(element, option, painter, widget);
             return;
         }
@@ -62,6 +70,7 @@ public:
         for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             flat.palette.setColor(group, QPalette::ButtonText, tool->palette.color(group, QPalette::WindowText));
         }
+        const Symbols::Surface surface(flat.palette, QPalette::Window);
         QProxyStyle::drawControl(element, &flat, painter, widget);
     }
 
@@ -70,7 +79,14 @@ public:
     // palette's highlight, as fields are.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override {
-        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        const auto* tool = qstyleoption_cast<const QStyleOptionToolButton*>(option);
+        if (control == CC_ToolButton && tool != nullptr && widget != nullptr && widget->property(noMenuArrow).toBool()) {
+            QStyleOptionToolButton plain = *tool;
+            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+        } else {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
         if (control != CC_ToolButton || !option->state.testFlag(State_HasFocus)) {
             return;
         }
@@ -138,6 +154,25 @@ private:
         return area != nullptr && area->widgetResizable() && area->widget() == widget ? area : nullptr;
     }
 
+    // The role of the ground a control's symbol lies on.
+    static QPalette::ColorRole groundUnder(ControlElement element, const QStyleOption& option) {
+        switch (element) {
+        case CE_ItemViewItem:
+            return QPalette::Base;
+        case CE_PushButtonLabel:
+            if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(&option);
+                button != nullptr && button->features.testFlag(QStyleOptionButton::Flat) &&
+                !option.state.testAnyFlags(State_Sunken | State_On)) {
+                return QPalette::Window;
+            }
+            return QPalette::Button;
+        case CE_ToolButtonLabel:
+            return QPalette::Button;
+        default:
+            return QPalette::Window;
+        }
+    }
+
     static constexpr int titleInset = 12;
     static constexpr qreal focusRing = 2;
 };
@@ -145,5 +180,7 @@ private:
 } // namespace
 
 QStyle* AppStyle::create() { return new ReadableFusion; }
+
+void AppStyle::withoutMenuArrow(QToolButton& button) { button.setProperty(noMenuArrow, true); }
 
 } // namespace velmorin

@@ -2,12 +2,17 @@
 // The application's style: Fusion, with the outlines of check boxes and radio buttons drawn so that
 // they read on the palette in use, light or dark.
 class QStyle;
+class QToolButton;
 
 namespace velmorin {
 
 struct AppStyle {
     // A new style object for QApplication::setStyle.
     static QStyle* create();
+    // A tool button whose menu is its second use (held, or the only use of a "…" button) shows no
+    // arrow for it. The style leaves it out, since a style sheet on the button would draw it in
+    // place of the style and its symbol would no longer take the ink of its surface.
+    static void withoutMenuArrow(QToolButton& button);
 };
 
 } // namespace velmorin

@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_list_toolbar.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
@@ -136,7 +137,7 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
             // A plain click adds a buddy; pressing and holding opens the menu.
             button->setPopupMode(item.kind == ToolbarItem::Kind::addControl ? QToolButton::DelayedPopup
                                                                            : QToolButton::InstantPopup);
-            button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+            AppStyle::withoutMenuArrow(*button);
         }
         if (!item.badge.empty()) {
             addBadge(button, item.badge);

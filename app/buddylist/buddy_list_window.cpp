@@ -122,7 +122,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     closeError->setAutoRaise(true);
     closeError->setAccessibleName(QStringLiteral("Close"));
     closeError->setIcon(Symbols::icon("xmark", QPalette::WindowText));
-    closeError->setIconSize(QSize(10, 10));
+    closeError->setIconSize(QSize(12, 12));
     connect(closeError, &QToolButton::clicked, this, [this] { client_.setLastError(std::nullopt); });
     strip->addWidget(closeError, 0, Qt::AlignTop);
     column->addWidget(errorStrip_);

@@ -35,7 +35,7 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     close->setAccessibleName(QStringLiteral("Close"));
     close->setToolTip(QStringLiteral("Close"));
     close->setIcon(Symbols::icon("xmark", QPalette::WindowText));
-    close->setIconSize(QSize(10, 10));
+    close->setIconSize(QSize(12, 12));
     connect(close, &QToolButton::clicked, this, [this] { account_.setNewDeviceNotice(std::nullopt); });
     row->addWidget(close, 0, Qt::AlignTop);
 }

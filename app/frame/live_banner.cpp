@@ -155,7 +155,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     close->setObjectName("dismiss");
     close->setAutoRaise(true);
     close->setIcon(Symbols::icon("xmark", QPalette::WindowText));
-    close->setIconSize(QSize(10, 10));
+    close->setIconSize(QSize(12, 12));
     close->setToolTip(QStringLiteral("Dismiss"));
     close->setAccessibleName(QStringLiteral("Dismiss"));
     connect(close, &QToolButton::clicked, this, &LiveBanner::dismiss);

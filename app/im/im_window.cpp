@@ -2,6 +2,7 @@
 
 #include "app/account/account_notices.hpp"
 #include "app/account/report_sheet.hpp"
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/e2e_lock_button.hpp"
@@ -74,7 +75,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
     info_->setAutoRaise(true);
     info_->setIcon(Symbols::icon("info.circle", Qt::white));
     info_->setIconSize(QSize(20, 20));
-    info_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    AppStyle::withoutMenuArrow(*info_);
     info_->setToolTip(QStringLiteral("Get Info (hold to block, warn, or report)"));
     info_->setAccessibleName(QStringLiteral("Get Info"));
     menu_ = new QMenu(info_);

@@ -1,5 +1,6 @@
 #include "app/people/profile_window.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/edit_profile_sheet.hpp"
@@ -378,7 +379,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         more->setIcon(Symbols::icon("ellipsis.circle", QPalette::WindowText));
         more->setAutoRaise(true);
         more->setPopupMode(QToolButton::InstantPopup);
-        more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        AppStyle::withoutMenuArrow(*more);
         more->setToolTip(QStringLiteral("Block or report"));
         more->setAccessibleName(QStringLiteral("Block or report"));
         more->setMenu(menu_);

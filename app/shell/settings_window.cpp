@@ -20,7 +20,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QEvent>
-#include <QPainter>
 #include <QPalette>
 #include <QStackedWidget>
 #include <QStyle>
@@ -31,23 +30,6 @@
 #include <vector>
 
 namespace velmorin {
-namespace {
-
-// The style's picture in one colour, its shape kept by its alpha.
-QIcon inked(const QIcon& icon, const QColor& ink) {
-    QIcon result;
-    for (const QSize& size : icon.availableSizes()) {
-        QPixmap pixmap = icon.pixmap(size);
-        QPainter painter(&pixmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), ink);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
-}
-
-} // namespace
 
 const std::vector<SettingsPane>& SettingsPane::all() {
     static const std::vector<SettingsPane> panes{
@@ -127,10 +109,11 @@ void SettingsWindow::reachPagesByTab() {
 }
 
 void SettingsWindow::inkOverflow() {
-    // The overflow's "››" is drawn black by the style, unseen on a dark window; it takes the icons' ink.
+    // The overflow's "››" is drawn black by the style, unseen on a dark window; it takes the ink of the
+    // surface it is drawn on, as the other symbols do.
     if (auto* more = pages_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
         const QIcon shape = style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, more);
-        more->setIcon(inked(shape, QApplication::palette().color(QPalette::WindowText)));
+        more->setIcon(Symbols::icon(shape, QPalette::ButtonText));
     }
 }
 

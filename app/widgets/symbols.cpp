@@ -1,5 +1,6 @@
 #include "app/widgets/symbols.hpp"
 
+#include "app/appearance/theme.hpp"
 #include "protocol/records/text/readable_color.hpp"
 
 #include <QApplication>
@@ -155,8 +156,44 @@ double contrast(const QColor& one, const QColor& other) {
     return ReadableColor::contrast(components(one), components(other));
 }
 
-// A symbol's colour, found when it is drawn: a rule over the palette of that moment, or a fixed colour
-// (a skin's ink, white on a header strip).
+// The text role that is drawn on a ground role.
+QPalette::ColorRole textOn(QPalette::ColorRole ground) {
+    switch (ground) {
+    case QPalette::Button:
+        return QPalette::ButtonText;
+    case QPalette::Base:
+    case QPalette::AlternateBase:
+        return QPalette::Text;
+    case QPalette::Highlight:
+        return QPalette::HighlightedText;
+    default:
+        return QPalette::WindowText;
+    }
+}
+
+// An ink that reads at 3:1 on the ground: as asked where it does, else moved toward the surface's own
+// text (a secondary ink made for the window's ground may not read on a banner's tint), else toward
+// black or white.
+QColor readableOn(const QColor& ink, const QColor& ground, const QColor& text) {
+    QColor opaque = ink;
+    opaque.setAlphaF(1);
+    if (contrast(opaque, ground) >= Theme::symbolContrast) {
+        return opaque;
+    }
+    for (int step = 1; step <= 10; ++step) {
+        const double amount = step / 10.0;
+        const auto mix = [amount](double from, double to) { return static_cast<float>(from + (to - from) * amount); };
+        const QColor moved = QColor::fromRgbF(mix(opaque.redF(), text.redF()), mix(opaque.greenF(), text.greenF()),
+                                              mix(opaque.blueF(), text.blueF()));
+        if (contrast(moved, ground) >= Theme::symbolContrast) {
+            return moved;
+        }
+    }
+    return Theme::readableOn(opaque, ground, Theme::symbolContrast);
+}
+
+// A symbol's colour, found when it is drawn: a rule over the palette of the surface under it at that
+// moment, or a fixed colour (white on a header strip).
 struct SymbolInk {
     Symbols::InkRule rule;
     QColor fixed;
@@ -172,14 +209,18 @@ struct SymbolInk {
     }
 
     QColor in(QIcon::Mode mode) const {
-        QPalette palette = QGuiApplication::palette();
+        const Symbols::Surface* surface = Symbols::Surface::current();
+        QPalette palette = surface != nullptr ? surface->palette() : QGuiApplication::palette();
+        QPalette::ColorRole ground = surface != nullptr ? surface->ground() : QPalette::Window;
         // A selected row's highlight lies behind the symbol, whatever colour it was asked in.
         if (mode == QIcon::Selected) {
             return palette.color(QPalette::Active, QPalette::HighlightedText);
         }
         palette.setCurrentColorGroup(mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active);
         if (rule) {
-            return rule(palette);
+            // A control that can't be used says so by its faded ink, which need not read.
+            const QColor ink = rule(palette);
+            return mode == QIcon::Disabled ? ink : readableOn(ink, palette.color(ground), palette.color(textOn(ground)));
         }
         // A fixed colour is meant for the surface it sits on (white on a header strip); a hovered
         // button draws its own face behind it, where the colour may vanish.
@@ -222,6 +263,7 @@ QPixmap drawSymbol(const QString& path, int size, const QColor& color, double de
 class SymbolIconEngine : public QIconEngine {
 public:
     SymbolIconEngine(QString path, SymbolInk ink) : path_(std::move(path)), ink_(std::move(ink)) {}
+    SymbolIconEngine(QIcon shape, SymbolInk ink) : shape_(std::move(shape)), ink_(std::move(ink)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         const double ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
@@ -235,7 +277,11 @@ public:
     }
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override {
-        return drawSymbol(path_, std::min(size.width(), size.height()), ink_.in(mode), scale);
+        const int side = std::min(size.width(), size.height());
+        if (path_.isEmpty()) {
+            return inkedShape(side, ink_.in(mode), scale);
+        }
+        return drawSymbol(path_, side, ink_.in(mode), scale);
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
@@ -243,11 +289,23 @@ public:
         return {side, side};
     }
 
-    QIconEngine* clone() const override { return new SymbolIconEngine(path_, ink_); }
+    QIconEngine* clone() const override {
+        return path_.isEmpty() ? new SymbolIconEngine(shape_, ink_) : new SymbolIconEngine(path_, ink_);
+    }
     QString key() const override { return QStringLiteral("velmorinSymbol"); }
 
 private:
+    QPixmap inkedShape(int side, const QColor& color, qreal scale) const {
+        QPixmap pixmap = shape_.pixmap(QSize(side, side), scale);
+        QPainter painter(&pixmap);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(pixmap.rect(), color);
+        painter.end();
+        return pixmap;
+    }
+
     QString path_;
+    QIcon shape_;
     SymbolInk ink_;
 };
 
@@ -279,6 +337,23 @@ QIcon Symbols::icon(std::string_view name, const QColor& color) { return symbolI
 QIcon Symbols::icon(std::string_view name, QPalette::ColorRole role) { return symbolIcon(name, SymbolInk::ofRole(role)); }
 
 QIcon Symbols::icon(std::string_view name, InkRule rule) { return symbolIcon(name, {std::move(rule), QColor()}); }
+
+QIcon Symbols::icon(const QIcon& shape, QPalette::ColorRole role) {
+    return QIcon(new SymbolIconEngine(shape, SymbolInk::ofRole(role)));
+}
+
+namespace {
+const Symbols::Surface* innermost = nullptr;
+} // namespace
+
+Symbols::Surface::Surface(const QPalette& palette, QPalette::ColorRole ground)
+    : palette_(palette), ground_(ground), outer_(innermost) {
+    innermost = this;
+}
+
+Symbols::Surface::~Surface() { innermost = outer_; }
+
+const Symbols::Surface* Symbols::Surface::current() { return innermost; }
 
 QIcon Symbols::appIcon() {
     ensureResources();
