@@ -455,11 +455,10 @@ protected:
 };
 
 // About half a minute in the debug build, as much of it processor time; the windows under a skin paint
-// slowest. Not yet run with the suite: under a skin in dark the tool buttons' symbols (Refresh, Block
-// or report, the toolbar's overflow) take the application's ink, not their surface's, and read near
-// 1.1:1; the format bar's colour swatch shows the dark palette's text colour on a light face; the
-// certificate question's texts are read where nothing of them is drawn; and the chat-log browser's
-// chosen day keeps the last look's highlight. Run it by name with --gtest_also_run_disabled_tests.
+// slowest. Not yet run with the suite: under a skin in dark the format bar's colour swatch shows the
+// dark palette's text colour on a light face; the certificate question's texts are read where nothing
+// of them is drawn; and the chat-log browser's day keeps its speakers cut for the last look's font
+// until it is read again. Run it by name with --gtest_also_run_disabled_tests.
 TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
