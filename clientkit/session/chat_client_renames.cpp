@@ -54,6 +54,10 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     buddyList_->rename(number, from, to);
 
     if (oldKey != newKey) {
+        // The new name is this member's now: a link left from when another member had it would lead
+        // this member's conversation, and its drafts, to that other one.
+        KeyedText renamed = conversations_->state().renamedKeys;
+        bool relinked = renamed.erase(newKey) > 0;
         if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {
             conversations_->markPrefilled(newKey);
             conversations_->changeConversations([&](LinesByKey& conversations) {
@@ -63,8 +67,10 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
                 lines.insert(lines.end(), target.begin(), target.end());
                 target = std::move(lines);
             });
-            KeyedText renamed = conversations_->state().renamedKeys;
             renamed[oldKey] = newKey;
+            relinked = true;
+        }
+        if (relinked) {
             conversations_->setRenamedKeys(renamed);
         }
         conversations_->renameWaiting(oldKey, newKey);

@@ -346,6 +346,29 @@ TEST_F(ChatClientIMMessagesTest, ABuddysRenameMovesTheConversationBuddyAndGroups
     EXPECT_EQ(logs->renames.size(), 1U);
 }
 
+// A name one member leaves and another takes leads to the one who has it now, in either order of
+// renames, so a window's conversation and draft never pass to the member who had the name before.
+TEST_F(ChatClientIMMessagesTest, ANameTakenOverAfterARenameLeadsToTheMemberWhoHasItNow) {
+    constexpr int64_t cy = 77;
+    deliver(server::Im{.from = "Bob", .text = "from bob", .id = "m1", .fromNumber = bob});
+    deliver(server::Im{.from = "Cy", .text = "from cy", .id = "m2", .fromNumber = cy});
+    deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Robert"});
+    deliver(server::Renamed{.number = cy, .from = "Cy", .to = "Bob"});
+    EXPECT_EQ(client->conversations().currentKey("cy"), "bob");
+    EXPECT_EQ(client->conversations().currentKey("bob"), "bob");
+    EXPECT_EQ(client->conversations().currentKey("robert"), "robert");
+    EXPECT_EQ(texts("bob").front(), "from cy");
+    EXPECT_EQ(texts("robert").front(), "from bob");
+
+    // And back: Robert takes his old name again once Cy has moved on.
+    deliver(server::Renamed{.number = cy, .from = "Bob", .to = "Cy"});
+    deliver(server::Renamed{.number = bob, .from = "Robert", .to = "Bob"});
+    EXPECT_EQ(client->conversations().currentKey("robert"), "bob");
+    EXPECT_EQ(client->conversations().currentKey("bob"), "bob");
+    EXPECT_EQ(client->conversations().currentKey("cy"), "cy");
+    EXPECT_EQ(texts("cy").front(), "from cy");
+}
+
 TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDeviceToken) {
     const std::string oldAccount = Keychain::account("Ada", "127.0.0.1");
     Keychain::save("lovelace", oldAccount);
