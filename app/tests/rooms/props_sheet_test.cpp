@@ -302,7 +302,7 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     const QString still = picture("a-rather-long-name-for-a-party-hat.png",
                                   {"-size", "300x300", "xc:", "+noise", "Random", "-alpha", "set", "-channel", "A",
                                    "-evaluate", "set", "60%", "+channel"});
-    child<QPushButton>(*sheet, "addPicture")->click();
+    QTest::mouseClick(child<QPushButton>(*sheet, "addPicture"), Qt::LeftButton);
     auto* chooser = sheet->findChild<QFileDialog*>("propPictureChooser");
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->windowModality(), Qt::WindowModal);
@@ -384,7 +384,7 @@ TEST_F(PropsSheetTest, AnAnimationStaysAGifAndAnUnreadableFileIsNamedOnlyToTheMe
     EXPECT_EQ(noted.text, "Prop: That file isn't a picture Velmorin can read. Try a PNG, JPEG, HEIC, GIF, or WebP.");
     EXPECT_EQ(noted.text.find(".png\u201D"), std::string::npos);
     // "Add Picture…" clears the problem.
-    child<QPushButton>(*sheet, "addPicture")->click();
+    QTest::mouseClick(child<QPushButton>(*sheet, "addPicture"), Qt::LeftButton);
     EXPECT_FALSE(sheet->problem());
     if (auto* chooser = sheet->findChild<QFileDialog*>("propPictureChooser")) {
         chooser->reject();
