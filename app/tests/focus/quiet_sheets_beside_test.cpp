@@ -115,7 +115,7 @@ TEST_F(UnderWindowManagerBeside, EachChallengeComesUpAboveItsWindowAndMovesWithI
     EXPECT_TRUE(stackedAbove(sheet, main));
     EXPECT_TRUE(hasKeys(main));
     EXPECT_TRUE(shown(sheet));
-    EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().size() == 2U);
+    EXPECT_EQ(server.receivedOf<client::AnswerChallenge>().size(), 2U);
 }
 
 } // namespace
