@@ -76,6 +76,6 @@ function(velmorin_window_manager_test name program filter)
     add_test(NAME ${name}
         COMMAND ${PROJECT_SOURCE_DIR}/testing/scripts/with-window-manager $<TARGET_FILE:${program}> --gtest_filter=${filter})
     set_tests_properties(${name} PROPERTIES LABELS ${arg_LABEL} TIMEOUT ${arg_TIMEOUT})
-    # Its cases run in one process, for minutes (the focus tests nearly two).
+    # Its cases run in one process, for minutes (the focus tests about three).
     velmorin_start_early(${name} 1000)
 endfunction()

@@ -1,6 +1,7 @@
 #include "app/frame/keyboard_focus.hpp"
 
 #include "app/frame/quiet_sheet.hpp"
+#include "app/frame/sheet_beside.hpp"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMoveEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <vector>
 
 namespace velmorin::KeyboardFocus {
 namespace {
@@ -34,6 +37,42 @@ void setQuiet(QWidget& window, bool quiet) {
     if (QWindow* handle = window.windowHandle()) {
         handle->setProperty("_q_showWithoutActivating", quiet);
     }
+}
+
+// The application's window the member has the keys in, if any.
+QWidget* windowWithKeys() {
+    const QWindow* keys = QGuiApplication::focusWindow();
+    if (keys == nullptr) {
+        return nullptr;
+    }
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto found = std::find_if(windows.begin(), windows.end(),
+                                    [keys](const QWidget* window) { return window->windowHandle() == keys; });
+    return found != windows.end() ? *found : nullptr;
+}
+
+QWidget* hostOf(const QWidget& sheet) {
+    return sheet.parentWidget() != nullptr ? sheet.parentWidget()->window() : nullptr;
+}
+
+// In front of the application's other windows, but never over the one the member types in (unless it
+// is a sheet of that window): what the session brings up is in sight and the window with the keys stays
+// in sight too, also when many come at once (the windows of the last run). Again once it is mapped, as
+// a window manager stacks a window that doesn't take the keys where it likes.
+void raiseUnderTheKeys(QWidget& window) {
+    const auto raise = [](QWidget& raised) {
+        raised.raise();
+        QWidget* typing = windowWithKeys();
+        if (typing != nullptr && typing != &raised && typing != hostOf(raised) && typing->isVisible()) {
+            typing->raise();
+        }
+    };
+    raise(window);
+    QTimer::singleShot(0, &window, [held = QPointer<QWidget>(&window), raise] {
+        if (held && held->isVisible() && !held->isMinimized()) {
+            raise(*held);
+        }
+    });
 }
 
 void askForAttention(QWidget& window) {
@@ -54,10 +93,6 @@ constexpr const char* unaskedSheet = "velmorinUnasked";
 bool isSheet(const QWidget& widget) {
     const Qt::WindowType type = widget.windowType();
     return widget.isWindow() && (type == Qt::Dialog || type == Qt::Sheet);
-}
-
-QWidget* hostOf(const QWidget& sheet) {
-    return sheet.parentWidget() != nullptr ? sheet.parentWidget()->window() : nullptr;
 }
 
 // When the member last pressed a key anywhere in the application.
@@ -244,8 +279,19 @@ protected:
             // A click anywhere in a sheet that waits for the member is the member going to it.
             goTo(*widget->window());
             return false;
+        case QEvent::Move:
+            if (widget->isWindow()) {
+                const auto& move = static_cast<const QMoveEvent&>(*event);
+                for (QWidget* sheet : unaskedSheetsOf(*widget)) {
+                    SheetBeside::follow(*sheet, move.pos() - move.oldPos());
+                }
+            }
+            return false;
         case QEvent::WindowActivate:
             if (widget->isWindow()) {
+                for (QWidget* sheet : unaskedSheetsOf(*widget)) {
+                    raiseUnderTheKeys(*sheet);
+                }
                 active_ = widget;
                 if (!QuietSheet::waitsForMember(*widget)) {
                     lastUsed_ = widget;
@@ -337,6 +383,7 @@ private:
             new KeyGuard(sheet);
         }
         QuietSheet::quieten(sheet);
+        raiseUnderTheKeys(sheet);
         QTimer::singleShot(0, &sheet, [held = QPointer<QWidget>(&sheet)] {
             if (held && QuietSheet::waitsForMember(*held)) {
                 QuietSheet::quieten(*held);
@@ -344,17 +391,28 @@ private:
         });
     }
 
+    // The sheets on screen that the session put up over this window.
+    static std::vector<QWidget*> unaskedSheetsOf(const QWidget& window) {
+        std::vector<QWidget*> sheets;
+        for (QWidget* other : QApplication::topLevelWidgets()) {
+            if (other->isVisible() && isSheet(*other) && hostOf(*other) == &window &&
+                other->property(unaskedSheet).toBool()) {
+                sheets.push_back(other);
+            }
+        }
+        return sheets;
+    }
+
     // The sheet waiting for the member on this window, or this window when it is one.
     static QWidget* waitingSheetOf(QWidget& window) {
         if (QuietSheet::waitsForMember(window)) {
             return &window;
         }
-        const QWidgetList windows = QApplication::topLevelWidgets();
-        const auto found = std::find_if(windows.begin(), windows.end(), [&](const QWidget* other) {
-            return other->isVisible() && isSheet(*other) && hostOf(*other) == &window &&
-                   QuietSheet::waitsForMember(*other);
-        });
-        return found != windows.end() ? *found : nullptr;
+        // Only a sheet the session put up waits for the member.
+        const std::vector<QWidget*> sheets = unaskedSheetsOf(window);
+        const auto found = std::find_if(sheets.begin(), sheets.end(),
+                                        [](const QWidget* sheet) { return QuietSheet::waitsForMember(*sheet); });
+        return found != sheets.end() ? *found : nullptr;
     }
 
     // The member went to a sheet that waited for them: from now on it is an ordinary sheet, and when it
@@ -480,7 +538,7 @@ void bringForward(QWidget& window) {
         return;
     }
     showQuietly(window);
-    window.raise();
+    raiseUnderTheKeys(window);
 }
 
 void showQuietly(QWidget& window) {

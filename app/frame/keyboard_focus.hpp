@@ -25,9 +25,9 @@ void install();
 // Puts up a sheet or alert. One the member asked for opens at once, window-modal. One the session put
 // up (a challenge, an invitation, an offer, an approval, a request, a notice) never opens over another
 // sheet of its window and never while the member is typing: it waits until both are over, then comes
-// up quietly, modeless, its window still the member's. Keys held from before it took the keyboard,
-// and Space, Return, Enter or Escape before the member goes to it or in its first moment after, don't
-// answer it.
+// up quietly, modeless, its window still the member's, above that window and moving with it. Keys held
+// from before it took the keyboard, and Space, Return, Enter or Escape before the member goes to it or
+// in its first moment after, don't answer it.
 void present(QDialog& sheet, WindowOpening opening);
 // Whether the member pressed a key a moment ago: what the session puts up waits for a pause.
 bool memberIsTyping();
@@ -37,8 +37,8 @@ inline constexpr int firstMomentMs = 1000;
 
 // The window the member asked for: shown, restored, in front and given the keyboard.
 void activate(QWidget& window);
-// A window the session brought up: shown and in front (a minimized one stays in the taskbar), asking
-// for attention, while the keyboard stays with the window that has it.
+// A window the session brought up: shown and in front of the others but under the window that has the
+// keyboard, which stays in sight and keeps it (a minimized one stays in the taskbar), asking for attention.
 void bringForward(QWidget& window);
 // A sheet or alert the session puts up: shown without taking the keyboard, asking for attention.
 void showQuietly(QWidget& window);

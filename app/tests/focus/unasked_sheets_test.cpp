@@ -311,6 +311,52 @@ TEST_F(UnderWindowManagerUnasked, ALiveChallengeShowsAtOnceOverOneThatRanOut) {
     EXPECT_EQ(grace->apps().challengeInvites().size(), 2U);
 }
 
+// Two challenges wait over a sign-off, the older running out soon: whether it runs out while signed off
+// or after signing on again, the sheet shows the one still running.
+TEST_F(UnderWindowManagerUnasked, AfterSigningOffAndOnTheLiveChallengeShowsNotOneThatRanOut) {
+    for (const bool runsOutSignedOff : {true, false}) {
+        SCOPED_TRACE(runsOutSignedOff ? "it runs out while signed off" : "it runs out after signing on");
+        const std::string soon = runsOutSignedOff ? "soon1" : "soon2";
+        const std::string later = runsOutSignedOff ? "later1" : "later2";
+        const int64_t runsOut = QDateTime::currentMSecsSinceEpoch() + 2'500;
+        server.send("Grace", server::Challenged{.id = soon, .from = "Linus", .app = "chess", .game = "blitz",
+                                                .gameName = "Blitz", .expiresAt = runsOut});
+        server.send("Grace", server::Challenged{.id = later, .from = "Linus", .app = "chess", .game = "blitz",
+                                                .gameName = "Blitz", .expiresAt = testing::tenMinutesAhead()});
+        ASSERT_TRUE(eventually([&] {
+            auto* sheet = qobject_cast<ChallengeSheet*>(visibleWindow("challengeSheet"));
+            return sheet != nullptr && sheet->invite().id == soon;
+        }));
+        grace->signOff();
+        ASSERT_TRUE(eventually([&] { return main->findChild<QLineEdit*>("password") != nullptr; }));
+        if (runsOutSignedOff) {
+            QTest::qWait(static_cast<int>(runsOut - QDateTime::currentMSecsSinceEpoch()) + 200);
+        }
+        signOn(grace, "Grace", "hopper");
+        ASSERT_TRUE(eventually([&] { return main->findChild<BuddyListWindow*>() != nullptr; }));
+        if (!runsOutSignedOff) {
+            QTest::qWait(static_cast<int>(runsOut - QDateTime::currentMSecsSinceEpoch()) + 200);
+        }
+        ChallengeSheet* live = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            live = qobject_cast<ChallengeSheet*>(visibleWindow("challengeSheet"));
+            return live != nullptr && live->invite().id == later;
+        })) << "shown: " << (live != nullptr ? live->invite().id : "none");
+        // It stays the one shown, and no other sheet of a challenge is up beside it.
+        QTest::qWait(KeyboardFocus::firstMomentMs);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* other = qobject_cast<ChallengeSheet*>(window); other != nullptr && other->isVisible()) {
+                EXPECT_EQ(other->invite().id, later);
+            }
+        }
+        EXPECT_NE(live->countdownLine().text(), "Time's up");
+        EXPECT_TRUE(hasKeys(main));
+        EXPECT_TRUE(server.receivedOf<client::AnswerChallenge>().empty());
+        grace->apps().setChallengeInvites({});
+        ASSERT_TRUE(eventually([&] { return visibleWindow("challengeSheet") == nullptr; }));
+    }
+}
+
 TEST_F(UnderWindowManagerUnasked, ASpaceTypedIntoAFieldOfTheSessionsSheetAtOnceIsText) {
     // The interests a newcomer is asked for: typed into as soon as the member goes to the sheet, its
     // spaces are kept, while Return and Escape in its first moment still close nothing.

@@ -10,12 +10,16 @@
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmorin::testing {
 
@@ -43,6 +47,26 @@ inline int64_t tenMinutesAhead() { return QDateTime::currentMSecsSinceEpoch() + 
 // The window the window manager gave the keyboard (a sheet's window counts as active with its own).
 inline bool hasKeys(const QWidget* window) {
     return window != nullptr && QGuiApplication::focusWindow() == window->windowHandle();
+}
+
+// The managed windows from the bottom of the window manager's stacking to its top, as it tells them.
+inline std::vector<WId> stacking() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(5000);
+    const QString told = QString::fromLatin1(xprop.readAllStandardOutput());
+    std::vector<WId> order;
+    const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto match = id.globalMatch(told.section(QLatin1Char('#'), 1)); match.hasNext();) {
+        order.push_back(static_cast<WId>(match.next().captured().toULongLong(nullptr, 16)));
+    }
+    return order;
+}
+
+inline bool stackedAbove(const QWidget* upper, const QWidget* lower) {
+    const std::vector<WId> order = stacking();
+    const auto at = [&](const QWidget* window) { return std::find(order.begin(), order.end(), window->winId()); };
+    return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
 }
 
 inline bool shown(QWidget* window) { return window != nullptr && window->isVisible(); }
