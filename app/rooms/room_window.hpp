@@ -90,6 +90,9 @@ protected:
 
 private:
     void refresh();
+    void showRoom();
+    // Hands the open sheet the room as it is now, or closes it once the room is gone.
+    void followRoom();
     void readLines();
     void linesAppended(const std::string& key, int first, int last);
     void occupantsChanged(const std::string& key);
