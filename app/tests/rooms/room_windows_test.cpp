@@ -6,6 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/directory_window.hpp"
+#include "app/rooms/door_sheet.hpp"
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_settings_sheet.hpp"
 #include "app/rooms/room_toolbar.hpp"
@@ -570,6 +571,42 @@ TEST_F(RoomWindowsTest, AReportAboutARoomSendsTheRoomAsItIsNowKeepingTheNote) {
     EXPECT_EQ(sent.evidence->front().text, "The room \"Studio\" (its backdrop picture is b9)");
     EXPECT_EQ(sent.evidence->front().from, "Grace");
     EXPECT_EQ(sent.note, std::optional<std::string>("names another member"));
+}
+
+// Another editor moves the door being edited and leads it elsewhere: the sheet keeps the door where they
+// put it and takes the target the member left, keeping the label they typed; once another editor
+// removes the door, its sheet closes rather than put it back.
+TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDoorIsGone) {
+    const auto den = enter("Den");
+    ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
+    den->setEditingDoors(true);
+    const auto clickDoor = [&] {
+        const Door door = ada->rooms().rooms().at("den").info.doors->front();
+        QTest::mouseClick(&den->scene(), Qt::LeftButton, {}, SceneGeometry::doorRect(door, den->scene().size()).center().toPoint());
+        return qobject_cast<DoorSheet*>(den->sheet());
+    };
+    QPointer<DoorSheet> sheet = clickDoor();
+    ASSERT_NE(sheet, nullptr);
+    sheet->labelField().setText("the way out");
+    Door moved = server.room("Den")->info.doors->front();
+    moved.x = 0.1;
+    moved.target = "Attic";
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [&](RoomInfo& room) { room.doors = std::vector<Door>{moved}; })});
+    ASSERT_TRUE(eventually([&] { return sheet->target() == "Attic"; }));
+    EXPECT_EQ(sheet->labelField().text(), "the way out");
+    sheet->confirmButton().click();
+    ASSERT_TRUE(eventually([&] { return !sentByAda<client::SetDoors>().empty(); }));
+    moved.label = "the way out";
+    EXPECT_EQ(sentByAda<client::SetDoors>().front().doors, std::vector<Door>{moved});
+
+    // The server lets only the room's editors change its doors: the refusal leaves the sheet open.
+    sheet->reject();
+    QPointer<DoorSheet> again = clickDoor();
+    ASSERT_NE(again, nullptr);
+    again->labelField().setText("typed in vain");
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [](RoomInfo& room) { room.doors = std::vector<Door>{}; })});
+    ASSERT_TRUE(eventually([&] { return again.isNull() || !again->isVisible(); }));
+    EXPECT_EQ(sentByAda<client::SetDoors>().size(), 1U);
 }
 
 class RoomSettingsFollowTest : public RoomWindowsTest {
