@@ -11,7 +11,6 @@
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/operators.hpp"
 #include "clientkit/text/report_reason_label.hpp"
-#include "protocol/unicode/unicode.hpp"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,17 +32,8 @@ constexpr int toggleLines = 3;
 constexpr int sheetWidth = 420;
 
 // The evidence, one line a row: who wrote it in bold, then what they wrote, both as plain text.
-QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
-    auto* area = new QScrollArea;
-    area->setObjectName("evidence");
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
-    area->setFixedHeight(AccountRules::evidencePreviewHeight(lines.size()));
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    // Grey at 8 % over the ground, light or dark.
-    PaletteRules::rounded(*area, 5, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(128, 128, 128), 0.08); });
+void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
+    area.setFixedHeight(AccountRules::evidencePreviewHeight(lines.size()));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 6, 6, 6);
@@ -67,8 +57,29 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
         column->addWidget(row);
     }
     column->addStretch(1);
-    area->setWidget(content);
+    // The lines shown before, if any, go with the widget this one replaces.
+    area.setWidget(content);
+}
+
+QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
+    auto* area = new QScrollArea;
+    area->setObjectName("evidence");
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Grey at 8 % over the ground, light or dark.
+    PaletteRules::rounded(*area, 5, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(128, 128, 128), 0.08); });
+    showEvidence(*area, lines);
     return area;
+}
+
+void setToggleWords(QCheckBox& box, const QString& words) {
+    box.setAccessibleName(words);
+    if (auto* label = box.parentWidget()->findChild<QLabel*>(box.objectName() + QStringLiteral("Label"))) {
+        label->setText(words);
+    }
 }
 
 // A toggle whose words wrap: names and rooms may be long and unbroken.
@@ -111,7 +122,9 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(boundedLabel(qs("Report " + target_.name), TextRole::headline, headingLines));
+    heading_ = boundedLabel(qs("Report " + target_.name), TextRole::headline, headingLines);
+    heading_->setObjectName("reportHeading");
+    column->addWidget(heading_);
 
     reason_->setObjectName("reason");
     for (const auto& [reason, word] : WordSet<ReportReason>::words) {
@@ -138,6 +151,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
             *column, qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)),
             "includeMessages");
         QScrollArea* preview = evidencePreview(target_.evidence);
+        evidence_ = preview;
         column->addWidget(preview);
         QLabel* only = SheetLook::wrappingLabel(
             QStringLiteral("Only these messages are sent, and only to the server's operators."),
@@ -161,21 +175,19 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     connect(action_, &QPushButton::clicked, this, &ReportSheet::send);
 }
 
-void ReportSheet::roomRenamed(const std::string& from, const std::string& to) {
-    const auto named = [&from](const std::string& name) { return unicode::caseInsensitiveEqual(name, from); };
-    if (target_.room && named(*target_.room)) {
-        target_.room = to;
-    }
-    if (!named(target_.source)) {
+void ReportSheet::retarget(ReportTarget target) {
+    if (target == target_) {
         return;
     }
-    target_.source = to;
+    target_ = std::move(target);
+    setWindowTitle(PlainText::title(qs("Report " + target_.name)));
+    heading_->setText(qs("Report " + target_.name));
     if (includeMessages_ != nullptr) {
-        const QString words = qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));
-        includeMessages_->setAccessibleName(words);
-        if (auto* label = findChild<QLabel*>(QStringLiteral("includeMessagesLabel"))) {
-            label->setText(words);
-        }
+        setToggleWords(*includeMessages_, qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)));
+        showEvidence(*evidence_, target_.evidence);
+    }
+    if (alsoBlock_ != nullptr) {
+        setToggleWords(*alsoBlock_, qs("Also block " + target_.name));
     }
 }
 

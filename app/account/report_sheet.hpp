@@ -2,7 +2,6 @@
 // The form that reports a member to the operators: a reason, a note, the recent lines offered as
 // evidence (which the member sees and may leave out) and an offer to block, then a thank-you. The
 // windows that offer a report make its target and present it.
-#include "app/frame/follows_room_rename.hpp"
 #include "clientkit/reports/report_target.hpp"
 
 #include <QDialog>
@@ -19,14 +18,16 @@ namespace velmorin {
 class BuddyList;
 class Operators;
 
-class ReportSheet : public QDialog, public FollowsRoomRename {
+class ReportSheet : public QDialog {
     Q_OBJECT
 
 public:
     ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget target, QWidget* parent = nullptr);
 
     const ReportTarget& target() const { return target_; }
-    void roomRenamed(const std::string& from, const std::string& to) override;
+    // What the report is about has changed while the sheet is open (a room renamed, say): the sheet
+    // shows and sends the new target and keeps the member's reason, note and choices.
+    void retarget(ReportTarget target);
 
 private:
     void send();
@@ -36,9 +37,11 @@ private:
     Operators& operators_;
     ReportTarget target_;
     QWidget* form_;
+    QLabel* heading_;
     QComboBox* reason_;
     QPlainTextEdit* note_;
     QCheckBox* includeMessages_ = nullptr;
+    QScrollArea* evidence_ = nullptr;
     QCheckBox* alsoBlock_ = nullptr;
     QLabel* error_;
     QPushButton* action_;

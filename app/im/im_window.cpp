@@ -42,7 +42,8 @@
 namespace velmorin {
 
 IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& windows, std::string buddy, QWidget* parent)
-    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)), registered_(buddy_) {
+    : QWidget(parent), models_(std::move(models)), defaults_(defaults), windows_(windows), buddy_(std::move(buddy)),
+      key_(models_.conversations.currentKey(buddy_)), registered_(buddy_) {
     setObjectName(QStringLiteral("imWindow"));
     SkinDressing::controlInk(*this, SkinSurfaceKind::window);
     auto* layout = new QVBoxLayout(this);
@@ -180,7 +181,7 @@ IMWindow::IMWindow(Models models, UserDefaults& defaults, WindowRegistry& window
 
 IMWindow::~IMWindow() { closing(); }
 
-std::string IMWindow::key() const { return models_.conversations.currentKey(buddy_); }
+std::string IMWindow::key() const { return key_; }
 
 std::optional<Presence> IMWindow::presence() const {
     const Buddies& buddies = models_.buddyList.buddies();
@@ -355,6 +356,7 @@ void IMWindow::readLines() {
 }
 
 void IMWindow::followRename() {
+    key_ = models_.conversations.currentKey(key_);
     // A window that had the new name stays open, found under none (WindowRegistry::rekey).
     if (const std::string now = key(); now != registered_) {
         windows_.rekey("im", registered_, now);

@@ -115,6 +115,9 @@ private:
     UserDefaults& defaults_;
     WindowRegistry& windows_;
     const std::string buddy_;
+    // The conversation's key now: it follows each rename of its member from the key before, so a
+    // name they left leads elsewhere once another member holds it.
+    std::string key_;
     // The buddy's name as last shown, kept when the list that spells it is gone (after a sign-off).
     std::string shownName_;
     // The name the window registry finds this window under.

@@ -73,6 +73,10 @@ BackdropSettings::BackdropSettings(Rooms& rooms, Uploads& uploads, RoomInfo room
     refresh();
 }
 
+void BackdropSettings::setScene(const std::string& scene) {
+    picker_->setCurrentIndex(picker_->findData(QString::fromStdString(scene)));
+}
+
 QWidget* BackdropSettings::pictureRow(RemoteImages& cache) {
     auto* row = new QWidget;
     row->setObjectName("backdropPictureRow");

@@ -36,6 +36,8 @@ public:
                      RemoteImages& cache = RemoteImages::shared());
 
     const std::string& scene() const { return scene_; }
+    // Chooses another built-in scene, as the member would in the picker.
+    void setScene(const std::string& scene);
 
 signals:
     void sceneChanged(const std::string& scene);

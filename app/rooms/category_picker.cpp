@@ -29,6 +29,16 @@ CategoryPicker::CategoryPicker(Rooms& rooms, std::string category, QWidget* pare
     refill();
 }
 
+void CategoryPicker::setCategory(const std::string& category) {
+    if (category == category_) {
+        return;
+    }
+    category_ = category;
+    // The items hold the one chosen, even one the session doesn't list: they are laid out afresh.
+    shown_.clear();
+    refill();
+}
+
 void CategoryPicker::refill() {
     std::vector<CategoryPickerRules::Item> items =
         CategoryPickerRules::items(rooms_.topicCategories(), category_);

@@ -20,6 +20,8 @@ public:
     CategoryPicker(Rooms& rooms, std::string category, QWidget* parent = nullptr);
 
     const std::string& category() const { return category_; }
+    // Shows another category as chosen, without announcing it as the member's choice.
+    void setCategory(const std::string& category);
 
 signals:
     void categoryChanged(const std::string& category);

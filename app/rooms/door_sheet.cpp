@@ -82,6 +82,26 @@ void DoorSheet::showEvent(QShowEvent* event) {
     }
 }
 
+void DoorSheet::roomChanged(const RoomInfo& now) {
+    if (isNew_) {
+        return;
+    }
+    const std::optional<Door> door = DoorSheetRules::found(now.doors, door_.id);
+    if (!door) {
+        close();
+        return;
+    }
+    if (label_->text().toStdString() == door_.label.value_or(std::string())) {
+        label_->setText(QString::fromStdString(door->label.value_or(std::string())));
+    }
+    const bool retarget = target_ == door_.target && door->target != door_.target;
+    door_ = *door;
+    if (retarget) {
+        target_ = door_.target;
+        refreshDestinations();
+    }
+}
+
 void DoorSheet::refreshDestinations() {
     std::vector<std::string> fresh = DoorSheetRules::destinations(rooms_.directory(), live().name);
     if (fresh != destinations_) {

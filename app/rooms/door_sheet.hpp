@@ -2,7 +2,10 @@
 // The sheet that adds a door drawn on the scene, or changes or removes one the room has: it chooses
 // where the door leads and its label, never its place or size. The room's whole door list is built
 // when Save or Remove is pressed, from the doors the session knows then, so a door another editor
-// added meanwhile is kept.
+// added meanwhile is kept. It follows the door while open: another editor's move keeps the door where
+// they put it, and the target and label the member left take their changes; a door another editor
+// removed closes its sheet, since Save would put it back.
+#include "app/frame/follows_room.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
@@ -21,7 +24,7 @@ namespace velmorin {
 
 class Rooms;
 
-class DoorSheet : public QDialog {
+class DoorSheet : public QDialog, public FollowsRoom {
     Q_OBJECT
 
 public:
@@ -29,6 +32,7 @@ public:
 
     void save();
     void remove();
+    void roomChanged(const RoomInfo& now) override;
 
     QComboBox& destinationPicker() const { return *picker_; }
     QLineEdit& labelField() const { return *label_; }
@@ -49,7 +53,8 @@ private:
 
     Rooms& rooms_;
     const RoomInfo room_;
-    const Door door_;
+    // The door as the room has it: as drawn or opened, then as other editors changed it.
+    Door door_;
     const bool isNew_;
     std::vector<std::string> destinations_;
     std::string target_;

@@ -68,4 +68,14 @@ std::vector<Door> removed(const std::optional<std::vector<Door>>& doors, const s
     return list;
 }
 
+std::optional<Door> found(const std::optional<std::vector<Door>>& doors, const std::string& id) {
+    if (doors) {
+        if (const auto door = std::find_if(doors->begin(), doors->end(), [&](const Door& one) { return one.id == id; });
+            door != doors->end()) {
+            return *door;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace velmorin::DoorSheetRules

@@ -34,5 +34,7 @@ Door edited(Door door, const std::string& target, const std::string& label);
 // The room's doors without the saved one, then the saved one at the end.
 std::vector<Door> saved(const std::optional<std::vector<Door>>& doors, const Door& door);
 std::vector<Door> removed(const std::optional<std::vector<Door>>& doors, const std::string& id);
+// The door of that identity among the room's doors now; none once it is gone.
+std::optional<Door> found(const std::optional<std::vector<Door>>& doors, const std::string& id);
 
 } // namespace velmorin::DoorSheetRules

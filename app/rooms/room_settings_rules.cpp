@@ -17,6 +17,29 @@ std::string deleteTitle(const RoomInfo& room) {
     return "Delete " + room.name + "?";
 }
 
+Fields fieldsOf(const RoomInfo& room) {
+    return {.name = room.name,
+            .topic = room.topic,
+            .scene = room.scene,
+            .locked = room.locked.value_or(false),
+            .category = room.category};
+}
+
+Fields followed(const Fields& typed, const Fields& was, const Fields& now) {
+    Fields shown = typed;
+    const auto follow = [&](auto Fields::*field) {
+        if (typed.*field == was.*field) {
+            shown.*field = now.*field;
+        }
+    };
+    follow(&Fields::name);
+    follow(&Fields::topic);
+    follow(&Fields::scene);
+    follow(&Fields::locked);
+    follow(&Fields::category);
+    return shown;
+}
+
 Save save(const RoomInfo& current, const Fields& fields, bool topicRooms) {
     Save steps{.room = current.name, .topic = fields.topic, .scene = fields.scene, .locked = fields.locked};
     const std::string name = unicode::trimmedBlanks(fields.name);

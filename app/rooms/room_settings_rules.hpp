@@ -67,7 +67,15 @@ struct Fields {
     std::string scene;
     bool locked = false;
     std::string category;
+
+    bool operator==(const Fields&) const = default;
 };
+// The fields as the room has them: what the sheet opens with.
+Fields fieldsOf(const RoomInfo& room);
+// The server changed the room from `was` to `now` while the member edits `typed`: each field the
+// member left as `was` had it takes `now`'s value, so that Save never sends back what the server
+// changed; each one the member changed stays theirs.
+Fields followed(const Fields& typed, const Fields& was, const Fields& now);
 // `current` is the room as the session knows it when Save is pressed, so that a second Save after a
 // rename whose update failed updates under the new name.
 Save save(const RoomInfo& current, const Fields& fields, bool topicRooms);

@@ -4,7 +4,6 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
-#include "app/rooms/room_settings_rules.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -44,7 +43,7 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
                                        .spacing = 12,
                                        .titleRole = TextRole::headline});
 
-    // The fields take the room's values once; later changes to the room leave the member's edits.
+    // The fields take the room's values; later changes to the room leave the member's edits.
     auto* formArea = new QWidget(this);
     formArea->setObjectName(QStringLiteral("roomSettingsForm"));
     auto* form = new QFormLayout(formArea);
@@ -155,15 +154,37 @@ void RoomSettingsSheet::showEvent(QShowEvent* event) {
     }
 }
 
+RoomSettingsRules::Fields RoomSettingsSheet::typed() const {
+    return {.name = name_->text().toStdString(),
+            .topic = topic_->text().toStdString(),
+            .scene = scene(),
+            .locked = locked_->isChecked(),
+            .category = category_ != nullptr ? category_->category() : room_.category};
+}
+
+void RoomSettingsSheet::showFields(const RoomSettingsRules::Fields& fields) {
+    // A field is set only when its value differs, so the member's cursor and selection stay put.
+    for (const auto& [field, value] : {std::pair{name_, &fields.name}, std::pair{topic_, &fields.topic}}) {
+        if (const QString text = QString::fromStdString(*value); field->text() != text) {
+            field->setText(text);
+        }
+    }
+    if (scene() != fields.scene) {
+        if (backdrop_ != nullptr) {
+            backdrop_->setScene(fields.scene);
+        } else {
+            scenePicker_->setCurrentIndex(scenePicker_->findData(QString::fromStdString(fields.scene)));
+        }
+    }
+    locked_->setChecked(fields.locked);
+    if (category_ != nullptr) {
+        category_->setCategory(fields.category);
+    }
+}
+
 void RoomSettingsSheet::save() {
     const RoomSettingsRules::Save steps =
-        RoomSettingsRules::save(live(),
-                                {.name = name_->text().toStdString(),
-                                 .topic = topic_->text().toStdString(),
-                                 .scene = scene(),
-                                 .locked = locked_->isChecked(),
-                                 .category = category_ != nullptr ? category_->category() : room_.category},
-                                models_.server.supports(Capability::topicRooms));
+        RoomSettingsRules::save(live(), typed(), models_.server.supports(Capability::topicRooms));
     // The requests carry on once sent, as the server's answer may come after the sheet closed.
     const QPointer<RoomSettingsSheet> self(this);
     Rooms* rooms = &models_.rooms;
@@ -201,13 +222,12 @@ void RoomSettingsSheet::change(const std::string& name, const std::string& word)
                              });
 }
 
-void RoomSettingsSheet::roomRenamed(const std::string& from, const std::string& to) {
-    SheetLook::retitle(*this, QString::fromStdString(RoomSettingsRules::title(live())));
-    // A name the member left as it was would rename the room back on Save: it follows; one they
-    // typed stays.
-    if (unicode::caseInsensitiveEqual(name_->text().toStdString(), from)) {
-        name_->setText(QString::fromStdString(to));
-    }
+void RoomSettingsSheet::roomChanged(const RoomInfo& now) {
+    const RoomSettingsRules::Fields shown =
+        RoomSettingsRules::followed(typed(), RoomSettingsRules::fieldsOf(room_), RoomSettingsRules::fieldsOf(now));
+    room_ = now;
+    SheetLook::retitle(*this, QString::fromStdString(RoomSettingsRules::title(now)));
+    showFields(shown);
 }
 
 void RoomSettingsSheet::confirmDelete() {

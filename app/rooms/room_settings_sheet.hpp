@@ -3,8 +3,11 @@
 // decide who may come in, and delete it. The owner and operators may rename, make co-owners and
 // delete; everyone else who reaches the sheet gets the rest. Requests go out under the room's current
 // name as the session knows it, so a Save after a rename whose update failed updates the renamed room.
-#include "app/frame/follows_room_rename.hpp"
+// It follows the room while open: a field the member left as it was takes the server's new value, so
+// Save sends back nothing the member didn't change.
+#include "app/frame/follows_room.hpp"
 #include "app/frame/server_capabilities.hpp"
+#include "app/rooms/room_settings_rules.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
 #include <QDialog>
@@ -30,7 +33,7 @@ class Operators;
 class Rooms;
 class Uploads;
 
-class RoomSettingsSheet : public QDialog, public FollowsRoomRename {
+class RoomSettingsSheet : public QDialog, public FollowsRoom {
     Q_OBJECT
 
 public:
@@ -49,7 +52,7 @@ public:
     // One access change for one person, under one change word.
     void change(const std::string& name, const std::string& word);
     void confirmDelete();
-    void roomRenamed(const std::string& from, const std::string& to) override;
+    void roomChanged(const RoomInfo& now) override;
 
     QLineEdit& nameField() const { return *name_; }
     QLineEdit& topicField() const { return *topic_; }
@@ -67,12 +70,16 @@ protected:
 private:
     // The room as the session knows it now, under the key it went to if it was renamed.
     const RoomInfo& live() const;
+    // What the fields hold now, and the fields set to these values.
+    RoomSettingsRules::Fields typed() const;
+    void showFields(const RoomSettingsRules::Fields& fields);
     void showError(const std::optional<std::string>& error);
     void refreshPeople();
     void refreshAdd();
 
     Models models_;
-    const RoomInfo room_;
+    // The room as the fields the member hasn't changed show it: as opened, then as the server changed it.
+    RoomInfo room_;
     const bool ownerPowers_;
     bool appeared_ = false;
 

@@ -113,10 +113,7 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     report_->setToolTip(qs(RoomToolbarRules::reportTip));
     connect(report_, &QToolButton::clicked, this, [this] {
         if (actions_.report) {
-            actions_.report(ReportTarget{.name = room_.owner.value_or(std::string()),
-                                         .evidence = {RoomToolbarRules::reportEvidence(room_)},
-                                         .source = room_.name,
-                                         .room = room_.name});
+            actions_.report(RoomToolbarRules::reportTarget(room_));
         }
     });
     for (QToolButton* control : {textOnly_, props_, editDoors_, settings_, report_}) {

@@ -27,4 +27,11 @@ ReportedLine reportEvidence(const RoomInfo& room) {
     return ReportedLine{.from = room.owner.value_or(std::string()), .text = text};
 }
 
+ReportTarget reportTarget(const RoomInfo& room) {
+    return ReportTarget{.name = room.owner.value_or(std::string()),
+                        .evidence = {reportEvidence(room)},
+                        .source = room.name,
+                        .room = room.name};
+}
+
 } // namespace velmorin::RoomToolbarRules

@@ -1,5 +1,6 @@
 #pragma once
 // Which of the room toolbar's controls show, and what "Report Room" reports, decided without a widget.
+#include "clientkit/reports/report_target.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
@@ -29,5 +30,7 @@ Controls controls(const RoomInfo& room, bool textOnly);
 
 // The line a room report offers as evidence: the room's name and its backdrop.
 ReportedLine reportEvidence(const RoomInfo& room);
+// What "Report Room" reports: the room's owner, with that line, naming the room.
+ReportTarget reportTarget(const RoomInfo& room);
 
 } // namespace velmorin::RoomToolbarRules

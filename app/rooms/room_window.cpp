@@ -1,8 +1,8 @@
 #include "app/rooms/room_window.hpp"
 
 #include "app/account/report_sheet.hpp"
-#include "app/frame/follows_room_rename.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/frame/follows_room.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
@@ -105,6 +105,15 @@ private:
     }
 
     QString words_;
+};
+
+// The report sheet of a room window, about the room or someone in it: it follows the room, so that
+// what it sends is the room as it is now.
+class RoomReportSheet : public ReportSheet, public FollowsRoom {
+public:
+    using ReportSheet::ReportSheet;
+
+    void roomChanged(const RoomInfo& now) override { retarget(RoomWindowRules::followedReport(target(), now)); }
 };
 
 QWidget* centred(QWidget* parent, const std::vector<QWidget*>& parts) {
@@ -318,14 +327,8 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
                 room->setAside();
             }
         }
+        // The open sheet learns the new name with the room's description, which changes next.
         roomKey_ = after;
-        // The room takes its new name after the rename is reported: the open sheet learns it then.
-        QMetaObject::invokeMethod(this, [this, before, after] {
-            const auto room = models_.rooms.rooms().find(after);
-            if (auto* follower = dynamic_cast<FollowsRoomRename*>(sheet_.data()); follower && room != models_.rooms.rooms().end()) {
-                follower->roomRenamed(before, room->second.info.name);
-            }
-        }, Qt::QueuedConnection);
     });
     connect(&rooms, &Rooms::walkedToChanged, this, [this] {
         if (isVisible()) {
@@ -414,6 +417,27 @@ void RoomWindow::setAside() {
 }
 
 void RoomWindow::refresh() {
+    showRoom();
+    followRoom();
+}
+
+void RoomWindow::followRoom() {
+    if (!sheet_) {
+        return;
+    }
+    // The window's own room, not the one a walk leads to: a sheet never passes to another room.
+    const auto room = setAsideReason_ ? models_.rooms.rooms().end() : models_.rooms.rooms().find(roomKey_);
+    if (room == models_.rooms.rooms().end()) {
+        // Nothing the sheet sends could reach a room the member is no longer in; the page says why.
+        sheet_->close();
+        return;
+    }
+    if (auto* follower = dynamic_cast<FollowsRoom*>(sheet_.data())) {
+        follower->roomChanged(room->second.info);
+    }
+}
+
+void RoomWindow::showRoom() {
     if (setAsideReason_) {
         static_cast<ReasonLabel*>(closedReason_)->setText(QString::fromStdString(*setAsideReason_));
         pages_->setCurrentIndex(1);
@@ -597,7 +621,7 @@ void RoomWindow::drawDoor(const QRectF& rect) {
 }
 
 void RoomWindow::report(const ReportTarget& target) {
-    openSheet(new ReportSheet(models_.buddyList, models_.operators, target, this));
+    openSheet(new RoomReportSheet(models_.buddyList, models_.operators, target, this));
 }
 
 void RoomWindow::openSheet(QWidget* sheet) {

@@ -3,7 +3,8 @@
 // room's conversation with a message entry, and the people column; "Entering room…" until the
 // server's answer, "You Left the Room" once the server closed it. It follows the member when a door
 // or the server leads them to a room of another name: the window of the new room opens and this one
-// closes. It asks about the first prop offer queued when that offer was made in its room.
+// closes. It asks about the first prop offer queued when that offer was made in its room. The sheet
+// open on it follows the room as the server changes it, and closes once the member is out of it.
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/scene_view.hpp"
 #include "app/widgets/link_warning.hpp"
@@ -90,6 +91,9 @@ protected:
 
 private:
     void refresh();
+    void showRoom();
+    // Hands the open sheet the room as it is now, or closes it once the room is gone.
+    void followRoom();
     void readLines();
     void linesAppended(const std::string& key, int first, int last);
     void occupantsChanged(const std::string& key);

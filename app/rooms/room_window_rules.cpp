@@ -1,6 +1,7 @@
 #include "app/rooms/room_window_rules.hpp"
 
 #include "app/rooms/room_bounds.hpp"
+#include "app/rooms/room_toolbar_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -95,6 +96,15 @@ std::string offerTitle(const PropOffer& offer) {
 }
 
 std::string acceptLabel(const PropOffer& offer) { return offer.media ? "Keep and Wear It" : "Wear It"; }
+
+ReportTarget followedReport(const ReportTarget& was, const RoomInfo& now) {
+    if (was.room) {
+        return RoomToolbarRules::reportTarget(now);
+    }
+    ReportTarget followed = was;
+    followed.source = now.name;
+    return followed;
+}
 
 std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::function<bool(const std::string&)>& isBlocked) {
     std::vector<ChatLine> shown;

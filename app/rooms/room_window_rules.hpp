@@ -2,6 +2,7 @@
 // What a room window shows and does, decided without a widget: which state it is in, its title, the
 // text-only setting shared by a room and its overflow rooms, the identity of a newly drawn door, the
 // prop offer it asks about, and which lines of the room its log shows.
+#include "clientkit/reports/report_target.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"
@@ -47,6 +48,10 @@ Door newDoor(std::string id, double x, double y, double width, double height);
 std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const std::string& key);
 std::string offerTitle(const PropOffer& offer);
 std::string acceptLabel(const PropOffer& offer);
+
+// A report opened in the room, as the room is now: one about the room reports the room as it is (its
+// owner, name and backdrop); one about someone in it keeps its lines and names the room by its name now.
+ReportTarget followedReport(const ReportTarget& was, const RoomInfo& now);
 
 // The room's lines the log shows: none of a blocked member's.
 std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::function<bool(const std::string&)>& isBlocked);

@@ -17,6 +17,8 @@ struct ReportTarget {
 
     // A sheet for a target is keyed by it: the name, lower-cased.
     std::string id() const;
+
+    bool operator==(const ReportTarget&) const = default;
 };
 
 } // namespace velmorin

@@ -387,6 +387,9 @@ private:
     void applyMyRename(const std::string& from, const std::string& to);
     void checkIdentity(const std::string& name, std::optional<int64_t> number,
                        const std::optional<FormerNameHint>& formerly);
+    // A message under `name` from the account `number`: a name a rename left that another account
+    // holds now leads to that account's conversation, no longer to the one who left it.
+    void noteNameHolder(const std::string& name, int64_t number);
 
     // Helpers of the requests of instant messages (chat_client_im_requests.cpp).
     bool applySendReply(const ServerMessage& reply, const QUuid& line, const std::string& key,

@@ -75,6 +75,7 @@ template <>
 void ChatClient::apply(const server::Buzz& buzz) {
     const std::string key = unicode::lowercased(buzz.from);
     if (buzz.fromNumber) {
+        noteNameHolder(buzz.from, *buzz.fromNumber);
         buddyList_->remember(buzz.from, *buzz.fromNumber);
     }
     const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);

@@ -175,8 +175,21 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
         }
     }
     if (number) {
+        noteNameHolder(name, *number);
         buddyList_->remember(name, *number);
     }
+}
+
+void ChatClient::noteNameHolder(const std::string& name, int64_t number) {
+    const std::string key = unicode::lowercased(name);
+    // A message the one who left the name sent before their rename still leads to them.
+    if (!conversations_->state().renamedKeys.contains(key) ||
+        buddyList_->knownNumber(conversations_->currentKey(key)) == number) {
+        return;
+    }
+    KeyedText renamed = conversations_->state().renamedKeys;
+    renamed.erase(key);
+    conversations_->setRenamedKeys(renamed);
 }
 
 } // namespace velmorin

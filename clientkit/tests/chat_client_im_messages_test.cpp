@@ -369,6 +369,24 @@ TEST_F(ChatClientIMMessagesTest, ANameTakenOverAfterARenameLeadsToTheMemberWhoHa
     EXPECT_EQ(texts("cy").front(), "from cy");
 }
 
+// A chain of renames leaves the first name behind; a message under it from another account is that
+// account's, while one the renamed member sent before renaming still follows them.
+TEST_F(ChatClientIMMessagesTest, ANameLeftByAChainOfRenamesIsTheNextHoldersOnceTheyWrite) {
+    constexpr int64_t newcomer = 78;
+    deliver(server::Im{.from = "Bob", .text = "from bob", .id = "m1", .fromNumber = bob});
+    deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Robert"});
+    deliver(server::Renamed{.number = bob, .from = "Robert", .to = "Rob"});
+    EXPECT_EQ(client->conversations().currentKey("bob"), "rob");
+    deliver(server::Im{.from = "Bob", .text = "sent before the renames", .id = "m2", .fromNumber = bob});
+    EXPECT_EQ(client->conversations().currentKey("bob"), "rob");
+
+    deliver(server::Im{.from = "Bob", .text = "I'm new here", .id = "m3", .fromNumber = newcomer});
+    EXPECT_EQ(client->conversations().currentKey("bob"), "bob");
+    EXPECT_EQ(client->conversations().currentKey("robert"), "rob");
+    EXPECT_EQ(texts("bob").back(), "I'm new here");
+    EXPECT_EQ(texts("rob").front(), "from bob");
+}
+
 TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDeviceToken) {
     const std::string oldAccount = Keychain::account("Ada", "127.0.0.1");
     Keychain::save("lovelace", oldAccount);

@@ -193,6 +193,37 @@ TEST_F(UnaskedWindowsTest, ARenamedBuddysOpenIMIsTheWindowForTheNewName) {
     EXPECT_EQ(windows->open("im", "gracie"), window);
 }
 
+// A name one member leaves and another takes: the window open on it follows the one who left, through
+// each rename of the chain, with its draft; an IM from the name's new holder opens a window of its own.
+TEST_F(UnaskedWindowsTest, AWindowFollowsAChainOfRenamesAndTheNamesNewHolderGetsAWindowOfTheirOwn) {
+    QWidget* window = windows->open("im", "grace");
+    ASSERT_NE(window, nullptr);
+    auto* im = window->findChild<IMWindow*>();
+    im->compose().setDraft("half a thought", {});
+    const auto number = ada->buddyList().number("grace");
+    ASSERT_TRUE(number);
+    server.send("Ada", server::Renamed{.number = *number, .from = "Grace", .to = "Gracie"});
+    server.send("Ada", server::Renamed{.number = *number, .from = "Gracie", .to = "Gray"});
+    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gray"); }));
+    EXPECT_EQ(windows->find("im", "gray"), window);
+    EXPECT_EQ(im->key(), "gray");
+
+    constexpr int64_t newcomer = 4242;
+    ASSERT_NE(*number, newcomer);
+    server.send("Ada", server::Im{.from = "Grace", .text = "I'm new here", .id = "new-grace-1", .fromNumber = newcomer});
+    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }));
+    QCoreApplication::processEvents();
+    QWidget* theirs = windows->find("im", "grace");
+    EXPECT_NE(theirs, window);
+    EXPECT_EQ(theirs->findChild<IMWindow*>()->key(), "grace");
+    EXPECT_EQ(open<IMWindow>(), 2U);
+    EXPECT_EQ(im->key(), "gray");
+    EXPECT_EQ(windows->find("im", "gray"), window);
+    EXPECT_EQ(im->compose().draft(), "half a thought");
+    ASSERT_FALSE(ada.linesWith("grace").empty());
+    EXPECT_EQ(ada.linesWith("grace").back().text, "I'm new here");
+}
+
 // Lines in five thousand chats the client never knew take the same places as strangers' IMs: one
 // bound for both kinds. The rest wait, reached from the Window menu; a buddy's IM still opens.
 TEST_F(UnaskedWindowsTest, AFloodOfUnknownGroupChatsSharesTheOneBoundWithIMs) {

@@ -240,5 +240,30 @@ TEST(RoomToolbarRules, WhichControlsShow) {
     EXPECT_EQ(RoomToolbarRules::reportEvidence(den).text, "The room \"Den\" (its backdrop picture is b7)");
 }
 
+// A report opened in a room follows the room: one about the room reports it as it is now; one about
+// someone in it keeps its person and lines and names the room by its new name.
+TEST(RoomWindowRules, AReportInARoomFollowsTheRoomAsItIsNow) {
+    RoomInfo den = room("Den");
+    den.owner = "Sam";
+    const ReportTarget aboutTheRoom = RoomToolbarRules::reportTarget(den);
+    EXPECT_EQ(aboutTheRoom, (ReportTarget{.name = "Sam",
+                                          .evidence = {ReportedLine{.from = "Sam", .text = "The room \"Den\""}},
+                                          .source = "Den",
+                                          .room = "Den"}));
+    RoomInfo now = den;
+    now.name = "Lair";
+    now.backdrop = "b7";
+    now.owner = "Samuel";
+    EXPECT_EQ(RoomWindowRules::followedReport(aboutTheRoom, now),
+              (ReportTarget{.name = "Samuel",
+                            .evidence = {ReportedLine{.from = "Samuel", .text = "The room \"Lair\" (its backdrop picture is b7)"}},
+                            .source = "Lair",
+                            .room = "Lair"}));
+    const ReportTarget aboutSomeone{.name = "Kim", .evidence = {ReportedLine{.from = "Kim", .text = "rude"}}, .source = "Den"};
+    ReportTarget followed = aboutSomeone;
+    followed.source = "Lair";
+    EXPECT_EQ(RoomWindowRules::followedReport(aboutSomeone, now), followed);
+}
+
 } // namespace
 } // namespace velmorin

@@ -104,6 +104,40 @@ TEST(RoomSettingsRules, ASaveRenamesOnlyForANewNameAndSendsTheCategoryOnlyWhenIt
     }
 }
 
+// While the sheet is open the server changes the room: what the member left as the room had it
+// follows, what they changed stays, field by field, so Save sends back nothing they didn't change.
+TEST(RoomSettingsRules, FieldsTheMemberLeftFollowTheRoomAndTheirChangesStay) {
+    using RoomSettingsRules::Fields;
+    const RoomInfo opened{.name = "Den", .category = "Games", .topic = "Board games", .scene = "lobby"};
+    const Fields was = RoomSettingsRules::fieldsOf(opened);
+    EXPECT_EQ(was, (Fields{.name = "Den", .topic = "Board games", .scene = "lobby", .locked = false, .category = "Games"}));
+    const Fields now{.name = "Lair", .topic = "Chess only", .scene = "arcade", .locked = true, .category = "Music"};
+    const struct {
+        const char* name;
+        Fields typed;
+        Fields shown;
+    } cases[] = {
+        {"nothing typed: everything follows", was, now},
+        {"a typed name and topic stay",
+         Fields{.name = "Snug", .topic = "Mine", .scene = "lobby", .category = "Games"},
+         Fields{.name = "Snug", .topic = "Mine", .scene = "arcade", .locked = true, .category = "Music"}},
+        {"a cleared topic is a change too",
+         Fields{.name = "Den", .topic = "", .scene = "lobby", .category = "Games"},
+         Fields{.name = "Lair", .topic = "", .scene = "arcade", .locked = true, .category = "Music"}},
+        {"only the case of the name changed is a change",
+         Fields{.name = "DEN", .topic = "Board games", .scene = "rooftop", .locked = true, .category = "Member Rooms"},
+         Fields{.name = "DEN", .topic = "Chess only", .scene = "rooftop", .locked = true, .category = "Member Rooms"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(RoomSettingsRules::followed(test.typed, was, now), test.shown);
+    }
+    // Renamed away and back: the name the sheet shows is the room's again, and Save renames nothing.
+    const Fields back = RoomSettingsRules::followed(RoomSettingsRules::followed(was, was, now), now, was);
+    EXPECT_EQ(back, was);
+    EXPECT_EQ(RoomSettingsRules::save(opened, back, true).rename, std::nullopt);
+}
+
 TEST(RoomSettingsRules, ListsWithNamesOnlyAndTheirChangeWords) {
     const RoomPeople people{
         .coOwners = {"zed", "Amy"}, .allowed = {}, .removed = {{"bob", 5}, {"Zoe", 9}, {"al", 1}}};

@@ -6,6 +6,7 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/directory_window.hpp"
+#include "app/rooms/door_sheet.hpp"
 #include "app/rooms/people_column.hpp"
 #include "app/rooms/room_settings_sheet.hpp"
 #include "app/rooms/room_toolbar.hpp"
@@ -20,6 +21,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -527,7 +529,16 @@ Sheet* openFromToolbar(RoomWindow& room, const char* button) {
     return room.findChild<Sheet*>();
 }
 
-TEST_F(RoomWindowsTest, SheetsOpenOnARoomFollowItsRenameKeepingWhatTheMemberTyped) {
+// Grace's Attic, as the server would describe it after a change: its information with `change` made.
+RoomInfo changed(testing::LoopbackServer& server, const std::string& name, const std::function<void(RoomInfo&)>& change) {
+    RoomInfo info = server.room(name)->info;
+    change(info);
+    return info;
+}
+
+// However many renames come at once, and in whatever order, a report about the room sends the room as
+// it is now, with its new backdrop, and keeps the member's note.
+TEST_F(RoomWindowsTest, AReportAboutARoomSendsTheRoomAsItIsNowKeepingTheNote) {
     const auto attic = enter("Attic");
     ASSERT_TRUE(eventually([&] { return page(*attic) == "roomPage"; }));
     auto* sheet = openFromToolbar<ReportSheet>(*attic, "reportRoomButton");
@@ -537,35 +548,177 @@ TEST_F(RoomWindowsTest, SheetsOpenOnARoomFollowItsRenameKeepingWhatTheMemberType
     auto* include = sheet->findChild<QLabel*>("includeMessagesLabel");
     EXPECT_EQ(include->text(), "Include the last message from Attic");
 
+    // Two renames in one burst, then there and back again, then a new backdrop.
     server.send("Ada", server::RoomRenamed{.from = "Attic", .to = "Workshop"});
-    ASSERT_TRUE(eventually([&] { return include->text() == "Include the last message from Workshop"; }));
+    server.send("Ada", server::RoomRenamed{.from = "Workshop", .to = "Studio"});
+    server.send("Ada", server::RoomRenamed{.from = "Studio", .to = "Loft"});
+    server.send("Ada", server::RoomRenamed{.from = "Loft", .to = "Studio"});
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Attic", [](RoomInfo& room) {
+                                               room.name = "Studio";
+                                               room.backdrop = "b9";
+                                           })});
+    ASSERT_TRUE(eventually([&] { return sheet->target().evidence.front().text == "The room \"Studio\" (its backdrop picture is b9)"; }));
+    EXPECT_EQ(include->text(), "Include the last message from Studio");
+    EXPECT_EQ(sheet->findChild<QLabel*>("evidenceText")->text(), "The room \"Studio\" (its backdrop picture is b9)");
     EXPECT_EQ(note->toPlainText(), "names another member");
-    EXPECT_EQ(sheet->target().room, std::optional<std::string>("Workshop"));
+    // The room goes out by name where the server files reports by room.
+    EXPECT_EQ(sheet->target().room, std::optional<std::string>("Studio"));
     testing::child<QPushButton>(*sheet, "sendReport")->click();
     ASSERT_TRUE(eventually([&] { return !sentByAda<client::Report>().empty(); }));
-    EXPECT_EQ(sentByAda<client::Report>().back().note, std::optional<std::string>("names another member"));
+    const client::Report sent = sentByAda<client::Report>().back();
+    EXPECT_EQ(sent.name, "Grace");
+    ASSERT_TRUE(sent.evidence && sent.evidence->size() == 1);
+    EXPECT_EQ(sent.evidence->front().text, "The room \"Studio\" (its backdrop picture is b9)");
+    EXPECT_EQ(sent.evidence->front().from, "Grace");
+    EXPECT_EQ(sent.note, std::optional<std::string>("names another member"));
 }
 
-TEST_F(RoomWindowsTest, RoomSettingsFollowARenameUnlessTheMemberTypedAName) {
-    // A room Ada runs.
-    RoomInfo& nook = server.addRoom("Nook", "Member Rooms").info;
-    nook.owner = "Ada";
-    nook.ownerNumber = ada->account().accountNumber();
-    nook.canEdit = true;
-    const auto room = enter("Nook");
-    ASSERT_TRUE(eventually([&] { return page(*room) == "roomPage"; }));
-    auto* sheet = openFromToolbar<RoomSettingsSheet>(*room, "roomSettingsButton");
+// Another editor moves the door being edited and leads it elsewhere: the sheet keeps the door where they
+// put it and takes the target the member left, keeping the label they typed; once another editor
+// removes the door, its sheet closes rather than put it back.
+TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDoorIsGone) {
+    const auto den = enter("Den");
+    ASSERT_TRUE(eventually([&] { return page(*den) == "roomPage"; }));
+    den->setEditingDoors(true);
+    const auto clickDoor = [&] {
+        const Door door = ada->rooms().rooms().at("den").info.doors->front();
+        QTest::mouseClick(&den->scene(), Qt::LeftButton, {}, SceneGeometry::doorRect(door, den->scene().size()).center().toPoint());
+        return qobject_cast<DoorSheet*>(den->sheet());
+    };
+    QPointer<DoorSheet> sheet = clickDoor();
     ASSERT_NE(sheet, nullptr);
+    sheet->labelField().setText("the way out");
+    Door moved = server.room("Den")->info.doors->front();
+    moved.x = 0.1;
+    moved.target = "Attic";
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [&](RoomInfo& room) { room.doors = std::vector<Door>{moved}; })});
+    ASSERT_TRUE(eventually([&] { return sheet->target() == "Attic"; }));
+    EXPECT_EQ(sheet->labelField().text(), "the way out");
+    sheet->confirmButton().click();
+    ASSERT_TRUE(eventually([&] { return !sentByAda<client::SetDoors>().empty(); }));
+    moved.label = "the way out";
+    EXPECT_EQ(sentByAda<client::SetDoors>().front().doors, std::vector<Door>{moved});
 
+    // The server lets only the room's editors change its doors: the refusal leaves the sheet open.
+    sheet->reject();
+    QPointer<DoorSheet> again = clickDoor();
+    ASSERT_NE(again, nullptr);
+    again->labelField().setText("typed in vain");
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [](RoomInfo& room) { room.doors = std::vector<Door>{}; })});
+    ASSERT_TRUE(eventually([&] { return again.isNull() || !again->isVisible(); }));
+    EXPECT_EQ(sentByAda<client::SetDoors>().size(), 1U);
+}
+
+class RoomSettingsFollowTest : public RoomWindowsTest {
+protected:
+    void SetUp() override {
+        RoomWindowsTest::SetUp();
+        // A room Ada runs.
+        RoomInfo& nook = server.addRoom("Nook", "Member Rooms", "Quiet corner").info;
+        nook.owner = "Ada";
+        nook.ownerNumber = ada->account().accountNumber();
+        nook.canEdit = true;
+        room = enter("Nook");
+        ASSERT_TRUE(eventually([&] { return page(*room) == "roomPage"; }));
+        sheet = openFromToolbar<RoomSettingsSheet>(*room, "roomSettingsButton");
+        ASSERT_NE(sheet, nullptr);
+    }
+
+    void TearDown() override {
+        room.reset();
+        RoomWindowsTest::TearDown();
+    }
+
+    // Save, and what Ada sent for it once the update is out.
+    std::vector<std::variant<client::RenameRoom, client::UpdateRoom>> saved() {
+        testing::child<QPushButton>(*sheet, "save")->click();
+        EXPECT_TRUE(eventually([&] { return !sentByAda<client::UpdateRoom>().empty(); }));
+        std::vector<std::variant<client::RenameRoom, client::UpdateRoom>> sent;
+        for (const auto& entry : server.received()) {
+            if (entry.connection != 1) {
+                continue;
+            }
+            if (const auto* rename = std::get_if<client::RenameRoom>(&entry.message)) {
+                sent.emplace_back(*rename);
+            } else if (const auto* update = std::get_if<client::UpdateRoom>(&entry.message)) {
+                sent.emplace_back(*update);
+            }
+        }
+        return sent;
+    }
+
+    std::unique_ptr<RoomWindow> room;
+    QPointer<RoomSettingsSheet> sheet;
+};
+
+// Renames in a burst, and back to where they started: the sheet learns each, and a Save after them
+// renames nothing, since the member renamed nothing.
+TEST_F(RoomSettingsFollowTest, EveryRenameOfABurstReachesTheSheetAndSaveRenamesNothing) {
     server.send("Ada", server::RoomRenamed{.from = "Nook", .to = "Parlour"});
-    ASSERT_TRUE(eventually([&] { return sheet->nameField().text() == "Parlour"; }));
-    EXPECT_TRUE(sheet->windowTitle().startsWith("Parlour"));
-    EXPECT_TRUE(sheet->findChild<QLabel*>("sheetTitle")->text().startsWith("Parlour"));
-    // A name the member typed is theirs to keep.
+    server.send("Ada", server::RoomRenamed{.from = "Parlour", .to = "Lounge"});
+    ASSERT_TRUE(eventually([&] { return sheet->nameField().text() == "Lounge"; }));
+    EXPECT_TRUE(sheet->windowTitle().startsWith("Lounge"));
+    EXPECT_TRUE(sheet->findChild<QLabel*>("sheetTitle")->text().startsWith("Lounge"));
+    server.send("Ada", server::RoomRenamed{.from = "Lounge", .to = "Snug"});
+    server.send("Ada", server::RoomRenamed{.from = "Snug", .to = "Lounge"});
+    // In, and the four renames' lines.
+    ASSERT_TRUE(eventually([&] {
+        const auto lounge = ada->rooms().rooms().find("lounge");
+        return lounge != ada->rooms().rooms().end() && lounge->second.log.size() == 5;
+    }));
+    EXPECT_EQ(sheet->nameField().text(), "Lounge");
+    const auto sent = saved();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(std::get<client::UpdateRoom>(sent[0]).room, "Lounge");
+}
+
+// A name the member typed is theirs through any renames, and Save sends it from the name the room has.
+TEST_F(RoomSettingsFollowTest, ANameTheMemberTypedStaysThroughRenamesAndRenamesFromTheNameNow) {
     sheet->nameField().setText("Snug");
+    server.send("Ada", server::RoomRenamed{.from = "Nook", .to = "Parlour"});
     server.send("Ada", server::RoomRenamed{.from = "Parlour", .to = "Lounge"});
     ASSERT_TRUE(eventually([&] { return sheet->windowTitle().startsWith("Lounge"); }));
     EXPECT_EQ(sheet->nameField().text(), "Snug");
+    const auto sent = saved();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(std::get<client::RenameRoom>(sent[0]), (client::RenameRoom{.room = "Lounge", .to = "Snug"}));
+}
+
+// The server's new topic, lock and backdrop reach the fields the member left alone; the topic they
+// typed stays; Save sends the room as it is now with the member's one change.
+TEST_F(RoomSettingsFollowTest, FieldsTheMemberLeftAloneTakeTheServersChangesAndTypedOnesStay) {
+    sheet->topicField().setText("Mine");
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Nook", [](RoomInfo& nook) {
+                                               nook.topic = "Theirs";
+                                               nook.locked = true;
+                                               nook.scene = "rooftop";
+                                           })});
+    ASSERT_TRUE(eventually([&] { return sheet->lockedToggle().isChecked(); }));
+    EXPECT_EQ(sheet->topicField().text(), "Mine");
+    EXPECT_EQ(sheet->scene(), "rooftop");
+    // Back to the topic as it came: the next change reaches it again.
+    sheet->topicField().setText("Theirs");
+    server.send("Ada", server::RoomChanged{.room = changed(server, "Nook", [](RoomInfo& nook) {
+                                               nook.topic = "Theirs, later";
+                                               nook.locked = true;
+                                               nook.scene = "rooftop";
+                                           })});
+    ASSERT_TRUE(eventually([&] { return sheet->topicField().text() == "Theirs, later"; }));
+    sheet->lockedToggle().setChecked(false);
+    const auto sent = saved();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(std::get<client::UpdateRoom>(sent[0]),
+              (client::UpdateRoom{.room = "Nook", .topic = "Theirs, later", .scene = "rooftop", .locked = false}));
+}
+
+// A room that is gone takes its sheet with it: the window says why, and nothing goes to its name.
+TEST_F(RoomSettingsFollowTest, ARoomThatIsGoneClosesItsSheetAndTheWindowSaysWhy) {
+    sheet->topicField().setText("Mine");
+    server.send("Ada", server::RoomClosed{.room = "Nook", .reason = "The owner deleted the room."});
+    ASSERT_TRUE(eventually([&] { return sheet == nullptr || !sheet->isVisible(); }));
+    EXPECT_EQ(page(*room), "closedPage");
+    EXPECT_EQ(room->closedReason(), "The owner deleted the room.");
+    EXPECT_TRUE(sentByAda<client::UpdateRoom>().empty());
 }
 
 } // namespace
