@@ -30,8 +30,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmorin {
 namespace {
@@ -175,13 +177,24 @@ BENCHMARK(hugeOutsideIcons)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->I
 // of the conversation to its latest day shown; the stall is the longest gap of the main thread.
 void browserOverManyDays(benchmark::State& state) {
     const int64_t days = state.range(0);
-    QTemporaryDir folder;
+    // Empty day files but the latest, in memory where the system has a folder for that: a million files
+    // written with a line each on disk took longer than the browser.
+    QTemporaryDir folder(QDir("/dev/shm").exists() ? "/dev/shm/velmorin-bench-XXXXXX" : QDir::tempPath() + "/XXXXXX");
     const std::filesystem::path buddy = folder.path().toStdString() + "/ann/Bob";
     std::filesystem::create_directories(buddy);
     const QDate first(1970, 1, 1);
     for (int64_t n = 0; n < days; ++n) {
         const std::string day = first.addDays(n).toString(Qt::ISODate).toStdString();
-        std::ofstream(buddy / (day + ".txt")) << "[09:00:00] Bob: day " << n << "\n";
+        const int file = ::open((buddy / (day + ".txt")).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file < 0) {
+            std::fprintf(stderr, "couldn't make the day files\n");
+            std::abort();
+        }
+        if (n + 1 == days) {
+            const std::string line = "[09:00:00] Bob: day " + std::to_string(n) + "\n";
+            (void)::write(file, line.data(), line.size());
+        }
+        ::close(file);
     }
     for (auto _ : state) {
         bench::startPeak();

@@ -3,7 +3,7 @@
 #include "app/admin/admin_texts.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/unicode/blanks.hpp"
-#include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/caseless_key.hpp"
 
 #include <algorithm>
 
@@ -11,14 +11,8 @@ namespace velmorin::AdminRoomsRules {
 
 using AdminTexts::decimal;
 
-namespace {
-
-// Case-folded and composed, so that canonically equivalent texts (a decomposed "é" and a composed one)
-// match alike.
-std::string comparable(std::string_view text) { return unicode::nfc(unicode::caseFolded(unicode::nfc(text))); }
-
-} // namespace
-
+// Texts are compared by their caseless keys, so that canonically equivalent texts (a decomposed "é"
+// and a composed one) match alike.
 std::vector<std::size_t> shown(const std::vector<AdminRoom>& rooms, std::string_view filter) {
     return shown(folded(rooms), filter);
 }
@@ -27,13 +21,14 @@ std::vector<FoldedRoom> folded(const std::vector<AdminRoom>& rooms) {
     std::vector<FoldedRoom> fields;
     fields.reserve(rooms.size());
     for (const AdminRoom& room : rooms) {
-        fields.push_back({comparable(room.name), comparable(room.owner), comparable(room.category), comparable(room.topic)});
+        fields.push_back({unicode::caselessKey(room.name), unicode::caselessKey(room.owner),
+                          unicode::caselessKey(room.category), unicode::caselessKey(room.topic)});
     }
     return fields;
 }
 
 std::vector<std::size_t> shown(const std::vector<FoldedRoom>& rooms, std::string_view filter) {
-    const std::string wanted = comparable(unicode::trimmedBlanks(filter));
+    const std::string wanted = unicode::caselessKey(unicode::trimmedBlanks(filter));
     std::vector<std::size_t> positions;
     positions.reserve(rooms.size());
     for (std::size_t index = 0; index < rooms.size(); ++index) {

@@ -41,11 +41,9 @@ std::vector<Section> sections(const std::vector<Conversation>& conversations) {
     return out;
 }
 
-std::vector<std::string> orderedDays(std::vector<std::string> paths) {
-    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-        return std::filesystem::path(a).filename().string() < std::filesystem::path(b).filename().string();
-    });
-    return paths;
+std::vector<std::string> orderedDays(std::vector<std::string> names) {
+    std::stable_sort(names.begin(), names.end());
+    return names;
 }
 
 std::optional<std::size_t> latestDay(const std::vector<std::string>& days) {

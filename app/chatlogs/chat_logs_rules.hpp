@@ -34,11 +34,11 @@ struct Section {
 };
 std::vector<Section> sections(const std::vector<Conversation>& conversations);
 
-// Day files by file name, in code-point order: the oldest day first.
-std::vector<std::string> orderedDays(std::vector<std::string> paths);
+// Day files' names in code-point order: the oldest day first.
+std::vector<std::string> orderedDays(std::vector<std::string> names);
 // The row of the day a selection opens on: the latest.
 std::optional<std::size_t> latestDay(const std::vector<std::string>& days);
-// A day row: the file name without its extension, and its symbol.
+// A day row: the file name without its extension, and its symbol (of a day file's name or path).
 std::string dayLabel(std::string_view path);
 std::string_view daySymbol(std::string_view path);
 bool isSealed(std::string_view path);

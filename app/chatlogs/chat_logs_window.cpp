@@ -72,6 +72,43 @@ private:
 
 } // namespace
 
+// The days' column: rows of one height laid out a batch at a time between turns of the event loop, so
+// that a conversation of a million days never holds the window while its rows are placed, and the day
+// chosen shown as soon as its row has its place.
+class DayList : public QListView {
+public:
+    static constexpr int rowsPerTurn = 20'000;
+
+    DayList() {
+        setUniformItemSizes(true);
+        setLayoutMode(QListView::Batched);
+        setBatchSize(rowsPerTurn);
+    }
+
+    // Scrolls to the current day, now or once its row is laid out.
+    void showCurrent() {
+        showing_ = true;
+        showWhenPlaced();
+    }
+
+protected:
+    // Called again once the last batch is laid out.
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        showWhenPlaced();
+    }
+
+private:
+    void showWhenPlaced() {
+        if (showing_ && (!currentIndex().isValid() || visualRect(currentIndex()).isValid())) {
+            showing_ = false;
+            scrollTo(currentIndex());
+        }
+    }
+
+    bool showing_ = false;
+};
+
 ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* parent)
     : QWidget(parent), folder_(std::move(folder)) {
     setWindowTitle(qs(ChatLogsRules::title));
@@ -120,15 +157,13 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     conversationPages_->setCurrentIndex(1);
     splitter->addWidget(conversationColumn);
 
-    // Rows of one height, so that the list lays out a conversation of any number of days at once.
     days_ = new DayListModel(this);
-    dayList_ = new QListView;
+    dayList_ = new DayList;
     dayList_->setObjectName("days");
     dayList_->setAccessibleName(QStringLiteral("Days"));
     dayList_->setMinimumWidth(150);
     dayList_->setSelectionMode(QAbstractItemView::SingleSelection);
     dayList_->setIconSize(QSize(16, 16));
-    dayList_->setUniformItemSizes(true);
     dayList_->setModel(days_);
     splitter->addWidget(dayList_);
 
@@ -262,7 +297,7 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
     const int listing = ++listings_;
     if (!conversation) {
         filling_ = true;
-        days_->setDays({});
+        days_->setDays({}, {});
         filling_ = false;
         selectDay(std::nullopt);
         return;
@@ -276,12 +311,12 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
             return std::make_shared<std::vector<std::string>>(
                 ChatLogsRules::orderedDays(ChatLogReader::dayFiles(folder)));
         },
-        [this, listing](const Days& days) {
+        [this, listing, folder = conversation->folder](const Days& days) {
             if (listing != listings_) {
                 return;
             }
             filling_ = true;
-            days_->setDays(std::move(*days));
+            days_->setDays(folder, std::move(*days));
             filling_ = false;
             selectDay(ChatLogsRules::latestDay(days_->days()));
             emit loaded();
@@ -289,10 +324,11 @@ void ChatLogsWindow::select(const std::optional<ChatLogsRules::Conversation>& co
 }
 
 void ChatLogsWindow::selectDay(std::optional<std::size_t> row) {
-    day_ = row ? std::optional(days_->days().at(*row)) : std::nullopt;
+    day_ = row ? std::optional(days_->path(*row)) : std::nullopt;
     ++readings_;
     filling_ = true;
     dayList_->setCurrentIndex(row ? days_->index(static_cast<int>(*row)) : QModelIndex());
+    dayList_->showCurrent();
     filling_ = false;
     if (!day_) {
         showPage({});

@@ -19,6 +19,7 @@ class QTreeWidget;
 
 namespace velmorin {
 
+class DayList;
 class DayListModel;
 class ExactPlainTextEdit;
 class ChatLogsWindow : public QWidget {
@@ -33,6 +34,7 @@ public:
 
     const std::vector<ChatLogsRules::Conversation>& conversations() const { return conversations_; }
     const std::optional<ChatLogsRules::Conversation>& selected() const { return selected_; }
+    // The selected conversation's day files by name, in the order shown.
     const std::vector<std::string>& days() const;
     const std::optional<std::string>& day() const { return day_; }
     // The page of the day shown: a day is read and shown a page at a time.
@@ -68,7 +70,7 @@ private:
     QStackedLayout* conversationPages_;
     QTreeWidget* conversationList_;
     DayListModel* days_;
-    QListView* dayList_;
+    DayList* dayList_;
     ExactPlainTextEdit* text_;
     QWidget* pageBar_;
     QPushButton* earlier_;

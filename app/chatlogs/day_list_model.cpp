@@ -7,11 +7,14 @@ namespace velmorin {
 
 DayListModel::DayListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void DayListModel::setDays(std::vector<std::string> days) {
+void DayListModel::setDays(std::string folder, std::vector<std::string> names) {
     beginResetModel();
-    days_ = std::move(days);
+    folder_ = std::move(folder);
+    days_ = std::move(names);
     endResetModel();
 }
+
+std::string DayListModel::path(std::size_t row) const { return folder_ + "/" + days_.at(row); }
 
 int DayListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(days_.size());
@@ -21,12 +24,13 @@ QVariant DayListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= days_.size()) {
         return {};
     }
-    const std::string& path = days_[static_cast<std::size_t>(index.row())];
+    const auto row = static_cast<std::size_t>(index.row());
+    const std::string& name = days_[row];
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(ChatLogsRules::dayLabel(path));
+        return QString::fromStdString(ChatLogsRules::dayLabel(name));
     case Qt::DecorationRole: {
-        const std::string_view symbol = ChatLogsRules::daySymbol(path);
+        const std::string_view symbol = ChatLogsRules::daySymbol(name);
         auto icon = icons_.find(symbol);
         if (icon == icons_.end()) {
             icon = icons_.emplace(symbol, Symbols::icon(symbol, QPalette::WindowText)).first;
@@ -34,7 +38,7 @@ QVariant DayListModel::data(const QModelIndex& index, int role) const {
         return icon->second;
     }
     case pathRole:
-        return QString::fromStdString(path);
+        return QString::fromStdString(path(row));
     default:
         return {};
     }

@@ -1,6 +1,6 @@
 #include "clientkit/buddylist/merged_group.hpp"
 
-#include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/caseless_key.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -11,11 +11,6 @@ namespace {
 
 bool isAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// What two names that are the same share: ASCII names in lower case, others folded and composed.
-std::string nameKey(std::string_view name) {
-    return isAscii(name) ? ListRow::lowered(name) : unicode::nfc(unicode::caseFolded(unicode::nfc(name)));
 }
 
 } // namespace
@@ -32,7 +27,7 @@ std::vector<std::string> names(const std::vector<std::vector<std::string>>& list
     std::unordered_set<std::string> seen;
     for (const auto& list : lists) {
         for (const std::string& name : list) {
-            if (seen.insert(nameKey(name)).second) {
+            if (seen.insert(unicode::caselessKey(name)).second) {
                 result.push_back(name);
             }
         }

@@ -18,6 +18,11 @@
 #include <set>
 #include <utility>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace velmorin {
 namespace {
 
@@ -362,16 +367,38 @@ std::vector<ChatLogReader::Conversation> ChatLogReader::conversations(const std:
 }
 
 std::vector<std::string> ChatLogReader::dayFiles(const std::string& folder) {
+    // Read straight from the listing, with the kind it gives: a stat and a path object per entry made a
+    // folder of a million days take seconds.
     std::vector<std::string> found;
-    std::error_code error;
-    for (fs::directory_iterator entry(fs::path(folder), error), end; !error && entry != end; entry.increment(error)) {
-        const std::string extension = entry->path().extension().string();
-        std::error_code kind;
-        if ((extension == ".txt" || extension == "." + std::string(SealedLogs::fileExtension)) &&
-            entry->symlink_status(kind).type() == fs::file_type::regular) {
-            found.push_back(entry->path().string());
+    const int at = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (at < 0) {
+        return found;
+    }
+    DIR* listing = ::fdopendir(at);
+    if (listing == nullptr) {
+        ::close(at);
+        return found;
+    }
+    const std::string sealed = "." + std::string(SealedLogs::fileExtension);
+    // A name that is all extension (".txt") has none.
+    const auto endsIn = [](std::string_view name, std::string_view extension) {
+        return name.size() > extension.size() && name.ends_with(extension);
+    };
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name(entry->d_name);
+        if (!endsIn(name, ".txt") && !endsIn(name, sealed)) {
+            continue;
+        }
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat kind {};
+            regular = ::fstatat(at, entry->d_name, &kind, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(kind.st_mode);
+        }
+        if (regular) {
+            found.emplace_back(name);
         }
     }
+    ::closedir(listing);
     return found;
 }
 

@@ -58,7 +58,8 @@ struct ChatLogReader {
         bool operator==(const Conversation&) const = default;
     };
     static std::vector<Conversation> conversations(const std::string& folder);
-    // The day files ("txt" and "vlog") of a conversation's folder, in the listing's order.
+    // The names of the day files ("txt" and "vlog", regular files only) in a conversation's folder, in the
+    // listing's order.
     static std::vector<std::string> dayFiles(const std::string& folder);
 
     // A day as the browser shows it, one page at a time so that a day of any size shows at once: a plain

@@ -2,6 +2,8 @@
 // out, which answers a request keeps to itself, and the little state the session changes on its own.
 #include "clientkit/tests/request_fixture.hpp"
 
+#include <QElapsedTimer>
+
 namespace velmorin {
 namespace {
 
@@ -120,6 +122,74 @@ TEST_F(BuddyRequestTest, BlockingGoesOutAsTypedAndTheListFollowsOnlyTheServer) {
                              Case{"fern", false}, Case{"31", false}}) {
         EXPECT_EQ(client->buddyList().isBlocked(test.name), test.blocked) << test.name;
     }
+}
+
+// The block list's index answers as a pass over the list would, after every way the list changes: the
+// server's lists as blocking and unblocking bring them, a blocked member's rename, a list set from
+// outside, and sign-off.
+TEST_F(BuddyRequestTest, TheBlockIndexFollowsTheListThroughEveryChange) {
+    BuddyList& buddies = client->buddyList();
+    const std::vector<std::string> probes{"moss", "MOSS", "Élodie", "e\u0301lodie", "ÉLODIE", "Fern", "fern", "Straße",
+                                          "STRASSE", "Moss2", ""};
+    const auto agrees = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const std::string& name : probes) {
+            const bool listed = std::any_of(buddies.blocked().begin(), buddies.blocked().end(), [&](const BlockedMember& m) {
+                return unicode::caseInsensitiveEqual(m.name, name);
+            });
+            EXPECT_EQ(buddies.isBlocked(name), listed) << name;
+        }
+        for (const int64_t number : {31, 32, 33}) {
+            const bool listed = std::any_of(buddies.blocked().begin(), buddies.blocked().end(),
+                                            [&](const BlockedMember& m) { return m.number == number; });
+            EXPECT_EQ(buddies.isBlockedNumber(number), listed) << number;
+        }
+    };
+    agrees("before any list");
+    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "élodie", .number = 32}}});
+    roundTrip();
+    ASSERT_TRUE(buddies.isBlocked("MOSS"));
+    agrees("blocked two");
+    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "élodie", .number = 32},
+                                                 {.name = "strasse", .number = 33}}});
+    roundTrip();
+    ASSERT_TRUE(buddies.isBlocked("Straße"));
+    agrees("blocked a third");
+    server.send(member, server::Blocked{.list = {{.name = "Moss", .number = 31}, {.name = "strasse", .number = 33}}});
+    roundTrip();
+    ASSERT_FALSE(buddies.isBlocked("Élodie"));
+    agrees("unblocked one");
+    server.send(member, server::Renamed{.number = 31, .from = "Moss", .to = "Moss2"});
+    roundTrip();
+    agrees("a blocked member renamed");
+    buddies.setBlocked({{.name = "Fern", .number = 32}});
+    ASSERT_TRUE(buddies.isBlocked("fern"));
+    agrees("set from outside");
+    client->signOff();
+    ASSERT_TRUE(buddies.blocked().empty());
+    EXPECT_FALSE(buddies.isBlocked("fern"));
+    EXPECT_FALSE(buddies.isBlockedNumber(32));
+    agrees("signed off");
+}
+
+// A long block list costs every message from anyone one look-up: checking 10,000 names against 5,000
+// blocked took minutes as a pass over the list each, and takes a small part of a second.
+TEST_F(BuddyRequestTest, ALongBlockListCostsEachCheckOneLookUp) {
+    constexpr int count = 5'000;
+    std::vector<BlockedMember> blocked;
+    for (int n = 0; n < count; ++n) {
+        blocked.push_back({.name = "Blocked Élan " + std::to_string(n), .number = 1'000 + n});
+    }
+    client->buddyList().setBlocked(blocked);
+    QElapsedTimer clock;
+    clock.start();
+    int found = 0;
+    for (int n = 0; n < count; ++n) {
+        found += client->buddyList().isBlocked("blocked élan " + std::to_string(n)) ? 1 : 0;
+        found += client->buddyList().isBlocked("Stranger " + std::to_string(n)) ? 1 : 0;
+    }
+    EXPECT_EQ(found, count);
+    EXPECT_LT(clock.elapsed(), 10'000) << "each check went over the list";
 }
 
 TEST_F(BuddyRequestTest, AnsweringARequestSendsTheNumberAndDropsEveryRequestOfThatNumber) {

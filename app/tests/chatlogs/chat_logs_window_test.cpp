@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -66,9 +67,11 @@ TEST(ChatLogsRules, ConversationsByTitleAcrossKindsSectionsByAccount) {
 }
 
 TEST(ChatLogsRules, DayRowsAndText) {
-    EXPECT_EQ(ChatLogsRules::orderedDays({"/c/2024-05-02.txt", "/c/2024-05-01.vlog", "/c/2024-05-01.txt", "/c/.2024-05-03.txt"}),
-              (std::vector<std::string>{"/c/.2024-05-03.txt", "/c/2024-05-01.txt", "/c/2024-05-01.vlog", "/c/2024-05-02.txt"}));
-    EXPECT_EQ(ChatLogsRules::latestDay({"/c/a.txt", "/c/b.txt"}), 1U);
+    EXPECT_EQ(ChatLogsRules::orderedDays({"2024-05-02.txt", "2024-05-01.vlog", "2024-05-01.txt", ".2024-05-03.txt", "Ä.txt",
+                                          "Z.txt"}),
+              (std::vector<std::string>{".2024-05-03.txt", "2024-05-01.txt", "2024-05-01.vlog", "2024-05-02.txt", "Z.txt",
+                                        "Ä.txt"}));
+    EXPECT_EQ(ChatLogsRules::latestDay({"a.txt", "b.txt"}), 1U);
     EXPECT_EQ(ChatLogsRules::latestDay({}), std::nullopt);
     const struct {
         std::string path;
@@ -433,7 +436,8 @@ TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersShowsItWh
 }
 
 // A buddy with a hundred thousand day files (a server's times choose the days): choosing the buddy lists
-// them all and opens the latest without the main thread stalling, however many there are.
+// them all and opens the latest without the main thread stalling, however many there are. The rows are
+// laid out a part at a time, watched at every turn of the event loop, and the latest is scrolled to.
 TEST_F(ChatLogsWindowTest, AHundredThousandDaysListWithoutStallingTheWindow) {
     const std::string dir = folder() + "/ann/Bob";
     std::filesystem::create_directories(dir);
@@ -454,16 +458,38 @@ TEST_F(ChatLogsWindowTest, AHundredThousandDaysListWithoutStallingTheWindow) {
     window.show();
     ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
 
+    auto* days = child<QListView>(window, "days");
+    int laidOut = 0;
+    int widestTurn = 0;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        // The rows before the first without a place are laid out.
+        int low = 0;
+        int high = days->model()->rowCount();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (days->visualRect(days->model()->index(middle, 0)).isValid()) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        widestTurn = std::max(widestTurn, low - laidOut);
+        laidOut = low;
+    });
+    turns.start(0);
     MainThreadGaps gaps;
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains("the last day"); }, 60'000));
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains("the last day") && laidOut == dayCount; }, 60'000));
     QTest::qWait(100);
     gaps.stop();
+    turns.stop();
 
-    auto* days = child<QListView>(window, "days");
     ASSERT_EQ(days->model()->rowCount(), dayCount);
     EXPECT_EQ(days->currentIndex().row(), dayCount - 1);
     EXPECT_EQ(days->currentIndex().data().toString().toStdString(), latest);
+    EXPECT_TRUE(days->viewport()->rect().contains(days->visualRect(days->currentIndex()))) << "the latest day is out of sight";
+    EXPECT_LT(widestTurn, dayCount / 2) << "one turn laid out " << widestTurn << " rows";
     EXPECT_LT(gaps.longest(), 250) << "the window went " << gaps.longest() << " ms without answering";
 }
 

@@ -18,10 +18,8 @@ namespace velmorin {
 void Apps::apply(const server::Challenged& message) {
     // A blocked member's challenge would raise a sheet that only an answer closes, and buzz: it is
     // dropped whole, unanswered.
-    const auto& blocked = session_.buddyList().blocked();
-    if (std::any_of(blocked.begin(), blocked.end(), [&](const BlockedMember& member) {
-            return member.number == message.fromNumber || unicode::caseInsensitiveEqual(member.name, message.from);
-        })) {
+    const BuddyList& buddies = session_.buddyList();
+    if (buddies.isBlockedNumber(message.fromNumber) || buddies.isBlocked(message.from)) {
         Log::session().info("challenge " + message.id + " from a blocked member dropped");
         return;
     }

@@ -4,7 +4,7 @@
 #include "clientkit/session/chat_client.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/session_services.hpp"
-#include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/buddy_list.hpp"
 #include "protocol/wire/messages/server/people.hpp"
 
@@ -30,6 +30,8 @@ BuddyList::BuddyList(ChatClient& session, UserDefaults& defaults, std::shared_pt
     }
     // Every change of the groups comes through this signal, also their end by lifetime.
     connect(this, &BuddyList::groupsChanged, this, [this] { groupedKeys_.reset(); });
+    // So does every change of the block list; connected first, the index is whole before anyone hears.
+    connect(this, &BuddyList::blockedChanged, this, &BuddyList::indexBlocked);
     // What is unsaved is written at the end, whether the session goes first or the application.
     if (QCoreApplication::instance() != nullptr) {
         connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &BuddyList::saveKnownNumbers);
@@ -74,8 +76,18 @@ std::optional<int64_t> BuddyList::knownNumber(const std::string& key) const {
 }
 
 bool BuddyList::isBlocked(const std::string& name) const {
-    return std::any_of(state_.blocked.begin(), state_.blocked.end(),
-                       [&](const BlockedMember& member) { return unicode::caseInsensitiveEqual(member.name, name); });
+    return !blockedKeys_.empty() && blockedKeys_.contains(unicode::caselessKey(name));
+}
+
+bool BuddyList::isBlockedNumber(int64_t number) const { return blockedNumbers_.contains(number); }
+
+void BuddyList::indexBlocked() {
+    blockedKeys_.clear();
+    blockedNumbers_.clear();
+    for (const BlockedMember& member : state_.blocked) {
+        blockedKeys_.insert(unicode::caselessKey(member.name));
+        blockedNumbers_.insert(member.number);
+    }
 }
 
 void BuddyList::apply(const server::Buddies& message) {

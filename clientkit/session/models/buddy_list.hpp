@@ -81,7 +81,9 @@ public:
     std::optional<std::string> shownName(const std::string& key) const;
     std::optional<int64_t> number(const std::string& key) const;
     std::optional<int64_t> knownNumber(const std::string& key) const;
+    // Whether the name, in any case, or the number is on the block list: one look-up however long it is.
     bool isBlocked(const std::string& name) const;
+    bool isBlockedNumber(int64_t number) const;
 
     // Filled from outside the server's pushes: by windows, the screenshot mode and tests.
     void setBuddies(const Buddies& value) { assign(&State::buddies, value, &BuddyList::buddiesChanged); }
@@ -213,6 +215,11 @@ private:
     // The lower-cased names of every group's members, worked out on the first presence after the
     // groups change: a flood of presences costs one look-up each, not a pass over the groups.
     std::optional<std::set<std::string>> groupedKeys_;
+    // The block list's caseless name keys and numbers, made again on every change of the list, so that
+    // every message from anyone is checked against it with one look-up.
+    std::set<std::string> blockedKeys_;
+    std::set<int64_t> blockedNumbers_;
+    void indexBlocked();
 };
 
 } // namespace velmorin

@@ -6,19 +6,12 @@
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
-#include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/caseless_key.hpp"
 #include "protocol/wire/messages/server/group_chats.hpp"
 
 #include <algorithm>
 
 namespace velmorin {
-namespace {
-
-// The form two names share when they are the same name but for case.
-std::string caseKey(std::string_view name) { return unicode::nfc(unicode::caseFolded(unicode::nfc(name))); }
-
-} // namespace
-
 GroupChats::GroupChats(ChatClient& session, UserDefaults& defaults, std::shared_ptr<SoundPlayer> sounds,
                        std::shared_ptr<Transcripts> transcripts, QObject* parent)
     : QObject(parent), session_(session), defaults_(defaults), sounds_(std::move(sounds)),
@@ -156,11 +149,11 @@ bool GroupChats::isMember(const std::string& chat, const std::string& name) {
     if (keys == memberKeys_.end()) {
         std::set<std::string> members;
         for (const GroupChatMember& member : known->second.members) {
-            members.insert(caseKey(member.name));
+            members.insert(unicode::caselessKey(member.name));
         }
         keys = memberKeys_.emplace(chat, std::move(members)).first;
     }
-    return keys->second.contains(caseKey(name));
+    return keys->second.contains(unicode::caselessKey(name));
 }
 
 void GroupChats::changeTypers(const std::string& chat, const std::string& name, bool typing) {

@@ -243,6 +243,10 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
     writeFile(root + "/ann/alice/2024-05-01.vlog", "x");
     writeFile(root + "/ann/alice/.2024-05-02.txt", "x");
     writeFile(root + "/ann/alice/notes.md", "x");
+    // A name that is all extension has none, the extension's case counts, and a folder is no day.
+    writeFile(root + "/ann/alice/.txt", "x");
+    writeFile(root + "/ann/alice/2024-05-04.TXT", "x");
+    fs::create_directories(root + "/ann/alice/2024-05-05.txt");
     writeFile(root + "/ann/Rooms/Lobby/2024-05-01.txt", "x");
     writeFile(root + "/ann/Group Chats/Team [7]/2024-05-01.txt", "x");
     writeFile(root + "/ann/Group Chats/.hidden/2024-05-01.txt", "x");
@@ -261,8 +265,7 @@ TEST(ChatLogBrowsing, ConversationsDaysAndTexts) {
 
     auto days = ChatLogReader::dayFiles(root + "/ann/alice");
     std::sort(days.begin(), days.end());
-    EXPECT_EQ(days, (std::vector<std::string>{root + "/ann/alice/.2024-05-02.txt", root + "/ann/alice/2024-05-01.txt",
-                                              root + "/ann/alice/2024-05-01.vlog"}));
+    EXPECT_EQ(days, (std::vector<std::string>{".2024-05-02.txt", "2024-05-01.txt", "2024-05-01.vlog"}));
     EXPECT_TRUE(ChatLogReader::dayFiles(root + "/ann/stray-file").empty());
 
     // A plain day that isn't UTF-8 shows with its bad bytes replaced; a sealed one without a key shows nothing.
