@@ -195,6 +195,15 @@ protected:
 
     QString shownText(ChatLogsWindow& window) { return child<QPlainTextEdit>(window, "dayText")->toPlainText(); }
 
+    // The folder's only conversation chosen in the shown window, once its day shows `shown`.
+    void openOnly(ChatLogsWindow& window, const std::string& title, const QString& shown) {
+        window.resize(860, 560);
+        window.show();
+        ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+        select(window, title);
+        ASSERT_TRUE(eventually([&] { return shownText(window).contains(shown); }));
+    }
+
     QTemporaryDir scratch;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
 };
@@ -282,11 +291,7 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
         logs.flush();
     }
     ChatLogsWindow window([this] { return folder(); });
-    window.resize(860, 560);
-    window.show();
-    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
-    select(window, "alice");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("alice: a")); }));
+    ASSERT_NO_FATAL_FAILURE(openOnly(window, "alice", QStringLiteral("alice: a")));
     auto* day = child<QPlainTextEdit>(window, "dayText");
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
@@ -323,11 +328,7 @@ TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem)
 
     {
         ChatLogsWindow window([this] { return folder(); });
-        window.resize(860, 560);
-        window.show();
-        ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
-        select(window, "Room: Lobby");
-        ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("comes after the name")); }));
+        ASSERT_NO_FATAL_FAILURE(openOnly(window, "Room: Lobby", QStringLiteral("comes after the name")));
         auto* day = child<QPlainTextEdit>(window, "dayText");
         QTextBlock block = day->document()->begin();
         ASSERT_TRUE(block.text().startsWith(QStringLiteral("Velmorin: ")));
@@ -374,11 +375,7 @@ TEST_F(ChatLogsWindowTest, ANewFontCutsTheSpeakersAgainWhereTheMemberWasReading)
         logs.flush();
     }
     ChatLogsWindow window([this] { return folder(); });
-    window.resize(860, 560);
-    window.show();
-    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
-    select(window, "Room: Lobby");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("comes after the name")); }));
+    ASSERT_NO_FATAL_FAILURE(openOnly(window, "Room: Lobby", QStringLiteral("comes after the name")));
     auto* day = child<QPlainTextEdit>(window, "dayText");
     const auto shownOfName = [&] {
         const QString last = day->document()->lastBlock().previous().text();
