@@ -19,9 +19,11 @@
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStackedLayout>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -175,6 +177,7 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->document()->setDocumentMargin(12);
+    text_->installEventFilter(this);
 
     // A day shows a page at a time, with the way to the others and a word on what was left out below.
     auto* textColumn = new QWidget;
@@ -237,6 +240,18 @@ bool ChatLogsWindow::eventFilter(QObject* watched, QEvent* event) {
     // A new width changes how many lines each wrapped row takes.
     if (watched == conversationList_->viewport() && event->type() == QEvent::Resize) {
         conversationList_->doItemsLayout();
+    } else if (watched == text_ && event->type() == QEvent::FontChange) {
+        // The text follows the view's font by itself; the speakers' cuts were measured in the last
+        // one. Cut again once the view has taken the new font, or when it is next shown: a view
+        // written while hidden would measure its scroll bar for no window.
+        recut_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            if (recut_ && text_->isVisible()) {
+                writePage(Place::kept);
+            }
+        }, Qt::QueuedConnection);
+    } else if (watched == text_ && event->type() == QEvent::Show && recut_) {
+        writePage(Place::kept);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -357,16 +372,7 @@ void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
     text_->setWordWrapMode(ChatLogsRules::wrapsAnywhere(page) ? QTextOption::WrapAnywhere
                                                               : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    text_->clear();
-    if (day_) {
-        QTextCursor cursor(text_->document());
-        cursor.beginEditBlock();
-        DayDocument::write(cursor, page, *day_, selected_ ? std::string_view(selected_->account) : std::string_view(),
-                           selected_ ? std::string_view(selected_->title) : std::string_view());
-        cursor.endEditBlock();
-        text_->document()->clearUndoRedoStacks();
-        text_->moveCursor(QTextCursor::Start);
-    }
+    writePage(Place::top);
     pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
     notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));
     earlier_->setEnabled(ChatLogsRules::hasEarlier(page));
@@ -376,6 +382,33 @@ void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     pageLabel_->setVisible(paged);
     later_->setVisible(paged);
     pageBar_->setVisible(paged || !notes_->text().isEmpty());
+}
+
+void ChatLogsWindow::writePage(Place place) {
+    recut_ = false;
+    const int scrolled = text_->verticalScrollBar()->value();
+    const QTextCursor chosen = text_->textCursor();
+    text_->clear();
+    if (!day_) {
+        return;
+    }
+    QTextCursor cursor(text_->document());
+    cursor.beginEditBlock();
+    DayDocument::write(cursor, page_, *day_, selected_ ? std::string_view(selected_->account) : std::string_view(),
+                       selected_ ? std::string_view(selected_->title) : std::string_view());
+    cursor.endEditBlock();
+    text_->document()->clearUndoRedoStacks();
+    if (place == Place::top) {
+        text_->moveCursor(QTextCursor::Start);
+        return;
+    }
+    // The same lines stand where they stood, and the member's selection with them.
+    QTextCursor restored(text_->document());
+    const int end = text_->document()->characterCount() - 1;
+    restored.setPosition(std::min(chosen.anchor(), end));
+    restored.setPosition(std::min(chosen.position(), end), QTextCursor::KeepAnchor);
+    text_->setTextCursor(restored);
+    text_->verticalScrollBar()->setValue(scrolled);
 }
 
 } // namespace velmorin

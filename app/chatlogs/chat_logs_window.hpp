@@ -55,6 +55,9 @@ private:
     void selectDay(std::optional<std::size_t> row);
     void readPage(std::size_t page);
     void showPage(const ChatLogsRules::DayPage& page);
+    // The page's text, read from its top or where the member was.
+    enum class Place { top, kept };
+    void writePage(Place place);
 
     std::function<std::string()> folder_;
     std::vector<ChatLogsRules::Conversation> conversations_;
@@ -66,6 +69,8 @@ private:
     int listings_ = 0;
     int readings_ = 0;
     bool filling_ = false;
+    // The speakers were cut in a font the view no longer has.
+    bool recut_ = false;
 
     QStackedLayout* conversationPages_;
     QTreeWidget* conversationList_;

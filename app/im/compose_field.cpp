@@ -313,7 +313,11 @@ void ComposeField::refresh() {
 
     const std::string inEffect = words ? look(StyleAttribute::velmorinColor).value_or(color) : color;
     // The member's own colour, as it is sent: a blocked buddy's field dims the whole swatch itself.
-    color_->setIcon(swatch(shownColor(inEffect, palette().color(QPalette::Active, QPalette::Text))));
+    // No colour of the member's own: a square of the ink the button's letters take on its surface,
+    // given as the style draws it, so that it reads in every look without being drawn again.
+    const bool ownColor = ReadableColor::components(inEffect).has_value();
+    color_->setIcon(ownColor ? swatch(QColor(QString::fromStdString(inEffect)))
+                             : Symbols::icon(swatch(Qt::black), QPalette::ButtonText));
     color_->setToolTip(words ? QStringLiteral("The color of the selected words")
                              : QStringLiteral("Your text color (select words to color just them)"));
 

@@ -24,9 +24,10 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
     setWindowModality(Qt::WindowModal);
     const QString service = QString::fromStdString(network.account().serviceName());
     setWindowTitle(PlainText::title(QStringLiteral("Add a Buddy on ") + service));
-    setFixedWidth(320);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
+    // As tall as its rows in each look's font, 320 points wide: the screen name's field sets the width.
+    column->setSizeConstraint(QLayout::SetFixedSize);
     column->setSpacing(12);
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Add a Buddy on ") + service);
@@ -39,6 +40,7 @@ AddNetworkBuddySheet::AddNetworkBuddySheet(NetworkConnection& network, std::opti
 
     name_->setObjectName(QStringLiteral("screenName"));
     name_->setPlaceholderText(QStringLiteral("AIM screen name"));
+    name_->setFixedWidth(320 - 2 * 20);
     column->addWidget(name_);
 
     const std::vector<std::string> names = AddNetworkBuddyRules::groupNames(network.groups(), initialGroup_);

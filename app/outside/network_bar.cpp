@@ -59,8 +59,11 @@ NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Net
     for (auto signal : {&Account::myStatusChanged, &Account::invisibleChanged, &Account::screenNameChanged}) {
         connect(&account_, signal, this, &NetworkBar::refresh);
     }
-    // One row of chips: the caption line, 2 points above and below inside a chip and again around the row.
-    scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8);
+    // One row of chips: the caption line, 2 points above and below inside a chip and again around the row,
+    // in the caption's font of each look (a skin's face may be taller).
+    const auto fitHeight = [scroller] { scroller->setFixedHeight(QFontMetrics(TextStyles::font(TextRole::caption2)).height() + 8); };
+    fitHeight();
+    connect(&LookSource::shared(), &LookSource::changed, scroller, fitHeight);
     rebuild();
 }
 

@@ -20,17 +20,6 @@ namespace velmorin {
 
 namespace {
 
-// The skin's interface font at a size, or the fallback.
-QFont skinFont(double size, QFont fallback) {
-    const auto& skin = LookSource::shared().look().skin;
-    if (skin) {
-        if (std::optional<QFont> font = skin->fontFor(SkinFontRole::ui, size)) {
-            return *font;
-        }
-    }
-    return fallback;
-}
-
 const char* kindWord(NetworkSections::Block::Kind kind) {
     switch (kind) {
     case NetworkSections::Block::Kind::state: return "state";
@@ -57,7 +46,7 @@ NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Bl
         problem_->setObjectName(QStringLiteral("networkProblem"));
         problem_->setTextFormat(Qt::PlainText);
         problem_->setWordWrap(true);
-        problem_->setFont(skinFont(10, TextStyles::font(TextRole::caption2)));
+        TextStyles::give(*problem_, TextRole::caption2);
         // Its own ink, over the list's dressing, in the orange that reads on this ground.
         PaletteRules::ink(*problem_, &Theme::orange);
         problem_->setCursor(Qt::PointingHandCursor);
@@ -75,7 +64,7 @@ NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Bl
         link->setObjectName(QStringLiteral("addABuddy"));
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
-        link->setFont(skinFont(10, TextStyles::font(TextRole::caption)));
+        TextStyles::give(*link, TextRole::caption);
         link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; text-align: left; }"));
         link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(link, &QPushButton::clicked, this, [this] {
@@ -103,11 +92,8 @@ QWidget* NetworkBlockView::makeHeader() {
     name_->setObjectName(QStringLiteral("accountName"));
     name_->setTextFormat(Qt::PlainText);
     name_->setWordWrap(true);
-    QFont sectionFont;
-    sectionFont.setPixelSize(11);
-    QFont font = skinFont(11, sectionFont);
-    font.setBold(true);
-    name_->setFont(font);
+    // A section's heading: given again in each look, as the list's own headings are.
+    TextStyles::give(*name_, TextRole::caption, [](QFont& font) { font.setBold(true); });
     row->addWidget(name_, 0, Qt::AlignVCenter);
     badge_ = new NetworkBadge(QString::fromStdString(block_.badge));
     row->addWidget(badge_, 0, Qt::AlignVCenter);

@@ -39,10 +39,16 @@ public:
         setFrameShape(QFrame::NoFrame);
         TextStyles::give(*this, TextRole::fingerprint);
         document()->setDocumentMargin(fingerprintMargin);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setFocusPolicy(Qt::ClickFocus);
     }
 
+    // The height comes with the width, so the sheet is laid out once, at its final size: a box that
+    // set its own height as it was resized would move the parts below it after they were placed.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return heightFor(width); }
     QSize sizeHint() const override { return {QPlainTextEdit::sizeHint().width(), heightFor(width())}; }
 
 protected:
@@ -50,7 +56,6 @@ protected:
         // The fill spans the box; the viewport, where the text wraps, ends after the last whole pair.
         setViewportMargins(0, 0, std::max(0, width() - lineWidth(width())), 0);
         QPlainTextEdit::resizeEvent(event);
-        setFixedHeight(heightFor(width()));
     }
 
 private:

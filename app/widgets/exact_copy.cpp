@@ -107,12 +107,17 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
 }
 
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest) {
+    insertLine(cursor, text, format, widest, format.font());
+}
+
+void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest,
+                const QFont& font) {
     // Measured only as far as a line can show, however long the text: no font draws a character in
     // less than a pixel.
     const qsizetype measured = cutAt(text, static_cast<int>(widest) + 1);
     std::vector<OutsideText::Part> parts = OutsideText::parts(text.left(measured), OutsideText::Shape::line);
     const QString shown = OutsideText::joinedShown(parts);
-    const QFontMetricsF metrics(format.font());
+    const QFontMetricsF metrics(font);
     if (measured == text.size() && metrics.horizontalAdvance(shown) <= widest) {
         insertParts(cursor, parts, format);
         return;

@@ -14,6 +14,8 @@ class QMimeData;
 class QTextCharFormat;
 class QTextCursor;
 
+class QFont;
+
 namespace velmorin {
 
 namespace ExactCopy {
@@ -27,6 +29,9 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
 // it, isolated, and cut where it would pass `widest` pixels in the format's font, with an ellipsis that
 // copies as the rest.
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest);
+// The same measured in `font`, for a format that gives only what it changes of the document's font.
+void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest,
+                const QFont& font);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

@@ -2,6 +2,7 @@
 
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/kept_child.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QAbstractItemView>
@@ -62,12 +63,7 @@ QPalette surroundings(const QWidget& widget) {
 class Keeper : public QObject {
 public:
     static Keeper& of(QWidget& widget) {
-        for (QObject* child : widget.children()) {
-            if (auto* found = dynamic_cast<Keeper*>(child); found != nullptr) {
-                return *found;
-            }
-        }
-        return *new Keeper(widget);
+        return keptChild<Keeper>(widget, [&widget] { return new Keeper(widget); });
     }
 
     void setRole(QPalette::ColorGroup group, QPalette::ColorRole role, Rule rule) {

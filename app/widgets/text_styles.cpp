@@ -2,6 +2,7 @@
 
 #include "app/appearance/look.hpp"
 #include "app/widgets/emoji_picture.hpp"
+#include "app/widgets/kept_child.hpp"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -66,12 +67,7 @@ namespace {
 class FontKeeper : public QObject {
 public:
     static FontKeeper& of(QWidget& widget) {
-        for (QObject* child : widget.children()) {
-            if (auto* found = dynamic_cast<FontKeeper*>(child); found != nullptr) {
-                return *found;
-            }
-        }
-        return *new FontKeeper(widget);
+        return keptChild<FontKeeper>(widget, [&widget] { return new FontKeeper(widget); });
     }
 
     void set(TextRole style, std::function<void(QFont&)> adjust) {

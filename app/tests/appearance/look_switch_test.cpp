@@ -21,6 +21,7 @@
 #include "clientkit/appearance/loaded_skin.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/net/server_trust.hpp"
+#include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "testing/server/test_certificates.hpp"
 
@@ -93,27 +94,37 @@ struct SheetState {
     template <class Meet>
     SheetState(Meet meet, std::function<void(ChatClient&)> leave = {}) : meet(std::move(meet)), leave(std::move(leave)) {}
 
-    std::function<void(ChatClient&, BuddyListWindow&)> meet;
+    std::function<void(ChatClient&, BuddyListWindow&, Networks&)> meet;
     std::function<void(ChatClient&)> leave;
 };
 const std::map<std::string, SheetState>& sheetStates() {
     static const std::map<std::string, SheetState> states{
-        {"warning", [](ChatClient& client, BuddyListWindow&) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
+        {"warning", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setWarningNotice("Warned by Grace: your warning level is now 10%."); }},
         // Over already: a countdown that runs would read otherwise in each look.
-        {"challenge", [](ChatClient& client, BuddyListWindow&) {
+        {"challenge", [](ChatClient& client, BuddyListWindow&, Networks&) {
              client.apps().setChallengeInvites({ChallengeInvite{.id = "blitz-1", .from = "Grace", .app = "chess", .game = "blitz",
                                                                 .gameName = "Blitz", .expiresAt = Date{}}});
          }},
-        {"recoveryCode", [](ChatClient& client, BuddyListWindow&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
-        {"interests", [](ChatClient& client, BuddyListWindow&) { client.account().setFirstSignOnInterests(Interests{}); }},
-        {"gallery", [](ChatClient& client, BuddyListWindow&) { client.setPendingGalleryShare("share-1"); }},
-        {"rename", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
+        {"recoveryCode", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setRecoveryCodeToShow("RQ7M-2KX9-PL4D-8WNE"); }},
+        {"interests", [](ChatClient& client, BuddyListWindow&, Networks&) { client.account().setFirstSignOnInterests(Interests{}); }},
+        {"gallery", [](ChatClient& client, BuddyListWindow&, Networks&) { client.setPendingGalleryShare("share-1"); }},
+        {"rename", [](ChatClient&, BuddyListWindow& list, Networks&) { list.perform(Command::RenameGroup{.group = "Friends"}); }},
         // With the lines of Grace's conversation as its evidence.
-        {"report", [](ChatClient&, BuddyListWindow& list) { list.perform(Command::Report{.name = "Grace"}); }},
-        {"buddyRequest", {[](ChatClient& client, BuddyListWindow&) {
+        {"report", [](ChatClient&, BuddyListWindow& list, Networks&) { list.perform(Command::Report{.name = "Grace"}); }},
+        {"buddyRequest", {[](ChatClient& client, BuddyListWindow&, Networks&) {
              client.buddyList().setBuddyRequests({BuddyRequest{.name = "Hedy", .number = 5, .avatar = "🙂"}});
          }, [](ChatClient& client) { client.buddyList().setBuddyRequests({}); }}},
-        {"notice", [](ChatClient& client, BuddyListWindow&) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
+        {"notice", [](ChatClient& client, BuddyListWindow&, Networks&) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
+        // An outside account's connection, asked to add a buddy into one of the member's groups.
+        {"addNetworkBuddy", [](ChatClient&, BuddyListWindow& list, Networks& networks) {
+             if (networks.accounts().empty()) {
+                 networks.save(NetworkAccount::make("Ada Outside"), std::nullopt);
+             }
+             NetworkConnection* connection =
+                 networks.connection(QUuid::fromString(QString::fromStdString(networks.accounts().front().id)));
+             ASSERT_NE(connection, nullptr);
+             list.perform(Command::AddNetworkBuddy{.connection = connection, .group = "Friends"});
+         }},
     };
     return states;
 }
@@ -211,7 +222,7 @@ protected:
                 // A sheet is met in the state that opens it.
                 const auto met = sheetStates().find(row.kind);
                 if (met != sheetStates().end() && !row.wanted()) {
-                    met->second.meet(*ada.client, *buddyList);
+                    met->second.meet(*ada.client, *buddyList, outside_);
                     QCoreApplication::processEvents();
                 }
                 std::optional<std::string> identity = row.wanted();
@@ -310,6 +321,7 @@ protected:
     // The window at 1× and 2× in screenshots/look-switch/, named for what it shows.
     static void save(QWidget& window, QString name) {
         name.replace(u' ', u'-').replace(u':', u'-');
+        layOut(window);
         const QString folder = testing::screenshotFolder() + QStringLiteral("/look-switch");
         QDir().mkpath(folder);
         for (const int scale : {1, 2}) {
@@ -447,6 +459,9 @@ protected:
 
     testing::LoopbackServer tls_{testing::LoopbackServerOptions{.tls = testing::TestCertificates::selfSigned()}};
     testing::Signed changed_;
+    // The outside account the add sheet is for, in a store of its own: the buddy list's outside
+    // blocks and chips are not among the states read here yet.
+    Networks outside_;
     QTemporaryDir folder_;
     std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());
     Look before_ = LookSource::shared().look();
@@ -454,12 +469,9 @@ protected:
     std::set<std::string> unmetSheets_;
 };
 
-// About half a minute in the debug build, as much of it processor time; the windows under a skin paint
-// slowest. Not yet run with the suite: under a skin in dark the format bar's colour swatch shows the
-// dark palette's text colour on a light face; the certificate question's texts are read where nothing
-// of them is drawn; and the chat-log browser's day keeps its speakers cut for the last look's font
-// until it is read again. Run it by name with --gtest_also_run_disabled_tests.
-TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
+// About a minute in the debug build, as much of it processor time; the windows under a skin paint
+// slowest. Every sheet row is met in a state, so a new row without one fails here.
+TEST_F(LookSwitch, EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitch) {
     meetStates();
     QElapsedTimer timer;
     timer.start();
@@ -511,7 +523,7 @@ TEST_F(LookSwitch, DISABLED_EveryWindowKindReadsAsBuiltInEachLookAfterEverySwitc
         from = look;
     }
     std::printf("the look switch check took %lld ms\n", static_cast<long long>(timer.elapsed()));
-    std::printf("sheets no state met wants: %s\n", ::testing::PrintToString(unmetSheets_).c_str());
+    EXPECT_TRUE(unmetSheets_.empty()) << "sheets no state met wants: " << ::testing::PrintToString(unmetSheets_);
     problems.removeDuplicates();
     EXPECT_TRUE(problems.isEmpty()) << problems.size() << " problems:\n" << problems.mid(0, 80).join('\n').toStdString();
 }

@@ -13,11 +13,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QLabel>
 #include <QListView>
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -196,6 +198,15 @@ protected:
 
     QString shownText(ChatLogsWindow& window) { return child<QPlainTextEdit>(window, "dayText")->toPlainText(); }
 
+    // The folder's only conversation chosen in the shown window, once its day shows `shown`.
+    void openOnly(ChatLogsWindow& window, const std::string& title, const QString& shown) {
+        window.resize(860, 560);
+        window.show();
+        ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+        select(window, title);
+        ASSERT_TRUE(eventually([&] { return shownText(window).contains(shown); }));
+    }
+
     QTemporaryDir scratch;
     std::unique_ptr<UserDefaults> defaults = UserDefaults::inMemory();
 };
@@ -283,11 +294,7 @@ TEST_F(ChatLogsWindowTest, ACopyOfADayGivesBackItsCharactersAsSaid) {
         logs.flush();
     }
     ChatLogsWindow window([this] { return folder(); });
-    window.resize(860, 560);
-    window.show();
-    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
-    select(window, "alice");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("alice: a")); }));
+    ASSERT_NO_FATAL_FAILURE(openOnly(window, "alice", QStringLiteral("alice: a")));
     auto* day = child<QPlainTextEdit>(window, "dayText");
     QGuiApplication::clipboard()->clear();
     QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
@@ -324,11 +331,7 @@ TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem)
 
     {
         ChatLogsWindow window([this] { return folder(); });
-        window.resize(860, 560);
-        window.show();
-        ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
-        select(window, "Room: Lobby");
-        ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("comes after the name")); }));
+        ASSERT_NO_FATAL_FAILURE(openOnly(window, "Room: Lobby", QStringLiteral("comes after the name")));
         auto* day = child<QPlainTextEdit>(window, "dayText");
         QTextBlock block = day->document()->begin();
         ASSERT_TRUE(block.text().startsWith(QStringLiteral("Velmorin: ")));
@@ -360,6 +363,38 @@ TEST_F(ChatLogsWindowTest, HostileNamesShowOneLineEachAndCopyAsTheFileHoldsThem)
         EXPECT_EQ(ExactCopy::selection(cut), QString::fromStdString(longName));
         testing::saveLightAndDarkScreenshots(window, "chat-logs-hostile-names");
     }
+}
+
+// A speaker cut to the view's width is cut again when the view's font changes (as a look's face does),
+// on the line the member was reading, and stays bold.
+TEST_F(ChatLogsWindowTest, ANewFontCutsTheSpeakersAgainWhereTheMemberWasReading) {
+    const std::string longName(400, 'n');
+    {
+        FileTranscripts logs(*defaults);
+        for (int i = 0; i < 60; ++i) {
+            logs.record(said("Cy", "line " + std::to_string(i), at(6, 12, i)), Transcripts::Room{.me = "ann", .room = "Lobby"});
+        }
+        logs.record(said(longName, "comes after the name", at(6, 13, 0)), Transcripts::Room{.me = "ann", .room = "Lobby"});
+        logs.flush();
+    }
+    ChatLogsWindow window([this] { return folder(); });
+    ASSERT_NO_FATAL_FAILURE(openOnly(window, "Room: Lobby", QStringLiteral("comes after the name")));
+    auto* day = child<QPlainTextEdit>(window, "dayText");
+    const auto shownOfName = [&] {
+        const QString last = day->document()->lastBlock().previous().text();
+        return last.indexOf(QChar(0x2026)) - last.indexOf(u'n');
+    };
+    const qsizetype before = shownOfName();
+    ASSERT_GT(before, 10);
+    day->verticalScrollBar()->setValue(20);
+    QFont larger = day->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    day->setFont(larger);
+    ASSERT_TRUE(eventually([&] { return shownOfName() < before * 2 / 3; })) << before << " then " << shownOfName();
+    EXPECT_EQ(day->verticalScrollBar()->value(), 20);
+    QTextCursor name(day->document()->lastBlock().previous());
+    name.setPosition(name.position() + static_cast<int>(name.block().text().indexOf(u'n')) + 1);
+    EXPECT_EQ(QFontInfo(name.charFormat().font()).bold(), true);
 }
 
 // A day longer than a page, holding a line far too long, beside a FIFO named like a day: the day shows its

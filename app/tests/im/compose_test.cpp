@@ -408,7 +408,8 @@ TEST_F(ComposeTest, ShortcutsWrapAndThePromptFollowsTheDraft) {
     EXPECT_FALSE(prompt->isHidden());
 }
 
-// A draft and the colour swatch take the new text colour as soon as the look turns, not at the next key.
+// A draft takes the new text colour as soon as the look turns, not at the next key, and the swatch of
+// the standard colour the ink of the bar's letters.
 TEST_F(ComposeTest, ADraftAndTheSwatchFollowASwitchBetweenLightAndDark) {
     QTest::keyClicks(compose->field().view(), "Hello there");
     const QPalette light = QApplication::palette();
@@ -420,7 +421,7 @@ TEST_F(ComposeTest, ADraftAndTheSwatchFollowASwitchBetweenLightAndDark) {
         const testing::Reading draft = testing::readBox(picture, picture.rect());
         EXPECT_GE(draft.ratio, 4.5) << draft.ink.name().toStdString() << " on " << draft.ground.name().toStdString();
         const QImage swatch = find<QToolButton>("colorPicker")->icon().pixmap(14, 14).toImage();
-        EXPECT_EQ(swatch.pixelColor(7, 7).name(), mode.color(QPalette::Text).name());
+        EXPECT_EQ(swatch.pixelColor(7, 7).name(), mode.color(QPalette::ButtonText).name());
     }
 }
 
