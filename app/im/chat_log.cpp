@@ -189,7 +189,9 @@ void ChatLog::follow() {
     if (newLast && isVisible()) {
         glideToBottom();
     } else {
-        layoutVisible();
+        if (isVisible()) {
+            layoutVisible();
+        }
         viewport()->update();
     }
 }
