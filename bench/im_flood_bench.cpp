@@ -1,11 +1,12 @@
 // What a hostile sender or server can make an IM window cost. A line of the longest message where
 // every character has a colour of its own (the "rainbow" colour) must reach the screen in well under
 // 50 ms of main-thread time; a far longer line is drawn cut to that length, and a line whose letters
-// each carry 30 combining marks costs about what a plain one does. A flood of new senders
+// each carry 30 combining marks is laid out as each letter and one mark. A flood of new senders
 // opens a bounded number of windows: the time and the peak memory of 20,000 senders are reported
 // (the "peakMB" counter is the process's peak resident size after the flood).
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "bench/bench_session.hpp"
 #include "bench/offscreen_main.hpp"
 #include "bench/open_log.hpp"
@@ -68,14 +69,17 @@ BENCHMARK_CAPTURE(lineDrawn, rainbowOf4000, std::string(static_cast<std::size_t>
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineDrawn, plainOf4000, std::string(static_cast<std::size_t>(TextLimits::message), 'w'), std::nullopt)
     ->Unit(benchmark::kMillisecond);
-// Every letter of the longest message carrying 30 combining marks: drawn with a few marks a letter, the
-// line costs about what a plain one does.
+// Every letter of the longest message carrying 30 combining marks: each drawn as the letter and one mark,
+// all in one piece, so that what remains is the drawn text's length in bytes.
 BENCHMARK_CAPTURE(lineDrawn, markedOf4000, longestLine(30), std::nullopt)->Unit(benchmark::kMillisecond);
+// Every letter carrying as many marks as a letter shows: the most a line of marks can cost.
+BENCHMARK_CAPTURE(lineDrawn, mostMarksShownOf4000, longestLine(OutsideText::marksShown), std::nullopt)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(lineDrawn, rainbowOf250000, std::string(250'000, 'w'), TextStyle{.color = "rainbow"})
     ->Unit(benchmark::kMillisecond);
 
 // `count` such lines arriving one after another in an open IM window's log, each drawn as it comes: the
-// marked lines cost about what plain ones do, and a hundred cost ten times what ten do.
+// marked lines cost in step with the bytes drawn, and a hundred cost ten times what ten do.
 void linesArrive(benchmark::State& state, int marks) {
     const auto count = static_cast<int>(state.range(0));
     const std::string text = longestLine(marks);

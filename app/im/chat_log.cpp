@@ -189,7 +189,9 @@ void ChatLog::follow() {
     if (newLast && isVisible()) {
         glideToBottom();
     } else {
-        layoutVisible();
+        if (isVisible()) {
+            layoutVisible();
+        }
         viewport()->update();
     }
 }
@@ -234,7 +236,11 @@ void ChatLog::forgetRows() {
     std::fill(exact_.begin(), exact_.end(), false);
     offsetsDirty_ = true;
     placeEditor(-1);
-    layoutVisible();
+    // A log not shown yet builds its rows as it shows: a window that opens sets the member's name, its
+    // palette and its font first, and each would build every row in view again.
+    if (isVisible()) {
+        layoutVisible();
+    }
     viewport()->update();
 }
 
@@ -601,7 +607,9 @@ void ChatLog::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     offsetsDirty_ = true;
     placeEditor(-1);
-    layoutVisible();
+    if (isVisible()) {
+        layoutVisible();
+    }
 }
 
 void ChatLog::showEvent(QShowEvent* event) {

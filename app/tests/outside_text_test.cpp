@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <QPushButton>
 #include <QStyleOptionComboBox>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -68,7 +69,14 @@ const Case cases[] = {
      "Ad" + mark + "a" + mark + mark},
     {"an emoji joined by ZWJ", QStringLiteral("\U0001F469\u200D\U0001F4BB"), QStringLiteral("\U0001F469\u200D\U0001F4BB"),
      QStringLiteral("\U0001F469\u200D\U0001F4BB")},
-    {"a letter with 30 marks shows 8", "a" + marks(30) + "b", "a" + marks(8) + "b", "a" + marks(8) + "b"},
+    {"a letter with a few marks keeps them", "a" + marks(4) + "b", "a" + marks(4) + "b", "a" + marks(4) + "b"},
+    {"a letter with 30 marks shows one mark for them", "a" + marks(30) + "b", "a" + mark + "b", "a" + mark + "b"},
+    // Side by side, marked letters and controls are one piece, each character copying as its own.
+    {"marked letters and controls in a row", "\U0001D400" + marks(9) + "b" + marks(5) + "\u0001\u200B" + marks(6) + "\r\nc",
+     "\U0001D400" + mark + "b" + mark + "\u2401" + mark + mark + " c", "\U0001D400" + mark + "b" + mark + "\u2401" + mark + mark + "\r\nc"},
+    // A run of controls goes on past a line break, but a right-to-left line is isolated on its own.
+    {"controls on both sides of a break", QStringLiteral("\u0001\v\u0002\u05D0"), fsi + QStringLiteral("\u2401 \u2402\u05D0") + pdi,
+     QStringLiteral("\u2401\u2028") + fsi + QStringLiteral("\u2402\u05D0") + pdi},
     {"a tag outside the BMP", QStringLiteral("x\U000E0041y"), "x" + mark + "y", "x" + mark + "y"},
 };
 
@@ -98,6 +106,80 @@ TEST(OutsideText, ShowsTheSentCharactersInOrderWithNothingHiddenTurnedOrBroken) 
     EXPECT_EQ(OutsideText::shownLine("Sam\u202E"), "Sam\uFFFD");
 }
 
+// How many pieces of text a document's paragraphs hold: each a run Qt shapes on its own, so a line
+// cut into a piece a character costs many times a plain one to lay out.
+int fragmentsOf(const QTextDocument& document) {
+    int count = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Ten thousand controls of every kind in a row made ten thousand pieces, each a format and a fragment of
+// its own in a document: now they are one piece, whose characters each still copy as what they were sent.
+TEST(OutsideText, ALongRunOfControlsIsOnePieceAndEachOfItsCharactersCopiesAsSent) {
+    const QString kinds[] = {QStringLiteral("\u0001"), QStringLiteral("\u0085"), QStringLiteral("\u200B"),
+                             QStringLiteral("\U000E0041"), QStringLiteral("\v"), QStringLiteral("\u202E")};
+    QString sent;
+    for (int n = 0; n < 10'000; ++n) {
+        sent += kinds[n % std::size(kinds)];
+    }
+    // As a paragraph too, whose line breaks among them start lines of their own.
+    EXPECT_EQ(OutsideText::parts(sent, Shape::paragraph).size(), 1U);
+    const std::vector<OutsideText::Part> parts = OutsideText::parts(sent, Shape::line);
+    ASSERT_EQ(parts.size(), 1U);
+    EXPECT_EQ(parts.front().shown.size(), 10'000);
+    EXPECT_EQ(parts.front().sent, sent);
+    // Each shown character stands for the one it was sent as, wherever a selection begins and ends.
+    const QString twoKinds = kinds[3] + kinds[4];
+    EXPECT_EQ(OutsideText::sentSlice(parts, 6'003, 6'005), twoKinds);
+    EXPECT_EQ(OutsideText::sentSlice(parts, 0, 6'003) + OutsideText::sentSlice(parts, 6'003, 10'000), sent);
+    // Written into a document, a copy of part of the run gives those characters.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    ExactCopy::insert(cursor, QStringLiteral("hi ") + sent, QTextCharFormat());
+    EXPECT_EQ(fragmentsOf(document), 2);
+    QTextCursor some(&document);
+    some.setPosition(2);
+    some.setPosition(5, QTextCursor::KeepAnchor);
+    EXPECT_EQ(ExactCopy::selection(some), QStringLiteral(" ") + kinds[0] + kinds[1]);
+    // A label keeps one piece for the run, and copies it back whole.
+    QLabel label;
+    PlainByDefault::setOutsideText(label, sent, Shape::line);
+    const PlainByDefault::SentText kept = PlainByDefault::sentText(label);
+    EXPECT_EQ(kept.parts.size(), 1U);
+    EXPECT_EQ(kept.text, sent);
+    EXPECT_EQ(kept.slice(1, 3), kinds[1] + kinds[2]);
+}
+
+// Letters that each carry 30 marks showed eight a letter, each letter's hidden marks a piece of its own:
+// a line of them was ten times a plain one's characters in thousands of pieces to shape. Each shows as
+// the letter and one mark, side by side in one piece, and a copy still gives every mark.
+TEST(OutsideText, MarkedLettersShowAsLetterAndOneMarkInOnePieceAndCopyWhole) {
+    std::string text;
+    for (int letter = 0; letter < 1'000; ++letter) {
+        text += letter % 50 == 49 ? " " : "w";
+        for (int n = 0; n < 30; ++n) {
+            text += "\u0301";
+        }
+    }
+    const ChatLogRow row = ChatLogRow::build(ChatLine::now("Mallory", text, ChatLine::Kind::message), {}, ChatLogContext{});
+    const QString shown = row.document->toPlainText();
+    EXPECT_EQ(shown, QStringLiteral("Mallory: ") + QStringLiteral("w\uFFFD").repeated(49).append(QStringLiteral(" \uFFFD")).repeated(20));
+    EXPECT_LE(fragmentsOf(*row.document), 4);
+    QTextCursor whole(row.document.get());
+    whole.select(QTextCursor::Document);
+    EXPECT_EQ(ExactCopy::selection(whole), QStringLiteral("Mallory: ") + QString::fromStdString(text));
+    // One letter and its mark copy as the letter and all its marks.
+    QTextCursor one(row.document.get());
+    one.setPosition(11);
+    one.setPosition(13, QTextCursor::KeepAnchor);
+    EXPECT_EQ(ExactCopy::selection(one), QStringLiteral("w") + marks(30));
+}
+
 // A name ending in an override turned the words after it around when name and message shared one
 // paragraph: shown, the name ends its own direction, and the row copies back what was sent.
 TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
@@ -109,7 +191,7 @@ TEST(OutsideText, ADocumentShowsAMessagesNameIsolatedAndCopiesWhatWasSent) {
     ExactCopy::insert(cursor, QStringLiteral(": "), QTextCharFormat());
     ExactCopy::insert(cursor, message, QTextCharFormat());
     EXPECT_EQ(document.toPlainText(), fsi + QStringLiteral("\u05D3\u05D5\u05D3 Bob") + mark + pdi +
-                                          QStringLiteral(": hello") + mark + QStringLiteral(" there ") + marks(8));
+                                          QStringLiteral(": hello") + mark + QStringLiteral(" there ") + mark);
     cursor.select(QTextCursor::Document);
     EXPECT_EQ(ExactCopy::selection(cursor), name + QStringLiteral(": ") + message);
 }

@@ -73,6 +73,14 @@ TEST(PictureViewsGeometry, AnIconAddressFramesTheEmojiInARoundedSquare) {
         EXPECT_EQ(layout.emojiBounds.center(), QPointF(layout.extent.width() / 2, layout.extent.height() / 2));
         EXPECT_DOUBLE_EQ(layout.cornerRadius, test.framed ? 48 * 0.2 : 0);
     }
+    // An avatar is short text: a 10,000-character one from a server is measured and drawn as its first
+    // few characters, not as a bare emoji 10,000 characters wide.
+    std::string sentence;
+    for (int n = 0; n < 2'000; ++n) {
+        sentence += "word ";
+    }
+    const AvatarIconLayout longest = AvatarIconLayout::of(Avatar{sentence, std::nullopt, 48, font});
+    EXPECT_LT(longest.extent.width(), 6 * metrics.horizontalAdvance(u'w'));
 }
 
 TEST(QRCodeViewTest, ShowsACodeAReaderReadsAndNothingForTooLongAText) {

@@ -17,11 +17,17 @@ namespace {
 
 constexpr double cornerFraction = 0.2;
 
+// An avatar is short text, as a rule one emoji: a longer one shows its first few characters, so that a
+// 10,000-character one is measured and drawn as those few.
+constexpr OutsideText::Bounds avatarBounds{.characters = 4, .lines = 1};
+
+QString shownEmoji(const Avatar& avatar) { return OutsideText::cutLine(avatar.emoji, avatarBounds); }
+
 } // namespace
 
 AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
     AvatarIconLayout layout;
-    const QString emoji = QString::fromStdString(avatar.emoji);
+    const QString emoji = shownEmoji(avatar);
     const QFontMetricsF metrics(EmojiPicture::colourFont(avatar.font));
     const QSizeF text(metrics.horizontalAdvance(emoji), metrics.height());
     if (avatar.icon && !avatar.icon->empty()) {
@@ -68,7 +74,7 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
     if (picture) {
         drawPicture(painter, emojiBounds, *picture, PictureFit::fit, view_);
     } else {
-        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, OutsideText::line(avatar.emoji));
+        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, shownEmoji(avatar));
     }
     painter.restore();
 }

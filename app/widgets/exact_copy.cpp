@@ -61,10 +61,18 @@ QString sentAs(const QTextFragment& fragment, int from, int length) {
     if (!noted.isValid()) {
         return fragment.text().mid(from, length);
     }
-    // Neighbouring characters shown alike for the same sent text share one fragment.
+    // Neighbouring pieces shown alike for the same sent text share one fragment.
     const QStringList pair = noted.toStringList();
-    const auto each = std::max<qsizetype>(1, pair.value(0).size());
-    return pair.value(1).repeated((length + each - 1) / each);
+    const OutsideText::Part part{.shown = pair.value(0), .sent = pair.value(1), .changed = true};
+    const auto each = static_cast<int>(std::max<qsizetype>(1, part.shown.size()));
+    QString sent;
+    for (int at = from; at < from + length;) {
+        const int offset = at % each;
+        const int stop = std::min(each, offset + from + length - at);
+        sent += OutsideText::sentSlice(part, offset, stop);
+        at += stop - offset;
+    }
+    return sent;
 }
 
 // How many characters at `at` a document turns into the end of a paragraph; 0 when none.

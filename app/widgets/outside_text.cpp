@@ -6,6 +6,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace velmorin::OutsideText {
 
@@ -14,11 +16,12 @@ namespace {
 constexpr char16_t firstStrongIsolate = 0x2068;
 constexpr char16_t popDirectionalIsolate = 0x2069;
 constexpr char16_t lineSeparator = 0x2028;
+const QChar replacement(QChar::ReplacementCharacter);
 
 bool opensIsolate(char32_t c) { return c == 0x2066 || c == 0x2067 || c == 0x2068; }
 
 // A break that ends a line of a paragraph, and how many UTF-16 units it takes.
-int lineBreakAt(const QString& text, qsizetype at) {
+int lineBreakAt(QStringView text, qsizetype at) {
     switch (text.at(at).unicode()) {
     case u'\r':
         return at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
@@ -35,7 +38,7 @@ int lineBreakAt(const QString& text, qsizetype at) {
 }
 
 // Breaks a document or label keeps as they are; the others stand in its line as a line separator.
-bool keptBreak(const QString& lineBreak) {
+bool keptBreak(QStringView lineBreak) {
     const char16_t c = lineBreak.front().unicode();
     return c == u'\r' || c == u'\n' || c == 0x2028 || c == 0x2029;
 }
@@ -94,9 +97,13 @@ class Writer {
 public:
     explicit Writer(std::vector<Part>& parts) : parts_(parts) {}
 
-    // A line's pieces never join the pieces before it, so that the line can be isolated on its own.
+    // A line's pieces never join the pieces before it, so that the line can be isolated on its own,
+    // but a run of changed characters goes on into it: should the line be isolated, the run is split
+    // where the line begins.
     std::size_t startLine() {
         lineStart_ = parts_.size();
+        runInto_ = runOpen_ ? std::optional(std::pair(parts_.back().shown.size(), parts_.back().sent.size()))
+                            : std::nullopt;
         return lineStart_;
     }
 
@@ -109,38 +116,45 @@ public:
         }
         parts_.back().shown += text;
         parts_.back().sent += text;
+        runOpen_ = false;
     }
 
-    void changed(QString shown, QString sent) {
-        parts_.push_back(Part{.shown = std::move(shown), .sent = std::move(sent), .changed = true});
-    }
-
-    // A character left off the screen: the character shown before it stands for both.
-    void hidden(QStringView sent) {
-        Part& last = parts_.back();
-        if (!last.changed) {
-            const qsizetype size = last.shown.size();
-            const qsizetype take = size >= 2 && last.shown.at(size - 1).isLowSurrogate() ? 2 : 1;
-            const QString character = last.shown.right(take);
-            last.shown.chop(take);
-            last.sent.chop(take);
-            if (last.shown.isEmpty()) {
-                parts_.pop_back();
-            }
-            changed(character, character);
+    // A character shown otherwise, or a letter whose marks show as one mark after it: characters
+    // shown so side by side are one piece, so that 10,000 controls or marked letters in a row cost one
+    // piece rather than 10,000.
+    void substituted(QStringView shown, QStringView sent) {
+        if (!runOpen_) {
+            parts_.push_back(Part{.changed = true});
+            runOpen_ = true;
         }
+        parts_.back().shown += shown;
         parts_.back().sent += sent;
     }
+    // More of what the last character of a run stands for.
+    void more(QStringView sent) { parts_.back().sent += sent; }
 
     void isolate(std::size_t from) {
+        if (runInto_ && parts_[from - 1].shown.size() > runInto_->first) {
+            Part& before = parts_[from - 1];
+            Part line{.shown = before.shown.mid(runInto_->first), .sent = before.sent.mid(runInto_->second),
+                      .changed = true};
+            before.shown.truncate(runInto_->first);
+            before.sent.truncate(runInto_->second);
+            parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(from), std::move(line));
+        }
         parts_.insert(parts_.begin() + static_cast<std::ptrdiff_t>(from),
                       Part{.shown = QString(QChar(firstStrongIsolate)), .sent = QString(), .changed = true});
-        changed(QString(QChar(popDirectionalIsolate)), QString());
+        parts_.push_back(Part{.shown = QString(QChar(popDirectionalIsolate)), .sent = QString(), .changed = true});
+        runOpen_ = false;
     }
 
 private:
     std::vector<Part>& parts_;
     std::size_t lineStart_ = 0;
+    // Whether the last piece is a run of substituted characters that the next one may join.
+    bool runOpen_ = false;
+    // Where the line began in the run before it, when it went on into the line.
+    std::optional<std::pair<qsizetype, qsizetype>> runInto_;
 };
 
 // Whether the line is one isolate already, as an earlier pass made it.
@@ -169,10 +183,14 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
     // Right-to-left letters outside the isolates already there: those inside can't reach out.
     bool rtl = false;
     int depth = 0;
+    // The combining marks on the letter before, from where they begin.
     int marks = 0;
+    qsizetype marksFrom = 0;
     qsizetype run = 0;
     const auto flush = [&](qsizetype at) {
-        out.same(line.mid(run, at - run));
+        if (at > run) {
+            out.same(line.mid(run, at - run));
+        }
     };
     for (qsizetype at = 0; at < line.size();) {
         char32_t c = line.at(at).unicode();
@@ -184,12 +202,39 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
         if (c == u'\r' && at + 1 < line.size() && line.at(at + 1) == u'\n') {
             length = 2;
         }
-        const bool mark = combiningMark(c);
-        marks = mark ? marks + 1 : 0;
+        if (!combiningMark(c)) {
+            marks = 0;
+        } else if (marks++ == 0) {
+            marksFrom = at;
+        }
+        if (marks > marksShown) {
+            // The letter's marks past a few show as one mark beside it: stacked, they would only
+            // overflow the lines around it and make its layout crawl. The letter joins the run, so
+            // that a line of such letters is one piece to lay out.
+            if (marks == marksShown + 1) {
+                qsizetype letter = marksFrom;
+                if (letter > run) {
+                    letter -= letter - 1 > run && line.at(letter - 1).isLowSurrogate() &&
+                                      line.at(letter - 2).isHighSurrogate()
+                                  ? 2
+                                  : 1;
+                }
+                flush(letter);
+                if (letter < marksFrom) {
+                    const QStringView base = line.mid(letter, marksFrom - letter);
+                    out.substituted(base, base);
+                }
+                out.substituted(QStringView(&replacement, 1), line.mid(marksFrom, at + length - marksFrom));
+            } else {
+                out.more(line.mid(at, length));
+            }
+            at += length;
+            run = at;
+            continue;
+        }
         const bool keep = (c == u'\t' && shape == Shape::paragraph) ||
                           (c == lineSeparator && shape == Shape::paragraph) ||
-                          (matched[static_cast<std::size_t>(at)]) ||
-                          (clean(c) && c != u'\n' && marks <= marksShown);
+                          (matched[static_cast<std::size_t>(at)]) || (clean(c) && c != u'\n');
         if (matched[static_cast<std::size_t>(at)]) {
             depth += c == popDirectionalIsolate ? -1 : 1;
         }
@@ -199,13 +244,13 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
             continue;
         }
         flush(at);
-        const QString sent = line.mid(at, length).toString();
-        if (marks > marksShown) {
-            out.hidden(sent);
-        } else if (lineBreakAt(sent, 0) != 0 || c == u'\t') {
-            out.changed(shape == Shape::line ? QStringLiteral(" ") : QString(QChar(lineSeparator)), sent);
+        const QStringView sent = line.mid(at, length);
+        if (lineBreakAt(sent, 0) != 0 || c == u'\t') {
+            const QChar space = shape == Shape::line ? QChar(u' ') : QChar(lineSeparator);
+            out.substituted(QStringView(&space, 1), sent);
         } else {
-            out.changed(QString(markFor(c)), sent);
+            const QChar shown = markFor(c);
+            out.substituted(QStringView(&shown, 1), sent);
         }
         at += length;
         run = at;
@@ -257,11 +302,12 @@ std::vector<Part> parts(const QString& text, Shape shape, Isolation isolation) {
             continue;
         }
         writeLine(out, QStringView(text).mid(start, at - start), shape, isolation);
-        const QString lineBreak = text.mid(at, length);
+        const QStringView lineBreak = QStringView(text).mid(at, length);
         if (keptBreak(lineBreak)) {
             out.same(lineBreak);
         } else {
-            out.changed(QString(QChar(lineSeparator)), lineBreak);
+            const QChar separator(lineSeparator);
+            out.substituted(QStringView(&separator, 1), lineBreak);
         }
         at += length;
         start = at;
@@ -395,6 +441,58 @@ QString joinedSent(const std::vector<Part>& parts) {
     return joined;
 }
 
+namespace {
+
+// The code point at `at` and how many UTF-16 units it takes; a lone surrogate is one of its own.
+std::pair<char32_t, qsizetype> codePointAt(const QString& text, qsizetype at) {
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
+        return {QChar::surrogateToUcs4(text.at(at), text.at(at + 1)), 2};
+    }
+    return {text.at(at).unicode(), 1};
+}
+
+// How many UTF-16 units of a run's sent text, from `at`, the shown character `shown` stands for: a
+// mark for a letter's marks stands for all of them, any other for one character (CR LF is one).
+qsizetype sentFor(char32_t shown, const QString& sent, qsizetype at) {
+    qsizetype end = at;
+    if (shown == QChar::ReplacementCharacter) {
+        while (end < sent.size() && combiningMark(codePointAt(sent, end).first)) {
+            end += codePointAt(sent, end).second;
+        }
+        if (end > at) {
+            return end - at;
+        }
+    }
+    if (at + 1 < sent.size() && sent.at(at) == u'\r' && sent.at(at + 1) == u'\n') {
+        return 2;
+    }
+    return at < sent.size() ? codePointAt(sent, at).second : 0;
+}
+
+} // namespace
+
+QString sentSlice(const Part& part, int from, int to) {
+    if (!part.changed) {
+        return part.sent.mid(from, to - from);
+    }
+    if (part.shown.size() <= 1) {
+        return part.sent;
+    }
+    // A run: each shown character stands for its own piece of what was sent, and belongs to the
+    // positions where it begins.
+    qsizetype start = -1;
+    qsizetype sentAt = 0;
+    for (qsizetype shownAt = 0; shownAt < to && shownAt < part.shown.size();) {
+        const auto [shown, length] = codePointAt(part.shown, shownAt);
+        if (start < 0 && shownAt >= from) {
+            start = sentAt;
+        }
+        sentAt += sentFor(shown, part.sent, sentAt);
+        shownAt += length;
+    }
+    return start < 0 ? QString() : part.sent.mid(start, sentAt - start);
+}
+
 QString sentSlice(const std::vector<Part>& parts, int from, int to) {
     QString result;
     int position = 0;
@@ -403,7 +501,7 @@ QString sentSlice(const std::vector<Part>& parts, int from, int to) {
         const int start = std::max(from, position);
         const int stop = std::min(to, end);
         if (start < stop) {
-            result += part.changed ? part.sent : part.sent.mid(start - position, stop - start);
+            result += sentSlice(part, start - position, stop - position);
         }
         position = end;
     }

@@ -8,8 +8,9 @@
 //     rule for names) shows as a visible mark: a control picture for C0, "\uFFFD" for the others; on a
 //     line a line break or tab shows as a space;
 //   - a text with right-to-left letters is isolated, so that its direction ends where it does;
-//   - a letter shows at most `marksShown` combining marks: more only overflow the lines around it and
-//     make the layout crawl.
+//   - a letter with more than `marksShown` combining marks (a few: what the scripts that stack them
+//     need) shows as the letter and one "\uFFFD" standing for all of them: stacked, they only overflow
+//     the lines around it, and each mark shaped costs as much as a letter.
 // The zero-width joiner stays, for emoji. A mnemonic "&" stays an "&" (PlainText::command doubles it
 // where Qt would read it). Only what is shown changes: what is stored, logged and copied is what was
 // sent (`parts` and `sentSlice` map the one onto the other).
@@ -25,7 +26,7 @@
 
 namespace velmorin::OutsideText {
 
-inline constexpr int marksShown = 8;
+inline constexpr int marksShown = 4;
 
 enum class Shape {
     // A name, a title, an away line, a menu item: line breaks show as spaces.
@@ -67,8 +68,10 @@ QString cutParagraph(const QString& text, Bounds bounds = paragraphBounds);
 std::string shownCutLine(std::string_view text, Bounds bounds = lineBounds);
 
 // The text in pieces that show as they were sent and pieces that show otherwise, in order: together
-// the `shown` of the pieces is shown(text), their `sent` the text itself. A changed piece is one
-// character on screen (one or two UTF-16 units) standing for its `sent` (none for an isolation mark).
+// the `shown` of the pieces is shown(text), their `sent` the text itself. A changed piece is either
+// one UTF-16 unit on screen standing for all of its `sent` (an ellipsis; none for an isolation mark),
+// or a run, each character of its `shown` standing for one character of its `sent` (a code point, or
+// CR LF), but a "\uFFFD" for a letter's marks for all of them: 10,000 controls in a row are one piece.
 struct Part {
     QString shown;
     QString sent;
@@ -84,6 +87,8 @@ std::vector<Part> cutParts(const QString& text, Shape shape, Bounds bounds);
 
 // The part of a sent text that positions [from, to) of its shown form stand for.
 QString sentSlice(const QString& sent, Shape shape, int from, int to);
+// The same within one piece: what positions [from, to) of its `shown` stand for.
+QString sentSlice(const Part& part, int from, int to);
 // The same over pieces already made: what positions [from, to) of their joined `shown` stand for.
 QString sentSlice(const std::vector<Part>& parts, int from, int to);
 

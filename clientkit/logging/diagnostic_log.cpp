@@ -44,22 +44,50 @@ std::string DiagnosticLog::timestamp(std::chrono::system_clock::time_point time)
                        clock.minutes().count(), clock.seconds().count(), clock.subseconds().count());
 }
 
+namespace {
+
+bool plainByte(char c) { return c >= 0x20 && c < 0x7F && c != '\\'; }
+
+void appendEscaped(std::string& out, char32_t c) {
+    switch (c) {
+    case U'\n': out += "\\n"; break;
+    case U'\r': out += "\\r"; break;
+    case U'\t': out += "\\t"; break;
+    case U'\\': out += "\\\\"; break;
+    default:
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) {
+            out += fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(c));
+        } else {
+            out += unicode::fromScalar(c);
+        }
+    }
+}
+
+} // namespace
+
 std::string DiagnosticLog::escaped(std::string_view message) {
     std::string out;
     out.reserve(message.size());
-    for (char32_t c : unicode::scalars(message)) {
-        switch (c) {
-        case U'\n': out += "\\n"; break;
-        case U'\r': out += "\\r"; break;
-        case U'\t': out += "\\t"; break;
-        case U'\\': out += "\\\\"; break;
-        default:
-            if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029) {
-                out += fmt::format("\\u{{{:X}}}", static_cast<uint32_t>(c));
-            } else {
-                out += unicode::fromScalar(c);
-            }
+    // Printable ASCII, most of every line, is copied in runs; only the rest is read a character at a
+    // time. An ASCII byte never stands inside a longer UTF-8 sequence, so the runs between are whole.
+    std::size_t at = 0;
+    while (at < message.size()) {
+        std::size_t end = at;
+        while (end < message.size() && plainByte(message[end])) {
+            ++end;
         }
+        out.append(message.substr(at, end - at));
+        std::size_t stop = end;
+        while (stop < message.size() && !plainByte(message[stop]) && static_cast<unsigned char>(message[stop]) >= 0x80) {
+            ++stop;
+        }
+        if (stop == end && end < message.size()) {
+            ++stop;
+        }
+        for (char32_t c : unicode::scalars(message.substr(end, stop - end))) {
+            appendEscaped(out, c);
+        }
+        at = stop;
     }
     return out;
 }

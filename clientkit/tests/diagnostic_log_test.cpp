@@ -81,6 +81,27 @@ TEST_F(DiagnosticLogTest, ExportHasHeaderThenBothGenerationsInOrder) {
                  fs::filesystem_error);
 }
 
+// A line keeps every character it was given, the controls and separators among them escaped, whether
+// they stand among plain ASCII or among other letters; a 10,000-character name costs one copy.
+TEST(DiagnosticLogFormat, EscapesControlsAndKeepsEveryOtherCharacter) {
+    const struct {
+        std::string_view message;
+        std::string_view logged;
+    } cases[] = {
+        {"plain words", "plain words"},
+        {"a\\b\tc", "a\\\\b\\tc"},
+        {"\x01\x7F", "\\u{1}\\u{7F}"},
+        {"Ada\u0085\u009C\u00E9", "Ada\\u{85}\\u{9C}\u00E9"},
+        {"\u00E9\u2028\u00FC\u2029x", "\u00E9\\u{2028}\u00FC\\u{2029}x"},
+        {"\U0001F98A\r\n", "\U0001F98A\\r\\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DiagnosticLog::escaped(c.message), c.logged) << c.message;
+    }
+    const std::string name(10'000, 'w');
+    EXPECT_EQ(DiagnosticLog::escaped(name), name);
+}
+
 TEST(DiagnosticLogFormat, TimestampIsUtcWithMilliseconds) {
     using namespace std::chrono;
     const auto t = system_clock::time_point(milliseconds(1'765'855'512'007));

@@ -618,6 +618,28 @@ TEST(ChatLogKeptRows, ALongRunOfLinesKeepsOnlyTheRowsNearTheViewLaidOut) {
     EXPECT_LE(log.keptRows(), ChatLog::mostKeptRows + 1);
 }
 
+// A window that opens gives its log the lines, the member's name, a palette and a font before it shows,
+// and each built every row in view again: a 4,000-character line cost four builds before it was seen.
+// A log not shown yet builds nothing until it shows.
+TEST(ChatLogKeptRows, ALogNotYetShownBuildsItsRowsOnlyAsItShows) {
+    LogInWindow hidden;
+    ChatLog& log = hidden.log;
+    log.setLines({lineOf("Grace", std::string(4'000, 'w')), lineOf("Grace", "hello")});
+    log.setMe("Grace");
+    QPalette palette = log.palette();
+    palette.setColor(QPalette::Base, Qt::darkBlue);
+    log.setPalette(palette);
+    QFont font = log.font();
+    font.setPointSize(font.pointSize() + 1);
+    log.setFont(font);
+    log.resize(400, 280);
+    EXPECT_EQ(log.keptRows(), 0);
+    hidden.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hidden.window));
+    settle(log);
+    EXPECT_GT(log.keptRows(), 0);
+}
+
 TEST(ChatLogPictureTest, EveryKindLightAndDark) {
     auto defaults = UserDefaults::inMemory();
     defaults->set(ChatLogSwitches::showTimestampsKey, true);
