@@ -2,6 +2,7 @@
 
 #include "app/account/account_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -110,13 +111,15 @@ void InvitesSheet::showInvites() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto* code = new QLabel(qs(invite.code));
+        // A code is a word: a longer one from the server ends in an ellipsis, and copies whole.
+        auto* code = new QLabel;
         code->setObjectName("code");
         code->setTextFormat(Qt::PlainText);
+        PlainByDefault::setCutText(*code, qs(invite.code), OutsideText::Shape::line, OutsideText::wordBounds);
         code->setFont(TextStyles::monospaced(TextStyles::font(TextRole::body).pixelSize()));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(code);
-        QLabel* detail = SheetLook::wrappingLabel(qs(AccountRules::inviteDetail(invite)), TextRole::caption);
+        QLabel* detail = SheetLook::outsideLabel(qs(AccountRules::inviteDetail(invite)), OutsideText::Shape::line, TextRole::caption);
         detail->setObjectName("detail");
         SheetLook::makeSecondary(*detail);
         lines->addWidget(detail);

@@ -197,7 +197,7 @@ void PrivacySettingsPane::showBlocked() {
         row->setObjectName(QStringLiteral("blocked:") + QString::number(member.number));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        auto* name = SheetLook::wrappingLabel(OutsideText::cutLine(member.name), TextRole::body);
+        auto* name = SheetLook::outsideLabel(QString::fromStdString(member.name), OutsideText::Shape::line, TextRole::body);
         name->setObjectName("blockedName");
         // Centred on the row like the number and the button beside it.
         line->addWidget(name, 1, Qt::AlignVCenter);

@@ -22,7 +22,9 @@ namespace velmorin {
 
 void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
                         const char* objectName, const QString& caption, QPushButton* trailing) {
-    auto* box = new QLabel;
+    // A code is a few groups of characters; whatever the server sent wraps inside the box, cut to a
+    // few lines of it, and the Copy button and a copy of the box still give it whole.
+    auto* box = new WrappingLabel;
     box->setObjectName(objectName);
     QFont font = TextStyles::monospaced(20);
     font.setWeight(QFont::DemiBold);
@@ -34,8 +36,10 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     box->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border-radius: 8px; }"));
     if (format == Qt::RichText) {
         PlainByDefault::allowRichText(*box);
+        box->setText(shown);
+    } else {
+        PlainByDefault::setCutText(*box, shown, OutsideText::Shape::line, OutsideText::lineBounds);
     }
-    box->setText(shown);
     column.addWidget(box);
     QLabel* under = SheetLook::wrappingLabel(caption, TextRole::caption);
     SheetLook::makeSecondary(*under);

@@ -1,6 +1,7 @@
 #include "app/account/report_sheet.hpp"
 
 #include "app/account/account_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -44,14 +45,13 @@ void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
         auto* items = new QHBoxLayout(row);
         items->setContentsMargins(0, 0, 0, 0);
         items->setSpacing(4);
+        // Who and what, each cut to a few lines: a copy still gives them as they were sent.
         auto* from = new WrappingLabel;
-        from->setText(qs(line.from) + u':');
+        PlainByDefault::setMixedText(*from, {{qs(line.from)}, OutsideText::words(QStringLiteral(":"))});
         TextStyles::give(*from, TextRole::caption, [](QFont& font) { font.setBold(true); });
         from->setObjectName("evidenceFrom");
         items->addWidget(from, 0, Qt::AlignTop);
-        auto* text = new WrappingLabel;
-        text->setText(QString::fromStdString(line.text));
-        TextStyles::give(*text, TextRole::caption);
+        QLabel* text = SheetLook::outsideLabel(qs(line.text), OutsideText::Shape::paragraph, TextRole::caption);
         text->setObjectName("evidenceText");
         items->addWidget(text, 1, Qt::AlignTop);
         column->addWidget(row);

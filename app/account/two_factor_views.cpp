@@ -374,12 +374,12 @@ void TwoFactorSection::showState() {
         line->setContentsMargins(0, 0, 0, 0);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(1);
-        QLabel* name = SheetLook::wrappingLabel(
-            QString::fromStdString(AccountRules::deviceName(OutsideText::shownCutLine(device.name), device.current)));
+        QLabel* name = SheetLook::outsideLabel(
+            QString::fromStdString(AccountRules::deviceName(device.name, device.current)), OutsideText::Shape::line);
         name->setObjectName("deviceName");
         lines->addWidget(name);
-        QLabel* last = SheetLook::wrappingLabel(
-            QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)), TextRole::caption);
+        QLabel* last = SheetLook::outsideLabel(QString::fromStdString(AccountRules::lastSignedOn(device.lastUsed)),
+                                               OutsideText::Shape::line, TextRole::caption);
         SheetLook::makeSecondary(*last);
         lines->addWidget(last);
         line->addLayout(lines, 1);

@@ -107,7 +107,7 @@ void VisibleToSheet::showList() {
         line->setSpacing(8);
         line->addWidget(new AvatarIcon(Avatar{.emoji = entry.avatar, .icon = entry.icon, .size = 20,
                                               .font = EmojiPicture::colourFont(TextStyles::font(TextRole::body))}));
-        QLabel* name = SheetLook::wrappingLabel(QString::fromStdString(entry.name), TextRole::body);
+        QLabel* name = SheetLook::outsideLabel(QString::fromStdString(entry.name), OutsideText::Shape::line, TextRole::body);
         name->setObjectName("entryName");
         // Centred like the avatar and the button; a wrapping label would otherwise take the row's height.
         line->addWidget(name, 1, Qt::AlignVCenter);

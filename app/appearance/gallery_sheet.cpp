@@ -32,8 +32,10 @@ void retire(QWidget* content) {
     }
 }
 
-QLabel* line(const QString& value, const QFont& font, QWidget* parent, const char* name) {
-    QLabel* label = SheetLook::wrappingLabel(value, font, parent);
+// The gallery's words, a name or a refusal from the server: cut to a few lines, whole when copied.
+QLabel* line(const QString& value, const QFont& font, QWidget* parent, const char* name,
+             OutsideText::Shape shape = OutsideText::Shape::line) {
+    QLabel* label = SheetLook::outsideLabel(value, shape, font, parent);
     label->setObjectName(name);
     return label;
 }
@@ -97,7 +99,7 @@ void GallerySheet::fill() {
         return;
     }
     if (!item_) {
-        column_->addWidget(line(qs(*problem_), font(), content_, "problem"));
+        column_->addWidget(line(qs(*problem_), font(), content_, "problem", OutsideText::Shape::paragraph));
         auto* buttons = new QWidget(content_);
         auto* row = new QHBoxLayout(buttons);
         row->setContentsMargins(0, 0, 0, 0);

@@ -101,12 +101,12 @@ void LockerSummary::rebuildRows() {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         QLabel* name =
-            SheetLook::wrappingLabel(qs(GalleryText::itemLine(item)), font(), row);
+            SheetLook::outsideLabel(qs(GalleryText::itemLine(item)), OutsideText::Shape::line, font(), row);
         name->setObjectName("itemName");
         texts->addWidget(name);
         const std::optional<GalleryItem> share = locker_.share(item);
         if (share) {
-            QLabel* status = SheetLook::wrappingLabel(qs(GalleryText::status(*share)), TextRole::caption, row);
+            QLabel* status = SheetLook::outsideLabel(qs(GalleryText::status(*share)), OutsideText::Shape::line, TextRole::caption, row);
             status->setObjectName("shareStatus");
             SheetLook::makeSecondary(*status);
             texts->addWidget(status);

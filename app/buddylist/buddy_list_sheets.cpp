@@ -65,7 +65,7 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
 // The notice names whoever warned: its text is plain and opens no link.
 void showWarning(QMessageBox& alert, const std::string& notice) {
     alert.setWindowTitle(PlainText::title(notice));
-    PlainText::setText(alert, QString::fromStdString(notice));
+    PlainText::setText(alert, QString::fromStdString(notice), OutsideText::Shape::line);
 }
 
 Date challengeClock() { return std::chrono::system_clock::now(); }

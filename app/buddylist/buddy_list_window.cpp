@@ -25,6 +25,7 @@
 #include "app/frame/sheet_table.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/frame/window_registry.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -65,6 +66,7 @@ namespace {
 
 // How many lines the error strip shows of what the server said.
 constexpr int errorLines = 3;
+constexpr OutsideText::Bounds errorBounds{.characters = 240, .lines = errorLines};
 
 // Later, not now: the widget going may be the one whose button started the change.
 void clear(QLayout* layout) {
@@ -560,7 +562,12 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 void BuddyListWindow::showErrorStrip() {
     const auto& error = client_.lastError();
     errorStrip_->setVisible(error.has_value());
-    errorText_->setText(QString::fromStdString(error.value_or("")));
+    // The server's words, cut to the strip's few lines before they are laid out: a 10,000-character
+    // error costs a few lines, not its length at every layout. The whole of it is the tooltip, itself
+    // cut to a tooltip's lines, and what a copy gives.
+    const QString sent = QString::fromStdString(error.value_or(""));
+    PlainByDefault::setCutText(*errorText_, sent, OutsideText::Shape::paragraph, errorBounds);
+    errorText_->setToolTip(errorText_->text() != sent ? sent : QString());
 }
 
 void BuddyListWindow::showReconnecting() {

@@ -96,7 +96,7 @@ void MyHeader::refresh() {
     QFont emoji = font();
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
-    name_->setText(OutsideText::line(MyHeaderRules::nameLine(facts)));
+    name_->setText(OutsideText::cutLine(MyHeaderRules::nameLine(facts)));
     // Most of what the account announces leaves the status line as it was: the button is measured and
     // the window laid out again only when its words change.
     if (QString line = OutsideText::line(MyHeaderRules::statusLine(facts)); line != statusLine_) {

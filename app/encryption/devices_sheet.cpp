@@ -28,11 +28,11 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
     line->addWidget(icon, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
-    QLabel* name = EncryptionLook::wrappingLabel(QString::fromStdString(DevicesRules::name(device)),
-                                                 TextRole::body, row);
+    QLabel* name = EncryptionLook::outsideLabel(QString::fromStdString(DevicesRules::name(device)),
+                                                OutsideText::Shape::line, TextRole::body, row);
     name->setObjectName(QStringLiteral("deviceName"));
-    QLabel* details = EncryptionLook::wrappingLabel(QString::fromStdString(DevicesRules::details(device)),
-                                                    TextRole::caption, row);
+    QLabel* details = EncryptionLook::outsideLabel(QString::fromStdString(DevicesRules::details(device)),
+                                                   OutsideText::Shape::line, TextRole::caption, row);
     details->setObjectName(QStringLiteral("deviceDetails"));
     EncryptionLook::makeSecondary(*details);
     texts->addWidget(name);

@@ -37,12 +37,12 @@ void E2EDetails::rebuild() {
     auto* symbol = new QLabel(heading);
     PaletteRules::symbol(*symbol, texts.symbol, 14, QPalette::WindowText);
     headingRow->addWidget(symbol);
-    QLabel* headingText = EncryptionLook::wrappingLabel(texts.heading, TextRole::headline, heading);
+    QLabel* headingText = EncryptionLook::outsideLabel(texts.heading, OutsideText::Shape::line, TextRole::headline, heading);
     headingText->setObjectName(QStringLiteral("detailsHeading"));
     headingRow->addWidget(headingText, 1);
     column_->addWidget(heading);
 
-    QLabel* paragraph = EncryptionLook::wrappingLabel(texts.paragraph, TextRole::body, this);
+    QLabel* paragraph = EncryptionLook::outsideLabel(texts.paragraph, OutsideText::Shape::paragraph, TextRole::body, this);
     paragraph->setObjectName(QStringLiteral("detailsParagraph"));
     column_->addWidget(paragraph);
 
@@ -61,7 +61,7 @@ void E2EDetails::rebuild() {
         digits->setFont(EncryptionLook::monospacedBody());
         digits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         column_->addWidget(digits);
-        QLabel* comparison = EncryptionLook::wrappingLabel(*texts.comparison, TextRole::caption, this);
+        QLabel* comparison = EncryptionLook::outsideLabel(*texts.comparison, OutsideText::Shape::paragraph, TextRole::caption, this);
         comparison->setObjectName(QStringLiteral("comparison"));
         EncryptionLook::makeSecondary(*comparison);
         column_->addWidget(comparison);

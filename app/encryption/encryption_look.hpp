@@ -16,6 +16,7 @@ QFont monospacedBody();
 // The sheet pieces every area shares.
 using SheetLook::clear;
 using SheetLook::makeSecondary;
+using SheetLook::outsideLabel;
 using SheetLook::SheetFrame;
 using SheetLook::sheetColumn;
 using SheetLook::wrappingLabel;

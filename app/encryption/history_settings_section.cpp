@@ -54,16 +54,16 @@ void HistorySettingsSection::refresh() {
     EncryptionLook::clear(*column_);
     // Why encryption isn't as it should be on this computer comes first, whatever the history does.
     if (problem) {
-        QLabel* text = EncryptionLook::wrappingLabel(QString::fromStdString(*problem),
-                                                     TextRole::body, this);
+        QLabel* text = EncryptionLook::outsideLabel(QString::fromStdString(*problem), OutsideText::Shape::paragraph,
+                                                    TextRole::body, this);
         text->setObjectName(QStringLiteral("encryptionProblem"));
         column_->addWidget(text);
     }
     switch (content) {
     case Content::signOnFirst:
     case Content::notKept: {
-        QLabel* text = EncryptionLook::wrappingLabel(HistoryRules::unavailableText(content),
-                                                     TextRole::body, this);
+        QLabel* text = EncryptionLook::outsideLabel(HistoryRules::unavailableText(content), OutsideText::Shape::paragraph,
+                                                    TextRole::body, this);
         text->setObjectName(QStringLiteral("historyUnavailable"));
         EncryptionLook::makeSecondary(*text);
         column_->addWidget(text);
@@ -76,7 +76,7 @@ void HistorySettingsSection::refresh() {
         connect(keep, &QCheckBox::toggled, this, [this](bool on) { encryption_.setSyncsHistory(on); });
         column_->addWidget(keep);
         if (const std::optional<QString> from = HistoryRules::keyFromText(keyFrom)) {
-            QLabel* text = EncryptionLook::wrappingLabel(*from, TextRole::body, this);
+            QLabel* text = EncryptionLook::outsideLabel(*from, OutsideText::Shape::paragraph, TextRole::body, this);
             text->setObjectName(QStringLiteral("historyKeyFrom"));
             EncryptionLook::makeSecondary(*text);
             column_->addWidget(text);

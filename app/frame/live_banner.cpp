@@ -96,18 +96,21 @@ QStringList LiveBannerText::clamped(const QString& text, const QFont& font, qrea
 LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     const Activity& activity = alert.activity;
     LiveBannerText text;
-    // Markup would fold a name's repeated spaces into one: the outside parts keep theirs.
-    const auto kept = [](const std::string& outside) {
-        return QStringLiteral("<span style=\"white-space:pre-wrap\">") + OutsideText::line(outside).toHtmlEscaped() +
+    // Markup would fold a name's repeated spaces into one: the outside parts keep theirs, each cut to
+    // half a line's length so that two 10,000-character names take a few lines of the narrow banner.
+    constexpr OutsideText::Bounds headlinePart{.characters = OutsideText::lineBounds.characters / 2, .lines = 1};
+    const auto kept = [&headlinePart](const std::string& outside) {
+        return QStringLiteral("<span style=\"white-space:pre-wrap\">") +
+               OutsideText::cutLine(outside, headlinePart).toHtmlEscaped() +
                QStringLiteral("</span>");
     };
     text.headline = QStringLiteral("<b>") + kept(alert.name) + QStringLiteral("</b> is live");
     if (activity.source) {
         text.headline += QStringLiteral(" on ") + kept(*activity.source);
     }
-    text.detail = OutsideText::line(activity.title);
+    text.detail = OutsideText::cutLine(activity.title);
     if (activity.detail) {
-        text.detail += QStringLiteral(" \u2014 ") + OutsideText::line(*activity.detail);
+        text.detail += QStringLiteral(" \u2014 ") + OutsideText::cutLine(*activity.detail);
     }
     text.watches = activity.url.has_value();
     return text;

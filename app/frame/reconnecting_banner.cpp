@@ -71,7 +71,8 @@ ReconnectingBanner::ReconnectingBanner(ChatClient& client, QWidget* parent)
 }
 
 void ReconnectingBanner::refresh() {
-    title_->setText(title(client_.reconnectReason()));
+    // The server's reason, cut to a paragraph's length: a 10,000-character one takes a few lines.
+    title_->setText(OutsideText::cutParagraph(title(client_.reconnectReason())));
     detail_->setText(detail(client_.nextReconnectAt(), QDateTime::currentDateTimeUtc()));
 }
 

@@ -4,6 +4,7 @@
 #include "app/groupchats/group_chat_rules.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
+#include "protocol/unicode/unicode.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 
 #include <QEvent>
@@ -84,7 +85,9 @@ void PeoplePicker::rebuild() {
     QStringList labels;
     labels.reserve(static_cast<qsizetype>(shown.size()));
     for (const Presence& buddy : shown) {
-        const std::string icon = buddy.status == Status::offline ? std::string("\U0001F4A4") : buddy.avatar;
+        // The avatar is its first character, whatever the server sent for it.
+        const std::string icon =
+            buddy.status == Status::offline ? std::string("\U0001F4A4") : unicode::graphemePrefix(buddy.avatar, 1);
         labels << QString::fromStdString(icon + " " + buddy.name);
     }
     list_->addItems(labels);

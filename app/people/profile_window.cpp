@@ -7,6 +7,7 @@
 #include "app/people/head_to_head_row.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/classic_badge.hpp"
@@ -67,7 +68,9 @@ QWidget* factRow(QWidget* icon, const QString& words, const PaletteRules::Rule& 
     if (icon != nullptr) {
         line->addWidget(icon, 0, Qt::AlignTop);
     }
-    auto* label = new WrappingLabel(words);
+    // A place, a country or a status line is the member's own words: cut to a line's length, whole in a copy.
+    auto* label = new WrappingLabel;
+    PlainByDefault::setCutText(*label, words, OutsideText::Shape::line, OutsideText::lineBounds);
     label->setObjectName(objectName + QStringLiteral("Text"));
     TextStyles::give(*label, TextRole::callout);
     if (ink) {
@@ -221,8 +224,9 @@ void ProfileWindow::rewordStatus() {
     const auto status = ProfileRules::status(*shown, buddy(), std::chrono::system_clock::now(), memberLocale());
     auto* text = statusLine_->findChild<QLabel*>(QStringLiteral("statusLineText"));
     const QString words = qs(status.text);
-    if (text->text() != words) {
-        text->setText(words);
+    // An away message may be a paragraph's worth: cut there, on one line.
+    if (PlainByDefault::sentText(*text).text != words) {
+        PlainByDefault::setCutText(*text, words, OutsideText::Shape::line, OutsideText::paragraphBounds);
     }
     statusLine_->setToolTip(status.exactly ? qs(ProfileRules::longDateTime(*status.exactly, memberLocale())) : QString());
 }
@@ -328,7 +332,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         for (const FormerName& name : *profile.formerNames) {
             auto* row = new QHBoxLayout;
             row->setSpacing(4);
-            auto* shown = new WrappingLabel(qs(name.name));
+            auto* shown = new WrappingLabel;
+            PlainByDefault::setCutText(*shown, qs(name.name), OutsideText::Shape::line, OutsideText::lineBounds);
             QFont medium = shown->font();
             medium.setWeight(QFont::Medium);
             shown->setFont(medium);
@@ -347,7 +352,8 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* box = new QGroupBox(QStringLiteral("About"));
     auto* boxColumn = new QVBoxLayout(box);
     const auto [aboutText, placeholder] = ProfileRules::about(profile, own);
-    auto* about = new WrappingLabel(qs(aboutText));
+    auto* about = new WrappingLabel;
+    PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, OutsideText::paragraphBounds);
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {

@@ -25,6 +25,10 @@
 namespace velmorin {
 namespace {
 
+// A name in the narrow column wraps anywhere: cut at half a line's length, a 10,000-character one
+// takes a few lines of its row.
+constexpr OutsideText::Bounds nameBounds{.characters = OutsideText::lineBounds.characters / 2, .lines = 1};
+
 constexpr int dimmedRole = Qt::UserRole + 1;
 
 } // namespace
@@ -91,7 +95,7 @@ public:
         const double badgeRoom = badge ? badgeGap + badge->size().width() : 0;
         const QRect nameArea = area.adjusted(26, 0, -static_cast<int>(std::ceil(badgeRoom)), 0);
         QRect drawn;
-        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, OutsideText::cutLine(person.name), &drawn);
+        painter->drawText(nameArea, Qt::AlignVCenter | Qt::TextWrapAnywhere, OutsideText::cutLine(person.name, nameBounds), &drawn);
         if (badge) {
             badge->paint(*painter, QPointF(drawn.right() + 1 + badgeGap, area.center().y() - badge->size().height() / 2));
         }
@@ -102,7 +106,7 @@ public:
         const std::optional<CapsuleBadge> badge = newcomer(model_.at(index.row()));
         const int badgeRoom = badge ? static_cast<int>(std::ceil(badgeGap + badge->size().width())) : 0;
         const QRect words = option.fontMetrics.boundingRect(QRect(0, 0, std::max(20, width - badgeRoom), 10'000),
-                                                            Qt::TextWrapAnywhere, OutsideText::cutLine(model_.at(index.row()).name));
+                                                            Qt::TextWrapAnywhere, OutsideText::cutLine(model_.at(index.row()).name, nameBounds));
         return {width + 38, std::max(26, words.height() + 8)};
     }
 

@@ -280,13 +280,13 @@ void RoomSettingsSheet::refreshPeople() {
         auto* rows = new QVBoxLayout(block);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(2);
-        QLabel* title = SheetLook::wrappingLabel(QString::fromStdString(list.title), caption, block);
+        QLabel* title = SheetLook::outsideLabel(QString::fromStdString(list.title), OutsideText::Shape::line, caption, block);
         title->setObjectName(QStringLiteral("peopleListTitle"));
         SheetLook::makeSecondary(*title);
         rows->addWidget(title);
         for (const std::string& name : list.names) {
             auto* row = new QHBoxLayout;
-            QLabel* shown = SheetLook::wrappingLabel(QString::fromStdString(name), font(), block);
+            QLabel* shown = SheetLook::outsideLabel(QString::fromStdString(name), OutsideText::Shape::line, font(), block);
             shown->setObjectName(QStringLiteral("personName"));
             row->addWidget(shown, 1);
             if (list.change) {

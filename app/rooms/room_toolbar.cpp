@@ -5,6 +5,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QEvent>
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -39,6 +42,13 @@ public:
 
     QSize minimumSizeHint() const override {
         return {fontMetrics().horizontalAdvance(QString(3, QChar(0x2026))), QLabel::minimumSizeHint().height()};
+    }
+    // It ends in an ellipsis where the strip has no room: a long name asks for a few words' width, not
+    // its own, which would widen the room window past the screen.
+    QSize sizeHint() const override {
+        constexpr int mostCharacters = 40;
+        const QSize whole = QLabel::sizeHint();
+        return {std::min(whole.width(), fontMetrics().averageCharWidth() * mostCharacters), whole.height()};
     }
 
 protected:
@@ -144,13 +154,14 @@ void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoor
     ownerIcon_->setVisible(controls.ownerLabel.has_value());
     owner_->setVisible(controls.ownerLabel.has_value());
     if (controls.ownerLabel) {
-        owner_->setText(QString::fromStdString(*controls.ownerLabel));
+        // The owner's name in the strip's one line: its line breaks show as spaces.
+        owner_->setText(OutsideText::cutLine(*controls.ownerLabel));
         PaletteRules::symbol(*ownerIcon_, controls.ownerSymbol, side, QPalette::PlaceholderText);
     }
     overflowIcon_->setVisible(controls.overflowLabel.has_value());
     overflow_->setVisible(controls.overflowLabel.has_value());
     if (controls.overflowLabel) {
-        overflow_->setText(QString::fromStdString(*controls.overflowLabel));
+        overflow_->setText(OutsideText::cutLine(*controls.overflowLabel));
         PaletteRules::symbol(*overflowIcon_, "rectangle.stack", side, QPalette::PlaceholderText);
     }
     {

@@ -11,6 +11,7 @@
 #include "app/rooms/room_bounds.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/plain_text.hpp"
@@ -94,7 +95,9 @@ private:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         doc->setDefaultTextOption(option);
         doc->setDefaultStyleSheet({});
-        doc->setPlainText(words_);
+        // The server's words, shown as outside text and cut to a paragraph's length: a 10,000-character
+        // reason takes a few lines of the page, not its height.
+        doc->setPlainText(OutsideText::cutParagraph(words_));
         doc->setTextWidth(width);
         QTextCursor all(doc.get());
         all.select(QTextCursor::Document);
@@ -480,7 +483,8 @@ void RoomWindow::refreshBanner() {
     const bool reconnecting = models_.connection.state() == ConnectionStatus::State::reconnecting;
     banner_->setVisible(reconnecting && room != models_.rooms.rooms().end());
     if (room != models_.rooms.rooms().end()) {
-        bannerText_->setText(QString::fromStdString(RoomWindowRules::reconnectingText(room->second.info)));
+        // The room's name in the strip's sentence, on one line and cut to a line's length.
+        bannerText_->setText(OutsideText::cutLine(RoomWindowRules::reconnectingText(room->second.info)));
     }
 }
 

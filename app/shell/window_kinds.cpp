@@ -57,8 +57,8 @@ std::function<void(const std::string&, const std::optional<std::string>&)> opene
     return [&windows](const std::string& kind, const std::optional<std::string>& value) { windows.open(kind, value); };
 }
 
-// A member is one member whatever the case of the name they are opened by.
-std::string memberKey(const std::string& name) { return unicode::lowercased(name); }
+// A member is one member, and a room one room, whatever the case of the name they are opened by.
+std::string caseless(const std::string& name) { return unicode::lowercased(name); }
 
 // One window per member key; without a key there is nothing to show.
 QWidget* profileContent(WindowContext& context, const std::optional<std::string>& key) {
@@ -147,8 +147,8 @@ const std::vector<WindowKind>& WindowKind::all() {
         {"aim", Shape::group, "Instant Message", {420, 360}, false, aimContent},
         {"aiminfo", Shape::group, "Info", {360, 400}, false, aimInfoContent},
         {"groupchat", Shape::group, "Group Chat", {620, 420}, false, groupChatContent, nullptr, Owner::account},
-        {"room", Shape::group, "Chat", {860, 640}, false, roomContent, nullptr, Owner::account},
-        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, memberKey, Owner::account},
+        {"room", Shape::group, "Chat", {860, 640}, false, roomContent, caseless, Owner::account},
+        {"profile", Shape::group, "Info", {380, 440}, false, profileContent, caseless, Owner::account},
         {"hostchat", Shape::group, "Velmorin Inbox", {420, 440}, false, hostChatContent, nullptr, Owner::account},
         {"chatlogs", Shape::single, "Chat Logs", {860, 560}, false, chatLogsContent},
         {"find", Shape::group, "Find People", {460, 560}, false, findContent},

@@ -1,13 +1,16 @@
 // Every kind of message a server sends, made from the records' own field tables with every text field
 // filled with one hostile value, applied to a signed-on member's session with every kind of window
-// open: whatever the value, each place shows the sent text's own characters, nothing in it hides, turns
-// or breaks the words around it, nothing takes it for markup or a mnemonic, and drawing every window
-// costs little. The windows are made once and reused for every value; a new message kind or field, or
-// a new kind of window, joins the sweep by being in its table.
+// open and every sheet of their sheet tables that the session's state wants or the member can ask for:
+// whatever the value, each place shows the sent text's own characters, nothing in it hides, turns or
+// breaks the words around it, nothing takes it for markup or a mnemonic, and drawing every window
+// costs little. The windows are made once and reused for every value; a new message kind or field, a
+// new kind of window or a new sheet row joins the sweep by being in its table.
+#include "app/frame/sheet_table.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/scene_test_support.hpp"
+#include "clientkit/session/sample_state.hpp"
 #include "protocol/tests/message_samples.hpp"
 #include "protocol/wire/server_message.hpp"
 
@@ -18,20 +21,92 @@
 namespace velmorin {
 namespace {
 
-// Applies one sample of every server message kind, each text field the value and a running number
-// (so that ids and names differ from field to field), as the session would take it off the wire.
-void applyEveryKind(ChatClient& client, const std::string& value) {
-    const auto text = [&value](int64_t counter) { return value + ' ' + std::to_string(counter); };
-    const auto apply = [&]<class Family>() {
+// How a world is made of the value: what each message's text fields are filled with, and the order
+// the message kinds come in.
+struct World {
+    testing::SampleMaker::TextOf text;
+    enum class Order { table, reversed } order;
+};
+
+// Applies one sample of every server message kind, each text field filled as the world says, as the
+// session would take it off the wire. A message that ends the sign-on (a refusal, an error that stops
+// reconnecting) takes what came before it with it: the member is signed on again after it, as at the
+// next sign-on, and the others come again, so that they reach a signed-on member's windows with its
+// words still in the error strip.
+void applyEveryKind(ChatClient& client, const World& world) {
+    const testing::SampleMaker::TextOf& text = world.text;
+    std::vector<std::function<void()>> kinds;
+    const auto collect = [&]<class Family>() {
         testing::ForEachCase<Family>::run([&]<class Row>() {
-            using Payload = typename Row::Type;
-            client.handle(ServerMessage(std::in_place_type<Payload>,
-                                        testing::SampleMaker(testing::Filling::everything, text).make<Payload>()));
+            kinds.emplace_back([&client, &text] {
+                using Payload = typename Row::Type;
+                client.handle(ServerMessage(std::in_place_type<Payload>,
+                                            testing::SampleMaker(testing::Filling::everything, text).make<Payload>()));
+            });
         });
     };
     [&]<class... Families>(CaseFamilies<Families...>*) {
-        (apply.template operator()<Families>(), ...);
+        (collect.template operator()<Families>(), ...);
     }(static_cast<ServerCases::Families*>(nullptr));
+    if (world.order == World::Order::reversed) {
+        std::reverse(kinds.begin(), kinds.end());
+    }
+    std::vector<std::function<void()>> kept;
+    for (const std::function<void()>& apply : kinds) {
+        apply();
+        if (client.state() == ChatClient::State::signedOn) {
+            kept.push_back(apply);
+        } else {
+            SampleState::setState(client, ChatClient::State::signedOn);
+        }
+    }
+    for (const std::function<void()>& apply : kept) {
+        apply();
+    }
+}
+
+// The worlds each value makes, one after the other: the value and a running number in every field, so
+// that ids and names differ from field to field, in the table's order (a room closed after it was
+// joined shows why); and the value alone in every field, where every name, room and chat is the one
+// value, in reverse order, so that what ends a thing (a challenge withdrawn, a chat left, a member
+// blocked) comes before what begins it and a challenge, a chat and a room stay to be seen.
+std::vector<World> worlds(const std::string& value) {
+    return {{[&value](int64_t counter) { return value + ' ' + std::to_string(counter); }, World::Order::table},
+            {[&value](int64_t) { return value; }, World::Order::reversed}};
+}
+
+// Every sheet of the shown windows' sheet tables that the session's state wants now, or that the
+// member can ask for, made as its row makes it over the window it hangs off, so that it shows what the
+// records brought (a challenge behind a warning, the invites, the devices). A row wanted only after
+// something the member does in a window (a report) is left to that window's tests.
+std::vector<QPointer<QDialog>> showEverySheet() {
+    std::vector<QPointer<QDialog>> sheets;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || qobject_cast<QDialog*>(window) != nullptr) {
+            continue;
+        }
+        for (SheetTable* table : window->findChildren<SheetTable*>()) {
+            for (const SheetRow& row : table->rows()) {
+                std::optional<std::string> identity = row.wanted();
+                const bool asked = !identity;
+                if (asked) {
+                    table->ask(row.kind);
+                    identity = row.wanted();
+                }
+                if (!identity) {
+                    continue;
+                }
+                QDialog* sheet = row.make(window, *identity);
+                sheet->show();
+                sheets.emplace_back(sheet);
+                // The table's own, come up for the asking, goes again.
+                if (QDialog* own = table->sheet(); asked && own != nullptr && own->objectName() == sheet->objectName()) {
+                    own->reject();
+                }
+            }
+        }
+    }
+    return sheets;
 }
 
 TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInEveryWindow) {
@@ -45,14 +120,20 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
     }
     for (const testing::HostileValue& value : testing::hostileValues()) {
         SCOPED_TRACE(value.name);
-        applyEveryKind(client, value.text);
-        // One window of each kind named by the value, as a member opens them from what they show.
+        for (const World& world : worlds(value.text)) {
+            applyEveryKind(client, world);
+        }
+        // One window of each kind named by the value in each world, as a member opens them from what
+        // they show.
         std::vector<QPointer<QWidget>> named;
         for (const WindowKind& kind : WindowKind::all()) {
             if (kind.shape == WindowKind::Shape::group) {
                 named.emplace_back(windows.open(kind.id, value.text + " 1"));
+                named.emplace_back(windows.open(kind.id, value.text));
             }
         }
+        QTest::qWait(20);
+        const std::vector<QPointer<QDialog>> sheets = showEverySheet();
         QTest::qWait(20);
         // Drawn once more, each window timed.
         qint64 slowest = 0;
@@ -92,6 +173,13 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         // Each kind of fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));
+        // Taken down without an answer, as the tables take down a sheet no longer wanted.
+        for (const QPointer<QDialog>& sheet : sheets) {
+            if (sheet) {
+                sheet->hide();
+                sheet->deleteLater();
+            }
+        }
         for (const QPointer<QWidget>& window : named) {
             if (window) {
                 window->close();

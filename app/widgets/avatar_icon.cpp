@@ -4,6 +4,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/picture_canvas.hpp"
 #include "app/widgets/picture_requests.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,17 +18,15 @@ namespace {
 
 constexpr double cornerFraction = 0.2;
 
-// An avatar is short text, as a rule one emoji: a longer one shows its first few characters, so that a
-// 10,000-character one is measured and drawn as those few.
-constexpr OutsideText::Bounds avatarBounds{.characters = 4, .lines = 1};
-
-QString shownEmoji(const Avatar& avatar) { return OutsideText::cutLine(avatar.emoji, avatarBounds); }
+// The avatar is whatever text the server sent for it: its first character (an emoji, as a rule) is
+// shown at an avatar's size, so that a long one can't widen a row, a header or a window.
+QString shownEmoji(const std::string& emoji) { return OutsideText::line(unicode::graphemePrefix(emoji, 1)); }
 
 } // namespace
 
 AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
     AvatarIconLayout layout;
-    const QString emoji = shownEmoji(avatar);
+    const QString emoji = shownEmoji(avatar.emoji);
     const QFontMetricsF metrics(EmojiPicture::colourFont(avatar.font));
     const QSizeF text(metrics.horizontalAdvance(emoji), metrics.height());
     if (avatar.icon && !avatar.icon->empty()) {
@@ -74,7 +73,7 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
     if (picture) {
         drawPicture(painter, emojiBounds, *picture, PictureFit::fit, view_);
     } else {
-        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, shownEmoji(avatar));
+        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, shownEmoji(avatar.emoji));
     }
     painter.restore();
 }

@@ -26,6 +26,12 @@ QFont CapsuleBadge::font() {
     return font;
 }
 
+QString CapsuleBadge::shownText() const {
+    // A badge names a client or a tag in a few words: a longer text from the server ends in an ellipsis
+    // rather than widening the row or the window around it.
+    return OutsideText::cutLine(text, OutsideText::wordBounds);
+}
+
 QSizeF CapsuleBadge::size() const {
     // A badge's emoji comes from a colour font, whose every measurement decodes the glyph's picture
     // again: each text is measured once, in a few badges' worth of room (lists ask at every paint).
@@ -39,7 +45,7 @@ QSizeF CapsuleBadge::size() const {
         measured.clear();
     }
     const QFontMetricsF metrics(shownFont);
-    const QSizeF size(metrics.horizontalAdvance(OutsideText::line(text)) + 2 * horizontalPadding,
+    const QSizeF size(metrics.horizontalAdvance(shownText()) + 2 * horizontalPadding,
                       metrics.height() + 2 * verticalPadding);
     measured.insert(key, size);
     return size;
@@ -55,7 +61,7 @@ void CapsuleBadge::paint(QPainter& painter, QPointF at) const {
     painter.setFont(font());
     painter.setPen(ink);
     painter.drawText(area.adjusted(horizontalPadding, verticalPadding, -horizontalPadding, -verticalPadding),
-                     Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(text));
+                     Qt::AlignCenter | Qt::TextSingleLine, shownText());
     painter.restore();
 }
 

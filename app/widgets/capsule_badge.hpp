@@ -20,6 +20,8 @@ struct CapsuleBadge {
 
     static QFont font();
     QSizeF size() const;
+    // Its text as drawn: outside text on a line, cut to a badge's length.
+    QString shownText() const;
     // Draws the badge with its top-left corner at `at`.
     void paint(QPainter& painter, QPointF at) const;
 };

@@ -55,6 +55,8 @@ struct Bounds {
 };
 // A name, a title, a chip, an item of a list: a few lines where it wraps.
 inline constexpr Bounds lineBounds{.characters = 120, .lines = 1};
+// A code, a badge, a tag: a word or two, on one line that doesn't wrap.
+inline constexpr Bounds wordBounds{.characters = 40, .lines = 1};
 // A message, a profile's words, an alert's text: a sheet's worth.
 inline constexpr Bounds paragraphBounds{.characters = 400, .lines = 8};
 // A tooltip: a few lines beside the pointer.

@@ -13,7 +13,9 @@
 namespace velmorin {
 
 QString OutsideTextItems::displayText(const QVariant& value, const QLocale& locale) const {
-    return OutsideText::line(QStyledItemDelegate::displayText(value, locale));
+    // Cut to a line's bounds before Qt lays it out: a 10,000-character name would be measured whole for
+    // its row's size, and make the row as wide.
+    return OutsideText::cutLine(QStyledItemDelegate::displayText(value, locale));
 }
 
 QString OutsideTextItems::fitted(const QString& text, const QFontMetrics& metrics, int width, Qt::TextElideMode mode) {

@@ -1,7 +1,7 @@
 #pragma once
 // The one base of every item delegate: an item's text, as the view draws it, is outside text on one
-// line (outside_text.hpp), so a control character, a direction control or a separator in a name can't
-// hide, turn or break the row. What the model holds, and what a copy of it gives, is unchanged. A view
+// line (outside_text.hpp), cut to a line's bounds, so a control character, a direction control or a
+// separator in a name can't hide, turn or break the row, nor a long one widen it. What the model holds, and what a copy of it gives, is unchanged. A view
 // left on Qt's own delegate is given this one as it is polished (plain_by_default.hpp); a delegate that
 // draws pieces of its own shows each through OutsideText too.
 #include <QStyledItemDelegate>

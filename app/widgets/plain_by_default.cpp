@@ -161,9 +161,25 @@ void boundChoiceList(QComboBox& box) {
     }
 }
 
+// A box that holds an item longer than it grows for asks for its bound's width, rather than measuring
+// that item whole for a width it can't have.
+void boundChoiceWidth(QComboBox& box) {
+    if (box.sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon) {
+        return;
+    }
+    for (int index = 0; index < box.count(); ++index) {
+        if (box.itemText(index).size() > widestChoice) {
+            box.setMinimumContentsLength(widestChoice);
+            box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            return;
+        }
+    }
+}
+
 // A choice box's list draws its items through the one delegate base, whatever Qt gave it; the box and
 // its list are as wide as a long item needs only up to a bound.
 void showChoicesPlain(QComboBox& box) {
+    boundChoiceWidth(box);
     if (qobject_cast<const OutsideTextItems*>(box.itemDelegate()) == nullptr) {
         box.setItemDelegate(new OutsideTextItems(&box));
     }

@@ -1,6 +1,7 @@
 #include "app/widgets/plain_text.hpp"
 
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QCoreApplication>
@@ -108,7 +109,13 @@ private:
     WrappingLabel& wrapped_;
 };
 
-void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
+// An alert's text, shown as outside text and cut to a paragraph's length before it is laid out: a
+// 10,000-character name in it takes a few lines, not the screen. A copy still gives it whole.
+void putAlertText(QLabel& label, const QString& text, OutsideText::Shape shape) {
+    PlainByDefault::setCutText(label, text, shape, OutsideText::paragraphBounds);
+}
+
+void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text, OutsideText::Shape shape) {
     const QString name = wrappingName(label.objectName());
     auto* wrapped = box.findChild<WrappingLabel*>(name, Qt::FindDirectChildrenOnly);
     // A word of half the usual width may already leave too little room beside the icon and margins.
@@ -128,7 +135,9 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
     wrapped->setAlignment(label.alignment());
     wrapped->setContentsMargins(label.contentsMargins());
     wrapped->setTextInteractionFlags(label.textInteractionFlags() | Qt::TextSelectableByMouse);
-    wrapped->setText(text);
+    putAlertText(*wrapped, text, shape);
+    // Hidden, it would still ask for the width of the word it can't wrap.
+    label.clear();
     label.hide();
     fitWrappedText(box, label.objectName(), *wrapped);
 }
@@ -184,8 +193,8 @@ QString command(const std::string& text) { return command(qs(text)); }
 // Qt's alert sizes itself anew from nothing on each new text once it is shown, laying its text out
 // several times over; an alert whose text changes on screen (the next warning) keeps its width instead,
 // wraps the new text there and takes the height that needs, in one layout.
-void setShownText(QMessageBox& box, QLabel& label, const QString& text) {
-    if (label.text() == text) {
+void setShownText(QMessageBox& box, QLabel& label, const QString& text, OutsideText::Shape shape) {
+    if (PlainByDefault::sentText(label).text == text) {
         return;
     }
     // Wrapped, and no wider at least than its widest word (Qt's own sizing leaves it as wide as it wants).
@@ -193,8 +202,8 @@ void setShownText(QMessageBox& box, QLabel& label, const QString& text) {
     wraps.setHeightForWidth(true);
     label.setSizePolicy(wraps);
     label.setWordWrap(true);
-    label.setText(text);
-    wrapLongWords(box, label, text);
+    putAlertText(label, text, shape);
+    wrapLongWords(box, label, text, shape);
     QLayout* layout = box.layout();
     const QScreen* screen = box.screen();
     const int frame = box.frameGeometry().width() - box.width();
@@ -207,17 +216,18 @@ void setShownText(QMessageBox& box, QLabel& label, const QString& text) {
     QCoreApplication::removePostedEvents(&box, QEvent::LayoutRequest);
 }
 
-void setText(QMessageBox& box, const QString& text) {
+void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label != nullptr && box.isVisible() && box.layout() != nullptr && box.textFormat() == Qt::PlainText) {
-        setShownText(box, *label, text);
+        setShownText(box, *label, text, shape);
         return;
     }
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     if (label != nullptr) {
         makePlain(*label);
-        wrapLongWords(box, *label, text);
+        putAlertText(*label, text, shape);
+        wrapLongWords(box, *label, text, shape);
     }
 }
 
@@ -226,8 +236,8 @@ void setInformativeText(QMessageBox& box, const QString& text) {
     // The alert makes its informative label on first use, in automatic format and with links open.
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         makePlain(*label);
-        label->setText(text);
-        wrapLongWords(box, *label, text);
+        putAlertText(*label, text, OutsideText::Shape::paragraph);
+        wrapLongWords(box, *label, text, OutsideText::Shape::paragraph);
     }
 }
 

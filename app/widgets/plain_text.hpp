@@ -4,6 +4,8 @@
 // would widen the alert. Labels, tooltips and alerts are plain already (plain_by_default.hpp). Each
 // shows its text through OutsideText (outside_text.hpp): titles and commands as one line, alerts as
 // paragraphs.
+#include "app/widgets/outside_text.hpp"
+
 #include <QString>
 
 #include <string>
@@ -27,8 +29,10 @@ QString title(const std::string& text);
 QString command(const QString& text);
 QString command(const std::string& text);
 // An alert whose text and informative text are plain, with no link in them to follow. A long unbroken
-// word in either wraps at the alert's usual width, neither widening the alert nor cut.
-void setText(QMessageBox& box, const QString& text);
+// word in either wraps at the alert's usual width, neither widening the alert nor cut; a long text ends
+// in an ellipsis after a paragraph's length. A sentence naming someone (a warning) takes the shape of a
+// line, its name's line breaks shown as spaces.
+void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape = OutsideText::Shape::paragraph);
 void setInformativeText(QMessageBox& box, const QString& text);
 
 } // namespace velmorin::PlainText

@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 
 #include <QApplication>
@@ -68,6 +69,28 @@ QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
 QLabel* wrappingLabel(const QString& text, TextRole role, QWidget* parent) {
     auto* label = new WrappingLabel(text, parent);
     TextStyles::give(*label, role);
+    return label;
+}
+
+OutsideText::Bounds outsideBounds(OutsideText::Shape shape) {
+    switch (shape) {
+    case OutsideText::Shape::line:
+        return OutsideText::lineBounds;
+    case OutsideText::Shape::paragraph:
+        return OutsideText::paragraphBounds;
+    }
+    return OutsideText::lineBounds;
+}
+
+QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont& font, QWidget* parent) {
+    QLabel* label = wrappingLabel(QString(), font, parent);
+    PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape));
+    return label;
+}
+
+QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role, QWidget* parent) {
+    QLabel* label = wrappingLabel(QString(), role, parent);
+    PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape));
     return label;
 }
 

@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QToolTip>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -333,16 +334,27 @@ TEST_F(BuddyListWindowTest, AddBuddySendsTheTrimmedNameWithItsGroup) {
 }
 
 // What the server said in error wraps inside a 100,000-character word and ends in an ellipsis after a
-// few lines, rather than being clipped mid-letter or growing the list.
-TEST_F(BuddyListWindowTest, AnErrorOfOneHugeWordTakesAFewLinesOfTheStrip) {
-    const std::string word = "E" + std::string(100'000, 'E');
+// few lines, rather than being clipped mid-letter or growing the list: cut before it is laid out, so
+// that it costs a few lines, with the whole of it in the tooltip (itself a tooltip's few lines) and in
+// a copy. Controls in it show as marks that hide nothing after them.
+TEST_F(BuddyListWindowTest, AnErrorOfOneHugeWordTakesAFewLinesOfTheStripAndItsTooltip) {
+    const std::string word = "E\u009C\u202E" + std::string(100'000, 'E');
     server.send(member, server::Error{.message = word});
     ASSERT_TRUE(eventually([&] { return child<QWidget>(*list, "errorStrip")->isVisible(); }));
     auto* text = child<QLabel>(*list, "errorText");
-    EXPECT_EQ(text->text(), QString::fromStdString(word));
+    EXPECT_TRUE(text->text().endsWith(QChar(0x2026)));
+    EXPECT_LT(text->text().size(), 1'000);
+    EXPECT_FALSE(text->text().contains(QChar(0x009C)));
+    EXPECT_EQ(PlainByDefault::sentText(*text).text, QString::fromStdString(word));
     EXPECT_GT(text->heightForWidth(200), 2 * text->fontMetrics().height());
     EXPECT_LT(text->heightForWidth(200), 5 * text->fontMetrics().height());
     EXPECT_LT(child<QWidget>(*list, "errorStrip")->sizeHint().height(), 200);
+    EXPECT_EQ(text->toolTip(), QString::fromStdString(word));
+    QHelpEvent help(QEvent::ToolTip, text->rect().center(), text->mapToGlobal(text->rect().center()));
+    QApplication::sendEvent(text, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_LE(QToolTip::text().size(), OutsideText::tipBounds.characters + OutsideText::tipBounds.lines);
+    QToolTip::hideText();
 }
 
 TEST_F(BuddyListWindowTest, PendingAddOpensTheSheetOnlyForSomebodyNew) {

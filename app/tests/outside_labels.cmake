@@ -1,0 +1,80 @@
+# Fails when a window puts text that came in a record in SheetLook's wrappingLabel, which lays out and
+# shows the whole of it (a 10,000-character name took sixty lines of a sheet), rather than in an
+# outsideLabel, which cuts it to a few lines and still copies it whole. The check reads each call's text
+# as written: a record's field (`entry.name`, `device->name`), an optional's value (`*problem`) or a
+# rule given a value (`GalleryText::itemLine(item)`) is taken for outside text; a literal, a constant,
+# a rule without arguments or a variable of the window's own words is not. Run as a script over the
+# application's sources:
+# cmake -DAPP=<app folder> -P outside_labels.cmake
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE sources "${APP}/*.cpp")
+list(FILTER sources EXCLUDE REGEX "/app/tests/")
+list(FILTER sources EXCLUDE REGEX "/app/widgets/sheet_look\\.cpp$")
+
+# The text of a call's first argument, from just after its opening parenthesis.
+function(first_argument text out)
+    string(LENGTH "${text}" length)
+    set(depth 0)
+    set(at 0)
+    while(at LESS length)
+        string(SUBSTRING "${text}" ${at} 1 c)
+        if(c STREQUAL "(" OR c STREQUAL "{" OR c STREQUAL "[")
+            math(EXPR depth "${depth} + 1")
+        elseif(c STREQUAL ")" OR c STREQUAL "}" OR c STREQUAL "]")
+            if(depth EQUAL 0)
+                break()
+            endif()
+            math(EXPR depth "${depth} - 1")
+        elseif(c STREQUAL "," AND depth EQUAL 0)
+            break()
+        endif()
+        math(EXPR at "${at} + 1")
+    endwhile()
+    string(SUBSTRING "${text}" 0 ${at} argument)
+    set(${out} "${argument}" PARENT_SCOPE)
+endfunction()
+
+set(faults "")
+foreach(source IN LISTS sources)
+    file(READ "${source}" content)
+    string(FIND "${content}" "wrappingLabel(" found)
+    if(found EQUAL -1)
+        continue()
+    endif()
+    # Literals and comments hold no text of a record; a ";" would split the text into a list.
+    string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" content "${content}")
+    string(REGEX REPLACE "//[^\n]*" "" content "${content}")
+    string(REPLACE ";" "," content "${content}")
+    file(RELATIVE_PATH relative "${APP}/.." "${source}")
+    while(TRUE)
+        string(FIND "${content}" "wrappingLabel(" found)
+        if(found EQUAL -1)
+            break()
+        endif()
+        math(EXPR start "${found} + 14")
+        string(SUBSTRING "${content}" ${start} 600 rest)
+        string(SUBSTRING "${content}" ${start} -1 content)
+        first_argument("${rest}" argument)
+        string(REGEX REPLACE "[ \n]+" " " argument "${argument}")
+        string(STRIP "${argument}" argument)
+        set(outside FALSE)
+        # A record's field, or a value taken out of an optional or a pointer.
+        if(argument MATCHES "[A-Za-z_)][ ]*(\\.|->)[ ]*[A-Za-z_]" OR argument MATCHES "(^|[(, +])\\*[ ]*[A-Za-z_]")
+            set(outside TRUE)
+        endif()
+        # A rule given a value; converting a variable of the window's own words is not one.
+        string(REGEX MATCHALL "[A-Za-z0-9_]+\\([ ]*[a-z_][A-Za-z0-9_]*[ ]*[,)]" calls "${argument}")
+        foreach(call IN LISTS calls)
+            if(NOT call MATCHES "^(qs|fromStdString|fromUtf8|fromLatin1|QStringLiteral)\\(")
+                set(outside TRUE)
+            endif()
+        endforeach()
+        if(outside)
+            string(APPEND faults "\n  ${relative}: wrappingLabel(${argument}")
+        endif()
+    endwhile()
+endforeach()
+
+if(faults)
+    message(FATAL_ERROR "Outside text in a wrappingLabel, shown whole; show it with SheetLook::outsideLabel, which cuts it:${faults}")
+endif()
