@@ -139,6 +139,9 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines break between words where they have spaces: what is drawn of a line is at most a message
+    // long (day_document.hpp), so no run is long enough to make finding the words slow.
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->document()->setDocumentMargin(12);
 
     // A day shows a page at a time, with the way to the others and a word on what was left out below.
@@ -319,8 +322,6 @@ void ChatLogsWindow::readPage(std::size_t page) {
 
 void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
-    text_->setWordWrapMode(ChatLogsRules::wrapsAnywhere(page) ? QTextOption::WrapAnywhere
-                                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->clear();
     if (day_) {
         QTextCursor cursor(text_->document());

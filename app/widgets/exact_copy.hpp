@@ -27,6 +27,9 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
 // it, isolated, and cut where it would pass `widest` pixels in the format's font, with an ellipsis that
 // copies as the rest.
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest);
+// Writes the part of a text that is drawn, as `insert` does, then an ellipsis that copies as the rest, so
+// that a copy of a text drawn cut still gives it whole.
+void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest, const QTextCharFormat& format);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);
