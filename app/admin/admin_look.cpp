@@ -29,9 +29,13 @@ QLabel* text(const std::string& text) {
     auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
-                               OutsideText::paragraphBounds);
+    setText(*label, text);
     return label;
+}
+
+void setText(QLabel& label, const std::string& text) {
+    PlainByDefault::setCutText(label, QString::fromStdString(text), OutsideText::Shape::paragraph,
+                               OutsideText::paragraphBounds);
 }
 
 QLabel* text(const OutsideText::Sentence& sentence) {

@@ -12,6 +12,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
@@ -379,7 +380,7 @@ void AdminRoomsPane::showChosen() {
         right_->setCurrentWidget(placeholder_);
         return;
     }
-    name_->setText(qs(room->name));
+    PlainByDefault::setCutText(*name_, qs(room->name), OutsideText::Shape::line, OutsideText::lineBounds);
     const std::string values[rowCount] = {room->category,
                                           room->topic,
                                           AdminRoomsRules::ownerText(*room),
@@ -388,7 +389,8 @@ void AdminRoomsPane::showChosen() {
                                           AdminRoomsRules::reportsText(*room)};
     const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
-        values_[static_cast<std::size_t>(row)]->setText(qs(values[row]));
+        // A 100,000-character topic shows a few lines, the fields below it in sight.
+        AdminLook::setText(*values_[static_cast<std::size_t>(row)], values[row]);
         values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
         if (QLayoutItem* label = grid_->itemAtPosition(row, 0); label != nullptr && label->widget() != nullptr) {
             label->widget()->setVisible(present[row]);

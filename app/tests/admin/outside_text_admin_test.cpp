@@ -2,8 +2,8 @@
 // made from the records' own field tables — reports and their evidence, members, invites, the audit
 // log, the server's figures, pictures, rooms, the inbox, problems and gallery shares — with every text
 // field filled with one hostile value: whatever the value, each pane shows it as its own characters,
-// nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, and a
-// copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
+// nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, no row,
+// cell or detail grows past a few lines for it, and a copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
 // record's table.
 #include "app/admin/admin_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
@@ -85,6 +85,16 @@ bool comesOnScreen(const std::string& text) {
     return true;
 }
 
+// Each list's and table's first row chosen, as an operator chooses one, so that its detail shows too.
+void chooseFirstRows(QWidget& window) {
+    for (auto* view : window.findChildren<QAbstractItemView*>()) {
+        if (view->isVisible() && view->model() != nullptr && view->model()->rowCount() > 0 &&
+            view->selectionModel() != nullptr && !view->currentIndex().isValid()) {
+            view->setCurrentIndex(view->model()->index(0, 0));
+        }
+    }
+}
+
 class OutsideTextAdminTest : public AdminTest {
 protected:
     // Every query a pane makes as it appears and loads, answered with the records of its kind: one
@@ -124,11 +134,14 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             ASSERT_TRUE(comesOnScreen(text.substr(0, 3)))
                 << "pane " << static_cast<int>(pane) << " shows the records";
             testing::settle();
+            chooseFirstRows(window);
+            testing::settle();
             // Only markup can be drawn as markup: the tooltips, which take most of the time, for it alone.
             const bool markup = testing::holdsOutsideMarkup(QString::fromStdString(text));
             std::vector<std::string> found =
                 testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
             for (std::vector<std::string> more : {testing::unshownOnScreen(), testing::splitSentences(text),
+                                                  testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3))),
                                                   testing::cutItemsOnScreen(text), testing::copiedAsShown(text)}) {
                 found.insert(found.end(), more.begin(), more.end());
             }
