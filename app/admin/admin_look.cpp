@@ -29,13 +29,9 @@ QLabel* text(const std::string& text) {
     auto* label = new WrappingLabel;
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    setText(*label, text);
-    return label;
-}
-
-void setText(QLabel& label, const std::string& text) {
-    PlainByDefault::setCutText(label, QString::fromStdString(text), OutsideText::Shape::paragraph,
+    PlainByDefault::setCutText(*label, QString::fromStdString(text), OutsideText::Shape::paragraph,
                                OutsideText::paragraphBounds);
+    return label;
 }
 
 QLabel* text(const OutsideText::Sentence& sentence) {

@@ -29,9 +29,6 @@ void makeDestructive(QLabel& label);
 // Plain text that wraps, long words too, never markup.
 QLabel* text(const std::string& text);
 QLabel* caption(const std::string& text);
-// Puts a text in such a label: a long one is cut to a paragraph's few lines (OutsideText::paragraphBounds),
-// a copy still giving it whole.
-void setText(QLabel& label, const std::string& text);
 // The same for a sentence of the pane's words with outside text among them: each outside piece shows
 // on one line, and a copy gives it as it was sent.
 QLabel* text(const OutsideText::Sentence& sentence);

@@ -93,6 +93,10 @@ QLabel* secondary(const QString& text) {
 enum Row { categoryRow, topicRow, ownerRow, madeRow, nowRow, reportsRow, rowCount };
 constexpr const char* rowNames[rowCount] = {"category", "topic", "owner", "made", "now", "reports"};
 constexpr const char* rowTitles[rowCount] = {"Category", "Topic", "Owner", "Made", "Now", "Reports"};
+// How much of each row's text shows: the topic a few lines, the others a line's worth.
+constexpr OutsideText::Bounds rowBounds[rowCount] = {OutsideText::lineBounds, OutsideText::paragraphBounds,
+                                                     OutsideText::lineBounds, OutsideText::lineBounds,
+                                                     OutsideText::lineBounds, OutsideText::lineBounds};
 
 } // namespace
 
@@ -390,7 +394,8 @@ void AdminRoomsPane::showChosen() {
     const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
         // A 100,000-character topic shows a few lines, the fields below it in sight.
-        AdminLook::setText(*values_[static_cast<std::size_t>(row)], values[row]);
+        PlainByDefault::setCutText(*values_[static_cast<std::size_t>(row)], qs(values[row]),
+                                   OutsideText::Shape::paragraph, rowBounds[row]);
         values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
         if (QLayoutItem* label = grid_->itemAtPosition(row, 0); label != nullptr && label->widget() != nullptr) {
             label->widget()->setVisible(present[row]);

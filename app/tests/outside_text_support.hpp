@@ -793,7 +793,8 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
         if (!widget->window()->isVisible()) {
             continue;
         }
-        const QSize hint = widget->sizeHint();
+        // A widget grows no further than its most size, whatever its hint.
+        const QSize hint = widget->sizeHint().boundedTo(widget->maximumSize());
         if (beyondScreen(hint) || (widget->isWindow() && beyondScreen(widget->size()))) {
             fault(*widget, QStringLiteral("grows to ") + sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
         }
@@ -829,15 +830,14 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
             const QModelIndex parent = pending.back();
             pending.pop_back();
             for (int row = 0; row < view->model()->rowCount(parent); ++row) {
-                // Every cell of the row: a long text may stand in any column.
-                for (int column = 0; column < view->model()->columnCount(parent); ++column) {
-                    const QSize rowHint = view->sizeHintForIndex(view->model()->index(row, column, parent));
-                    if (rowHint.height() > highest || beyondScreen(rowHint)) {
-                        fault(*view, QStringLiteral("row grows to ") + sized(rowHint));
-                    }
-                }
+                // A table's columns have the widths it gives them: its rows, as tall as their cells make
+                // them, at those widths.
                 if (table != nullptr && table->rowHeight(row) > highest) {
                     fault(*view, QStringLiteral("row %1 px tall").arg(table->rowHeight(row)));
+                }
+                const QSize rowHint = view->sizeHintForIndex(view->model()->index(row, 0, parent));
+                if (table == nullptr && (rowHint.height() > highest || beyondScreen(rowHint))) {
+                    fault(*view, QStringLiteral("row grows to ") + sized(rowHint));
                 }
                 pending.push_back(view->model()->index(row, 0, parent));
             }

@@ -124,8 +124,15 @@ QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const ItemText text = itemText(item);
     QTextLayout layout;
     const int lines = layOut(layout, item, text.area.width(), mostLines_);
-    const int frame = std::max(hint.height() - item.fontMetrics.height(), 0);
-    return {std::min(hint.width(), option.rect.width()), std::max(hint.height(), lines + frame)};
+    // The style's own hint lays the whole text out: the item's frame is measured on one line instead,
+    // so that a long text is no taller than its most lines.
+    QStyleOptionViewItem oneLine(item);
+    oneLine.text = QStringLiteral(" ");
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QSize single = style->sizeFromContents(QStyle::CT_ItemViewItem, &oneLine, QSize(), widget);
+    const int frame = std::max(single.height() - item.fontMetrics.height(), 0);
+    return {std::min(hint.width(), option.rect.width()), std::max(single.height(), lines + frame)};
 }
 
 } // namespace velmorin

@@ -429,7 +429,11 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
 // is a few lines tall, its cut cell's tooltip shows the text and a copy gives it whole; the room's
 // detail shows a few lines of the topic with the owner below it in sight.
 TEST_F(ContentPanesTest, LongTextsShowAFewLinesInACellAndADetail) {
-    const std::string category(10'000, 'c');
+    // A sentence of words, which the style would wrap whole.
+    std::string category;
+    while (category.size() < 10'000) {
+        category += "category ";
+    }
     std::string topic;
     while (topic.size() < 100'000) {
         topic += "a long topic ";
