@@ -419,6 +419,7 @@ TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersDrawsAMes
     text->selectAll();
     text->copy();
     EXPECT_TRUE(QApplication::clipboard()->text().contains("2026\n" + QString::fromStdString(line) + "\n"));
+    testing::saveScreenshots(window, "chat-logs-long-line");
 }
 
 // A room's, an IM's and a group chat's system lines as the writer logs them, naming hostile names: each
@@ -468,6 +469,7 @@ TEST_F(ChatLogsWindowTest, SystemLinesShowTheirNamesOnOneLineAndCopyAsTheFileHol
     QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(day->viewport(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(held));
+    testing::saveScreenshots(window, "chat-logs-system-lines");
 }
 
 // A buddy with a hundred thousand day files (a server's times choose the days): choosing the buddy lists
