@@ -40,7 +40,8 @@ QTableWidget* table(const QStringList& titles, const QString& name) {
     made->setEditTriggers(QAbstractItemView::NoEditTriggers);
     made->setSortingEnabled(false);
     made->setWordWrap(true);
-    made->setItemDelegate(new WrappingItemDelegate(made));
+    // A cell shows a few lines at most, cut with an ellipsis; its tooltip and a copy give it whole.
+    made->setItemDelegate(new WrappingItemDelegate(made, WrappingItemDelegate::nameLines));
     made->verticalHeader()->hide();
     made->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     made->horizontalHeader()->setStretchLastSection(true);

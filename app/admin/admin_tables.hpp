@@ -23,9 +23,10 @@ class QTableWidgetItem;
 
 namespace velmorin::AdminTables {
 
-// Its chosen cells copy with the usual shortcut. Its rows follow their contents at the columns' widths:
-// fitted by `fitRows` after a fill, and again whenever a column changes width (the table laid out or
-// resized, a column dragged).
+// A cell shows at most a few lines of its text, the last ending in an ellipsis when there is more; the
+// cell's tooltip then shows it, and its chosen cells copy whole with the usual shortcut. Its rows follow
+// their contents at the columns' widths: fitted by `fitRows` after a fill, and again whenever a column
+// changes width (the table laid out or resized, a column dragged).
 QTableWidget* table(const QStringList& titles, const QString& name);
 // Fits every row to its cells, at most `lines` lines of text high when `lines` is set.
 void fitRows(QTableWidget* table);

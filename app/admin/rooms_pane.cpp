@@ -12,6 +12,7 @@
 #include "app/widgets/empty_state.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
@@ -92,6 +93,10 @@ QLabel* secondary(const QString& text) {
 enum Row { categoryRow, topicRow, ownerRow, madeRow, nowRow, reportsRow, rowCount };
 constexpr const char* rowNames[rowCount] = {"category", "topic", "owner", "made", "now", "reports"};
 constexpr const char* rowTitles[rowCount] = {"Category", "Topic", "Owner", "Made", "Now", "Reports"};
+// How much of each row's text shows: the topic a few lines, the others a line's worth.
+constexpr OutsideText::Bounds rowBounds[rowCount] = {OutsideText::lineBounds, OutsideText::paragraphBounds,
+                                                     OutsideText::lineBounds, OutsideText::lineBounds,
+                                                     OutsideText::lineBounds, OutsideText::lineBounds};
 
 } // namespace
 
@@ -379,7 +384,7 @@ void AdminRoomsPane::showChosen() {
         right_->setCurrentWidget(placeholder_);
         return;
     }
-    name_->setText(qs(room->name));
+    PlainByDefault::setCutText(*name_, qs(room->name), OutsideText::Shape::line, OutsideText::lineBounds);
     const std::string values[rowCount] = {room->category,
                                           room->topic,
                                           AdminRoomsRules::ownerText(*room),
@@ -388,7 +393,9 @@ void AdminRoomsPane::showChosen() {
                                           AdminRoomsRules::reportsText(*room)};
     const bool present[rowCount] = {true, !room->topic.empty(), true, true, true, room->reports >= 1};
     for (int row = 0; row < rowCount; ++row) {
-        values_[static_cast<std::size_t>(row)]->setText(qs(values[row]));
+        // A 100,000-character topic shows a few lines, the fields below it in sight.
+        PlainByDefault::setCutText(*values_[static_cast<std::size_t>(row)], qs(values[row]),
+                                   OutsideText::Shape::paragraph, rowBounds[row]);
         values_[static_cast<std::size_t>(row)]->setVisible(present[row]);
         if (QLayoutItem* label = grid_->itemAtPosition(row, 0); label != nullptr && label->widget() != nullptr) {
             label->widget()->setVisible(present[row]);

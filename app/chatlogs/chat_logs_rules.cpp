@@ -110,19 +110,4 @@ bool hasEarlier(const DayPage& page) { return page.state == DayPage::State::show
 
 bool hasLater(const DayPage& page) { return page.state == DayPage::State::shown && page.page + 1 < page.pages; }
 
-bool wrapsAnywhere(const DayPage& page) {
-    for (const std::optional<std::string>& line : page.lines) {
-        std::size_t run = 0;
-        for (const char byte : line.value_or(std::string())) {
-            if (byte == ' ' || byte == '\t') {
-                run = 0;
-            } else if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80 && ++run > longestUnbrokenRun) {
-                // Bytes that continue a character don't count: the run is in characters.
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 } // namespace velmorin::ChatLogsRules

@@ -52,11 +52,6 @@ std::string shownText(const DayPage& page, std::string_view path);
 std::string pageLabel(const DayPage& page);
 std::string notes(const DayPage& page);
 bool hasEarlier(const DayPage& page);
-// Whether the page wraps anywhere rather than keeping words whole: it does when a line holds a run of
-// characters with no space in it longer than a message can be, since finding word boundaries in such
-// a run costs the square of its length (seconds for a quarter of a million characters).
-inline constexpr std::size_t longestUnbrokenRun = 4'096;
-bool wrapsAnywhere(const DayPage& page);
 bool hasLater(const DayPage& page);
 
 } // namespace velmorin::ChatLogsRules

@@ -176,6 +176,9 @@ ChatLogsWindow::ChatLogsWindow(std::function<std::string()> folder, QWidget* par
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines break between words where they have spaces: what is drawn of a line is at most a message
+    // long (day_document.hpp), so no run is long enough to make finding the words slow.
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text_->document()->setDocumentMargin(12);
     text_->installEventFilter(this);
 
@@ -370,8 +373,6 @@ void ChatLogsWindow::readPage(std::size_t page) {
 
 void ChatLogsWindow::showPage(const ChatLogsRules::DayPage& page) {
     page_ = page;
-    text_->setWordWrapMode(ChatLogsRules::wrapsAnywhere(page) ? QTextOption::WrapAnywhere
-                                                              : QTextOption::WrapAtWordBoundaryOrAnywhere);
     writePage(Place::top);
     pageLabel_->setText(QString::fromStdString(ChatLogsRules::pageLabel(page)));
     notes_->setText(QString::fromStdString(ChatLogsRules::notes(page)));

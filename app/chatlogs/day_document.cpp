@@ -1,6 +1,7 @@
 #include "app/chatlogs/day_document.hpp"
 
 #include "app/widgets/exact_copy.hpp"
+#include "clientkit/text/message_cut.hpp"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,6 +29,29 @@ std::vector<std::string> loggedLines(const ChatLogsRules::DayPage& page) {
         }
     }
     return out;
+}
+
+// A logged text drawn as the live log draws it: at most as long as the longest message, an ellipsis
+// standing for the rest.
+void writeText(QTextCursor& cursor, std::string_view text, const QTextCharFormat& format) {
+    std::string drawn(text);
+    std::optional<TextStyle> unstyled;
+    MessageCut::toLongestMessage(drawn, unstyled);
+    ExactCopy::insertCut(cursor, utf8(drawn), utf8(text.substr(drawn.size())), format);
+}
+
+// A system line the client wrote: its own words, and each outside piece among them on one line, cut
+// when long, as the live log shows it.
+void writeNoted(QTextCursor& cursor, const ChatLogReader::Parts& parts, const QTextCharFormat& format) {
+    std::size_t at = 0;
+    for (const TextSpan& span : parts.outside) {
+        const auto from = static_cast<std::size_t>(span.from);
+        const auto to = static_cast<std::size_t>(span.to);
+        ExactCopy::insert(cursor, utf8(parts.text.substr(at, from - at)), format);
+        ExactCopy::insertLine(cursor, utf8(parts.text.substr(from, to - from)), format, nameShown);
+        at = to;
+    }
+    ExactCopy::insert(cursor, utf8(parts.text.substr(at)), format);
 }
 
 } // namespace
@@ -64,7 +88,13 @@ void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_
         if (!parts.sender.empty()) {
             ExactCopy::insertLine(cursor, utf8(parts.sender), named, nameShown, namedFont);
         }
-        ExactCopy::insert(cursor, utf8(parts.between) + utf8(parts.text) + QLatin1Char('\n'), plain);
+        ExactCopy::insert(cursor, utf8(parts.between), plain);
+        if (parts.outside.empty()) {
+            writeText(cursor, parts.text, plain);
+        } else {
+            writeNoted(cursor, parts, plain);
+        }
+        ExactCopy::insert(cursor, QStringLiteral("\n"), plain);
     }
 }
 

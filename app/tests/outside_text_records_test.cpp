@@ -6,15 +6,20 @@
 // costs little. The windows are made once and reused for every value; a new message kind or field, a
 // new kind of window or a new sheet row joins the sweep by being in its table.
 #include "app/frame/sheet_table.hpp"
+#include "app/chatlogs/chat_logs_window.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "app/tests/scene_test_support.hpp"
 #include "clientkit/session/sample_state.hpp"
 #include "protocol/tests/message_samples.hpp"
+#include "clientkit/chatlogs/file_transcripts.hpp"
+#include "clientkit/session/models/rooms.hpp"
 #include "protocol/wire/server_message.hpp"
 
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <set>
 
@@ -109,6 +114,42 @@ std::vector<QPointer<QDialog>> showEverySheet() {
     return sheets;
 }
 
+// The lines of every room the session is in, as the writer logs them: its own sentences around the
+// value (joins, renames, the room's name) and the members' messages holding it.
+void logEveryRoom(const ChatClient& client, UserDefaults& defaults, const std::string& folder) {
+    defaults.set(Transcripts::Keys::folder, folder);
+    defaults.set(Transcripts::Keys::rooms, true);
+    FileTranscripts logs(defaults);
+    for (const auto& [key, room] : client.rooms().rooms()) {
+        for (const ChatLine& line : room.log) {
+            logs.record(line, Transcripts::Room{.me = "me", .room = key});
+        }
+    }
+    logs.flush();
+}
+
+// The chat-log browser over those logs, its first conversation's latest day shown.
+std::unique_ptr<ChatLogsWindow> browseLogs(const std::string& folder) {
+    auto window = std::make_unique<ChatLogsWindow>([folder] { return folder; });
+    window->resize(860, 560);
+    window->show();
+    if (!QTest::qWaitFor([&] { return !window->conversations().empty(); }, 5000)) {
+        ADD_FAILURE() << "the browser lists the rooms' logs";
+        return window;
+    }
+    auto* list = window->findChild<QTreeWidget*>("conversations");
+    list->expandAll();
+    for (QTreeWidgetItem* item = list->topLevelItem(0); item != nullptr; item = list->itemBelow(item)) {
+        if (item->childCount() == 0) {
+            list->setCurrentItem(item);
+            break;
+        }
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->page().state == ChatLogsRules::DayPage::State::shown; }, 5000))
+        << "the browser shows a room's day";
+    return window;
+}
+
 TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInEveryWindow) {
     testing::SceneWindows scenes;
     ChatClient& client = scenes.sessions[SampleSession::demo];
@@ -123,6 +164,9 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         for (const World& world : worlds(value.text)) {
             applyEveryKind(client, world);
         }
+        QTemporaryDir logFolder;
+        logEveryRoom(client, *scenes.defaults, logFolder.path().toStdString());
+        const std::unique_ptr<ChatLogsWindow> logs = browseLogs(logFolder.path().toStdString());
         // One window of each kind named by the value in each world, as a member opens them from what
         // they show.
         std::vector<QPointer<QWidget>> named;

@@ -8,6 +8,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_label.hpp"
+#include "protocol/records/text_limits.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -28,6 +29,7 @@
 #include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
@@ -770,6 +772,7 @@ inline bool onScreen(const std::string& text) {
 // screen, and a label of outside text no taller than a few lines of its font.
 inline constexpr QSize mostOnScreen{1920, 1200};
 inline constexpr int mostOutsideLines = 16;
+inline constexpr qsizetype mostDrawnParagraph = TextLimits::message + 2 * OutsideText::lineBounds.characters;
 
 inline bool beyondScreen(const QSize& size) {
     return size.width() > mostOnScreen.width() || size.height() > mostOnScreen.height();
@@ -790,7 +793,8 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
         if (!widget->window()->isVisible()) {
             continue;
         }
-        const QSize hint = widget->sizeHint();
+        // A widget grows no further than its most size, whatever its hint.
+        const QSize hint = widget->sizeHint().boundedTo(widget->maximumSize());
         if (beyondScreen(hint) || (widget->isWindow() && beyondScreen(widget->size()))) {
             fault(*widget, QStringLiteral("grows to ") + sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
         }
@@ -804,21 +808,38 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
                 fault(*label, QStringLiteral("label of outside text %1 lines tall").arg(lines));
             }
         }
+        // A text view's paragraph of outside text is drawn at most as long as the longest message, with
+        // room for a stamp and a name or two beside it.
+        const QTextDocument* document = qobject_cast<QPlainTextEdit*>(widget) != nullptr
+                                            ? qobject_cast<QPlainTextEdit*>(widget)->document()
+                                        : qobject_cast<QTextEdit*>(widget) != nullptr ? qobject_cast<QTextEdit*>(widget)->document()
+                                                                                       : nullptr;
+        for (QTextBlock block = document != nullptr ? document->begin() : QTextBlock(); block.isValid(); block = block.next()) {
+            if (block.text().size() > mostDrawnParagraph && block.text().contains(marker)) {
+                fault(*widget, QStringLiteral("paragraph of outside text %1 characters long").arg(block.text().size()));
+            }
+        }
         auto* view = qobject_cast<QAbstractItemView*>(widget);
         if (view == nullptr || view->model() == nullptr || qobject_cast<QHeaderView*>(view) != nullptr) {
             continue;
         }
+        auto* table = qobject_cast<QTableView*>(view);
+        const int highest = mostOutsideLines * view->fontMetrics().lineSpacing();
         std::vector<QModelIndex> pending{view->rootIndex()};
         while (!pending.empty()) {
             const QModelIndex parent = pending.back();
             pending.pop_back();
             for (int row = 0; row < view->model()->rowCount(parent); ++row) {
-                const QModelIndex index = view->model()->index(row, 0, parent);
-                const QSize rowHint = view->sizeHintForIndex(index);
-                if (rowHint.height() > mostOutsideLines * view->fontMetrics().lineSpacing() || beyondScreen(rowHint)) {
+                // A table's columns have the widths it gives them: its rows, as tall as their cells make
+                // them, at those widths.
+                if (table != nullptr && table->rowHeight(row) > highest) {
+                    fault(*view, QStringLiteral("row %1 px tall").arg(table->rowHeight(row)));
+                }
+                const QSize rowHint = view->sizeHintForIndex(view->model()->index(row, 0, parent));
+                if (table == nullptr && (rowHint.height() > highest || beyondScreen(rowHint))) {
                     fault(*view, QStringLiteral("row grows to ") + sized(rowHint));
                 }
-                pending.push_back(index);
+                pending.push_back(view->model()->index(row, 0, parent));
             }
         }
     }

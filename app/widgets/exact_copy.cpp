@@ -140,6 +140,13 @@ void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat&
     insertParts(cursor, parts, format);
 }
 
+void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest, const QTextCharFormat& format) {
+    insert(cursor, drawn, format);
+    if (!rest.isEmpty()) {
+        insertParts(cursor, {{.shown = QString(QChar(0x2026)), .sent = rest, .changed = true}}, format);
+    }
+}
+
 QString selection(const QTextCursor& cursor) {
     const QTextDocument* document = cursor.document();
     const int from = cursor.selectionStart();

@@ -32,6 +32,9 @@ void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat&
 // The same measured in `font`, for a format that gives only what it changes of the document's font.
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest,
                 const QFont& font);
+// Writes the part of a text that is drawn, as `insert` does, then an ellipsis that copies as the rest, so
+// that a copy of a text drawn cut still gives it whole.
+void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest, const QTextCharFormat& format);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

@@ -1,8 +1,11 @@
 #include "app/widgets/wrapping_item_delegate.hpp"
 
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_lines.hpp"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -41,7 +44,36 @@ int layOut(QTextLayout& layout, const QStyleOptionViewItem& option, int width, i
     return TextLines::layOut(layout, width, mostLines);
 }
 
+// No more lines than the row shows (a table may hold its rows to a few): the last one shown ends with
+// the ellipsis, rather than the text running on under the row's edge.
+int shownLines(const QStyleOptionViewItem& item, const ItemText& text, int mostLines) {
+    const int shown = std::max(1, static_cast<int>(text.area.height() / QFontMetricsF(item.font).lineSpacing()));
+    return std::min(mostLines, shown);
+}
+
 } // namespace
+
+bool WrappingItemDelegate::shownCut(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    QStyleOptionViewItem item(option);
+    initStyleOption(&item, index);
+    const ItemText text = itemText(item);
+    if ((item.features & QStyleOptionViewItem::WrapText) == 0) {
+        return fitted(item.text, item.fontMetrics, text.area.width()) != item.text;
+    }
+    QTextLayout layout;
+    layOut(layout, item, text.area.width(), shownLines(item, text, mostLines_));
+    return TextLines::cut(layout);
+}
+
+bool WrappingItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+    if (event != nullptr && view != nullptr && event->type() == QEvent::ToolTip &&
+        index.data(Qt::ToolTipRole).toString().isEmpty() && shownCut(option, index)) {
+        PlainByDefault::showTip(event->globalPos(), index.data(Qt::DisplayRole).toString(), view);
+        return true;
+    }
+    return OutsideTextItems::helpEvent(event, view, option, index);
+}
 
 void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     QStyleOptionViewItem item(option);
@@ -52,10 +84,7 @@ void WrappingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         item.text = fitted(item.text, item.fontMetrics, text.area.width());
     }
     QTextLayout layout;
-    // No more lines than the row shows (a table may hold its rows to a few): the last one shown ends
-    // with the ellipsis, rather than the text running on under the row's edge.
-    const int shown = std::max(1, static_cast<int>(text.area.height() / QFontMetricsF(item.font).lineSpacing()));
-    const int height = layOut(layout, item, text.area.width(), std::min(mostLines_, shown));
+    const int height = layOut(layout, item, text.area.width(), shownLines(item, text, mostLines_));
 
     // The style draws the item without its text, then the text goes in the style's place for it.
     QStyleOptionViewItem bare(item);
@@ -95,8 +124,15 @@ QSize WrappingItemDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
     const ItemText text = itemText(item);
     QTextLayout layout;
     const int lines = layOut(layout, item, text.area.width(), mostLines_);
-    const int frame = std::max(hint.height() - item.fontMetrics.height(), 0);
-    return {std::min(hint.width(), option.rect.width()), std::max(hint.height(), lines + frame)};
+    // The style's own hint lays the whole text out: the item's frame is measured on one line instead,
+    // so that a long text is no taller than its most lines.
+    QStyleOptionViewItem oneLine(item);
+    oneLine.text = QStringLiteral(" ");
+    const QWidget* widget = item.widget;
+    const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    const QSize single = style->sizeFromContents(QStyle::CT_ItemViewItem, &oneLine, QSize(), widget);
+    const int frame = std::max(single.height() - item.fontMetrics.height(), 0);
+    return {std::min(hint.width(), option.rect.width()), std::max(single.height(), lines + frame)};
 }
 
 } // namespace velmorin

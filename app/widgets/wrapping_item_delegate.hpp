@@ -20,8 +20,14 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // An item shown cut, with no tooltip of its own, has its whole text as its tooltip.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 
 private:
+    // Whether the item's text, as `paint` lays it out in its cell, ends in an ellipsis.
+    bool shownCut(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     int mostLines_;
 };
 

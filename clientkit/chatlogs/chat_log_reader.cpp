@@ -5,6 +5,7 @@
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/chatlogs/system_line_shapes.hpp"
 #include "clientkit/session/session_services.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -120,7 +121,10 @@ ChatLogReader::Parts partsAfterStamp(std::string_view rest, std::string_view me,
                                      std::size_t longestOther) {
     using Kind = ChatLine::Kind;
     if (rest.starts_with("*** ")) {
-        return {.lead = rest.substr(0, 4), .text = rest.substr(4), .kind = Kind::system};
+        return {.lead = rest.substr(0, 4),
+                .text = rest.substr(4),
+                .kind = Kind::system,
+                .outside = SystemLineShapes::outsidePieces(rest.substr(4))};
     }
     if (const std::size_t space = rest.find(' ', 2); rest.starts_with("* ") && space != std::string_view::npos) {
         return {.lead = rest.substr(0, 2),

@@ -28,7 +28,8 @@ struct ChatLogReader {
     // A logged line (line breaks still continued) in its parts as written: the stamp with its space, what
     // comes before the sender ("* ", "*** "), the sender, what stands between sender and text, and the
     // text; together they are the line. A line that names no sender is all text. A sender other than the
-    // member and the buddy is recognised up to `longestOther` characters.
+    // member and the buddy is recognised up to `longestOther` characters. A system line of a shape the
+    // client writes names where its outside pieces stand in its text (system_line_shapes.hpp).
     struct Parts {
         std::string_view stamp;
         std::string_view lead;
@@ -36,6 +37,7 @@ struct ChatLogReader {
         std::string_view between;
         std::string_view text;
         ChatLine::Kind kind = ChatLine::Kind::system;
+        std::vector<TextSpan> outside;
     };
     static constexpr std::size_t longestOtherSender = 32;
     static Parts parts(std::string_view line, std::string_view me, std::string_view buddy,

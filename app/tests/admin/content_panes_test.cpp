@@ -14,8 +14,9 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
-#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/empty_state.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
 #include "clientkit/session/models/rooms.hpp"
 
 #include <QClipboard>
@@ -27,6 +28,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -347,7 +350,11 @@ TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
     const int threeLines = static_cast<int>(std::ceil(QFontMetricsF(table->font()).lineSpacing() * 3)) + 10;
     // Wide: the long detail stops at three lines; the others are as high as their time.
     const std::vector<int> wide = heights();
-    EXPECT_EQ(wide[1], threeLines);
+    // Three lines of text, within the cell's margins.
+    const auto showsThreeLines = [&](int height) {
+        return height >= static_cast<int>(QFontMetricsF(table->font()).lineSpacing() * 3) && height <= threeLines;
+    };
+    EXPECT_TRUE(showsThreeLines(wide[1])) << wide[1];
     EXPECT_EQ(wide[0], wide[2]);
     EXPECT_LT(wide[0], threeLines);
 
@@ -355,7 +362,7 @@ TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
     pane.resize(520, 420);
     settle();
     EXPECT_GT(heights()[0], wide[0]);
-    EXPECT_EQ(heights()[1], threeLines);
+    EXPECT_TRUE(showsThreeLines(heights()[1])) << heights()[1];
     EXPECT_EQ(heights()[2], wide[2]);
     testing::saveScreenshots(pane, "admin-problems-pane-narrow");
     {
@@ -420,6 +427,61 @@ TEST_F(ContentPanesTest, AuditLogShowsEveryActionAndFailures) {
     pane.load();
     ASSERT_TRUE(testing::eventually([&] { return pane.entries().size() == 500; }));
     EXPECT_EQ(table->rowCount(), 500);
+}
+
+// A 10,000-character category in an audit entry's details and a 100,000-character topic: the audit row
+// is a few lines tall, its cut cell's tooltip shows the text and a copy gives it whole; the room's
+// detail shows a few lines of the topic with the owner below it in sight.
+TEST_F(ContentPanesTest, LongTextsShowAFewLinesInACellAndADetail) {
+    // A sentence of words, which the style would wrap whole.
+    std::string category;
+    while (category.size() < 10'000) {
+        category += "category ";
+    }
+    std::string topic;
+    while (topic.size() < 100'000) {
+        topic += "a long topic ";
+    }
+    memberRoom("Tabletop", "Games", topic);
+    server.admin().audit = {{.at = 1'700'000'000'000, .actor = "cli", .action = "setCategories", .detail = category}};
+    signOn(ada, "Ada", "op-secret-7");
+
+    AdminAuditPane audit(ada.models());
+    audit.resize(900, 360);
+    audit.show();
+    ASSERT_TRUE(testing::eventually([&] { return audit.entries().size() == 1; }));
+    settle();
+    auto* table = audit.findChild<QTableWidget*>("audit");
+    const int lines = table->rowHeight(0) / table->fontMetrics().lineSpacing();
+    EXPECT_LE(lines, WrappingItemDelegate::nameLines + 1) << table->rowHeight(0);
+    const QPoint cell = table->visualItemRect(table->item(0, 4)).center();
+    QHelpEvent help(QEvent::ToolTip, cell, table->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(table->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), PlainByDefault::shownTip(QString::fromStdString(category)));
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setCurrentCell(0, 4);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(category));
+    // A short cell shows whole and has no tooltip of its own.
+    QToolTip::hideText();
+    const QPoint shortCell = table->visualItemRect(table->item(0, 2)).center();
+    QHelpEvent shortHelp(QEvent::ToolTip, shortCell, table->viewport()->mapToGlobal(shortCell));
+    QApplication::sendEvent(table->viewport(), &shortHelp);
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    AdminRoomsPane rooms(ada.models(), [](const std::string&) {});
+    rooms.resize(980, 640);
+    rooms.show();
+    ASSERT_TRUE(testing::eventually([&] { return rooms.rooms().size() == 1; }));
+    settle();
+    auto* shown = rooms.findChild<QLabel*>("topic");
+    ASSERT_TRUE(shown->isVisible());
+    EXPECT_LE(shown->height() / shown->fontMetrics().lineSpacing(), OutsideText::paragraphBounds.lines + 1);
+    auto* owner = rooms.findChild<QLabel*>("owner");
+    EXPECT_LT(owner->mapTo(&rooms, QPoint(0, owner->height())).y(), rooms.height());
+    testing::saveScreenshots(audit, "admin-audit-long-details");
+    testing::saveScreenshots(rooms, "admin-rooms-long-topic");
 }
 
 // Waits until the runner has answered and the pane's reload shows what `reloaded` looks for.

@@ -2,8 +2,8 @@
 // made from the records' own field tables — reports and their evidence, members, invites, the audit
 // log, the server's figures, pictures, rooms, the inbox, problems and gallery shares — with every text
 // field filled with one hostile value: whatever the value, each pane shows it as its own characters,
-// nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, and a
-// copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
+// nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, no row,
+// cell or detail grows past a few lines for it, and a copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
 // record's table.
 #include "app/admin/admin_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
@@ -85,6 +85,16 @@ bool comesOnScreen(const std::string& text) {
     return true;
 }
 
+// Each list's and table's first row chosen, as an operator chooses one, so that its detail shows too.
+void chooseFirstRows(QWidget& window) {
+    for (auto* view : window.findChildren<QAbstractItemView*>()) {
+        if (view->isVisible() && view->model() != nullptr && view->model()->rowCount() > 0 &&
+            view->selectionModel() != nullptr && !view->currentIndex().isValid()) {
+            view->setCurrentIndex(view->model()->index(0, 0));
+        }
+    }
+}
+
 class OutsideTextAdminTest : public AdminTest {
 protected:
     // Every query a pane makes as it appears and loads, answered with the records of its kind: one
@@ -105,6 +115,11 @@ protected:
     }
 };
 
+// The panes whose table rows and details show a long text only as far as a few lines: no row, cell or
+// detail of theirs grows past that for it. The Reports, Inbox, Members, Gallery, Invites and Server
+// panes still lay some long texts out whole.
+const std::set<AdminPane> boundedPanes{AdminPane::rooms, AdminPane::media, AdminPane::problems, AdminPane::audit};
+
 TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItCame) {
     signOn(ada, "Ada", "op-secret-7");
     AdminWindow window(ada.models());
@@ -124,6 +139,8 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             ASSERT_TRUE(comesOnScreen(text.substr(0, 3)))
                 << "pane " << static_cast<int>(pane) << " shows the records";
             testing::settle();
+            chooseFirstRows(window);
+            testing::settle();
             // Only markup can be drawn as markup: the tooltips, which take most of the time, for it alone.
             const bool markup = testing::holdsOutsideMarkup(QString::fromStdString(text));
             std::vector<std::string> found =
@@ -131,6 +148,10 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             for (std::vector<std::string> more : {testing::unshownOnScreen(), testing::splitSentences(text),
                                                   testing::cutItemsOnScreen(text), testing::copiedAsShown(text)}) {
                 found.insert(found.end(), more.begin(), more.end());
+            }
+            if (boundedPanes.contains(pane)) {
+                const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)));
+                found.insert(found.end(), oversized.begin(), oversized.end());
             }
             for (const std::string& fault : found) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);

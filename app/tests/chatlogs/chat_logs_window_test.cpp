@@ -8,6 +8,7 @@
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/chatlogs/file_transcripts.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
+#include "protocol/records/text_limits.hpp"
 
 #include <QAction>
 #include <QApplication>
@@ -118,32 +119,6 @@ TEST(ChatLogsRules, APageOfADay) {
         EXPECT_EQ(ChatLogsRules::notes(c.page), c.notes);
         EXPECT_EQ(ChatLogsRules::hasEarlier(c.page), c.earlier);
         EXPECT_EQ(ChatLogsRules::hasLater(c.page), c.later);
-    }
-}
-
-TEST(ChatLogsRules, APageWithARunLongerThanAMessageWrapsAnywhere) {
-    const std::string longest(ChatLogsRules::longestUnbrokenRun, 'x');
-    // "é" is two bytes: the run is counted in characters.
-    std::string accented;
-    for (std::size_t i = 0; i < ChatLogsRules::longestUnbrokenRun; ++i) {
-        accented += "\u00E9";
-    }
-    const struct {
-        const char* what;
-        std::vector<std::optional<std::string>> lines;
-        bool anywhere;
-    } cases[] = {
-        {"words", {"[09:00:00] Bob: a few words", std::nullopt}, false},
-        {"a run as long as a message", {"[09:00:00] Bob: " + longest}, false},
-        {"a run one longer", {"a line", "[09:00:00] Bob:" + longest + "x"}, true},
-        {"two-byte characters as many as a message", {accented}, false},
-        {"long runs parted by spaces and tabs", {longest + " " + longest + "\t" + longest}, false},
-    };
-    for (const auto& c : cases) {
-        ChatLogsRules::DayPage page;
-        page.state = ChatLogsRules::DayPage::State::shown;
-        page.lines = c.lines;
-        EXPECT_EQ(ChatLogsRules::wrapsAnywhere(page), c.anywhere) << c.what;
     }
 }
 
@@ -447,27 +422,92 @@ TEST_F(ChatLogsWindowTest, ALongDayShowsAPageAtATime) {
     QApplication::setPalette(light);
 }
 
-// A day whose page holds one line of a quarter of a million characters with no space: the page wraps
-// anywhere, so it is laid out in a moment rather than seconds, and shows and copies the line whole.
-TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersShowsItWhole) {
+// A day whose page holds one line of a quarter of a million characters with no space, and one of words:
+// the long line is drawn as long as the longest message, as the live log draws it, and copies whole;
+// the page still breaks the words' line between words.
+TEST_F(ChatLogsWindowTest, APageHoldingALineOfAQuarterMillionCharactersDrawsAMessageOfIt) {
     const std::string dir = folder() + "/ann/Bob";
     std::filesystem::create_directories(dir);
     const std::string line = "[09:00:00] Bob: " + std::string(250'000, 'x');
+    std::string words = "[09:00:01] Bob:";
+    for (int i = 0; i < 60; ++i) {
+        words += " word MIDDLE";
+    }
     {
         std::ofstream file(dir + "/2026-03-07.txt", std::ios::binary);
-        file << "Velmorin: ann and Bob, Saturday, March 7, 2026\n" << line << "\n";
+        file << "Velmorin: ann and Bob, Saturday, March 7, 2026\n" << line << "\n" << words << "\n";
     }
     ChatLogsWindow window([this] { return folder(); });
     window.resize(860, 560);
     window.show();
     ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
     select(window, "Bob");
-    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QString::fromStdString(line)); }));
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("word MIDDLE")); }));
     auto* text = child<QPlainTextEdit>(window, "dayText");
-    EXPECT_EQ(text->wordWrapMode(), QTextOption::WrapAnywhere);
+    const QTextBlock drawn = text->document()->begin().next();
+    EXPECT_EQ(drawn.text(), QString::fromStdString(line.substr(0, 16 + TextLimits::message)) + QChar(0x2026));
+    const QTextBlock said = drawn.next();
+    const QTextLayout* layout = said.layout();
+    ASSERT_GT(layout->lineCount(), 1);
+    for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+        // Each line ends with a whole word and the space after it.
+        const QTextLine shown = layout->lineAt(i);
+        EXPECT_EQ(said.text().at(shown.textStart() + shown.textLength() - 1), QLatin1Char(' ')) << i;
+    }
     text->selectAll();
     text->copy();
     EXPECT_TRUE(QApplication::clipboard()->text().contains("2026\n" + QString::fromStdString(line) + "\n"));
+    testing::saveScreenshots(window, "chat-logs-long-line");
+}
+
+// A room's, an IM's and a group chat's system lines as the writer logs them, naming hostile names: each
+// shows on one line of the view, its words whole and each name in it cut, as the live log shows them,
+// and a copy of the day is the file.
+TEST_F(ChatLogsWindowTest, SystemLinesShowTheirNamesOnOneLineAndCopyAsTheFileHoldsThem) {
+    const std::string longName(10'000, 'n');
+    const std::string separated = "Ad\u2028a\u0085b\u000Bc\u009Cd\u000Ce\u2029f";
+    const auto outside = [](const std::string& name) { return SystemText::outside(name); };
+    const std::vector<std::pair<SystemText, QString>> lines{
+        {outside(longName) + " has joined the room", QStringLiteral(" has joined the room")},
+        {outside(separated) + " has left the room", QStringLiteral(" has left the room")},
+        {outside(longName) + " is now known as " + outside(separated), QStringLiteral(" is now known as ")},
+        {outside(separated) + " invited " + outside(longName), QStringLiteral(" invited ")},
+        {"This room is now called " + outside(longName) + ".", QStringLiteral("This room is now called ")},
+    };
+    {
+        FileTranscripts logs(*defaults);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ChatLine line = ChatLine::system(lines[i].first);
+            line.time = at(6, 12, static_cast<int>(i));
+            logs.record(line, Transcripts::Room{.me = "ann", .room = "Lobby"});
+        }
+        logs.flush();
+    }
+    std::ifstream file(folder() + "/ann/Rooms/Lobby/2026-03-06.txt", std::ios::binary);
+    const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    ChatLogsWindow window([this] { return folder(); });
+    // Wide enough for each line's words and names on one line of the view.
+    window.resize(1400, 600);
+    window.show();
+    ASSERT_TRUE(eventually([&] { return window.conversations().size() == 1; }));
+    select(window, "Room: Lobby");
+    ASSERT_TRUE(eventually([&] { return shownText(window).contains(QStringLiteral("This room is now called ")); }));
+    auto* day = child<QPlainTextEdit>(window, "dayText");
+    QTextBlock block = day->document()->begin();
+    for (const auto& [line, words] : lines) {
+        block = block.next();
+        ASSERT_TRUE(block.isValid()) << words.toStdString();
+        EXPECT_TRUE(block.text().contains(words)) << block.text().left(80).toStdString();
+        EXPECT_LT(block.text().size(), 120) << block.text().left(80).toStdString();
+        EXPECT_EQ(block.layout()->lineCount(), 1) << block.text().left(80).toStdString();
+    }
+    EXPECT_TRUE(block.next().text().isEmpty());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(day->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(day->viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromStdString(held));
+    testing::saveScreenshots(window, "chat-logs-system-lines");
 }
 
 // A buddy with a hundred thousand day files (a server's times choose the days): choosing the buddy lists

@@ -2,6 +2,8 @@
 #include "clientkit/chatlogs/chat_log_reader.hpp"
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
+#include "clientkit/chatlogs/system_line_shapes.hpp"
+#include "clientkit/session/records/group_chat_lines.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
 
@@ -18,6 +20,53 @@ using Kind = ChatLine::Kind;
 void writeFile(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> piecesOf(const std::string& text, const std::vector<TextSpan>& spans) {
+    std::vector<std::string> pieces;
+    for (const TextSpan& span : spans) {
+        pieces.push_back(text.substr(static_cast<std::size_t>(span.from), static_cast<std::size_t>(span.to - span.from)));
+    }
+    return pieces;
+}
+
+// The client's own system sentences, as its writers make them with names that hold the sentences' own
+// words: read back from the joined text, each names the pieces the writer noted. A sentence of another
+// shape names none.
+TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
+    // A name may hold another sentence's words, which may make the pieces ambiguous; a copy still gives
+    // the line as it is, and the shapes' order reads those of the name's own sentence first.
+    const std::string tricky = "Ada has left the room, Bo";
+    const auto outside = [](const std::string& name) { return SystemText::outside(name); };
+    std::vector<SystemText> written{
+        outside(tricky) + " has joined the room",
+        outside(tricky) + " has left the room",
+        "This room is now called " + outside(tricky) + ".",
+        "You are in " + outside(tricky) + ". " + outside("Topic. Of. The day."),
+        outside(tricky) + " is now known as " + outside("Cy") + ".",
+        outside("Cy") + " is now known as " + outside(tricky),
+        outside(tricky) + ": BUZZ!!!",
+    };
+    for (const std::string_view kind : {GroupChatMessage::joined, GroupChatMessage::left, GroupChatMessage::invited,
+                                        GroupChatMessage::declined, GroupChatMessage::renamed}) {
+        for (const std::optional<std::string>& target : {std::optional<std::string>(), std::optional<std::string>(tricky)}) {
+            GroupChatMessage record{.kind = std::string(kind), .from = tricky, .text = target.value_or("")};
+            record.target = target;
+            const ChatLine line = GroupChatLines::line(record);
+            written.push_back(SystemText::words(line.text));
+            written.back().spans = line.outside;
+        }
+    }
+    for (const SystemText& sentence : written) {
+        EXPECT_EQ(piecesOf(sentence.text, SystemLineShapes::outsidePieces(sentence.text)), piecesOf(sentence.text, sentence.spans))
+            << sentence.text;
+    }
+    for (const std::string text : {"Something else happened", "", " has joined the room", "You are in . "}) {
+        EXPECT_TRUE(SystemLineShapes::outsidePieces(text).empty()) << text;
+    }
+    // The browser reads a logged system line with its pieces.
+    const ChatLogReader::Parts parts = ChatLogReader::parts("[09:00:00] *** Ada has joined the room", "ann", "Bob");
+    EXPECT_EQ(piecesOf(std::string(parts.text), parts.outside), (std::vector<std::string>{"Ada"}));
 }
 
 TEST(ChatLogParse, EachLineByTheFirstRuleThatFits) {

@@ -1,0 +1,85 @@
+#include "clientkit/chatlogs/system_line_shapes.hpp"
+
+#include <array>
+#include <initializer_list>
+
+namespace velmorin::SystemLineShapes {
+namespace {
+
+// A shape: the client's words, with one outside piece between each two. The first and last words may be
+// empty, for a sentence that begins or ends with a name. A name may hold another sentence's words, so
+// the shapes that end in the client's words come first, and of those that end in a name the longer
+// first: the words a line ends with say the most about which sentence it is.
+using Shape = std::initializer_list<std::string_view>;
+const std::array<Shape, 23> shapes{{
+    // A room's own lines.
+    {"", " has joined the room"},
+    {"", " has left the room"},
+    {"This room is now called ", "."},
+    // A member's new name in an IM.
+    {"", " is now known as ", "."},
+    // A group chat's lines.
+    {"", " joined"},
+    {"", " left"},
+    {"", " said no thanks"},
+    {"", " invited someone"},
+    {"", " cleared the chat's name"},
+    {"", " named the chat \u201C", "\u201D"},
+    // A buzz.
+    {"", ": BUZZ!!!"},
+    // Challenges.
+    {"You challenged ", " to ", ". Waiting for an answer\u2026"},
+    {"", " challenged you to ", "."},
+    {"You turned down ", "'s ", " challenge."},
+    // Encryption notes.
+    {"A message from ", " couldn't be decrypted on this device."},
+    {"", " added a device (", "). Their safety number changed."},
+    {"", " removed a device (", ")."},
+    // Those that end in a name.
+    {"You are in ", ". ", ""},
+    {"You are in ", ". "},
+    {"Random Chat matched you with ", ".", ""},
+    {"Couldn't challenge ", ": ", ""},
+    {"", " is now known as ", ""},
+    {"", " invited ", ""},
+}};
+
+// The pieces of a text of this shape, each at least a byte; none when it isn't of the shape.
+std::vector<TextSpan> piecesOf(std::string_view text, const Shape& shape) {
+    const std::string_view first = *shape.begin();
+    const std::string_view last = *(shape.end() - 1);
+    if (text.size() < first.size() + last.size() || !text.starts_with(first) || !text.ends_with(last)) {
+        return {};
+    }
+    // The pieces and the words between them stand between the first words and the last.
+    const std::string_view inner = text.substr(0, text.size() - last.size());
+    std::vector<TextSpan> pieces;
+    std::size_t at = first.size();
+    for (auto word = shape.begin() + 1; word != shape.end() - 1; ++word) {
+        const std::size_t found = inner.find(*word, at + 1);
+        if (found == std::string_view::npos) {
+            return {};
+        }
+        pieces.push_back({.from = static_cast<int64_t>(at), .to = static_cast<int64_t>(found)});
+        at = found + word->size();
+    }
+    if (at >= inner.size()) {
+        return {};
+    }
+    pieces.push_back({.from = static_cast<int64_t>(at), .to = static_cast<int64_t>(inner.size())});
+    return pieces;
+}
+
+} // namespace
+
+std::vector<TextSpan> outsidePieces(std::string_view text) {
+    for (const Shape& shape : shapes) {
+        std::vector<TextSpan> pieces = piecesOf(text, shape);
+        if (!pieces.empty()) {
+            return pieces;
+        }
+    }
+    return {};
+}
+
+} // namespace velmorin::SystemLineShapes
