@@ -48,7 +48,8 @@ std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const st
 std::string offerTitle(const PropOffer& offer);
 std::string acceptLabel(const PropOffer& offer);
 
-// The room's lines the log shows: none of a blocked member's.
+// The room's lines the log shows: none of a blocked member's. Each stays whole, as it came: the log
+// cuts only what it draws of a long line, so its own words show and a copy gives the whole (chat_log_row.hpp).
 std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::function<bool(const std::string&)>& isBlocked);
 
 } // namespace velmorin::RoomWindowRules

@@ -27,6 +27,9 @@ void insert(QTextCursor& cursor, const QString& text, const QTextCharFormat& for
 // it, isolated, and cut where it would pass `widest` pixels in the format's font, with an ellipsis that
 // copies as the rest.
 void insertLine(QTextCursor& cursor, const QString& text, const QTextCharFormat& format, qreal widest);
+// Writes pieces already shown (OutsideText::parts), each piece shown otherwise noting what was sent: an
+// ellipsis that stands for the rest of a text copies as that rest.
+void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts, const QTextCharFormat& format);
 // The selected characters as they were written. Pictures the view drew on its own are left out.
 QString selection(const QTextCursor& cursor);
 QMimeData* mimeData(const QTextCursor& cursor);

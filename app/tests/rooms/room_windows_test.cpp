@@ -4,6 +4,7 @@
 #include "app/account/report_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/im/chat_log_row.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/directory_window.hpp"
 #include "app/rooms/people_column.hpp"
@@ -20,6 +21,9 @@
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -305,7 +309,7 @@ TEST_F(RoomWindowsTest, TheToolbarsSymbolsFollowDarkModeSwitchedOnWhileTheWindow
         QStringLiteral("room-toolbar"));
 }
 
-TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessage) {
+TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessageAndCopiedWhole) {
     auto window = enter("Den");
     grace->rooms().join("Den");
     ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
@@ -316,10 +320,48 @@ TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessage) {
     grace->rooms().say("Den", line, std::nullopt);
     ASSERT_TRUE(eventually([&] { return window->scene().balloonOf("Grace").text.has_value(); }));
     window->grab();
-    EXPECT_EQ(window->log().model().lines().back().text, line.substr(0, 4000));
     EXPECT_EQ(*window->scene().balloonOf("Grace").text, line.substr(0, 4000));
-    // The session keeps what was said whole.
+    // The session keeps what was said whole, and so does the log: only its row is drawn cut.
     EXPECT_EQ(ada->rooms().rooms().at("den").log.back().text, line);
+    ChatLog& log = window->log();
+    ASSERT_TRUE(eventually([&] { return !log.model().lines().empty() && log.model().lines().back().text == line; }));
+    ASSERT_TRUE(eventually([&] { return !log.isGliding(); }));
+    const int row = log.model().rowCount() - 1;
+    log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
+    log.viewport()->repaint();
+    // The row is taller than the log: a point on the part of it in view.
+    const QPoint inView(log.rowRect(row).left(), std::max(log.rowRect(row).top(), 0));
+    QTest::mouseMove(log.viewport(), inView + QPoint(28, 4));
+    QTest::mouseMove(log.viewport(), inView + QPoint(20, 6));
+    QTextEdit* editor = log.rowEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LT(editor->document()->characterCount(), 4100);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Grace: " + line);
+}
+
+// A line the client writes about a member keeps its own words whatever the member's name, and a rename
+// shows in the log as the people and the scene change, not when the next line arrives.
+TEST_F(RoomWindowsTest, ASystemLineAboutALongNameShowsItsWordsAndARenameShowsAtOnce) {
+    auto window = enter("Den");
+    const std::string joiner = std::string(10000, 'Q') + "QEND";
+    server.send("Ada", server::Entered{.room = "Den", .occupant = {.name = joiner, .avatar = "\U0001F642"}});
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
+    const auto lastRow = [&] {
+        return window->log().rowFor(window->log().model().rowCount() - 1).document->toPlainText().toStdString();
+    };
+    ASSERT_TRUE(eventually([&] { return lastRow().ends_with(" has joined the room"); })) << lastRow().substr(0, 40);
+    EXPECT_EQ(window->log().model().lines().back().text, joiner + " has joined the room");
+
+    server.send("Ada", server::Renamed{.number = 5555, .from = joiner, .to = "NEWNAME_X"});
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<std::string> names = window->people().names();
+        return std::find(names.begin(), names.end(), "NEWNAME_X") != names.end();
+    }));
+    EXPECT_TRUE(lastRow().ends_with(" is now known as NEWNAME_X")) << lastRow().substr(0, 40);
+    EXPECT_EQ(window->log().model().lines().back().text, joiner + " is now known as NEWNAME_X");
 }
 
 TEST_F(RoomWindowsTest, OverflowAndClosingOut) {
