@@ -1,6 +1,7 @@
 #include "app/widgets/plain_text.hpp"
 
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
 #include <QCoreApplication>
@@ -80,7 +81,7 @@ void fitWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wra
     const int beside = grid->totalMinimumSize().width() - least;
     const QMargins margins = wrapped.contentsMargins();
     const int natural =
-        wrapped.fontMetrics().horizontalAdvance(wrapped.text()) + margins.left() + margins.right();
+        wrapped.fontMetrics().horizontalAdvance(OutsideText::paragraph(wrapped.text())) + margins.left() + margins.right();
     wrapped.setMinimumWidth(std::max(least, std::min(natural, usualAlertWidth(box) - beside)));
 }
 
@@ -107,6 +108,13 @@ private:
     QString qtLabel_;
     WrappingLabel& wrapped_;
 };
+
+// The alert's label holds its text as it will be drawn (outside_text.hpp) before the alert takes its
+// size: measured as sent, its visible marks and isolations would find no room and be cut at the edge.
+// A copy still gives the text as sent.
+void showSized(QLabel& label, const QString& text) {
+    PlainByDefault::setOutsideText(label, text, OutsideText::Shape::paragraph);
+}
 
 void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text) {
     const QString name = wrappingName(label.objectName());
@@ -185,7 +193,7 @@ QString command(const std::string& text) { return command(qs(text)); }
 // several times over; an alert whose text changes on screen (the next warning) keeps its width instead,
 // wraps the new text there and takes the height that needs, in one layout.
 void setShownText(QMessageBox& box, QLabel& label, const QString& text) {
-    if (label.text() == text) {
+    if (PlainByDefault::sentText(label).text == text) {
         return;
     }
     // Wrapped, and no wider at least than its widest word (Qt's own sizing leaves it as wide as it wants).
@@ -193,7 +201,7 @@ void setShownText(QMessageBox& box, QLabel& label, const QString& text) {
     wraps.setHeightForWidth(true);
     label.setSizePolicy(wraps);
     label.setWordWrap(true);
-    label.setText(text);
+    showSized(label, text);
     wrapLongWords(box, label, text);
     QLayout* layout = box.layout();
     const QScreen* screen = box.screen();
@@ -217,6 +225,7 @@ void setText(QMessageBox& box, const QString& text) {
     box.setText(text);
     if (label != nullptr) {
         makePlain(*label);
+        showSized(*label, text);
         wrapLongWords(box, *label, text);
     }
 }
@@ -226,7 +235,7 @@ void setInformativeText(QMessageBox& box, const QString& text) {
     // The alert makes its informative label on first use, in automatic format and with links open.
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         makePlain(*label);
-        label->setText(text);
+        showSized(*label, text);
         wrapLongWords(box, *label, text);
     }
 }
