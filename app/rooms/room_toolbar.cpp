@@ -2,6 +2,7 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -31,11 +32,16 @@ QToolButton* button(const QString& objectName, const QString& title, const char*
     return made;
 }
 
-// One line at its natural width while the strip has room for it, cut with an ellipsis when it hasn't;
-// the text it holds stays whole.
+// One line at its natural width while the strip has room for it, cut with an ellipsis when it hasn't:
+// in its outside pieces, so that the app's words show. The text it holds stays whole.
 class StripLabel : public QLabel {
 public:
     using QLabel::QLabel;
+
+    void setSentence(OutsideText::Sentence sentence) {
+        sentence_ = std::move(sentence);
+        setText(OutsideText::shownSentence(sentence_));
+    }
 
     QSize minimumSizeHint() const override {
         return {fontMetrics().horizontalAdvance(QString(3, QChar(0x2026))), QLabel::minimumSizeHint().height()};
@@ -47,8 +53,11 @@ protected:
         painter.setPen(palette().color(foregroundRole()));
         const QRect area = contentsRect();
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                         OutsideTextItems::fittedSentence(sentence_, fontMetrics(), area.width()));
     }
+
+private:
+    OutsideText::Sentence sentence_;
 };
 
 } // namespace
@@ -147,13 +156,13 @@ void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoor
     ownerIcon_->setVisible(controls.ownerLabel.has_value());
     owner_->setVisible(controls.ownerLabel.has_value());
     if (controls.ownerLabel) {
-        owner_->setText(QString::fromStdString(*controls.ownerLabel));
+        static_cast<StripLabel*>(owner_)->setSentence(*controls.ownerLabel);
         PaletteRules::symbol(*ownerIcon_, controls.ownerSymbol, side, QPalette::PlaceholderText);
     }
     overflowIcon_->setVisible(controls.overflowLabel.has_value());
     overflow_->setVisible(controls.overflowLabel.has_value());
     if (controls.overflowLabel) {
-        overflow_->setText(QString::fromStdString(*controls.overflowLabel));
+        static_cast<StripLabel*>(overflow_)->setSentence(*controls.overflowLabel);
         PaletteRules::symbol(*overflowIcon_, "rectangle.stack", side, QPalette::PlaceholderText);
     }
     {

@@ -29,6 +29,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -111,6 +112,45 @@ TEST_F(RoomWindowsTest, TheDirectoryCutsLongNamesToAFewLinesOfARow) {
         for (const QModelIndex& index : {category, room}) {
             EXPECT_LT(list->itemDelegate()->sizeHint(option, index).height(), 160);
         }
+    }
+}
+
+// A row's topic and owner are each cut on their own: however long either, the row still says whose room
+// it is.
+TEST_F(RoomWindowsTest, ADirectoryRowSaysWhoseRoomItIsWhateverTheTopicAndOwner) {
+    auto* host = windows->open("directory");
+    auto* directory = host->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    ASSERT_TRUE(eventually([&] { return directory->model().categories().size() == 3; }));
+    std::string topic;
+    for (int at = 0; at < 20000; ++at) {
+        topic += "word ";
+    }
+    const std::vector<RoomInfo> rooms{RoomInfo{.name = "Amp", .topic = topic, .owner = "ampowner"},
+                                      RoomInfo{.name = "Oh", .topic = "Chess", .owner = "\u2067" + std::string(10000, 'O')},
+                                      RoomInfo{.name = "Both", .topic = std::string(10000, 'W'), .owner = std::string(10000, 'M')}};
+    directory->model().setCategories({{.name = "Games", .rooms = rooms}});
+    auto* list = directory->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    list->expandAll();
+    for (int row = 0; row < static_cast<int>(rooms.size()); ++row) {
+        SCOPED_TRACE(rooms[static_cast<std::size_t>(row)].name);
+        const QModelIndex index = directory->model().index(row, 0, directory->model().index(0, 0));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = QRect(QPoint(0, 0), list->itemDelegate()->sizeHint(option, index));
+        testing::DrawnText drawn(option.rect.size());
+        {
+            QPainter painter(&drawn);
+            list->itemDelegate()->paint(&painter, option, index);
+        }
+        QString text;
+        for (const testing::DrawnText::Run& run : drawn.runs()) {
+            text += run.text;
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("'s room"))) << text.toStdString().substr(0, 200);
+        EXPECT_TRUE(text.contains(QChar(0x00B7))) << text.toStdString().substr(0, 200);
     }
 }
 
@@ -265,6 +305,23 @@ TEST_F(RoomWindowsTest, TheToolbarShowsItsOwnerAndOverflowLabelsWhole) {
     }
     EXPECT_EQ(window->toolbar().findChild<QLabel*>("ownerLabel")->text(), "Grace's room");
     EXPECT_EQ(window->toolbar().findChild<QLabel*>("overflowLabel")->text(), "Overflow room: Attic was full");
+
+    // A name too long for the strip is cut on its own: the app's words after it still show.
+    RoomInfo info = ada->rooms().rooms().at("garden").info;
+    info.owner = "\u2067" + std::string(10000, 'O');
+    info.overflowOf = std::string(10000, 'A');
+    window->toolbar().showRoom(info, false, false);
+    for (const auto& [name, words] : {std::pair{"ownerLabel", "'s room"}, std::pair{"overflowLabel", " was full"}}) {
+        SCOPED_TRACE(name);
+        auto* label = window->toolbar().findChild<QLabel*>(name);
+        testing::DrawnText drawn(label->size());
+        label->render(&drawn);
+        QString text;
+        for (const testing::DrawnText::Run& run : drawn.runs()) {
+            text += run.text;
+        }
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(words))) << text.toStdString().substr(0, 120);
+    }
 }
 
 // The lightest opaque pixel of a symbol, 0 to 255.
