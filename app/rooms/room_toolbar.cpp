@@ -3,6 +3,7 @@
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
 #include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -40,7 +41,8 @@ public:
 
     void setSentence(OutsideText::Sentence sentence) {
         sentence_ = std::move(sentence);
-        setText(OutsideText::shownSentence(sentence_));
+        // The label keeps what was sent, for a copy and for what reads it out.
+        PlainByDefault::setMixedText(*this, sentence_.pieces);
     }
 
     QSize minimumSizeHint() const override {
