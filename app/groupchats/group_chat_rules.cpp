@@ -112,8 +112,9 @@ std::vector<GroupChat> sortedChats(const GroupChatsByID& chats) {
 
 std::string sectionHeader(std::size_t chats) { return "Group Chats (" + decimal(static_cast<int64_t>(chats)) + ")"; }
 
-std::string invitedBy(const GroupChatInvite& invite) {
-    return invite.from ? *invite.from + " invited you" : std::string("You're invited");
+OutsideText::Sentence invitedBy(const GroupChatInvite& invite) {
+    return invite.from ? OutsideText::Sentence().outside(*invite.from).words(" invited you")
+                       : OutsideText::Sentence().words("You're invited");
 }
 
 std::optional<std::string> unreadBadge(const GroupChat& chat) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the group-chat views say and in which order, as plain functions: the window's lines, the
 // buddy list's section, the chat's menu, the people picker and the sheets' sums.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 #include "protocol/records/presence.hpp"
@@ -47,7 +48,8 @@ std::optional<Outgoing> outgoing(const std::string& draft, const std::vector<Tex
 // Newest activity first; a chat without a time counts as 0.
 std::vector<GroupChat> sortedChats(const GroupChatsByID& chats);
 std::string sectionHeader(std::size_t chats);
-std::string invitedBy(const GroupChatInvite& invite);
+// "Carol invited you": the name a piece of its own, so that it can't turn or hide the words after it.
+OutsideText::Sentence invitedBy(const GroupChatInvite& invite);
 inline constexpr std::string_view emptyHint = "Talk with a few buddies at once: New Group Chat, under \uFF0B.";
 // The unread badge, only from 1 up.
 std::optional<std::string> unreadBadge(const GroupChat& chat);

@@ -129,6 +129,8 @@ void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
 // (OutsideText::cutLine), and it wraps to two lines at most, so that a 10,000-character title keeps
 // the row a row.
 constexpr int rowLines = 2;
+// An inviter's name in an invitation's row: about a line of the row's narrow caption.
+constexpr OutsideText::Bounds invitedNameBounds{.characters = 16, .lines = 1};
 
 QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {},
              int mostLines = rowLines) {
@@ -269,7 +271,7 @@ void GroupChatsSection::placeRows(const std::vector<QWidget*>& wanted) {
     }
 }
 
-QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title, const std::string& from) {
+QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::string& title, const OutsideText::Sentence& from) {
     auto* row = new QWidget(content_);
     row->setObjectName(QStringLiteral("invitationRow"));
     auto* layout = new QHBoxLayout(row);
@@ -279,7 +281,8 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     lines->addWidget(line(OutsideText::cutLine(qs(title)), TextRole::body, row, semibold));
-    QLabel* by = line(OutsideText::cutLine(qs(from)), TextRole::caption2, row);
+    // The inviter's name takes one line at most of the row's two, so that "invited you" shows.
+    QLabel* by = line(OutsideText::shownSentence(from, invitedNameBounds), TextRole::caption2, row);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 
 #include <functional>
@@ -51,7 +52,7 @@ signals:
     void rowsChanged();
 
 private:
-    QWidget* invitationRow(const std::string& chat, const std::string& title, const std::string& from);
+    QWidget* invitationRow(const std::string& chat, const std::string& title, const OutsideText::Sentence& from);
     QWidget* chatRow(const GroupChat& chat);
     // Puts these rows in the layout in this order, moving only what moved; every other row goes.
     void placeRows(const std::vector<QWidget*>& wanted);

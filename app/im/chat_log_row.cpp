@@ -95,6 +95,18 @@ public:
     }
 
     void text(const QString& text, const QTextCharFormat& format) { ExactCopy::insert(cursor_, text, format); }
+    // A message cut for drawing ends in an ellipsis that stands for the rest of it: a copy of the row
+    // gives the whole message as it was sent.
+    void cutAway(std::string rest) { rest_ = std::move(rest); }
+    void restOfText() {
+        if (rest_.empty()) {
+            return;
+        }
+        QTextCharFormat format;
+        format.setForeground(text_);
+        ExactCopy::insertParts(
+            cursor_, {{.shown = QString(QChar(0x2026)), .sent = QString::fromStdString(rest_), .changed = true}}, format);
+    }
     // A name among the row's own words: on one line, cut when long, and its direction ends with it.
     void name(const std::string& name, const QTextCharFormat& format) {
         ExactCopy::insertLine(cursor_, QString::fromStdString(name), format, nameShown);
@@ -115,6 +127,7 @@ public:
             at = to;
         }
         text(QString::fromUtf8(line.text.data() + at, size - at), format);
+        restOfText();
     }
 
     // A new paragraph below the current one, `gap` pixels apart.
@@ -166,6 +179,7 @@ private:
     QTextDocument& document_;
     QTextCursor cursor_;
     QColor text_;
+    std::string rest_;
 };
 
 bool isOwn(const ChatLine& line, const ChatLogContext& context) {
@@ -188,11 +202,13 @@ void writeMessage(RowWriter& out, const ChatLine& line, const ChatLogContext& co
             run.italic = true;
         }
         out.runs(std::move(runs), format);
+        out.restOfText();
     } else {
         QTextCharFormat name = plain(systemFont(messageSize, QFont::Bold), out.senderInk(own));
         out.name(line.from, name);
         out.text(QStringLiteral(": "), name);
         out.runs(StyledText::attributed(line.text, line.style, out.options(own)), QTextCharFormat());
+        out.restOfText();
     }
     if (line.delivery.state() == ChatLine::Delivery::State::sending) {
         out.fadeFrom(start, fadedOpacity);
@@ -232,6 +248,7 @@ void writeAutoResponse(RowWriter& out, const ChatLine& line) {
              plain(systemFont(10, QFont::Bold), out.secondary()));
     StyledText::Options options = out.options(false);
     out.runs(StyledText::attributed(line.text, std::nullopt, options), QTextCharFormat());
+    out.restOfText();
 }
 
 void writeSystem(RowWriter& out, const ChatLine& line) {
@@ -253,13 +270,14 @@ void writeBuzz(RowWriter& out, const ChatLine& line) {
         out.text(QStringLiteral(": "), format);
     }
     out.text(QString::fromStdString(line.text), format);
+    out.restOfText();
 }
 
 } // namespace
 
 ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogContext& context) {
-    // Drawn at most as long as the longest message; the line itself stays whole, as the log wrote it.
-    // A line the client wrote keeps its own words: each outside piece in it is cut on its own.
+    // Drawn at most as long as the longest message; the line itself stays whole, as the log wrote it,
+    // and a copy gives it whole. A line the client wrote keeps its own words: each outside piece in it is cut on its own.
     const bool noted = (whole.kind == ChatLine::Kind::system || whole.kind == ChatLine::Kind::warning) &&
                        !whole.outside.empty();
     std::optional<ChatLine> cut;
@@ -278,6 +296,9 @@ ChatLogRow ChatLogRow::build(const ChatLine& whole, Edges edges, const ChatLogCo
         row.time = LineTimes::time(line.time);
     }
     RowWriter out(context, *row.document);
+    if (cut) {
+        out.cutAway(whole.text.substr(cut->text.size()));
+    }
     switch (line.kind) {
     case ChatLine::Kind::message:
         writeMessage(out, line, context);

@@ -56,11 +56,17 @@ std::string subtitle(const std::optional<PublicStats>& stats) {
            std::to_string(stats->rooms) + (stats->rooms == 1 ? " room" : " rooms");
 }
 
-std::string detail(const RoomInfo& room) {
+OutsideText::Sentence detail(const RoomInfo& room) {
     // Topic and owner each on their own, so that neither turns the app's words between them around.
-    std::string line = OutsideText::shownLine(room.topic);
+    OutsideText::Sentence line;
+    if (!room.topic.empty()) {
+        line.outside(room.topic);
+    }
     if (room.owner) {
-        line += (line.empty() ? "" : " \u00B7 ") + OutsideText::shownLine(*room.owner) + "'s room";
+        if (!room.topic.empty()) {
+            line.words(" \u00B7 ");
+        }
+        line.outside(*room.owner).words("'s room");
     }
     return line;
 }

@@ -2,6 +2,7 @@
 // The room directory's order and words, decided without a widget: the categories (the server's topics
 // in its order, then "Member Rooms", then the rest by name) with their rooms (pinned first, then by
 // name), the subtitle, the detail line under a room, and the name typed to pop into a room.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/rooms/public_stats.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
@@ -29,8 +30,9 @@ struct Category {
 std::vector<Category> categories(const std::vector<RoomInfo>& directory, const std::vector<std::string>& topics);
 // "3 people chatting in 1 room", or the invitation before the first statistics.
 std::string subtitle(const std::optional<PublicStats>& stats);
-// The topic and "Sam's room", joined by " · "; empty when the room has neither.
-std::string detail(const RoomInfo& room);
+// The topic and "Sam's room", joined by " · "; empty when the room has neither. Each outside piece is
+// cut on its own where it is drawn, so the app's words show however long the topic or the owner.
+OutsideText::Sentence detail(const RoomInfo& room);
 // The name without spaces and tabs around it; nothing when nothing is left.
 std::optional<std::string> enteredName(const std::string& typed);
 

@@ -58,6 +58,12 @@ private:
     int height_ = 0;
 };
 
+// The topic and the owner's room within the detail's lines, each outside piece cut on its own.
+QString shownDetail(const RoomInfo& room, int width) {
+    return OutsideTextItems::fittedSentence(DirectoryRules::detail(room), QFontMetrics(TextStyles::font(TextRole::caption)),
+                                            width, detailLines);
+}
+
 } // namespace
 
 void DirectoryModel::setCategories(std::vector<DirectoryRules::Category> categories) {
@@ -171,10 +177,10 @@ public:
             painter->setPen(ink);
             painter->drawText(capsule, Qt::AlignCenter, QStringLiteral("Hidden"));
         }
-        const std::string detail = DirectoryRules::detail(*room);
-        if (!detail.empty()) {
+        const QString detail = shownDetail(*room, lines.detailWidth);
+        if (!detail.isEmpty()) {
             painter->setPen(secondary);
-            WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), lines.detailWidth, detailLines)
+            WrappedText(detail, TextStyles::font(TextRole::caption), lines.detailWidth, detailLines)
                 .draw(*painter, QPoint(area.left(), area.top() + lines.name + 2));
         }
         painter->setFont(TextStyles::font(TextRole::body));
@@ -222,10 +228,10 @@ private:
         lines.nameWidth = std::max(40, text - marks);
         lines.nameNatural = names.horizontalAdvance(OutsideText::line(room.name));
         lines.name = WrappedText(QString::fromStdString(room.name), nameFont(), lines.nameWidth, nameLines).height();
-        const std::string detail = DirectoryRules::detail(room);
+        const QString detail = shownDetail(room, text);
         lines.detailWidth = text;
-        if (!detail.empty()) {
-            lines.detail = WrappedText(QString::fromStdString(detail), TextStyles::font(TextRole::caption), text, detailLines)
+        if (!detail.isEmpty()) {
+            lines.detail = WrappedText(detail, TextStyles::font(TextRole::caption), text, detailLines)
                                .height();
         }
         return lines;

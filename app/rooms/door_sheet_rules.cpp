@@ -24,7 +24,9 @@ std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, co
 }
 
 std::string title(const Door& door, bool isNew) {
-    return isNew ? "New Door" : "Door to " + door.target;
+    // The target cut on its own and shown as a line: a 10,000-character name or a line separator in it
+    // can't make the heading taller than the screen.
+    return isNew ? "New Door" : OutsideText::shownSentenceUtf8(OutsideText::Sentence().words("Door to ").outside(door.target));
 }
 
 std::string confirmLabel(bool isNew) {

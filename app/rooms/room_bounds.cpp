@@ -67,9 +67,4 @@ std::map<std::string, RoomBalloon> drawn(std::map<std::string, RoomBalloon> ball
     return balloons;
 }
 
-ChatLine drawn(ChatLine line) {
-    MessageCut::toLongestMessage(line.text, line.style);
-    return line;
-}
-
 } // namespace velmorin::RoomBounds

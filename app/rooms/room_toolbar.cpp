@@ -2,6 +2,8 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
+#include "app/widgets/outside_text_items.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -34,11 +36,17 @@ QToolButton* button(const QString& objectName, const QString& title, const char*
     return made;
 }
 
-// One line at its natural width while the strip has room for it, cut with an ellipsis when it hasn't;
-// the text it holds stays whole.
+// One line at its natural width while the strip has room for it, cut with an ellipsis when it hasn't:
+// in its outside pieces, so that the app's words show. The text it holds stays whole.
 class StripLabel : public QLabel {
 public:
     using QLabel::QLabel;
+
+    void setSentence(OutsideText::Sentence sentence) {
+        sentence_ = std::move(sentence);
+        // The label keeps what was sent, for a copy and for what reads it out.
+        PlainByDefault::setMixedText(*this, sentence_.pieces);
+    }
 
     QSize minimumSizeHint() const override {
         return {fontMetrics().horizontalAdvance(QString(3, QChar(0x2026))), QLabel::minimumSizeHint().height()};
@@ -57,8 +65,11 @@ protected:
         painter.setPen(palette().color(foregroundRole()));
         const QRect area = contentsRect();
         painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+                         OutsideTextItems::fittedSentence(sentence_, fontMetrics(), area.width()));
     }
+
+private:
+    OutsideText::Sentence sentence_;
 };
 
 } // namespace
@@ -154,14 +165,13 @@ void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoor
     ownerIcon_->setVisible(controls.ownerLabel.has_value());
     owner_->setVisible(controls.ownerLabel.has_value());
     if (controls.ownerLabel) {
-        // The owner's name in the strip's one line: its line breaks show as spaces.
-        owner_->setText(OutsideText::cutLine(*controls.ownerLabel));
+        static_cast<StripLabel*>(owner_)->setSentence(*controls.ownerLabel);
         PaletteRules::symbol(*ownerIcon_, controls.ownerSymbol, side, QPalette::PlaceholderText);
     }
     overflowIcon_->setVisible(controls.overflowLabel.has_value());
     overflow_->setVisible(controls.overflowLabel.has_value());
     if (controls.overflowLabel) {
-        overflow_->setText(OutsideText::cutLine(*controls.overflowLabel));
+        static_cast<StripLabel*>(overflow_)->setSentence(*controls.overflowLabel);
         PaletteRules::symbol(*overflowIcon_, "rectangle.stack", side, QPalette::PlaceholderText);
     }
     {

@@ -6,11 +6,11 @@ Controls controls(const RoomInfo& room, bool textOnly) {
     const bool canEdit = room.canEdit.value_or(false);
     Controls shown;
     if (room.owner) {
-        shown.ownerLabel = *room.owner + "'s room";
+        shown.ownerLabel = OutsideText::Sentence().outside(*room.owner).words("'s room");
         shown.ownerSymbol = room.locked.value_or(false) ? "lock.fill" : "house";
     }
     if (room.overflowOf) {
-        shown.overflowLabel = "Overflow room: " + *room.overflowOf + " was full";
+        shown.overflowLabel = OutsideText::Sentence().words("Overflow room: ").outside(*room.overflowOf).words(" was full");
     }
     shown.props = !textOnly;
     shown.editDoors = canEdit && !textOnly;

@@ -1,6 +1,7 @@
 #pragma once
 // Which of the room toolbar's controls show, and what "Report Room" reports, decided without a widget.
 #include "clientkit/reports/report_target.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/messages/reported_line.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
@@ -15,10 +16,12 @@ inline constexpr std::string_view editDoorsTip = "Drag on the scene to add a doo
 inline constexpr std::string_view reportTip = "Tell the operators about this room's name, topic, or picture";
 
 struct Controls {
-    std::optional<std::string> ownerLabel;
+    // "Sam's room" and "Overflow room: Den was full": sentences, so that a long name is cut on its own
+    // and the app's words show.
+    std::optional<OutsideText::Sentence> ownerLabel;
     // "lock.fill" or "house".
     std::string ownerSymbol;
-    std::optional<std::string> overflowLabel;
+    std::optional<OutsideText::Sentence> overflowLabel;
     bool props = false;
     bool editDoors = false;
     bool settings = false;

@@ -8,7 +8,6 @@
 #include "app/im/chat_log.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/people_column.hpp"
-#include "app/rooms/room_bounds.hpp"
 #include "app/rooms/room_toolbar.hpp"
 #include "app/rooms/room_window_rules.hpp"
 #include "app/widgets/outside_text.hpp"
@@ -519,7 +518,7 @@ void RoomWindow::linesAppended(const std::string& key, int first, int last) {
     for (int row = first; row <= last; ++row) {
         const ChatLine& line = log[static_cast<std::size_t>(row)];
         if (!(line.kind == ChatLine::Kind::message && blocked(line.from))) {
-            shown_.push_back(RoomBounds::drawn(line));
+            shown_.push_back(line);
         }
     }
     read_ = static_cast<std::size_t>(last) + 1;

@@ -1,6 +1,5 @@
 #include "app/rooms/room_window_rules.hpp"
 
-#include "app/rooms/room_bounds.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -113,7 +112,7 @@ std::vector<ChatLine> shownLines(const std::vector<ChatLine>& log, const std::fu
         if (line.kind == ChatLine::Kind::message && isBlocked(line.from)) {
             continue;
         }
-        shown.push_back(RoomBounds::drawn(line));
+        shown.push_back(line);
     }
     return shown;
 }

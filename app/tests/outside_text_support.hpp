@@ -20,6 +20,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPaintEngine>
@@ -575,6 +576,37 @@ inline std::vector<std::string> splitSentences(const std::string& value) {
         if (std::any_of(around.begin(), around.end(), [](QChar c) { return c.isLetter(); })) {
             faults.push_back((describe(*label) + QStringLiteral(": sentence broken by outside text: ") +
                               label->text().left(80)).toStdString());
+        }
+    }
+    return faults;
+}
+
+// Every shown label whose sentence loses the app's words to the value: a label that was given the
+// value among words of the app's own must show each of those words, however long the value. A
+// sentence cut as a whole at a name's bound shows the value's first characters and nothing after them;
+// one built from pieces (OutsideText::Sentence) cuts the value alone.
+inline std::vector<std::string> lostWords(const std::string& value) {
+    std::vector<std::string> faults;
+    const QString sent = QString::fromStdString(value);
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        if (label == nullptr || !label->isVisible() || PlainByDefault::drawsMarkup(*label)) {
+            continue;
+        }
+        const QString given = PlainByDefault::sentText(*label).text;
+        if (!given.contains(sent)) {
+            continue;
+        }
+        QString around = given;
+        around.remove(sent);
+        const QString shown = label->text();
+        for (const QString& word : around.split(space, Qt::SkipEmptyParts)) {
+            if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }) && !shown.contains(word)) {
+                faults.push_back((describe(*label) + QStringLiteral(": the app's word \"") + word +
+                                  QStringLiteral("\" lost to the outside text")).toStdString());
+                break;
+            }
         }
     }
     return faults;

@@ -213,6 +213,40 @@ TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
 // A long unbroken address in an alert's text or its informative text (a link warning's address): the
 // alert keeps the width a long sentence gives it, the address wraps within it and shows whole, and
 // selecting the text and copying it gives it back exactly.
+// An alert is sized for its text as it is drawn: the visible marks and isolations a name brings take
+// room, and the alert's last words are not cut at its edge. A copy gives the text as sent.
+TEST(PlainTextAlert, AnAlertWithMarksIsSizedForThemAndCopiesAsSent) {
+    // Each control shows as a mark as wide as a letter, where Qt measures none.
+    const QString text = QStringLiteral("Warned by Mal\u202Elory ") + QString(30, QChar(0x2067)) + QStringLiteral("x: 37%.");
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "a new text on a shown alert" : "the first text");
+        QWidget host;
+        host.resize(600, 400);
+        host.show();
+        auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, &host);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        PlainText::setText(*box, shownFirst ? QStringLiteral("You have been warned anonymously.") : text);
+        box->setInformativeText(QStringLiteral("A higher warning level slows how fast you can send messages. It comes down over time."));
+        box->open();
+        QTest::qWait(20);
+        if (shownFirst) {
+            PlainText::setText(*box, text);
+            QTest::qWait(20);
+        }
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(PlainByDefault::sentText(*label).text, text);
+        const QRect area = label->contentsRect();
+        const QRect needed = label->wordWrap()
+                                 ? label->fontMetrics().boundingRect(QRect(0, 0, area.width(), 10000), Qt::TextWordWrap, label->text())
+                                 : QRect(0, 0, label->fontMetrics().horizontalAdvance(label->text()), label->fontMetrics().height());
+        EXPECT_LE(needed.width(), area.width()) << label->text().toStdString();
+        EXPECT_LE(needed.height(), area.height());
+        EXPECT_LE(label->geometry().right(), box->width());
+        box->close();
+    }
+}
+
 TEST(PlainTextAlert, ALongUnbrokenWordWrapsAtTheAlertsUsualWidthAndCopiesExactly) {
     QMessageBox sentence;
     sentence.setIcon(QMessageBox::Warning);

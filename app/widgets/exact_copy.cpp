@@ -23,19 +23,6 @@ constexpr int lineBreakProperty = QTextFormat::UserProperty + 0x6c62;
 // On a character shown otherwise than it was sent (outside_text.hpp): what it was sent as.
 constexpr int sentAsProperty = QTextFormat::UserProperty + 0x7361;
 
-// Writes a line's text as it is shown, each character shown otherwise noting what was sent.
-void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts, const QTextCharFormat& format) {
-    for (const OutsideText::Part& part : parts) {
-        if (!part.changed) {
-            cursor.insertText(part.shown, format);
-            continue;
-        }
-        QTextCharFormat noted = format;
-        noted.setProperty(sentAsProperty, QStringList{part.shown, part.sent});
-        cursor.insertText(part.shown, noted);
-    }
-}
-
 void insertShown(QTextCursor& cursor, const QString& text, const QTextCharFormat& format,
                  OutsideText::Isolation isolation) {
     const std::vector<OutsideText::Part> parts = OutsideText::parts(text, OutsideText::Shape::paragraph, isolation);
@@ -144,6 +131,18 @@ void insertCut(QTextCursor& cursor, const QString& drawn, const QString& rest, c
     insert(cursor, drawn, format);
     if (!rest.isEmpty()) {
         insertParts(cursor, {{.shown = QString(QChar(0x2026)), .sent = rest, .changed = true}}, format);
+    }
+}
+
+void insertParts(QTextCursor& cursor, const std::vector<OutsideText::Part>& parts, const QTextCharFormat& format) {
+    for (const OutsideText::Part& part : parts) {
+        if (!part.changed) {
+            cursor.insertText(part.shown, format);
+            continue;
+        }
+        QTextCharFormat noted = format;
+        noted.setProperty(sentAsProperty, QStringList{part.shown, part.sent});
+        cursor.insertText(part.shown, noted);
     }
 }
 

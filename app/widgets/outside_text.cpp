@@ -392,10 +392,10 @@ QString sentSlice(const QString& sent, Shape shape, int from, int to) {
     return sentSlice(parts(sent, shape), from, to);
 }
 
-std::vector<Part> mixedLine(const std::vector<Piece>& pieces) {
+std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each) {
     std::vector<Part> result;
     for (const Piece& piece : pieces) {
-        std::vector<Part> shown = piece.outside ? cutParts(piece.text, Shape::line, lineBounds)
+        std::vector<Part> shown = piece.outside ? cutParts(piece.text, Shape::line, each)
                                                 : std::vector<Part>{Part{.shown = piece.text, .sent = piece.text}};
         result.insert(result.end(), std::make_move_iterator(shown.begin()), std::make_move_iterator(shown.end()));
     }
@@ -424,6 +424,9 @@ std::string Sentence::sent() const {
     }
     return joined.toStdString();
 }
+
+QString shownSentence(const Sentence& sentence, Bounds each) { return joinedShown(mixedLine(sentence.pieces, each)); }
+std::string shownSentenceUtf8(const Sentence& sentence, Bounds each) { return shownSentence(sentence, each).toStdString(); }
 
 QString joinedShown(const std::vector<Part>& parts) {
     QString joined;

@@ -104,7 +104,7 @@ struct Piece {
     bool operator==(const Piece&) const = default;
 };
 inline Piece words(QString own) { return {std::move(own), false}; }
-std::vector<Part> mixedLine(const std::vector<Piece>& pieces);
+std::vector<Part> mixedLine(const std::vector<Piece>& pieces, Bounds each = lineBounds);
 // The same built in UTF-8, for the rules that compose a window's sentences beside it: the panes put
 // it in a label (PlainByDefault::setMixedText), so that a copy gives the outside pieces as sent.
 struct Sentence {
@@ -118,6 +118,11 @@ struct Sentence {
 
     bool operator==(const Sentence&) const = default;
 };
+// A sentence as one line shows it, each outside piece cut on its own within `each` and isolated: however
+// long a piece, the app's words around it show. For a place that draws the text itself (a row, a
+// heading, an alert's words); a label takes the pieces (PlainByDefault::setMixedText), for a copy.
+QString shownSentence(const Sentence& sentence, Bounds each = lineBounds);
+std::string shownSentenceUtf8(const Sentence& sentence, Bounds each = lineBounds);
 QString joinedShown(const std::vector<Part>& parts);
 QString joinedSent(const std::vector<Part>& parts);
 

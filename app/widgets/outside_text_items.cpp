@@ -39,6 +39,73 @@ QString OutsideTextItems::visible(const QString& text, int width, Qt::TextElideM
     return text.left(whole(most)) + ellipsis;
 }
 
+namespace {
+
+// A shown piece cut to `width` with an ellipsis; an isolation it opened still closes, so the cut can't
+// reach the words after it.
+QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
+    QString cut = metrics.elidedText(shown, Qt::ElideRight, std::max(width, 0));
+    if (cut.isEmpty()) {
+        cut = QString(QChar(0x2026));
+    }
+    const bool opened = !shown.isEmpty() && shown.front().unicode() >= 0x2066 && shown.front().unicode() <= 0x2068;
+    if (opened && !cut.endsWith(QChar(0x2069))) {
+        cut += QChar(0x2069);
+    }
+    return cut;
+}
+
+} // namespace
+
+QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width) {
+    struct Shown {
+        QString text;
+        bool outside;
+        int width;
+    };
+    std::vector<Shown> shown;
+    int words = 0;
+    int whole = 0;
+    for (const OutsideText::Piece& piece : sentence.pieces) {
+        QString text = piece.outside ? OutsideText::cutLine(visible(piece.text, width)) : piece.text;
+        const int advance = metrics.horizontalAdvance(text);
+        words += piece.outside ? 0 : advance;
+        whole += advance;
+        shown.push_back({std::move(text), piece.outside, advance});
+    }
+    if (whole > width) {
+        std::vector<std::size_t> outside;
+        for (std::size_t at = 0; at < shown.size(); ++at) {
+            if (shown[at].outside) {
+                outside.push_back(at);
+            }
+        }
+        std::stable_sort(outside.begin(), outside.end(),
+                         [&shown](std::size_t a, std::size_t b) { return shown[a].width < shown[b].width; });
+        int left = std::max(0, width - words);
+        auto remaining = static_cast<int>(outside.size());
+        for (const std::size_t at : outside) {
+            const int share = left / remaining--;
+            if (shown[at].width > share) {
+                shown[at].text = cutPiece(shown[at].text, metrics, share);
+            }
+            left -= std::min(shown[at].width, share);
+        }
+    }
+    QString joined;
+    for (const Shown& piece : shown) {
+        joined += piece.text;
+    }
+    return joined;
+}
+
+QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width,
+                                         int lines) {
+    // A wrapped line ends at a word's end, short of the width, and a word too long for a line starts
+    // on the next: half the lines' room holds the sentence whatever its words.
+    return fittedSentence(sentence, metrics, lines <= 1 ? width : lines * width / 2);
+}
+
 bool OutsideTextItems::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                                  const QModelIndex& index) {
     if (event == nullptr || view == nullptr || event->type() != QEvent::ToolTip) {

@@ -4,6 +4,8 @@
 // separator in a name can't hide, turn or break the row, nor a long one widen it. What the model holds, and what a copy of it gives, is unchanged. A view
 // left on Qt's own delegate is given this one as it is polished (plain_by_default.hpp); a delegate that
 // draws pieces of its own shows each through OutsideText too.
+#include "app/widgets/outside_text.hpp"
+
 #include <QStyledItemDelegate>
 
 class QFontMetrics;
@@ -26,6 +28,12 @@ public:
     // (in the middle, keeping its end, for ElideMiddle): a 100,000-character away message is shown
     // and measured only as far as it can be seen, on every paint of its row.
     static QString visible(const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
+    // A sentence of the app's words with outside text among them, on one line `width` pixels wide: the
+    // words keep their room and the outside pieces, each shown on its own (OutsideText::mixedLine),
+    // share what is left, the longest ending in an ellipsis first. However long a name, the words show.
+    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width);
+    // The same for a place of `lines` wrapped lines: wrapping leaves some of each line empty.
+    static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width, int lines);
     // An item's tooltip (ToolTipRole) is shown cut, as every tooltip is (PlainByDefault::showTip).
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;

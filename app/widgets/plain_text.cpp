@@ -81,7 +81,7 @@ void fitWrappedText(QMessageBox& box, const QString& qtLabel, WrappingLabel& wra
     const int beside = grid->totalMinimumSize().width() - least;
     const QMargins margins = wrapped.contentsMargins();
     const int natural =
-        wrapped.fontMetrics().horizontalAdvance(wrapped.text()) + margins.left() + margins.right();
+        wrapped.fontMetrics().horizontalAdvance(OutsideText::paragraph(wrapped.text())) + margins.left() + margins.right();
     wrapped.setMinimumWidth(std::max(least, std::min(natural, usualAlertWidth(box) - beside)));
 }
 

@@ -90,6 +90,7 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         conversations_->setTyping(typing);
     }
 
+    std::vector<std::string> renamedIn;
     rooms_->changeRooms([&](JoinedRooms& rooms) {
     bool movedInRooms = false;
     for (auto& [roomKey, room] : rooms) {
@@ -102,13 +103,16 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
             room.balloons.insert_or_assign(newKey, kept);
         }
         if (oldKey != newKey) {
-            // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
-            room.log.push_back(ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to)));
+            renamedIn.push_back(roomKey);
         }
         movedInRooms = true;
     }
     return movedInRooms;
     });
+    for (const std::string& roomKey : renamedIn) {
+        // Unlike the IM line, this one has no full stop and stays out of the room's chat log.
+        rooms_->showInRoom(roomKey, ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to)));
+    }
 
 }
 
@@ -138,6 +142,7 @@ void ChatClient::applyMyRename(const std::string& from, const std::string& to) {
         defaults_.set(signOnNameKey, to);
     }
 
+    std::vector<std::string> renamedIn;
     rooms_->changeRooms([&](JoinedRooms& rooms) {
     bool movedInRooms = false;
     for (auto& [roomKey, room] : rooms) {

@@ -86,6 +86,17 @@ TEST_F(RoomChangesTest, EachChangeNamesTheRoomAndWhatItTouched) {
     EXPECT_EQ(heard.whole.count(), 1);
 }
 
+// A rename in a room the member is in changes its people and writes its line as the log's next row,
+// at once, so that an open window shows it with the people.
+TEST_F(RoomChangesTest, ARenameInARoomIsItsNextRow) {
+    deliver(server::RoomState{.room = named("Den"), .occupants = {standing("Ada"), standing("Bob")}});
+    Announcements heard(client->rooms());
+    deliver(server::Renamed{.number = 5555, .from = "Bob", .to = "Robert"});
+    EXPECT_EQ(Announcements::of(heard.lines), std::vector<std::string>{"den 1 1"});
+    EXPECT_EQ(client->rooms().rooms().at("den").log.back().text, "Bob is now known as Robert");
+    EXPECT_TRUE(client->rooms().rooms().at("den").occupants.contains("robert"));
+}
+
 TEST_F(RoomChangesTest, TheMembersSendsGoThroughTheModel) {
     const TextStyle bold{.spans = std::vector<TextStyle::Span>{{.from = 0, .to = 2, .color = "#ff0000"}}};
     const std::size_t listsBefore = server.receivedOf<client::ListRooms>().size();

@@ -102,8 +102,10 @@ TEST(GroupChatRulesTest, SectionOrderAndWords) {
     EXPECT_EQ(std::vector<std::string>(order.begin(), order.begin() + 2), (std::vector<std::string>{"c", "b"}));
 
     EXPECT_EQ(sectionHeader(0), "Group Chats (0)");
-    EXPECT_EQ(invitedBy({.chat = {}, .from = std::nullopt}), "You're invited");
-    EXPECT_EQ(invitedBy({.chat = {}, .from = "Carol"}), "Carol invited you");
+    EXPECT_EQ(invitedBy({.chat = {}, .from = std::nullopt}).sent(), "You're invited");
+    EXPECT_EQ(invitedBy({.chat = {}, .from = "Carol"}).sent(), "Carol invited you");
+    // An override in the name ends with it: the words after it read as they are.
+    EXPECT_EQ(OutsideText::shownSentenceUtf8(invitedBy({.chat = {}, .from = "E\u202Eve"})), "E\uFFFDve invited you");
     EXPECT_EQ(unreadBadge({.unread = std::nullopt}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 0}), std::nullopt);
     EXPECT_EQ(unreadBadge({.unread = 1}), "1");

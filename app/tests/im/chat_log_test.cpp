@@ -10,6 +10,7 @@
 #include "app/shell/session_models.hpp"
 #include "app/tests/im/im_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
+#include "app/widgets/exact_copy.hpp"
 #include "app/widgets/link_warning.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -116,6 +117,37 @@ TEST(ChatLogRowTest, EachKindSaysWhatItShould) {
     for (const Case& test : cases) {
         const ChatLogRow row = ChatLogRow::build(test.line, {}, lightContext());
         EXPECT_EQ(row.document->toPlainText().toStdString(), test.shown);
+    }
+}
+
+// A line longer than the longest message is drawn cut, and the app's words of a line the client wrote
+// all show; a copy of the row gives the whole line as it was sent, in every log (room, IM, group chat
+// draw their rows here).
+TEST(ChatLogRowTest, ALongLineShowsTheAppsWordsAndCopiesWhole) {
+    const std::string message = std::string(5000, 'M') + " MIDDLE " + std::string(4000, 'm') + " TAIL";
+    const std::string longName = std::string(10000, 'Q') + "QEND";
+    struct Case {
+        ChatLine line;
+        std::string copied;
+        std::string endsWith;
+    };
+    const std::vector<Case> cases{
+        {lineOf("Mallory", message), "Mallory: " + message, "\u2026"},
+        {lineOf("Mallory", "/me " + message), "* Mallory " + message, "\u2026"},
+        {lineOf("Mallory", message, ChatLine::Kind::autoResponse), "Mallory <AUTO-RESPONSE>: " + message, "\u2026"},
+        {lineOf("Mallory", message, ChatLine::Kind::system), message, "\u2026"},
+        {ChatLine::system(SystemText::outside(longName) + " has joined the room"), longName + " has joined the room",
+         " has joined the room"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.copied.substr(0, 12));
+        const ChatLogRow row = ChatLogRow::build(test.line, {}, lightContext());
+        const QString shown = row.document->toPlainText();
+        EXPECT_LT(shown.size(), 4100);
+        EXPECT_TRUE(shown.endsWith(QString::fromStdString(test.endsWith))) << shown.right(40).toStdString();
+        QTextCursor all(row.document.get());
+        all.select(QTextCursor::Document);
+        EXPECT_EQ(ExactCopy::selection(all).toStdString(), test.copied);
     }
 }
 

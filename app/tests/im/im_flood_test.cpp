@@ -74,11 +74,12 @@ TEST_F(IMFloodTest, AReceivedLineLongerThanAnyMessageIsCutOnScreenAndKeptWhole) 
     const std::string text(250'000, 'x');
     server.send("Ada", server::Im{.from = "Grace", .text = text, .id = "long-1", .style = TextStyle{.color = "rainbow"}});
     ASSERT_TRUE(eventually([&] { return imWindow("grace") != nullptr && imWindow("grace")->log().model().rowCount() == 1; }));
-    // The session keeps (and logs) what came; the row draws the longest message of it.
+    // The session keeps (and logs) what came; the row draws the longest message of it, and an ellipsis
+    // that stands for the rest.
     EXPECT_EQ(ada.linesWith("grace").back().text.size(), text.size());
     const ChatLogRow row = imWindow("grace")->log().rowFor(0);
     EXPECT_EQ(row.document->toPlainText().toStdString(),
-              "Grace: " + std::string(static_cast<std::size_t>(TextLimits::message), 'x'));
+              "Grace: " + std::string(static_cast<std::size_t>(TextLimits::message), 'x') + "\u2026");
 }
 
 // New senders beyond the bound wait in the Window menu, live or offline; opening one from there

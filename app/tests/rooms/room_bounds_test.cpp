@@ -1,5 +1,5 @@
 // What a hostile server sends a room is cut to the records' limits before the scene or the log lays
-// it out: a prop of any size or offset, thousands of doors and a line of any length cost bounded
+// it out: a prop of any size or offset, thousands of doors and a balloon of any length cost bounded
 // memory and time.
 #include "app/rooms/room_bounds.hpp"
 #include "app/rooms/scene_painting.hpp"
@@ -118,7 +118,7 @@ TEST(RoomBounds, ANamesLabelStaysNarrowHoweverLongTheName) {
     }
 }
 
-TEST(RoomBounds, DoorsAndLinesAreCutToTheirLimits) {
+TEST(RoomBounds, DoorsAreCutToTheirLimits) {
     RoomInfo info{.name = "Den"};
     info.doors = manyDoors(2000);
     const RoomInfo drawn = RoomBounds::drawn(info);
@@ -134,23 +134,6 @@ TEST(RoomBounds, DoorsAndLinesAreCutToTheirLimits) {
                                         .height = std::numeric_limits<double>::quiet_NaN()}};
     const Door far = RoomBounds::drawn(info).doors->front();
     EXPECT_EQ(std::vector<double>({far.x, far.y, far.width, far.height}), std::vector<double>({1, 0, 0, 0}));
-
-    // Characters, not bytes: 4,000 emoji made of several scalars each are kept whole.
-    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
-    std::string many;
-    for (int i = 0; i < 4001; ++i) {
-        many += family;
-    }
-    ChatLine line = ChatLine::make({.from = "Sam", .text = many});
-    line.style = TextStyle{.spans = std::vector<TextStyle::Span>{{.from = 0, .to = 100000, .color = "#ff0000"}}};
-    const ChatLine cut = RoomBounds::drawn(line);
-    EXPECT_EQ(unicode::graphemeCount(cut.text), 4000U);
-    EXPECT_EQ(cut.text, unicode::graphemePrefix(many, 4000));
-    ASSERT_TRUE(cut.style && cut.style->spans);
-    EXPECT_LE(cut.style->spans->front().to, static_cast<int64_t>(unicode::utf16Length(cut.text)));
-    // Within the limit the line is left as sent.
-    const ChatLine whole = ChatLine::make({.from = "Sam", .text = unicode::graphemePrefix(many, 4000)});
-    EXPECT_EQ(RoomBounds::drawn(whole), whole);
 }
 
 TEST(RoomBounds, AHostileSceneDrawsInBoundedMemoryAndTime) {

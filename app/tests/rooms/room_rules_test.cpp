@@ -127,17 +127,19 @@ TEST(DirectoryRules, WordsOfTheDirectory) {
     EXPECT_EQ(DirectoryRules::subtitle(PublicStats{}), "0 people chatting in 0 rooms");
     EXPECT_EQ(DirectoryRules::subtitle(PublicStats{.rooms = 3, .chatting = 12}), "12 people chatting in 3 rooms");
 
+    const auto detail = [](const RoomInfo& info) { return OutsideText::shownSentenceUtf8(DirectoryRules::detail(info)); };
     RoomInfo chess = room("Chess");
-    EXPECT_EQ(DirectoryRules::detail(chess), "");
+    EXPECT_EQ(detail(chess), "");
     chess.topic = "Chess";
     chess.owner = "Sam";
-    EXPECT_EQ(DirectoryRules::detail(chess), "Chess \u00B7 Sam's room");
+    EXPECT_EQ(detail(chess), "Chess \u00B7 Sam's room");
+    EXPECT_EQ(DirectoryRules::detail(chess).sent(), "Chess \u00B7 Sam's room");
     chess.topic.clear();
-    EXPECT_EQ(DirectoryRules::detail(chess), "Sam's room");
+    EXPECT_EQ(detail(chess), "Sam's room");
     // An override in the topic or a right-to-left owner can't turn the app's words between them.
     chess.topic = "Chess\u202E";
     chess.owner = "\u05D3\u05D5";
-    EXPECT_EQ(DirectoryRules::detail(chess), "Chess\uFFFD \u00B7 \u2068\u05D3\u05D5\u2069's room");
+    EXPECT_EQ(detail(chess), "Chess\uFFFD \u00B7 \u2068\u05D3\u05D5\u2069's room");
 
     EXPECT_EQ(DirectoryRules::enteredName(" Den "), "Den");
     EXPECT_EQ(DirectoryRules::enteredName("\tDen\t"), "Den");
@@ -212,6 +214,8 @@ TEST(RoomToolbarRules, WhichControlsShow) {
     RoomInfo theirs = room("Den");
     theirs.owner = "Sam";
     theirs.overflowOf = "Den";
+    const OutsideText::Sentence samsRoom = OutsideText::Sentence().outside("Sam").words("'s room");
+    const OutsideText::Sentence overflowOfDen = OutsideText::Sentence().words("Overflow room: ").outside("Den").words(" was full");
     struct Case {
         std::string what;
         RoomInfo info;
@@ -221,12 +225,12 @@ TEST(RoomToolbarRules, WhichControlsShow) {
     const std::vector<Case> cases{
         {"a topic room I may edit", topic, false, {.props = true, .editDoors = true}},
         {"owner without a number", ownerless, false,
-         {.ownerLabel = "Sam's room", .ownerSymbol = "house", .props = true, .editDoors = true}},
+         {.ownerLabel = samsRoom, .ownerSymbol = "house", .props = true, .editDoors = true}},
         {"a locked room I manage", locked, false,
-         {.ownerLabel = "Sam's room", .ownerSymbol = "lock.fill", .props = true, .editDoors = true, .settings = true}},
-        {"text only hides the editing", locked, true, {.ownerLabel = "Sam's room", .ownerSymbol = "lock.fill"}},
+         {.ownerLabel = samsRoom, .ownerSymbol = "lock.fill", .props = true, .editDoors = true, .settings = true}},
+        {"text only hides the editing", locked, true, {.ownerLabel = samsRoom, .ownerSymbol = "lock.fill"}},
         {"someone else's room", theirs, true,
-         {.ownerLabel = "Sam's room", .ownerSymbol = "house", .overflowLabel = "Overflow room: Den was full", .report = true}},
+         {.ownerLabel = samsRoom, .ownerSymbol = "house", .overflowLabel = overflowOfDen, .report = true}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);

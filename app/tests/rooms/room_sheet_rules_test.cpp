@@ -6,6 +6,8 @@
 #include "app/rooms/new_room_rules.hpp"
 #include "app/rooms/room_settings_rules.hpp"
 
+#include <QString>
+
 #include <gtest/gtest.h>
 
 namespace velmorin {
@@ -182,6 +184,15 @@ TEST(DoorSheetRules, TargetsTitlesAndLabels) {
     EXPECT_EQ(DoorSheetRules::targetAfter("", {}), "");
     EXPECT_EQ(DoorSheetRules::title(drawn, true), "New Door");
     EXPECT_EQ(DoorSheetRules::title(existing, false), "Door to Garden");
+    // A long target or one that breaks lines stays one heading line of the app's words and a cut name.
+    for (const std::string& target : {std::string(10000, 'T'), std::string("Gar\u2028den\vX")}) {
+        Door far = existing;
+        far.target = target;
+        const QString title = QString::fromStdString(DoorSheetRules::title(far, false));
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Door to "))) << title.left(20).toStdString();
+        EXPECT_LT(title.size(), 130);
+        EXPECT_FALSE(title.contains(QChar::LineSeparator) || title.contains(u'\v') || title.contains(u'\n'));
+    }
     EXPECT_EQ(DoorSheetRules::confirmLabel(true), "Add Door");
     EXPECT_EQ(DoorSheetRules::confirmLabel(false), "Save");
     EXPECT_EQ(DoorSheetRules::labelPlaceholder("Attic"), "to Attic");

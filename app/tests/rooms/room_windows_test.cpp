@@ -4,6 +4,7 @@
 #include "app/account/report_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/im/chat_log_row.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/directory_window.hpp"
 #include "app/rooms/door_sheet.hpp"
@@ -22,11 +23,15 @@
 #include "protocol/unicode/unicode.hpp"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -109,6 +114,45 @@ TEST_F(RoomWindowsTest, TheDirectoryCutsLongNamesToAFewLinesOfARow) {
         for (const QModelIndex& index : {category, room}) {
             EXPECT_LT(list->itemDelegate()->sizeHint(option, index).height(), 160);
         }
+    }
+}
+
+// A row's topic and owner are each cut on their own: however long either, the row still says whose room
+// it is.
+TEST_F(RoomWindowsTest, ADirectoryRowSaysWhoseRoomItIsWhateverTheTopicAndOwner) {
+    auto* host = windows->open("directory");
+    auto* directory = host->findChild<DirectoryWindow*>();
+    ASSERT_NE(directory, nullptr);
+    ASSERT_TRUE(eventually([&] { return directory->model().categories().size() == 3; }));
+    std::string topic;
+    for (int at = 0; at < 20000; ++at) {
+        topic += "word ";
+    }
+    const std::vector<RoomInfo> rooms{RoomInfo{.name = "Amp", .topic = topic, .owner = "ampowner"},
+                                      RoomInfo{.name = "Oh", .topic = "Chess", .owner = "\u2067" + std::string(10000, 'O')},
+                                      RoomInfo{.name = "Both", .topic = std::string(10000, 'W'), .owner = std::string(10000, 'M')}};
+    directory->model().setCategories({{.name = "Games", .rooms = rooms}});
+    auto* list = directory->findChild<QTreeView*>();
+    ASSERT_NE(list, nullptr);
+    list->expandAll();
+    for (int row = 0; row < static_cast<int>(rooms.size()); ++row) {
+        SCOPED_TRACE(rooms[static_cast<std::size_t>(row)].name);
+        const QModelIndex index = directory->model().index(row, 0, directory->model().index(0, 0));
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.widget = list;
+        option.rect = QRect(QPoint(0, 0), list->itemDelegate()->sizeHint(option, index));
+        testing::DrawnText drawn(option.rect.size());
+        {
+            QPainter painter(&drawn);
+            list->itemDelegate()->paint(&painter, option, index);
+        }
+        QString text;
+        for (const testing::DrawnText::Run& run : drawn.runs()) {
+            text += run.text;
+        }
+        EXPECT_TRUE(text.contains(QStringLiteral("'s room"))) << text.toStdString().substr(0, 200);
+        EXPECT_TRUE(text.contains(QChar(0x00B7))) << text.toStdString().substr(0, 200);
     }
 }
 
@@ -263,6 +307,23 @@ TEST_F(RoomWindowsTest, TheToolbarShowsItsOwnerAndOverflowLabelsWhole) {
     }
     EXPECT_EQ(window->toolbar().findChild<QLabel*>("ownerLabel")->text(), "Grace's room");
     EXPECT_EQ(window->toolbar().findChild<QLabel*>("overflowLabel")->text(), "Overflow room: Attic was full");
+
+    // A name too long for the strip is cut on its own: the app's words after it still show.
+    RoomInfo info = ada->rooms().rooms().at("garden").info;
+    info.owner = "\u2067" + std::string(10000, 'O');
+    info.overflowOf = std::string(10000, 'A');
+    window->toolbar().showRoom(info, false, false);
+    for (const auto& [name, words] : {std::pair{"ownerLabel", "'s room"}, std::pair{"overflowLabel", " was full"}}) {
+        SCOPED_TRACE(name);
+        auto* label = window->toolbar().findChild<QLabel*>(name);
+        testing::DrawnText drawn(label->size());
+        label->render(&drawn);
+        QString text;
+        for (const testing::DrawnText::Run& run : drawn.runs()) {
+            text += run.text;
+        }
+        EXPECT_TRUE(text.endsWith(QString::fromUtf8(words))) << text.toStdString().substr(0, 120);
+    }
 }
 
 // The lightest opaque pixel of a symbol, 0 to 255.
@@ -307,7 +368,7 @@ TEST_F(RoomWindowsTest, TheToolbarsSymbolsFollowDarkModeSwitchedOnWhileTheWindow
         QStringLiteral("room-toolbar"));
 }
 
-TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessage) {
+TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessageAndCopiedWhole) {
     auto window = enter("Den");
     grace->rooms().join("Den");
     ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
@@ -318,10 +379,48 @@ TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessage) {
     grace->rooms().say("Den", line, std::nullopt);
     ASSERT_TRUE(eventually([&] { return window->scene().balloonOf("Grace").text.has_value(); }));
     window->grab();
-    EXPECT_EQ(window->log().model().lines().back().text, line.substr(0, 4000));
     EXPECT_EQ(*window->scene().balloonOf("Grace").text, line.substr(0, 4000));
-    // The session keeps what was said whole.
+    // The session keeps what was said whole, and so does the log: only its row is drawn cut.
     EXPECT_EQ(ada->rooms().rooms().at("den").log.back().text, line);
+    ChatLog& log = window->log();
+    ASSERT_TRUE(eventually([&] { return !log.model().lines().empty() && log.model().lines().back().text == line; }));
+    ASSERT_TRUE(eventually([&] { return !log.isGliding(); }));
+    const int row = log.model().rowCount() - 1;
+    log.verticalScrollBar()->setValue(log.verticalScrollBar()->maximum());
+    log.viewport()->repaint();
+    // The row is taller than the log: a point on the part of it in view.
+    const QPoint inView(log.rowRect(row).left(), std::max(log.rowRect(row).top(), 0));
+    QTest::mouseMove(log.viewport(), inView + QPoint(28, 4));
+    QTest::mouseMove(log.viewport(), inView + QPoint(20, 6));
+    QTextEdit* editor = log.rowEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_LT(editor->document()->characterCount(), 4100);
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor->viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Grace: " + line);
+}
+
+// A line the client writes about a member keeps its own words whatever the member's name, and a rename
+// shows in the log as the people and the scene change, not when the next line arrives.
+TEST_F(RoomWindowsTest, ASystemLineAboutALongNameShowsItsWordsAndARenameShowsAtOnce) {
+    auto window = enter("Den");
+    const std::string joiner = std::string(10000, 'Q') + "QEND";
+    server.send("Ada", server::Entered{.room = "Den", .occupant = {.name = joiner, .avatar = "\U0001F642"}});
+    ASSERT_TRUE(eventually([&] { return window->people().names().size() == 2; }));
+    const auto lastRow = [&] {
+        return window->log().rowFor(window->log().model().rowCount() - 1).document->toPlainText().toStdString();
+    };
+    ASSERT_TRUE(eventually([&] { return lastRow().ends_with(" has joined the room"); })) << lastRow().substr(0, 40);
+    EXPECT_EQ(window->log().model().lines().back().text, joiner + " has joined the room");
+
+    server.send("Ada", server::Renamed{.number = 5555, .from = joiner, .to = "NEWNAME_X"});
+    ASSERT_TRUE(eventually([&] {
+        const std::vector<std::string> names = window->people().names();
+        return std::find(names.begin(), names.end(), "NEWNAME_X") != names.end();
+    }));
+    EXPECT_TRUE(lastRow().ends_with(" is now known as NEWNAME_X")) << lastRow().substr(0, 40);
+    EXPECT_EQ(window->log().model().lines().back().text, joiner + " is now known as NEWNAME_X");
 }
 
 TEST_F(RoomWindowsTest, OverflowAndClosingOut) {

@@ -653,6 +653,16 @@ void Rooms::noteInRoom(const std::string& room, SystemText text) {
     transcripts_->record(line, Transcripts::Room{.me = session_.account().screenName(), .room = name});
 }
 
+void Rooms::showInRoom(const std::string& key, ChatLine line) {
+    const auto joined = state_.rooms.find(key);
+    if (joined == state_.rooms.end()) {
+        return;
+    }
+    joined->second.log.push_back(std::move(line));
+    const int row = static_cast<int>(joined->second.log.size()) - 1;
+    emit linesAppended(joined->first, row, row);
+}
+
 void Rooms::join(const std::string& room, JoinDone done) {
     const std::string key = unicode::lowercased(room);
     // Asking for the room again ends where an earlier walk led from it, so the window opened for the

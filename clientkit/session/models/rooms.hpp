@@ -160,6 +160,8 @@ public:
     void noteWalk(const std::string& from, const std::string& to);
     // A system line in a joined room (and its chat log).
     void noteInRoom(const std::string& room, SystemText text);
+    // A line in a joined room's log, by its key, that stays out of its chat log; open windows show it at once.
+    void showInRoom(const std::string& key, ChatLine line);
     // Joins again every room the member was in, after a reconnect.
     void rejoin();
 
