@@ -20,6 +20,10 @@ struct OpenWindow {
     std::optional<std::string> value;
     bool operator==(const OpenWindow&) const = default;
 };
+// The member's own profile, under the name they have when they ask.
+struct OpenMyProfile {
+    bool operator==(const OpenMyProfile&) const = default;
+};
 struct OpenApp {
     std::optional<std::string> app;
     std::optional<std::string> url;
@@ -109,7 +113,7 @@ struct BecomeAvailable {
 } // namespace Command
 
 using BuddyListCommand =
-    std::variant<Command::OpenWindow, Command::OpenApp, Command::MoveBuddy, Command::SetVisibleTo, Command::Block,
+    std::variant<Command::OpenWindow, Command::OpenMyProfile, Command::OpenApp, Command::MoveBuddy, Command::SetVisibleTo, Command::Block,
                  Command::Unblock, Command::Report, Command::RemoveBuddy, Command::RenameGroup, Command::MoveGroup,
                  Command::RemoveGroup, Command::ShowSheet, Command::AddNetworkBuddy, Command::SignOff, Command::SetAway,
                  Command::SetInvisible, Command::SetCustomStatus, Command::BecomeAvailable>;

@@ -10,6 +10,7 @@
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/conversations.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <variant>
 
@@ -48,6 +49,7 @@ void BuddyListWindow::perform(const BuddyListCommand& command) {
     std::visit(
         Overloaded{
             [&](const Command::OpenWindow& open) { windows_.open(open.kind, open.value); },
+            [&](const Command::OpenMyProfile&) { windows_.open("profile", unicode::lowercased(account.screenName())); },
             [&](const Command::OpenApp& open) { models_.apps.openApp(open.app, open.url); },
             [&](const Command::MoveBuddy& move) { buddies.moveBuddy(move.name, move.group); },
             [&](const Command::SetVisibleTo& set) { account.setVisibleTo(set.name, set.visible); },

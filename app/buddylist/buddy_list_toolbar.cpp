@@ -16,23 +16,22 @@
 #include <QStackedLayout>
 #include <QToolButton>
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <iterator>
 
 namespace velmorin {
 namespace {
 
 constexpr int symbolSize = 16;
 
-QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCommand& perform) {
+QToolButton* makeButton(const ToolbarItem& item) {
     auto* button = new QToolButton;
-    button->setObjectName(QString::fromStdString(item.objectName));
     button->setAutoRaise(true);
     // No face of its own: its "+" lies on the window's surface, a skin's paper in a dark look too.
     SkinDressing::flatInk(*button, SkinSurfaceKind::window);
-    button->setToolTip(QString::fromStdString(item.tooltip));
-    button->setAccessibleName(QString::fromStdString(item.tooltip));
     if (!item.face.empty()) {
-        button->setText(PlainText::command(item.face));
         QFont font = button->font();
         font.setPixelSize(14);
         button->setFont(font);
@@ -44,27 +43,44 @@ QToolButton* makeButton(const ToolbarItem& item, QWidget* owner, const PerformCo
         }));
         button->setIconSize(QSize(symbolSize, symbolSize));
     }
-    if (item.command) {
-        QObject::connect(button, &QToolButton::clicked, owner, [perform, command = *item.command] { perform(command); });
-    }
     return button;
 }
 
-// The admin count on the button's top-trailing corner; clicks pass through it to the button.
-void addBadge(QToolButton* button, const std::string& text) {
-    auto* badge = new QLabel(QString::fromStdString(text), button);
-    badge->setObjectName("adminBadge");
-    badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QFont font = badge->font();
-    font.setPixelSize(9);
-    font.setBold(true);
-    badge->setFont(font);
-    // White on the theme's red for light grounds, where white reads, in either mode.
-    badge->setContentsMargins(3, 1, 3, 1);
-    PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
-    PaletteRules::rounded(*badge, 6, [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
+// What a control can't change in place: its kind, its symbol, whether it wears a face, has a menu or
+// stands for a tour target.
+std::vector<std::string> shapeOf(const std::vector<ToolbarItem>& items) {
+    std::vector<std::string> shape;
+    shape.reserve(items.size());
+    for (const ToolbarItem& item : items) {
+        shape.push_back(fmt::format("{}/{}/{}{}{}", static_cast<int>(item.kind), item.symbol, item.face.empty() ? 0 : 1,
+                                    item.menu.empty() ? 0 : 1, item.anchor ? 1 : 0));
+    }
+    return shape;
+}
+
+// The admin count on the button's top-trailing corner; clicks pass through it to the button. No count, no badge.
+void showBadge(QToolButton& button, const std::string& text) {
+    auto* badge = button.findChild<QLabel*>(QStringLiteral("adminBadge"), Qt::FindDirectChildrenOnly);
+    if (text.empty()) {
+        delete badge;
+        return;
+    }
+    if (badge == nullptr) {
+        badge = new QLabel(&button);
+        badge->setObjectName("adminBadge");
+        badge->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont font = badge->font();
+        font.setPixelSize(9);
+        font.setBold(true);
+        badge->setFont(font);
+        // White on the theme's red for light grounds, where white reads, in either mode.
+        badge->setContentsMargins(3, 1, 3, 1);
+        PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
+        PaletteRules::rounded(*badge, 6, [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
+    }
+    badge->setText(QString::fromStdString(text));
     badge->adjustSize();
-    badge->move(button->sizeHint().width() - badge->width() + 7, -2);
+    badge->move(button.sizeHint().width() - badge->width() + 7, -2);
     badge->raise();
 }
 
@@ -91,20 +107,24 @@ BuddyListToolbar::BuddyListToolbar(PerformCommand perform, QWidget* parent)
     });
 }
 
-QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing) {
+QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, std::size_t variant) {
     // Made inside the toolbar, so that its symbols take the toolbar's ink.
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (const ToolbarItem& item : ToolbarRules::items(facts, appsAsMenu)) {
+    layout->setSpacing(variantLooks[variant].spacing);
+    const std::vector<ToolbarItem> items = ToolbarRules::items(facts, variantLooks[variant].appsAsMenu);
+    shapes_.push_back(shapeOf(items));
+    std::vector<Shown>& shown = shown_.emplace_back();
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const ToolbarItem& item = items[index];
+        Shown& control = shown.emplace_back(Shown{.kind = item.kind});
         switch (item.kind) {
         case ToolbarItem::Kind::space:
             layout->addStretch(1);
             continue;
         case ToolbarItem::Kind::lock: {
             auto* lock = new QLabel;
-            lock->setObjectName("lock");
             PaletteRules::picture(*lock, [lock, name = std::string(item.symbol), encrypted = facts.isEncrypted](const QPalette& palette) {
                 // Drawn straight on the window's surface: a skin's paper decides, in a dark look too.
                 QPalette onSurface = palette;
@@ -116,79 +136,98 @@ QWidget* BuddyListToolbar::makeVariant(const ToolbarFacts& facts, bool appsAsMen
                                                : Theme::orange(onSurface);
                 return Symbols::pixmap(name, 14, color, lock->devicePixelRatioF());
             });
-            lock->setToolTip(QString::fromStdString(item.tooltip));
-            lock->setAccessibleName(QString::fromStdString(item.tooltip));
-            layout->addWidget(lock);
-            continue;
+            control.widget = lock;
+            break;
         }
         case ToolbarItem::Kind::addControl:
         case ToolbarItem::Kind::appMenu:
         case ToolbarItem::Kind::admin:
         case ToolbarItem::Kind::appButton:
         case ToolbarItem::Kind::button:
-        case ToolbarItem::Kind::signOff:
+        case ToolbarItem::Kind::signOff: {
+            QToolButton* button = makeButton(item);
+            connect(button, &QToolButton::clicked, this, [this, variant, index] {
+                // Copied first: what it asks for may take the toolbar down.
+                const std::optional<BuddyListCommand> command =
+                    index < shown_[variant].size() ? shown_[variant][index].command : std::nullopt;
+                if (command) {
+                    perform_(*command);
+                }
+            });
+            if (!item.menu.empty()) {
+                button->setMenu(new QMenu(button));
+                // A plain click adds a buddy; pressing and holding opens the menu.
+                button->setPopupMode(item.kind == ToolbarItem::Kind::addControl ? QToolButton::DelayedPopup
+                                                                               : QToolButton::InstantPopup);
+                AppStyle::withoutMenuArrow(*button);
+            }
+            control.widget = button;
             break;
         }
-        QToolButton* button = makeButton(item, row, perform_);
-        if (!item.menu.empty()) {
-            auto* menu = new QMenu(button);
-            fill(*menu, item.menu, perform_);
-            button->setMenu(menu);
-            // A plain click adds a buddy; pressing and holding opens the menu.
-            button->setPopupMode(item.kind == ToolbarItem::Kind::addControl ? QToolButton::DelayedPopup
-                                                                           : QToolButton::InstantPopup);
-            AppStyle::withoutMenuArrow(*button);
         }
-        if (!item.badge.empty()) {
-            addBadge(button, item.badge);
-        }
-        layout->addWidget(button);
+        layout->addWidget(control.widget);
         if (item.anchor) {
-            highlights_.emplace_back(new TourHighlight(button, *item.anchor));
+            // Beside its control in the row, so it goes with the row.
+            control.highlight = new TourHighlight(control.widget, *item.anchor);
         }
+        refresh(control, item);
     }
     return row;
 }
 
+void BuddyListToolbar::refresh(Shown& shown, const ToolbarItem& item) {
+    if (!shown.widget) {
+        return;
+    }
+    shown.widget->setObjectName(QString::fromStdString(item.objectName));
+    shown.widget->setToolTip(QString::fromStdString(item.tooltip));
+    shown.widget->setAccessibleName(QString::fromStdString(item.tooltip));
+    shown.command = item.command;
+    if (shown.highlight && item.anchor && shown.highlight->id() != *item.anchor) {
+        shown.highlight->setId(*item.anchor);
+    }
+    auto* button = qobject_cast<QToolButton*>(shown.widget.data());
+    if (button == nullptr) {
+        return;
+    }
+    if (!item.face.empty()) {
+        button->setText(PlainText::command(item.face));
+    }
+    if (QMenu* menu = button->menu()) {
+        menu->clear();
+        fill(*menu, item.menu, perform_);
+    }
+    showBadge(*button, item.badge);
+}
+
 void BuddyListToolbar::show(const ToolbarFacts& facts) {
     // Most of what the window says may have changed (a new group, another app) leaves the toolbar as it
-    // is: its controls are made again only when what they show changed. An outside connection is named
-    // by what it says now, so the add menu's titles are compared too.
+    // is. An outside connection is named by what it says now, so the add menu's titles are compared too.
     if (facts_ == facts && addMenuTitles(facts) == shownAddMenu_) {
         return;
     }
-    // A new count of what waits for the operators changes the admin control alone.
-    if (facts_ && addMenuTitles(facts) == shownAddMenu_) {
-        ToolbarFacts waitingApart = *facts_;
-        waitingApart.adminWaiting = facts.adminWaiting;
-        if (waitingApart == facts) {
-            facts_ = facts;
-            showWaiting(facts);
-            return;
-        }
+    bool sameShape = shapes_.size() == std::size(variantLooks);
+    for (std::size_t variant = 0; sameShape && variant < shapes_.size(); ++variant) {
+        sameShape = shapeOf(ToolbarRules::items(facts, variantLooks[variant].appsAsMenu)) == shapes_[variant];
     }
-    build(facts);
+    if (sameShape) {
+        update(facts);
+    } else {
+        build(facts);
+    }
 }
 
-void BuddyListToolbar::showWaiting(const ToolbarFacts& facts) {
-    const std::vector<ToolbarItem> items = ToolbarRules::items(facts, false);
-    const auto admin = std::find_if(items.begin(), items.end(),
-                                    [](const ToolbarItem& item) { return item.kind == ToolbarItem::Kind::admin; });
-    if (admin == items.end()) {
-        return;
-    }
-    for (int index = 0; index < variants_->count(); ++index) {
-        auto* button = variants_->widget(index)->findChild<QToolButton*>(QString::fromStdString(admin->objectName));
-        if (button == nullptr) {
-            continue;
-        }
-        button->setToolTip(QString::fromStdString(admin->tooltip));
-        button->setAccessibleName(QString::fromStdString(admin->tooltip));
-        delete button->findChild<QLabel*>(QStringLiteral("adminBadge"));
-        if (!admin->badge.empty()) {
-            addBadge(button, admin->badge);
+void BuddyListToolbar::update(const ToolbarFacts& facts) {
+    facts_ = facts;
+    shownAddMenu_ = addMenuTitles(facts);
+    for (std::size_t variant = 0; variant < shown_.size(); ++variant) {
+        const std::vector<ToolbarItem> items = ToolbarRules::items(facts, variantLooks[variant].appsAsMenu);
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            refresh(shown_[variant][index], items[index]);
         }
     }
+    choose();
+    followTour(target_);
 }
 
 void BuddyListToolbar::build(const ToolbarFacts& facts) {
@@ -201,28 +240,25 @@ void BuddyListToolbar::build(const ToolbarFacts& facts) {
         }
         delete item;
     }
-    for (const QPointer<TourHighlight>& highlight : highlights_) {
-        if (highlight) {
-            highlight->deleteLater();
-        }
+    shown_.clear();
+    shapes_.clear();
+    for (std::size_t variant = 0; variant < std::size(variantLooks); ++variant) {
+        variants_->addWidget(makeVariant(facts, variant));
     }
-    highlights_.clear();
-    variants_->addWidget(makeVariant(facts, false, 10));
-    variants_->addWidget(makeVariant(facts, true, 10));
-    variants_->addWidget(makeVariant(facts, true, 6));
     choose();
     followTour(target_);
 }
 
 void BuddyListToolbar::followTour(const std::optional<std::string>& target) {
     target_ = target;
-    for (const QPointer<TourHighlight>& highlight : highlights_) {
-        if (highlight) {
-            highlight->follow(target);
+    for (const std::vector<Shown>& variant : shown_) {
+        for (const Shown& control : variant) {
+            if (control.highlight) {
+                control.highlight->follow(target);
+            }
         }
     }
 }
-
 int BuddyListToolbar::variant() const {
     return variants_->currentIndex();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The toolbar at the foot of the buddy list. Its three variants (apps as buttons, apps in a menu, then
-// closer spacing) are built ahead, and the first that fits the width shows.
+// closer spacing) are built ahead, and the first that fits the width shows. While the kinds of controls
+// stay the same (a welcome's new app list of as many apps), the controls take what they show in place.
 #include "app/buddylist/toolbar_rules.hpp"
 
 #include <QPointer>
@@ -22,7 +23,8 @@ public:
     // What a control or its menu asks for goes to `perform`.
     BuddyListToolbar(PerformCommand perform, QWidget* parent = nullptr);
 
-    // Makes the controls again only when the facts differ from those shown.
+    // Makes the controls again only when the kinds of controls differ from those shown; otherwise
+    // changes their names, tooltips, faces, menus, badges and commands in place.
     void show(const ToolbarFacts& facts);
     void followTour(const std::optional<std::string>& target);
     // 0, 1 or 2: which variant shows.
@@ -33,15 +35,31 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One control of a variant as shown; a space has no widget.
+    struct Shown {
+        ToolbarItem::Kind kind;
+        QPointer<QWidget> widget;
+        QPointer<TourHighlight> highlight;
+        // Read when clicked, so that a control changed in place asks for what it shows now.
+        std::optional<BuddyListCommand> command;
+    };
+    struct Variant {
+        bool appsAsMenu;
+        int spacing;
+    };
+    static constexpr Variant variantLooks[] = {{false, 10}, {true, 10}, {true, 6}};
+
     void build(const ToolbarFacts& facts);
-    void showWaiting(const ToolbarFacts& facts);
-    QWidget* makeVariant(const ToolbarFacts& facts, bool appsAsMenu, int spacing);
+    void update(const ToolbarFacts& facts);
+    void refresh(Shown& shown, const ToolbarItem& item);
+    QWidget* makeVariant(const ToolbarFacts& facts, std::size_t variant);
     void choose();
 
     PerformCommand perform_;
     QStackedLayout* variants_;
-    // A highlight goes with its control.
-    std::vector<QPointer<TourHighlight>> highlights_;
+    std::vector<std::vector<Shown>> shown_;
+    // What tells the controls' kinds apart, for each variant: equal, and they change in place.
+    std::vector<std::vector<std::string>> shapes_;
     std::optional<std::string> target_;
     std::optional<ToolbarFacts> facts_;
     std::vector<std::string> shownAddMenu_;

@@ -674,7 +674,6 @@ ToolbarFacts BuddyListWindow::toolbarFacts() const {
             .isOperator = models_.operators.isOperator(),
             .adminWaiting = models_.operators.adminWaiting(),
             .isEncrypted = client_.isEncrypted(),
-            .screenName = models_.account.screenName(),
             .hasGroups = !models_.buddyList.groups().empty(),
             .supportsInvites = client_.serverSupports(Capability::invites),
             .supportsGroupChats = client_.serverSupports(Capability::groupChats),

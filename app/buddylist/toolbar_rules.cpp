@@ -2,7 +2,6 @@
 
 #include "app/buddylist/buddy_menus.hpp"
 #include "clientkit/outside/networks.hpp"
-#include "protocol/unicode/unicode.hpp"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -95,7 +94,7 @@ std::vector<ToolbarItem> items(const ToolbarFacts& facts, bool appsAsMenu) {
     row.push_back({.symbol = "magnifyingglass", .tooltip = "Find People", .anchor = "find", .objectName = "find",
                    .command = Command::OpenWindow{"find", std::string()}});
     row.push_back({.symbol = "person.text.rectangle", .tooltip = "My Profile", .objectName = "myProfile",
-                   .command = Command::OpenWindow{"profile", unicode::lowercased(facts.screenName)}});
+                   .command = Command::OpenMyProfile{}});
     if (facts.supportsInvites) {
         row.push_back({.symbol = "envelope", .tooltip = "Invite a Friend", .objectName = "invite",
                        .command = Command::ShowSheet{Command::Sheet::invites}});

@@ -17,7 +17,6 @@ struct ToolbarFacts {
     bool isOperator = false;
     AdminWaiting adminWaiting;
     bool isEncrypted = false;
-    std::string screenName;
     bool hasGroups = false;
     bool supportsInvites = false;
     bool supportsGroupChats = false;

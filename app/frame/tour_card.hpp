@@ -41,6 +41,8 @@ public:
     // Shows or hides for the current step's target.
     void follow(const std::optional<std::string>& current);
     const std::string& id() const { return id_; }
+    // The control now stands for another target (an app's button taking the next app in its place).
+    void setId(std::string id) { id_ = std::move(id); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

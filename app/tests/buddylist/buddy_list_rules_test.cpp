@@ -262,7 +262,7 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
         }
         return names;
     };
-    ToolbarFacts facts{.screenName = "Ada"};
+    ToolbarFacts facts;
     EXPECT_EQ(kinds(ToolbarRules::items(facts, true)),
               (Titles{"addBuddy", "rooms", "find", "myProfile", "|", "lock", "signOff"}));
     facts.apps = {{.id = "chess", .name = "Chess", .emoji = "♟️"}};
@@ -286,7 +286,7 @@ TEST(ToolbarRules, ItemsFollowAppsCapabilitiesAndConnections) {
         {"addBuddy", ShowSheet{Sheet::addBuddy}},
         {"rooms", OpenWindow{"directory", std::nullopt}},
         {"find", OpenWindow{"find", ""}},
-        {"myProfile", OpenWindow{"profile", "ada"}},
+        {"myProfile", OpenMyProfile{}},
         {"invite", ShowSheet{Sheet::invites}},
         {"app:chess", OpenApp{"chess", std::nullopt}},
         {"app:go", OpenApp{"go", std::nullopt}},

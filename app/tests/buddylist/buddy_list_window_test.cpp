@@ -685,6 +685,38 @@ TEST_F(BuddyListWindowTest, ChangesOfOneTurnMakeTheToolbarOnce) {
     EXPECT_NE(list->toolbar().current()->findChild<QToolButton*>("admin"), nullptr);
 }
 
+// Each welcome brings a new name and a new app list. While the kinds of apps stay the same the toolbar
+// makes nothing: its controls take the new apps in place, and My Profile asks for the name held when clicked.
+TEST_F(BuddyListWindowTest, WelcomesWithTheSameKindsOfAppsChangeTheToolbarInPlace) {
+    const auto welcome = [&](const std::string& name, const std::string& app) {
+        server.send(member, server::Welcome{.name = name, .number = 7,
+                                           .apps = std::vector<AppInfo>{{.id = app, .name = app, .url = "http://" + app + ".example/", .emoji = "🎲"},
+                                                                        {.id = app + "-tv", .name = app + " TV"}}});
+        ASSERT_TRUE(eventually([&] {
+            return client->account().screenName() == name && !client->apps().apps().empty() && client->apps().apps()[0].id == app;
+        }));
+        finishTurn();
+    };
+    welcome("Ada", "chess");
+    const QPointer<QWidget> shown = list->toolbar().current();
+    testing::WidgetWorkCount work(list->toolbar());
+    welcome("Ada Again", "go");
+    welcome("Ada Once More", "dice");
+    EXPECT_EQ(work.widgetsMade(), 0);
+    EXPECT_EQ(list->toolbar().current(), shown.data());
+    EXPECT_EQ(list->toolbar().findChild<QToolButton*>("app:chess"), nullptr);
+    EXPECT_EQ(list->toolbar().findChildren<QToolButton*>("app:dice-tv").size(), 1) << "as a button in the widest variant only";
+    auto* app = list->toolbar().findChild<QToolButton*>("app:dice");
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->text(), "🎲");
+    EXPECT_EQ(app->toolTip(), "dice");
+    // Not an address that takes a ticket: the link waits for the member to confirm it.
+    app->click();
+    EXPECT_EQ(client->apps().pendingLink(), "http://dice.example/");
+    child<QToolButton>(*list->toolbar().current(), "myProfile")->click();
+    EXPECT_NE(windows->find("profile", "ada once more"), nullptr);
+}
+
 // What the account announces but the header doesn't show (which devices, an icon left as it was) measures
 // nothing and lays nothing out; a new status line lays the window out once.
 TEST_F(BuddyListWindowTest, TheHeaderLaysOutOnlyForWhatItShows) {
