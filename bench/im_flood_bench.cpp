@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,26 +101,36 @@ void linesArrive(benchmark::State& state, int marks) {
 BENCHMARK_CAPTURE(linesArrive, plain, 0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(linesArrive, marked30, 30)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A session whose IM windows open as the application opens them.
+std::unique_ptr<BenchSession> sessionOpeningIMs() {
+    auto session = std::make_unique<BenchSession>();
+    WindowRegistry* windows = session->windows.get();
+    session->client->setOpenIMWindow([windows](const std::string& name, WindowOpening opening) {
+        windows->open("im", unicode::lowercased(name), opening);
+    });
+    return session;
+}
+
+// `count` IMs with distinct ids from the n-th on, each from `from(n)`, a turn of the event loop after every 100.
+void sendIMs(BenchSession& session, int first, int count, const std::function<std::string(int)>& from) {
+    for (int n = first; n < first + count; ++n) {
+        session.client->handle(server::Im{.from = from(n), .text = "hello " + std::to_string(n),
+                                          .id = "im-" + std::to_string(n), .at = start + n});
+        if (n % 100 == 99) {
+            QCoreApplication::processEvents();
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
 // 20,000 new senders, one IM each, a turn of the event loop after every 100, with the IM windows
 // opened as the application opens them.
 void sendersFlood(benchmark::State& state) {
     constexpr int senders = 20'000;
     for (auto _ : state) {
-        auto session = std::make_unique<BenchSession>();
+        auto session = sessionOpeningIMs();
         WindowRegistry* windows = session->windows.get();
-        session->client->setOpenIMWindow([windows](const std::string& name, WindowOpening opening) {
-            windows->open("im", unicode::lowercased(name), opening);
-        });
-        for (int n = 0; n < senders; ++n) {
-            session->client->handle(server::Im{.from = "Sender " + std::to_string(n),
-                                               .text = "hello " + std::to_string(n),
-                                               .id = "im-" + std::to_string(n),
-                                               .at = start + n});
-            if (n % 100 == 99) {
-                QCoreApplication::processEvents();
-            }
-        }
-        QCoreApplication::processEvents();
+        sendIMs(*session, 0, senders, [](int n) { return "Sender " + std::to_string(n); });
         state.counters["windows"] = static_cast<double>(windows->windows().size());
         state.counters["waiting"] = static_cast<double>(session->client->conversations().waiting().size());
         state.PauseTiming();
@@ -130,6 +141,30 @@ void sendersFlood(benchmark::State& state) {
     state.counters["peakMB"] = bench::peakMegabytes();
 }
 BENCHMARK(sendersFlood)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What a hostile server's IMs leave in memory, as MiB of peak resident memory per 100,000 IMs: from
+// 100,000 senders one line each (range 1), or 100,000 lines of one sender (range 0), all with distinct
+// ids, with the windows the application opens; measured over a second 100,000 after the first, so
+// that what is made once is not counted.
+void memoryPer100k(benchmark::State& state) {
+    constexpr int batch = 100'000;
+    const bool senders = state.range(0) != 0;
+    for (auto _ : state) {
+        auto session = sessionOpeningIMs();
+        const auto from = [senders](int n) { return senders ? "Sender " + std::to_string(n) : std::string("Mallory"); };
+        sendIMs(*session, 0, batch, from);
+        bench::startPeak();
+        const double before = bench::residentMegabytes();
+        sendIMs(*session, batch, batch, from);
+        state.counters["MiBPer100k"] = bench::peakSinceStart() - before;
+        state.counters["waiting"] = static_cast<double>(session->client->conversations().waiting().size());
+        state.PauseTiming();
+        session.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(memoryPer100k)->ArgName("senders")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace velmorin

@@ -153,14 +153,25 @@ void AppMenus::listWaiting() {
             return conversation.kind == WaitingConversation::Kind::im && buddies.shownName(conversation.key).has_value();
         }));
     listWaiting(*waiting_, *ordered, {.first = 0, .count = std::min(ordered->size(), WaitingMenuRules::listedFirst)});
-    // The rest a page at a time, each page filled as it opens.
-    for (const WaitingMenuRules::Page& page : WaitingMenuRules::pages(ordered->size())) {
-        auto* more = new QMenu(QString::fromStdString(WaitingMenuRules::pageTitle(page)), waiting_);
-        more->menuAction()->setObjectName(QStringLiteral("waitingPage:%1").arg(page.first + 1));
-        waiting_->addMenu(more);
+    addWaitingPages(*waiting_, ordered, WaitingMenuRules::pages(ordered->size()));
+}
+
+void AppMenus::addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
+                               const std::vector<WaitingMenuRules::Page>& pages) {
+    for (const WaitingMenuRules::Page& page : pages) {
+        auto* more = new QMenu(QString::fromStdString(WaitingMenuRules::pageTitle(page)), &menu);
+        more->menuAction()->setObjectName(QStringLiteral("waitingPage:%1-%2").arg(page.first + 1).arg(page.first + page.count));
+        menu.addMenu(more);
         connect(more, &QMenu::aboutToShow, this, [this, more, ordered, page] {
+            // The narrower pages of the last showing go with their items.
+            qDeleteAll(more->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly));
             more->clear();
-            listWaiting(*more, *ordered, page);
+            const std::vector<WaitingMenuRules::Page> narrower = WaitingMenuRules::pagesOf(page);
+            if (narrower.empty()) {
+                listWaiting(*more, *ordered, page);
+            } else {
+                addWaitingPages(*more, ordered, narrower);
+            }
         });
     }
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ private:
     void buildHelpMenu();
     // Fills the waiting conversations' menu as it opens: a flood of senders costs nothing until then.
     void listWaiting();
+    // A "More" submenu of `menu` for each page, filled as it opens: its conversations, or its narrower pages.
+    void addWaitingPages(QMenu& menu, const std::shared_ptr<const std::vector<WaitingConversation>>& ordered,
+                         const std::vector<WaitingMenuRules::Page>& pages);
     // One item for each of the page's conversations.
     void listWaiting(QMenu& menu, const std::vector<WaitingConversation>& ordered, const WaitingMenuRules::Page& page);
     void followSession();

@@ -3,9 +3,26 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace velmorin::WaitingMenuRules {
+namespace {
+
+// `range` cut into at most `parts` ranges of the smallest power of `mostItems` that fits, so that each
+// of them lists its names or cuts again into at most `mostItems`, and the depth grows with the
+// logarithm of the count.
+std::vector<Page> cut(const Page& range, std::size_t parts) {
+    std::size_t size = mostItems;
+    while (size * parts < range.count) {
+        size *= mostItems;
+    }
+    std::vector<Page> result;
+    for (std::size_t first = range.first; first < range.first + range.count; first += size) {
+        result.push_back({.first = first, .count = std::min(size, range.first + range.count - first)});
+    }
+    return result;
+}
+
+} // namespace
 
 std::vector<WaitingConversation> ordered(const WaitingConversations& waiting, const BuddyCheck& isBuddy) {
     std::vector<WaitingConversation> list = waiting.newestFirst();
@@ -14,17 +31,17 @@ std::vector<WaitingConversation> ordered(const WaitingConversations& waiting, co
 }
 
 std::vector<Page> pages(std::size_t count) {
-    std::vector<Page> result;
     if (count <= listedFirst) {
-        return result;
+        return {};
     }
-    const std::size_t rest = count - listedFirst;
-    const auto root = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(rest))));
-    const std::size_t size = std::max(smallestPage, root);
-    for (std::size_t first = listedFirst; first < count; first += size) {
-        result.push_back({.first = first, .count = std::min(size, count - first)});
+    return cut({.first = listedFirst, .count = count - listedFirst}, mostItems - listedFirst);
+}
+
+std::vector<Page> pagesOf(const Page& page) {
+    if (page.count <= mostItems) {
+        return {};
     }
-    return result;
+    return cut(page, mostItems);
 }
 
 std::string pageTitle(const Page& page) { return fmt::format("More ({}\u2013{})", page.first + 1, page.first + page.count); }

@@ -1,8 +1,8 @@
 #pragma once
 // What the Window menu offers of the conversations waiting for the member: buddies' first, then the
-// rest, the newest first in each; the first few at the top, and every other one in pages of "More"
-// submenus, so that each waiting conversation is reached in two steps however many there are, while
-// neither the menu nor a page grows faster than the square root of their number.
+// rest, the newest first in each; the first few at the top, and every other one in a tree of "More"
+// submenus, each level holding at most `mostItems`, so that each waiting conversation is reached
+// however many there are, every level fits on the screen, and opening one costs what it shows.
 #include "clientkit/session/records/waiting_conversations.hpp"
 
 #include <cstddef>
@@ -14,15 +14,15 @@ namespace velmorin::WaitingMenuRules {
 
 // Listed at the top of the menu itself.
 constexpr std::size_t listedFirst = 20;
-// The fewest conversations on one "More" page.
-constexpr std::size_t smallestPage = 50;
+// The most items one level of the menu holds, names and "More" submenus together.
+constexpr std::size_t mostItems = 30;
 
 using BuddyCheck = std::function<bool(const WaitingConversation&)>;
 
 // Buddies' conversations first, then the others; the newest first in each.
 std::vector<WaitingConversation> ordered(const WaitingConversations& waiting, const BuddyCheck& isBuddy);
 
-// A page of the ordered list: its first place (from 0) and how many it holds.
+// A range of the ordered list: its first place (from 0) and how many it holds.
 struct Page {
     std::size_t first = 0;
     std::size_t count = 0;
@@ -30,8 +30,11 @@ struct Page {
     bool operator==(const Page&) const = default;
 };
 
-// The pages after the first `listedFirst` of `count` conversations.
+// The "More" submenus of the menu itself, after the first `listedFirst` of `count` conversations.
 std::vector<Page> pages(std::size_t count);
+// What a "More" submenu holds: nothing when it lists its conversations by name (they fit in one
+// level), else the narrower ranges it is made of, at most `mostItems` of them.
+std::vector<Page> pagesOf(const Page& page);
 // "More (21–70)", counted from 1 as the member counts.
 std::string pageTitle(const Page& page);
 

@@ -43,14 +43,6 @@ protected:
         });
     }
 
-    std::size_t linesTotal() const {
-        std::size_t total = 0;
-        for (const auto& [key, lines] : client->conversations().state().conversations) {
-            total += lines.size();
-        }
-        return total;
-    }
-
     LoopbackServer server;
     std::unique_ptr<ChatClient> client;
     int64_t bob = 0;
@@ -101,17 +93,22 @@ TEST_F(HistoryCatchUpTest, AnIMCostsNoMoreInALongTalkThanInANewOne) {
         for (int i = 0; i < count; ++i) {
             page.messages.push_back(fromBob(start + i * 10, buddy));
         }
-        const std::size_t before = linesTotal();
+        // Kept lines are bounded, so the page has come when its newest line is its conversation's last.
+        const std::string key = buddy ? "cy" : "bob";
+        const std::string newest = page.messages.back().id;
         QElapsedTimer timer;
         timer.start();
         server.send("Ada", page);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return linesTotal() == before + static_cast<std::size_t>(count); }, 120'000));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const std::vector<ChatLine>& lines = client->conversations().linesOf(key);
+            return !lines.empty() && lines.back().serverID == newest;
+        }, 120'000));
         return timer.elapsed();
     };
     const qint64 newTalk = timePage(std::pair<std::string, int64_t>{"Cy", 10'000}, 1'000'000, perPage);
     const qint64 fewInLongTalk = timePage(std::nullopt, 2'000'000, perPage / 10);
     const qint64 manyInLongTalk = timePage(std::nullopt, 3'000'000, perPage);
-    EXPECT_EQ(client->conversations().linesOf("bob").size(), std::size_t{held + perPage + perPage / 10});
+    EXPECT_LT(client->conversations().linesOf("bob").size(), Conversations::keptLines + Conversations::trimmedLines);
     EXPECT_LT(manyInLongTalk - fewInLongTalk, 2 * newTalk + 300)
         << perPage << " IMs: " << manyInLongTalk << " ms in a long talk (" << perPage / 10 << ": " << fewInLongTalk
         << " ms), " << newTalk << " ms in a new one";

@@ -82,6 +82,32 @@ TEST_F(ModelChangeSignals, ALineChangedOrReplacedNamesItsConversation) {
     EXPECT_EQ(whole.count(), 0);
 }
 
+TEST_F(ModelChangeSignals, AFloodOfOneSendersLinesKeepsItsNewestInMemoryAndLogsEveryOne) {
+    Conversations& talks = client->conversations();
+    QSignalSpy replaced(&talks, &Conversations::linesReplaced);
+    constexpr std::size_t sent = Conversations::keptLines + 2 * Conversations::trimmedLines + 10;
+    std::vector<ServerMessage> flood;
+    for (std::size_t i = 0; i < sent; ++i) {
+        flood.push_back(server::Im{.from = "Mallory", .text = numbered("line ", i), .id = numbered("m-", i),
+                                   .at = 1'700'000'000'000 + static_cast<int64_t>(i)});
+    }
+    deliver(flood);
+    const std::vector<ChatLine>& kept = talks.linesOf("mallory");
+    EXPECT_GE(kept.size(), Conversations::keptLines);
+    EXPECT_LT(kept.size(), Conversations::keptLines + Conversations::trimmedLines);
+    EXPECT_EQ(kept.back().text, numbered("line ", sent - 1));
+    EXPECT_EQ(replaced.count(), 2) << "the oldest go a batch at a time";
+    EXPECT_EQ(keys(replaced).front(), "mallory");
+    EXPECT_EQ(logs->imLines.size(), sent) << "the chat log keeps every line";
+
+    // A repeat of a kept line is dropped; the identifiers of the lines let go are let go with them.
+    const std::size_t before = kept.size();
+    deliver(server::Im{.from = "Mallory", .text = "again", .id = numbered("m-", sent - 1), .at = 1'700'000'100'000});
+    EXPECT_EQ(talks.linesOf("mallory").size(), before);
+    EXPECT_FALSE(talks.holdsServerID("mallory", "m-0"));
+    EXPECT_TRUE(talks.holdsServerID("mallory", numbered("m-", sent - 1)));
+}
+
 TEST_F(ModelChangeSignals, APresenceIsOneBuddysKeyAndTheListIsAWholeReplacement) {
     BuddyList& buddies = client->buddyList();
     QSignalSpy whole(&buddies, &BuddyList::buddiesChanged);

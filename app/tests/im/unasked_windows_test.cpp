@@ -51,21 +51,24 @@ protected:
         return *item->menu();
     }
 
-    // Every item of the waiting menu and of each of its pages, in the order shown, until the menu is
-    // shown again.
+    // Every item of the waiting menu and of each of its pages at every depth, in the order shown,
+    // until the menu is shown again; no level holds more than a screen's column.
     std::vector<QAction*> everyWaitingItem() const {
-        QMenu& menu = waitingMenu();
         std::vector<QAction*> items;
+        addItems(waitingMenu(), items);
+        return items;
+    }
+
+    static void addItems(QMenu& menu, std::vector<QAction*>& items) {
+        EXPECT_LE(menu.actions().size(), static_cast<qsizetype>(WaitingMenuRules::mostItems)) << menu.title().toStdString();
         for (QAction* action : menu.actions()) {
             if (QMenu* page = action->menu()) {
                 emit page->aboutToShow();
-                const QList<QAction*> listed = page->actions();
-                items.insert(items.end(), listed.begin(), listed.end());
+                addItems(*page, items);
             } else {
                 items.push_back(action);
             }
         }
-        return items;
     }
 
 };
@@ -301,22 +304,44 @@ TEST(WaitingMenuRulesTest, BuddiesComeFirstAndThePagesReachEveryOne) {
         std::size_t count;
         std::vector<Page> pages;
     };
-    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{120, {{20, 50}, {70, 50}}},
-                          Case{121, {{20, 50}, {70, 50}, {120, 1}}}}) {
+    std::vector<Page> tens;
+    for (std::size_t first = 20; first < 320; first += 30) {
+        tens.push_back({first, 30});
+    }
+    for (const Case& c : {Case{0, {}}, Case{20, {}}, Case{21, {{20, 1}}}, Case{320, tens}, Case{321, {{20, 301}}}}) {
         EXPECT_EQ(WaitingMenuRules::pages(c.count), c.pages) << c.count;
     }
-    // However many wait, the pages cover them all and neither they nor a page grow past about √n.
-    for (const std::size_t count : {std::size_t{5'000}, std::size_t{100'000}}) {
-        const std::vector<Page> pages = WaitingMenuRules::pages(count);
-        std::size_t next = WaitingMenuRules::listedFirst;
-        for (const Page& page : pages) {
-            EXPECT_EQ(page.first, next);
-            next += page.count;
-        }
+    EXPECT_EQ(WaitingMenuRules::pagesOf({20, 30}), std::vector<Page>{});
+    EXPECT_EQ(WaitingMenuRules::pagesOf({20, 31}), (std::vector<Page>{{20, 30}, {50, 1}}));
+
+    // However many wait, every level holds at most a column of items, the levels cover each
+    // conversation once in order, and the depth grows with the logarithm of the count.
+    for (const std::size_t count : {0UL, 1UL, 30UL, 31UL, 1'000UL, 1'000'000UL}) {
+        std::size_t next = 0;
+        std::size_t deepest = 0;
+        const std::function<void(const std::vector<Page>&, std::size_t)> walk = [&](const std::vector<Page>& pages,
+                                                                                   std::size_t depth) {
+            deepest = std::max(deepest, depth);
+            for (const Page& page : pages) {
+                const std::vector<Page> narrower = WaitingMenuRules::pagesOf(page);
+                ASSERT_LE(narrower.size(), WaitingMenuRules::mostItems);
+                ASSERT_EQ(page.first, next) << count;
+                if (narrower.empty()) {
+                    ASSERT_LE(page.count, WaitingMenuRules::mostItems);
+                    next += page.count;
+                } else {
+                    walk(narrower, depth + 1);
+                    ASSERT_EQ(next, page.first + page.count) << count;
+                }
+            }
+        };
+        next = std::min(count, WaitingMenuRules::listedFirst);
+        const std::vector<Page> top = WaitingMenuRules::pages(count);
+        EXPECT_LE(next + top.size(), WaitingMenuRules::mostItems) << count;
+        walk(top, 1);
         EXPECT_EQ(next, count);
-        const auto root = static_cast<std::size_t>(std::sqrt(static_cast<double>(count))) + 1;
-        EXPECT_LE(pages.size(), std::max(root, count / WaitingMenuRules::smallestPage));
-        EXPECT_LE(pages.front().count, std::max(root, WaitingMenuRules::smallestPage));
+        EXPECT_LE(deepest, count < 2 ? 1 : static_cast<std::size_t>(std::log(static_cast<double>(count)) / std::log(30.0)) + 1)
+            << count;
     }
     EXPECT_EQ(WaitingMenuRules::pageTitle({.first = 20, .count = 50}), "More (21\u201370)");
 }

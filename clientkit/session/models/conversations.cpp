@@ -21,6 +21,15 @@ constexpr int64_t recentLineDays = 2;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
 
+// Drops the oldest lines past the bound; whether it did.
+bool trimmed(std::vector<ChatLine>& lines) {
+    if (lines.size() < Conversations::keptLines + Conversations::trimmedLines) {
+        return false;
+    }
+    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(Conversations::keptLines));
+    return true;
+}
+
 SavedIMs savedIMs(const UserDefaults& defaults) { return defaults.stringListMap(openIMsKey).value_or(SavedIMs{}); }
 
 } // namespace
@@ -105,8 +114,13 @@ void Conversations::appendLine(const std::string& key, const ChatLine& line) {
     if (added) {
         emit conversationAdded(key);
     }
-    const int row = static_cast<int>(entry->second.size()) - 1;
-    emit linesAppended(key, row, row);
+    if (trimmed(entry->second)) {
+        serverIDs_.erase(key);
+        emit linesReplaced(key);
+    } else {
+        const int row = static_cast<int>(entry->second.size()) - 1;
+        emit linesAppended(key, row, row);
+    }
     // Only a conversation met for the first time takes lines from the chat log.
     addRecentLinesTo(key);
 }
@@ -136,6 +150,7 @@ bool Conversations::changeLine(const std::string& key, const QUuid& id, const st
 void Conversations::changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change) {
     const auto [entry, added] = state_.conversations.try_emplace(key);
     change(entry->second);
+    trimmed(entry->second);
     serverIDs_.erase(key);
     if (added) {
         emit conversationAdded(key);

@@ -139,6 +139,12 @@ public:
     // chat logs. For a change that may touch several conversations; one conversation's change is
     // changeLines().
     void changeConversations(const std::function<void(LinesByKey&)>& change);
+    // A conversation keeps this many of its newest lines in memory, the rest being in the chat log:
+    // once it holds `keptLines + trimmedLines` the oldest `trimmedLines` go together, announced as a
+    // replacement, so that a flood of lines costs bounded memory and each line a bounded share of the copy.
+    // The server identifiers that tell a repeat are those of the lines kept.
+    static constexpr std::size_t keptLines = 500;
+    static constexpr std::size_t trimmedLines = 250;
     // Adds one line at the end of one conversation, at a cost that does not grow with its length.
     void appendLine(const std::string& key, const ChatLine& line);
     // Changes the line with the id in place (its delivery, say): one row's change. False when the
