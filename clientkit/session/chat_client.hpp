@@ -230,6 +230,7 @@ public:
         "The server sent a line too long to read (over 256 KB), so Velmorin closed the connection.";
     static constexpr std::string_view signOnTimedOutText = "The server didn't answer the sign-on within 30 seconds.";
     static constexpr std::string_view unreadableAnswerText = "The server sent an answer Velmorin couldn't read.";
+    static constexpr std::string_view skippedLineText = "The server sent a message Velmorin couldn't read; it was skipped.";
     static constexpr std::string_view unansweredRequestText = "The server didn't answer in time.";
     static constexpr std::string_view unwritableRequestText =
         "Velmorin couldn't send that request: it holds a value that can't be written.";
@@ -290,8 +291,12 @@ private:
     // Registers the reply under `id` and sends; a message that cannot be written fails its request
     // at once instead of waiting for a reply that cannot come.
     void sendTagged(int64_t id, const ClientMessage& message, PendingReply reply);
-    // A line that did not decode: logged, and the request its tag names fails.
-    void undecodableLine(const FrameError& error);
+    // A line that did not decode: the request its tag names fails (true), else false.
+    bool undecodableLine(const FrameError& error);
+    // A line that did not decode, of `bytes` bytes: logged and dropped, the lines behind it read on. The
+    // member hears of it once a burst, unless a failed request said so or it is a kind this client
+    // doesn't know (a newer server's).
+    void skipUndecodableLine(const FrameError& error, std::size_t bytes);
     // Hands a tagged answer to its request; false when the dispatcher is to apply it as well.
     bool answerRequest(PendingReply& pending, int64_t id, const ServerMessage& message);
     // Ends a request whose answer can't be used with `text`, as the server's refusal would; a handler

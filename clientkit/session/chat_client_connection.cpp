@@ -303,8 +303,7 @@ void ChatClient::onReceived(const QByteArray& chunk) {
         try {
             frame = LineCodec::decodeServerFrame(line);
         } catch (const FrameError& error) {
-            undecodableLines_.note(error, line.size(), timers_.now());
-            undecodableLine(error);
+            skipUndecodableLine(error, line.size());
             if (serial != connectionSerial_ || connection_ == nullptr) {
                 return;
             }
@@ -329,13 +328,22 @@ void ChatClient::onReceived(const QByteArray& chunk) {
     }
 }
 
-void ChatClient::undecodableLine(const FrameError& error) {
+void ChatClient::skipUndecodableLine(const FrameError& error, std::size_t bytes) {
+    undecodableLines_.note(error, bytes, timers_.now());
+    const bool failedARequest = undecodableLine(error);
+    if (!failedARequest && error.kind() != FrameError::Kind::unknownMessage &&
+        undecodableLines_.startsBurst(timers_.now())) {
+        setLastError(std::string(skippedLineText));
+    }
+}
+
+bool ChatClient::undecodableLine(const FrameError& error) {
     if (!error.tag()) {
-        return;
+        return false;
     }
     auto pending = pendingReplies_.extract(*error.tag());
     if (!pending) {
-        return;
+        return false;
     }
     // The answer came but cannot be read: its request fails now, with a failure the window shows. The
     // stand-in error is the request's alone; the dispatcher never sees it.
@@ -343,6 +351,7 @@ void ChatClient::undecodableLine(const FrameError& error) {
                             std::string(pending.mapped().request) + ") couldn't be decoded; the request failed");
     pending.mapped().deadline.reset();
     failRequest(pending.mapped(), unreadableAnswerText);
+    return true;
 }
 
 } // namespace velmorin

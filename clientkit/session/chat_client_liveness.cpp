@@ -148,6 +148,10 @@ void ChatClient::connectionLost(const std::optional<ConnectionError>& error) {
     switch (state_) {
     case State::signedOn:
     case State::reconnecting:
+        // The banner's reason goes with the next welcome; why the lines in flight were lost stays in view.
+        if (error && error->kind == ConnectionError::Kind::lineTooLong) {
+            setLastError(describe(*error));
+        }
         scheduleReconnect(serverFault ? std::optional<std::string>(describe(*error)) : std::nullopt);
         return;
     case State::signedOff:

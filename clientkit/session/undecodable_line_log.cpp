@@ -60,6 +60,14 @@ std::string UndecodableLineLog::reason(const FrameError& error) {
     return "unreadable";
 }
 
+bool UndecodableLineLog::startsBurst(std::chrono::nanoseconds now) {
+    if (burstStart_ && now - *burstStart_ < std::chrono::minutes(1)) {
+        return false;
+    }
+    burstStart_ = now;
+    return true;
+}
+
 void UndecodableLineLog::note(const FrameError& error, std::size_t bytes, std::chrono::nanoseconds now) {
     if (!minuteStart_ || now - *minuteStart_ >= std::chrono::minutes(1)) {
         minuteStart_ = now;

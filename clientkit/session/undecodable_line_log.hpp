@@ -1,7 +1,8 @@
 #pragma once
 // Lines from the server that cannot be decoded are logged with their reason, never their content, and
 // at most `perMinute` of them a minute, so a server sending nothing but garbage cannot flood the log.
-// The lines left out are counted; the count is logged with the next line that is.
+// The lines left out are counted; the count is logged with the next line that is. A burst of such
+// lines is told to the member once: a line starts a burst when none was told of in the last minute.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,9 @@ public:
     // One line of `bytes` bytes failed with `error` at `now` (a continuous clock).
     void note(const FrameError& error, std::size_t bytes, std::chrono::nanoseconds now);
 
+    // True when a line skipped at `now` is the first the member should hear of in a minute.
+    bool startsBurst(std::chrono::nanoseconds now);
+
     // Why a line failed, holding nothing the server chose except names that are plain identifiers.
     static std::string reason(const FrameError& error);
 
@@ -33,6 +37,7 @@ private:
     std::optional<std::chrono::nanoseconds> minuteStart_;
     int loggedThisMinute_ = 0;
     int64_t leftOut_ = 0;
+    std::optional<std::chrono::nanoseconds> burstStart_;
 };
 
 } // namespace velmorin

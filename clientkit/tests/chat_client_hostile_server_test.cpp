@@ -119,8 +119,27 @@ TEST_F(HostileServerTest, ALineTooLongClosesTheConnectionAndSaysSo) {
         server.sendRawToNewest(tooLongLine());
         ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
         EXPECT_EQ(client->reconnectReason(), std::string(ChatClient::lineTooLongText));
-        EXPECT_FALSE(client->lastError().has_value());
         EXPECT_TRUE(eventually([&] { return server.openConnections() == 0; }));
+
+        // Back on, the banner is gone but the member can still read why lines may be missing, and
+        // what the server sends now arrives.
+        timers.advance(1s);
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::signedOn; }));
+        EXPECT_FALSE(client->reconnectReason().has_value());
+        EXPECT_EQ(client->lastError(), std::string(ChatClient::lineTooLongText));
+        server.send("Ada", server::Im{.from = "Eve", .text = "after", .id = "m1", .fromNumber = 9});
+        EXPECT_TRUE(eventually([&] { return client->conversations().conversations().contains("eve"); }));
+    }
+    {
+        SCOPED_TRACE("ten megabytes in one line");
+        LoopbackServer server;
+        auto client = signedOnClient(server);
+        settleAfterSignOn(*client, server);
+        // The buffer never holds more than its limit and one read: the connection ends at the first
+        // read past it, whatever follows.
+        server.sendRawToNewest(QByteArray(10 << 20, 'x'));
+        ASSERT_TRUE(eventually([&] { return client->state() == ChatClient::State::reconnecting; }));
+        EXPECT_EQ(client->lastError(), std::string(ChatClient::lineTooLongText));
     }
     EXPECT_TRUE(logHas("the server sent a line longer than 262144 bytes; closing the connection"));
 }
@@ -246,6 +265,49 @@ TEST_F(HostileServerTest, AnUndecodableAnswerFailsItsRequestAndIsLoggedWithoutIt
     EXPECT_NE(log.find("tag " + std::to_string(second) + "): unknown message \"frobnicate\""), std::string::npos);
     EXPECT_NE(log.find("the answer to request " + std::to_string(third) + " (ping) couldn't be decoded"), std::string::npos);
     EXPECT_EQ(log.find("hunter2"), std::string::npos);
+}
+
+TEST_F(HostileServerTest, UnreadableLinesAreSkippedWithOneWordABurstAndTheLinesBehindThemArrive) {
+    LoopbackServer server;
+    auto client = signedOnClient(server);
+    testing::settle(*client, server);
+    int told = 0;
+    QObject::connect(client.get(), &ChatClient::lastErrorChanged, [&] { told += client->lastError() ? 1 : 0; });
+    auto imFrom = [](const std::string& name) {
+        return LineCodec::encode(server::Im{.from = name, .text = "hi", .id = "m-" + name, .fromNumber = 9});
+    };
+
+    // A kind this client doesn't know is a newer server's: logged, not told.
+    server.sendRawToNewest(QByteArray::fromStdString("{\"frobnicate\":{}}\n" + imFrom("Eve")));
+    ASSERT_TRUE(eventually([&] { return client->conversations().conversations().contains("eve"); }));
+    EXPECT_EQ(told, 0);
+
+    // Lines that aren't JSON or whose message doesn't decode: each dropped, the member told once.
+    server.sendRawToNewest(QByteArray::fromStdString("{not json\n" + std::string(R"({"im":{"from":7,"text":"x"}})") +
+                                                     "\n" + "[1,2]\n" + imFrom("Grace")));
+    ASSERT_TRUE(eventually([&] { return client->conversations().conversations().contains("grace"); }));
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(client->lastError(), std::string(ChatClient::skippedLineText));
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+
+    // Closed by the member, the strip stays closed for the rest of the burst, and opens for the next.
+    client->setLastError(std::nullopt);
+    server.sendRawToNewest(QByteArray::fromStdString("{not json\n" + imFrom("Linus")));
+    ASSERT_TRUE(eventually([&] { return client->conversations().conversations().contains("linus"); }));
+    EXPECT_FALSE(client->lastError().has_value());
+    // A minute on, in steps the heartbeat's answers keep up with.
+    for (int step = 0; step < 6; ++step) {
+        timers.advance(10s);
+        testing::settle(*client, server);
+    }
+    server.sendRawToNewest(QByteArray::fromStdString("{not json\n" + imFrom("Hedy")));
+    ASSERT_TRUE(eventually([&] { return client->conversations().conversations().contains("hedy"); }));
+    EXPECT_EQ(told, 2);
+
+    const std::string log = diagnosticLog();
+    EXPECT_NE(log.find("): unknown message \"frobnicate\""), std::string::npos);
+    EXPECT_NE(log.find("): not a JSON object"), std::string::npos);
+    EXPECT_NE(log.find("): im: a field of the wrong type"), std::string::npos);
 }
 
 TEST_F(HostileServerTest, AnAnswerOfACaseTheRequestDoesNotExpectFailsItAndReachesTheDispatcher) {
