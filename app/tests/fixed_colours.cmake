@@ -14,7 +14,7 @@ set(habits
     "a symbol picture of now|setPixmap\\((Symbols::pixmap|[^;]*palette\\(\\))|PaletteRules::symbol or picture draw it again on a new look"
     "a symbol in a colour of now|Symbols::icon\\([^;]*palette\\(\\)\\.color|Symbols::icon with the role, or a rule, takes the colour as it is drawn"
     "a disabled item for looks|Qt::NoItemFlags|a heading is enabled and marked with PaletteRules::Ink::secondary"
-    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role or rounded")
+    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|palette\\(|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role, rounded or linkText")
 
 # Fixed colours that are meant to stay as they are in every look, with why.
 set(allowed
