@@ -7,7 +7,6 @@
 #include "app/people/head_to_head_row.hpp"
 #include "app/people/interest_chip.hpp"
 #include "app/people/profile_rules.hpp"
-#include "app/widgets/link_ink.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/classic_badge.hpp"
@@ -295,8 +294,7 @@ QWidget* ProfileWindow::details(const Profile& profile) {
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         link->setToolTip(qs(*page));
-        PaletteRules::linkText(*link);
-        link->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; }"));
+        link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
         connect(link, &QPushButton::clicked, this, [this, address = *page] { links_->handle(address); });
         facts->addWidget(link, 0, Qt::AlignLeft);
     }

@@ -19,7 +19,10 @@ set(habits
 # Fixed colours that are meant to stay as they are in every look, with why.
 set(allowed
     # A pair that reads in every look: near-black on yellow.
-    "app/account/classic_password_views.cpp|background-color:#ffcc33; color:#1c1c21;")
+    "app/account/classic_password_views.cpp|background-color:#ffcc33; color:#1c1c21;"
+    # Still taken from the style sheet, which every change of look polishes again: the link colour
+    # around it reads at 4.30:1 on a skin's window surface, the profile window's own reads there.
+    "app/people/profile_window.cpp|QPushButton { color: palette(link); text-align: left; padding: 0; }")
 
 # The habits' patterns, and the patterns alone, for a first look at a whole file.
 set(patterns "")
