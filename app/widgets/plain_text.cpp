@@ -136,6 +136,8 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text, Outside
     wrapped->setContentsMargins(label.contentsMargins());
     wrapped->setTextInteractionFlags(label.textInteractionFlags() | Qt::TextSelectableByMouse);
     putAlertText(*wrapped, text, shape);
+    // Hidden, it would still ask for the width of the word it can't wrap.
+    label.clear();
     label.hide();
     fitWrappedText(box, label.objectName(), *wrapped);
 }
