@@ -108,9 +108,12 @@ QColor Theme::faded(const QColor& ink, const QColor& ground, double strength) {
     if (contrast(opaque, ground) < bodyContrast) {
         return opaque;
     }
+    // A little above the line: small text at 1× has no fully covered pixel, so it reads a shade fainter
+    // than its ink.
+    constexpr double drawnMargin = 0.1;
     for (double amount = std::clamp(strength, 0.0, 1.0); amount < 1; amount += 0.02) {
         const QColor shown = mixed(opaque, ground, amount);
-        if (contrast(shown, ground) >= bodyContrast) {
+        if (contrast(shown, ground) >= bodyContrast + drawnMargin) {
             return shown;
         }
     }

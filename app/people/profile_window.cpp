@@ -353,7 +353,10 @@ QWidget* ProfileWindow::details(const Profile& profile) {
     auto* boxColumn = new QVBoxLayout(box);
     const auto [aboutText, placeholder] = ProfileRules::about(profile, own);
     auto* about = new WrappingLabel;
-    PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, OutsideText::paragraphBounds);
+    // Shown whole up to the longest about text a member can save, in its scrolling box; a server's longer
+    // one is cut there.
+    constexpr OutsideText::Bounds aboutBounds{.characters = static_cast<int>(Profile::maximumAbout), .lines = 60};
+    PlainByDefault::setCutText(*about, qs(aboutText), OutsideText::Shape::paragraph, aboutBounds);
     about->setObjectName(QStringLiteral("aboutText"));
     about->setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (placeholder) {

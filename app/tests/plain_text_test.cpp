@@ -199,7 +199,7 @@ TEST(PlainTextAlert, TextAndInformativeTextArePlainAndOpenNoLink) {
     const QString link = QStringLiteral("<a href=\"https://evil.example\">Click here to repair Velmorin</a>");
     PlainText::setText(box, QStringLiteral("<h1>Couldn't install</h1>"));
     PlainText::setInformativeText(box, link);
-    EXPECT_EQ(box.informativeText(), link);
+    EXPECT_EQ(PlainText::sentInformativeText(box), link);
     const QList<QLabel*> labels = box.findChildren<QLabel*>();
     ASSERT_GE(labels.size(), 2);
     for (const QLabel* label : labels) {

@@ -142,7 +142,18 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text, Outside
     fitWrappedText(box, label.objectName(), *wrapped);
 }
 
+// The text a label of the alert was given, from the wrapping label when it stands in for Qt's.
+QString sentIn(const QMessageBox& box, const QString& qtLabel) {
+    const auto* wrapped = box.findChild<const WrappingLabel*>(wrappingName(qtLabel), Qt::FindDirectChildrenOnly);
+    const auto* label = box.findChild<const QLabel*>(qtLabel);
+    const QLabel* shown = wrapped != nullptr ? wrapped : label;
+    return shown != nullptr ? PlainByDefault::sentText(*shown).text : QString();
+}
+
 } // namespace
+
+QString sentText(const QMessageBox& box) { return sentIn(box, QStringLiteral("qt_msgbox_label")); }
+QString sentInformativeText(const QMessageBox& box) { return sentIn(box, QStringLiteral("qt_msgbox_informativelabel")); }
 
 QString line(const QString& text, int most) {
     // Most texts are short: a text no longer in UTF-16 units than the bound is no longer in characters.

@@ -34,5 +34,9 @@ QString command(const std::string& text);
 // line, its name's line breaks shown as spaces.
 void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape = OutsideText::Shape::paragraph);
 void setInformativeText(QMessageBox& box, const QString& text);
+// What an alert was given to show, as it was sent: Qt's own label holds only what it draws, or nothing
+// when a word too long to wrap moved the text to a wrapping label beside it.
+QString sentText(const QMessageBox& box);
+QString sentInformativeText(const QMessageBox& box);
 
 } // namespace velmorin::PlainText

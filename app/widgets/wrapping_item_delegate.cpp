@@ -1,6 +1,7 @@
 #include "app/widgets/wrapping_item_delegate.hpp"
 
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/text_lines.hpp"
 
 #include <QAbstractItemView>
@@ -63,6 +64,11 @@ bool WrappingItemDelegate::shownCut(const QStyleOptionViewItem& option, const QM
     QTextLayout layout;
     layOut(layout, item, text.area.width(), shownLines(item, text, mostLines_));
     return TextLines::cut(layout);
+}
+
+QString WrappingItemDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    return OutsideText::cutLine(QStyledItemDelegate::displayText(value, locale),
+                                {.characters = OutsideText::paragraphBounds.characters, .lines = 1});
 }
 
 bool WrappingItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -18,6 +18,8 @@ public:
     explicit WrappingItemDelegate(QObject* parent = nullptr, int mostLines = TextLines::mostShownLines)
         : OutsideTextItems(parent), mostLines_(mostLines) {}
 
+    // Cut to what a few wrapped lines can show, not to one line's length, before Qt lays it out.
+    QString displayText(const QVariant& value, const QLocale& locale) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // An item shown cut, with no tooltip of its own, has its whole text as its tooltip.

@@ -1,5 +1,6 @@
 // The buddy list window against a real session on the loopback server: its sections follow the
 // session without resets, and its menus, sheets and prompts send what the member chose.
+#include "app/widgets/plain_text.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
@@ -633,7 +634,7 @@ TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheSc
         client->account().setWarningNotice(notice.toStdString());
         finishTurn();
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->text(), notice);
+        EXPECT_EQ(PlainText::sentText(*alert), notice);
         EXPECT_LE(work.resizes(), 2);
         EXPECT_LE(work.layouts(), 1);
         EXPECT_LE(alert->frameGeometry().width(), screen.width());

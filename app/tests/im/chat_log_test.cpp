@@ -1,6 +1,7 @@
 // The conversation log: fonts behind the style words, what each row says, how handing over new
 // lines changes the model, and the log itself between two members on the loopback server, with its
 // scrolling and the link gate.
+#include "app/widgets/plain_text.hpp"
 #include "app/appearance/look.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/im/base_font.hpp"
@@ -482,7 +483,7 @@ TEST_F(ChatLogTest, LinksPassTheGate) {
     QTest::mouseClick(log->viewport(), Qt::LeftButton, {}, outsideLink);
     ASSERT_NE(gate->alert(), nullptr);
     EXPECT_EQ(gate->alert()->text(), QStringLiteral("Open example.com?"));
-    EXPECT_TRUE(gate->alert()->informativeText().contains(QStringLiteral("It isn't a secure (https) page.")));
+    EXPECT_TRUE(PlainText::sentInformativeText(*gate->alert()).contains(QStringLiteral("It isn't a secure (https) page.")));
     QPushButton* copy = nullptr;
     for (QAbstractButton* button : gate->alert()->buttons()) {
         if (button->text() == QStringLiteral("Copy Link")) {
