@@ -186,7 +186,16 @@ std::string IMWindow::key() const { return key_; }
 std::optional<Presence> IMWindow::presence() const {
     const Buddies& buddies = models_.buddyList.buddies();
     const auto found = buddies.find(key());
-    return found != buddies.end() ? std::optional<Presence>(found->second) : std::nullopt;
+    if (found == buddies.end()) {
+        return std::nullopt;
+    }
+    // A presence under this name from another account than the one the conversation is with now is
+    // someone else's: its number and status are not this window's.
+    const std::optional<int64_t> holder = models_.buddyList.number(key());
+    if (holder && found->second.number && *found->second.number != *holder) {
+        return std::nullopt;
+    }
+    return found->second;
 }
 
 std::string IMWindow::displayName() const {
@@ -360,6 +369,10 @@ void IMWindow::followRename() {
     // A window that had the new name stays open, found under none (WindowRegistry::rekey).
     if (const std::string now = key(); now != registered_) {
         windows_.rekey("im", registered_, now);
+        // The window opens again after a restart under the name it shows now.
+        if (appeared_ && !closed_) {
+            models_.conversations.imWindowMoved(registered_, now);
+        }
         registered_ = now;
     }
     readLines();
@@ -445,7 +458,7 @@ void IMWindow::showEvent(QShowEvent* event) {
     appeared_ = true;
     hostWindow()->installEventFilter(this);
     models_.conversations.startConversation(key());
-    models_.conversations.imWindowOpened(buddy_);
+    models_.conversations.imWindowOpened(registered_);
     models_.conversations.markRead(key());
     refresh();
 }
@@ -470,7 +483,7 @@ void IMWindow::closing() {
     if (typingNotice_.stopsOnClose()) {
         models_.conversations.sendTyping(displayName(), false);
     }
-    models_.conversations.imWindowClosed(buddy_);
+    models_.conversations.imWindowClosed(registered_);
 }
 
 } // namespace velmorin

@@ -120,6 +120,12 @@ Stamped stampedLine(std::string_view line, Date day) {
 ChatLogReader::Parts partsAfterStamp(std::string_view rest, std::string_view me, std::string_view buddy,
                                      std::size_t longestOther) {
     using Kind = ChatLine::Kind;
+    // Read back as the warning it was, so that one shown live is not shown again from the log.
+    if (rest.starts_with(Transcripts::warningLead)) {
+        return {.lead = rest.substr(0, Transcripts::warningLead.size()),
+                .text = rest.substr(Transcripts::warningLead.size()),
+                .kind = Kind::warning};
+    }
     if (rest.starts_with("*** ")) {
         return {.lead = rest.substr(0, 4),
                 .text = rest.substr(4),

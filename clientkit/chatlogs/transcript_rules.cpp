@@ -156,7 +156,7 @@ std::string Transcripts::format(const ChatLine& line, bool timestamps) {
         out += from + " (auto-response): " + text;
         break;
     case ChatLine::Kind::warning:
-        out += "*** \u26A0\uFE0F " + text;
+        out += std::string(warningLead) + text;
         break;
     case ChatLine::Kind::buzz:
         out += line.text == "BUZZ!!!" ? "*** " + from + ": BUZZ!!!" : "*** " + text;

@@ -57,6 +57,8 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
         environment_.nowPlaying = NowPlaying::system(defaults_, timers_);
     }
     followPlatformEvents(*this, environment_);
+    // Any message or presence that names a name's holder may show the name passed to another member.
+    connect(buddyList_.get(), &BuddyList::holderSeen, this, &ChatClient::noteNameHolder);
 }
 
 bool ChatClient::isQuitting = false;

@@ -16,15 +16,16 @@ void ChatClient::addIMLine(const std::string& key, const ChatLine& line, const s
 
 template <>
 void ChatClient::apply(const server::Im& im) {
-    const std::string key = unicode::lowercased(im.from);
     // A resend after a reconnect carries the identifier the first copy had.
-    if (im.id && conversations_->holdsServerID(key, *im.id)) {
+    if (im.id && conversations_->holdsServerID(conversations_->currentKey(unicode::lowercased(im.from)), *im.id)) {
         return;
     }
     const bool autoResponse = im.autoResponse.value_or(false);
     if (!autoResponse) {
         checkIdentity(im.from, im.fromNumber, im.formerly);
     }
+    // Taken once the identity is known: a name a renamed member left leads to them until another holds it.
+    const std::string key = conversations_->currentKey(unicode::lowercased(im.from));
     const ChatLine line =
         ChatLine::make({
             .from = im.from,
@@ -75,7 +76,6 @@ template <>
 void ChatClient::apply(const server::Buzz& buzz) {
     const std::string key = unicode::lowercased(buzz.from);
     if (buzz.fromNumber) {
-        noteNameHolder(buzz.from, *buzz.fromNumber);
         buddyList_->remember(buzz.from, *buzz.fromNumber);
     }
     const ChatLine line = ChatLine::now(buzz.from, "BUZZ!!!", ChatLine::Kind::buzz);

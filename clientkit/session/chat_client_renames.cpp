@@ -180,7 +180,6 @@ void ChatClient::checkIdentity(const std::string& name, std::optional<int64_t> n
         }
     }
     if (number) {
-        noteNameHolder(name, *number);
         buddyList_->remember(name, *number);
     }
 }
@@ -195,6 +194,9 @@ void ChatClient::noteNameHolder(const std::string& name, int64_t number) {
     KeyedText renamed = conversations_->state().renamedKeys;
     renamed.erase(key);
     conversations_->setRenamedKeys(renamed);
+    // Known from here on even when only an unlisted presence said so: the newcomer's window is headed
+    // with their number.
+    buddyList_->remember(name, number);
 }
 
 } // namespace velmorin

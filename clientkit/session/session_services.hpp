@@ -203,6 +203,8 @@ public:
     // The same with the day's written date (LogTimes::fullDate) already made.
     static std::string header(const Conversation& conversation, std::string_view fullDate);
     static std::string format(const ChatLine& line, bool timestamps);
+    // What begins a logged warning, such as the identity check's, so that it reads back as one.
+    static constexpr std::string_view warningLead = "*** \u26A0\uFE0F ";
 };
 
 struct SessionServices {

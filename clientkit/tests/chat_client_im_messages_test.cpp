@@ -387,6 +387,54 @@ TEST_F(ChatClientIMMessagesTest, ANameLeftByAChainOfRenamesIsTheNextHoldersOnceT
     EXPECT_EQ(texts("rob").front(), "from bob");
 }
 
+// The name's new holder may first be named by a presence: an IM after it under the name, with no
+// number, is theirs and opens their window, not the renamed member's.
+TEST_F(ChatClientIMMessagesTest, APresenceNamingAnotherAccountMakesTheLeftNameTheNewHolders) {
+    constexpr int64_t newcomer = 78;
+    deliver(server::Im{.from = "Bob", .text = "from bob", .id = "m1", .fromNumber = bob});
+    deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Robert"});
+    deliver(server::Renamed{.number = bob, .from = "Robert", .to = "Rob"});
+    deliver(server::PresenceMessage{.buddy = {.name = "Bob", .number = bob, .status = Status::online}});
+    EXPECT_EQ(client->conversations().currentKey("bob"), "rob") << "the renamed member's own presence";
+    opened.clear();
+    deliver(server::PresenceMessage{.buddy = {.name = "Bob", .number = newcomer, .status = Status::online}});
+    EXPECT_EQ(client->conversations().currentKey("bob"), "bob");
+    deliver(server::Im{.from = "Bob", .text = "hi, I am the new Bob", .id = "m2"});
+    EXPECT_EQ(texts("bob"), std::vector<std::string>{"hi, I am the new Bob"});
+    EXPECT_EQ(texts("rob").front(), "from bob");
+    EXPECT_EQ(opened, std::vector<std::string>{"Bob"});
+}
+
+// A message the renamed member sent under a name they left, with no number, joins their
+// conversation and opens the window that shows it now.
+TEST_F(ChatClientIMMessagesTest, AMessageUnderALeftNameOpensTheRenamedMembersWindow) {
+    deliver(server::Im{.from = "Bob", .text = "from bob", .id = "m1", .fromNumber = bob});
+    deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Rob"});
+    opened.clear();
+    deliver(server::Im{.from = "Bob", .text = "sent before the rename", .id = "m2"});
+    EXPECT_EQ(texts("rob").back(), "sent before the rename");
+    EXPECT_TRUE(texts("bob").empty());
+    EXPECT_EQ(opened, std::vector<std::string>{"rob"});
+}
+
+// A block is of a member: it follows them through their renames, in what the list shows and what an
+// unblock would name, and a newcomer under the old name is not blocked.
+TEST_F(ChatClientIMMessagesTest, ABlockFollowsTheMemberAndNotTheName) {
+    constexpr int64_t newcomer = 78;
+    deliver(server::Blocked{.list = {{.name = "Bob", .number = bob}}});
+    ASSERT_TRUE(client->buddyList().isBlocked("bob"));
+    deliver(server::Renamed{.number = bob, .from = "Bob", .to = "Robert"});
+    deliver(server::Renamed{.number = bob, .from = "Robert", .to = "Rob"});
+    EXPECT_TRUE(client->buddyList().isBlocked("Rob"));
+    ASSERT_EQ(client->buddyList().blocked().size(), 1U);
+    EXPECT_EQ(client->buddyList().blocked().front().name, "Rob");
+    EXPECT_FALSE(client->buddyList().isBlocked("Bob")) << "nobody holds the name yet";
+    deliver(server::Im{.from = "Bob", .text = "I'm new here", .id = "m1", .fromNumber = newcomer});
+    EXPECT_FALSE(client->buddyList().isBlocked("Bob"));
+    EXPECT_EQ(texts("bob").back(), "I'm new here");
+    EXPECT_TRUE(client->buddyList().isBlocked("rob"));
+}
+
 TEST_F(ChatClientIMMessagesTest, TheMembersOwnRenameKeepsTheSavedPasswordAndDeviceToken) {
     const std::string oldAccount = Keychain::account("Ada", "127.0.0.1");
     Keychain::save("lovelace", oldAccount);

@@ -10,6 +10,7 @@
 #include "app/im/im_window.hpp"
 #include "app/shell/session_models.hpp"
 #include "app/shell/waiting_menu_rules.hpp"
+#include "app/widgets/header_strip.hpp"
 #include "app/tests/im/flood_fixture.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -35,6 +36,52 @@ protected:
     std::size_t waiting(Kind kind) const {
         const std::vector<WaitingConversation> all = ada->conversations().waiting().newestFirst();
         return static_cast<std::size_t>(std::count_if(all.begin(), all.end(), [&](const auto& c) { return c.kind == kind; }));
+    }
+
+    // A name one member leaves and another takes: the window open on it follows the one who left,
+    // through each rename of the chain, with its draft; the name's new holder, arriving as `arrival`
+    // says, gets a window of their own showing their line at once, headed with their own number; and
+    // both windows are saved to open again under what they show now.
+    static constexpr int64_t newcomer = 4242;
+    void newcomerTakesGracesName(const std::vector<ServerMessage>& arrival) {
+        QWidget* window = windows->open("im", "grace");
+        ASSERT_NE(window, nullptr);
+        auto* im = window->findChild<IMWindow*>();
+        im->compose().setDraft("half a thought", {});
+        const auto number = ada->buddyList().number("grace");
+        ASSERT_TRUE(number);
+        ASSERT_NE(*number, newcomer);
+        server.send("Ada", server::Renamed{.number = *number, .from = "Grace", .to = "Gracie"});
+        server.send("Ada", server::Renamed{.number = *number, .from = "Gracie", .to = "Gray"});
+        ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gray"); }));
+        EXPECT_EQ(windows->find("im", "gray"), window);
+        EXPECT_EQ(im->key(), "gray");
+
+        for (const ServerMessage& message : arrival) {
+            server.send("Ada", message);
+        }
+        ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }));
+        QCoreApplication::processEvents();
+        QWidget* theirs = windows->find("im", "grace");
+        EXPECT_NE(theirs, window);
+        EXPECT_EQ(theirs->findChild<IMWindow*>()->key(), "grace");
+        const QString header = theirs->findChild<HeaderStrip*>()->title();
+        EXPECT_TRUE(header.contains(QString::number(newcomer))) << header.toStdString();
+        EXPECT_FALSE(header.contains(QString::number(*number))) << header.toStdString();
+        EXPECT_EQ(open<IMWindow>(), 2U);
+        EXPECT_EQ(im->key(), "gray");
+        EXPECT_EQ(windows->find("im", "gray"), window);
+        EXPECT_EQ(im->compose().draft(), "half a thought");
+        ASSERT_FALSE(ada.linesWith("grace").empty());
+        EXPECT_EQ(ada.linesWith("grace").back().text, "hi, I am the new Grace");
+
+        const auto savedNames = [&] {
+            const auto saved = ada.defaults->stringListMap("openIMs");
+            const std::vector<std::string> names = saved && saved->size() == 1U ? saved->begin()->second : std::vector<std::string>{};
+            return std::set<std::string>(names.begin(), names.end());
+        };
+        EXPECT_TRUE(eventually([&] { return savedNames() == std::set<std::string>{"gray", "grace"}; }))
+            << savedNames().size() << " saved";
     }
 
     void strangersWrite(std::size_t count, std::string_view batch) {
@@ -196,35 +243,14 @@ TEST_F(UnaskedWindowsTest, ARenamedBuddysOpenIMIsTheWindowForTheNewName) {
     EXPECT_EQ(windows->open("im", "gracie"), window);
 }
 
-// A name one member leaves and another takes: the window open on it follows the one who left, through
-// each rename of the chain, with its draft; an IM from the name's new holder opens a window of its own.
+// The newcomer is named by their IM's number, or by a presence before an IM without one.
 TEST_F(UnaskedWindowsTest, AWindowFollowsAChainOfRenamesAndTheNamesNewHolderGetsAWindowOfTheirOwn) {
-    QWidget* window = windows->open("im", "grace");
-    ASSERT_NE(window, nullptr);
-    auto* im = window->findChild<IMWindow*>();
-    im->compose().setDraft("half a thought", {});
-    const auto number = ada->buddyList().number("grace");
-    ASSERT_TRUE(number);
-    server.send("Ada", server::Renamed{.number = *number, .from = "Grace", .to = "Gracie"});
-    server.send("Ada", server::Renamed{.number = *number, .from = "Gracie", .to = "Gray"});
-    ASSERT_TRUE(eventually([&] { return ada->buddyList().buddies().contains("gray"); }));
-    EXPECT_EQ(windows->find("im", "gray"), window);
-    EXPECT_EQ(im->key(), "gray");
+    newcomerTakesGracesName({server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1", .fromNumber = newcomer}});
+}
 
-    constexpr int64_t newcomer = 4242;
-    ASSERT_NE(*number, newcomer);
-    server.send("Ada", server::Im{.from = "Grace", .text = "I'm new here", .id = "new-grace-1", .fromNumber = newcomer});
-    ASSERT_TRUE(eventually([&] { return windows->find("im", "grace") != nullptr; }));
-    QCoreApplication::processEvents();
-    QWidget* theirs = windows->find("im", "grace");
-    EXPECT_NE(theirs, window);
-    EXPECT_EQ(theirs->findChild<IMWindow*>()->key(), "grace");
-    EXPECT_EQ(open<IMWindow>(), 2U);
-    EXPECT_EQ(im->key(), "gray");
-    EXPECT_EQ(windows->find("im", "gray"), window);
-    EXPECT_EQ(im->compose().draft(), "half a thought");
-    ASSERT_FALSE(ada.linesWith("grace").empty());
-    EXPECT_EQ(ada.linesWith("grace").back().text, "I'm new here");
+TEST_F(UnaskedWindowsTest, ANewHolderNamedByAPresenceGetsTheirOwnWindowForAnIMWithoutANumber) {
+    newcomerTakesGracesName({server::PresenceMessage{.buddy = {.name = "Grace", .number = newcomer, .status = Status::online}},
+                             server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1"}});
 }
 
 // Lines in five thousand chats the client never knew take the same places as strangers' IMs: one

@@ -76,7 +76,15 @@ std::optional<int64_t> BuddyList::knownNumber(const std::string& key) const {
 }
 
 bool BuddyList::isBlocked(const std::string& name) const {
-    return !blockedKeys_.empty() && blockedKeys_.contains(unicode::caselessKey(name));
+    if (state_.blocked.empty()) {
+        return false;
+    }
+    // A block is of a member: once the name's holder is known, their number decides, so a newcomer
+    // under a blocked member's old name is not blocked, and the blocked member's new name is.
+    if (const auto holder = number(unicode::lowercased(name))) {
+        return blockedNumbers_.contains(*holder);
+    }
+    return blockedKeys_.contains(unicode::caselessKey(name));
 }
 
 bool BuddyList::isBlockedNumber(int64_t number) const { return blockedNumbers_.contains(number); }
@@ -127,6 +135,9 @@ void BuddyList::apply(const server::PresenceMessage& message) {
     // Buddies join the list through the server's list or groups, never through a presence: one for a
     // name the member never listed would grow the list, the numbers and the settings without end.
     if (!isListed(key)) {
+        if (buddy.number) {
+            emit holderSeen(buddy.name, *buddy.number);
+        }
         return;
     }
     if (buddy.number) {
@@ -206,6 +217,7 @@ void BuddyList::apply(const server::BuddyRequests& message) {
 
 void BuddyList::remember(const std::string& name, int64_t number) {
     const std::string key = unicode::lowercased(name);
+    emit holderSeen(name, number);
     if (const auto [entry, added] = state_.numbers.try_emplace(key, number); added || entry->second != number) {
         entry->second = number;
         emit numberChanged(key);
@@ -342,6 +354,25 @@ void BuddyList::rename(int64_t number, const std::string& from, const std::strin
     }
     if (regrouped) {
         emit groupsChanged();
+    }
+    // The old name is no longer this member's: whoever writes under it next is another account.
+    if (newKey != oldKey) {
+        if (const auto held = state_.numbers.find(oldKey); held != state_.numbers.end() && held->second == number) {
+            state_.numbers.erase(held);
+            emit numberChanged(oldKey);
+        }
+    }
+    // The block follows the member to the new name, which the list shows and an unblock sends.
+    std::vector<BlockedMember> blocked = state_.blocked;
+    bool reblocked = false;
+    for (BlockedMember& member : blocked) {
+        if (member.number == number && member.name != to) {
+            member.name = to;
+            reblocked = true;
+        }
+    }
+    if (reblocked) {
+        setBlocked(blocked);
     }
     eraseProfile(oldKey);
     eraseProfile(std::to_string(number));

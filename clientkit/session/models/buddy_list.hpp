@@ -182,6 +182,8 @@ signals:
     void profileChanged(const std::string& key);
     void profileErrorsChanged();
     void blockedChanged();
+    // A message or presence named `number` as the one who holds `name` now.
+    void holderSeen(const std::string& name, int64_t number);
     void buddyRequestsChanged();
     // Every number may differ: a whole replacement (sign-off).
     void numbersChanged();

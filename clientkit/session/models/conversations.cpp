@@ -282,6 +282,13 @@ void Conversations::imWindowOpened(const std::string& name) {
     saveOpenIMsSoon();
 }
 
+void Conversations::imWindowMoved(const std::string& from, const std::string& to) {
+    if (state_.openIMs.erase(from) > 0) {
+        state_.openIMs.insert(to);
+        saveOpenIMsSoon();
+    }
+}
+
 bool Conversations::waits(const std::string& key) const { return state_.waiting.contains({WaitingConversation::Kind::im, key}); }
 
 void Conversations::stopWaiting(const WaitingConversation& conversation) {
@@ -298,7 +305,10 @@ void Conversations::renameWaiting(const std::string& from, const std::string& to
 
 void Conversations::openUnasked(const std::string& name) {
     const std::string key = unicode::lowercased(name);
-    openUnasked({WaitingConversation::Kind::im, currentKey(key)}, state_.openIMs.contains(key), session_.openIMWindow(), name);
+    // A name that leads on to a renamed member's conversation opens the window already open on it.
+    const std::string current = currentKey(key);
+    openUnasked({WaitingConversation::Kind::im, current}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
+                session_.openIMWindow(), current == key ? name : current);
 }
 
 void Conversations::openUnaskedGroupChat(const std::string& id) {

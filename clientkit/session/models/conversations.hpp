@@ -98,6 +98,8 @@ public:
     // once, at the end of the event-loop turn, however many windows opened or closed in it.
     void imWindowOpened(const std::string& name);
     void imWindowClosed(const std::string& name);
+    // An open IM window now shows the conversation under `to`, its member's new name.
+    void imWindowMoved(const std::string& from, const std::string& to);
     // The session opens IM and group-chat windows the member did not ask for (a message, a buzz,
     // offline messages, a group chat's line, windows coming back at sign-on) only while fewer than
     // this many of the two kinds are open together: a flood of senders or chats costs bounded windows

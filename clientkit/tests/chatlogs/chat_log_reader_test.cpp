@@ -81,7 +81,7 @@ TEST(ChatLogParse, EachLineByTheFirstRuleThatFits) {
     } cases[] = {
         {"[09:05:03] Bob: hi there", Kind::message, "Bob", "hi there", 9 * 3600 + 5 * 60 + 3},
         {"[09:05:03] *** Bob: BUZZ!!!", Kind::system, "", "Bob: BUZZ!!!", 32703},
-        {"[09:05:03] *** \u26A0\uFE0F slow", Kind::system, "", "\u26A0\uFE0F slow", 32703},
+        {"[09:05:03] *** \u26A0\uFE0F slow", Kind::warning, "", "slow", 32703},
         {"[09:05:03] * Bob waves", Kind::message, "Bob", "/me waves", 32703},
         {"[09:05:03] * Bob Smith waves", Kind::message, "Bob", "/me Smith waves", 32703},
         {"[09:05:03] Bob (auto-response): away", Kind::autoResponse, "Bob", "away", 32703},
