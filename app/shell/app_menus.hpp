@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QMenu;
 class QMenuBar;
 
@@ -41,6 +42,9 @@ public:
     void addTo(QMenuBar& bar) const;
     // The item with this object name, for tests.
     QAction* action(const QString& objectName) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildApplicationMenu();
