@@ -135,7 +135,8 @@ TEST_F(WindowsTest, TheApplicationWideKeysAnswerFromASheetOverEveryKindOfWindow)
         field->setFocus();
         QTest::keyClicks(field, "Zed");
         const int before = quits;
-        QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+        // Through the window, as the platform delivers a key.
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
         EXPECT_EQ(quits, before + 1);
         EXPECT_EQ(field->text(), "Zed");
         sheet->close();
@@ -150,7 +151,7 @@ TEST_F(WindowsTest, TheApplicationWideKeysAnswerFromASheetOverEveryKindOfWindow)
     sheet->show();
     sheet->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
-    QTest::keyClick(sheet, Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_0, Qt::ControlModifier);
     EXPECT_NE(windows->find("main"), nullptr);
     sheet->close();
 }
