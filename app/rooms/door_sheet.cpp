@@ -96,6 +96,8 @@ void DoorSheet::roomChanged(const RoomInfo& now) {
     }
     const bool retarget = target_ == door_.target && door->target != door_.target;
     door_ = *door;
+    // The title names where the door leads in the room, whatever the member picked meanwhile.
+    SheetLook::retitle(*this, QString::fromStdString(DoorSheetRules::title(door_, isNew_)));
     if (retarget) {
         target_ = door_.target;
         refreshDestinations();

@@ -3,8 +3,8 @@
 // where the door leads and its label, never its place or size. The room's whole door list is built
 // when Save or Remove is pressed, from the doors the session knows then, so a door another editor
 // added meanwhile is kept. It follows the door while open: another editor's move keeps the door where
-// they put it, and the target and label the member left take their changes; a door another editor
-// removed closes its sheet, since Save would put it back.
+// they put it, its title names where it leads now, and the target and label the member left take their
+// changes; a door another editor removed closes its sheet, since Save would put it back.
 #include "app/frame/follows_room.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"

@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
@@ -58,6 +60,25 @@ AppMenus::AppMenus(ChatClient& client, UserDefaults& defaults, MenuCommands comm
     buildWindowMenu();
     buildHelpMenu();
     followSession();
+    // A sheet is window-modal, and a menu bar under one is blocked, its shortcuts with it: over the only
+    // window with a menu bar, Quit and the other application-wide keys would do nothing. Every dialog
+    // carries them too, so they answer from any sheet, alert or dialog.
+    qApp->installEventFilter(this);
+}
+
+bool AppMenus::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show) {
+        if (auto* dialog = qobject_cast<QDialog*>(watched); dialog != nullptr && dialog->isWindow()) {
+            for (QMenu* menu : {application_, edit_, window_, help_}) {
+                for (QAction* item : menu->actions()) {
+                    if (item->shortcutContext() == Qt::ApplicationShortcut && !item->shortcut().isEmpty()) {
+                        dialog->addAction(item);
+                    }
+                }
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 AppMenus::~AppMenus() {

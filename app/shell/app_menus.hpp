@@ -12,6 +12,7 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QMenu;
 class QMenuBar;
 
@@ -42,6 +43,9 @@ public:
     void addTo(QMenuBar& bar) const;
     // The item with this object name, for tests.
     QAction* action(const QString& objectName) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildApplicationMenu();

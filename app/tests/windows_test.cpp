@@ -9,6 +9,8 @@
 #include "app/widgets/window_reader.hpp"
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -114,6 +116,44 @@ TEST_F(WindowsTest, MenusReadAsFourLines) {
     const auto* pages = windows->find("settings")->findChild<QToolBar*>("settingsPages");
     ASSERT_NE(pages, nullptr);
     EXPECT_EQ(pages->actions().size(), 7);
+}
+
+// A sheet is window-modal and blocks its window's menu bar: over any kind of window, with the keys in the
+// sheet's field, Ctrl+Q still quits and Ctrl+0 still brings the buddy list.
+TEST_F(WindowsTest, TheApplicationWideKeysAnswerFromASheetOverEveryKindOfWindow) {
+    for (const WindowKind& kind : WindowKind::all()) {
+        SCOPED_TRACE(kind.id);
+        QWidget* window = windows->open(kind.id, kind.shape == WindowKind::Shape::group ? std::optional("ada") : std::nullopt);
+        ASSERT_NE(window, nullptr);
+        auto* sheet = new QDialog(window);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->setWindowModality(Qt::WindowModal);
+        auto* field = new QLineEdit(sheet);
+        sheet->show();
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        field->setFocus();
+        QTest::keyClicks(field, "Zed");
+        const int before = quits;
+        // Through the window, as the platform delivers a key.
+        QTest::keyClick(sheet->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_EQ(quits, before + 1);
+        EXPECT_EQ(field->text(), "Zed");
+        sheet->close();
+        window->close();
+    }
+    if (QWidget* main = windows->find("main")) {
+        main->close();
+    }
+    auto* sheet = new QDialog;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::ApplicationModal);
+    sheet->show();
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    QTest::keyClick(sheet->windowHandle(), Qt::Key_0, Qt::ControlModifier);
+    EXPECT_NE(windows->find("main"), nullptr);
+    sheet->close();
 }
 
 TEST_F(WindowsTest, WindowCallbacksOpenTheirWindows) {

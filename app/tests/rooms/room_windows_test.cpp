@@ -673,7 +673,7 @@ TEST_F(RoomWindowsTest, AReportAboutARoomSendsTheRoomAsItIsNowKeepingTheNote) {
 }
 
 // Another editor moves the door being edited and leads it elsewhere: the sheet keeps the door where they
-// put it and takes the target the member left, keeping the label they typed; once another editor
+// put it, retitles itself and takes the target the member left, keeping the label they typed; once another editor
 // removes the door, its sheet closes rather than put it back.
 TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDoorIsGone) {
     const auto den = enter("Den");
@@ -693,6 +693,9 @@ TEST_F(RoomWindowsTest, ADoorSheetFollowsAnotherEditorsChangesAndClosesOnceTheDo
     server.send("Ada", server::RoomChanged{.room = changed(server, "Den", [&](RoomInfo& room) { room.doors = std::vector<Door>{moved}; })});
     ASSERT_TRUE(eventually([&] { return sheet->target() == "Attic"; }));
     EXPECT_EQ(sheet->labelField().text(), "the way out");
+    // Its title and heading name where the door leads now.
+    EXPECT_EQ(sheet->windowTitle().toStdString(), "Door to Attic");
+    EXPECT_EQ(testing::child<QLabel>(*sheet, "sheetTitle")->text().toStdString(), "Door to Attic");
     sheet->confirmButton().click();
     ASSERT_TRUE(eventually([&] { return !sentByAda<client::SetDoors>().empty(); }));
     moved.label = "the way out";
