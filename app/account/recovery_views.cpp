@@ -33,7 +33,7 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     box->setWordWrap(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setMargin(10);
-    PaletteRules::rounded(*box, 8, [](const QPalette& around) { return around.color(QPalette::Base); });
+    box->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border-radius: 8px; }"));
     if (format == Qt::RichText) {
         PlainByDefault::allowRichText(*box);
         box->setText(shown);

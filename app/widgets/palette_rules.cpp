@@ -22,9 +22,7 @@
 
 namespace velmorin::PaletteRules {
 
-namespace {
-
-QColor named(Ink ink, const QPalette& palette) {
+QColor color(Ink ink, const QPalette& palette) {
     switch (ink) {
     case Ink::secondary:
         return palette.color(QPalette::PlaceholderText);
@@ -38,14 +36,6 @@ QColor named(Ink ink, const QPalette& palette) {
         return palette.color(QPalette::Link);
     }
     return palette.color(QPalette::Text);
-}
-
-} // namespace
-
-QColor color(Ink ink, const QPalette& palette) {
-    // An item's text stands on its view's base, which a skin's window ink around it need not read on
-    // (a skin's dark ink on a dark desktop's list): brought to read there.
-    return Theme::readableOn(named(ink, palette), palette.color(QPalette::Base));
 }
 
 bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorRole role) {
