@@ -37,7 +37,8 @@ std::string sinceText(int64_t since, const icu::Locale& locale, std::unique_ptr<
 std::string joined(const Device& device, const std::string& since) {
     std::string line = "Since " + since;
     if (device.country) {
-        line += " \u00B7 " + CountryNames::label(*device.country);
+        // Cut on its own, so what follows it still shows.
+        line += " \u00B7 " + unicode::shortened(CountryNames::label(*device.country), 64);
     }
     if (holds(device.background)) {
         line += " \u00B7 in the background";

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QTableView>
 #include <QHelpEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -66,9 +67,13 @@ bool WrappingItemDelegate::shownCut(const QStyleOptionViewItem& option, const QM
     return TextLines::cut(layout);
 }
 
-QString WrappingItemDelegate::displayText(const QVariant& value, const QLocale& locale) const {
-    return OutsideText::cutLine(QStyledItemDelegate::displayText(value, locale),
-                                {.characters = OutsideText::paragraphBounds.characters, .lines = 1});
+void WrappingItemDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    OutsideTextItems::initStyleOption(option, index);
+    const auto* table = qobject_cast<const QTableView*>(option->widget);
+    if (table != nullptr && table->wordWrap() && option->features.testFlag(QStyleOptionViewItem::HasDisplay)) {
+        option->text = OutsideText::cutLine(QStyledItemDelegate::displayText(index.data(Qt::DisplayRole), option->locale),
+                                            {.characters = OutsideText::paragraphBounds.characters, .lines = 1});
+    }
 }
 
 bool WrappingItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -18,13 +18,16 @@ public:
     explicit WrappingItemDelegate(QObject* parent = nullptr, int mostLines = TextLines::mostShownLines)
         : OutsideTextItems(parent), mostLines_(mostLines) {}
 
-    // Cut to what a few wrapped lines can show, not to one line's length, before Qt lays it out.
-    QString displayText(const QVariant& value, const QLocale& locale) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // An item shown cut, with no tooltip of its own, has its whole text as its tooltip.
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+protected:
+    // In a table that wraps its cells, the text is cut to what a few wrapped lines can show, not to one
+    // line's length; a list's rows keep to a line's length, so a row never asks for more width.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
     // Whether the item's text, as `paint` lays it out in its cell, ends in an ellipsis.

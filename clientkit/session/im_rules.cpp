@@ -1,5 +1,7 @@
 #include "clientkit/session/im_rules.hpp"
 
+#include "protocol/unicode/unicode.hpp"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -18,7 +20,11 @@ SoundEvent IMRules::soundFor(const std::vector<ChatLine>& lines, Date now) {
 }
 
 std::string IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
-    std::string notice = by ? "You have been warned by " + *by + "." : "You have been warned anonymously.";
+    // The warner's name is cut before it joins the sentence, so a server's 10,000-character one can't
+    // push the member's new level out of the alert.
+    constexpr std::size_t longestName = 64;
+    std::string notice =
+        by ? "You have been warned by " + unicode::shortened(*by, longestName) + "." : "You have been warned anonymously.";
     return notice + " Your warning level is now " + std::to_string(level) + "%.";
 }
 

@@ -203,6 +203,11 @@ std::size_t graphemeCount(std::string_view text) {
     return graphemeBoundaries(text).size() - 1;
 }
 
+std::string shortened(std::string_view text, std::size_t count) {
+    std::string head = graphemePrefix(text, count);
+    return head.size() < text.size() ? head + "\u2026" : head;
+}
+
 std::string graphemePrefix(std::string_view text, std::size_t count) {
     const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
     if (count + 1 >= boundaries.size()) {

@@ -35,6 +35,9 @@ std::size_t utf16Length(std::string_view text);
 std::size_t graphemeCount(std::string_view text);
 // The first `count` clusters of the text (the whole text when it has fewer).
 std::string graphemePrefix(std::string_view text, std::size_t count);
+// At most `count` grapheme clusters of `text`, ending in an ellipsis when that cut it: a piece of outside
+// text cut before it joins a sentence of the app's own words, so those words still show.
+std::string shortened(std::string_view text, std::size_t count);
 // Byte offsets where each cluster starts, plus the text's length at the end.
 std::vector<std::size_t> graphemeBoundaries(std::string_view text);
 

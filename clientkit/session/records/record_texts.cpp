@@ -1,12 +1,16 @@
 #include "clientkit/session/records/record_texts.hpp"
 
+#include "protocol/unicode/unicode.hpp"
+
 #include <limits>
 
 namespace velmorin {
 
 std::string shown(const Device& device) {
+    // Each name the server gives is cut on its own, so " on " still shows between them.
+    constexpr std::size_t longestPiece = 64;
     if (device.client && device.platform) {
-        return *device.client + " on " + *device.platform;
+        return unicode::shortened(*device.client, longestPiece) + " on " + unicode::shortened(*device.platform, longestPiece);
     }
     if (device.client) {
         return *device.client;
