@@ -105,9 +105,8 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
 
 void ChallengeSheet::tick() {
     const Date now = now_();
+    // Both buttons stay live past "Time's up": the server, not this clock, decides whether it is over.
     countdown_->setText(QString::fromStdString(ChallengeRules::countdown(invite_.expiresAt, now)));
-    // A challenge whose time is up can only be declined.
-    accept_->setEnabled(!ChallengeRules::expired(invite_.expiresAt, now));
 }
 
 void ChallengeSheet::answer(bool accept) {
@@ -120,14 +119,7 @@ void ChallengeSheet::answer(bool accept) {
     QDialog::done(accept ? QDialog::Accepted : QDialog::Rejected);
 }
 
-void ChallengeSheet::accept() {
-    // Return, or a click that lands as the last second runs out, can't accept what is over.
-    if (ChallengeRules::expired(invite_.expiresAt, now_())) {
-        tick();
-        return;
-    }
-    answer(true);
-}
+void ChallengeSheet::accept() { answer(true); }
 
 // Escape is the cancel action: it declines.
 void ChallengeSheet::reject() { answer(false); }

@@ -70,14 +70,10 @@ TEST_F(ChallengeTest, TheSheetCountsDownShowsTheRecordAndOnlyAnAnswerClosesIt) {
     now = start + std::chrono::milliseconds(1'600);
     sheet->tick();
     EXPECT_EQ(sheet->countdownLine().text(), QStringLiteral("Time's up"));
-    // Over, it can only be declined: Accept is off, and Return (its default) accepts nothing.
+    // Past "Time's up" both answers still go to the server, which knows whether it is over.
     auto* accept = sheet->findChild<QPushButton*>(QStringLiteral("acceptButton"));
     ASSERT_NE(accept, nullptr);
-    EXPECT_FALSE(accept->isEnabled());
-    QTest::keyClick(sheet, Qt::Key_Return);
-    sheet->accept();
-    EXPECT_TRUE(sheet->isVisible());
-    EXPECT_EQ(ada->apps().challengeInvites().size(), 1U);
+    EXPECT_TRUE(accept->isEnabled());
 
     // Closing it any other way does nothing.
     sheet->close();
