@@ -125,9 +125,31 @@ inline bool hasWords(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// The cells with text that a view shows in its viewport now, from the top row down, each column of
+// each row; the cells that a widget of the view stands over are left to that widget.
+inline std::vector<QModelIndex> shownCells(const QAbstractItemView& view) {
+    std::vector<QModelIndex> cells;
+    const QWidget& port = *view.viewport();
+    QModelIndex last;
+    for (int y = 0; y < port.height(); ++y) {
+        const QModelIndex at = view.indexAt(QPoint(port.width() / 2, y));
+        if (!at.isValid() || at.sibling(at.row(), 0) == last) {
+            continue;
+        }
+        last = at.sibling(at.row(), 0);
+        for (int column = 0; column < view.model()->columnCount(at.parent()); ++column) {
+            const QModelIndex cell = at.sibling(at.row(), column);
+            if (!view.visualRect(cell).isEmpty() && view.indexWidget(cell) == nullptr && hasWords(cell.data().toString())) {
+                cells.push_back(cell);
+            }
+        }
+    }
+    return cells;
+}
+
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
-// controls that can be used, the symbols of tool buttons, the chosen rows of lists, and each row of a
+// controls that can be used, the symbols of tool buttons, every row a list shows, and each row of a
 // conversation's log (as a whole: its message's ink is the commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
@@ -156,14 +178,13 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             }
             continue;
         }
-        // The chosen rows of a list, in the highlight's colours.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
-            view != nullptr && view->selectionModel() != nullptr) {
-            for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
-                if (index.data().toString().isEmpty()) {
-                    continue;
-                }
-                add("chosen row \"" + index.data().toString().left(40) + '"', view->viewport(), view->visualRect(index),
+        // Every row a list shows, chosen or not, as its delegate draws it: each cell's text against the
+        // ground under it. A cell with a widget of its own is read as that widget.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view != nullptr && view->model() != nullptr) {
+            for (const QModelIndex& index : shownCells(*view)) {
+                const QString text = index.data().toString();
+                const bool chosen = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
+                add((chosen ? "chosen row \"" : "row \"") + text.left(40) + '"', view->viewport(), view->visualRect(index),
                     requiredFor(view->font()));
             }
         }
