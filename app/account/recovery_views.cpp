@@ -33,7 +33,7 @@ void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QS
     box->setWordWrap(true);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse);
     box->setMargin(10);
-    box->setStyleSheet(QStringLiteral("QLabel { background: palette(base); border-radius: 8px; }"));
+    PaletteRules::rounded(*box, 8, [](const QPalette& around) { return around.color(QPalette::Base); });
     if (format == Qt::RichText) {
         PlainByDefault::allowRichText(*box);
         box->setText(shown);

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_look.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
@@ -109,7 +110,7 @@ QPushButton* linkButton(const std::string& title, const QString& name) {
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
-    PaletteRules::role(*button, QPalette::ButtonText, [](const QPalette& palette) { return palette.color(QPalette::Link); });
+    PaletteRules::linkText(*button);
     button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0 4px; border: none; }"));
     return button;
 }

@@ -1,6 +1,7 @@
 #include "app/appearance/locker_summary.hpp"
 
 #include "app/appearance/gallery_text.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -47,7 +48,8 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     link_->setFlat(true);
     link_->setCursor(Qt::PointingHandCursor);
     TextStyles::give(*link_, TextRole::caption);
-    link_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; padding: 0; }"));
+    PaletteRules::linkText(*link_);
+    link_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 0; }"));
     connect(link_, &QPushButton::clicked, this, [this] {
         // The page is https on the host the member signed on to.
         if (const auto& page = locker_.galleryPage()) {

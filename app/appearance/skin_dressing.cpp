@@ -52,15 +52,16 @@ QColor readableOn(SkinSurfaceKind surface, const QColor& color) {
 
 // The ink for a role of a widget on a surface of the skin: the skin's ink where text is drawn straight
 // on the surface; on a control's own face (a field's base, a button) only when it reads there, else
-// the palette's own; without a skin, the surroundings' colour, as if nothing were set.
-void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent) {
+// the palette's own; without a skin, the surroundings' colour, as if nothing were set. A view whose own
+// ground is covered by the surface (a list on the skin's paper) draws its text straight on the surface too.
+void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent, bool textOnSurface = false) {
     // Without a skin a widget keeps exactly its own look: the colours it set itself, else its surroundings'.
     const QPalette own = widget.palette();
     const bool hasOwn = widget.testAttribute(Qt::WA_SetPalette);
     const auto unskinned = [own, hasOwn](const QPalette& around, QPalette::ColorGroup group, QPalette::ColorRole role) {
         return hasOwn && PaletteRules::isOwn(own, group, role) ? own.color(group, role) : around.color(group, role);
     };
-    const auto onSurface = [surface, useInk, unskinned](const QPalette& around, QPalette::ColorGroup group,
+    const auto onSurface = [surface, useInk, textOnSurface, unskinned](const QPalette& around, QPalette::ColorGroup group,
                                                         QPalette::ColorRole role, QPalette::ColorRole face) -> QColor {
         const QColor plain = around.color(group, role);
         const auto found = currentSurface(surface);
@@ -68,7 +69,7 @@ void inkRoles(QWidget& widget, SkinSurfaceKind surface, bool useInk, bool accent
             return unskinned(around, group, role);
         }
         const auto ink = useInk ? SkinGeometry::color(found->ink) : std::nullopt;
-        if (role == QPalette::WindowText || face == QPalette::NoRole) {
+        if (role == QPalette::WindowText || face == QPalette::NoRole || (textOnSurface && role == QPalette::Text)) {
             const QColor chosen = useInk ? SkinDressing::inkOn(surface, around, group, QPalette::Text)
                                          : readableOn(surface, around.color(group, QPalette::Text));
             return group == QPalette::Disabled ? disabledInk(chosen) : chosen;
@@ -135,7 +136,8 @@ class SurfaceBehind : public QObject {
 public:
     SurfaceBehind(QWidget& painted, QWidget& inked, SkinSurfaceKind surface, SurfaceInk ink)
         : QObject(&painted), painted_(painted), surface_(surface), autoFill_(painted.autoFillBackground()) {
-        inkRoles(inked, surface, ink == SurfaceInk::on, false);
+        // What `inked` writes lies on the surface painted behind it, not on its own base.
+        inkRoles(inked, surface, ink == SurfaceInk::on, false, ink == SurfaceInk::on);
         painted.installEventFilter(this);
         connect(&LookSource::shared(), &LookSource::changed, this, &SurfaceBehind::apply);
         apply();

@@ -1,5 +1,6 @@
 #include "app/outside/network_account_sheet.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/exact_text_edit.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -105,7 +106,8 @@ NetworkAccountSheet::NetworkAccountSheet(Networks& networks, NetworkAccount acco
         siteLink_->setFlat(true);
         siteLink_->setCursor(Qt::PointingHandCursor);
         TextStyles::give(*siteLink_, TextRole::caption);
-        siteLink_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-align: left; border: none; }"));
+        PaletteRules::linkText(*siteLink_);
+        siteLink_->setStyleSheet(QStringLiteral("QPushButton { text-align: left; border: none; }"));
         siteLink_->setAutoDefault(false);
         connect(siteLink_, &QPushButton::clicked, this, [url = *site] { QDesktopServices::openUrl(url); });
         column->addWidget(siteLink_, 0, Qt::AlignLeft);

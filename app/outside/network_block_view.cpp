@@ -1,6 +1,7 @@
 #include "app/outside/network_block_view.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/widgets/link_ink.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_status_row.hpp"
@@ -65,7 +66,8 @@ NetworkBlockView::NetworkBlockView(Networks& networks, const NetworkSections::Bl
         link->setFlat(true);
         link->setCursor(Qt::PointingHandCursor);
         TextStyles::give(*link, TextRole::caption);
-        link->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); border: none; padding: 0; text-align: left; }"));
+        PaletteRules::linkText(*link);
+        link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
         link->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(link, &QPushButton::clicked, this, [this] {
             if (connection_ != nullptr && addBuddy_) {

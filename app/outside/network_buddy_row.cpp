@@ -1,5 +1,6 @@
 #include "app/outside/network_buddy_row.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/outside/aim_icon.hpp"
 #include "app/outside/network_badge.hpp"
@@ -43,8 +44,9 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     const QRect rect = option.rect;
     painter.save();
     const QColor primary = option.palette.color(QPalette::Text);
-    QColor secondary = primary;
-    secondary.setAlphaF(0.55F);
+    // Faded as a buddy's row is, and never below 4.5:1 on the list's ground (a skin's paper, or the base).
+    const QColor ground = skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
+    const QColor secondary = Theme::secondaryOn(primary, ground, 0.55);
 
     // The picture, or 💤 in its place.
     const QRectF picture(rect.left() + leading - 2, rect.center().y() + 1 - iconSize / 2.0, iconSize, iconSize);

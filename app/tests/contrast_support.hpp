@@ -17,6 +17,10 @@
 #include <QStyleOptionButton>
 #include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
 #include <unordered_map>
 
 namespace velmorin::testing {
@@ -28,64 +32,144 @@ struct Reading {
     double ratio = 21;
 };
 
+namespace reading {
+
+// Whether `pixel` is `ink` laid over `ground` in part, as the smoothed edge of a stroke in that ink is:
+// each channel the same share of the way from the ground's to the ink's, give or take the rounding
+// and the smoothing's own curve.
+inline bool blendOf(QRgb pixel, QRgb ink, QRgb ground) {
+    const int pixelChannels[3] = {qRed(pixel), qGreen(pixel), qBlue(pixel)};
+    const int inkChannels[3] = {qRed(ink), qGreen(ink), qBlue(ink)};
+    const int groundChannels[3] = {qRed(ground), qGreen(ground), qBlue(ground)};
+    int widest = 0;
+    for (int channel = 1; channel < 3; ++channel) {
+        if (std::abs(inkChannels[channel] - groundChannels[channel]) > std::abs(inkChannels[widest] - groundChannels[widest])) {
+            widest = channel;
+        }
+    }
+    const int span = inkChannels[widest] - groundChannels[widest];
+    if (span == 0) {
+        return false;
+    }
+    const double share = static_cast<double>(pixelChannels[widest] - groundChannels[widest]) / span;
+    if (share < 0 || share > 1) {
+        return false;
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+        const double expected = groundChannels[channel] + share * (inkChannels[channel] - groundChannels[channel]);
+        if (std::abs(pixelChannels[channel] - expected) > 16) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace reading
+
 // The commonest colour of the box is its ground, and every pixel within 1.5:1 of it belongs to the ground
 // too (a gradient, a face's shading). The ink lies on the side of the ground (lighter or darker) where
-// the box's strongest pixel is, and is the colour that a tenth of the pixels on that side reach: a
-// text's solid strokes, not its shaded edges, and never a single strong pixel of a pale text. A text
-// with nothing apart from its ground reads at the strongest pixel there is.
+// the box's strongest pixel is. Each ink pixel counts as the ink of the stroke it edges: the strongest
+// pixel beside it (or itself) of which it is a blend with the ground, so a thin text at 1×, whose
+// smoothed edges outnumber its solid core, reads at the ink its core takes. The ink is the colour that
+// a tenth of the ink pixels reach so counted: a text's strokes, never a single strong pixel (a small
+// symbol, another colour's speck) beside a pale text. A text with nothing apart from its ground reads
+// at the strongest pixel there is.
 inline Reading readBox(const QImage& picture, const QRect& box) {
     const QRect area = box.intersected(picture.rect());
-    std::unordered_map<QRgb, int> counts;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = area.left(); x <= area.right(); ++x) {
-            ++counts[line[x] | 0xff000000U];
-        }
-    }
-    if (counts.empty()) {
+    if (area.isEmpty()) {
         return {};
     }
-    const QColor ground(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-                            return a.second < b.second;
-                        })->first);
+    // The box's colours, and each pixel as the number of its colour.
+    std::unordered_map<QRgb, int> numbers;
+    std::vector<QRgb> colours;
+    std::vector<int> counts;
+    std::vector<int> pixels(static_cast<std::size_t>(area.width()) * area.height());
+    int* next = pixels.data();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        QRgb last = 0;
+        int number = -1;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            // Runs of one colour (the ground, mostly) are numbered without a look-up.
+            const QRgb rgb = line[x] | 0xff000000U;
+            if (number < 0 || rgb != last) {
+                const auto [found, added] = numbers.try_emplace(rgb, static_cast<int>(colours.size()));
+                if (added) {
+                    colours.push_back(rgb);
+                    counts.push_back(0);
+                }
+                last = rgb;
+                number = found->second;
+            }
+            ++counts[static_cast<std::size_t>(number)];
+            *next++ = number;
+        }
+    }
+    const auto groundNumber = static_cast<std::size_t>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+    const QColor ground(colours[groundNumber]);
     const auto lightness = [](const QColor& color) { return contrast(color, Qt::black); };
-    struct Seen {
-        QColor color;
-        double ratio;
-        int count;
-    };
-    std::vector<Seen> seen;
-    Seen strongest{ground, 1, 0};
-    for (const auto& [rgb, count] : counts) {
-        const QColor color(rgb);
-        const Seen one{color, contrast(color, ground), count};
-        seen.push_back(one);
-        if (one.ratio > strongest.ratio) {
-            strongest = one;
-        }
+    std::vector<double> ratios;
+    ratios.reserve(colours.size());
+    for (const QRgb rgb : colours) {
+        ratios.push_back(contrast(QColor(rgb), ground));
     }
+    const auto strongest = static_cast<std::size_t>(std::max_element(ratios.begin(), ratios.end()) - ratios.begin());
     constexpr double groundSpread = 1.5;
-    if (strongest.ratio < groundSpread) {
-        return {strongest.color, ground, strongest.ratio};
+    if (ratios[strongest] < groundSpread) {
+        return {QColor(colours[strongest]), ground, ratios[strongest]};
     }
-    const bool lighter = lightness(strongest.color) > lightness(ground);
-    std::vector<Seen> ink;
+    // Each colour's strength as ink: its contrast where it lies on the strongest pixel's side, else none.
+    const double groundLightness = lightness(ground);
+    const bool lighter = lightness(QColor(colours[strongest])) > groundLightness;
+    std::vector<double> inkStrength(colours.size(), 0);
+    for (std::size_t number = 0; number < colours.size(); ++number) {
+        if (ratios[number] >= groundSpread && (lightness(QColor(colours[number])) > groundLightness) == lighter) {
+            inkStrength[number] = ratios[number];
+        }
+    }
+    // Plain loops over plain arrays: the checks run unoptimised, over every box of every window.
+    std::vector<int> strokes(colours.size(), 0);
     int inkPixels = 0;
-    for (const Seen& one : seen) {
-        if (one.ratio >= groundSpread && (lightness(one.color) > lightness(ground)) == lighter) {
-            ink.push_back(one);
-            inkPixels += one.count;
+    const int width = area.width();
+    const int height = area.height();
+    const int* numbered = pixels.data();
+    const double* strength = inkStrength.data();
+    for (int y = 0; y < height; ++y) {
+        const int top = y > 0 ? y - 1 : y;
+        const int bottom = y + 1 < height ? y + 1 : y;
+        for (int x = 0; x < width; ++x) {
+            const int own = numbered[y * width + x];
+            if (strength[own] == 0) {
+                continue;
+            }
+            const int left = x > 0 ? x - 1 : x;
+            const int right = x + 1 < width ? x + 1 : x;
+            int stroke = own;
+            for (int row = top; row <= bottom; ++row) {
+                for (int column = left; column <= right; ++column) {
+                    const int beside = numbered[row * width + column];
+                    if (strength[beside] > strength[stroke] &&
+                        reading::blendOf(colours[static_cast<std::size_t>(own)], colours[static_cast<std::size_t>(beside)],
+                                         colours[groundNumber])) {
+                        stroke = beside;
+                    }
+                }
+            }
+            ++strokes[static_cast<std::size_t>(stroke)];
+            ++inkPixels;
         }
     }
-    std::sort(ink.begin(), ink.end(), [](const Seen& a, const Seen& b) { return a.ratio > b.ratio; });
+    std::vector<std::size_t> byStrength(colours.size());
+    std::iota(byStrength.begin(), byStrength.end(), std::size_t{0});
+    std::sort(byStrength.begin(), byStrength.end(), [&](std::size_t a, std::size_t b) { return inkStrength[a] > inkStrength[b]; });
     int reached = 0;
-    for (const Seen& one : ink) {
-        reached += one.count;
-        if (reached * 10 >= inkPixels) {
-            return {one.color, ground, one.ratio};
+    for (const std::size_t number : byStrength) {
+        reached += strokes[number];
+        if (strokes[number] > 0 && reached * 10 >= inkPixels) {
+            return {QColor(colours[number]), ground, ratios[number]};
         }
     }
-    return {strongest.color, ground, strongest.ratio};
+    return {QColor(colours[strongest]), ground, ratios[strongest]};
 }
 
 // Large text (24 px, or 19 px bold) and symbols need 3:1; body text 4.5:1.
@@ -125,9 +209,31 @@ inline bool hasWords(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// The cells with text that a view shows in its viewport now, from the top row down, each column of
+// each row; the cells that a widget of the view stands over are left to that widget.
+inline std::vector<QModelIndex> shownCells(const QAbstractItemView& view) {
+    std::vector<QModelIndex> cells;
+    const QWidget& port = *view.viewport();
+    QModelIndex last;
+    for (int y = 0; y < port.height(); ++y) {
+        const QModelIndex at = view.indexAt(QPoint(port.width() / 2, y));
+        if (!at.isValid() || at.sibling(at.row(), 0) == last) {
+            continue;
+        }
+        last = at.sibling(at.row(), 0);
+        for (int column = 0; column < view.model()->columnCount(at.parent()); ++column) {
+            const QModelIndex cell = at.sibling(at.row(), column);
+            if (!view.visualRect(cell).isEmpty() && view.indexWidget(cell) == nullptr && hasWords(cell.data().toString())) {
+                cells.push_back(cell);
+            }
+        }
+    }
+    return cells;
+}
+
 // Every shown text and symbol of a window: labels (one disabled on its own is measured too: secondary
 // text is never made by disabling; one inside a part that can't be used now may be faint), the titles of
-// controls that can be used, the symbols of tool buttons, the chosen rows of lists, and each row of a
+// controls that can be used, the symbols of tool buttons, every row a list shows, and each row of a
 // conversation's log (as a whole: its message's ink is the commonest).
 inline std::vector<Measured> measuredPlaces(const QWidget& window) {
     std::vector<Measured> places;
@@ -156,14 +262,13 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             }
             continue;
         }
-        // The chosen rows of a list, in the highlight's colours.
-        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget);
-            view != nullptr && view->selectionModel() != nullptr) {
-            for (const QModelIndex& index : view->selectionModel()->selectedIndexes()) {
-                if (index.data().toString().isEmpty()) {
-                    continue;
-                }
-                add("chosen row \"" + index.data().toString().left(40) + '"', view->viewport(), view->visualRect(index),
+        // Every row a list shows, chosen or not, as its delegate draws it: each cell's text against the
+        // ground under it. A cell with a widget of its own is read as that widget.
+        if (const auto* view = qobject_cast<const QAbstractItemView*>(widget); view != nullptr && view->model() != nullptr) {
+            for (const QModelIndex& index : shownCells(*view)) {
+                const QString text = index.data().toString();
+                const bool chosen = view->selectionModel() != nullptr && view->selectionModel()->isSelected(index);
+                add((chosen ? "chosen row \"" : "row \"") + text.left(40) + '"', view->viewport(), view->visualRect(index),
                     requiredFor(view->font()));
             }
         }

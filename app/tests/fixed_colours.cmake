@@ -14,12 +14,15 @@ set(habits
     "a symbol picture of now|setPixmap\\((Symbols::pixmap|[^;]*palette\\(\\))|PaletteRules::symbol or picture draw it again on a new look"
     "a symbol in a colour of now|Symbols::icon\\([^;]*palette\\(\\)\\.color|Symbols::icon with the role, or a rule, takes the colour as it is drawn"
     "a disabled item for looks|Qt::NoItemFlags|a heading is enabled and marked with PaletteRules::Ink::secondary"
-    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role or rounded")
+    "a colour in a style sheet|(color|background(-color)?) *: *(#|rgb|palette\\(|white|black|red|green|blue|orange|gray|grey|%[0-9])|PaletteRules::ink, role, rounded or linkText")
 
 # Fixed colours that are meant to stay as they are in every look, with why.
 set(allowed
     # A pair that reads in every look: near-black on yellow.
-    "app/account/classic_password_views.cpp|background-color:#ffcc33; color:#1c1c21;")
+    "app/account/classic_password_views.cpp|background-color:#ffcc33; color:#1c1c21;"
+    # Still taken from the style sheet, which every change of look polishes again: the link colour
+    # around it reads at 4.30:1 on a skin's window surface, the profile window's own reads there.
+    "app/people/profile_window.cpp|QPushButton { color: palette(link); text-align: left; padding: 0; }")
 
 # The habits' patterns, and the patterns alone, for a first look at a whole file.
 set(patterns "")

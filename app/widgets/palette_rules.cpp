@@ -22,7 +22,9 @@
 
 namespace velmorin::PaletteRules {
 
-QColor color(Ink ink, const QPalette& palette) {
+namespace {
+
+QColor named(Ink ink, const QPalette& palette) {
     switch (ink) {
     case Ink::secondary:
         return palette.color(QPalette::PlaceholderText);
@@ -36,6 +38,14 @@ QColor color(Ink ink, const QPalette& palette) {
         return palette.color(QPalette::Link);
     }
     return palette.color(QPalette::Text);
+}
+
+} // namespace
+
+QColor color(Ink ink, const QPalette& palette) {
+    // An item's text stands on its view's base, which a skin's window ink around it need not read on
+    // (a skin's dark ink on a dark desktop's list): brought to read there.
+    return Theme::readableOn(named(ink, palette), palette.color(QPalette::Base));
 }
 
 bool isOwn(const QPalette& palette, QPalette::ColorGroup group, QPalette::ColorRole role) {

@@ -1,0 +1,72 @@
+// How the contrast checks read a text's ink from its pixels: a row of a list drawn at 1× and 2× in an
+// ink of known contrast reads at that ink, not at the lighter shade its smoothed edges take, and not at
+// a stronger symbol that stands beside it.
+#include "app/tests/app_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
+#include "app/widgets/text_styles.hpp"
+
+namespace velmorin {
+namespace {
+
+// A buddy's row as the list draws it: a status dot, a name in body text and a second line in small
+// text, all on the list's ground.
+QImage row(const QColor& ink, const QColor& ground, const QColor& dot, int scale) {
+    QImage picture(QSize(280, 36) * scale, QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(scale);
+    picture.fill(ground);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dot);
+    painter.drawEllipse(QPointF(12, 18), 4, 4);
+    painter.setPen(ink);
+    painter.setFont(TextStyles::font(TextRole::body));
+    painter.drawText(QRect(48, 0, 220, 20), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("BeigeBox"));
+    painter.setFont(TextStyles::font(TextRole::caption2));
+    painter.drawText(QRect(48, 19, 220, 15), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Waiting for them to accept"));
+    return picture;
+}
+
+TEST(ContrastReading, AThinTextReadsAtTheInkItIsDrawnInAtEveryScale) {
+    const QColor white(0xff, 0xff, 0xff);
+    const QColor darkBase(0x1e, 0x1e, 0x1e);
+    struct Case {
+        const char* what;
+        QColor ink;
+        QColor ground;
+    };
+    const std::vector<Case> cases{
+        // A faded buddy's name in light, at 4.74:1, whose 1× edges alone read near 4.48:1.
+        {"faded name in light", QColor(0x73, 0x73, 0x73), white},
+        {"just above the line", QColor(0x76, 0x76, 0x76), white},
+        {"just below the line", QColor(0x78, 0x78, 0x78), white},
+        {"too faint", QColor(0x7a, 0x7a, 0x7a), white},
+        {"a coloured ink", QColor(0x1d, 0x4f, 0x91), white},
+        {"faded name in dark", QColor(0x8c, 0x8c, 0x8c), darkBase},
+        {"too faint in dark", QColor(0x70, 0x70, 0x70), darkBase},
+    };
+    for (const Case& one : cases) {
+        const double given = testing::contrast(one.ink, one.ground);
+        for (const int scale : {1, 2}) {
+            const testing::Reading reading =
+                testing::readBox(row(one.ink, one.ground, one.ink, scale), QRect(QPoint(0, 0), QSize(280, 36) * scale));
+            EXPECT_EQ(reading.ground, one.ground) << one.what << " at " << scale << "×";
+            EXPECT_NEAR(reading.ratio, given, 0.08) << one.what << " at " << scale << "×: " << qPrintable(reading.ink.name())
+                                                    << " read for " << qPrintable(one.ink.name());
+            EXPECT_EQ(reading.ratio >= 4.5, given >= 4.5) << one.what << " at " << scale << "×";
+        }
+    }
+}
+
+// A strong symbol in the box of a pale text (a row's black dot beside a grey name) is not the text's ink.
+TEST(ContrastReading, APaleTextBesideAStrongSymbolReadsAsThePaleText) {
+    const QColor pale(0x99, 0x99, 0x99);
+    for (const int scale : {1, 2}) {
+        const testing::Reading reading =
+            testing::readBox(row(pale, Qt::white, Qt::black, scale), QRect(QPoint(0, 0), QSize(280, 36) * scale));
+        EXPECT_NEAR(reading.ratio, testing::contrast(pale, Qt::white), 0.08) << scale << "×: " << qPrintable(reading.ink.name());
+    }
+}
+
+} // namespace
+} // namespace velmorin
