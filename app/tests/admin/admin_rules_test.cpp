@@ -344,14 +344,14 @@ TEST_F(FixedLocale, InvitesFormAndRows) {
     AdminInvite invite{.code = "C", .maxUses = 5, .uses = 2, .status = "used", .usedBy = {"ada", "grace"}};
     EXPECT_EQ(AdminInvitesRules::usesText(invite), "2/5");
     EXPECT_EQ(AdminInvitesRules::expiresText(invite), "Never");
-    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite), "");
+    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite).sent(), "");
     EXPECT_EQ(AdminInvitesRules::usedBy(invite), "ada, grace");
     EXPECT_FALSE(AdminInvitesRules::available(invite));
     invite.expiresAt = nowMs;
     invite.welcome = "Hi!";
     invite.status = "available";
     EXPECT_EQ(AdminInvitesRules::expiresText(invite), "Nov 14, 2023, 10:13\u202FPM");
-    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite), "\u201CHi!\u201D");
+    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite).sent(), "\u201CHi!\u201D");
     EXPECT_TRUE(AdminInvitesRules::available(invite));
 }
 
