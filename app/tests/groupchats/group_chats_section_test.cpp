@@ -142,7 +142,7 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
     testing::Member ada;
     GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
                               {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
-    section.resize(240, 400);
+    section.resize(240, 160);
     section.show();
     int number = 0;
     for (const std::string& name : {std::string(40, 'W'), std::string(10000, 'M'), std::string("Eve\u202E olleh"),
@@ -165,6 +165,7 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         EXPECT_LE(by->geometry().right(), section.width());
         EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
         EXPECT_EQ(PlainByDefault::sentText(*by).text.toStdString(), name + " invited you");
+        testing::saveScreenshots(section, QStringLiteral("group-chats-narrow-invitation-%1").arg(number));
         ada->handle(server::GroupChatLeft{.chat = invited.id});
     }
 }
