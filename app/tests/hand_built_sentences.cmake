@@ -4,8 +4,8 @@
 # out of their place and a right-to-left or overriding one turns them around. The records' text fields
 # are read from the records themselves (every `std::string` or optional one in a record with a field
 # table, but a name another record gives a number or a flag), so a new record or field is checked
-# without being listed. Words are a literal with a word of
-# two letters and a space, or a sentence's mark; a key or a path ("rooms/" + name) is not a sentence.
+# without being listed. Words are a literal with a word of two letters and a space, or a sentence's
+# mark; a key or a path ("rooms/" + name) is not a sentence.
 # Run as a script over the sources:
 # cmake -DAPP=<app folder> -DROOT=<the project's folder> -P hand_built_sentences.cmake
 cmake_minimum_required(VERSION 3.25)
