@@ -80,11 +80,11 @@ std::string lastSignedOn(int64_t lastUsedMs) {
     return "Last signed on " + formatted(lastUsedMs, icu::DateFormat::kMedium, icu::DateFormat::kShort);
 }
 
-std::string evidenceToggleText(std::size_t lines, const std::string& source) {
+OutsideText::Sentence evidenceToggleText(std::size_t lines, const std::string& source) {
     if (lines == 1) {
-        return "Include the last message from " + source;
+        return OutsideText::sentence("Include the last message from %1", {source});
     }
-    return "Include the last " + std::to_string(lines) + " messages from " + source;
+    return OutsideText::Sentence().words("Include the last " + std::to_string(lines) + " messages from ").outside(source);
 }
 
 int evidencePreviewHeight(std::size_t lines) {
@@ -202,17 +202,18 @@ std::string allowanceText(int64_t remaining, int64_t refillsAtMs) {
     return decimal(remaining) + " invite" + (remaining == 1 ? "" : "s") + " left this month";
 }
 
-std::string inviteDetail(const MemberInvite& invite) {
+OutsideText::Sentence inviteDetail(const MemberInvite& invite) {
+    OutsideText::Sentence detail;
     if (invite.status == MemberInvite::used) {
-        return "Used by " + invite.usedBy.value_or("someone");
+        return invite.usedBy ? OutsideText::sentence("Used by %1", {*invite.usedBy}) : detail.words("Used by someone");
     }
     if (invite.status == MemberInvite::cancelled) {
-        return "Cancelled";
+        return detail.words("Cancelled");
     }
     if (invite.status == MemberInvite::expired) {
-        return "Expired";
+        return detail.words("Expired");
     }
-    return "Good until " + (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used"));
+    return detail.words("Good until " + (invite.expiresAt ? mediumDate(*invite.expiresAt) : std::string("used")));
 }
 
 bool offersInviteButtons(const MemberInvite& invite) { return invite.status == MemberInvite::available; }

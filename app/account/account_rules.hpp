@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the account and privacy views, as plain functions: what a line says, whether an action
 // is enabled, which step a sheet is on. The views read them and draw.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "protocol/records/members/buddy_request.hpp"
 #include "protocol/records/members/buddy_summary.hpp"
@@ -61,7 +62,7 @@ std::string deviceName(const std::string& name, std::optional<bool> current);
 std::string lastSignedOn(int64_t lastUsedMs);
 
 // Reports.
-std::string evidenceToggleText(std::size_t lines, const std::string& source);
+OutsideText::Sentence evidenceToggleText(std::size_t lines, const std::string& source);
 // Points of the evidence preview for n lines.
 int evidencePreviewHeight(std::size_t lines);
 // A block is asked for after an accepted report only with the toggle on and no block in place.
@@ -101,7 +102,7 @@ std::optional<std::string> typedName(const std::string& name);
 
 // Invites.
 std::string allowanceText(int64_t remaining, int64_t refillsAtMs);
-std::string inviteDetail(const MemberInvite& invite);
+OutsideText::Sentence inviteDetail(const MemberInvite& invite);
 bool offersInviteButtons(const MemberInvite& invite);
 // Dates in the member's locale: medium date, no time.
 std::string mediumDate(int64_t ms);

@@ -119,7 +119,7 @@ void InvitesSheet::showInvites() {
         code->setFont(TextStyles::monospaced(TextStyles::font(TextRole::body).pixelSize()));
         code->setTextInteractionFlags(Qt::TextSelectableByMouse);
         lines->addWidget(code);
-        QLabel* detail = SheetLook::outsideLabel(qs(AccountRules::inviteDetail(invite)), OutsideText::Shape::line, TextRole::caption);
+        QLabel* detail = SheetLook::sentenceLabel(AccountRules::inviteDetail(invite), TextRole::caption);
         detail->setObjectName("detail");
         SheetLook::makeSecondary(*detail);
         lines->addWidget(detail);
@@ -130,7 +130,7 @@ void InvitesSheet::showInvites() {
             copy->setObjectName("copy");
             copy->setAutoDefault(false);
             copy->setToolTip(invite.link
-                                 ? qs("Copies " + *invite.link)
+                                 ? OutsideText::shownSentence(OutsideText::sentence("Copies %1", {*invite.link}))
                                  : QStringLiteral("Copies the code; they enter it when they sign up"));
             // Meant to be passed on: the ordinary clipboard.
             connect(copy, &QPushButton::clicked, this, [this, invite] {

@@ -32,6 +32,9 @@ constexpr int toggleLines = 3;
 
 constexpr int sheetWidth = 420;
 
+OutsideText::Sentence reportTitle(const ReportTarget& target) { return OutsideText::sentence("Report %1", {target.name}); }
+OutsideText::Sentence alsoBlock(const ReportTarget& target) { return OutsideText::sentence("Also block %1", {target.name}); }
+
 // The evidence, one line a row: who wrote it in bold, then what they wrote, both as plain text.
 void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
     area.setFixedHeight(AccountRules::evidencePreviewHeight(lines.size()));
@@ -75,29 +78,30 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     return area;
 }
 
-void setToggleWords(QCheckBox& box, const QString& words) {
-    box.setAccessibleName(words);
+void setToggleWords(QCheckBox& box, const OutsideText::Sentence& words) {
+    box.setAccessibleName(OutsideText::shownSentence(words));
     if (auto* label = box.parentWidget()->findChild<QLabel*>(box.objectName() + QStringLiteral("Label"))) {
-        label->setText(words);
+        PlainByDefault::setMixedText(*label, words.pieces);
     }
 }
 
 // A toggle whose words wrap: names and rooms may be long and unbroken.
 // A label of the app's words around the member's name: a hostile name takes a few of its lines, not
 // the screen.
-QLabel* boundedLabel(const QString& text, TextRole role, int lines) {
-    auto* label = new WrappingLabel(text);
+QLabel* boundedLabel(const OutsideText::Sentence& text, TextRole role, int lines) {
+    auto* label = new WrappingLabel;
+    PlainByDefault::setMixedText(*label, text.pieces);
     TextStyles::give(*label, role);
     label->setMostLines(lines);
     return label;
 }
 
-QCheckBox* wrappingToggle(QVBoxLayout& column, const QString& words, const char* objectName) {
+QCheckBox* wrappingToggle(QVBoxLayout& column, const OutsideText::Sentence& words, const char* objectName) {
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     auto* box = new QCheckBox;
     box->setObjectName(objectName);
-    box->setAccessibleName(words);
+    box->setAccessibleName(OutsideText::shownSentence(words));
     box->setChecked(true);
     row->addWidget(box, 0, Qt::AlignTop);
     QLabel* label = boundedLabel(words, TextRole::body, toggleLines);
@@ -113,7 +117,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)), form_(new QWidget),
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
-    setWindowTitle(PlainText::title(qs("Report " + target_.name)));
+    setWindowTitle(PlainText::title(OutsideText::shownSentence(reportTitle(target_))));
     setFixedWidth(sheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
@@ -122,7 +126,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     auto* column = new QVBoxLayout(form_);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    heading_ = boundedLabel(qs("Report " + target_.name), TextRole::headline, headingLines);
+    heading_ = boundedLabel(reportTitle(target_), TextRole::headline, headingLines);
     heading_->setObjectName("reportHeading");
     column->addWidget(heading_);
 
@@ -148,7 +152,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
 
     if (!target_.evidence.empty()) {
         includeMessages_ = wrappingToggle(
-            *column, qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)),
+            *column, AccountRules::evidenceToggleText(target_.evidence.size(), target_.source),
             "includeMessages");
         QScrollArea* preview = evidencePreview(target_.evidence);
         evidence_ = preview;
@@ -164,7 +168,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
         });
     }
     if (!buddies_.isBlocked(target_.name)) {
-        alsoBlock_ = wrappingToggle(*column, qs("Also block " + target_.name), "alsoBlock");
+        alsoBlock_ = wrappingToggle(*column, alsoBlock(target_), "alsoBlock");
     }
     column->addWidget(error_);
     SheetLook::ButtonRow buttons = SheetLook::buttonRow(*this, QStringLiteral("Send Report"), "sendReport");
@@ -180,14 +184,14 @@ void ReportSheet::retarget(ReportTarget target) {
         return;
     }
     target_ = std::move(target);
-    setWindowTitle(PlainText::title(qs("Report " + target_.name)));
-    heading_->setText(qs("Report " + target_.name));
+    setWindowTitle(PlainText::title(OutsideText::shownSentence(reportTitle(target_))));
+    PlainByDefault::setMixedText(*heading_, reportTitle(target_).pieces);
     if (includeMessages_ != nullptr) {
-        setToggleWords(*includeMessages_, qs(AccountRules::evidenceToggleText(target_.evidence.size(), target_.source)));
+        setToggleWords(*includeMessages_, AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));
         showEvidence(*evidence_, target_.evidence);
     }
     if (alsoBlock_ != nullptr) {
-        setToggleWords(*alsoBlock_, qs("Also block " + target_.name));
+        setToggleWords(*alsoBlock_, alsoBlock(target_));
     }
 }
 
@@ -240,7 +244,7 @@ void ReportSheet::showThanks(bool blocked) {
     column->addLayout(title);
     if (blocked) {
         QLabel* also =
-            boundedLabel(qs("You've also blocked " + target_.name + "."), TextRole::body, toggleLines);
+            boundedLabel(OutsideText::sentence("You've also blocked %1.", {target_.name}), TextRole::body, toggleLines);
         also->setObjectName("alsoBlocked");
         SheetLook::makeSecondary(*also);
         column->addWidget(also);

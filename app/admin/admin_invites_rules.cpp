@@ -34,8 +34,8 @@ std::string expiresText(const AdminInvite& invite) {
     return invite.expiresAt ? TimeTexts::dateTime(*invite.expiresAt).toStdString() : std::string("Never");
 }
 
-std::string quotedWelcome(const AdminInvite& invite) {
-    return invite.welcome ? "\u201C" + *invite.welcome + "\u201D" : std::string();
+OutsideText::Sentence quotedWelcome(const AdminInvite& invite) {
+    return invite.welcome ? OutsideText::sentence("\u201C%1\u201D", {*invite.welcome}) : OutsideText::Sentence();
 }
 
 std::string usedBy(const AdminInvite& invite) {

@@ -1,6 +1,7 @@
 #pragma once
 // The Invites pane's rules: the steppers' labels, the batch a "Create" asks for, and what a row of
 // the table says.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_invite.hpp"
 
@@ -34,7 +35,7 @@ std::string usesText(const AdminInvite& invite);
 // "Never", or the medium date and short time.
 std::string expiresText(const AdminInvite& invite);
 // The welcome between curly quotation marks; empty without one.
-std::string quotedWelcome(const AdminInvite& invite);
+OutsideText::Sentence quotedWelcome(const AdminInvite& invite);
 std::string usedBy(const AdminInvite& invite);
 
 } // namespace velmorin::AdminInvitesRules

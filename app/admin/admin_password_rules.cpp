@@ -6,56 +6,69 @@
 
 namespace velmorin::AdminPasswordRules {
 
-std::string summary(const AdminAction& action) {
-    const std::string target = action.target.value_or("them");
+namespace {
+
+using OutsideText::Sentence;
+
+Sentence said(std::string_view words) { return Sentence().words(words); }
+
+// The member the action is on, as an outside piece after the words; "them" when the action names no one.
+Sentence about(std::string_view before, const AdminAction& action) {
+    Sentence made = said(before);
+    return action.target ? made.outside(*action.target) : made.words("them");
+}
+
+} // namespace
+
+Sentence summary(const AdminAction& action) {
     // The whole part of the days; the actions the panes build hold whole, finite numbers.
     const int64_t days = action.days && std::isfinite(*action.days) ? static_cast<int64_t>(std::trunc(*action.days)) : 0;
     const std::string text = action.text.value_or("");
     const std::string& kind = action.kind;
     if (kind == AdminActionKind::ban) {
-        return "Ban " + target + "? They're signed off now and can't sign on again until unbanned.";
+        return about("Ban ", action).words("? They're signed off now and can't sign on again until unbanned.");
     }
     if (kind == AdminActionKind::suspend) {
         const bool one = action.days && *action.days == 1;
-        return "Suspend " + target + " for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?";
+        return about("Suspend ", action).words(" for " + AdminTexts::decimal(days) + " day" + (one ? "" : "s") + "?");
     }
     if (kind == AdminActionKind::resetPassword) {
-        return "Give " + target +
-               " a new temporary password? Their old one stops working. Velmorin makes the new one and shows it to "
-               "you to pass along; enter your own password here.";
+        return about("Give ", action)
+            .words(" a new temporary password? Their old one stops working. Velmorin makes the new one and shows it to "
+                   "you to pass along; enter your own password here.");
     }
     if (kind == AdminActionKind::unban) {
-        return "Lift " + target + "'s ban or suspension?";
+        return about("Lift ", action).words("'s ban or suspension?");
     }
     if (kind == AdminActionKind::rename) {
-        return "Rename " + target + " to " + text + "?";
+        return about("Rename ", action).words(" to ").outside(text).words("?");
     }
     if (kind == AdminActionKind::galleryApproval) {
         if (text == "on") {
-            return "Make everything shared to the gallery wait for an operator's approval?";
+            return said("Make everything shared to the gallery wait for an operator's approval?");
         }
         if (text == "reported") {
-            return "Make gallery shares wait for approval only from new members, and members who've been reported?";
+            return said("Make gallery shares wait for approval only from new members, and members who've been reported?");
         }
-        return "Let gallery shares appear right away, without approval?";
+        return said("Let gallery shares appear right away, without approval?");
     }
     if (kind == AdminActionKind::mediaApproval) {
         if (text == "on") {
-            return "Make everyone's new pictures wait for an operator's approval?";
+            return said("Make everyone's new pictures wait for an operator's approval?");
         }
         if (text == "reported") {
             if (!action.days) {
-                return "Make new pictures wait for approval only from new members and members who've been reported?";
+                return said("Make new pictures wait for approval only from new members and members who've been reported?");
             }
             if (*action.days <= 0) {
-                return "Make new pictures wait for approval only from members who've been reported?";
+                return said("Make new pictures wait for approval only from members who've been reported?");
             }
-            return "Make new pictures wait for approval only from members in their first " + AdminTexts::decimal(days) +
-                   " days, and members who've been reported?";
+            return said("Make new pictures wait for approval only from members in their first " + AdminTexts::decimal(days) +
+                        " days, and members who've been reported?");
         }
-        return "Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded.";
+        return said("Stop holding new pictures for approval? They'll show to everyone as soon as they're uploaded.");
     }
-    return "Resolve this report with " + action.resolution.value_or("") + "?";
+    return OutsideText::sentence("Resolve this report with %1?", {action.resolution.value_or("")});
 }
 
 std::string_view confirmTitle(const AdminAction& action) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the password sheet says and allows: one sentence about the action it confirms, its confirm
 // button's title, and the sheet's identity (a new identity is a new sheet).
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/admin/admin_action.hpp"
 
 #include <string>
@@ -8,7 +9,8 @@
 
 namespace velmorin::AdminPasswordRules {
 
-std::string summary(const AdminAction& action);
+// The member it acts on stands in it as an outside piece, so that a long or turned name keeps the words.
+OutsideText::Sentence summary(const AdminAction& action);
 std::string_view confirmTitle(const AdminAction& action);
 // Kind, target and report: "ban-1001-0".
 std::string sheetID(const AdminAction& action);

@@ -2,6 +2,7 @@
 
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_runner.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 
@@ -38,9 +39,10 @@ AdminPasswordSheet::AdminPasswordSheet(const AdminAction& action,
     heading->addWidget(title, 1);
     column->addLayout(heading);
 
-    auto* summary = new QLabel(QString::fromStdString(AdminPasswordRules::summary(action)));
+    auto* summary = new QLabel;
     summary->setObjectName("summary");
     summary->setTextFormat(Qt::PlainText);
+    PlainByDefault::setMixedText(*summary, AdminPasswordRules::summary(action).pieces);
     summary->setWordWrap(true);
     column->addWidget(summary);
 

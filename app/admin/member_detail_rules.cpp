@@ -197,16 +197,16 @@ std::optional<Ask> askFrom(std::string_view raw) {
 AskSheet askSheet(Ask ask, const AdminMember& member) {
     switch (ask) {
     case Ask::notice:
-        return {"Send " + member.name + " a notice",
+        return {OutsideText::sentence("Send %1 a notice", {member.name}),
                 member.status == Status::offline ? "They'll see it at their next sign-on." : "They'll see it right away.",
                 "Send"};
     case Ask::rename:
-        return {"Rename " + member.name,
+        return {OutsideText::sentence("Rename %1", {member.name}),
                 "For offensive names. There's no cooldown; the old name is held like any rename, and their buddies "
                 "are told.",
                 "Rename"};
     case Ask::suspend:
-        return {"Suspend " + member.name, std::nullopt, "Suspend\u2026"};
+        return {OutsideText::sentence("Suspend %1", {member.name}), std::nullopt, "Suspend\u2026"};
     }
     return {};
 }

@@ -90,7 +90,7 @@ std::string_view rawValue(Ask ask);
 std::optional<Ask> askFrom(std::string_view raw);
 
 struct AskSheet {
-    std::string title;
+    OutsideText::Sentence title;
     std::optional<std::string> note;
     std::string confirm;
 

@@ -129,7 +129,7 @@ RowLook AdminRowsModel::look(int row) const {
     shown.lead = OutsideText::line(QString::fromStdString(unicode::graphemePrefix(shown.lead.toStdString(), 1)));
     for (auto& line : shown.lines) {
         for (RowPiece& piece : line) {
-            piece.text = OutsideText::cutLine(piece.text);
+            piece.text = piece.sentence ? OutsideText::shownSentence(*piece.sentence) : OutsideText::cutLine(piece.text);
         }
     }
     if (shown.trailing) {
@@ -148,7 +148,7 @@ QVariant AdminRowsModel::data(const QModelIndex& index, int role) const {
     QStringList words;
     for (const auto& line : made.lines) {
         for (const RowPiece& piece : line) {
-            words << piece.text;
+            words << (piece.sentence ? QString::fromStdString(piece.sentence->sent()) : piece.text);
         }
     }
     return words.join(u' ');

@@ -35,9 +35,9 @@ RowLook rowLook(const AdminReport& report, const QPalette& palette) {
         .size = RowPiece::Size::caption,
         .secondary = true};
     look.lines.push_back(
-        {{.text = qs(ReportsPaneRules::byLine(report)), .size = RowPiece::Size::caption, .secondary = true}});
+        {{.sentence = ReportsPaneRules::byLine(report), .size = RowPiece::Size::caption, .secondary = true}});
     if (const auto resolved = ReportsPaneRules::resolvedLine(report)) {
-        look.lines.push_back({{.text = qs(*resolved), .size = RowPiece::Size::smallCaption, .color = AdminLook::green(palette)}});
+        look.lines.push_back({{.sentence = *resolved, .size = RowPiece::Size::smallCaption, .color = AdminLook::green(palette)}});
     }
     return look;
 }

@@ -29,13 +29,15 @@ Empty empty(const std::optional<std::string>& loadError, bool includeResolved) {
 
 std::string reasonLabel(ReportReason reason) { return std::string(label(reason)); }
 
-std::string byLine(const AdminReport& report) { return report.targetName + " \u00B7 by " + report.reporterName; }
+Sentence byLine(const AdminReport& report) {
+    return OutsideText::sentence("%1 \u00B7 by %2", {report.targetName, report.reporterName});
+}
 
-std::optional<std::string> resolvedLine(const AdminReport& report) {
+std::optional<Sentence> resolvedLine(const AdminReport& report) {
     if (report.open) {
         return std::nullopt;
     }
-    return "Resolved: " + report.resolution.value_or("");
+    return OutsideText::sentence("Resolved: %1", {report.resolution.value_or("")});
 }
 
 std::string header(const AdminReport& report) { return "Report " + decimal(report.id) + " \u00B7 " + reasonLabel(report.reason); }

@@ -26,9 +26,9 @@ Empty empty(const std::optional<std::string>& loadError, bool includeResolved);
 
 std::string reasonLabel(ReportReason reason);
 // "Grace · by Ada"
-std::string byLine(const AdminReport& report);
+OutsideText::Sentence byLine(const AdminReport& report);
 // "Resolved: kick" for a resolved report; nothing for an open one.
-std::optional<std::string> resolvedLine(const AdminReport& report);
+std::optional<OutsideText::Sentence> resolvedLine(const AdminReport& report);
 
 // "Report 12 · Spam"
 std::string header(const AdminReport& report);

@@ -445,9 +445,8 @@ void AdminRoomsPane::confirmDelete() {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setIcon(QMessageBox::Warning);
-    dialog->setText(qs(AdminRoomsRules::deleteTitle(chosen)));
-    PlainText::setInformativeText(*dialog, qs(AdminRoomsRules::deleteMessage(chosen)));
-    dialog->setTextFormat(Qt::PlainText);
+    PlainText::setText(*dialog, AdminRoomsRules::deleteTitle(chosen));
+    PlainText::setInformativeText(*dialog, AdminRoomsRules::deleteMessage(chosen));
     QPushButton* remove = dialog->addButton(QStringLiteral("Delete Room"), QMessageBox::DestructiveRole);
     remove->setObjectName("confirmDelete");
     dialog->addButton(QMessageBox::Cancel);

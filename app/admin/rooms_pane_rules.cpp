@@ -99,10 +99,11 @@ std::vector<std::string> categoryChoices(const std::vector<std::string>& categor
 
 bool canHandOver(std::string_view newOwner) { return !unicode::trimmedBlanks(newOwner).empty(); }
 
-std::string deleteTitle(const AdminRoom& room) { return "Delete " + room.name + "?"; }
+OutsideText::Sentence deleteTitle(const AdminRoom& room) { return OutsideText::sentence("Delete %1?", {room.name}); }
 
-std::string deleteMessage(const AdminRoom& room) {
-    return "Everyone in it is shown out, and doors that led here disappear. " + room.owner + " can't undo this.";
+OutsideText::Sentence deleteMessage(const AdminRoom& room) {
+    return OutsideText::sentence("Everyone in it is shown out, and doors that led here disappear. %1 can't undo this.",
+                                 {room.owner});
 }
 
 std::string categoryText(const std::vector<std::string>& categories) {

@@ -3,6 +3,7 @@
 // detail say, and the actions the controls send (each targets the room's name as the server sent it).
 #include "protocol/records/admin/admin_action.hpp"
 #include "protocol/records/admin/admin_room.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include <array>
 #include <cstddef>
@@ -43,8 +44,8 @@ std::string pinTitle(const AdminRoom& room);
 // The category picker's entries after "Member Rooms" and its divider.
 std::vector<std::string> categoryChoices(const std::vector<std::string>& categories);
 bool canHandOver(std::string_view newOwner);
-std::string deleteTitle(const AdminRoom& room);
-std::string deleteMessage(const AdminRoom& room);
+OutsideText::Sentence deleteTitle(const AdminRoom& room);
+OutsideText::Sentence deleteMessage(const AdminRoom& room);
 
 // The categories editor's text: one per line, no line feed after the last.
 std::string categoryText(const std::vector<std::string>& categories);

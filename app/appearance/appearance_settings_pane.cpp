@@ -6,6 +6,7 @@
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -95,28 +96,30 @@ std::vector<AppearancePane::Tile> AppearancePane::tiles(const Appearance& appear
     return tiles;
 }
 
-std::optional<std::string> AppearancePane::skinColorsNote(const SkinManifest* loaded) {
+std::optional<OutsideText::Sentence> AppearancePane::skinColorsNote(const SkinManifest* loaded) {
     if (loaded == nullptr || !loaded->colorway) {
         return std::nullopt;
     }
-    return loaded->name + " has its own colors. Your colorway comes back with no skin.";
+    return OutsideText::sentence("%1 has its own colors. Your colorway comes back with no skin.", {loaded->name});
 }
 
 bool AppearancePane::modePickerEnabled(const Colorway& effective) { return !effective.scheme.has_value(); }
 
-std::optional<std::string> AppearancePane::schemeNote(const Colorway& effective, const SkinManifest* loaded) {
+std::optional<OutsideText::Sentence> AppearancePane::schemeNote(const Colorway& effective, const SkinManifest* loaded) {
     if (!effective.scheme) {
         return std::nullopt;
     }
     const std::string& name = loaded != nullptr ? loaded->name : effective.name;
-    return name + " is always " + std::string(wordOf(*effective.scheme)) + ".";
+    return OutsideText::sentence("%1 is always ", {name}).words(wordOf(*effective.scheme)).words(".");
 }
 
 Colorway AppearancePane::editorBase(const Appearance& appearance) {
     return appearance.custom.value_or(ColorwayEditing::starting());
 }
 
-std::string AppearancePane::installedTitle(const std::string& name) { return "Installed \u201C" + name + "\u201D"; }
+OutsideText::Sentence AppearancePane::installedTitle(const std::string& name) {
+    return OutsideText::sentence("Installed \u201C%1\u201D", {name});
+}
 
 AppearanceSettingsPane::AppearanceSettingsPane(AppearanceStore& store, QWidget* lockerSummary, QWidget* parent)
     : QWidget(parent), store_(store) {
@@ -209,7 +212,7 @@ void AppearanceSettingsPane::refresh() {
     const bool dark = store_.isDark();
 
     const auto skinColors = AppearancePane::skinColorsNote(loaded);
-    skinColors_->setText(skinColors ? qs(*skinColors) : QString());
+    PlainByDefault::setMixedText(*skinColors_, skinColors.value_or(OutsideText::Sentence()).pieces);
     skinColors_->setVisible(skinColors.has_value());
 
     const auto tiles = AppearancePane::tiles(appearance);
@@ -228,7 +231,7 @@ void AppearanceSettingsPane::refresh() {
     mode_->setCurrentIndex(mode_->findData(static_cast<int>(mode)));
     mode_->setEnabled(AppearancePane::modePickerEnabled(effective));
     const auto scheme = AppearancePane::schemeNote(effective, loaded);
-    schemeNote_->setText(scheme ? qs(*scheme) : QString());
+    PlainByDefault::setMixedText(*schemeNote_, scheme.value_or(OutsideText::Sentence()).pieces);
     schemeNote_->setVisible(scheme.has_value());
 
     editor_->setBase(AppearancePane::editorBase(appearance));
@@ -244,10 +247,10 @@ void AppearanceSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
         QApplication::restoreOverrideCursor();
         if (const auto* skin = std::get_if<SkinStore::Installed>(&result)) {
             PackagePanels::say(window, "skinInstalled",
-                               {.title = qs(AppearancePane::installedTitle(skin->name)), .text = qs(AppearancePane::installedText)});
+                               {.title = AppearancePane::installedTitle(skin->name), .text = qs(AppearancePane::installedText)});
         } else {
             PackagePanels::say(window, "skinInstalled",
-                               {.title = qs(AppearancePane::failedTitle),
+                               {.title = OutsideText::Sentence().words(AppearancePane::failedTitle),
                                 .text = qs(std::get<std::string>(result)),
                                 .kind = PackagePanels::Outcome::Kind::failed});
         }

@@ -40,6 +40,12 @@ QLabel* line(const QString& value, const QFont& font, QWidget* parent, const cha
     return label;
 }
 
+QLabel* sentenceLine(const OutsideText::Sentence& value, const QFont& font, QWidget* parent, const char* name) {
+    QLabel* label = SheetLook::sentenceLabel(value, font, parent);
+    label->setObjectName(name);
+    return label;
+}
+
 } // namespace
 
 GallerySheet::GallerySheet(LockerSync& locker, Operators& operators, std::string share, QWidget* parent)
@@ -150,8 +156,8 @@ void GallerySheet::fill() {
     }
 
     column_->addWidget(
-        line(qs(GalleryText::byline(item)), TextStyles::font(TextRole::callout), content_, "byline"));
-    const std::optional<std::string> label = GalleryText::getLabel(item, locker_.items());
+        sentenceLine(GalleryText::byline(item), TextStyles::font(TextRole::callout), content_, "byline"));
+    const std::optional<OutsideText::Sentence> label = GalleryText::getLabel(item, locker_.items());
     QLabel* noteLine = line(qs(GalleryText::getNote(label.has_value())), TextStyles::font(TextRole::caption),
                             content_, "getNote");
     SheetLook::makeSecondary(*noteLine);
@@ -182,7 +188,7 @@ void GallerySheet::fill() {
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(close);
     if (label) {
-        auto* get = new QPushButton(PlainText::command(*label), buttons);
+        auto* get = new QPushButton(PlainText::command(OutsideText::shownSentence(*label)), buttons);
         get->setObjectName("get");
         get->setEnabled(!busy_);
         get->setDefault(true);
@@ -218,9 +224,10 @@ void GallerySheet::getIt() {
 void GallerySheet::askToReport() {
     auto* question = new QInputDialog(this);
     question->setObjectName("reportQuestion");
-    question->setWindowTitle(PlainText::title(GalleryText::reportTitle(item_)));
+    const QString title = OutsideText::shownSentence(GalleryText::reportTitle(item_));
+    question->setWindowTitle(PlainText::title(title));
     // The label names the field below it, so Qt reads an "&" in it as a mnemonic.
-    question->setLabelText(PlainText::command(GalleryText::reportTitle(item_)) + QStringLiteral("\n\n") +
+    question->setLabelText(PlainText::command(title) + QStringLiteral("\n\n") +
                            PlainText::command(QString::fromUtf8(GalleryText::reportMessage)));
     question->setOkButtonText(QStringLiteral("Report"));
     question->setCancelButtonText(QStringLiteral("Cancel"));

@@ -37,26 +37,26 @@ std::string GalleryText::status(const GalleryItem& item) {
     return {};
 }
 
-std::optional<std::string> GalleryText::getLabel(const GalleryItem& item, const std::vector<LockerItem>& locker) {
+std::optional<OutsideText::Sentence> GalleryText::getLabel(const GalleryItem& item, const std::vector<LockerItem>& locker) {
     const auto held = std::ranges::find_if(locker, [&](const LockerItem& mine) { return mine.kind == item.kind && mine.id == item.id; });
     if (held == locker.end()) {
-        return "Get";
+        return OutsideText::Sentence().words("Get");
     }
     if (held->hash == item.hash) {
         return std::nullopt;
     }
-    return "Replace Your \u201C" + held->name + "\u201D";
+    return OutsideText::sentence("Replace Your \u201C%1\u201D", {held->name});
 }
 
 bool GalleryText::isActive(const GalleryItem& item) {
     return item.status == Gallery::waiting || item.status == Gallery::published;
 }
 
-std::string GalleryText::byline(const GalleryItem& item) {
-    std::string line = item.kind == Locker::skin ? "Skin" : "Sound pack";
-    line += " \u00B7 shared by " + item.sharer;
+OutsideText::Sentence GalleryText::byline(const GalleryItem& item) {
+    OutsideText::Sentence line;
+    line.words(item.kind == Locker::skin ? "Skin" : "Sound pack") += OutsideText::sentence(" \u00B7 shared by %1", {item.sharer});
     if (item.author && !unicode::caseInsensitiveEqual(*item.author, item.sharer)) {
-        line += " \u00B7 made by " + *item.author;
+        line += OutsideText::sentence(" \u00B7 made by %1", {*item.author});
     }
     return line;
 }
@@ -65,8 +65,8 @@ std::string GalleryText::getNote(bool hasGetLabel) {
     return hasGetLabel ? "Get puts it in your locker, so all your devices install it." : "It's in your locker already.";
 }
 
-std::string GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
-    return "Report \u201C" + (item ? item->name : std::string()) + "\u201D?";
+OutsideText::Sentence GalleryText::reportTitle(const std::optional<GalleryItem>& item) {
+    return OutsideText::sentence("Report \u201C%1\u201D?", {item ? item->name : std::string()});
 }
 
 std::optional<std::string> GalleryText::note(const std::string& typed) {
@@ -84,11 +84,13 @@ std::string GalleryText::summary(std::size_t items, int64_t used, int64_t quota)
                        items, Locker::maxItems, static_cast<double>(used) / 1'000'000.0, quota / 1'000'000);
 }
 
-std::string GalleryText::itemLine(const LockerItem& item) {
-    return item.name + " (" + (item.kind == Locker::skin ? "skin" : "sound pack") + ")";
+OutsideText::Sentence GalleryText::itemLine(const LockerItem& item) {
+    return OutsideText::sentence("%1 (", {item.name}).words(item.kind == Locker::skin ? "skin)" : "sound pack)");
 }
 
-std::string GalleryText::shareTitle(const LockerItem& item) { return "Share \u201C" + item.name + "\u201D?"; }
+OutsideText::Sentence GalleryText::shareTitle(const LockerItem& item) {
+    return OutsideText::sentence("Share \u201C%1\u201D?", {item.name});
+}
 
 std::string GalleryText::shareMessage(const LockerItem& item) {
     std::string message =

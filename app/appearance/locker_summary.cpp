@@ -102,8 +102,7 @@ void LockerSummary::rebuildRows() {
         layout->setContentsMargins(0, 0, 0, 0);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        QLabel* name =
-            SheetLook::outsideLabel(qs(GalleryText::itemLine(item)), OutsideText::Shape::line, font(), row);
+        QLabel* name = SheetLook::sentenceLabel(GalleryText::itemLine(item), font(), row);
         name->setObjectName("itemName");
         texts->addWidget(name);
         const std::optional<GalleryItem> share = locker_.share(item);
@@ -129,11 +128,11 @@ void LockerSummary::rebuildRows() {
 }
 
 void LockerSummary::askToShare(const LockerItem& item) {
-    auto* question =
-        new QMessageBox(QMessageBox::Question, PlainText::title(GalleryText::shareTitle(item)),
-                        qs(GalleryText::shareTitle(item)), QMessageBox::NoButton, this);
+    const OutsideText::Sentence title = GalleryText::shareTitle(item);
+    auto* question = new QMessageBox(QMessageBox::Question, PlainText::title(OutsideText::shownSentence(title)), QString(),
+                                     QMessageBox::NoButton, this);
     question->setObjectName("shareQuestion");
-    question->setTextFormat(Qt::PlainText);
+    PlainText::setText(*question, title);
     PlainText::setInformativeText(*question, qs(GalleryText::shareMessage(item)));
     QPushButton* share = question->addButton(QStringLiteral("Share"), QMessageBox::AcceptRole);
     share->setObjectName("share");

@@ -4,7 +4,9 @@
 #include "app/appearance/theme.hpp"
 #include "app/appearance/tile_grid.hpp"
 #include "app/frame/settings_form.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/package_panels.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -57,7 +59,7 @@ public:
         setObjectName(skin_ ? QStringLiteral("skin:") + qs(skin_->id) : QStringLiteral("skin:none"));
         name_ = skin_ ? qs(skin_->name) : qs(SkinPickerRules::noneName);
         setAccessibleName(name_);
-        setToolTip(skin_ ? qs(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook));
+        setToolTip(skin_ ? OutsideText::shownSentence(SkinPickerRules::help(*skin_)) : qs(SkinPickerRules::ownLook));
         setCheckable(true);
         TextStyles::give(*this, TextRole::caption);
         setCursor(Qt::PointingHandCursor);
@@ -144,15 +146,22 @@ bool SkinPickerRules::notOnThisDevice(const Appearance& appearance, bool skinLoa
     return appearance.skin.has_value() && !skinLoaded;
 }
 
-std::string SkinPickerRules::help(const SkinStore::Installed& skin) {
-    return skin.author ? skin.name + " by " + *skin.author : skin.name;
+OutsideText::Sentence SkinPickerRules::help(const SkinStore::Installed& skin) {
+    return skin.author ? OutsideText::sentence("%1 by %2", {skin.name, *skin.author}) : OutsideText::sentence("%1", {skin.name});
 }
 
-std::string SkinPickerRules::installed(const std::string& name) { return "Installed \u201C" + name + "\u201D."; }
+OutsideText::Sentence SkinPickerRules::installed(const std::string& name) {
+    return OutsideText::sentence("Installed \u201C%1\u201D.", {name});
+}
 
-std::string SkinPickerRules::failed(const std::string& reason) { return "Couldn't install it. " + reason; }
+// The reason is the installer's own sentence.
+OutsideText::Sentence SkinPickerRules::failed(const std::string& reason) {
+    return OutsideText::Sentence().words("Couldn't install it. ").words(reason);
+}
 
-std::string SkinPickerRules::removeTitle(const std::string& name) { return "Remove \u201C" + name + "\u201D"; }
+OutsideText::Sentence SkinPickerRules::removeTitle(const std::string& name) {
+    return OutsideText::sentence("Remove \u201C%1\u201D", {name});
+}
 
 Palette SkinPickerRules::swatch(TileKind kind, const Appearance& appearance, const Colorway& effective, bool isDark) {
     switch (kind) {
@@ -269,10 +278,10 @@ void SkinPicker::refresh() {
         tiles_[i]->present(rules[i].chosen, SkinPickerRules::swatch(kind, appearance, effective, store_.isDark()));
     }
     if (const auto skin = SkinPickerRules::removable(skins_, loadedID)) {
-        const QString title = qs(SkinPickerRules::removeTitle(skin->name));
-        // A long name would widen the pane: the button shows what fits, the tooltip the rest.
-        removeButton_->setText(removeButton_->fontMetrics().elidedText(title, Qt::ElideMiddle, 260).replace('&', "&&"));
-        removeButton_->setToolTip(title);
+        const OutsideText::Sentence title = SkinPickerRules::removeTitle(skin->name);
+        // A long name would widen the pane: the button shows what fits, its name cut, the tooltip the rest.
+        removeButton_->setText(OutsideTextItems::fittedSentence(title, removeButton_->fontMetrics(), 260).replace('&', "&&"));
+        removeButton_->setToolTip(OutsideText::shownSentence(title));
         removeButton_->show();
     } else {
         removeButton_->hide();
@@ -280,8 +289,8 @@ void SkinPicker::refresh() {
     notHere_->setVisible(SkinPickerRules::notOnThisDevice(appearance, loaded != nullptr));
 }
 
-void SkinPicker::setNote(const std::optional<std::string>& note) {
-    note_->setText(note ? qs(*note) : QString());
+void SkinPicker::setNote(const std::optional<OutsideText::Sentence>& note) {
+    PlainByDefault::setMixedText(*note_, note.value_or(OutsideText::Sentence()).pieces);
     note_->setVisible(note.has_value());
 }
 

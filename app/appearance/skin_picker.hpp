@@ -3,6 +3,7 @@
 // choosing one as the member's skin, installing a ".velskin" file, removing the skin in use, a line
 // when the chosen skin isn't on this computer, and the locker summary below. The tiles follow the
 // loaded skin, not the stored choice. Installs and removals do their file work off the main thread.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/appearance/skin_store.hpp"
 #include "protocol/records/appearance/appearance.hpp"
 
@@ -42,10 +43,10 @@ struct SkinPickerRules {
                                                         const std::optional<std::string>& loaded);
     // The member chose a skin that could not be loaded here.
     static bool notOnThisDevice(const Appearance& appearance, bool skinLoaded);
-    static std::string help(const SkinStore::Installed& skin);
-    static std::string installed(const std::string& name);
-    static std::string failed(const std::string& reason);
-    static std::string removeTitle(const std::string& name);
+    static OutsideText::Sentence help(const SkinStore::Installed& skin);
+    static OutsideText::Sentence installed(const std::string& name);
+    static OutsideText::Sentence failed(const std::string& reason);
+    static OutsideText::Sentence removeTitle(const std::string& name);
     // A tile without a preview shows a swatch: the default tile the member's own colorway (as it would
     // be without a skin), a skin's tile the colorway in effect.
     enum class TileKind { none, skin };
@@ -75,7 +76,7 @@ private:
     void refresh();
     void chooseFile();
     void removeLoaded();
-    void setNote(const std::optional<std::string>& note);
+    void setNote(const std::optional<OutsideText::Sentence>& note);
 
     AppearanceStore& store_;
     std::vector<SkinStore::Installed> skins_;

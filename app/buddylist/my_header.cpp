@@ -7,6 +7,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/avatar_icon.hpp"
 #include "app/widgets/plain_text.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -35,7 +36,7 @@ void addShadow(QWidget* widget) {
 
 MyHeader::MyHeader(AvatarPicker::Models models, PerformCommand perform, FactsSource facts, QWidget* parent)
     : QWidget(parent), models_(std::move(models)), perform_(std::move(perform)), facts_(std::move(facts)), avatar_(new QToolButton),
-      name_(new QLabel), status_(new QToolButton) {
+      name_(new SentenceLabel), status_(new QToolButton) {
     setObjectName("myHeader");
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 5, 10, 5);
@@ -96,10 +97,11 @@ void MyHeader::refresh() {
     QFont emoji = font();
     emoji.setPixelSize(26);
     avatarIcon_->setAvatar(Avatar{models_.account.myAvatar(), models_.account.myIconURL(), 32, emoji});
-    name_->setText(OutsideText::cutLine(MyHeaderRules::nameLine(facts)));
+    // Cut at the header's width in the name alone, so that the member's number shows.
+    name_->setSentence(MyHeaderRules::nameLine(facts));
     // Most of what the account announces leaves the status line as it was: the button is measured and
     // the window laid out again only when its words change.
-    if (QString line = OutsideText::line(MyHeaderRules::statusLine(facts)); line != statusLine_) {
+    if (QString line = OutsideText::shownSentence(MyHeaderRules::statusLine(facts)); line != statusLine_) {
         statusLine_ = std::move(line);
         fitStatus();
     }

@@ -15,6 +15,7 @@ class QToolButton;
 namespace velmorin {
 
 class AvatarIcon;
+class SentenceLabel;
 
 class MyHeader : public QWidget {
     Q_OBJECT
@@ -42,7 +43,7 @@ private:
     FactsSource facts_;
     QToolButton* avatar_;
     AvatarIcon* avatarIcon_;
-    QLabel* name_;
+    SentenceLabel* name_;
     QToolButton* status_;
     // The status line whole, before it is cut to the header's width.
     QString statusLine_;

@@ -6,35 +6,41 @@
 
 namespace velmorin::MyHeaderRules {
 
-std::string nameLine(const MyStatusFacts& facts) {
-    return facts.accountNumber ? facts.screenName + "  #" + std::to_string(*facts.accountNumber) : facts.screenName;
+using OutsideText::Sentence;
+
+Sentence nameLine(const MyStatusFacts& facts) {
+    Sentence line = OutsideText::sentence("%1", {facts.screenName});
+    return facts.accountNumber ? line.words("  #" + std::to_string(*facts.accountNumber)) : line;
 }
 
-std::string statusLine(const MyStatusFacts& facts) {
-    std::optional<std::string> activity;
+Sentence statusLine(const MyStatusFacts& facts) {
+    std::optional<Sentence> activity;
     if (facts.myAppActivity) {
-        activity = facts.myAppActivity->shown() + (facts.myAppActivity->source ? " on " + *facts.myAppActivity->source : "");
+        activity = OutsideText::sentence("%1", {facts.myAppActivity->shown()});
+        if (facts.myAppActivity->source) {
+            *activity += OutsideText::sentence(" on %1", {*facts.myAppActivity->source});
+        }
     } else if (facts.myActivity) {
-        activity = facts.myActivity->shown();
+        activity = OutsideText::sentence("%1", {facts.myActivity->shown()});
     }
     const bool away = facts.myStatus == Status::away;
-    std::string base;
+    Sentence base;
     if (away) {
-        base = "Away: " + facts.awayMessage;
+        base = OutsideText::sentence("Away: %1", {facts.awayMessage});
     } else if (facts.myCustomStatus) {
-        base = shown(*facts.myCustomStatus);
+        base = OutsideText::sentence("%1", {shown(*facts.myCustomStatus)});
     } else {
-        base = activity.value_or("Available");
+        base = activity.value_or(Sentence().words("Available"));
     }
-    std::string line = base;
+    Sentence line = base;
     if (facts.invisible) {
-        line = "\U0001F47B Invisible";
+        line = Sentence().words("\U0001F47B Invisible");
         if (away || facts.myCustomStatus) {
-            line += " \u00B7 " + base;
+            line.words(" \u00B7 ") += base;
         }
     }
     if (facts.myWarning > 0) {
-        line += " \u00B7 Warning: " + std::to_string(facts.myWarning) + "%";
+        line.words(" \u00B7 Warning: " + std::to_string(facts.myWarning) + "%");
     }
     return line;
 }

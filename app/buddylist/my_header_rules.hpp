@@ -1,6 +1,7 @@
 #pragma once
 // The member's own header: the name line, the status line under it and the status menu.
 #include "app/buddylist/menu_item.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/presence.hpp"
 
 #include <optional>
@@ -26,9 +27,9 @@ struct MyStatusFacts {
 namespace MyHeaderRules {
 
 // "Ada  #1042"
-std::string nameLine(const MyStatusFacts& facts);
+OutsideText::Sentence nameLine(const MyStatusFacts& facts);
 // "👻 Invisible · Away: Lunch · Warning: 25%"
-std::string statusLine(const MyStatusFacts& facts);
+OutsideText::Sentence statusLine(const MyStatusFacts& facts);
 std::string statusTooltip(const MyStatusFacts& facts);
 std::vector<MenuItem> statusMenu(const MyStatusFacts& facts);
 // "Available": back from away, the custom status cleared, visible again; only what is needed.

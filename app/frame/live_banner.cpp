@@ -108,10 +108,8 @@ LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     if (activity.source) {
         text.headline += QStringLiteral(" on ") + kept(*activity.source);
     }
-    text.detail = OutsideText::cutLine(activity.title);
-    if (activity.detail) {
-        text.detail += QStringLiteral(" \u2014 ") + OutsideText::cutLine(*activity.detail);
-    }
+    text.detail = OutsideText::shownSentence(activity.detail ? OutsideText::sentence("%1 \u2014 %2", {activity.title, *activity.detail})
+                                                             : OutsideText::sentence("%1", {activity.title}));
     text.watches = activity.url.has_value();
     return text;
 }
@@ -177,8 +175,9 @@ void LiveBanner::showAlert(LiveAlert alert) {
     if (watch_->isHidden() == text.watches) {
         watch_->setVisible(text.watches);
     }
-    setAccessibleName(alert_.activity.title.empty() ? QString::fromStdString(alert_.name)
-                                                    : QString::fromStdString(alert_.name + " is live: " + alert_.activity.title));
+    setAccessibleName(OutsideText::shownSentence(alert_.activity.title.empty()
+                                                     ? OutsideText::sentence("%1", {alert_.name})
+                                                     : OutsideText::sentence("%1 is live: %2", {alert_.name, alert_.activity.title})));
 }
 
 void LiveBanner::dismiss() { apps_.dismissLiveAlert(alert_.id); }

@@ -9,6 +9,7 @@
 #include "app/im/compose_field.hpp"
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/header_strip.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -276,8 +277,10 @@ void GroupChatWindow::refreshMembers(const GroupChat& chat) {
     sectionItem(people_, QStringLiteral("In this chat"));
     for (const GroupChatMember& member : chat.members) {
         const bool online = member.online.value_or(false);
-        const std::string icon = online ? member.avatar : std::string("\U0001F4A4");
-        auto* item = new QListWidgetItem(QString::fromStdString(icon + " " + member.name), people_);
+        // The avatar is the member's own text, a piece of its own beside the name.
+        const OutsideText::Sentence shown = online ? OutsideText::sentence("%1 %2", {member.avatar, member.name})
+                                                   : OutsideText::sentence("\U0001F4A4 %1", {member.name});
+        auto* item = new QListWidgetItem(OutsideText::shownSentence(shown), people_);
         item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(member.number));
         if (!online) {
             PaletteRules::mark(*item, PaletteRules::Ink::secondary);

@@ -11,6 +11,7 @@
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_lines.hpp"
@@ -129,8 +130,6 @@ void semibold(QFont& font) { font.setWeight(QFont::DemiBold); }
 // (OutsideText::cutLine), and it wraps to two lines at most, so that a 10,000-character title keeps
 // the row a row.
 constexpr int rowLines = 2;
-// An inviter's name in an invitation's row: about a line of the row's narrow caption.
-constexpr OutsideText::Bounds invitedNameBounds{.characters = 16, .lines = 1};
 
 QLabel* line(const QString& value, TextRole role, QWidget* parent, std::function<void(QFont&)> adjust = {},
              int mostLines = rowLines) {
@@ -281,8 +280,12 @@ QWidget* GroupChatsSection::invitationRow(const std::string& chat, const std::st
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     lines->addWidget(line(OutsideText::cutLine(qs(title)), TextRole::body, row, semibold));
-    // The inviter's name takes one line at most of the row's two, so that "invited you" shows.
-    QLabel* by = line(OutsideText::shownSentence(from, invitedNameBounds), TextRole::caption2, row);
+    // One line, whose inviter's name is cut at the row's width, so that "invited you" shows however
+    // narrow the list.
+    auto* by = new SentenceLabel(row);
+    by->setObjectName(QStringLiteral("invitedBy"));
+    by->setSentence(from);
+    TextStyles::give(*by, TextRole::caption2);
     by->setForegroundRole(QPalette::PlaceholderText);
     lines->addWidget(by);
     layout->addLayout(lines, 1);

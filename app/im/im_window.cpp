@@ -244,7 +244,7 @@ void IMWindow::refreshHeader() {
     if (models_.operators.isHost(name)) {
         header_->setSubtitle(qs(IMWindowRules::hostSubtitle));
     } else if (buddy) {
-        header_->setSubtitle(QString::fromStdString(IMWindowRules::statusText(*buddy)));
+        header_->setSubtitle(OutsideText::shownSentence(IMWindowRules::statusText(*buddy)));
     } else {
         header_->setSubtitle(std::nullopt);
     }

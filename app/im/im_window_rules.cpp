@@ -5,44 +5,47 @@
 
 namespace velmorin::IMWindowRules {
 
-std::string baseStatusText(const Presence& presence, Date now) {
+using OutsideText::Sentence;
+
+Sentence baseStatusText(const Presence& presence, Date now) {
+    Sentence said;
     if (presence.pending == true) {
-        return "Waiting for them to accept your buddy request";
+        return said.words("Waiting for them to accept your buddy request");
     }
     std::optional<std::string> activity;
     if (presence.status != Status::offline && presence.activity) {
         activity = presence.activity->shown();
     }
     if (presence.custom && (presence.status == Status::online || presence.status == Status::idle)) {
-        std::string text = shown(*presence.custom);
+        Sentence text = OutsideText::sentence("%1", {shown(*presence.custom)});
         if (presence.custom->busy == true) {
-            text += " (busy)";
+            text.words(" (busy)");
         }
         if (activity) {
-            text += " \u00B7 " + *activity;
+            text += OutsideText::sentence(" \u00B7 %1", {*activity});
         }
         return text;
     }
     if (activity && presence.status == Status::online) {
-        return *activity;
+        return OutsideText::sentence("%1", {*activity});
     }
     switch (presence.status) {
     case Status::away:
-        return "Away: " + presence.awayMessage.value_or("");
+        return OutsideText::sentence("Away: %1", {presence.awayMessage.value_or("")});
     case Status::offline:
-        return "Offline \u00B7 messages will be delivered when they sign on";
+        return said.words("Offline \u00B7 messages will be delivered when they sign on");
     case Status::idle:
-        return presence.idleSince ? "Idle for " + IdleTime::describe(*presence.idleSince, now) : "Idle";
+        return said.words(presence.idleSince ? "Idle for " + IdleTime::describe(*presence.idleSince, now) : "Idle");
     case Status::online:
-        return "Online";
+        return said.words("Online");
     }
-    return "Online";
+    return said.words("Online");
 }
 
-std::string statusText(const Presence& presence, Date now) {
-    std::string text = baseStatusText(presence, now);
+Sentence statusText(const Presence& presence, Date now) {
+    Sentence text = baseStatusText(presence, now);
     if (presence.warning) {
-        text += " \u00B7 Warning: " + std::to_string(*presence.warning) + "%";
+        text.words(" \u00B7 Warning: " + std::to_string(*presence.warning) + "%");
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "app/outside/network_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 #include "oscar/oscar.hpp"
@@ -56,9 +57,11 @@ NetworkBarRules::VelmorinChip NetworkBarRules::velmorinChip(const VelmorinFacts&
     } else if (facts.invisible) {
         chip = {ConnectionLook::invisible, "Appearing offline", {}};
     } else if (facts.away) {
-        chip = {ConnectionLook::away, facts.awayMessage ? "Away: " + *facts.awayMessage : "Away", {}};
+        chip = {ConnectionLook::away,
+                facts.awayMessage ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*facts.awayMessage})) : "Away",
+                {}};
     }
-    chip.tooltip = facts.screenName + " on Velmorin: " + chip.sentence;
+    chip.tooltip = OutsideText::shownSentenceUtf8(OutsideText::sentence("%1 on Velmorin: ", {facts.screenName}).words(chip.sentence));
     return chip;
 }
 
@@ -107,7 +110,8 @@ std::string NetworkBarRules::stateText(const NetworkConnection::State& state, bo
     case Kind::connecting: return state.text;
     case Kind::failed:
         if (state.retryAt) {
-            return state.text + " Trying again at " + time(*state.retryAt).toStdString() + ".";
+            return OutsideText::shownSentenceUtf8(
+                OutsideText::sentence("%1 Trying again at ", {state.text}).words(time(*state.retryAt).toStdString() + "."));
         }
         return state.text;
     case Kind::offline: return "Signed off";

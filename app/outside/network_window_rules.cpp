@@ -1,6 +1,7 @@
 #include "app/outside/network_window_rules.hpp"
 
 #include "app/outside/network_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/buddylist/idle_texts.hpp"
 #include "clientkit/buddylist/merged_group.hpp"
 
@@ -59,7 +60,7 @@ std::string NetworkIMRules::statusText(bool online, const std::string& serviceNa
         }
     }
     if (buddy->away) {
-        return buddy->awayMessage ? "Away: " + *buddy->awayMessage : "Away";
+        return buddy->awayMessage ? OutsideText::shownSentenceUtf8(OutsideText::sentence("Away: %1", {*buddy->awayMessage})) : "Away";
     }
     if (!buddy->idleSince) {
         return buddy->mobile ? "Online, on their phone" : "Online";

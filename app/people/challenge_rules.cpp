@@ -19,9 +19,9 @@ const AppInfo* firstApp(const std::vector<AppInfo>& apps, const std::string& id)
     return nullptr;
 }
 
-// Each name in the sheet's words is cut to a name's length, so that a 10,000-character name or game
-// can't make the sheet thousands of pixels tall; the game's emoji, drawn large, to a few characters.
-std::string cut(const std::string& name) { return OutsideText::shownCutLine(name); }
+// The game's emoji, drawn large, is cut to a few characters; each name in the sheet's words is an
+// outside piece of its sentence, cut to a name's length, so that a 10,000-character name or game can't
+// make the sheet thousands of pixels tall.
 constexpr OutsideText::Bounds emojiBounds{.characters = 3, .lines = 1};
 
 } // namespace
@@ -57,13 +57,13 @@ std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invit
     return "\U0001F3B2";
 }
 
-std::string invitation(const ChallengeInvite& invite) {
-    return cut(invite.from) + " has invited you to play " + cut(invite.gameName);
+OutsideText::Sentence invitation(const ChallengeInvite& invite) {
+    return OutsideText::sentence("%1 has invited you to play %2", {invite.from, invite.gameName});
 }
 
-std::string onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
+OutsideText::Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite) {
     const AppInfo* app = firstApp(apps, invite.app);
-    return "on " + cut(app != nullptr ? app->name : invite.app);
+    return OutsideText::sentence("on %1", {app != nullptr ? app->name : invite.app});
 }
 
 std::optional<AppRecord> record(const std::vector<AppRecords>& records, const ChallengeInvite& invite) {
@@ -82,8 +82,9 @@ std::optional<AppRecord> record(const std::vector<AppRecords>& records, const Ch
     return std::nullopt;
 }
 
-std::string recordLine(const AppRecord& record, const ChallengeInvite& invite) {
-    return "You're " + HeadToHead::shortScore(record) + " against " + cut(invite.from) + " at " + cut(record.name) + ".";
+OutsideText::Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite) {
+    return OutsideText::Sentence().words("You're " + HeadToHead::shortScore(record)) +=
+           OutsideText::sentence(" against %1 at %2.", {invite.from, record.name});
 }
 
 bool expired(Date expiresAt, Date now) {

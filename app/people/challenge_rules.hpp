@@ -1,5 +1,6 @@
 #pragma once
 // What the challenge menu offers and what the challenge sheet says, as plain functions.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/records/challenge_invite.hpp"
 #include "protocol/records/apps/app_info.hpp"
 #include "protocol/records/apps/app_records.hpp"
@@ -32,11 +33,11 @@ inline constexpr std::string_view menuTitle = "Challenge to";
 
 // The sheet.
 std::string emoji(const std::vector<AppInfo>& apps, const ChallengeInvite& invite);
-std::string invitation(const ChallengeInvite& invite);
-std::string onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite);
+OutsideText::Sentence invitation(const ChallengeInvite& invite);
+OutsideText::Sentence onApp(const std::vector<AppInfo>& apps, const ChallengeInvite& invite);
 // The record of the invite's game in the first records of its app.
 std::optional<AppRecord> record(const std::vector<AppRecords>& records, const ChallengeInvite& invite);
-std::string recordLine(const AppRecord& record, const ChallengeInvite& invite);
+OutsideText::Sentence recordLine(const AppRecord& record, const ChallengeInvite& invite);
 // Whole seconds left, cut toward zero: "Time's up" at 0 or less.
 std::string countdown(Date expiresAt, Date now);
 // Whether the challenge can no longer be accepted: its last second has run out.

@@ -3,6 +3,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/models/apps.hpp"
 
@@ -51,11 +52,12 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
     emoji->setFont(big);
     layout->addWidget(emoji);
     // The wrapping label breaks a line between words, never at a hyphen inside a name ("8-Ball").
-    auto* invitation = centred(QString::fromStdString(ChallengeRules::invitation(invite_)),
-                               TextRole::headline, this);
+    QLabel* invitation = centred(QString(), TextRole::headline, this);
+    PlainByDefault::setMixedText(*invitation, ChallengeRules::invitation(invite_).pieces);
     invitation->setObjectName(QStringLiteral("challengeInvitation"));
     layout->addWidget(invitation);
-    auto* app = centred(QString::fromStdString(ChallengeRules::onApp(apps_.apps(), invite_)), TextRole::callout, this);
+    QLabel* app = centred(QString(), TextRole::callout, this);
+    PlainByDefault::setMixedText(*app, ChallengeRules::onApp(apps_.apps(), invite_).pieces);
     app->setObjectName(QStringLiteral("challengeApp"));
     app->setForegroundRole(QPalette::PlaceholderText);
     layout->addWidget(app);
@@ -96,8 +98,8 @@ ChallengeSheet::ChallengeSheet(Apps& apps, ChallengeInvite invite, Clock now, QW
         }
         self->record_ = ChallengeRules::record(records, self->invite_);
         if (self->record_) {
-            self->record_line_->setText(QString::fromStdString(ChallengeRules::recordLine(*self->record_, self->invite_)));
-            self->record_line_->setToolTip(QString::fromStdString(HeadToHead::longSentence(*self->record_, self->invite_.from)));
+            PlainByDefault::setMixedText(*self->record_line_, ChallengeRules::recordLine(*self->record_, self->invite_).pieces);
+            self->record_line_->setToolTip(OutsideText::shownSentence(HeadToHead::longSentence(*self->record_, self->invite_.from)));
             self->record_line_->show();
         }
     });

@@ -49,7 +49,9 @@ std::string moreNote() {
     return "Showing the first " + std::to_string(MemberSummary::pageSize) + ". Try a more specific search.";
 }
 
-std::string matched(const MemberSummary& partner) { return "Matched with " + partner.avatar + " " + partner.name + "!"; }
+std::string matched(const MemberSummary& partner) {
+    return OutsideText::shownSentenceUtf8(OutsideText::sentence("Matched with %1 %2!", {partner.avatar, partner.name}));
+}
 
 bool showsRandomChatHint(const Profile* own) { return own != nullptr && own->randomChat == false; }
 

@@ -26,24 +26,28 @@ std::string shortScore(const AppRecord& record) {
     return decimal(record.wins) + "\u2013" + decimal(record.draws) + "\u2013" + decimal(record.losses);
 }
 
-std::string longSentence(const AppRecord& record, const std::string& against) {
-    return record.name + " against " + against + ": " + counted(record.wins, "win") + ", " +
-           counted(record.draws, "draw") + ", " + counted(record.losses, "loss");
+OutsideText::Sentence longSentence(const AppRecord& record, const std::string& against) {
+    return OutsideText::sentence("%1 against %2: ", {record.name, against})
+        .words(counted(record.wins, "win") + ", " + counted(record.draws, "draw") + ", " + counted(record.losses, "loss"));
 }
 
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf) {
     Line result;
     for (const AppRecord& record : records.games) {
         const std::string label = emojiOf(records.app, record.game).value_or(record.name);
-        result.text += (result.text.empty() ? "" : " \u00B7 ") + label + " " + shortScore(record);
-        result.help += (result.help.empty() ? "" : "\n") + longSentence(record, against);
+        if (!result.text.pieces.empty()) {
+            result.text.words(" \u00B7 ");
+            result.help.words("\n");
+        }
+        result.text.outside(label).words(" " + shortScore(record));
+        result.help += longSentence(record, against);
     }
     return result;
 }
 
 Line row(const AppRecords& records, const std::string& against, const AppNameOf& appNameOf, const EmojiOf& emojiOf) {
     Line made = line(records, against, emojiOf);
-    made.text = "You vs " + against + " on " + appNameOf(records.app).value_or(records.app) + ": " + made.text;
+    made.text = OutsideText::sentence("You vs %1 on %2: ", {against, appNameOf(records.app).value_or(records.app)}) += made.text;
     return made;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A member's game records against another member as text: the short score, the long sentence and
 // one line for all games of an app with its help text.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/apps/app_records.hpp"
 
 #include <functional>
@@ -14,12 +15,12 @@ namespace velmorin::HeadToHead {
 // "3–1–0": wins, draws, losses.
 std::string shortScore(const AppRecord& record);
 // "Chess against bob: 1 win, 0 draws, 2 losses".
-std::string longSentence(const AppRecord& record, const std::string& against);
+OutsideText::Sentence longSentence(const AppRecord& record, const std::string& against);
 // A game's emoji by app and game id, or none.
 using EmojiOf = std::function<std::optional<std::string>(std::string_view app, std::string_view game)>;
 struct Line {
-    std::string text;
-    std::string help;
+    OutsideText::Sentence text;
+    OutsideText::Sentence help;
 };
 // Each game as its emoji (else its name) and short score, joined by " · "; the long sentences one per line.
 Line line(const AppRecords& records, const std::string& against, const EmojiOf& emojiOf);

@@ -1,7 +1,8 @@
 #include "app/people/head_to_head_row.hpp"
 
-#include "app/widgets/sheet_look.hpp"
 #include "app/people/head_to_head.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/apps.hpp"
@@ -65,13 +66,14 @@ void HeadToHeadRow::showRecords(std::vector<AppRecords> records) {
         auto* trophy = new QLabel;
         PaletteRules::symbol(*trophy, "trophy", 13, QPalette::WindowText);
         layout->addWidget(trophy, 0, Qt::AlignTop);
-        auto* title = new WrappingLabel(QString::fromStdString(line.text));
+        auto* title = new WrappingLabel;
         title->setObjectName(QStringLiteral("title"));
         title->setTextFormat(Qt::PlainText);
+        PlainByDefault::setMixedText(*title, line.text.pieces);
         title->setWordWrap(true);
         title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         layout->addWidget(title, 1);
-        row->setToolTip(QString::fromStdString(line.help));
+        row->setToolTip(OutsideText::shownSentence(line.help));
         rows_->addWidget(row);
     }
     emit loaded();

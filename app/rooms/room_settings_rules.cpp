@@ -13,9 +13,7 @@ std::string title(const RoomInfo& room) {
     return room.name + std::string(titleSuffix);
 }
 
-std::string deleteTitle(const RoomInfo& room) {
-    return "Delete " + room.name + "?";
-}
+OutsideText::Sentence deleteTitle(const RoomInfo& room) { return OutsideText::sentence("Delete %1?", {room.name}); }
 
 Fields fieldsOf(const RoomInfo& room) {
     return {.name = room.name,

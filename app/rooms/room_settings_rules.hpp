@@ -2,6 +2,7 @@
 // What the room settings sheet shows and sends, decided without a widget: who has the owner's
 // powers, the steps of a save, the titled lists of the room's people with the change word of each
 // list's "Remove", and the sheet's words.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 #include "protocol/records/rooms/room_people.hpp"
 
@@ -41,7 +42,7 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
 
 std::string title(const RoomInfo& room);
 // "Delete Den?"
-std::string deleteTitle(const RoomInfo& room);
+OutsideText::Sentence deleteTitle(const RoomInfo& room);
 
 struct Rename {
     std::string from;

@@ -4,6 +4,7 @@
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/category_picker.hpp"
 #include "app/rooms/category_picker_rules.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -240,7 +241,7 @@ void RoomSettingsSheet::confirmDelete() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
-    box->setText(QString::fromStdString(RoomSettingsRules::deleteTitle(live())));
+    PlainText::setText(*box, RoomSettingsRules::deleteTitle(live()));
     box->setInformativeText(qs(RoomSettingsRules::deleteMessage));
     QPushButton* remove = box->addButton(qs(RoomSettingsRules::deleteConfirm), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("confirmDelete"));

@@ -2,8 +2,7 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
-#include "app/widgets/outside_text_items.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -13,10 +12,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace velmorin {
 namespace {
@@ -36,42 +32,6 @@ QToolButton* button(const QString& objectName, const QString& title, const char*
     return made;
 }
 
-// One line at its natural width while the strip has room for it, cut with an ellipsis when it hasn't:
-// in its outside pieces, so that the app's words show. The text it holds stays whole.
-class StripLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    void setSentence(OutsideText::Sentence sentence) {
-        sentence_ = std::move(sentence);
-        // The label keeps what was sent, for a copy and for what reads it out.
-        PlainByDefault::setMixedText(*this, sentence_.pieces);
-    }
-
-    QSize minimumSizeHint() const override {
-        return {fontMetrics().horizontalAdvance(QString(3, QChar(0x2026))), QLabel::minimumSizeHint().height()};
-    }
-    // It ends in an ellipsis where the strip has no room: a long name asks for a few words' width, not
-    // its own, which would widen the room window past the screen.
-    QSize sizeHint() const override {
-        constexpr int mostCharacters = 40;
-        const QSize whole = QLabel::sizeHint();
-        return {std::min(whole.width(), fontMetrics().averageCharWidth() * mostCharacters), whole.height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setPen(palette().color(foregroundRole()));
-        const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         OutsideTextItems::fittedSentence(sentence_, fontMetrics(), area.width()));
-    }
-
-private:
-    OutsideText::Sentence sentence_;
-};
-
 } // namespace
 
 RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), actions_(std::move(actions)) {
@@ -89,9 +49,9 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
     };
     ownerIcon_ = label(new QLabel(this), QStringLiteral("ownerIcon"));
     // A long name is cut at the strip's end rather than widening the window.
-    owner_ = label(new StripLabel(this), QStringLiteral("ownerLabel"));
+    owner_ = label(new SentenceLabel(this), QStringLiteral("ownerLabel"));
     overflowIcon_ = label(new QLabel(this), QStringLiteral("overflowIcon"));
-    overflow_ = label(new StripLabel(this), QStringLiteral("overflowLabel"));
+    overflow_ = label(new SentenceLabel(this), QStringLiteral("overflowLabel"));
     auto* ownerPair = new QHBoxLayout;
     ownerPair->setSpacing(3);
     ownerPair->addWidget(ownerIcon_);
@@ -165,13 +125,13 @@ void RoomToolbar::showRoom(const RoomInfo& room, bool textOnly, bool editingDoor
     ownerIcon_->setVisible(controls.ownerLabel.has_value());
     owner_->setVisible(controls.ownerLabel.has_value());
     if (controls.ownerLabel) {
-        static_cast<StripLabel*>(owner_)->setSentence(*controls.ownerLabel);
+        static_cast<SentenceLabel*>(owner_)->setSentence(*controls.ownerLabel);
         PaletteRules::symbol(*ownerIcon_, controls.ownerSymbol, side, QPalette::PlaceholderText);
     }
     overflowIcon_->setVisible(controls.overflowLabel.has_value());
     overflow_->setVisible(controls.overflowLabel.has_value());
     if (controls.overflowLabel) {
-        static_cast<StripLabel*>(overflow_)->setSentence(*controls.overflowLabel);
+        static_cast<SentenceLabel*>(overflow_)->setSentence(*controls.overflowLabel);
         PaletteRules::symbol(*overflowIcon_, "rectangle.stack", side, QPalette::PlaceholderText);
     }
     {

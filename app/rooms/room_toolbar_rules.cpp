@@ -20,11 +20,12 @@ Controls controls(const RoomInfo& room, bool textOnly) {
 }
 
 ReportedLine reportEvidence(const RoomInfo& room) {
-    std::string text = "The room \"" + room.name + "\"";
+    // What the operators read, as the room has it.
+    OutsideText::Sentence text = OutsideText::sentence("The room \"%1\"", {room.name});
     if (room.backdrop) {
-        text += " (its backdrop picture is " + *room.backdrop + ")";
+        text += OutsideText::sentence(" (its backdrop picture is %1)", {*room.backdrop});
     }
-    return ReportedLine{.from = room.owner.value_or(std::string()), .text = text};
+    return ReportedLine{.from = room.owner.value_or(std::string()), .text = text.sent()};
 }
 
 ReportTarget reportTarget(const RoomInfo& room) {

@@ -13,6 +13,7 @@
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -451,7 +452,7 @@ void RoomWindow::showRoom() {
     switch (RoomWindowRules::shown(rooms, models_.rooms.roomClosed(), key)) {
     case RoomWindowRules::Shown::room: {
         const JoinedRoom& room = rooms.at(key);
-        const QString title = QString::fromStdString(RoomWindowRules::title(room.info));
+        const QString title = OutsideText::shownSentence(RoomWindowRules::title(room.info));
         setWindowTitle(PlainText::title(title));
         hostWindow()->setWindowTitle(PlainText::title(title));
         const bool textOnly = isTextOnly();
@@ -483,7 +484,7 @@ void RoomWindow::refreshBanner() {
     banner_->setVisible(reconnecting && room != models_.rooms.rooms().end());
     if (room != models_.rooms.rooms().end()) {
         // The room's name in the strip's sentence, on one line and cut to a line's length.
-        bannerText_->setText(OutsideText::cutLine(RoomWindowRules::reconnectingText(room->second.info)));
+        PlainByDefault::setMixedText(*bannerText_, RoomWindowRules::reconnectingText(room->second.info).pieces);
     }
 }
 

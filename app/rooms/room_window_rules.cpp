@@ -16,10 +16,10 @@ Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string
     return closed.contains(key) ? Shown::closed : Shown::entering;
 }
 
-std::string title(const RoomInfo& info) { return info.name + " \u2014 " + info.category; }
+OutsideText::Sentence title(const RoomInfo& info) { return OutsideText::sentence("%1 \u2014 %2", {info.name, info.category}); }
 
-std::string reconnectingText(const RoomInfo& info) {
-    return "Reconnecting\u2026 you'll be back in " + info.name + " automatically.";
+OutsideText::Sentence reconnectingText(const RoomInfo& info) {
+    return OutsideText::sentence("Reconnecting\u2026 you'll be back in %1 automatically.", {info.name});
 }
 
 std::string textOnlyKey(const RoomInfo& info) { return unicode::lowercased(info.overflowOf.value_or(info.name)); }

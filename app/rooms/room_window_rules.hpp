@@ -2,6 +2,7 @@
 // What a room window shows and does, decided without a widget: which state it is in, its title, the
 // text-only setting shared by a room and its overflow rooms, the identity of a newly drawn door, the
 // prop offer it asks about, and which lines of the room its log shows.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "protocol/records/rooms/door.hpp"
@@ -27,8 +28,8 @@ enum class Shown { room, closed, entering };
 Shown shown(const JoinedRooms& rooms, const KeyedText& closed, const std::string& key);
 
 // "Den — Games".
-std::string title(const RoomInfo& info);
-std::string reconnectingText(const RoomInfo& info);
+OutsideText::Sentence title(const RoomInfo& info);
+OutsideText::Sentence reconnectingText(const RoomInfo& info);
 
 // The key the text-only setting keeps for a room: the room it overflows, else its own name, in lower
 // case.

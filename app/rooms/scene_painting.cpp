@@ -193,7 +193,7 @@ namespace DoorView {
 std::string label(const Door& door) { return door.label.value_or(door.target); }
 
 std::string tooltip(const Door& door, bool editing) {
-    return editing ? "Click to change or remove this door" : "To " + door.target;
+    return editing ? "Click to change or remove this door" : OutsideText::shownSentenceUtf8(OutsideText::sentence("To %1", {door.target}));
 }
 
 Look look(bool editing, bool hovering) {

@@ -1,5 +1,6 @@
 #include "app/rooms/wardrobe_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 namespace velmorin::WardrobeRules {
@@ -16,7 +17,7 @@ std::string tooltip(const WardrobeItem& item) {
         return std::string(starterTip);
     }
     if (item.from) {
-        return "From " + *item.from;
+        return OutsideText::shownSentenceUtf8(OutsideText::sentence("From %1", {*item.from}));
     }
     return std::string(yoursTip);
 }

@@ -219,15 +219,14 @@ void SoundSettingsPane::installAndSay(const QUrl& file, QWidget* window) {
         QApplication::restoreOverrideCursor();
         if (const auto* description = std::get_if<std::string>(&result)) {
             PackagePanels::say(window, "soundPackInstalled",
-                               {.title = QStringLiteral("Couldn't install that sound pack"),
+                               {.title = OutsideText::Sentence().words("Couldn't install that sound pack"),
                                 .text = QString::fromStdString(*description),
                                 .kind = PackagePanels::Outcome::Kind::failed});
             return;
         }
         SoundBoard::clearSoundCache();
         PackagePanels::say(window, "soundPackInstalled",
-                           {.title = QStringLiteral("Installed \u201C") + QString::fromStdString(std::get<SoundBoard::Pack>(result).name) +
-                                     QStringLiteral("\u201D"),
+                           {.title = OutsideText::sentence("Installed \u201C%1\u201D", {std::get<SoundBoard::Pack>(result).name}),
                             .text = QStringLiteral("It's your sound pack now. Change it in Settings \u2192 Sounds.")});
         SoundBoard::preview(SoundEvent::imReceived);
     });

@@ -4,6 +4,7 @@
 #include "app/appearance/appearance_sync.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/outside_text_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/sheet_look.hpp"
@@ -243,6 +244,38 @@ TEST(PlainTextAlert, AnAlertWithMarksIsSizedForThemAndCopiesAsSent) {
         EXPECT_LE(needed.width(), area.width()) << label->text().toStdString();
         EXPECT_LE(needed.height(), area.height());
         EXPECT_LE(label->geometry().right(), box->width());
+        box->close();
+    }
+}
+
+// An alert's sentence about a member keeps its words whatever the name: each name is cut and isolated on
+// its own, in the text and the informative text, while a copy gives the sentence as it was sent.
+TEST(PlainTextAlert, ASentencesWordsShowWholeAroundAnyNameAndCopyAsSent) {
+    for (const std::string& name : testing::sentenceBreakers()) {
+        SCOPED_TRACE(name.substr(0, 12));
+        QWidget host;
+        host.resize(600, 400);
+        host.show();
+        auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, &host);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        const OutsideText::Sentence title = OutsideText::sentence("Delete %1?", {name});
+        const OutsideText::Sentence message = OutsideText::sentence("Doors that led here disappear. %1 can't undo this.", {name});
+        PlainText::setText(*box, title);
+        PlainText::setInformativeText(*box, message);
+        box->open();
+        QTest::qWait(20);
+        EXPECT_EQ(PlainText::sentText(*box).toStdString(), title.sent());
+        EXPECT_EQ(PlainText::sentInformativeText(*box).toStdString(), message.sent());
+        const auto shownIn = [box](const char* label) {
+            const auto* wrapped = box->findChild<const QLabel*>(QString::fromLatin1(label) + QStringLiteral("_wrapping"));
+            return wrapped != nullptr ? wrapped->text() : box->findChild<const QLabel*>(QString::fromLatin1(label))->text();
+        };
+        const QString shown = shownIn("qt_msgbox_label");
+        const QString informative = shownIn("qt_msgbox_informativelabel");
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Delete ")) && shown.endsWith(QStringLiteral("?"))) << shown.left(40).toStdString();
+        EXPECT_TRUE(informative.endsWith(QStringLiteral(" can't undo this."))) << informative.right(40).toStdString();
+        EXPECT_FALSE(testing::leavesDirectionOpen(shown) || testing::leavesDirectionOpen(informative));
+        EXPECT_LE(box->width(), 620);
         box->close();
     }
 }

@@ -9,6 +9,7 @@
 #include "app/frame/tour_card.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "clientkit/session/server_pages.hpp"
 
 #include <QApplication>
@@ -93,6 +94,12 @@ TEST(LiveBanner, TextsFollowTheActivity) {
     EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live on " + spaced.arg("Twitch"));
     EXPECT_EQ(text.detail, QString::fromUtf8("Speedrun \u2014 any%"));
     EXPECT_TRUE(text.watches);
+    // A long or turning title ends before the dash, and the detail stands after it.
+    for (const std::string& title : testing::sentenceBreakers()) {
+        const QString detail = LiveBannerText::of(alert({.title = title, .detail = "any%"})).detail;
+        EXPECT_TRUE(detail.endsWith(QString::fromUtf8(" \u2014 any%"))) << detail.left(40).toStdString();
+        EXPECT_FALSE(testing::leavesDirectionOpen(detail));
+    }
 
     const auto first = alert({.title = "a"});
     const auto middle = alert({.title = "b"});

@@ -425,6 +425,27 @@ std::string Sentence::sent() const {
     return joined.toStdString();
 }
 
+Sentence sentence(std::string_view pattern, std::initializer_list<std::string_view> outside) {
+    Sentence made;
+    std::size_t from = 0;
+    for (std::size_t at = 0; at + 1 < pattern.size(); ++at) {
+        const char digit = pattern[at + 1];
+        if (pattern[at] != '%' || digit < '1' || digit > '9' || static_cast<std::size_t>(digit - '1') >= outside.size()) {
+            continue;
+        }
+        if (at > from) {
+            made.words(pattern.substr(from, at - from));
+        }
+        made.outside(*(outside.begin() + (digit - '1')));
+        from = at + 2;
+        ++at;
+    }
+    if (from < pattern.size()) {
+        made.words(pattern.substr(from));
+    }
+    return made;
+}
+
 QString shownSentence(const Sentence& sentence, Bounds each) { return joinedShown(mixedLine(sentence.pieces, each)); }
 std::string shownSentenceUtf8(const Sentence& sentence, Bounds each) { return shownSentence(sentence, each).toStdString(); }
 

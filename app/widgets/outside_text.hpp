@@ -20,6 +20,7 @@
 // (plain_by_default.hpp).
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,10 @@ struct Sentence {
 
     bool operator==(const Sentence&) const = default;
 };
+// A sentence of the app's own words in which "%1" to "%9" stand for the outside pieces given, in their
+// order ("Delete %1?"): how a window writes its words around outside text, whole, so that a long or
+// right-to-left name stands where the words say and can't push them out or turn them around.
+Sentence sentence(std::string_view pattern, std::initializer_list<std::string_view> outside);
 // A sentence as one line shows it, each outside piece cut on its own within `each` and isolated: however
 // long a piece, the app's words around it show. For a place that draws the text itself (a row, a
 // heading, an alert's words); a label takes the pieces (PlainByDefault::setMixedText), for a copy.

@@ -28,7 +28,7 @@ QMessageBox* say(QWidget* window, const char* objectName, const Outcome& outcome
     if (outcome.kind == Outcome::Kind::failed) {
         alert->setIcon(QMessageBox::Warning);
     }
-    alert->setText(outcome.title);
+    PlainText::setText(*alert, outcome.title);
     PlainText::setInformativeText(*alert, outcome.text);
     alert->open();
     return alert;

@@ -1,6 +1,8 @@
 #pragma once
 // What the skin and sound-pack installers share: the file panel that picks a package, and the alert
 // that says how installing an opened package went.
+#include "app/widgets/outside_text.hpp"
+
 #include <QString>
 
 #include <functional>
@@ -14,7 +16,8 @@ namespace velmorin::PackagePanels {
 void chooseFile(QWidget* parent, const QString& title, const QString& filter, std::function<void(const QString&)> chosen);
 
 struct Outcome {
-    QString title;
+    // The alert's words, a package's name among them.
+    OutsideText::Sentence title;
     QString text;
     enum class Kind { installed, failed } kind = Kind::installed;
 };

@@ -16,6 +16,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <optional>
 
 namespace velmorin::PlainText {
 
@@ -109,17 +110,35 @@ private:
     WrappingLabel& wrapped_;
 };
 
+// What an alert shows: outside text in a shape, or a sentence of the app's words around outside pieces.
+struct AlertText {
+    QString sent;
+    OutsideText::Shape shape = OutsideText::Shape::paragraph;
+    std::optional<OutsideText::Sentence> sentence;
+
+    static AlertText of(const OutsideText::Sentence& sentence) {
+        return {QString::fromStdString(sentence.sent()), OutsideText::Shape::line, sentence};
+    }
+    // Its words, for measuring the widest: a sentence's names as they are cut.
+    QString measured() const { return sentence ? OutsideText::shownSentence(*sentence) : sent; }
+};
+
 // An alert's text, shown as outside text and cut to a paragraph's length before it is laid out: a
-// 10,000-character name in it takes a few lines, not the screen. A copy still gives it whole.
-void putAlertText(QLabel& label, const QString& text, OutsideText::Shape shape) {
-    PlainByDefault::setCutText(label, text, shape, OutsideText::paragraphBounds);
+// 10,000-character name in it takes a few lines, not the screen. A sentence's outside pieces are each
+// cut on their own, so that its words show. A copy still gives it whole.
+void putAlertText(QLabel& label, const AlertText& text) {
+    if (text.sentence) {
+        PlainByDefault::setMixedText(label, text.sentence->pieces);
+    } else {
+        PlainByDefault::setCutText(label, text.sent, text.shape, OutsideText::paragraphBounds);
+    }
 }
 
-void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text, OutsideText::Shape shape) {
+void wrapLongWords(QMessageBox& box, QLabel& label, const AlertText& text) {
     const QString name = wrappingName(label.objectName());
     auto* wrapped = box.findChild<WrappingLabel*>(name, Qt::FindDirectChildrenOnly);
     // A word of half the usual width may already leave too little room beside the icon and margins.
-    if (widestWord(text, label.fontMetrics()) <= usualAlertWidth(box) / 2) {
+    if (widestWord(text.measured(), label.fontMetrics()) <= usualAlertWidth(box) / 2) {
         delete wrapped;
         label.show();
         return;
@@ -135,7 +154,7 @@ void wrapLongWords(QMessageBox& box, QLabel& label, const QString& text, Outside
     wrapped->setAlignment(label.alignment());
     wrapped->setContentsMargins(label.contentsMargins());
     wrapped->setTextInteractionFlags(label.textInteractionFlags() | Qt::TextSelectableByMouse);
-    putAlertText(*wrapped, text, shape);
+    putAlertText(*wrapped, text);
     // Hidden, it would still ask for the width of the word it can't wrap.
     label.clear();
     label.hide();
@@ -201,11 +220,13 @@ QString command(const QString& text) {
 
 QString command(const std::string& text) { return command(qs(text)); }
 
+namespace {
+
 // Qt's alert sizes itself anew from nothing on each new text once it is shown, laying its text out
 // several times over; an alert whose text changes on screen (the next warning) keeps its width instead,
 // wraps the new text there and takes the height that needs, in one layout.
-void setShownText(QMessageBox& box, QLabel& label, const QString& text, OutsideText::Shape shape) {
-    if (PlainByDefault::sentText(label).text == text) {
+void setShownText(QMessageBox& box, QLabel& label, const AlertText& text) {
+    if (PlainByDefault::sentText(label).text == text.sent) {
         return;
     }
     // Wrapped, and no wider at least than its widest word (Qt's own sizing leaves it as wide as it wants).
@@ -213,8 +234,8 @@ void setShownText(QMessageBox& box, QLabel& label, const QString& text, OutsideT
     wraps.setHeightForWidth(true);
     label.setSizePolicy(wraps);
     label.setWordWrap(true);
-    putAlertText(label, text, shape);
-    wrapLongWords(box, label, text, shape);
+    putAlertText(label, text);
+    wrapLongWords(box, label, text);
     QLayout* layout = box.layout();
     const QScreen* screen = box.screen();
     const int frame = box.frameGeometry().width() - box.width();
@@ -227,29 +248,41 @@ void setShownText(QMessageBox& box, QLabel& label, const QString& text, OutsideT
     QCoreApplication::removePostedEvents(&box, QEvent::LayoutRequest);
 }
 
-void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) {
+void setAlertText(QMessageBox& box, const AlertText& text) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (label != nullptr && box.isVisible() && box.layout() != nullptr && box.textFormat() == Qt::PlainText) {
-        setShownText(box, *label, text, shape);
+        setShownText(box, *label, text);
         return;
     }
     box.setTextFormat(Qt::PlainText);
-    box.setText(text);
+    box.setText(text.sent);
     if (label != nullptr) {
         makePlain(*label);
-        putAlertText(*label, text, shape);
-        wrapLongWords(box, *label, text, shape);
+        putAlertText(*label, text);
+        wrapLongWords(box, *label, text);
     }
 }
 
-void setInformativeText(QMessageBox& box, const QString& text) {
-    box.setInformativeText(text);
+void setAlertInformativeText(QMessageBox& box, const AlertText& text) {
+    box.setInformativeText(text.sent);
     // The alert makes its informative label on first use, in automatic format and with links open.
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         makePlain(*label);
-        putAlertText(*label, text, OutsideText::Shape::paragraph);
-        wrapLongWords(box, *label, text, OutsideText::Shape::paragraph);
+        putAlertText(*label, text);
+        wrapLongWords(box, *label, text);
     }
+}
+
+} // namespace
+
+void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape) { setAlertText(box, {text, shape, std::nullopt}); }
+void setText(QMessageBox& box, const OutsideText::Sentence& sentence) { setAlertText(box, AlertText::of(sentence)); }
+
+void setInformativeText(QMessageBox& box, const QString& text) {
+    setAlertInformativeText(box, {text, OutsideText::Shape::paragraph, std::nullopt});
+}
+void setInformativeText(QMessageBox& box, const OutsideText::Sentence& sentence) {
+    setAlertInformativeText(box, AlertText::of(sentence));
 }
 
 } // namespace velmorin::PlainText

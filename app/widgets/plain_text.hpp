@@ -34,6 +34,10 @@ QString command(const std::string& text);
 // line, its name's line breaks shown as spaces.
 void setText(QMessageBox& box, const QString& text, OutsideText::Shape shape = OutsideText::Shape::paragraph);
 void setInformativeText(QMessageBox& box, const QString& text);
+// The same for a sentence of the app's words around outside text: each outside piece is cut on its own,
+// so that however long or turned a name, the words read whole and in order; a copy gives it as sent.
+void setText(QMessageBox& box, const OutsideText::Sentence& sentence);
+void setInformativeText(QMessageBox& box, const OutsideText::Sentence& sentence);
 // What an alert was given to show, as it was sent: Qt's own label holds only what it draws, or nothing
 // when a word too long to wrap moved the text to a wrapping label beside it.
 QString sentText(const QMessageBox& box);

@@ -94,6 +94,18 @@ QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole rol
     return label;
 }
 
+QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, QWidget* parent) {
+    QLabel* label = wrappingLabel(QString(), font, parent);
+    PlainByDefault::setMixedText(*label, sentence.pieces);
+    return label;
+}
+
+QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role, QWidget* parent) {
+    QLabel* label = wrappingLabel(QString(), role, parent);
+    PlainByDefault::setMixedText(*label, sentence.pieces);
+    return label;
+}
+
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
     sheet.setWindowTitle(PlainText::title(frame.title));

@@ -41,6 +41,10 @@ QLabel* wrappingLabel(const QString& text, TextRole role = TextRole::body, QWidg
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont& font, QWidget* parent = nullptr);
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role = TextRole::body,
                      QWidget* parent = nullptr);
+// A wrapping label of the app's words with outside text among them, each outside piece cut on its own
+// (OutsideText::Sentence), so that the words show whatever the names. A copy gives it as sent.
+QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, QWidget* parent = nullptr);
+QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role = TextRole::body, QWidget* parent = nullptr);
 // What an outsideLabel of the shape shows at most.
 OutsideText::Bounds outsideBounds(OutsideText::Shape shape);
 struct SheetFrame {

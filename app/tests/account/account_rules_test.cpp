@@ -1,6 +1,7 @@
 // The rules of the account views as tables: what each line says and when each action is enabled.
 #include "app/account/account_rules.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "testing/server/totp.hpp"
 
 #include <gtest/gtest.h>
@@ -93,8 +94,8 @@ TEST(AccountRules, OnlyAnOtpauthSetupLinkIsOpened) {
 }
 
 TEST(AccountRules, ReportTextsAndPreviewHeights) {
-    EXPECT_EQ(evidenceToggleText(1, "this conversation"), "Include the last message from this conversation");
-    EXPECT_EQ(evidenceToggleText(20, "your conversation"), "Include the last 20 messages from your conversation");
+    EXPECT_EQ(evidenceToggleText(1, "this conversation").sent(), "Include the last message from this conversation");
+    EXPECT_EQ(evidenceToggleText(20, "your conversation").sent(), "Include the last 20 messages from your conversation");
     EXPECT_EQ(evidencePreviewHeight(1), 30);
     EXPECT_EQ(evidencePreviewHeight(5), 94);
     EXPECT_EQ(evidencePreviewHeight(6), 110);
@@ -181,13 +182,16 @@ TEST(AccountRules, InviteAllowanceAndDetails) {
     EXPECT_EQ(allowanceText(1234, 0), "1234 invites left this month");
     const std::string none = allowanceText(0, 1'700'000'000'000);
     EXPECT_EQ(none, "No invites left this month. More on " + mediumDate(1'700'000'000'000) + ".");
-    EXPECT_EQ(inviteDetail({.status = "used"}), "Used by someone");
-    EXPECT_EQ(inviteDetail({.status = "used", .usedBy = "Grace"}), "Used by Grace");
-    EXPECT_EQ(inviteDetail({.status = "cancelled"}), "Cancelled");
-    EXPECT_EQ(inviteDetail({.status = "expired"}), "Expired");
-    EXPECT_EQ(inviteDetail({.status = "available"}), "Good until used");
-    EXPECT_EQ(inviteDetail({.expiresAt = 1'700'000'000'000, .status = "paused"}),
+    EXPECT_EQ(inviteDetail({.status = "used"}).sent(), "Used by someone");
+    EXPECT_EQ(inviteDetail({.status = "used", .usedBy = "Grace"}).sent(), "Used by Grace");
+    EXPECT_EQ(inviteDetail({.status = "cancelled"}).sent(), "Cancelled");
+    EXPECT_EQ(inviteDetail({.status = "expired"}).sent(), "Expired");
+    EXPECT_EQ(inviteDetail({.status = "available"}).sent(), "Good until used");
+    EXPECT_EQ(inviteDetail({.expiresAt = 1'700'000'000'000, .status = "paused"}).sent(),
               "Good until " + mediumDate(1'700'000'000'000));
+    testing::expectWordsKept([](const std::string& name) { return inviteDetail({.status = "used", .usedBy = name}); }, {"Used by "});
+    testing::expectWordsKept([](const std::string& room) { return evidenceToggleText(2, room); },
+                             {"Include the last 2 messages from "});
     EXPECT_TRUE(offersInviteButtons({.status = "available"}));
     EXPECT_FALSE(offersInviteButtons({.status = "paused"}));
     EXPECT_FALSE(offersInviteButtons({.status = "Available"}));

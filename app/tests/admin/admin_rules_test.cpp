@@ -5,6 +5,7 @@
 #include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_password_rules.hpp"
 #include "app/admin/admin_server_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/widgets/time_texts.hpp"
 
 #include <QLocale>
@@ -94,8 +95,13 @@ TEST(AdminPasswordRulesTest, FirstMatchingSentence) {
              {action("galleryApproval"), "Let gallery shares appear right away, without approval?"},
              {resolve, "Resolve this report with suspend?"},
          }) {
-        EXPECT_EQ(AdminPasswordRules::summary(test.action), test.sentence);
+        EXPECT_EQ(AdminPasswordRules::summary(test.action).sent(), test.sentence);
     }
+    // The member and the new name stand in the sentence on their own.
+    testing::expectWordsKept([&](const std::string& name) { return AdminPasswordRules::summary(action("rename", name, {}, name)); },
+                             {"Rename ", " to ", "?"});
+    testing::expectWordsKept([&](const std::string& name) { return AdminPasswordRules::summary(action("unban", name)); },
+                             {"Lift ", "'s ban or suspension?"});
     EXPECT_EQ(AdminPasswordRules::confirmTitle(action("resetPassword")), "Reset Password");
     EXPECT_EQ(AdminPasswordRules::confirmTitle(action("ban")), "Confirm");
     AdminAction reported = action("ban", "10001");
@@ -338,14 +344,14 @@ TEST_F(FixedLocale, InvitesFormAndRows) {
     AdminInvite invite{.code = "C", .maxUses = 5, .uses = 2, .status = "used", .usedBy = {"ada", "grace"}};
     EXPECT_EQ(AdminInvitesRules::usesText(invite), "2/5");
     EXPECT_EQ(AdminInvitesRules::expiresText(invite), "Never");
-    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite), "");
+    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite).sent(), "");
     EXPECT_EQ(AdminInvitesRules::usedBy(invite), "ada, grace");
     EXPECT_FALSE(AdminInvitesRules::available(invite));
     invite.expiresAt = nowMs;
     invite.welcome = "Hi!";
     invite.status = "available";
     EXPECT_EQ(AdminInvitesRules::expiresText(invite), "Nov 14, 2023, 10:13\u202FPM");
-    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite), "\u201CHi!\u201D");
+    EXPECT_EQ(AdminInvitesRules::quotedWelcome(invite).sent(), "\u201CHi!\u201D");
     EXPECT_TRUE(AdminInvitesRules::available(invite));
 }
 

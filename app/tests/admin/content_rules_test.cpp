@@ -6,6 +6,7 @@
 #include "app/admin/pictures_pane_rules.hpp"
 #include "app/admin/problems_pane_rules.hpp"
 #include "app/admin/rooms_pane_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <QLocale>
 #include <QTextDocument>
@@ -103,9 +104,13 @@ TEST(RoomsRules, Texts) {
     lounge.hidden = lounge.pinned = true;
     EXPECT_EQ(AdminRoomsRules::hideTitle(lounge), "Show in Directory");
     EXPECT_EQ(AdminRoomsRules::pinTitle(lounge), "Unpin");
-    EXPECT_EQ(AdminRoomsRules::deleteTitle(lounge), "Delete Lounge?");
-    EXPECT_EQ(AdminRoomsRules::deleteMessage(lounge),
+    EXPECT_EQ(AdminRoomsRules::deleteTitle(lounge).sent(), "Delete Lounge?");
+    EXPECT_EQ(AdminRoomsRules::deleteMessage(lounge).sent(),
               "Everyone in it is shown out, and doors that led here disappear. sk8rgrrl can't undo this.");
+    testing::expectWordsKept([](const std::string& name) { return AdminRoomsRules::deleteTitle(AdminRoom{.name = name}); },
+                             {"Delete ", "?"});
+    testing::expectWordsKept([](const std::string& name) { return AdminRoomsRules::deleteMessage(AdminRoom{.owner = name}); },
+                             {"Everyone in it is shown out, and doors that led here disappear. ", " can't undo this."});
 
     EXPECT_EQ(AdminRoomsRules::categoryText({"A", "B"}), "A\nB");
     EXPECT_EQ(AdminRoomsRules::categoryText({"", "B"}), "\nB");

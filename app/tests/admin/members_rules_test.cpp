@@ -2,6 +2,7 @@
 // sends, which buttons show, the input sheets and the selection kept after a load.
 #include "app/admin/member_detail_rules.hpp"
 #include "app/admin/members_pane_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -227,12 +228,27 @@ TEST(MembersRules, InputSheets) {
 
     AdminMember shown = member();
     shown.status = Status::away;
-    EXPECT_EQ(Detail::askSheet(Detail::Ask::notice, shown),
-              (Detail::AskSheet{"Send Grace a notice", "They'll see it right away.", "Send"}));
+    const Detail::AskSheet notice = Detail::askSheet(Detail::Ask::notice, shown);
+    EXPECT_EQ(notice.title.sent(), "Send Grace a notice");
+    EXPECT_EQ(notice.note, "They'll see it right away.");
+    EXPECT_EQ(notice.confirm, "Send");
     shown.status = Status::offline;
     EXPECT_EQ(Detail::askSheet(Detail::Ask::notice, shown).note, "They'll see it at their next sign-on.");
-    EXPECT_EQ(Detail::askSheet(Detail::Ask::suspend, shown), (Detail::AskSheet{"Suspend Grace", std::nullopt, "Suspend\u2026"}));
-    EXPECT_EQ(Detail::askSheet(Detail::Ask::rename, shown).title, "Rename Grace");
+    const Detail::AskSheet suspend = Detail::askSheet(Detail::Ask::suspend, shown);
+    EXPECT_EQ(suspend.title.sent(), "Suspend Grace");
+    EXPECT_EQ(suspend.note, std::nullopt);
+    EXPECT_EQ(suspend.confirm, "Suspend\u2026");
+    // The sheet's words stand around the member's name whatever it is.
+    for (const auto& [ask, words] : std::vector<std::pair<Detail::Ask, std::vector<std::string>>>{
+             {Detail::Ask::notice, {"Send ", " a notice"}}, {Detail::Ask::rename, {"Rename "}}, {Detail::Ask::suspend, {"Suspend "}}}) {
+        testing::expectWordsKept(
+            [&, ask = ask](const std::string& name) {
+                AdminMember named = shown;
+                named.name = name;
+                return Detail::askSheet(ask, named).title;
+            },
+            words);
+    }
 
     Detail::Inputs inputs;
     EXPECT_FALSE(Detail::confirmEnabled(Detail::Ask::notice, inputs));

@@ -1,6 +1,7 @@
 // The Reports pane's rules and the evidence marks, without widgets.
 #include "app/admin/evidence_marks_rules.hpp"
 #include "app/admin/reports_pane_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,14 @@ TEST(ReportsRules, EmptyListAndRows) {
     EXPECT_EQ(ReportsPaneRules::query(false), (AdminQuery{.kind = "reports", .includeResolved = false}));
 
     AdminReport shown = report();
-    EXPECT_EQ(ReportsPaneRules::byLine(shown), "Linus \u00B7 by Grace");
+    EXPECT_EQ(ReportsPaneRules::byLine(shown).sent(), "Linus \u00B7 by Grace");
+    testing::expectWordsKept(
+        [&shown](const std::string& name) {
+            AdminReport named = shown;
+            named.targetName = named.reporterName = name;
+            return ReportsPaneRules::byLine(named);
+        },
+        {" \u00B7 by "});
     EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), std::nullopt);
     EXPECT_EQ(ReportsPaneRules::header(shown), "Report 12 \u00B7 Harassment or bullying");
     EXPECT_EQ(ReportsPaneRules::about(shown).sent(), "Linus  #1003");
@@ -43,9 +51,9 @@ TEST(ReportsRules, EmptyListAndRows) {
               "gallery/s-9, something they shared to the gallery (see Gallery)");
     EXPECT_EQ(sent(ReportsPaneRules::room(shown)), "Lobby (reported as their room)");
     shown.open = false;
-    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), "Resolved: ");
+    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown)->sent(), "Resolved: ");
     shown.resolution = "kick";
-    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown), "Resolved: kick");
+    EXPECT_EQ(ReportsPaneRules::resolvedLine(shown)->sent(), "Resolved: kick");
 }
 
 TEST(ReportsRules, ReportedAsIgnoresLetterCaseOnly) {

@@ -7,6 +7,7 @@
 #include "app/appearance/tile_grid.hpp"
 #include "app/tests/app_test_support.hpp"
 #include "app/tests/scene_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <QStyle>
@@ -44,7 +45,23 @@ TEST(AppearancePane, NotesAndTheModePickerFollowTheColorwayInEffect) {
     EXPECT_EQ(AppearancePane::skinColorsNote(nullptr), std::nullopt);
     EXPECT_EQ(AppearancePane::skinColorsNote(&skin), std::nullopt);
     skin.colorway = SkinColorway{.dark = Colorway::midnight().dark};
-    EXPECT_EQ(AppearancePane::skinColorsNote(&skin), "Dusk has its own colors. Your colorway comes back with no skin.");
+    EXPECT_EQ(AppearancePane::skinColorsNote(&skin)->sent(), "Dusk has its own colors. Your colorway comes back with no skin.");
+    // The skin's name stands on its own among the pane's words, as in the installer's alert.
+    testing::expectWordsKept(
+        [&skin](const std::string& name) {
+            SkinManifest named = skin;
+            named.name = name;
+            return *AppearancePane::skinColorsNote(&named);
+        },
+        {" has its own colors. Your colorway comes back with no skin."});
+    testing::expectWordsKept(
+        [&skin](const std::string& name) {
+            SkinManifest named = skin;
+            named.name = name;
+            return *AppearancePane::schemeNote(*named.colorway->colorway(), &named);
+        },
+        {" is always ", "dark", "."});
+    testing::expectWordsKept(&AppearancePane::installedTitle, {"Installed \u201C", "\u201D"});
 
     struct Case {
         Colorway effective;
@@ -63,7 +80,8 @@ TEST(AppearancePane, NotesAndTheModePickerFollowTheColorwayInEffect) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.effective.name);
         EXPECT_EQ(AppearancePane::modePickerEnabled(c.effective), c.enabled);
-        EXPECT_EQ(AppearancePane::schemeNote(c.effective, c.loaded), c.note);
+        const auto note = AppearancePane::schemeNote(c.effective, c.loaded);
+        EXPECT_EQ(note ? std::optional(note->sent()) : std::nullopt, c.note);
     }
 }
 
@@ -133,11 +151,22 @@ TEST(SkinPickerRules, TilesFollowTheLoadedSkinAndRemoveOnlyAListedOne) {
     EXPECT_FALSE(SkinPickerRules::notOnThisDevice({.skin = "neon"}, true));
     EXPECT_FALSE(SkinPickerRules::notOnThisDevice({}, false));
 
-    EXPECT_EQ(SkinPickerRules::help(skins[0]), "Aqua");
-    EXPECT_EQ(SkinPickerRules::help(skins[1]), "Neon by Ann");
-    EXPECT_EQ(SkinPickerRules::installed("Neon"), "Installed \u201CNeon\u201D.");
-    EXPECT_EQ(SkinPickerRules::failed("A skin is at most 8 MB."), "Couldn't install it. A skin is at most 8 MB.");
-    EXPECT_EQ(SkinPickerRules::removeTitle("Neon"), "Remove \u201CNeon\u201D");
+    EXPECT_EQ(SkinPickerRules::help(skins[0]).sent(), "Aqua");
+    EXPECT_EQ(SkinPickerRules::help(skins[1]).sent(), "Neon by Ann");
+    EXPECT_EQ(SkinPickerRules::installed("Neon").sent(), "Installed \u201CNeon\u201D.");
+    EXPECT_EQ(SkinPickerRules::failed("A skin is at most 8 MB.").sent(), "Couldn't install it. A skin is at most 8 MB.");
+    EXPECT_EQ(SkinPickerRules::removeTitle("Neon").sent(), "Remove \u201CNeon\u201D");
+    // A skin's name and author stand on their own among the picker's words.
+    testing::expectWordsKept(
+        [&](const std::string& name) {
+            SkinStore::Installed skin = skins[1];
+            skin.name = name;
+            skin.author = name;
+            return SkinPickerRules::help(skin);
+        },
+        {" by "});
+    testing::expectWordsKept(&SkinPickerRules::installed, {"Installed \u201C", "\u201D."});
+    testing::expectWordsKept(&SkinPickerRules::removeTitle, {"Remove \u201C", "\u201D"});
 }
 
 TEST(SkinPickerRules, TheDefaultTileShowsTheMembersOwnColorwayAndASkinTileTheOneInEffect) {

@@ -4,6 +4,7 @@
 #include "app/buddylist/buddy_list_rules.hpp"
 #include "app/buddylist/buddy_menus.hpp"
 #include "app/buddylist/buddy_row_look.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/buddylist/custom_status_rules.hpp"
 #include "app/buddylist/my_header_rules.hpp"
 #include "app/buddylist/toolbar_rules.hpp"
@@ -336,10 +337,18 @@ TEST(MyHeaderRules, StatusLine) {
         {{.myCustomStatus = CustomStatus{.text = "Plain"}, .myWarning = 0}, "Plain"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MyHeaderRules::statusLine(c.facts), c.line);
+        EXPECT_EQ(MyHeaderRules::statusLine(c.facts).sent(), c.line);
     }
-    EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada", .accountNumber = 1042}), "Ada  #1042");
-    EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada"}), "Ada");
+    EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada", .accountNumber = 1042}).sent(), "Ada  #1042");
+    EXPECT_EQ(MyHeaderRules::nameLine({.screenName = "Ada"}).sent(), "Ada");
+    // The member's number and warning stand after their name and away message whatever those are.
+    testing::expectWordsKept([](const std::string& name) { return MyHeaderRules::nameLine({.screenName = name, .accountNumber = 1042}); },
+                             {"  #1042"});
+    testing::expectWordsKept(
+        [](const std::string& away) {
+            return MyHeaderRules::statusLine({.myStatus = Status::away, .awayMessage = away, .invisible = true, .myWarning = 25});
+        },
+        {"\U0001F47B Invisible", " \u00B7 ", "Away: ", " \u00B7 Warning: 25%"});
 }
 
 TEST(MyHeaderRules, StatusMenuAndAvailable) {

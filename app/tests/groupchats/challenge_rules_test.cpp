@@ -2,6 +2,7 @@
 // as text.
 #include "app/people/challenge_rules.hpp"
 #include "app/people/head_to_head.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,16 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
     };
     ChallengeInvite invite{.id = "c1", .from = "Bob", .app = "chess", .game = "blitz", .gameName = "rated Blitz"};
     EXPECT_EQ(ChallengeRules::emoji(apps, invite), "\u265F\uFE0F");
-    EXPECT_EQ(ChallengeRules::invitation(invite), "Bob has invited you to play rated Blitz");
-    EXPECT_EQ(ChallengeRules::onApp(apps, invite), "on Chess Club");
+    EXPECT_EQ(ChallengeRules::invitation(invite).sent(), "Bob has invited you to play rated Blitz");
+    EXPECT_EQ(ChallengeRules::onApp(apps, invite).sent(), "on Chess Club");
+    // The inviter and the game stand on their own: "you" shows whatever their names.
+    testing::expectWordsKept(
+        [&invite](const std::string& name) {
+            ChallengeInvite named = invite;
+            named.from = named.gameName = name;
+            return ChallengeRules::invitation(named);
+        },
+        {" has invited you to play "});
     // Only the first app with the id is looked at.
     ChallengeInvite slow = invite;
     slow.game = "slow";
@@ -50,7 +59,7 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
     ChallengeInvite unknown = invite;
     unknown.app = "go";
     EXPECT_EQ(ChallengeRules::emoji(apps, unknown), "\U0001F3B2");
-    EXPECT_EQ(ChallengeRules::onApp(apps, unknown), "on go");
+    EXPECT_EQ(ChallengeRules::onApp(apps, unknown).sent(), "on go");
 
     const std::vector<AppRecords> records{
         {.app = "cards", .games = {{.game = "blitz", .name = "Wrong", .wins = 9}}},
@@ -59,7 +68,16 @@ TEST(ChallengeRulesTest, SheetWordsAndCountdown) {
     };
     const std::optional<AppRecord> found = ChallengeRules::record(records, invite);
     ASSERT_TRUE(found);
-    EXPECT_EQ(ChallengeRules::recordLine(*found, invite), "You're 3\u20131\u20130 against Bob at Blitz.");
+    EXPECT_EQ(ChallengeRules::recordLine(*found, invite).sent(), "You're 3\u20131\u20130 against Bob at Blitz.");
+    testing::expectWordsKept(
+        [&](const std::string& name) {
+            ChallengeInvite named = invite;
+            named.from = name;
+            AppRecord game = *found;
+            game.name = name;
+            return ChallengeRules::recordLine(game, named);
+        },
+        {"You're 3\u20131\u20130", " against ", " at ", "."});
     EXPECT_EQ(ChallengeRules::record(records, slow)->name, "Slow");
     EXPECT_EQ(ChallengeRules::record({{.app = "chess", .games = {}}, records[1]}, invite), std::nullopt);
 
@@ -112,7 +130,7 @@ TEST(HeadToHeadTest, ScoresSentencesAndLines) {
          }) {
         const AppRecord record{.game = "c", .name = "Chess", .wins = test.wins, .draws = test.draws, .losses = test.losses};
         EXPECT_EQ(HeadToHead::shortScore(record), test.shortScore);
-        EXPECT_EQ(HeadToHead::longSentence(record, "bob"), test.sentence);
+        EXPECT_EQ(HeadToHead::longSentence(record, "bob").sent(), test.sentence);
     }
     const AppRecords records{.app = "chess",
                              .games = {{.game = "blitz", .name = "Blitz", .wins = 1, .losses = 2},
@@ -124,11 +142,22 @@ TEST(HeadToHeadTest, ScoresSentencesAndLines) {
         return std::nullopt;
     };
     const HeadToHead::Line line = HeadToHead::line(records, "bob", emojiOf);
-    EXPECT_EQ(line.text, "\u265F\uFE0F 1\u20130\u20132 \u00B7 Slow 0\u20131\u20130");
-    EXPECT_EQ(line.help, "Blitz against bob: 1 win, 0 draws, 2 losses\nSlow against bob: 0 wins, 1 draw, 0 losses");
+    EXPECT_EQ(line.text.sent(), "\u265F\uFE0F 1\u20130\u20132 \u00B7 Slow 0\u20131\u20130");
+    EXPECT_EQ(line.help.sent(), "Blitz against bob: 1 win, 0 draws, 2 losses\nSlow against bob: 0 wins, 1 draw, 0 losses");
+    // The game's name, the member and the app each stand on their own among the row's words.
+    const auto named = [](const std::string& name) {
+        return AppRecords{.app = name, .games = {{.game = "g", .name = name, .wins = 1}}};
+    };
+    testing::expectWordsKept([&](const std::string& name) { return HeadToHead::line(named(name), name, emojiOf).help; },
+                             {" against ", ": ", "1 win, 0 draws, 0 losses"});
+    testing::expectWordsKept(
+        [&](const std::string& name) {
+            return HeadToHead::row(named(name), name, [&name](std::string_view) { return std::optional(name); }, emojiOf).text;
+        },
+        {"You vs ", " on ", ": ", " 1\u20130\u20130"});
     const HeadToHead::Line none = HeadToHead::line({.app = "chess", .games = {}}, "bob", emojiOf);
-    EXPECT_EQ(none.text, "");
-    EXPECT_EQ(none.help, "");
+    EXPECT_EQ(none.text.sent(), "");
+    EXPECT_EQ(none.help.sent(), "");
 }
 
 } // namespace

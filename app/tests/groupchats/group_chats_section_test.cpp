@@ -3,6 +3,9 @@
 #include "app/appearance/look.hpp"
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/tests/im/im_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/session_messages.hpp"
 
@@ -130,6 +133,41 @@ TEST(GroupChatsSectionLook, ASkinsInterfaceFontDressesTheHeaderRowsAndHintAndGoe
     EXPECT_NE(labelReading(section, QStringLiteral("Chat 0"))->font().family(), QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(labelReading(section, QStringLiteral("Chat 0"))->font().weight(), QFont::DemiBold);
     EXPECT_NE(labelReading(section, QStringLiteral("Group Chats (1)"))->font().family(), QStringLiteral("DejaVu Serif"));
+}
+
+// An invitation's row in a narrow buddy list, from a member with a long or turning name to a chat with a
+// long title: the inviter's name is cut at the row's width and "invited you" shows whole after it, while
+// what the row holds for a copy is the sentence as sent.
+TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames) {
+    testing::Member ada;
+    GroupChatsSection section(ada->groupChats(), ada->buddyList(), *ada.defaults,
+                              {.openChat = [](const std::string&) {}, .showNewChat = [] {}, .supported = [] { return true; }});
+    section.resize(240, 160);
+    section.show();
+    int number = 0;
+    for (const std::string& name : {std::string(40, 'W'), std::string(10000, 'M'), std::string("Eve\u202E olleh"),
+                                    std::string("\u05D0\u05D1\u05D2 \u05D3\u05D4\u05D5 \u05D6\u05D7")}) {
+        SCOPED_TRACE(name.substr(0, 12));
+        GroupChat invited = chat(++number, 5);
+        invited.name = std::string(300, 'T');
+        ada->handle(server::GroupChatInvite{.chat = invited, .from = name});
+        QTest::qWait(20);
+        SentenceLabel* by = nullptr;
+        for (auto* label : section.findChildren<SentenceLabel*>(QStringLiteral("invitedBy"))) {
+            if (label->isVisibleTo(&section) && label->text().startsWith(OutsideText::cutLine(name).left(3))) {
+                by = label;
+            }
+        }
+        ASSERT_NE(by, nullptr);
+        const QString drawn = by->drawnText();
+        EXPECT_TRUE(drawn.endsWith(QStringLiteral(" invited you"))) << drawn.toStdString();
+        EXPECT_LE(by->fontMetrics().horizontalAdvance(drawn), by->contentsRect().width()) << drawn.toStdString();
+        EXPECT_LE(by->geometry().right(), section.width());
+        EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
+        EXPECT_EQ(PlainByDefault::sentText(*by).text.toStdString(), name + " invited you");
+        testing::saveScreenshots(section, QStringLiteral("group-chats-narrow-invitation-%1").arg(number));
+        ada->handle(server::GroupChatLeft{.chat = invited.id});
+    }
 }
 
 } // namespace

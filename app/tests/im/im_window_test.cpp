@@ -5,6 +5,7 @@
 #include "app/im/im_window.hpp"
 #include "app/im/im_window_rules.hpp"
 #include "app/im/message_text_view.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/im/rich_field.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/im/im_test_support.hpp"
@@ -66,8 +67,17 @@ TEST(IMWindowRulesTest, StatusText) {
              {online, "\U0001F4FA News"},
              {presence(Status::online), "Online"},
          }) {
-        EXPECT_EQ(IMWindowRules::statusText(test.presence, now), test.text);
+        EXPECT_EQ(IMWindowRules::statusText(test.presence, now).sent(), test.text);
     }
+    // A buddy's away message ends before the warning that follows it.
+    testing::expectWordsKept(
+        [&](const std::string& away) {
+            Presence warned = awayNoMessage;
+            warned.awayMessage = away;
+            warned.warning = 10;
+            return IMWindowRules::statusText(warned, now);
+        },
+        {"Away: ", " \u00B7 Warning: 10%"});
     EXPECT_EQ(IMWindowRules::title("Alice", 42), "Alice  #42");
     EXPECT_EQ(IMWindowRules::title("Alice", std::nullopt), "Alice");
     EXPECT_TRUE(IMWindowRules::isBuzzCommand(" \t/BUZZ  "));

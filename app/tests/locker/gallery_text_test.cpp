@@ -1,10 +1,15 @@
 // The wording of the gallery sheet and the locker summary, as tables.
 #include "app/appearance/gallery_text.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
 namespace velmorin {
 namespace {
+
+std::optional<std::string> sentOf(const std::optional<OutsideText::Sentence>& sentence) {
+    return sentence ? std::optional(sentence->sent()) : std::nullopt;
+}
 
 GalleryItem shareOf(std::string status, int64_t gets = 0, std::optional<std::string> reason = std::nullopt) {
     return {.share = "abcdefgh", .kind = "skin", .id = "aurora", .name = "Aurora", .author = std::nullopt,
@@ -40,24 +45,39 @@ TEST(GalleryText, TheGetLabelComparesKindIdAndHash) {
     const LockerItem same{.kind = "skin", .id = "aurora", .name = "My Aurora", .hash = "h1"};
     const LockerItem older{.kind = "skin", .id = "aurora", .name = "My Aurora", .hash = "h0"};
     const LockerItem pack{.kind = "sounds", .id = "aurora", .name = "Aurora Sounds", .hash = "h0"};
-    EXPECT_EQ(GalleryText::getLabel(item, {}), "Get");
-    EXPECT_EQ(GalleryText::getLabel(item, {pack}), "Get");
+    EXPECT_EQ(sentOf(GalleryText::getLabel(item, {})), "Get");
+    EXPECT_EQ(sentOf(GalleryText::getLabel(item, {pack})), "Get");
     EXPECT_EQ(GalleryText::getLabel(item, {pack, same}), std::nullopt);
-    EXPECT_EQ(GalleryText::getLabel(item, {older, same}), "Replace Your \u201CMy Aurora\u201D");
+    EXPECT_EQ(sentOf(GalleryText::getLabel(item, {older, same})), "Replace Your \u201CMy Aurora\u201D");
+    testing::expectWordsKept(
+        [&](const std::string& name) {
+            LockerItem named = older;
+            named.name = name;
+            return *GalleryText::getLabel(item, {named});
+        },
+        {"Replace Your \u201C", "\u201D"});
     EXPECT_EQ(GalleryText::getNote(true), "Get puts it in your locker, so all your devices install it.");
     EXPECT_EQ(GalleryText::getNote(false), "It's in your locker already.");
 }
 
 TEST(GalleryText, TheBylineNamesTheMakerOnlyWhenItIsSomeoneElse) {
     GalleryItem item = shareOf("public");
-    EXPECT_EQ(GalleryText::byline(item), "Skin \u00B7 shared by Ada");
+    EXPECT_EQ(GalleryText::byline(item).sent(), "Skin \u00B7 shared by Ada");
     item.author = "ADA";
-    EXPECT_EQ(GalleryText::byline(item), "Skin \u00B7 shared by Ada");
+    EXPECT_EQ(GalleryText::byline(item).sent(), "Skin \u00B7 shared by Ada");
     item.author = "Grace";
     item.kind = "sounds";
-    EXPECT_EQ(GalleryText::byline(item), "Sound pack \u00B7 shared by Ada \u00B7 made by Grace");
-    EXPECT_EQ(GalleryText::reportTitle(item), "Report \u201CAurora\u201D?");
-    EXPECT_EQ(GalleryText::reportTitle(std::nullopt), "Report \u201C\u201D?");
+    EXPECT_EQ(GalleryText::byline(item).sent(), "Sound pack \u00B7 shared by Ada \u00B7 made by Grace");
+    testing::expectWordsKept(
+        [&item](const std::string& name) {
+            GalleryItem named = item;
+            named.sharer = name;
+            named.author = name + "!";
+            return GalleryText::byline(named);
+        },
+        {"Sound pack", " \u00B7 shared by ", " \u00B7 made by "});
+    EXPECT_EQ(GalleryText::reportTitle(item).sent(), "Report \u201CAurora\u201D?");
+    EXPECT_EQ(GalleryText::reportTitle(std::nullopt).sent(), "Report \u201C\u201D?");
     EXPECT_EQ(GalleryText::note("   \n "), std::nullopt);
     EXPECT_EQ(GalleryText::note("  not theirs \n"), "not theirs");
 }
@@ -86,9 +106,11 @@ TEST(GalleryText, TheSummaryLineRoundsUsedAndCutsTheQuota) {
 TEST(GalleryText, TheShareQuestionAsksForAPreviewOnlyOfASkin) {
     const LockerItem skin{.kind = "skin", .id = "aurora", .name = "Aurora"};
     const LockerItem pack{.kind = "sounds", .id = "rain", .name = "Rain"};
-    EXPECT_EQ(GalleryText::itemLine(skin), "Aurora (skin)");
-    EXPECT_EQ(GalleryText::itemLine(pack), "Rain (sound pack)");
-    EXPECT_EQ(GalleryText::shareTitle(skin), "Share \u201CAurora\u201D?");
+    EXPECT_EQ(GalleryText::itemLine(skin).sent(), "Aurora (skin)");
+    EXPECT_EQ(GalleryText::itemLine(pack).sent(), "Rain (sound pack)");
+    EXPECT_EQ(GalleryText::shareTitle(skin).sent(), "Share \u201CAurora\u201D?");
+    testing::expectWordsKept([&pack](const std::string& name) { return GalleryText::itemLine({.kind = pack.kind, .name = name}); },
+                             {" (", "sound pack)"});
     EXPECT_TRUE(GalleryText::shareMessage(skin).ends_with(" A skin needs a preview.png."));
     EXPECT_TRUE(GalleryText::shareMessage(pack).ends_with("breaks the house rules."));
 }

@@ -4,6 +4,7 @@
 #include "app/rooms/people_column_rules.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
 #include "app/rooms/room_window_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,11 @@ TEST(RoomWindowRules, StateTitleAndBanner) {
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "den"), RoomWindowRules::Shown::room);
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "attic"), RoomWindowRules::Shown::closed);
     EXPECT_EQ(RoomWindowRules::shown(rooms, closed, "cellar"), RoomWindowRules::Shown::entering);
-    EXPECT_EQ(RoomWindowRules::title(room("Den", "Games")), "Den \u2014 Games");
-    EXPECT_EQ(RoomWindowRules::reconnectingText(room("Den")), "Reconnecting\u2026 you'll be back in Den automatically.");
+    EXPECT_EQ(RoomWindowRules::title(room("Den", "Games")).sent(), "Den \u2014 Games");
+    EXPECT_EQ(RoomWindowRules::reconnectingText(room("Den")).sent(), "Reconnecting\u2026 you'll be back in Den automatically.");
+    testing::expectWordsKept([](const std::string& name) { return RoomWindowRules::title(room(name, name)); }, {" \u2014 "});
+    testing::expectWordsKept([](const std::string& name) { return RoomWindowRules::reconnectingText(room(name)); },
+                             {"Reconnecting\u2026 you'll be back in ", " automatically."});
 }
 
 TEST(RoomWindowRules, TextOnlyKeepsSortedKeysOfRoomsAndTheRoomsTheyOverflow) {

@@ -5,6 +5,7 @@
 #include "app/rooms/door_sheet_rules.hpp"
 #include "app/rooms/new_room_rules.hpp"
 #include "app/rooms/room_settings_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <QString>
 
@@ -157,7 +158,8 @@ TEST(RoomSettingsRules, ListsWithNamesOnlyAndTheirChangeWords) {
         RoomSettingsRules::peopleLists(allowed, false),
         (std::vector<List>{{.title = "Allowed in while locked", .names = {"b", "a"}, .change = "disallow"}}));
     EXPECT_EQ(RoomSettingsRules::title(RoomInfo{.name = "Den"}), "Den Settings");
-    EXPECT_EQ(RoomSettingsRules::deleteTitle(RoomInfo{.name = "Den"}), "Delete Den?");
+    EXPECT_EQ(RoomSettingsRules::deleteTitle(RoomInfo{.name = "Den"}).sent(), "Delete Den?");
+    testing::expectWordsKept([](const std::string& name) { return RoomSettingsRules::deleteTitle(RoomInfo{.name = name}); }, {"Delete ", "?"});
 }
 
 TEST(DoorSheetRules, DestinationsLeaveOutUserRoomsAndTheRoomItselfInCanonicalOrder) {
