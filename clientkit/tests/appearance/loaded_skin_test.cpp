@@ -91,7 +91,7 @@ TEST_F(LoadedSkinTest, FontNamesAreThePostScriptNamesFontconfigReads) {
     ASSERT_TRUE(font);
     // Qt knows the face by the family and style fontconfig gave.
     EXPECT_EQ(font->family(), QStringLiteral("Latin Modern Roman"));
-    EXPECT_TRUE(QFontDatabase::styles(font->family()).contains(font->styleName()));
+    EXPECT_EQ(font->weight(), QFontDatabase::weight(font->family(), QStringLiteral("Regular")));
     EXPECT_EQ(font->pixelSize(), 20);
     EXPECT_FALSE(font->bold());
     EXPECT_FALSE(LoadedSkin::registeredFont("NoSuchFont-Regular", 20));
@@ -105,6 +105,22 @@ QImage drawn(const QFont& font) {
     painter.setFont(font);
     painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Hamburgefonts"));
     return image;
+}
+
+// A font made from a skin's face is held by no style name: bold and italic asked of it draw so.
+TEST_F(LoadedSkinTest, ASkinFontTakesBoldAndItalic) {
+    put("fonts/roman.otf", fileBytes(testing::latinModern));
+    LoadedSkin loaded = skin();
+    ASSERT_TRUE(loaded.fontName("fonts/roman.otf"));
+    const auto font = LoadedSkin::registeredFont("LMRoman10-Regular", 20);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->styleName().isEmpty());
+    QFont bold = *font;
+    bold.setBold(true);
+    QFont italic = *font;
+    italic.setItalic(true);
+    EXPECT_NE(drawn(bold), drawn(*font));
+    EXPECT_NE(drawn(italic), drawn(*font));
 }
 
 TEST_F(LoadedSkinTest, ASkinFontGoesOnDrawingAfterItsFolderIsGone) {
