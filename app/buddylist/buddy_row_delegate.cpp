@@ -199,7 +199,10 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look.
     const QColor secondary = dress.ink.value_or(Theme::secondaryOn(option.palette.color(QPalette::Text), ground, 0.55));
     if (presence == nullptr) {
-        NetworkBuddyRow::paint(painter, option, *row->outside(), leading);
+        // An outside row has no skin marks; its texts stand on the list's paper all the same.
+        const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
+        NetworkBuddyRow::paint(painter, option, *row->outside(), leading,
+                               {.primary = ink, .secondary = Theme::secondaryOn(ink, ground, 0.55)});
         return;
     }
     const BuddyRowLook look = lookOf(*presence);
