@@ -4,6 +4,7 @@
 #include "clientkit/tests/appearance/appearance_fixtures.hpp"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QRawFont>
 
@@ -89,9 +90,12 @@ TEST_F(LoadedSkinTest, FontNamesAreThePostScriptNamesFontconfigReads) {
     // Registered for the process, by family and style.
     const auto font = LoadedSkin::registeredFont("LMRoman10-Regular", 20);
     ASSERT_TRUE(font);
-    // Qt knows the face by the family and style fontconfig gave.
+    // Qt knows the face by the family fontconfig gave, and matches the upright regular face by its weight.
     EXPECT_EQ(font->family(), QStringLiteral("Latin Modern Roman"));
-    EXPECT_EQ(font->weight(), QFontDatabase::weight(font->family(), QStringLiteral("Regular")));
+    const QFontInfo matched(*font);
+    EXPECT_EQ(matched.family(), QStringLiteral("Latin Modern Roman"));
+    EXPECT_EQ(matched.weight(), QFont::Normal);
+    EXPECT_FALSE(matched.italic());
     EXPECT_EQ(font->pixelSize(), 20);
     EXPECT_FALSE(font->bold());
     EXPECT_FALSE(LoadedSkin::registeredFont("NoSuchFont-Regular", 20));
