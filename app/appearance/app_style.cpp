@@ -127,6 +127,7 @@ public:
     // and a scroll bar with it. The scroll area hears of each new layout of its content.
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
+        // Every field, as it is polished, takes a placeholder that reads on its own base.
         if (qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QTextEdit*>(widget) != nullptr ||
             qobject_cast<QPlainTextEdit*>(widget) != nullptr) {
             SkinDressing::fieldPlaceholder(*widget);
