@@ -1,16 +1,20 @@
 #include "app/appearance/app_style.hpp"
 
+#include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/symbols.hpp"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScrollArea>
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionToolButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
@@ -123,6 +127,11 @@ public:
     // and a scroll bar with it. The scroll area hears of each new layout of its content.
     void polish(QWidget* widget) override {
         QProxyStyle::polish(widget);
+        // Every field, as it is polished, takes a placeholder that reads on its own base.
+        if (qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<QTextEdit*>(widget) != nullptr ||
+            qobject_cast<QPlainTextEdit*>(widget) != nullptr) {
+            SkinDressing::fieldPlaceholder(*widget);
+        }
         if (qobject_cast<QComboBox*>(widget) != nullptr || scrolledIn(widget) != nullptr) {
             widget->installEventFilter(this);
         }

@@ -50,6 +50,11 @@ struct SkinDressing {
                         QPalette::ColorRole plain);
     // The surface's text shadow on what `widget` draws (blur halved); none without one.
     static void textShadow(QWidget& widget, SkinSurfaceKind surface);
+    // A field's placeholder stands on the field's base, where the secondary ink made for the skin's
+    // surface around it may not read (a skin's dark ink on a dark desktop's field): under a skin it is
+    // that ink where it reads on the base, else the field's text faded over its base. Every field
+    // takes it as the style polishes it.
+    static void fieldPlaceholder(QWidget& field);
 };
 
 } // namespace velmorin

@@ -194,12 +194,15 @@ void BuddyRowDelegate::paintRow(QPainter& painter, const QStyleOptionViewItem& o
     if (!dress.background) {
         paintTint(painter, option);
     }
-    const QColor primary = dress.ink.value_or(option.palette.color(QPalette::Text));
+    // A row's texts stand on the list's paper, which a skin keeps light in a dark desktop: the skin's
+    // ink there (its row marks' own first), else the view's text.
+    const QColor ink = SkinDressing::inkOn(SkinSurfaceKind::buddyList, option.palette, QPalette::Active, QPalette::Text);
+    const QColor primary = dress.ink.value_or(ink);
     const QColor ground = rowGround(option, dress.background);
     // Secondary lines and faded names read at 4.5:1 on the row, whatever its look.
-    const QColor secondary = dress.ink.value_or(Theme::secondaryOn(option.palette.color(QPalette::Text), ground, 0.55));
+    const QColor secondary = dress.ink.value_or(Theme::secondaryOn(ink, ground, 0.55));
     if (presence == nullptr) {
-        NetworkBuddyRow::paint(painter, option, *row->outside(), leading);
+        NetworkBuddyRow::paint(painter, option, *row->outside(), leading, {.primary = primary, .secondary = secondary});
         return;
     }
     const BuddyRowLook look = lookOf(*presence);

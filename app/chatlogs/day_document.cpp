@@ -65,13 +65,9 @@ void write(QTextCursor& cursor, const ChatLogsRules::DayPage& page, std::string_
         ExactCopy::insert(cursor, utf8(ChatLogsRules::shownText(page, path)), plain);
         return;
     }
-    // A skin's face is named by its style ("Book"), which the view's font takes on and which would
-    // hold a speaker to that face's weight.
     QTextCharFormat named;
     named.setFontWeight(QFont::Bold);
-    named.setFontStyleName(QString());
     QFont namedFont = cursor.document()->defaultFont();
-    namedFont.setStyleName(QString());
     namedFont.setBold(true);
     const std::vector<std::string> lines = loggedLines(page);
     for (std::size_t i = 0; i < lines.size(); ++i) {

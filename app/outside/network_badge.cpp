@@ -1,6 +1,8 @@
 #include "app/outside/network_badge.hpp"
 
+#include "app/appearance/look.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/text_styles.hpp"
 
 #include <QEasingCurve>
 #include <QFontMetrics>
@@ -8,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmorin {
 
@@ -24,20 +27,37 @@ NetworkBadge::NetworkBadge(const QString& name, QWidget* parent) : QWidget(paren
     setToolTip(QString::fromStdString(NetworkBarRules::badgeTooltip(name.toStdString())));
     setAccessibleName(name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The capsule is sized for its name in the look's font: a skin's face is measured anew.
+    connect(&LookSource::shared(), &LookSource::changed, this, [this] {
+        updateGeometry();
+        update();
+    });
 }
 
 QColor NetworkBadge::fill() { return QColor::fromRgbF(0.95F, 0.7F, 0.1F); }
 
+// White reads at under 2:1 on the amber; a dark amber reads at over 7:1, in every look, as the
+// capsule is the same in each.
+QColor NetworkBadge::ink() { return {0x3a, 0x26, 0x00}; }
+
 QFont NetworkBadge::font() {
-    QFont font;
-    font.setPixelSize(9);
+    // The second caption's face of the look (a skin's own) at nine tenths of its size, bold. Every
+    // property is its own, so the painter draws the font measured here whatever the widget's font is.
+    QFont font = TextStyles::scaled(TextStyles::font(TextRole::caption2), 0.9);
     font.setBold(true);
+    font.setResolveMask(QFont::AllPropertiesResolved);
     return font;
 }
 
+// Measured as drawn: the shown form of the name, to the fraction of a pixel, in the font it is drawn in.
 QSize NetworkBadge::sizeFor(const QString& name) {
-    const QFontMetrics metrics(font());
-    return {std::min(metrics.horizontalAdvance(name) + 2 * padX, widest), metrics.height() + 2 * padY};
+    const QFontMetricsF metrics(font());
+    const int text = static_cast<int>(std::ceil(metrics.horizontalAdvance(OutsideText::line(name))));
+    return {std::min(text + 2 * padX, widest), static_cast<int>(std::ceil(metrics.height())) + 2 * padY};
+}
+
+QString NetworkBadge::shownName(const QString& name) {
+    return QFontMetricsF(font()).elidedText(OutsideText::line(name), Qt::ElideMiddle, sizeFor(name).width() - 2 * padX);
 }
 
 QSize NetworkBadge::sizeHint() const { return sizeFor(name_); }
@@ -50,9 +70,9 @@ int NetworkBadge::paint(QPainter& painter, const QString& name, int left, int ce
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill());
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setPen(Qt::white);
+    painter.setPen(ink());
     painter.setFont(font());
-    const QString shown = QFontMetrics(font()).elidedText(OutsideText::line(name), Qt::ElideMiddle, size.width() - 2 * padX);
+    const QString shown = shownName(name);
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
     painter.restore();
     return size.width();

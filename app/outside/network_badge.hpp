@@ -16,10 +16,15 @@ public:
 
     // The capsule's colour: sRGB (0.95, 0.7, 0.1).
     static QColor fill();
+    // The name's colour on the capsule.
+    static QColor ink();
+    // The name's font in the look worn now.
     static QFont font();
     // Draws the capsule for `name` with its left edge at `left`, centred on `centreY`; returns its width.
     static int paint(QPainter& painter, const QString& name, int left, int centreY);
     static QSize sizeFor(const QString& name);
+    // The name as the capsule shows it: whole, or cut in the middle when longer than the widest capsule.
+    static QString shownName(const QString& name);
 
     QString name() const { return name_; }
     QSize sizeHint() const override;

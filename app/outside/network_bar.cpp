@@ -1,9 +1,12 @@
 #include "app/outside/network_bar.hpp"
 
+#include "app/appearance/app_style.hpp"
 #include "app/appearance/look.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/im/line_times.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_rules.hpp"
+#include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -25,6 +28,14 @@
 namespace velmorin {
 
 namespace {
+
+// A chip that opens its account's menu. A tool button sizes itself by its own text, and a chip's
+// is in its row: its size is its row's, measured anew as the row's font changes with the look.
+class ChipButton : public QToolButton {
+public:
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
+};
 
 } // namespace
 
@@ -51,6 +62,10 @@ NetworkBar::NetworkBar(Account& account, const ConnectionStatus& connection, Net
     column->addWidget(scroller);
     showSurface();
     connect(&LookSource::shared(), &LookSource::changed, this, &NetworkBar::showSurface);
+    // The chips' words stand straight on the window's surface, which a skin may paint light in a dark desktop.
+    PaletteRules::ink(*this, [](const QPalette& around) {
+        return SkinDressing::inkOn(SkinSurfaceKind::window, around, QPalette::Active, QPalette::WindowText);
+    });
 
     connect(&networks_, &Networks::connectionsChanged, this, &NetworkBar::rebuildLater);
     connect(&networks_, &Networks::activeChanged, this, &NetworkBar::rebuildLater);
@@ -86,10 +101,10 @@ void NetworkBar::showSurface() {
 NetworkBar::Chip NetworkBar::makeChip(bool menu) {
     QWidget* widget = nullptr;
     if (menu) {
-        auto* button = new QToolButton;
+        auto* button = new ChipButton;
         button->setPopupMode(QToolButton::InstantPopup);
         button->setAutoRaise(true);
-        button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        AppStyle::withoutMenuArrow(*button);
         widget = button;
     } else {
         widget = new QWidget;
@@ -195,10 +210,6 @@ void NetworkBar::refresh() {
         chip.widget->setToolTip(
             qs(NetworkBarRules::chipTooltip(*connection, LineTimes::time)));
         chip.widget->setAccessibleName(chip.label->text());
-    }
-    // A tool button sizes itself by its own text; the chip's is in its row.
-    for (auto& [id, chip] : chips_) {
-        chip.widget->setMinimumSize(chip.widget->layout()->sizeHint());
     }
 }
 

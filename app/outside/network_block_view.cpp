@@ -2,6 +2,7 @@
 
 #include "app/appearance/look.hpp"
 #include "app/widgets/link_ink.hpp"
+#include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_status_row.hpp"
@@ -94,8 +95,12 @@ QWidget* NetworkBlockView::makeHeader() {
     name_->setObjectName(QStringLiteral("accountName"));
     name_->setTextFormat(Qt::PlainText);
     name_->setWordWrap(true);
-    // A section's heading: given again in each look, as the list's own headings are.
+    // A section's heading: given again in each look, as the list's own headings are, in the ink
+    // that reads on the list's paper (a skin's, which stays light in a dark desktop).
     TextStyles::give(*name_, TextRole::caption, [](QFont& font) { font.setBold(true); });
+    PaletteRules::ink(*name_, [](const QPalette& around) {
+        return SkinDressing::inkOn(SkinSurfaceKind::buddyList, around, QPalette::Active, QPalette::WindowText);
+    });
     row->addWidget(name_, 0, Qt::AlignVCenter);
     badge_ = new NetworkBadge(QString::fromStdString(block_.badge));
     row->addWidget(badge_, 0, Qt::AlignVCenter);

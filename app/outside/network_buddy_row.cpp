@@ -7,6 +7,7 @@
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/text_styles.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "oscar/oscar.hpp"
 
@@ -39,14 +40,12 @@ QString NetworkBuddyRow::tooltip(const ListRow::Outside& row) {
 }
 
 void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row,
-                            int leading) {
+                            int leading, const Inks& inks) {
     const auto content = NetworkRowRules::content(row.buddy, skinSetsUI, std::chrono::system_clock::now());
     const QRect rect = option.rect;
     painter.save();
-    const QColor primary = option.palette.color(QPalette::Text);
-    // Faded as a buddy's row is, and never below 4.5:1 on the list's ground (a skin's paper, or the base).
-    const QColor ground = skinGround(SkinSurfaceKind::buddyList).value_or(option.palette.color(QPalette::Base));
-    const QColor secondary = Theme::secondaryOn(primary, ground, 0.55);
+    const QColor& primary = inks.primary;
+    const QColor& secondary = inks.secondary;
 
     // The picture, or 💤 in its place.
     const QRectF picture(rect.left() + leading - 2, rect.center().y() + 1 - iconSize / 2.0, iconSize, iconSize);
@@ -78,8 +77,7 @@ void NetworkBuddyRow::paint(QPainter& painter, const QStyleOptionViewItem& optio
     painter.setPen(content.secondary ? secondary : primary);
     const QString name = OutsideText::line(content.name);
     const QString badge = QString::fromStdString(row.connection->account().serviceName());
-    QFont small = option.font;
-    small.setPixelSize(10);
+    const QFont small = TextStyles::font(TextRole::caption2);
     const QString warning = content.warning ? OutsideText::line(*content.warning) : QString();
     const int tail = NetworkBadge::sizeFor(badge).width() + 4 +
                      (warning.isEmpty() ? 0 : QFontMetrics(small).horizontalAdvance(warning) + 4);

@@ -15,8 +15,14 @@ namespace NetworkBuddyRow {
 bool twoLines(const ListRow::Outside& row);
 // The row's tooltip: the away message, shown as typed.
 QString tooltip(const ListRow::Outside& row);
+// The inks of a row's texts, which the list's row painter makes to read on the row's ground.
+struct Inks {
+    QColor primary;
+    QColor secondary;
+};
 // Draws the row into option.rect; `leading` is where the list's rows start their picture.
-void paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row, int leading);
+void paint(QPainter& painter, const QStyleOptionViewItem& option, const ListRow::Outside& row, int leading,
+           const Inks& inks);
 
 } // namespace NetworkBuddyRow
 

@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
@@ -501,6 +502,36 @@ TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
     for (const QLabel* label : sheet.findChildren<QLabel*>()) {
         EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
     }
+}
+
+// A name in a row takes a bolder, larger font while its window is hidden, as a switch of look does to
+// a sheet behind its window: drawn as it is, and shown again, it is as tall as its one line at the
+// width the new font is given, not the two lines the new font takes at the old font's width.
+TEST(WrappingLabel, AFontTakenWhileHiddenHoldsTheHeightOfTheWidthItIsGiven) {
+    QWidget window;
+    window.setFixedWidth(300);
+    auto* column = new QVBoxLayout(&window);
+    auto* row = new QHBoxLayout;
+    auto* from = new WrappingLabel(QStringLiteral("Grace:"));
+    row->addWidget(from, 0, Qt::AlignTop);
+    row->addWidget(new QLabel(QStringLiteral("are you there?")), 1, Qt::AlignTop);
+    column->addLayout(row);
+    column->addStretch(1);
+    window.show();
+    QTest::qWait(20);
+    window.hide();
+    QFont bolder = from->font();
+    bolder.setBold(true);
+    bolder.setPixelSize(QFontInfo(from->font()).pixelSize() * 3 / 2);
+    from->setFont(bolder);
+    ASSERT_GT(from->heightForWidth(from->width()), QFontMetrics(bolder).height()) << "the old width wraps the new font";
+    QImage picture(window.size(), QImage::Format_ARGB32);
+    window.render(&picture);
+    EXPECT_EQ(from->height(), QFontMetrics(bolder).height()) << "drawn while hidden";
+    window.show();
+    QTest::qWait(20);
+    EXPECT_EQ(from->height(), QFontMetrics(bolder).height()) << "shown again";
+    EXPECT_EQ(from->minimumHeight(), from->height());
 }
 
 TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {

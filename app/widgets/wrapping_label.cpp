@@ -207,9 +207,16 @@ bool WrappingLabel::event(QEvent* event) {
     // A new font (a new look, a skin's) or text changes the height the lines need at the same width.
     // Before its first resize event the label still has a made-up width, whose lines would hold the
     // layout's first pass too tall: that resize event holds the height at the width it is given.
+    // A hidden label keeps the width its old font was given until its window is shown or drawn,
+    // when its layout gives it the new font's; a bolder or wider face held at the old width would
+    // hold the layout a line too tall. It lets go of its height until then, the layout sizing it by
+    // its height for width, and holds it again at the resize event Qt sends as it is shown.
     if (event->type() == QEvent::FontChange) {
         const bool handled = QLabel::event(event);
-        if (!testAttribute(Qt::WA_PendingResizeEvent)) {
+        if (!isVisible() && wordWrap()) {
+            setMinimumHeight(0);
+            setAttribute(Qt::WA_PendingResizeEvent);
+        } else if (!testAttribute(Qt::WA_PendingResizeEvent)) {
             holdHeight();
         }
         return handled;

@@ -71,12 +71,13 @@ std::optional<FaceNames> faceNames(const fs::path& file) {
     return FaceNames{*std::move(name), patternString(pattern.get(), FC_STYLE)};
 }
 
+// The face is chosen by its weight and slant, not its style name: a style name ("Book") holds every
+// font made from it to that face, so bold or italic asked of it later would be lost.
 QFont sized(const Face& face, double size) {
     QFont font(face.family);
-    if (!face.style.isEmpty()) {
-        font.setStyleName(face.style);
-    }
-    font.setBold(false);
+    const bool known = !face.style.isEmpty() && QFontDatabase::styles(face.family).contains(face.style);
+    font.setWeight(known ? static_cast<QFont::Weight>(QFontDatabase::weight(face.family, face.style)) : QFont::Normal);
+    font.setItalic(known && QFontDatabase::italic(face.family, face.style));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     return font;
 }

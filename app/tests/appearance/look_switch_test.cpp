@@ -23,6 +23,7 @@
 #include "clientkit/net/server_trust.hpp"
 #include "clientkit/outside/networks.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "testing/aim/loopback_oscar_server.hpp"
 #include "testing/server/test_certificates.hpp"
 
 #include <QCheckBox>
@@ -117,9 +118,6 @@ const std::map<std::string, SheetState>& sheetStates() {
         {"notice", [](ChatClient& client, BuddyListWindow&, Networks&) { client.operators().setOperatorNotice("The server restarts at midnight."); }},
         // An outside account's connection, asked to add a buddy into one of the member's groups.
         {"addNetworkBuddy", [](ChatClient&, BuddyListWindow& list, Networks& networks) {
-             if (networks.accounts().empty()) {
-                 networks.save(NetworkAccount::make("Ada Outside"), std::nullopt);
-             }
              NetworkConnection* connection =
                  networks.connection(QUuid::fromString(QString::fromStdString(networks.accounts().front().id)));
              ASSERT_NE(connection, nullptr);
@@ -162,7 +160,7 @@ protected:
 
     // Every kind of the table, and the further states, built now in the look worn now.
     void build(std::size_t look) {
-        auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults);
+        auto registry = std::make_unique<WindowRegistry>(*ada.client, *ada.defaults, outside_);
         std::vector<std::pair<QString, QWidget*>> windows;
         for (const WindowKind& kind : WindowKind::all()) {
             const auto value = shownValues.contains(kind.id) ? shownValues.at(kind.id) : std::nullopt;
@@ -436,11 +434,36 @@ protected:
         tls_.addAccount("Ada", "op-secret-7");
         ServerTrust::setPinned(*changed_.defaults, {{ServerTrust::key("127.0.0.1", tls_.port()), earlierFingerprint}});
         changed_->signOn({.host = "127.0.0.1", .port = tls_.port(), .name = "Ada", .password = "op-secret-7", .encrypted = true});
+        ASSERT_NO_FATAL_FAILURE(signOnOutside());
         ASSERT_TRUE(testing::eventually([&] {
             return changed_->trustPrompt().has_value() &&
                    ada->buddyList().isBlocked("Mallory") && ada->groupChats().groupChats().contains("crew") &&
                    ada->buddyList().buddies().contains("grace");
         }));
+    }
+
+    // Ada's outside account, signed on to the loopback OSCAR server with a buddy online and one
+    // offline, and one signed off: the buddy list shows the first's rows, the second's block under
+    // its name and badge, and a chip for each.
+    void signOnOutside() {
+        ASSERT_TRUE(oscar_.start());
+        oscar_.addAnsweringBuddy("Bob Smith", [](const std::string&) { return std::string("here"); });
+        oscar_.addAccount("Ada Outside", "ada-pass", {{"Buddies", {"Bob Smith", "Cy Gone"}}});
+        NetworkAccount account = NetworkAccount::make("Ada Outside");
+        account.host = "127.0.0.1";
+        account.port = oscar_.port();
+        account.kind = AIMProtocol::oscar;
+        outside_.save(account, "ada-pass");
+        // On the network's own host, never reached from here.
+        NetworkAccount elsewhere = NetworkAccount::make("Ada Elsewhere");
+        elsewhere.autoSignOn = false;
+        outside_.save(elsewhere, "elsewhere-pass");
+        const QUuid id = QUuid::fromString(QString::fromStdString(account.id));
+        outside_.signOn(id);
+        ASSERT_TRUE(testing::eventually([&] {
+            const NetworkConnection* connection = outside_.connection(id);
+            return connection != nullptr && connection->isOnline() && oscar_.isOnline("Ada Outside");
+        }, 10'000));
     }
 
     // The sample skin with a 15-point interface face, larger than the looks' own: what is measured
@@ -459,8 +482,8 @@ protected:
 
     testing::LoopbackServer tls_{testing::LoopbackServerOptions{.tls = testing::TestCertificates::selfSigned()}};
     testing::Signed changed_;
-    // The outside account the add sheet is for, in a store of its own: the buddy list's outside
-    // blocks and chips are not among the states read here yet.
+    aimtest::LoopbackOSCARServer oscar_;
+    // The outside accounts every window of the registry shows, the add sheet's among them.
     Networks outside_;
     QTemporaryDir folder_;
     std::shared_ptr<LoadedSkin> skin_ = std::make_shared<LoadedSkin>(largeFace(), folder_.path().toStdString());

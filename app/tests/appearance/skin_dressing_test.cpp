@@ -4,10 +4,15 @@
 #include "app/appearance/look.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/appearance/skin_painter.hpp"
+#include "app/appearance/appearance_sync.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/contrast_support.hpp"
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
 
 namespace velmorin {
 namespace {
@@ -113,6 +118,36 @@ TEST_F(SkinDressingTest, MenuSymbolsAndTextShadows) {
     use(skinWith({{"strip", {}}}));
     SkinDressing::textShadow(label, SkinSurfaceKind::strip);
     EXPECT_EQ(label.graphicsEffect(), nullptr);
+}
+
+// A skin's light surface in a dark desktop: secondary words on the surface take the skin's dark ink,
+// faded, and a field's placeholder, on the desktop's dark base, still reads there; in light, and
+// without a skin, a field keeps the placeholder around it.
+TEST_F(SkinDressingTest, AFieldsPlaceholderReadsOnItsBaseUnderASkinInADarkDesktop) {
+    const QPalette before = QApplication::palette();
+    const auto placeholderReading = [] {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* field = new QLineEdit;
+        field->setPlaceholderText(QStringLiteral("Name or interest"));
+        column->addWidget(field);
+        SkinDressing::textInk(window, SkinSurfaceKind::window);
+        window.show();
+        QCoreApplication::processEvents();
+        QImage picture(field->size(), QImage::Format_ARGB32);
+        field->render(&picture);
+        const testing::Reading reading = testing::readBox(picture, field->rect().adjusted(3, 3, -3, -3));
+        return std::pair(reading.ratio, field->palette().color(QPalette::PlaceholderText));
+    };
+    const auto skin = skinWith({{"window", {.fill = SkinFill{.type = "solid", .color = "#f4ecd8"}, .ink = "#3a2c10"}}});
+    for (const bool dark : {false, true}) {
+        QApplication::setPalette(AppearanceSync::palette(dark, QApplication::style()->standardPalette()));
+        use(nullptr);
+        EXPECT_EQ(placeholderReading().second, QApplication::palette().color(QPalette::PlaceholderText)) << dark;
+        use(skin);
+        EXPECT_GE(placeholderReading().first, 4.5) << (dark ? "dark" : "light");
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(SkinDressingTest, ABackdropIsTheFillAloneEdgeToEdge) {

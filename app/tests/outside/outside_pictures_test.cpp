@@ -7,7 +7,9 @@
 #include "app/outside/network_im_window.hpp"
 #include "app/outside/network_info_window.hpp"
 #include "app/shell/main_window_rules.hpp"
+#include "app/tests/contrast_support.hpp"
 #include "app/tests/outside/outside_test_support.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "oscar/oscar.hpp"
 
 #include <QHBoxLayout>
@@ -102,6 +104,31 @@ TEST_F(OutsidePictures, IMAndInfoWindows) {
     gone.resize(420, 360);
     gone.show();
     testing::saveScreenshots(gone, "outside-im-gone");
+}
+
+// A badge is drawn in the font it is sized in, whatever the font around it (a skin's face in a sheet),
+// so its name shows whole, dark on the amber at 4.5:1 at least.
+TEST_F(OutsidePictures, ABadgeShowsItsWholeNameInTheFontItIsSizedFor) {
+    const auto drawnIn = [](const QFont& around, const QString& name) {
+        QWidget holder;
+        holder.setFont(around);
+        auto* badge = new NetworkBadge(name, &holder);
+        badge->resize(badge->sizeHint());
+        QImage picture(badge->size(), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        badge->render(&picture);
+        return picture;
+    };
+    QFont serif(QStringLiteral("DejaVu Serif"));
+    serif.setPixelSize(20);
+    serif.setItalic(true);
+    for (const QString& name : {QStringLiteral("DEDE"), QStringLiteral("127.0.0.1"), QStringLiteral("aim.example.net")}) {
+        EXPECT_EQ(NetworkBadge::shownName(name), OutsideText::line(name));
+        const QImage plain = drawnIn(QApplication::font(), name);
+        EXPECT_EQ(drawnIn(serif, name), plain) << name.toStdString();
+        const QRect inside = plain.rect().adjusted(plain.height() / 2, 1, -plain.height() / 2, -1);
+        EXPECT_GE(testing::readBox(plain, inside).ratio, 4.5) << name.toStdString();
+    }
 }
 
 TEST_F(OutsidePictures, BadgesAndLights) {

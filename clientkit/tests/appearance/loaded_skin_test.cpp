@@ -4,6 +4,7 @@
 #include "clientkit/tests/appearance/appearance_fixtures.hpp"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QPainter>
 #include <QRawFont>
 
@@ -89,9 +90,12 @@ TEST_F(LoadedSkinTest, FontNamesAreThePostScriptNamesFontconfigReads) {
     // Registered for the process, by family and style.
     const auto font = LoadedSkin::registeredFont("LMRoman10-Regular", 20);
     ASSERT_TRUE(font);
-    // Qt knows the face by the family and style fontconfig gave.
+    // Qt knows the face by the family fontconfig gave, and matches the upright regular face by its weight.
     EXPECT_EQ(font->family(), QStringLiteral("Latin Modern Roman"));
-    EXPECT_TRUE(QFontDatabase::styles(font->family()).contains(font->styleName()));
+    const QFontInfo matched(*font);
+    EXPECT_EQ(matched.family(), QStringLiteral("Latin Modern Roman"));
+    EXPECT_EQ(matched.weight(), QFont::Normal);
+    EXPECT_FALSE(matched.italic());
     EXPECT_EQ(font->pixelSize(), 20);
     EXPECT_FALSE(font->bold());
     EXPECT_FALSE(LoadedSkin::registeredFont("NoSuchFont-Regular", 20));
@@ -105,6 +109,22 @@ QImage drawn(const QFont& font) {
     painter.setFont(font);
     painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Hamburgefonts"));
     return image;
+}
+
+// A font made from a skin's face is held by no style name: bold and italic asked of it draw so.
+TEST_F(LoadedSkinTest, ASkinFontTakesBoldAndItalic) {
+    put("fonts/roman.otf", fileBytes(testing::latinModern));
+    LoadedSkin loaded = skin();
+    ASSERT_TRUE(loaded.fontName("fonts/roman.otf"));
+    const auto font = LoadedSkin::registeredFont("LMRoman10-Regular", 20);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->styleName().isEmpty());
+    QFont bold = *font;
+    bold.setBold(true);
+    QFont italic = *font;
+    italic.setItalic(true);
+    EXPECT_NE(drawn(bold), drawn(*font));
+    EXPECT_NE(drawn(italic), drawn(*font));
 }
 
 TEST_F(LoadedSkinTest, ASkinFontGoesOnDrawingAfterItsFolderIsGone) {
