@@ -19,8 +19,15 @@ namespace {
 
 const QColor red(0xff, 0x3b, 0x30);
 
-QLabel* noticeText(const std::string& words, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
-    QLabel* label = SheetLook::wrappingLabel(QString::fromStdString(words), role);
+QLabel* noticeText(SheetLook::OwnWords words, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
+    QLabel* label = SheetLook::wrappingLabel(words, role);
+    label->setAlignment(alignment | Qt::AlignTop);
+    return label;
+}
+
+// A notice that holds what the server or a member sent, cut to a paragraph's bounds.
+QLabel* outsideNotice(const std::string& sent, TextRole role, Qt::Alignment alignment = Qt::AlignLeft) {
+    QLabel* label = SheetLook::outsideLabel(QString::fromStdString(sent), OutsideText::Shape::paragraph, role);
     label->setAlignment(alignment | Qt::AlignTop);
     return label;
 }
@@ -47,7 +54,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
     avatar->setAlignment(Qt::AlignCenter);
     column->addWidget(avatar);
     QLabel* asking =
-        noticeText(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
+        outsideNotice(AccountRules::buddyRequestText(request), TextRole::headline, Qt::AlignHCenter);
     asking->setObjectName("buddyRequestText");
     asking->setFixedWidth(340);
     column->addWidget(asking);
@@ -78,7 +85,7 @@ BuddyRequestSheet::BuddyRequestSheet(BuddyList& buddies, QWidget* parent)
         both = button;
     }
     column->addLayout(row);
-    waiting_ = noticeText({}, TextRole::caption2, Qt::AlignHCenter);
+    waiting_ = noticeText("", TextRole::caption2, Qt::AlignHCenter);
     waiting_->setObjectName("moreWaiting");
     SheetLook::makeSecondary(*waiting_);
     column->addWidget(waiting_);
@@ -109,7 +116,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
     QLabel* notice =
-        noticeText(AccountRules::noticeText(operators.operatorNotice().value_or("")), TextRole::body);
+        outsideNotice(AccountRules::noticeText(operators.operatorNotice().value_or("")), TextRole::body);
     notice->setObjectName("noticeText");
     notice->setFixedWidth(320);
     column->addWidget(notice);
@@ -125,7 +132,7 @@ OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) 
 }
 
 BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* parent)
-    : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel({}, TextRole::caption)) {
+    : QWidget(parent), buddies_(buddies), text_(SheetLook::wrappingLabel("", TextRole::caption)) {
     setObjectName("blockedBanner");
     // Red at 10 % over the window's own colour, light or dark.
     PaletteRules::ground(*this, [](const QPalette& around) { return PaletteRules::tinted(around, red, 0.1); });

@@ -17,8 +17,9 @@
 namespace velmorin {
 namespace {
 
+// The app's sentences here name the server's own name for itself: shown as outside text, cut.
 QLabel* passwordText(const std::string& words, TextRole role = TextRole::body) {
-    return SheetLook::wrappingLabel(QString::fromStdString(words), role);
+    return SheetLook::outsideLabel(QString::fromStdString(words), OutsideText::Shape::paragraph, role);
 }
 
 bool hasMade(const std::optional<ClassicPasswordInfo>& info) { return info && info->made; }
@@ -42,10 +43,10 @@ AccountRules::ClassicPlace classicPlace(const Account& account, const Connection
 NewClassicPasswordSheet::NewClassicPasswordSheet(Account& account, const ConnectionStatus& connection, QWidget* parent)
     : QDialog(parent), account_(account), connection_(connection),
       form_(PasswordForm::make(
-          *this, account_, 380, QStringLiteral("Classic Password"),
+          *this, account_, 380, "Classic Password",
           hasMade(account_.classicPassword())
-              ? QStringLiteral("A new classic password replaces the old one, and classic clients using it are signed off.")
-              : QStringLiteral("Enter your Velmorin password to make a classic password."),
+              ? SheetLook::OwnWords("A new classic password replaces the old one, and classic clients using it are signed off.")
+              : SheetLook::OwnWords("Enter your Velmorin password to make a classic password."),
           QStringLiteral("Make One"), "makeOne", [this] { refresh(); })) {
     setObjectName("newClassicPasswordSheet");
     connect(form_.action, &QPushButton::clicked, this, &NewClassicPasswordSheet::make);
@@ -93,7 +94,7 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     auto* computer = new QLabel;
     PaletteRules::symbol(*computer, "desktopcomputer", 16, QPalette::WindowText);
     title->addWidget(computer);
-    title->addWidget(passwordText("Your classic password", TextRole::headline), 1);
+    title->addWidget(SheetLook::wrappingLabel("Your classic password", TextRole::headline), 1);
     column->addLayout(title);
     QLabel* instructions = passwordText(AccountRules::classicInstructions(
         classicPlace(account_, connection_), account_.classicPassword(), account_.accountNumber()));
@@ -104,8 +105,8 @@ void NewClassicPasswordSheet::showPassword(const std::string& password) {
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     // The whole password goes on the clipboard, not only the part ICQ uses.
     addSecretShownOnce(*column, password, markedFirstEight(password), Qt::RichText, "classicPassword",
-                       QStringLiteral("It's shown only now. It works only in classic clients, and you can make a new "
-                                      "one or turn it off here."),
+                       "It's shown only now. It works only in classic clients, and you can make a new "
+                       "one or turn it off here.",
                        done);
     form_.replaceWith(*this, showing, done);
 }

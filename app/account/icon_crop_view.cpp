@@ -111,7 +111,7 @@ private:
 } // namespace
 
 IconCropView::IconCropView(double side, QWidget* parent)
-    : QWidget(parent), animated_(SheetLook::wrappingLabel(QStringLiteral("It stays animated."), TextRole::caption)),
+    : QWidget(parent), animated_(SheetLook::wrappingLabel("It stays animated.", TextRole::caption)),
       slider_(new QSlider(Qt::Horizontal)) {
     setObjectName("iconCropView");
     geometry_.side = side;

@@ -30,9 +30,10 @@ InvitesSheet::InvitesSheet(Account& account, QWidget* parent)
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"invitesSheet", QStringLiteral("Invite a Friend"), sheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
-        QStringLiteral("Velmorin grows by invitation. Each invite lets one person sign up within ") +
-            QString::number(MemberInvite::lifetimeDays) +
-            QStringLiteral(" days, and you'll show as the one who invited them. Only invite people you know."), TextRole::caption);
+        SheetLook::ComposedWords(QStringLiteral("Velmorin grows by invitation. Each invite lets one person sign up within ") +
+                                 QString::number(MemberInvite::lifetimeDays) +
+                                 QStringLiteral(" days, and you'll show as the one who invited them. Only invite people you know.")),
+        TextRole::caption);
     SheetLook::makeSecondary(*about);
     column->addWidget(about);
 

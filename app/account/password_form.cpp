@@ -11,9 +11,10 @@
 
 namespace velmorin {
 
-PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, const QString& title, const QString& intro,
-                                const QString& action, const char* actionName, const std::function<void()>& refresh) {
-    sheet.setWindowTitle(title);
+PasswordForm PasswordForm::make(QDialog& sheet, Account& account, int width, SheetLook::OwnWords title,
+                                SheetLook::OwnWords intro, const QString& action, const char* actionName,
+                                const std::function<void()>& refresh) {
+    sheet.setWindowTitle(title.text());
     sheet.setFixedWidth(width);
     auto* outer = new QVBoxLayout(&sheet);
     outer->setContentsMargins(20, 20, 20, 20);

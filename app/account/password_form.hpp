@@ -3,6 +3,8 @@
 // recovery code, a classic password): title, explanation, password, the sign-in code while codes are
 // on, the refusal and the buttons. Its action waits for the password, and for a code while codes are
 // on; texts count as typed.
+#include "app/widgets/own_words.hpp"
+
 #include <QPointer>
 #include <QString>
 
@@ -28,8 +30,8 @@ struct PasswordForm {
 
     // Lays the form out in `sheet`, `width` wide; `refresh` runs on every change of the fields or of
     // whether codes are on.
-    static PasswordForm make(QDialog& sheet, Account& account, int width, const QString& title, const QString& intro,
-                             const QString& action, const char* actionName, const std::function<void()>& refresh);
+    static PasswordForm make(QDialog& sheet, Account& account, int width, SheetLook::OwnWords title,
+                             SheetLook::OwnWords intro, const QString& action, const char* actionName, const std::function<void()>& refresh);
     void refresh(const Account& account, bool working) const;
     // Swaps the form for what the server made, which becomes the sheet's content.
     void replaceWith(QDialog& sheet, QWidget* shown, QPushButton* defaultButton) const;

@@ -46,7 +46,7 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
     auto* done = new QVBoxLayout(changed_);
     done->setContentsMargins(0, 0, 0, 0);
     done->setSpacing(12);
-    done->addWidget(SheetLook::wrappingLabel(QStringLiteral("Your password has been changed."), TextRole::body));
+    done->addWidget(SheetLook::wrappingLabel("Your password has been changed.", TextRole::body));
     SheetLook::addDoneRow(*this, *done);
     column->addWidget(changed_);
     changed_->hide();
@@ -122,9 +122,9 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
     column->addLayout(titleRow);
 
     column->addWidget(SheetLook::wrappingLabel(
-        QStringLiteral("This can't be undone. Your profile, buddy list, and waiting messages are deleted, and you "
-                       "disappear from everyone's buddy lists. Your Vel # is retired for good, and nobody else can take "
-                       "your screen name for 90 days."), TextRole::body));
+        "This can't be undone. Your profile, buddy list, and waiting messages are deleted, and you "
+        "disappear from everyone's buddy lists. Your Vel # is retired for good, and nobody else can take "
+        "your screen name for 90 days.", TextRole::body));
     understood_->setObjectName("understood");
     column->addWidget(understood_);
     column->addWidget(password_);

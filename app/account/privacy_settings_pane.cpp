@@ -186,7 +186,7 @@ void PrivacySettingsPane::showBlocked() {
     const std::vector<BlockedMember>& blocked = models_.buddyList.blocked();
     if (blocked.empty()) {
         auto* nobody = SheetLook::wrappingLabel(
-            QStringLiteral("Nobody. Blocked people see you as offline, and their messages never reach you."), TextRole::caption);
+            "Nobody. Blocked people see you as offline, and their messages never reach you.", TextRole::caption);
         nobody->setObjectName("nobodyBlocked");
         SheetLook::makeSecondary(*nobody);
         blockedRows_->addWidget(nobody);

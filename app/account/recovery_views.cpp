@@ -21,7 +21,7 @@
 namespace velmorin {
 
 void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
-                        const char* objectName, const QString& caption, QPushButton* trailing) {
+                        const char* objectName, SheetLook::OwnWords caption, QPushButton* trailing) {
     // A code is a few groups of characters; whatever the server sent wraps inside the box, cut to a
     // few lines of it, and the Copy button and a copy of the box still give it whole.
     auto* box = new WrappingLabel;
@@ -70,17 +70,17 @@ RecoveryCodeView::RecoveryCodeView(const std::string& code, std::function<void()
     auto* key = new QLabel;
     PaletteRules::symbol(*key, "key.fill", 16, QPalette::WindowText);
     title->addWidget(key);
-    title->addWidget(SheetLook::wrappingLabel(QStringLiteral("Save your recovery code"), TextRole::headline),
+    title->addWidget(SheetLook::wrappingLabel("Save your recovery code", TextRole::headline),
                      1);
     column->addLayout(title);
     column->addWidget(SheetLook::wrappingLabel(
-        QStringLiteral("If you ever forget your password, this code gets you back in at Forgot your "
-                       "password? on the sign-on screen. Keep it in a password manager, or write it "
-                       "down. It's shown only now.")));
+        "If you ever forget your password, this code gets you back in at Forgot your "
+        "password? on the sign-on screen. Keep it in a password manager, or write it "
+        "down. It's shown only now."));
     saved_->setObjectName("saved");
     connect(saved_, &QPushButton::clicked, this, [saved = std::move(saved)] { saved(); });
     addSecretShownOnce(*column, code, QString::fromStdString(code), Qt::PlainText, "recoveryCode",
-                       QStringLiteral("Each code works once, and you get a new one when you use it."), saved_);
+                       "Each code works once, and you get a new one when you use it.", saved_);
 }
 
 RecoveryCodeSheet::RecoveryCodeSheet(const std::string& code, QWidget* parent) : QDialog(parent) {
@@ -98,9 +98,9 @@ RecoveryCodeSheet::RecoveryCodeSheet(const std::string& code, QWidget* parent) :
 
 NewRecoveryCodeSheet::NewRecoveryCodeSheet(Account& account, QWidget* parent)
     : QDialog(parent), account_(account),
-      form_(PasswordForm::make(*this, account, 360, QStringLiteral("New Recovery Code"),
-                               QStringLiteral("A recovery code gets you back in if you forget your password. Making a "
-                                              "new one replaces the old one."),
+      form_(PasswordForm::make(*this, account, 360, "New Recovery Code",
+                               "A recovery code gets you back in if you forget your password. Making a "
+                               "new one replaces the old one.",
                                QStringLiteral("Make a Code"), "makeCode", [this] { refresh(); })) {
     setObjectName("newRecoveryCodeSheet");
     connect(form_.action, &QPushButton::clicked, this, &NewRecoveryCodeSheet::make);
@@ -151,7 +151,7 @@ RecoveryNudge::RecoveryNudge(Account& account, QWidget* parent) : QWidget(parent
     row->addWidget(key, 0, Qt::AlignTop);
     row->addWidget(
         SheetLook::wrappingLabel(
-            QStringLiteral("Save a recovery code, so you can get back in if you forget your password."),
+            "Save a recovery code, so you can get back in if you forget your password.",
             TextRole::caption),
         1, Qt::AlignTop);
     row->addSpacing(4);

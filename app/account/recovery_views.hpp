@@ -26,7 +26,7 @@ class SignInCodeField;
 // through the secret clipboard) and the trailing button. `shown` is the secret as drawn: plain, or
 // marked up by the caller.
 void addSecretShownOnce(QVBoxLayout& column, const std::string& secret, const QString& shown, Qt::TextFormat format,
-                        const char* objectName, const QString& caption, QPushButton* trailing);
+                        const char* objectName, SheetLook::OwnWords caption, QPushButton* trailing);
 
 class RecoveryCodeView : public QWidget {
     Q_OBJECT

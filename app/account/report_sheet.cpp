@@ -141,7 +141,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     auto* noteColumn = new QVBoxLayout;
     noteColumn->setSpacing(4);
     QLabel* noteLabel = SheetLook::wrappingLabel(
-        QStringLiteral("Anything else the operators should know? (optional)"), TextRole::caption);
+        "Anything else the operators should know? (optional)", TextRole::caption);
     SheetLook::makeSecondary(*noteLabel);
     noteColumn->addWidget(noteLabel);
     note_->setObjectName("note");
@@ -158,7 +158,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
         evidence_ = preview;
         column->addWidget(preview);
         QLabel* only = SheetLook::wrappingLabel(
-            QStringLiteral("Only these messages are sent, and only to the server's operators."),
+            "Only these messages are sent, and only to the server's operators.",
             TextRole::caption2);
         SheetLook::makeSecondary(*only);
         column->addWidget(only);
@@ -238,7 +238,7 @@ void ReportSheet::showThanks(bool blocked) {
     PaletteRules::symbol(*mark, "checkmark.circle.fill", 16, QPalette::WindowText);
     title->addWidget(mark, 0, Qt::AlignTop);
     title->addWidget(
-        SheetLook::wrappingLabel(QStringLiteral("Thanks. The Velmorin operators will take a look."),
+        SheetLook::wrappingLabel("Thanks. The Velmorin operators will take a look.",
                                  TextRole::headline),
         1);
     column->addLayout(title);

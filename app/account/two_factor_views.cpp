@@ -85,7 +85,7 @@ QWidget* TurnOnTwoFactorSheet::passwordStep() {
     auto* column = new QVBoxLayout(step);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(SheetLook::wrappingLabel(QStringLiteral("Enter your password to start.")));
+    column->addWidget(SheetLook::wrappingLabel("Enter your password to start."));
     password_ = SheetLook::secureField(QStringLiteral("Password"), "password");
     column->addWidget(password_);
     error_ = SheetLook::errorLine();
@@ -105,8 +105,8 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(SheetLook::wrappingLabel(
-        QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, "
-                       "open the link, or type the key.")));
+        "Add Velmorin to your password manager or authenticator app: scan the code, "
+        "open the link, or type the key."));
     auto* row = new QHBoxLayout;
     row->setSpacing(14);
     auto* code = new QRCodeView(setup_->link, 5);
@@ -122,7 +122,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     }
     auto* side = new QVBoxLayout;
     side->setSpacing(8);
-    QLabel* caption = SheetLook::wrappingLabel(QStringLiteral("Setup key"), TextRole::caption);
+    QLabel* caption = SheetLook::wrappingLabel("Setup key", TextRole::caption);
     SheetLook::makeSecondary(*caption);
     side->addWidget(caption);
     auto* key = new WrappingLabel(QString::fromStdString(setup_->spacedSecret()));
@@ -183,7 +183,7 @@ QWidget* TurnOnTwoFactorSheet::keyStep() {
     auto* entryColumn = new QVBoxLayout(entry);
     entryColumn->setContentsMargins(0, 0, 0, 0);
     entryColumn->setSpacing(12);
-    entryColumn->addWidget(SheetLook::wrappingLabel(QStringLiteral("Then enter the code it shows:")));
+    entryColumn->addWidget(SheetLook::wrappingLabel("Then enter the code it shows:"));
     code_ = new SignInCodeField(codeLabel);
     entryColumn->addWidget(code_);
     const int entryExtent = side->spacing() + 4 + heightAt(*entryColumn, besideCode);
@@ -227,11 +227,11 @@ QWidget* TurnOnTwoFactorSheet::confirmedStep() {
     auto* shield = new QLabel;
     PaletteRules::symbol(*shield, "checkmark.shield.fill", 16, QPalette::WindowText);
     label->addWidget(shield);
-    label->addWidget(SheetLook::wrappingLabel(QStringLiteral("Sign-in codes are on.")), 1);
+    label->addWidget(SheetLook::wrappingLabel("Sign-in codes are on."), 1);
     column->addLayout(label);
     column->addWidget(SheetLook::wrappingLabel(
-        QStringLiteral("This computer is remembered. Your other devices ask for a code the next time "
-                       "they sign on.")));
+        "This computer is remembered. Your other devices ask for a code the next time "
+        "they sign on."));
     action_ = SheetLook::addDoneRow(*this, *column);
     error_ = nullptr;
     return step;
@@ -294,7 +294,7 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"turnOffTwoFactorSheet", QStringLiteral("Turn Off Sign-In Codes"), 380, 12, TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(
-        QStringLiteral("Your password alone will sign on again, and every remembered device is forgotten.")));
+        "Your password alone will sign on again, and every remembered device is forgotten."));
     column->addWidget(password_);
     column->addWidget(code_);
     column->addWidget(error_);
@@ -347,26 +347,26 @@ void TwoFactorSection::showEvent(QShowEvent* event) {
 void TwoFactorSection::showState() {
     SheetLook::clear(*rows_);
     const std::optional<TwoFactorInfo>& state = account_.twoFactor();
-    auto caption = [this](const QString& words) {
+    auto caption = [this](SheetLook::OwnWords words) {
         QLabel* line = SheetLook::wrappingLabel(words, TextRole::caption);
         line->setObjectName("twoFactorState");
         rows_->addWidget(line);
         return line;
     };
     if (!state) {
-        SheetLook::makeSecondary(*caption(QStringLiteral("Loading…")));
+        SheetLook::makeSecondary(*caption("Loading…"));
         return;
     }
     auto* button = new QPushButton(state->on ? QStringLiteral("Turn Off Sign-In Codes…") : QStringLiteral("Turn On Sign-In Codes…"));
     button->setObjectName(state->on ? "turnOffCodes" : "turnOnCodes");
     if (!state->on) {
-        caption(QStringLiteral("Off: your password is all it takes to sign on."));
+        caption("Off: your password is all it takes to sign on.");
         connect(button, &QPushButton::clicked, this,
                 [this] { present(new TurnOnTwoFactorSheet(account_, std::nullopt, window())); });
         rows_->addWidget(button, 0, Qt::AlignLeft);
         return;
     }
-    caption(QStringLiteral("On: signing on from a new device needs a code from your authenticator or password manager."));
+    caption("On: signing on from a new device needs a code from your authenticator or password manager.");
     for (const RememberedDevice& device : state->devices) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("device:") + QString::fromStdString(device.id));

@@ -33,8 +33,8 @@ VisibleToSheet::VisibleToSheet(Account& account, BuddyList& buddies, Operators& 
     QVBoxLayout* column = SheetLook::sheetColumn(
         *this, {"visibleToSheet", QStringLiteral("Visible To"), sheetWidth, 12, TextRole::headline});
     QLabel* about = SheetLook::wrappingLabel(
-        QStringLiteral("While you appear offline, these people still see you online, and can buzz and challenge you. "
-                       "Everyone else sees you signed off."), TextRole::callout);
+        "While you appear offline, these people still see you online, and can buzz and challenge you. "
+        "Everyone else sees you signed off.", TextRole::callout);
     SheetLook::makeSecondary(*about);
     column->addWidget(about);
     invisible_->setObjectName("appearOffline");
@@ -94,7 +94,7 @@ void VisibleToSheet::showList() {
     SheetLook::clear(*rows_);
     const std::vector<BuddySummary>& listed = account_.visibleTo();
     if (listed.empty()) {
-        QLabel* nobody = SheetLook::wrappingLabel(QStringLiteral("Nobody yet."), TextRole::body);
+        QLabel* nobody = SheetLook::wrappingLabel("Nobody yet.", TextRole::body);
         nobody->setObjectName("nobodyYet");
         SheetLook::makeSecondary(*nobody);
         rows_->addWidget(nobody);

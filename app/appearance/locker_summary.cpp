@@ -27,7 +27,7 @@ LockerSummary::LockerSummary(LockerSync& locker, bool showGallery, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
 
-    line_ = SheetLook::wrappingLabel({}, TextRole::caption, this);
+    line_ = SheetLook::wrappingLabel("", TextRole::caption, this);
     line_->setObjectName("lockerSummaryLine");
     SheetLook::makeSecondary(*line_);
     column->addWidget(line_);

@@ -77,8 +77,8 @@ BackupPhraseSheet::BackupPhraseSheet(const QString& phrase, SecretClipboard& cli
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"backupPhraseSheet", QStringLiteral("Your backup phrase"), fixedWidth, 14, TextRole::body, EncryptionLook::makeTitle2});
     column->addWidget(EncryptionLook::wrappingLabel(
-        QStringLiteral("If you ever lose every device you use Velmorin on, this phrase brings your history back. Write "
-                       "it down and keep it somewhere safe. Velmorin can't show it again, and can't recover it."),
+        "If you ever lose every device you use Velmorin on, this phrase brings your history back. Write "
+        "it down and keep it somewhere safe. Velmorin can't show it again, and can't recover it.",
         TextRole::body, this));
     grid_ = new PhraseGrid(phrase, this);
     column->addWidget(grid_);

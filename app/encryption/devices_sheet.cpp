@@ -55,8 +55,8 @@ DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent),
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"devicesSheet", QStringLiteral("Where You're Signed On"), fixedWidth, 12, TextRole::headline});
     QLabel* explanation = EncryptionLook::wrappingLabel(
-        QStringLiteral("Your buddies see you once, wherever you are. IMs and your away message reach every one of "
-                       "these. If you don't recognize one, sign it off and change your password."),
+        "Your buddies see you once, wherever you are. IMs and your away message reach every one of "
+        "these. If you don't recognize one, sign it off and change your password.",
         TextRole::callout, this);
     EncryptionLook::makeSecondary(*explanation);
     column->addWidget(explanation);

@@ -54,7 +54,7 @@ void E2EDetails::rebuild() {
         divider->setFrameShape(QFrame::HLine);
         divider->setFrameShadow(QFrame::Sunken);
         column_->addWidget(divider);
-        column_->addWidget(EncryptionLook::wrappingLabel(QStringLiteral("Safety number"), EncryptionLook::subheadline(), this));
+        column_->addWidget(EncryptionLook::wrappingLabel("Safety number", EncryptionLook::subheadline(), this));
         // Groups of five digits break at their spaces; the text stays exactly as the session gave it.
         auto* digits = new WrappingLabel(QString::fromStdString(*number), this);
         digits->setObjectName(QStringLiteral("safetyNumber"));

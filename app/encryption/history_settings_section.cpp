@@ -90,8 +90,8 @@ void HistorySettingsSection::refresh() {
     }
     case Content::waiting: {
         column_->addWidget(EncryptionLook::wrappingLabel(
-            QStringLiteral("Your history is on another of your devices. Approve this computer there (it asks each time "
-                           "you sign on), or enter your backup phrase."),
+            "Your history is on another of your devices. Approve this computer there (it asks each time "
+            "you sign on), or enter your backup phrase.",
             TextRole::body, this));
         QPushButton* ask = button(QStringLiteral("Ask My Other Devices Again"), QStringLiteral("askAgain"), this);
         ask->setToolTip(QStringLiteral("Your devices that have the key offer to approve this computer, now or when "

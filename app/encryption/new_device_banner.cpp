@@ -2,6 +2,8 @@
 
 #include "app/encryption/devices_sheet.hpp"
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "clientkit/session/models/account.hpp"
@@ -21,7 +23,8 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     auto* symbol = new QLabel(this);
     PaletteRules::symbol(*symbol, "laptopcomputer.and.iphone", 16, [](const QPalette& palette) { return palette.color(QPalette::Link); });
     row->addWidget(symbol, 0, Qt::AlignTop);
-    text_ = EncryptionLook::wrappingLabel(text, TextRole::caption, this);
+    // The notice names a device as its owner named it.
+    text_ = SheetLook::outsideLabel(text, OutsideText::Shape::paragraph, TextRole::caption, this);
     text_->setObjectName(QStringLiteral("newDeviceText"));
     row->addWidget(text_, 1, Qt::AlignTop);
     auto* review = new QPushButton(QStringLiteral("Review\u2026"), this);
@@ -40,7 +43,9 @@ NewDeviceBanner::NewDeviceBanner(Account& account, const QString& text, QWidget*
     row->addWidget(close, 0, Qt::AlignTop);
 }
 
-void NewDeviceBanner::setText(const QString& text) { text_->setText(text); }
+void NewDeviceBanner::setText(const QString& text) {
+    PlainByDefault::setCutText(*text_, text, OutsideText::Shape::paragraph, SheetLook::outsideBounds(OutsideText::Shape::paragraph));
+}
 
 DevicesSheet* NewDeviceBanner::sheet() const { return sheet_; }
 

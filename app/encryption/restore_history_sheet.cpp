@@ -60,7 +60,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, TextRole::body, EncryptionLook::makeTitle2});
     QLabel* explanation = EncryptionLook::wrappingLabel(
-        QStringLiteral("The 15 words, in order. The first four letters of each are enough."),
+        "The 15 words, in order. The first four letters of each are enough.",
         TextRole::body, this);
     EncryptionLook::makeSecondary(*explanation);
     column->addWidget(explanation);
@@ -74,7 +74,7 @@ RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent
     column->addWidget(field_);
     hint_ = new PhraseHint(this);
     column->addWidget(hint_);
-    wrongLine_ = EncryptionLook::wrappingLabel(QStringLiteral("That phrase doesn't open your history."),
+    wrongLine_ = EncryptionLook::wrappingLabel("That phrase doesn't open your history.",
                                                TextRole::body, this);
     wrongLine_->setObjectName(QStringLiteral("wrongPhrase"));
     PaletteRules::ink(*wrongLine_, &Theme::destructive);

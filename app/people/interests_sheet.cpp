@@ -45,8 +45,8 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     QVBoxLayout* column = EncryptionLook::sheetColumn(
         *this, {"interestsSheet", QStringLiteral("What are you into?"), sheetWidth, 12, TextRole::headline});
     auto* intro = EncryptionLook::wrappingLabel(
-        QStringLiteral("Pick a few, and meet people who like the same things. They go on your profile, and you can "
-                       "change them any time."),
+        "Pick a few, and meet people who like the same things. They go on your profile, and you can "
+        "change them any time.",
         TextRole::callout);
     EncryptionLook::makeSecondary(*intro);
     column->addWidget(intro);

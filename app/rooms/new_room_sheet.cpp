@@ -39,7 +39,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
                                                          .titleRole = TextRole::headline});
     const QFont caption = TextStyles::font(TextRole::caption);
     QLabel* intro =
-        SheetLook::wrappingLabel(QString::fromStdString(NewRoomRules::introduction()), caption, this);
+        SheetLook::wrappingLabel(SheetLook::ComposedWords(QString::fromStdString(NewRoomRules::introduction())), caption, this);
     intro->setObjectName(QStringLiteral("newRoomIntro"));
     SheetLook::makeSecondary(*intro);
     column->addWidget(intro);

@@ -65,7 +65,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
                                                          .spacing = 12,
                                                          .titleRole = TextRole::headline});
     QLabel* intro =
-        SheetLook::wrappingLabel(qs(PropsSheetRules::intro), TextRole::caption, this);
+        SheetLook::wrappingLabel(PropsSheetRules::intro, TextRole::caption, this);
     intro->setObjectName("propsIntro");
     intro->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*intro);
@@ -180,7 +180,7 @@ QWidget* PropsSheet::makeSuggestions() {
     }
     buttons->setFixedSize(columnWidth, flow->heightForWidth(columnWidth));
     column->addWidget(buttons);
-    hint_ = SheetLook::wrappingLabel(QString(), TextRole::caption2, suggestions_);
+    hint_ = SheetLook::wrappingLabel("", TextRole::caption2, suggestions_);
     hint_->setObjectName("suggestionsHint");
     hint_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*hint_);

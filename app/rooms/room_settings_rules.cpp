@@ -1,5 +1,6 @@
 #include "app/rooms/room_settings_rules.hpp"
 
+#include "app/widgets/outside_text.hpp"
 #include "protocol/unicode/blanks.hpp"
 
 namespace velmorin::RoomSettingsRules {
@@ -10,7 +11,9 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
 }
 
 std::string title(const RoomInfo& room) {
-    return room.name + std::string(titleSuffix);
+    // The name cut on its own and isolated: a 10,000-character name or a direction control in it can't
+    // hide or turn the sheet's own word.
+    return OutsideText::shownSentenceUtf8(OutsideText::Sentence().outside(room.name).words(titleSuffix));
 }
 
 OutsideText::Sentence deleteTitle(const RoomInfo& room) { return OutsideText::sentence("Delete %1?", {room.name}); }

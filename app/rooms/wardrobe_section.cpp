@@ -155,7 +155,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     column->addWidget(newPropRow_);
 
     emptyHint_ =
-        SheetLook::wrappingLabel(qs(WardrobeRules::emptyHint), TextRole::caption, section);
+        SheetLook::wrappingLabel(WardrobeRules::emptyHint, TextRole::caption, section);
     emptyHint_->setObjectName("wardrobeHint");
     emptyHint_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*emptyHint_);
@@ -176,7 +176,7 @@ QWidget* PropsSheet::makeWardrobeSection() {
     grid_->setWidget(cells);
     column->addWidget(grid_);
 
-    noteLine_ = SheetLook::wrappingLabel(QString(), TextRole::caption, section);
+    noteLine_ = SheetLook::wrappingLabel("", TextRole::caption, section);
     noteLine_->setObjectName("wardrobeNote");
     noteLine_->setFixedWidth(columnWidth);
     SheetLook::makeSecondary(*noteLine_);

@@ -1,15 +1,15 @@
-# Fails when a window puts text that came in a record in SheetLook's wrappingLabel, which lays out and
-# shows the whole of it (a 10,000-character name took sixty lines of a sheet), rather than in an
-# outsideLabel, which cuts it to a few lines and still copies it whole. The check reads each call's text
-# as written: a record's field (`entry.name`, `device->name`), an optional's value (`*problem`) or a
-# rule given a value (`GalleryText::itemLine(item)`) is taken for outside text; a literal, a constant,
-# a rule without arguments or a variable of the window's own words is not. Run as a script over the
-# application's sources:
+# A wrapping label of the app's words (SheetLook::wrappingLabel) lays out and shows the whole of its
+# text, where an outsideLabel cuts outside text to a few lines and still copies it whole (a 10,000-
+# character name took sixty lines of a sheet). The label takes only OwnWords, which the compiler makes
+# only of literals and catalogue entries, or ComposedWords, the app's words put together as it runs:
+# this check reads what each ComposedWords is made of, and fails on text that came in a record: a
+# record's field (`entry.name`, `device->name`), an optional's value (`*problem`), a rule given a value
+# (`GalleryText::itemLine(item)`), or a variable, whose words can't be read here. Literals, constants,
+# numbers and rules without arguments are the app's own. Run as a script over the application's sources:
 # cmake -DAPP=<app folder> -P outside_labels.cmake
 cmake_minimum_required(VERSION 3.25)
 file(GLOB_RECURSE sources "${APP}/*.cpp")
 list(FILTER sources EXCLUDE REGEX "/app/tests/")
-list(FILTER sources EXCLUDE REGEX "/app/widgets/sheet_look\\.cpp$")
 
 # The text of a call's first argument, from just after its opening parenthesis.
 function(first_argument text out)
@@ -37,7 +37,7 @@ endfunction()
 set(faults "")
 foreach(source IN LISTS sources)
     file(READ "${source}" content)
-    string(FIND "${content}" "wrappingLabel(" found)
+    string(FIND "${content}" "ComposedWords(" found)
     if(found EQUAL -1)
         continue()
     endif()
@@ -46,8 +46,13 @@ foreach(source IN LISTS sources)
     string(REGEX REPLACE "//[^\n]*" "" content "${content}")
     string(REPLACE ";" "," content "${content}")
     file(RELATIVE_PATH relative "${APP}/.." "${source}")
+    # Made any other way than by a call the check reads: in braces, or as a variable given its words.
+    string(REGEX MATCHALL "ComposedWords[ \n]*{|ComposedWords[ \n]+[A-Za-z_][A-Za-z0-9_]*[ \n]*[({=]" unread "${content}")
+    foreach(made IN LISTS unread)
+        string(APPEND faults "\n  ${relative}: ${made}")
+    endforeach()
     while(TRUE)
-        string(FIND "${content}" "wrappingLabel(" found)
+        string(FIND "${content}" "ComposedWords(" found)
         if(found EQUAL -1)
             break()
         endif()
@@ -62,19 +67,23 @@ foreach(source IN LISTS sources)
         if(argument MATCHES "[A-Za-z_)][ ]*(\\.|->)[ ]*[A-Za-z_]" OR argument MATCHES "(^|[(, +])\\*[ ]*[A-Za-z_]")
             set(outside TRUE)
         endif()
-        # A rule given a value; converting a variable of the window's own words is not one.
+        # A rule given a value, or a variable converted; a number made a text is the app's own.
         string(REGEX MATCHALL "[A-Za-z0-9_]+\\([ ]*[a-z_][A-Za-z0-9_]*[ ]*[,)]" calls "${argument}")
         foreach(call IN LISTS calls)
-            if(NOT call MATCHES "^(qs|fromStdString|fromUtf8|fromLatin1|QStringLiteral)\\(")
+            if(NOT call MATCHES "^number\\(")
                 set(outside TRUE)
             endif()
         endforeach()
+        # A variable alone, whose words the check can't read.
+        if(argument MATCHES "^[a-z_][A-Za-z0-9_]*$")
+            set(outside TRUE)
+        endif()
         if(outside)
-            string(APPEND faults "\n  ${relative}: wrappingLabel(${argument}")
+            string(APPEND faults "\n  ${relative}: ComposedWords(${argument}")
         endif()
     endwhile()
 endforeach()
 
 if(faults)
-    message(FATAL_ERROR "Outside text in a wrappingLabel, shown whole; show it with SheetLook::outsideLabel, which cuts it:${faults}")
+    message(FATAL_ERROR "Outside text, or words the check can't read, composed into a wrappingLabel, shown whole; show outside text with SheetLook::outsideLabel, which cuts it:${faults}")
 endif()

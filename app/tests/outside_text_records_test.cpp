@@ -68,6 +68,10 @@ void applyEveryKind(ChatClient& client, const World& world) {
     for (const std::function<void()>& apply : kept) {
         apply();
     }
+    // The server speaks every part of the protocol the client does, whatever the welcome said, so that
+    // every section and control a capability brings shows what the records brought (the buddy list's
+    // group chats, their invitations among them).
+    SampleState::setServerCapabilities(client, ChatClient::capabilities());
 }
 
 // The worlds each value makes, one after the other: the value and a running number in every field, so

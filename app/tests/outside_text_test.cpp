@@ -313,6 +313,38 @@ TEST(OutsideText, AChoiceBoxWithALongItemStaysWithinTheScreenAndCutsItWithAnElli
     EXPECT_EQ(style->drawn, QStringLiteral("Buddies"));
 }
 
+// A choice box that follows its items' widths, shown with short items and given a long one later (a
+// server's list that changes), asks for no more than its bound: the bound holds for every item, not
+// only for those there when it was first shown.
+TEST(OutsideText, AChoiceBoxGivenALongItemAfterItShowedStaysBounded) {
+    const QString sent = QStringLiteral("Gr") + QString(10000, u'H');
+    const std::pair<const char*, std::function<void(QComboBox&)>> changes[] = {
+        {"an item added", [&](QComboBox& box) { box.addItem(sent); }},
+        {"an item renamed", [&](QComboBox& box) { box.setItemText(0, sent); }},
+        {"the list filled again", [&](QComboBox& box) {
+             box.clear();
+             box.addItems({QStringLiteral("Buddies"), sent});
+         }},
+    };
+    for (const auto& [change, apply] : changes) {
+        SCOPED_TRACE(change);
+        QWidget sheet;
+        auto* layout = new QVBoxLayout(&sheet);
+        auto* box = new QComboBox;
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        layout->addWidget(box);
+        box->addItems({QStringLiteral("Buddies"), QStringLiteral("Family")});
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        apply(*box);
+        QApplication::processEvents();
+        EXPECT_LT(box->sizeHint().width(), 700);
+        EXPECT_LT(box->minimumSizeHint().width(), 700);
+        EXPECT_LT(sheet.sizeHint().width(), 700);
+        EXPECT_LT(sheet.width(), 700);
+    }
+}
+
 // A label of the app's words with outside text among them shows each piece as a line, isolated, and
 // copies the pieces as they were sent, the app's words around them.
 TEST(OutsideText, ALabelOfWordsAndOutsideTextCopiesWhatWasSent) {

@@ -492,8 +492,8 @@ TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         sheet, {"sheet", QStringLiteral("Turn On Sign-In Codes"), 420, 12, TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(
-        QStringLiteral("Add Velmorin to your password manager or authenticator app: scan the code, open the link, "
-                       "or type the key."),
+        "Add Velmorin to your password manager or authenticator app: scan the code, open the link, "
+        "or type the key.",
         TextRole::body));
     sheet.show();
     const int shown = sheet.height();
@@ -554,7 +554,7 @@ TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     QVBoxLayout* column = SheetLook::sheetColumn(
         sheet, {.objectName = "longAddressSheet", .title = QStringLiteral("Invite <b>Ada</b>"), .width = 360, .spacing = 12,
                 .titleRole = TextRole::headline});
-    column->addWidget(SheetLook::wrappingLabel(QStringLiteral("Send them this link:")));
+    column->addWidget(SheetLook::wrappingLabel("Send them this link:"));
     auto* link = new WrappingLabel(longAddress);
     link->setObjectName("link");
     link->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -162,12 +162,12 @@ void boundChoiceList(QComboBox& box) {
 }
 
 // A box that holds an item longer than it grows for asks for its bound's width, rather than measuring
-// that item whole for a width it can't have.
-void boundChoiceWidth(QComboBox& box) {
+// that item whole for a width it can't have. Items [first, last] are the ones to look at.
+void boundChoiceWidth(QComboBox& box, int first, int last) {
     if (box.sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon) {
         return;
     }
-    for (int index = 0; index < box.count(); ++index) {
+    for (int index = std::max(first, 0); index <= last && index < box.count(); ++index) {
         if (box.itemText(index).size() > widestChoice) {
             box.setMinimumContentsLength(widestChoice);
             box.setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -176,10 +176,39 @@ void boundChoiceWidth(QComboBox& box) {
     }
 }
 
+// The model whose items a box was last bounded for.
+constexpr const char* followedModelProperty = "velmorinFollowedChoices";
+
+// Bounds the box for its items now and for every item its model gains or changes later: a server's
+// list that grows after the box first showed would otherwise widen it (and its window) to its longest
+// item. A box given another model is followed anew when it is next polished or painted.
+void followChoices(QComboBox& box) {
+    QAbstractItemModel* model = box.model();
+    if (box.property(followedModelProperty).value<QObject*>() == model) {
+        return;
+    }
+    box.setProperty(followedModelProperty, QVariant::fromValue<QObject*>(model));
+    boundChoiceWidth(box, 0, box.count() - 1);
+    // Only rows of the box's own column at its root are its items.
+    const auto items = [&box, model](const QModelIndex& parent, int first, int last) {
+        if (box.model() == model && parent == box.rootModelIndex()) {
+            boundChoiceWidth(box, first, last);
+        }
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &box, items);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &box,
+                     [items](const QModelIndex& from, const QModelIndex& to) { items(from.parent(), from.row(), to.row()); });
+    QObject::connect(model, &QAbstractItemModel::modelReset, &box, [&box, model] {
+        if (box.model() == model) {
+            boundChoiceWidth(box, 0, box.count() - 1);
+        }
+    });
+}
+
 // A choice box's list draws its items through the one delegate base, whatever Qt gave it; the box and
 // its list are as wide as a long item needs only up to a bound.
 void showChoicesPlain(QComboBox& box) {
-    boundChoiceWidth(box);
+    followChoices(box);
     if (qobject_cast<const OutsideTextItems*>(box.itemDelegate()) == nullptr) {
         box.setItemDelegate(new OutsideTextItems(&box));
     }
@@ -251,6 +280,7 @@ protected:
             } else if (auto* field = qobject_cast<QLineEdit*>(watched)) {
                 showPlaceholder(*field);
             } else if (auto* box = qobject_cast<QComboBox*>(watched)) {
+                followChoices(*box);
                 return paintChoice(*box);
             }
             return false;

@@ -8,7 +8,8 @@
 // Each plain label's and button's text, each text field's placeholder, each window's title and each item of a view that draws its items
 // as Qt does is shown through OutsideText as it is drawn (outside_text.hpp): a control character, a direction control or a line separator in it can't
 // hide, turn or break the words around it, though the window that set it never thought of that. A
-// choice box grows for a long item only so far, and draws its current item cut with an ellipsis.
+// choice box grows for a long item only so far, whenever the item comes, and draws its current item cut
+// with an ellipsis.
 //
 // The labels that draw the project's own markup, built from escaped parts, opt in by name:
 //   - the sign-on form's links (the mode switch, "Forgot your password?", the house rules and privacy)

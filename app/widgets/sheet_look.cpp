@@ -60,16 +60,34 @@ void makeSecondary(QWidget& widget) {
     PaletteRules::ink(widget, secondary);
 }
 
-QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent) {
+namespace {
+
+QLabel* wordsLabel(const QString& text, const QFont& font, QWidget* parent) {
     auto* label = new WrappingLabel(text, parent);
     label->setFont(font);
     return label;
 }
 
-QLabel* wrappingLabel(const QString& text, TextRole role, QWidget* parent) {
+QLabel* wordsLabel(const QString& text, TextRole role, QWidget* parent) {
     auto* label = new WrappingLabel(text, parent);
     TextStyles::give(*label, role);
     return label;
+}
+
+} // namespace
+
+QString OwnWords::text() const { return QString::fromUtf8(words_.data(), static_cast<qsizetype>(words_.size())); }
+
+QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent) { return wordsLabel(words.text(), font, parent); }
+
+QLabel* wrappingLabel(const ComposedWords& words, const QFont& font, QWidget* parent) {
+    return wordsLabel(words.text, font, parent);
+}
+
+QLabel* wrappingLabel(OwnWords words, TextRole role, QWidget* parent) { return wordsLabel(words.text(), role, parent); }
+
+QLabel* wrappingLabel(const ComposedWords& words, TextRole role, QWidget* parent) {
+    return wordsLabel(words.text, role, parent);
 }
 
 OutsideText::Bounds outsideBounds(OutsideText::Shape shape) {
@@ -83,13 +101,13 @@ OutsideText::Bounds outsideBounds(OutsideText::Shape shape) {
 }
 
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, const QFont& font, QWidget* parent) {
-    QLabel* label = wrappingLabel(QString(), font, parent);
+    QLabel* label = wordsLabel(QString(), font, parent);
     PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape));
     return label;
 }
 
 QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole role, QWidget* parent) {
-    QLabel* label = wrappingLabel(QString(), role, parent);
+    QLabel* label = wordsLabel(QString(), role, parent);
     PlainByDefault::setCutText(*label, sent, shape, outsideBounds(shape));
     return label;
 }
@@ -116,7 +134,8 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.
     column->setSizeConstraint(QLayout::SetFixedSize);
     // The title spans the column, which holds the sheet at its width.
-    QLabel* title = wrappingLabel(frame.title, frame.titleRole, &sheet);
+    // A title names outside text only as its rule shows it, cut and isolated (a door's target, a room).
+    QLabel* title = wordsLabel(frame.title, frame.titleRole, &sheet);
     if (frame.titleAdjust) {
         TextStyles::give(*title, frame.titleRole, frame.titleAdjust);
     }

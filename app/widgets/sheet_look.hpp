@@ -2,6 +2,7 @@
 // What the sheets of several areas share: a fixed-width column with its title, labels of plain text
 // that wrap (long unbroken names included), secondary and red ink, and the error line.
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/own_words.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/wrapping_label.hpp"
 
@@ -30,11 +31,12 @@ QColor secondary(const QPalette& around);
 // How much of `ink` secondary text lays over `ground`, 0.7 or more: enough that a caption's thin
 // strokes at 1×, and a ground lighter or darker than `ground` in places, still read at 4.5:1.
 double secondaryStrength(const QColor& ink, const QColor& ground);
-// A wrapping label of the app's own words: markup in them is shown as typed. Text that came from the
-// server, a package or another member goes in an outsideLabel (tests/outside_labels.cmake).
-QLabel* wrappingLabel(const QString& text, const QFont& font, QWidget* parent = nullptr);
+// A wrapping label of the app's own words: markup in them is shown as typed.
+QLabel* wrappingLabel(OwnWords words, const QFont& font, QWidget* parent = nullptr);
+QLabel* wrappingLabel(const ComposedWords& words, const QFont& font, QWidget* parent = nullptr);
 // The same in the font of a text role.
-QLabel* wrappingLabel(const QString& text, TextRole role = TextRole::body, QWidget* parent = nullptr);
+QLabel* wrappingLabel(OwnWords words, TextRole role = TextRole::body, QWidget* parent = nullptr);
+QLabel* wrappingLabel(const ComposedWords& words, TextRole role = TextRole::body, QWidget* parent = nullptr);
 // A wrapping label of outside text in its shape (a name on a line, a message as a paragraph), cut to
 // that shape's bounds with an ellipsis: a 10,000-character name takes a few lines, not the sheet, and
 // costs a few lines' layout. A copy of it gives the whole text as sent.
@@ -49,6 +51,7 @@ QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role = Tex
 OutsideText::Bounds outsideBounds(OutsideText::Shape shape);
 struct SheetFrame {
     const char* objectName;
+    // The app's words, with outside text in them only as a rule shows it (OutsideText::shownSentence).
     QString title;
     int width;
     int spacing;

@@ -124,7 +124,8 @@ ChatLogReader::Parts partsAfterStamp(std::string_view rest, std::string_view me,
     if (rest.starts_with(Transcripts::warningLead)) {
         return {.lead = rest.substr(0, Transcripts::warningLead.size()),
                 .text = rest.substr(Transcripts::warningLead.size()),
-                .kind = Kind::warning};
+                .kind = Kind::warning,
+                .outside = SystemLineShapes::outsidePieces(rest.substr(Transcripts::warningLead.size()))};
     }
     if (rest.starts_with("*** ")) {
         return {.lead = rest.substr(0, 4),
@@ -158,8 +159,15 @@ ChatLine lineOf(std::string_view rest, Date time, std::string_view me, std::stri
     if (parts.kind == ChatLine::Kind::message && parts.lead.empty() && said.ends_with(offlineSuffix)) {
         said.remove_suffix(offlineSuffix.size());
     }
-    return readLine(std::string(parts.sender), (parts.lead == "* " ? "/me " : "") + std::string(said), parts.kind,
-                    time);
+    ChatLine line = readLine(std::string(parts.sender), (parts.lead == "* " ? "/me " : "") + std::string(said),
+                             parts.kind, time);
+    // A line the client wrote names its outside pieces again, as it did when it was made, so that a name
+    // read back is cut and isolated from the client's words as it was live. They are found again in the
+    // text as read: a break in a name no longer continued, the logged text's pieces stand elsewhere.
+    if (!parts.outside.empty()) {
+        line.outside = SystemLineShapes::outsidePieces(line.text);
+    }
+    return line;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "clientkit/chatlogs/system_line_shapes.hpp"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 
@@ -9,9 +10,11 @@ namespace {
 // A shape: the client's words, with one outside piece between each two. The first and last words may be
 // empty, for a sentence that begins or ends with a name. A name may hold another sentence's words, so
 // the shapes that end in the client's words come first, and of those that end in a name the longer
-// first: the words a line ends with say the most about which sentence it is.
+// first: the words a line ends with say the most about which sentence it is. What stands after words that
+// end in "#" is the client's own number of an account, not an outside piece: digits, a minus sign first
+// at most.
 using Shape = std::initializer_list<std::string_view>;
-const std::array<Shape, 23> shapes{{
+const std::array<Shape, 26> shapes{{
     // A room's own lines.
     {"", " has joined the room"},
     {"", " has left the room"},
@@ -31,6 +34,12 @@ const std::array<Shape, 23> shapes{{
     {"You challenged ", " to ", ". Waiting for an answer\u2026"},
     {"", " challenged you to ", "."},
     {"You turned down ", "'s ", " challenge."},
+    // A sender who isn't the buddy of that name the member knows (their numbers among the pieces).
+    {"This isn't the ", " you know. Your buddy ", " changed their name to ", " (#",
+     "). This message is from a different account, #", "."},
+    {"This isn't the ", " you know. Your buddy ", " changed their name to ", " (#",
+     "). This message is from a different account."},
+    {"This ", " (#", ") is a different account from the ", " you've talked to before (#", ")."},
     // Encryption notes.
     {"A message from ", " couldn't be decrypted on this device."},
     {"", " added a device (", "). Their safety number changed."},
@@ -44,7 +53,7 @@ const std::array<Shape, 23> shapes{{
     {"", " invited ", ""},
 }};
 
-// The pieces of a text of this shape, each at least a byte; none when it isn't of the shape.
+// The outside pieces of a text of this shape, each at least a byte; none when it isn't of the shape.
 std::vector<TextSpan> piecesOf(std::string_view text, const Shape& shape) {
     const std::string_view first = *shape.begin();
     const std::string_view last = *(shape.end() - 1);
@@ -67,7 +76,23 @@ std::vector<TextSpan> piecesOf(std::string_view text, const Shape& shape) {
         return {};
     }
     pieces.push_back({.from = static_cast<int64_t>(at), .to = static_cast<int64_t>(inner.size())});
-    return pieces;
+    std::vector<TextSpan> outside;
+    for (std::size_t index = 0; index < pieces.size(); ++index) {
+        const std::string_view before = *(shape.begin() + static_cast<std::ptrdiff_t>(index));
+        if (!before.ends_with('#')) {
+            outside.push_back(pieces[index]);
+            continue;
+        }
+        std::string_view number = text.substr(static_cast<std::size_t>(pieces[index].from),
+                                              static_cast<std::size_t>(pieces[index].to - pieces[index].from));
+        if (number.starts_with('-')) {
+            number.remove_prefix(1);
+        }
+        if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return {};
+        }
+    }
+    return outside;
 }
 
 } // namespace

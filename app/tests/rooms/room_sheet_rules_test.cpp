@@ -158,6 +158,14 @@ TEST(RoomSettingsRules, ListsWithNamesOnlyAndTheirChangeWords) {
         RoomSettingsRules::peopleLists(allowed, false),
         (std::vector<List>{{.title = "Allowed in while locked", .names = {"b", "a"}, .change = "disallow"}}));
     EXPECT_EQ(RoomSettingsRules::title(RoomInfo{.name = "Den"}), "Den Settings");
+    // A name that would turn the sheet's own word, or push it out of its heading, is shown and cut on
+    // its own: the word stays, last.
+    for (const std::string& name : {std::string("Den\u202E"), std::string(10'000, 'D')}) {
+        const std::string title = RoomSettingsRules::title(RoomInfo{.name = name});
+        EXPECT_TRUE(title.ends_with(" Settings")) << title.substr(0, 20);
+        EXPECT_EQ(title.find("\u202E"), std::string::npos);
+        EXPECT_LT(title.size(), 500U);
+    }
     EXPECT_EQ(RoomSettingsRules::deleteTitle(RoomInfo{.name = "Den"}).sent(), "Delete Den?");
     testing::expectWordsKept([](const std::string& name) { return RoomSettingsRules::deleteTitle(RoomInfo{.name = name}); }, {"Delete ", "?"});
 }

@@ -3,7 +3,10 @@
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/chatlogs/sealed_logs.hpp"
 #include "clientkit/chatlogs/system_line_shapes.hpp"
+#include "clientkit/session/im_rules.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
+#include "clientkit/chatlogs/line_breaks.hpp"
+#include "protocol/records/members/former_name_hint.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "protocol/records/encryption/e2e_limits.hpp"
 
@@ -46,6 +49,9 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
         outside(tricky) + " is now known as " + outside("Cy") + ".",
         outside("Cy") + " is now known as " + outside(tricky),
         outside(tricky) + ": BUZZ!!!",
+        *IMRules::identityNote(tricky, 7, FormerNameHint{.name = "Cy", .number = 8}, 9),
+        *IMRules::identityNote(tricky, std::nullopt, FormerNameHint{.name = "Cy", .number = -8}, 9),
+        *IMRules::identityNote(tricky, 7, std::nullopt, 9),
     };
     for (const std::string_view kind : {GroupChatMessage::joined, GroupChatMessage::left, GroupChatMessage::invited,
                                         GroupChatMessage::declined, GroupChatMessage::renamed}) {
@@ -61,7 +67,9 @@ TEST(SystemLineShapes, TheWritersSentencesNameTheirPiecesAgain) {
         EXPECT_EQ(piecesOf(sentence.text, SystemLineShapes::outsidePieces(sentence.text)), piecesOf(sentence.text, sentence.spans))
             << sentence.text;
     }
-    for (const std::string text : {"Something else happened", "", " has joined the room", "You are in . "}) {
+    // A number of the client's own holds only digits.
+    for (const std::string text : {"Something else happened", "", " has joined the room", "You are in . ",
+                                   "This Ada (#x) is a different account from the Ada you've talked to before (#9)."}) {
         EXPECT_TRUE(SystemLineShapes::outsidePieces(text).empty()) << text;
     }
     // The browser reads a logged system line with its pieces.
@@ -116,6 +124,40 @@ TEST(ChatLogParse, EachLineByTheFirstRuleThatFits) {
 }
 
 using ChatLogRecent = ChatLogTest;
+
+// The lines the client writes into an IM conversation, with names that hold a direction control, a
+// line break and another sentence's words: read back as the recent lines of the conversation, each
+// names the same pieces the live line did, so the log row cuts and isolates them as it did live.
+TEST_F(ChatLogRecent, TheClientsOwnLinesReadBackNameTheirPiecesAsTheyDidLive) {
+    const std::string name = "Bob\u202E has left the room\u2028x";
+    const SystemText bob = SystemText::outside(name);
+    const Date at = localTime(2026, 3, 7, 9);
+    std::vector<ChatLine> live{
+        ChatLine::system(bob + " is now known as " + SystemText::outside("Cy\u2067") + "."),
+        ChatLine::system("A message from " + bob + " couldn't be decrypted on this device."),
+        ChatLine::note(*IMRules::identityNote(name, 7, std::nullopt, 9), ChatLine::Kind::warning),
+        ChatLine::note(*IMRules::identityNote(name, 7, FormerNameHint{.name = name, .number = 8}, 9),
+                       ChatLine::Kind::warning),
+    };
+    for (std::size_t second = 0; second < live.size(); ++second) {
+        live[second].time = at + std::chrono::seconds(second);
+        logs->record(live[second], withBob);
+    }
+    logs->flush();
+    const std::vector<ChatLine> read = ChatLogReader::recent(folder(), "Ada", "Bob", 20, 1, at);
+    ASSERT_EQ(read.size(), live.size());
+    for (std::size_t index = 0; index < live.size(); ++index) {
+        SCOPED_TRACE(live[index].text);
+        EXPECT_EQ(read[index].kind, live[index].kind);
+        ASSERT_FALSE(live[index].outside.empty());
+        // A break comes back as LF, the log's own.
+        std::vector<std::string> sent;
+        for (const std::string& piece : piecesOf(live[index].text, live[index].outside)) {
+            sent.push_back(LineBreaks::uncontinued(LineBreaks::continued(piece)));
+        }
+        EXPECT_EQ(piecesOf(read[index].text, read[index].outside), sent);
+    }
+}
 
 TEST_F(ChatLogRecent, TheLastLinesOfTheLastDaysOldestFirst) {
     const Date today = localTime(2026, 3, 7, 12);
