@@ -113,13 +113,13 @@ QLabel* outsideLabel(const QString& sent, OutsideText::Shape shape, TextRole rol
 }
 
 QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, QWidget* parent) {
-    QLabel* label = wrappingLabel(QString(), font, parent);
+    QLabel* label = wordsLabel(QString(), font, parent);
     PlainByDefault::setMixedText(*label, sentence.pieces);
     return label;
 }
 
 QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role, QWidget* parent) {
-    QLabel* label = wrappingLabel(QString(), role, parent);
+    QLabel* label = wordsLabel(QString(), role, parent);
     PlainByDefault::setMixedText(*label, sentence.pieces);
     return label;
 }
