@@ -49,13 +49,13 @@ QWidget* row(const AdminGalleryShare& share) {
                                          QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* name = AdminLook::text(OutsideText::Sentence().outside(share.item.name));
+    QLabel* name = AdminLook::inRow(AdminLook::text(OutsideText::Sentence().outside(share.item.name)));
     name->setObjectName("name");
     QFont weight = name->font();
     weight.setBold(AdminGalleryRules::isWaiting(share.item));
     name->setFont(weight);
     column->addWidget(name);
-    column->addWidget(AdminLook::caption(AdminGalleryRules::rowCaption(share.item)));
+    column->addWidget(AdminLook::inRow(AdminLook::caption(AdminGalleryRules::rowCaption(share.item))));
     line->addLayout(column, 1);
     const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
     line->addWidget(AdminTables::badgeView(badge.text, badge.ink));

@@ -88,7 +88,8 @@ QWidget* AdminMemberDetail::header() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* avatar = AdminLook::text(member_.avatar);
+    QLabel* avatar = AdminLook::text(std::string());
+    avatar->setText(AdminLook::avatar(member_.avatar));
     QFont big = avatar->font();
     big.setPointSizeF(30);
     avatar->setFont(big);

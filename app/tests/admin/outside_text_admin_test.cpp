@@ -5,8 +5,10 @@
 // nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, no row,
 // cell or detail grows past a few lines for it, and a copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
 // record's table.
+#include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "protocol/tests/message_samples.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -68,10 +70,18 @@ std::string carried(std::string value) {
     }
 }
 
+// A picture's name for a pane: "admin-<what>-<its title>".
+QString pictureName(const char* what, AdminPane pane) {
+    return QStringLiteral("admin-%1-%2").arg(QString::fromLatin1(what), QString::fromUtf8(AdminPanes::row(pane).title.data(),
+                                                                                    static_cast<qsizetype>(AdminPanes::row(pane).title.size()))
+                                                                       .toLower()
+                                                                       .replace(u' ', u'-'));
+}
+
 // Whether the text comes on screen within the time a pane takes at most, looked for after each event:
 // qWaitFor's pause between its looks, over the sweep's ninety loads, would take seconds.
-bool comesOnScreen(const std::string& text) {
-    const QDeadlineTimer deadline(20'000);
+bool comesOnScreen(const std::string& text, int milliseconds = 20'000) {
+    const QDeadlineTimer deadline(milliseconds);
     // Something to wake for, so that the deadline is seen when nothing else comes.
     QTimer tick;
     tick.start(50);
@@ -115,11 +125,6 @@ protected:
     }
 };
 
-// The panes whose table rows and details show a long text only as far as a few lines: no row, cell or
-// detail of theirs grows past that for it. The Reports, Inbox, Members, Gallery, Invites and Server
-// panes still lay some long texts out whole.
-const std::set<AdminPane> boundedPanes{AdminPane::rooms, AdminPane::media, AdminPane::problems, AdminPane::audit};
-
 TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItCame) {
     signOn(ada, "Ada", "op-secret-7");
     AdminWindow window(ada.models());
@@ -145,16 +150,17 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             const bool markup = testing::holdsOutsideMarkup(QString::fromStdString(text));
             std::vector<std::string> found =
                 testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
-            for (std::vector<std::string> more : {testing::unshownOnScreen(), testing::splitSentences(text),
-                                                  testing::cutItemsOnScreen(text), testing::copiedAsShown(text)}) {
+            for (std::vector<std::string> more :
+                 {testing::unshownOnScreen(), testing::splitSentences(text), testing::cutItemsOnScreen(text),
+                  testing::copiedAsShown(text), testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)))}) {
                 found.insert(found.end(), more.begin(), more.end());
-            }
-            if (boundedPanes.contains(pane)) {
-                const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)));
-                found.insert(found.end(), oversized.begin(), oversized.end());
             }
             for (const std::string& fault : found) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);
+            }
+            // The pictures of the value that most tries a pane's bounds, to look at.
+            if (value.text.starts_with("HXw")) {
+                testing::saveLightAndDarkScreenshots(window, pictureName("long-word", pane));
             }
         }
         // Each fault once, so that none is lost past the printer's limit.
