@@ -1,5 +1,6 @@
 #include "app/admin/admin_invites_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_links.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -174,7 +175,7 @@ void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
         stack_->setCurrentWidget(table_);
     } else {
         invites_.clear();
-        failed_->setText(qs(std::get<Refusal>(answer).text));
+        FailureLine::show(*failed_, std::optional(std::get<Refusal>(answer).text), FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     fill();

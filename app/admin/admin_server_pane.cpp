@@ -1,5 +1,6 @@
 #include "app/admin/admin_server_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
@@ -196,7 +197,7 @@ void AdminServerPane::answered(const Answer<AdminData>& answer) {
 void AdminServerPane::rebuild() {
     if (!info_) {
         if (failure_) {
-            failed_->setText(qs(*failure_));
+            FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
             stack_->setCurrentWidget(failed_);
         } else {
             stack_->setCurrentWidget(waiting_);

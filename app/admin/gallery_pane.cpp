@@ -1,5 +1,6 @@
 #include "app/admin/gallery_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -133,7 +134,7 @@ void AdminGalleryPane::sharesAnswered(const Answer<AdminData>& answer) {
         // Not "Nothing Shared": the operator is told why nothing is listed.
         shares_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(qs(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     loaded_ = true;

@@ -1,5 +1,6 @@
 #include "app/admin/pictures_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -103,7 +104,7 @@ void AdminPicturesPane::answered(const Answer<AdminData>& answer) {
         media_.clear();
         appsWaiting_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(qs(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     loaded_ = true;

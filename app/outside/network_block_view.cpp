@@ -1,5 +1,6 @@
 #include "app/outside/network_block_view.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/look.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_badge.hpp"
@@ -115,7 +116,7 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
     block_ = block;
     const QString text = QString::fromStdString(block.text);
     if (problem_ != nullptr) {
-        problem_->setText(text);
+        FailureLine::show(*problem_, text, FailureLine::Visibility::kept);
         setToolTip(text);
     }
     if (name_ != nullptr) {

@@ -169,5 +169,53 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
     }
 }
 
+// Every pane of the sidebar's table whose loads the server refuses with a 10,000-character error: the
+// pane says why in a few lines, ending in an ellipsis, with the whole error as its tooltip, shown cut
+// beside the pointer; the label keeps every character the server sent.
+TEST_F(OutsideTextAdminTest, EveryPaneShowsARefusalCutWithTheWholeInItsTooltip) {
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    const std::string refusal = "HXf \u202E\u009C " + std::string(10'000, 'w') + " the end";
+    const QString sent = QString::fromStdString(refusal);
+    int saying = 0;
+    for (const AdminPaneRow& row : AdminPanes::rows()) {
+        SCOPED_TRACE(std::string(row.title));
+        std::deque<testing::ScriptedAnswer>& scripted = server.admin().scripted;
+        scripted.clear();
+        for (int query = 0; query < 4; ++query) {
+            scripted.push_back({[](const ClientMessage& message) { return std::holds_alternative<client::AdminQueryMessage>(message); },
+                                ServerMessage(server::Error{.message = refusal})});
+        }
+        window.select(row.pane);
+        // The pane it replaced, which may say the same, goes first.
+        testing::settle();
+        // A pane that takes a refusal for an empty list (the inbox) says nothing of it.
+        if (!comesOnScreen("HXf", 8'000)) {
+            continue;
+        }
+        testing::settle();
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->text().contains(QStringLiteral("HXf"))) {
+                continue;
+            }
+            ++saying;
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().left(40).toStdString();
+            EXPECT_LT(label->text().size(), 400);
+            EXPECT_EQ(PlainByDefault::sentText(*label).text, sent);
+            EXPECT_EQ(label->toolTip(), sent);
+            const QLabel* tip = testing::hover(*label, label->rect().center());
+            ASSERT_NE(tip, nullptr);
+            EXPECT_LE(tip->text().size(), OutsideText::tipBounds.characters + 2 * OutsideText::tipBounds.lines);
+            QToolTip::hideText();
+        }
+        const std::vector<std::string> oversized = testing::oversizedOnScreen(QStringLiteral("HXf"));
+        EXPECT_TRUE(oversized.empty()) << ::testing::PrintToString(oversized);
+        testing::saveLightAndDarkScreenshots(window, pictureName("refusal", row.pane));
+    }
+    EXPECT_GE(saying, 8) << "the panes that load their records say why they couldn't";
+}
+
 } // namespace
 } // namespace velmorin
