@@ -1,5 +1,6 @@
 #include "app/admin/gallery_pane.hpp"
 
+#include "app/widgets/flow_layout.hpp"
 #include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
@@ -182,18 +183,21 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
                                            QSize(340, 255), 6),
                       0, Qt::AlignHCenter);
 
-    auto* facts = new QHBoxLayout;
+    // The facts wrap onto another line where the column is narrow, rather than widen it.
+    auto* factsBox = new QWidget;
+    auto* facts = new FlowLayout(8, factsBox);
+    facts->setContentsMargins(0, 0, 0, 0);
     const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
     facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* bytes = AdminLook::text(AdminGalleryRules::bytesText(share.item));
     bytes->setObjectName("bytes");
     AdminLook::makeSecondary(*bytes);
-    facts->addWidget(bytes, 1);
+    facts->addWidget(bytes);
     QPushButton* view = AdminTables::linkButton(AdminGalleryRules::viewTitle(share.item), "viewSharer");
     const std::string number = AdminTexts::decimal(share.sharerNumber);
     connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
     facts->addWidget(view);
-    column->addLayout(facts);
+    column->addWidget(factsBox);
 
     const auto line = [column](const auto& text, const char* name) {
         QLabel* label = AdminLook::text(text);

@@ -846,6 +846,13 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
         if (beyondScreen(hint) || (widget->isWindow() && beyondScreen(widget->size()))) {
             fault(*widget, QStringLiteral("grows to ") + sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
         }
+        // A column that scrolls up and down keeps to its width: what it holds wraps or is cut there.
+        if (auto* scroll = qobject_cast<QScrollArea*>(widget);
+            scroll != nullptr && scroll->isVisible() && scroll->widgetResizable() && scroll->widget() != nullptr &&
+            scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
+            scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width()) {
+            fault(*widget, QStringLiteral("scrolls sideways for %1 px").arg(scroll->widget()->minimumSizeHint().width()));
+        }
         // A shown label at the width it has, as tall as its lines there (a page may give it more room
         // than that); a hidden one has no width yet.
         if (auto* label = qobject_cast<QLabel*>(widget);
