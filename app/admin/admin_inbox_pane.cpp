@@ -1,5 +1,6 @@
 #include "app/admin/admin_inbox_pane.hpp"
 
+#include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -117,10 +118,12 @@ void AdminInboxPane::preview(std::vector<HostConversation> conversations) {
 void AdminInboxPane::showConversations(std::vector<HostConversation> conversations) {
     conversations_ = std::move(conversations);
     list_->clear();
+    const int width = std::max(list_->viewport()->width(), 260);
     for (const HostConversation& conversation : conversations_) {
         auto* item = new QListWidgetItem(list_);
         QWidget* shown = row(conversation);
-        item->setSizeHint(shown->sizeHint());
+        // As wide as the list, as high as the row's wrapped texts need there.
+        item->setSizeHint(QSize(0, std::max(shown->layout()->totalHeightForWidth(width), shown->minimumSizeHint().height())));
         list_->setItemWidget(item, shown);
     }
     pages_->setCurrentIndex(conversations_.empty() ? 1 : 0);
@@ -140,7 +143,7 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(8);
     auto* avatar = new QLabel(row);
-    avatar->setText(QString::fromStdString(conversation.avatar));
+    avatar->setText(AdminLook::avatar(conversation.avatar));
     QFont big = avatar->font();
     big.setPixelSize(20);
     avatar->setFont(big);
@@ -152,7 +155,8 @@ QWidget* AdminInboxPane::row(const HostConversation& conversation) {
     name->setObjectName(QStringLiteral("inboxName"));
     name->setTextFormat(Qt::PlainText);
     name->setWordWrap(true);
-    PlainByDefault::setOutsideText(*name, qs(conversation.name), OutsideText::Shape::line);
+    PlainByDefault::setCutText(*name, qs(conversation.name), OutsideText::Shape::line, OutsideText::lineBounds);
+    AdminLook::inRow(name);
     QFont weight = name->font();
     weight.setBold(conversation.unanswered);
     name->setFont(weight);

@@ -1,5 +1,6 @@
 #include "app/admin/admin_invites_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_links.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -132,7 +133,7 @@ AdminInvitesPane::AdminInvitesPane(AdminModels models, QWidget* parent)
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setWordWrap(true);
-    table_->setItemDelegate(new WrappingItemDelegate(table_));
+    table_->setItemDelegate(new WrappingItemDelegate(table_, WrappingItemDelegate::nameLines));
     table_->setTextElideMode(Qt::ElideNone);
     table_->verticalHeader()->hide();
     table_->setSortingEnabled(false);
@@ -174,7 +175,7 @@ void AdminInvitesPane::answered(const Answer<AdminData>& answer) {
         stack_->setCurrentWidget(table_);
     } else {
         invites_.clear();
-        failed_->setText(qs(std::get<Refusal>(answer).text));
+        FailureLine::show(*failed_, std::optional(std::get<Refusal>(answer).text), FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     fill();
@@ -188,10 +189,11 @@ void AdminInvitesPane::fill() {
         const AdminInvite& invite = invites_[static_cast<std::size_t>(row)];
         // The table chooses no rows, so the code is a label whose text can be selected and copied.
         // What is selected and copied is the code the server sent.
-        auto* code = new QLabel;
+        auto* code = new WrappingLabel;
         code->setTextFormat(Qt::PlainText);
-        PlainByDefault::setOutsideText(*code, qs(invite.code), OutsideText::Shape::line);
+        PlainByDefault::setCutText(*code, qs(invite.code), OutsideText::Shape::line, OutsideText::wordBounds);
         code->setWordWrap(true);
+        AdminLook::inRow(code);
         code->setObjectName(QStringLiteral("code%1").arg(row));
         code->setFont(mono);
         code->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -207,9 +209,9 @@ void AdminInvitesPane::fill() {
         auto* lines = new QVBoxLayout(note);
         lines->setContentsMargins(4, 2, 4, 2);
         lines->setSpacing(1);
-        lines->addWidget(AdminLook::text(invite.note));
+        lines->addWidget(AdminLook::inRow(AdminLook::text(invite.note)));
         if (invite.welcome) {
-            lines->addWidget(AdminLook::caption(AdminInvitesRules::quotedWelcome(invite)));
+            lines->addWidget(AdminLook::inRow(AdminLook::caption(AdminInvitesRules::quotedWelcome(invite))));
         }
         table_->setCellWidget(row, 4, note);
         table_->setItem(row, 5, cell(invite.createdBy.value_or("")));

@@ -6,6 +6,8 @@
 #include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
+#include "app/widgets/wrapping_item_delegate.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +59,15 @@ QLabel* caption(const std::string& words) { return captioned(text(words)); }
 QLabel* caption(const OutsideText::Sentence& sentence) { return captioned(text(sentence)); }
 
 void makeSecondary(QLabel& label) { label.setForegroundRole(QPalette::PlaceholderText); }
+
+QLabel* inRow(QLabel* label) {
+    if (auto* wrapping = qobject_cast<WrappingLabel*>(label)) {
+        wrapping->setMostLines(WrappingItemDelegate::nameLines);
+    }
+    return label;
+}
+
+QString avatar(const std::string& sent) { return OutsideText::line(unicode::graphemePrefix(sent, 1)); }
 
 void makeColored(QLabel& label, Ink ink) {
     PaletteRules::role(label, QPalette::WindowText, std::move(ink));

@@ -34,6 +34,13 @@ QLabel* caption(const std::string& text);
 QLabel* text(const OutsideText::Sentence& sentence);
 QLabel* caption(const OutsideText::Sentence& sentence);
 void makeSecondary(QLabel& label);
+// A label of `text` or `caption` made into one of a row's texts (a list's row, a table's cell made of
+// widgets): a few wrapped lines at most, as the tables' own cells show, the last ending in an
+// ellipsis; a copy still gives it whole.
+QLabel* inRow(QLabel* label);
+// What an avatar shows at its size: the first character the server sent (an emoji, as a rule), shown
+// as outside text; the rest at that size would run across the pane.
+QString avatar(const std::string& sent);
 void makeColored(QLabel& label, Ink ink);
 // A symbol drawn at the label's text size, in an ink of the label's palette as it changes.
 QLabel* symbol(std::string_view name, Ink ink, int size = 12);

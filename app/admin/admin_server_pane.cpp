@@ -1,5 +1,6 @@
 #include "app/admin/admin_server_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_password_sheet.hpp"
@@ -81,9 +82,12 @@ QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty,
 }
 
 // An editor as high as its lines within its bounds: it grows as text is typed, and the pane's stretch
-// below, not the editor, takes the room the pane has to spare.
+// below, not the editor, takes the room the pane has to spare. Past a screenful of lines it scrolls
+// within itself: it holds the whole of what the server sent, which is what a save sends back.
 class FittingEditor : public ExactPlainTextEdit {
 public:
+    static constexpr int mostLines = 20;
+
     FittingEditor() {
         connect(this, &QPlainTextEdit::textChanged, this, &QWidget::updateGeometry);
     }
@@ -96,7 +100,7 @@ public:
         const int lines = std::max(1, static_cast<int>(std::ceil(document()->size().height())));
         const int frame = 2 * frameWidth() + static_cast<int>(std::ceil(2 * document()->documentMargin()));
         const int wanted = lines * fontMetrics().lineSpacing() + frame;
-        const int highest = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : wanted;
+        const int highest = maximumHeight() < QWIDGETSIZE_MAX ? maximumHeight() : mostLines * fontMetrics().lineSpacing() + frame;
         return {QPlainTextEdit::sizeHint().width(), std::clamp(wanted, minimumHeight(), std::max(minimumHeight(), highest))};
     }
 };
@@ -193,7 +197,7 @@ void AdminServerPane::answered(const Answer<AdminData>& answer) {
 void AdminServerPane::rebuild() {
     if (!info_) {
         if (failure_) {
-            failed_->setText(qs(*failure_));
+            FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
             stack_->setCurrentWidget(failed_);
         } else {
             stack_->setCurrentWidget(waiting_);

@@ -284,8 +284,8 @@ Counts platforms(const std::vector<PlatformCount>& platforms) {
         if (out.size() == 12) {
             break;
         }
-        out.emplace_back(OutsideText::shownLine(one.client) + " on " +
-                             (one.platform == "unknown" ? std::string("an unknown system") : OutsideText::shownLine(one.platform)),
+        out.emplace_back(OutsideText::shownCutLine(one.client) + " on " +
+                             (one.platform == "unknown" ? std::string("an unknown system") : OutsideText::shownCutLine(one.platform)),
                          one.count);
     }
     return out;

@@ -1,5 +1,6 @@
 #include "app/admin/audit_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_tables.hpp"
@@ -54,7 +55,7 @@ void AdminAuditPane::answered(const Answer<AdminData>& answer) {
         // Not an empty log: the operator is told why nothing is listed.
         entries_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(QString::fromStdString(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     fill();

@@ -1,5 +1,7 @@
 #include "app/admin/gallery_pane.hpp"
 
+#include "app/widgets/flow_layout.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -49,13 +51,13 @@ QWidget* row(const AdminGalleryShare& share) {
                                          QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* name = AdminLook::text(OutsideText::Sentence().outside(share.item.name));
+    QLabel* name = AdminLook::inRow(AdminLook::text(OutsideText::Sentence().outside(share.item.name)));
     name->setObjectName("name");
     QFont weight = name->font();
     weight.setBold(AdminGalleryRules::isWaiting(share.item));
     name->setFont(weight);
     column->addWidget(name);
-    column->addWidget(AdminLook::caption(AdminGalleryRules::rowCaption(share.item)));
+    column->addWidget(AdminLook::inRow(AdminLook::caption(AdminGalleryRules::rowCaption(share.item))));
     line->addLayout(column, 1);
     const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
     line->addWidget(AdminTables::badgeView(badge.text, badge.ink));
@@ -133,7 +135,7 @@ void AdminGalleryPane::sharesAnswered(const Answer<AdminData>& answer) {
         // Not "Nothing Shared": the operator is told why nothing is listed.
         shares_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(qs(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     loaded_ = true;
@@ -181,18 +183,21 @@ QWidget* AdminGalleryPane::detail(const AdminGalleryShare& share) {
                                            QSize(340, 255), 6),
                       0, Qt::AlignHCenter);
 
-    auto* facts = new QHBoxLayout;
+    // The facts wrap onto another line where the column is narrow, rather than widen it.
+    auto* factsBox = new QWidget;
+    auto* facts = new FlowLayout(8, factsBox);
+    facts->setContentsMargins(0, 0, 0, 0);
     const AdminGalleryRules::Badge badge = AdminGalleryRules::badge(share);
     facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* bytes = AdminLook::text(AdminGalleryRules::bytesText(share.item));
     bytes->setObjectName("bytes");
     AdminLook::makeSecondary(*bytes);
-    facts->addWidget(bytes, 1);
+    facts->addWidget(bytes);
     QPushButton* view = AdminTables::linkButton(AdminGalleryRules::viewTitle(share.item), "viewSharer");
     const std::string number = AdminTexts::decimal(share.sharerNumber);
     connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
     facts->addWidget(view);
-    column->addLayout(facts);
+    column->addWidget(factsBox);
 
     const auto line = [column](const auto& text, const char* name) {
         QLabel* label = AdminLook::text(text);

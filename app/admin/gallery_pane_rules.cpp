@@ -16,7 +16,6 @@ namespace velmorin::AdminGalleryRules {
 using AdminTexts::decimal;
 // Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
 using OutsideText::Sentence;
-using OutsideText::shownLine;
 
 const std::vector<Choice>& policyChoices() {
     static const std::vector<Choice> choices{
@@ -69,7 +68,8 @@ std::string bytesText(const GalleryItem& item) {
     return QLocale().formattedDataSize(item.bytes, 1, QLocale::DataSizeSIFormat).toStdString();
 }
 
-std::string viewTitle(const GalleryItem& item) { return "View " + shownLine(item.sharer); }
+// A button's title, on one line that doesn't wrap: a word or two of the name.
+std::string viewTitle(const GalleryItem& item) { return "View " + OutsideText::shownCutLine(item.sharer, OutsideText::wordBounds); }
 
 Sentence description(const GalleryItem& item) {
     Sentence text;

@@ -1,5 +1,6 @@
 #include "app/admin/host_chat_window.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/host_chat_rules.hpp"
 #include "app/appearance/theme.hpp"
@@ -183,8 +184,7 @@ void HostChatWindow::refreshButton() {
 }
 
 void HostChatWindow::setError(const std::optional<std::string>& error) {
-    error_->setVisible(error.has_value());
-    error_->setText(error ? qs(*error) : QString());
+    FailureLine::show(*error_, error);
 }
 
 void HostChatWindow::load() {

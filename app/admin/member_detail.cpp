@@ -6,6 +6,7 @@
 #include "app/admin/members_pane.hpp"
 #include "app/admin/members_pane_rules.hpp"
 #include "app/appearance/theme.hpp"
+#include "app/widgets/flow_layout.hpp"
 #include "app/widgets/secret_clipboard.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -88,7 +89,8 @@ QWidget* AdminMemberDetail::header() {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    QLabel* avatar = AdminLook::text(member_.avatar);
+    QLabel* avatar = AdminLook::text(std::string());
+    avatar->setText(AdminLook::avatar(member_.avatar));
     QFont big = avatar->font();
     big.setPointSizeF(30);
     avatar->setFont(big);
@@ -161,9 +163,10 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
     connect(reason, &QLineEdit::textChanged, this, [this](const QString& text) { pane_.inputs().reason = text.toStdString(); });
     column->addWidget(reason);
 
+    // The buttons wrap onto another line where the detail is narrow, rather than widen it.
     auto* first = new QWidget;
     first->setObjectName("firstRow");
-    auto* firstRow = new QHBoxLayout(first);
+    auto* firstRow = new FlowLayout(6, first);
     firstRow->setContentsMargins(0, 0, 0, 0);
     QPushButton* notice = button(QStringLiteral("Send Notice\u2026"), "sendNotice");
     connect(notice, &QPushButton::clicked, this, [this] { pane_.ask(MemberDetailRules::Ask::notice); });
@@ -186,11 +189,12 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
         connect(ban, &QPushButton::clicked, this, [this] { pane_.act(Act::ban); });
         firstRow->addWidget(ban);
     }
-    firstRow->addStretch(1);
     first->setEnabled(shown.firstRowEnabled);
     column->addWidget(first);
 
-    auto* secondRow = new QHBoxLayout;
+    auto* second = new QWidget;
+    auto* secondRow = new FlowLayout(6, second);
+    secondRow->setContentsMargins(0, 0, 0, 0);
     QPushButton* rename = button(QStringLiteral("Rename\u2026"), "rename");
     connect(rename, &QPushButton::clicked, this, [this] { pane_.ask(MemberDetailRules::Ask::rename); });
     secondRow->addWidget(rename);
@@ -209,14 +213,15 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
         connect(test, &QPushButton::clicked, this, [this] { pane_.act(Act::testNotification); });
         secondRow->addWidget(test);
     }
-    secondRow->addStretch(1);
-    column->addLayout(secondRow);
+    column->addWidget(second);
 
     if (shown.allowanceRow) {
         if (resetAllowance) {
             pane_.inputs().allowance = MemberDetailRules::startingAllowance(member_);
         }
-        auto* allowanceRow = new QHBoxLayout;
+        auto* allowance = new QWidget;
+        auto* allowanceRow = new FlowLayout(6, allowance);
+        allowanceRow->setContentsMargins(0, 0, 0, 0);
         auto* stepper = new QSpinBox;
         stepper->setObjectName("allowance");
         stepper->setRange(0, 100);
@@ -239,8 +244,7 @@ QWidget* AdminMemberDetail::actions(std::optional<int64_t> accountNumber, bool r
             connect(back, &QPushButton::clicked, this, [this] { pane_.act(Act::defaultAllowance); });
             allowanceRow->addWidget(back);
         }
-        allowanceRow->addStretch(1);
-        column->addLayout(allowanceRow);
+        column->addWidget(allowance);
     }
 
     column->addWidget(new AdminResult(pane_.runner(), {}, SecretClipboard::shared()));

@@ -42,7 +42,8 @@ std::vector<Row> rows(const AdminMember& member) {
     }
     made.push_back({"Last seen", words(lastSeen)});
     if (member.country) {
-        made.push_back({"Country", words(CountryNames::label(*member.country))});
+        // A code the app doesn't know is named by the server's own text.
+        made.push_back({"Country", Sentence().outside(CountryNames::label(*member.country))});
     }
     Sentence signedUp = words("No invite");
     if (member.invite) {

@@ -1,5 +1,7 @@
 #include "app/admin/pictures_pane.hpp"
 
+#include "app/widgets/flow_layout.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_list_detail.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
@@ -38,7 +40,7 @@ QWidget* row(const AdminMedia& media) {
         AdminTables::picture(AdminPicturesRules::address(media.info), fit, "photo", QSize(64, 40), 4));
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    QLabel* owner = AdminLook::text(OutsideText::Sentence().outside(media.owner));
+    QLabel* owner = AdminLook::inRow(AdminLook::text(OutsideText::Sentence().outside(media.owner)));
     owner->setObjectName("owner");
     QFont weight = owner->font();
     weight.setBold(AdminPicturesRules::isPending(media.info));
@@ -103,7 +105,7 @@ void AdminPicturesPane::answered(const Answer<AdminData>& answer) {
         media_.clear();
         appsWaiting_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(qs(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     loaded_ = true;
@@ -184,18 +186,21 @@ QWidget* AdminPicturesPane::detail(const AdminMedia& media) {
     pictureRow->addStretch(1);
     column->addLayout(pictureRow);
 
-    auto* facts = new QHBoxLayout;
+    // The facts wrap onto another line where the column is narrow, rather than widen it.
+    auto* factsBox = new QWidget;
+    auto* facts = new FlowLayout(8, factsBox);
+    facts->setContentsMargins(0, 0, 0, 0);
     const AdminPicturesRules::Badge badge = AdminPicturesRules::badge(media.info);
     facts->addWidget(AdminTables::badgeView(badge.text, badge.ink));
     QLabel* size = AdminLook::text(AdminPicturesRules::sizeLine(media.info));
     size->setObjectName("size");
     AdminLook::makeSecondary(*size);
-    facts->addWidget(size, 1);
+    facts->addWidget(size);
     QPushButton* view = AdminTables::linkButton(AdminPicturesRules::viewTitle(media), "viewOwner");
     const std::string number = AdminTexts::decimal(media.ownerNumber);
     connect(view, &QPushButton::clicked, this, [this, number] { showMember_(number); });
     facts->addWidget(view);
-    column->addLayout(facts);
+    column->addWidget(factsBox);
 
     QLabel* use = AdminLook::text(AdminPicturesRules::useLine(media));
     use->setObjectName("use");

@@ -13,7 +13,6 @@ namespace velmorin::AdminPicturesRules {
 using AdminTexts::decimal;
 // Outside text in a sentence of the pane's own words shows on one line (outside_text.hpp).
 using OutsideText::Sentence;
-using OutsideText::shownLine;
 
 std::string kindWord(const MediaInfo& info) {
     if (info.kind == MediaInfo::prop) {
@@ -43,7 +42,7 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
             continue;
         }
         shown.push_back({Sentence().words(AdminTexts::counted(app.pictures, "picture") + " waiting on ").outside(app.name),
-                         app.url ? std::optional("Review on " + shownLine(app.name)) : std::nullopt, app.app, app.url});
+                         app.url ? std::optional("Review on " + OutsideText::shownCutLine(app.name, OutsideText::wordBounds)) : std::nullopt, app.app, app.url});
     }
     return shown;
 }
@@ -69,7 +68,8 @@ std::string sizeLine(const MediaInfo& info) {
     return decimal(info.width) + "\u00D7" + decimal(info.height) + " \u00B7 " + bytes.toStdString();
 }
 
-std::string viewTitle(const AdminMedia& media) { return "View " + shownLine(media.owner); }
+// A button's title, on one line that doesn't wrap: a word or two of the name.
+std::string viewTitle(const AdminMedia& media) { return "View " + OutsideText::shownCutLine(media.owner, OutsideText::wordBounds); }
 
 Sentence useLine(const AdminMedia& media) {
     Sentence line;

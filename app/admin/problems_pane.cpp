@@ -1,5 +1,6 @@
 #include "app/admin/problems_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_tables.hpp"
@@ -93,7 +94,7 @@ void AdminProblemsPane::answered(const Answer<AdminData>& answer) {
         // Not "Nothing's gone wrong": the operator is told why nothing is listed.
         problems_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(QString::fromStdString(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
     }
     fill();
 }

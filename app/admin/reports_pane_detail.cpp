@@ -13,6 +13,7 @@
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "app/widgets/time_texts.hpp"
+#include "app/widgets/wrapping_label.hpp"
 #include "app/widgets/palette_rules.hpp"
 
 #include <QButtonGroup>
@@ -29,6 +30,9 @@
 namespace velmorin {
 namespace {
 
+// How many characters of a sender's name an evidence line gives room to on one line.
+constexpr int nameRoom = 24;
+
 template <class Text> QLabel* bold(const Text& text) {
     QLabel* label = AdminLook::text(text);
     QFont font = label->font();
@@ -37,8 +41,11 @@ template <class Text> QLabel* bold(const Text& text) {
     return label;
 }
 
+// A message or a note as sent: a paragraph's few lines in the detail's column, however narrow, the
+// last ending in an ellipsis; a copy gives the whole.
 QLabel* selectable(const std::string& text) {
     QLabel* label = AdminLook::text(text);
+    static_cast<WrappingLabel*>(label)->setMostLines(OutsideText::paragraphBounds.lines);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
@@ -166,9 +173,11 @@ QWidget* AdminReportDetail::evidence() {
             time->setWordWrap(false);
             items->addWidget(time, 0, Qt::AlignTop);
         }
-        QLabel* from = bold(line.from + ": ");
+        // A name's room before the words: a longer one wraps onto a row's few lines there, and the
+        // words keep the rest of the row.
+        QLabel* from = AdminLook::inRow(bold(OutsideText::Sentence().outside(line.from).words(": ")));
         from->setObjectName("from");
-        from->setWordWrap(false);
+        from->setMaximumWidth(from->fontMetrics().averageCharWidth() * nameRoom);
         items->addWidget(from, 0, Qt::AlignTop);
         QLabel* text = selectable(line.text);
         text->setObjectName("text");

@@ -1,5 +1,6 @@
 #include "app/admin/rooms_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/admin/admin_loader.hpp"
 #include "app/admin/admin_look.hpp"
 #include "app/admin/admin_result.hpp"
@@ -319,7 +320,7 @@ void AdminRoomsPane::answered(const Answer<AdminData>& answer) {
         rooms_.clear();
         categories_.clear();
         failure_ = std::get<Refusal>(answer).text;
-        failed_->setText(qs(*failure_));
+        FailureLine::show(*failed_, failure_, FailureLine::Visibility::kept);
         stack_->setCurrentWidget(failed_);
     }
     selection_ = AdminRoomsRules::selectionAfterLoad(selection_, rooms_);

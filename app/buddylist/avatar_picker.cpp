@@ -1,5 +1,6 @@
 #include "app/buddylist/avatar_picker.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/account/icon_crop_view.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/buddylist/avatar_choices.hpp"
@@ -189,8 +190,7 @@ void AvatarPicker::refresh() {
     remove_->setEnabled(!uploading_);
     spinner_->setVisible(uploading_);
     note_->setText(QString::fromStdString(AvatarChoices::iconNote(icon)));
-    problemLine_->setVisible(problem_.has_value());
-    problemLine_->setText(problem_.value_or(QString()));
+    FailureLine::show(*problemLine_, problem_.value_or(QString()));
     // Wrapped lines take the height they need at the panel's fixed width; an empty one none (Qt
     // answers -1 for it).
     for (QLabel* label : {note_, problemLine_}) {

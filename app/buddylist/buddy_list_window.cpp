@@ -1,5 +1,6 @@
 #include "app/buddylist/buddy_list_window.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/account/recovery_views.hpp"
 #include "app/appearance/theme.hpp"
@@ -64,9 +65,6 @@ namespace velmorin {
 
 namespace {
 
-// How many lines the error strip shows of what the server said.
-constexpr int errorLines = 3;
-constexpr OutsideText::Bounds errorBounds{.characters = 240, .lines = errorLines};
 
 // Later, not now: the widget going may be the one whose button started the change.
 void clear(QLayout* layout) {
@@ -116,7 +114,7 @@ BuddyListWindow::BuddyListWindow(Models models, ChatClient& session, Networks& n
     strip->addWidget(warningSign, 0, Qt::AlignTop);
     TextStyles::give(*errorText_, TextRole::caption);
     // The server's words: a long one wraps inside itself, and a few lines of them end in an ellipsis.
-    errorText_->setMostLines(errorLines);
+    errorText_->setMostLines(FailureLine::bounds.lines);
     errorText_->setObjectName("errorText");
     strip->addWidget(errorText_, 1, Qt::AlignTop);
     auto* closeError = new QToolButton;
@@ -562,12 +560,7 @@ std::vector<MenuItem> BuddyListWindow::menuAt(const QModelIndex& index) {
 void BuddyListWindow::showErrorStrip() {
     const auto& error = client_.lastError();
     errorStrip_->setVisible(error.has_value());
-    // The server's words, cut to the strip's few lines before they are laid out: a 10,000-character
-    // error costs a few lines, not its length at every layout. The whole of it is the tooltip, itself
-    // cut to a tooltip's lines, and what a copy gives.
-    const QString sent = QString::fromStdString(error.value_or(""));
-    PlainByDefault::setCutText(*errorText_, sent, OutsideText::Shape::paragraph, errorBounds);
-    errorText_->setToolTip(errorText_->text() != sent ? sent : QString());
+    FailureLine::show(*errorText_, error, FailureLine::Visibility::kept);
 }
 
 void BuddyListWindow::showReconnecting() {

@@ -1,5 +1,6 @@
 #include "app/groupchats/group_chat_sheets.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/groupchats/group_chat_rules.hpp"
@@ -57,8 +58,7 @@ GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int
 void GroupChatSheet::addBlock(QWidget* block) { blocks_->addWidget(block); }
 
 void GroupChatSheet::showError(const std::string& text) {
-    error_->setText(QString::fromStdString(text));
-    error_->show();
+    FailureLine::show(*error_, std::optional(text));
     adjustSize();
 }
 

@@ -1,5 +1,6 @@
 #include "app/outside/network_block_view.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/look.hpp"
 #include "app/widgets/link_ink.hpp"
 #include "app/appearance/skin_dressing.hpp"
@@ -122,7 +123,7 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
     block_ = block;
     const QString text = QString::fromStdString(block.text);
     if (problem_ != nullptr) {
-        problem_->setText(text);
+        FailureLine::show(*problem_, text, FailureLine::Visibility::kept);
         setToolTip(text);
     }
     if (name_ != nullptr) {

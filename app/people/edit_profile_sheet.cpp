@@ -1,5 +1,6 @@
 #include "app/people/edit_profile_sheet.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/country_picker.hpp"
@@ -269,8 +270,7 @@ void EditProfileSheet::save() {
                              self->saving_ = false;
                              self->update();
                              if (error) {
-                                 self->error_->setText(qs(*error));
-                                 self->error_->show();
+                                 FailureLine::show(*self->error_, error);
                                  return;
                              }
                              self->accept();

@@ -1,5 +1,6 @@
 #include "app/rooms/backdrop_settings.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/rooms/backdrop_settings_rules.hpp"
 #include "app/rooms/room_backdrop.hpp"
@@ -145,7 +146,7 @@ void BackdropSettings::refresh() {
     progressBar_->setVisible(rows.showsProgress);
     progressBar_->setValue(static_cast<int>(progress_.value_or(0) * progressSteps));
     problemLabel_->setVisible(rows.showsProblem);
-    problemLabel_->setText(QString::fromStdString(problem_.value_or(std::string())));
+    FailureLine::show(*problemLabel_, problem_, FailureLine::Visibility::kept);
     hint_->setVisible(rows.showsHint);
 }
 

@@ -1,5 +1,6 @@
 #include "app/sounds/sound_settings_pane.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/locker_summary.hpp"
 
 #include "app/appearance/theme.hpp"
@@ -202,11 +203,9 @@ void SoundSettingsPane::install(const QString& file) {
         installButton_->setEnabled(true);
         installButton_->setText(QStringLiteral("Install Sound Pack\u2026"));
         if (const auto* description = std::get_if<std::string>(&result)) {
-            problem_->setText(SoundSettings::problem(*description));
-            problem_->show();
+            FailureLine::show(*problem_, SoundSettings::problem(*description));
         } else {
-            problem_->clear();
-            problem_->hide();
+            FailureLine::show(*problem_, QString());
         }
         SoundBoard::clearSoundCache();
         reloadPacks();

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -812,6 +813,17 @@ inline bool beyondScreen(const QSize& size) {
 
 inline QString sized(const QSize& size) { return QStringLiteral("%1×%2").arg(size.width()).arg(size.height()); }
 
+// Whether a widget is inside what a scroll area scrolls up and down.
+inline bool scrolledDown(const QWidget& widget) {
+    for (const QWidget* inside = &widget; inside->parentWidget() != nullptr; inside = inside->parentWidget()) {
+        const auto* scroll = qobject_cast<const QScrollArea*>(inside->parentWidget()->parentWidget());
+        if (scroll != nullptr && scroll->widget() == inside) {
+            return scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        }
+    }
+    return false;
+}
+
 // Every shown window, sheet and alert, every widget in them, and every row of their item views that
 // grows past a screen for the outside text it shows, and every label of outside text (one that shows
 // `marker`) taller than a few lines: a long value is cut to what can be seen, never laid out whole.
@@ -825,27 +837,41 @@ inline std::vector<std::string> oversizedOnScreen(const QString& marker) {
         if (!widget->window()->isVisible()) {
             continue;
         }
-        // A widget grows no further than its most size, whatever its hint.
-        const QSize hint = widget->sizeHint().boundedTo(widget->maximumSize());
+        // A widget grows no further than its most size, whatever its hint. What a scroll area scrolls
+        // is as tall as its records make it, each of them checked for itself; it grows no wider.
+        QSize hint = widget->sizeHint().boundedTo(widget->maximumSize());
+        if (scrolledDown(*widget)) {
+            hint.setHeight(std::min(hint.height(), mostOnScreen.height()));
+        }
         if (beyondScreen(hint) || (widget->isWindow() && beyondScreen(widget->size()))) {
             fault(*widget, QStringLiteral("grows to ") + sized(hint.expandedTo(widget->isWindow() ? widget->size() : QSize())));
         }
-        // A shown label at the width it has; a hidden one has none yet.
+        // A column that scrolls up and down keeps to its width: what it holds wraps or is cut there.
+        if (auto* scroll = qobject_cast<QScrollArea*>(widget);
+            scroll != nullptr && scroll->isVisible() && scroll->widgetResizable() && scroll->widget() != nullptr &&
+            scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOn &&
+            scroll->widget()->minimumSizeHint().width() > scroll->viewport()->width()) {
+            fault(*widget, QStringLiteral("scrolls sideways for %1 px").arg(scroll->widget()->minimumSizeHint().width()));
+        }
+        // A shown label at the width it has, as tall as its lines there (a page may give it more room
+        // than that); a hidden one has no width yet.
         if (auto* label = qobject_cast<QLabel*>(widget);
             label != nullptr && label->isVisible() && label->text().contains(marker)) {
-            const int height = std::max(label->height(), label->hasHeightForWidth() ? label->heightForWidth(label->width())
-                                                                                    : hint.height());
+            const int height = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                          : std::max(label->height(), hint.height());
             const int lines = height / std::max(1, label->fontMetrics().lineSpacing());
             if (lines > mostOutsideLines) {
                 fault(*label, QStringLiteral("label of outside text %1 lines tall").arg(lines));
             }
         }
         // A text view's paragraph of outside text is drawn at most as long as the longest message, with
-        // room for a stamp and a name or two beside it.
-        const QTextDocument* document = qobject_cast<QPlainTextEdit*>(widget) != nullptr
-                                            ? qobject_cast<QPlainTextEdit*>(widget)->document()
-                                        : qobject_cast<QTextEdit*>(widget) != nullptr ? qobject_cast<QTextEdit*>(widget)->document()
-                                                                                       : nullptr;
+        // room for a stamp and a name or two beside it. An editor holds the whole of what it edits (the
+        // server's rules, which a save sends back), within its own bounds.
+        const auto* plainView = qobject_cast<QPlainTextEdit*>(widget);
+        const auto* richView = qobject_cast<QTextEdit*>(widget);
+        const QTextDocument* document = plainView != nullptr && plainView->isReadOnly() ? plainView->document()
+                                        : richView != nullptr && richView->isReadOnly() ? richView->document()
+                                                                                        : nullptr;
         for (QTextBlock block = document != nullptr ? document->begin() : QTextBlock(); block.isValid(); block = block.next()) {
             if (block.text().size() > mostDrawnParagraph && block.text().contains(marker)) {
                 fault(*widget, QStringLiteral("paragraph of outside text %1 characters long").arg(block.text().size()));

@@ -1,6 +1,7 @@
 #include "app/widgets/empty_state.hpp"
 
 #include "app/encryption/encryption_look.hpp"
+#include "app/widgets/failure_line.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
 
@@ -23,7 +24,9 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
     symbol_ = new QLabel(this);
     symbol_->setAlignment(Qt::AlignCenter);
     column->addWidget(symbol_);
-    title_ = new QLabel(this);
+    // It wraps: on a failed load it holds the server's words.
+    title_ = new WrappingLabel(QString(), this);
+    title_->setWordWrap(true);
     title_->setObjectName(QStringLiteral("emptyTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setAlignment(Qt::AlignCenter);
@@ -47,7 +50,8 @@ EmptyState::EmptyState(QWidget* parent) : QWidget(parent) {
 void EmptyState::show(std::string_view symbol, const QString& title, const QString& description) {
     // As faint as a symbol may be and still read: the secondary ink.
     PaletteRules::symbol(*symbol_, symbol, 40, QPalette::PlaceholderText);
-    title_->setText(title);
+    // The title is the server's words where a load failed: cut to a few lines, the whole its tooltip.
+    FailureLine::show(*title_, title, FailureLine::Visibility::kept);
     description_->setText(description);
 }
 

@@ -1,5 +1,6 @@
 #include "app/widgets/sheet_look.hpp"
 
+#include "app/widgets/failure_line.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -172,8 +173,7 @@ QLabel* errorLine(QWidget* parent) {
 }
 
 void showError(QLabel& line, const std::optional<std::string>& error) {
-    line.setText(error ? QString::fromStdString(*error) : QString());
-    line.setVisible(error.has_value());
+    FailureLine::show(line, error);
 }
 
 QLineEdit* secureField(const QString& placeholder, const char* objectName) {

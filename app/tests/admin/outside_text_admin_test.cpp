@@ -5,8 +5,10 @@
 // nothing takes it for markup or a mnemonic, no sentence of the pane's words breaks around it, no row,
 // cell or detail grows past a few lines for it, and a copy gives it back as it was sent. A new field of an admin record joins the sweep by being in its
 // record's table.
+#include "app/admin/admin_panes.hpp"
 #include "app/admin/admin_window.hpp"
 #include "app/tests/admin/admin_test_support.hpp"
+#include "app/tests/light_and_dark.hpp"
 #include "app/tests/outside_text_support.hpp"
 #include "protocol/tests/message_samples.hpp"
 #include "protocol/wire/line_codec.hpp"
@@ -68,10 +70,18 @@ std::string carried(std::string value) {
     }
 }
 
+// A picture's name for a pane: "admin-<what>-<its title>".
+QString pictureName(const char* what, AdminPane pane) {
+    return QStringLiteral("admin-%1-%2").arg(QString::fromLatin1(what), QString::fromUtf8(AdminPanes::row(pane).title.data(),
+                                                                                    static_cast<qsizetype>(AdminPanes::row(pane).title.size()))
+                                                                       .toLower()
+                                                                       .replace(u' ', u'-'));
+}
+
 // Whether the text comes on screen within the time a pane takes at most, looked for after each event:
 // qWaitFor's pause between its looks, over the sweep's ninety loads, would take seconds.
-bool comesOnScreen(const std::string& text) {
-    const QDeadlineTimer deadline(20'000);
+bool comesOnScreen(const std::string& text, int milliseconds = 20'000) {
+    const QDeadlineTimer deadline(milliseconds);
     // Something to wake for, so that the deadline is seen when nothing else comes.
     QTimer tick;
     tick.start(50);
@@ -115,11 +125,6 @@ protected:
     }
 };
 
-// The panes whose table rows and details show a long text only as far as a few lines: no row, cell or
-// detail of theirs grows past that for it. The Reports, Inbox, Members, Gallery, Invites and Server
-// panes still lay some long texts out whole.
-const std::set<AdminPane> boundedPanes{AdminPane::rooms, AdminPane::media, AdminPane::problems, AdminPane::audit};
-
 TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItCame) {
     signOn(ada, "Ada", "op-secret-7");
     AdminWindow window(ada.models());
@@ -145,22 +150,71 @@ TEST_F(OutsideTextAdminTest, EveryPaneShowsEveryRecordFilledWithHostileTextAsItC
             const bool markup = testing::holdsOutsideMarkup(QString::fromStdString(text));
             std::vector<std::string> found =
                 testing::faultsOnScreen(markup ? testing::Hovers::everySpot : testing::Hovers::none);
-            for (std::vector<std::string> more : {testing::unshownOnScreen(), testing::splitSentences(text),
-                                                  testing::cutItemsOnScreen(text), testing::copiedAsShown(text)}) {
+            for (std::vector<std::string> more :
+                 {testing::unshownOnScreen(), testing::splitSentences(text), testing::cutItemsOnScreen(text),
+                  testing::copiedAsShown(text), testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)))}) {
                 found.insert(found.end(), more.begin(), more.end());
-            }
-            if (boundedPanes.contains(pane)) {
-                const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(text.substr(0, 3)));
-                found.insert(found.end(), oversized.begin(), oversized.end());
             }
             for (const std::string& fault : found) {
                 faults.push_back(std::to_string(static_cast<int>(pane)) + ": " + fault);
+            }
+            // The pictures of the value that most tries a pane's bounds, to look at.
+            if (value.text.starts_with("HXw")) {
+                testing::saveLightAndDarkScreenshots(window, pictureName("long-word", pane));
             }
         }
         // Each fault once, so that none is lost past the printer's limit.
         const std::set<std::string> kinds(faults.begin(), faults.end());
         EXPECT_TRUE(kinds.empty()) << ::testing::PrintToString(std::vector<std::string>(kinds.begin(), kinds.end()));
     }
+}
+
+// Every pane of the sidebar's table whose loads the server refuses with a 10,000-character error: the
+// pane says why in a few lines, ending in an ellipsis, with the whole error as its tooltip, shown cut
+// beside the pointer; the label keeps every character the server sent.
+TEST_F(OutsideTextAdminTest, EveryPaneShowsARefusalCutWithTheWholeInItsTooltip) {
+    signOn(ada, "Ada", "op-secret-7");
+    AdminWindow window(ada.models());
+    window.resize(980, 640);
+    window.show();
+    const std::string refusal = "HXf \u202E\u009C " + std::string(10'000, 'w') + " the end";
+    const QString sent = QString::fromStdString(refusal);
+    int saying = 0;
+    for (const AdminPaneRow& row : AdminPanes::rows()) {
+        SCOPED_TRACE(std::string(row.title));
+        std::deque<testing::ScriptedAnswer>& scripted = server.admin().scripted;
+        scripted.clear();
+        for (int query = 0; query < 4; ++query) {
+            scripted.push_back({[](const ClientMessage& message) { return std::holds_alternative<client::AdminQueryMessage>(message); },
+                                ServerMessage(server::Error{.message = refusal})});
+        }
+        window.select(row.pane);
+        // The pane it replaced, which may say the same, goes first.
+        testing::settle();
+        // A pane that takes a refusal for an empty list (the inbox) says nothing of it.
+        if (!comesOnScreen("HXf", 8'000)) {
+            continue;
+        }
+        testing::settle();
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisible() || !label->text().contains(QStringLiteral("HXf"))) {
+                continue;
+            }
+            ++saying;
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().left(40).toStdString();
+            EXPECT_LT(label->text().size(), 400);
+            EXPECT_EQ(PlainByDefault::sentText(*label).text, sent);
+            EXPECT_EQ(label->toolTip(), sent);
+            const QLabel* tip = testing::hover(*label, label->rect().center());
+            ASSERT_NE(tip, nullptr);
+            EXPECT_LE(tip->text().size(), OutsideText::tipBounds.characters + 2 * OutsideText::tipBounds.lines);
+            QToolTip::hideText();
+        }
+        const std::vector<std::string> oversized = testing::oversizedOnScreen(QStringLiteral("HXf"));
+        EXPECT_TRUE(oversized.empty()) << ::testing::PrintToString(oversized);
+        testing::saveLightAndDarkScreenshots(window, pictureName("refusal", row.pane));
+    }
+    EXPECT_GE(saying, 8) << "the panes that load their records say why they couldn't";
 }
 
 } // namespace
