@@ -13,6 +13,8 @@
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
+#include "protocol/records/text_limits.hpp"
+#include "protocol/wire/line_codec.hpp"
 
 #include <QApplication>
 #include <QDate>
@@ -222,6 +224,104 @@ void browserOverManyDays(benchmark::State& state) {
     }
 }
 BENCHMARK(browserOverManyDays)->Arg(100'000)->Arg(300'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What a line of the longest message's length is made of: plain letters, each letter with 30 combining marks, or
+// plain letters as many bytes long as the marked line (cut to the longest message when shown).
+enum class LineMaking { plain, marked, plainOfMarkedBytes };
+
+std::string hostileLine(LineMaking making, int64_t n) {
+    constexpr int marks = 30;
+    // Distinct lines of the longest message's length.
+    const std::string tag = std::to_string(n) + " ";
+    const auto letters = static_cast<std::size_t>(TextLimits::message) - tag.size();
+    switch (making) {
+    case LineMaking::plain: return tag + std::string(letters, 'w');
+    case LineMaking::plainOfMarkedBytes: return tag + std::string(letters * (1 + 2 * marks), 'w');
+    case LineMaking::marked: {
+        std::string text = tag;
+        for (std::size_t letter = 0; letter < letters; ++letter) {
+            text += 'w';
+            for (int mark = 0; mark < marks; ++mark) {
+                text += "\u0301";
+            }
+        }
+        return text;
+    }
+    }
+    return {};
+}
+
+// Where the lines are said: an IM from Grace, a line in Den, a line in Crowd, all with their windows open.
+enum class LinePlace { im, room, groupChat };
+
+// N such lines sent by the loopback server over the socket, from the first sent to the last held by
+// the member's model and drawn: "msPerLine", the worst main-thread gap and the bytes a line carries.
+void hostileLines(benchmark::State& state, LinePlace place, LineMaking making) {
+    const int64_t count = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::SignedOnWorld world;
+        ChatClient& client = *world.session.client;
+        // The lines a place keeps are bounded: the last one sent shows that all came.
+        const auto newest = [&]() -> std::optional<std::string> {
+            const std::vector<ChatLine>* lines = nullptr;
+            switch (place) {
+            case LinePlace::im: lines = &client.conversations().linesOf("grace"); break;
+            case LinePlace::room: lines = &client.rooms().rooms().at("den").log; break;
+            case LinePlace::groupChat: lines = &client.groupChats().linesOf(world.chat); break;
+            }
+            return lines->empty() ? std::nullopt : lines->back().serverID;
+        };
+        std::vector<ServerMessage> messages;
+        for (int64_t n = 0; n < count; ++n) {
+            const std::string id = "line-" + std::to_string(n);
+            const int64_t at = 1'700'000'000'000 + n;
+            switch (place) {
+            case LinePlace::im:
+                messages.emplace_back(server::Im{.from = "Grace", .text = hostileLine(making, n), .id = id, .at = at});
+                break;
+            case LinePlace::room:
+                messages.emplace_back(server::Said{.room = "Den", .from = "Grace", .text = hostileLine(making, n), .id = id, .at = at});
+                break;
+            case LinePlace::groupChat:
+                messages.emplace_back(server::GroupChatMessageMessage{.message = GroupChatMessage{
+                    .id = id, .seq = 1'000 + n, .chat = world.chat, .kind = std::string(GroupChatMessage::message),
+                    .from = "Grace", .text = hostileLine(making, n), .at = at}});
+                break;
+            }
+        }
+        // Coded before the clock starts, so that only the member's side is timed.
+        QByteArray lines;
+        for (const ServerMessage& message : messages) {
+            lines += QByteArray::fromStdString(LineCodec::encode(message));
+        }
+        bench::startPeak();
+        testing::MainThreadGaps gaps;
+        QElapsedTimer clock;
+        state.ResumeTiming();
+        clock.start();
+        world.server.sendRawToNewest(lines);
+        const std::string last = "line-" + std::to_string(count - 1);
+        bench::waitFor([&] { return newest() == last; }, "the lines didn't arrive");
+        QCoreApplication::processEvents();
+        const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        state.counters["msPerLine"] = elapsed / static_cast<double>(count);
+        state.counters["worstStallMs"] = static_cast<double>(gaps.longest());
+        state.counters["bytesPerLine"] = static_cast<double>(hostileLine(making, 0).size());
+        state.counters["peakMiB"] = bench::peakSinceStart();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(hostileLines, imPlain, LinePlace::im, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, imPlainOfMarkedBytes, LinePlace::im, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, imMarked, LinePlace::im, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomPlain, LinePlace::room, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomPlainOfMarkedBytes, LinePlace::room, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, roomMarked, LinePlace::room, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatPlain, LinePlace::groupChat, LineMaking::plain)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatPlainOfMarkedBytes, LinePlace::groupChat, LineMaking::plainOfMarkedBytes)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(hostileLines, groupChatMarked, LinePlace::groupChat, LineMaking::marked)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 } // namespace velmorin

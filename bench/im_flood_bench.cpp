@@ -13,8 +13,13 @@
 #include "bench/peak_memory.hpp"
 #include "clientkit/session/models/conversations.hpp"
 #include "clientkit/session/session_messages.hpp"
+#include "clientkit/text/emoticons.hpp"
+#include "clientkit/text/message_cut.hpp"
+#include "clientkit/text/styled_text.hpp"
+#include "protocol/records/text/markup.hpp"
 #include "protocol/records/text_limits.hpp"
 #include "protocol/unicode/unicode.hpp"
+#include "protocol/wire/line_codec.hpp"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -23,7 +28,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmorin {
@@ -100,6 +107,54 @@ void linesArrive(benchmark::State& state, int marks) {
 }
 BENCHMARK_CAPTURE(linesArrive, plain, 0)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(linesArrive, marked30, 30)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Each step a received line of the longest message goes through, on its own: the line with 30 marks on
+// every letter against a plain line of as many bytes. Each step costs in step with the bytes it reads.
+std::string plainOfMarkedBytes() { return std::string(longestLine(30).size(), 'w'); }
+
+void textStep(benchmark::State& state, const std::function<void(const std::string&)>& step, const std::string& text) {
+    for (auto _ : state) {
+        step(text);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+const std::vector<std::pair<std::string, std::function<void(const std::string&)>>>& textSteps() {
+    static const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> steps{
+        {"decoded", [](const std::string& text) {
+             benchmark::DoNotOptimize(
+                 LineCodec::decodeServerFrame(LineCodec::encode(server::Im{.from = "Mallory", .text = text})));
+         }},
+        {"clusters", [](const std::string& text) { benchmark::DoNotOptimize(unicode::graphemeBoundaries(text)); }},
+        {"cut", [](const std::string& text) {
+             std::string drawn = text;
+             std::optional<TextStyle> style;
+             MessageCut::toLongestMessage(drawn, style);
+             benchmark::DoNotOptimize(drawn);
+         }},
+        {"markup", [](const std::string& text) {
+             benchmark::DoNotOptimize(Markup::layout(text, std::nullopt, "#ffffff", "#000000"));
+         }},
+        {"emoticons", [](const std::string& text) { benchmark::DoNotOptimize(Emoticons::apply(text)); }},
+        {"styled", [](const std::string& text) {
+             benchmark::DoNotOptimize(StyledText::attributed(text, std::nullopt, StyledText::Options{}));
+         }},
+        {"shown", [](const std::string& text) {
+             benchmark::DoNotOptimize(OutsideText::parts(QString::fromStdString(text), OutsideText::Shape::paragraph));
+         }},
+    };
+    return steps;
+}
+
+const bool textStepsRegistered = [] {
+    for (const auto& [name, step] : textSteps()) {
+        benchmark::RegisterBenchmark(("textStep/" + name + "Marked").c_str(), textStep, step, longestLine(30))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("textStep/" + name + "Plain").c_str(), textStep, step, plainOfMarkedBytes())
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 // A session whose IM windows open as the application opens them.
 std::unique_ptr<BenchSession> sessionOpeningIMs() {

@@ -54,6 +54,8 @@ struct SignedOnWorld {
         windows.open("room", "den");
         windows.open("groupchat", chat);
         windows.open("settings");
+        // Crowd keeps its lines once its window's history has come.
+        waitFor([&] { return client.groupChats().groupChatLines().contains(chat); }, "Crowd's history didn't come");
         QCoreApplication::processEvents();
         places.byField = {{"room", "Den"}, {"chat", chat}};
     }

@@ -75,6 +75,24 @@ bool combiningMark(char32_t c) {
     return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
 }
 
+// Where the combining marks that start at `from` end.
+qsizetype marksEnd(QStringView line, qsizetype from) {
+    qsizetype at = from;
+    while (at < line.size()) {
+        char32_t c = line.at(at).unicode();
+        qsizetype length = 1;
+        if (QChar::isHighSurrogate(c) && at + 1 < line.size() && line.at(at + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line.at(at), line.at(at + 1));
+            length = 2;
+        }
+        if (!combiningMark(c)) {
+            break;
+        }
+        at += length;
+    }
+    return at;
+}
+
 // The isolates of one line that close within it: the only direction controls that stay, as they end
 // where they begin. Each entry says whether the UTF-16 unit at that place is one of a matched pair.
 std::vector<bool> matchedIsolates(QStringView line) {
@@ -225,10 +243,12 @@ void writeLine(Writer& out, QStringView line, Shape shape, Isolation isolation) 
                     out.substituted(base, base);
                 }
                 out.substituted(QStringView(&replacement, 1), line.mid(marksFrom, at + length - marksFrom));
-            } else {
-                out.more(line.mid(at, length));
+                at += length;
             }
-            at += length;
+            // The rest of the letter's marks join what the one mark stands for in one piece.
+            const qsizetype from = at;
+            at = marksEnd(line, at);
+            out.more(line.mid(from, at - from));
             run = at;
             continue;
         }

@@ -3,6 +3,8 @@
 #include "clientkit/text/character.hpp"
 #include "protocol/unicode/unicode.hpp"
 
+#include <algorithm>
+
 namespace velmorin::Emoticons {
 
 const std::map<std::string, std::string, std::less<>>& table() {
@@ -20,8 +22,11 @@ const std::map<std::string, std::string, std::less<>>& table() {
     return entries;
 }
 
+namespace {
+constexpr std::string_view trailingMarks = ".,!?";
+} // namespace
+
 Candidate candidate(std::string_view word) {
-    constexpr std::string_view trailingMarks = ".,!?";
     const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(word);
     // bounds holds the start of each character and the end; characters = bounds.size() - 1.
     std::size_t characters = bounds.empty() ? 0 : bounds.size() - 1;
@@ -39,11 +44,37 @@ Candidate candidate(std::string_view word) {
     return {word.substr(0, end), word.substr(end)};
 }
 
+namespace {
+
+std::size_t longestEmoticon() {
+    static const std::size_t longest = [] {
+        std::size_t most = 0;
+        for (const auto& [emoticon, emoji] : table()) {
+            most = std::max(most, emoticon.size());
+        }
+        return most;
+    }();
+    return longest;
+}
+
+// True when no emoticon can be the word with its trailing marks taken away: what is left is longer
+// than any emoticon. A long word is thus passed over without working out its characters.
+bool tooLongForAnEmoticon(std::string_view word) {
+    const std::size_t kept = word.find_last_not_of(trailingMarks);
+    return kept != std::string_view::npos && kept + 1 > longestEmoticon();
+}
+
+} // namespace
+
 std::string apply(std::string_view text) {
     std::string output;
     output.reserve(text.size());
     const auto finish = [&](std::string_view word) {
         if (word.empty()) {
+            return;
+        }
+        if (tooLongForAnEmoticon(word)) {
+            output += word;
             return;
         }
         const Candidate found = candidate(word);

@@ -17,6 +17,11 @@ char asciiLower(char c) {
 }
 
 bool startsAt(std::string_view text, std::size_t at) {
+    // Every start begins with an "h" or a "w": most bytes are passed over at once.
+    const char first = asciiLower(text[at]);
+    if (first != 'h' && first != 'w') {
+        return false;
+    }
     return std::any_of(starts.begin(), starts.end(), [&](std::string_view start) {
         if (text.size() - at < start.size()) {
             return false;

@@ -1,4 +1,5 @@
 #include "protocol/unicode/unicode.hpp"
+#include "protocol/unicode/first_scalar.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
@@ -8,7 +9,9 @@
 #include <unicode/utf8.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace velmorin::unicode {
@@ -34,6 +37,20 @@ bool isAscii(std::string_view text) {
 
 icu::UnicodeString toUnicodeString(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+// Each scalar in turn, a malformed sequence read as U+FFFD, until `each` returns false.
+template <class Each> void forEachScalar(std::string_view text, Each each) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c;
+        U8_NEXT_OR_FFFD(bytes, i, length, c);
+        if (!each(static_cast<char32_t>(c))) {
+            return;
+        }
+    }
 }
 
 std::string toStdString(const icu::UnicodeString& text) {
@@ -99,15 +116,20 @@ std::size_t canonicalHash(std::string_view text) {
 std::u32string scalars(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT_OR_FFFD(bytes, i, length, c);
-        out.push_back(static_cast<char32_t>(c));
-    }
+    forEachScalar(text, [&](char32_t c) {
+        out.push_back(c);
+        return true;
+    });
     return out;
+}
+
+char32_t firstScalar(std::string_view text) {
+    char32_t first = U'\0';
+    forEachScalar(text, [&](char32_t c) {
+        first = c;
+        return false;
+    });
+    return first;
 }
 
 std::string fromScalar(char32_t scalar) {
@@ -152,29 +174,96 @@ std::string fromUtf16(std::u16string_view text) {
 
 std::size_t utf16Length(std::string_view text) {
     std::size_t count = 0;
-    for (char32_t c : scalars(text)) {
+    forEachScalar(text, [&](char32_t c) {
         count += c > 0xFFFF ? 2 : 1;
-    }
+        return true;
+    });
     return count;
 }
 
-std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+namespace {
+
+// How a scalar takes part in the cluster rules, for the quick pass over the texts most lines are made
+// of: letters, digits, punctuation and symbols with any number of combining marks, and controls.
+enum class Joining {
+    // Starts a cluster, as every scalar does that no rule joins to the one before.
+    starts,
+    // Joins the cluster before it (Extend, ZWJ, SpacingMark) unless a control ends that one.
+    extends,
+    // A cluster of its own (Control; CR and LF are looked at apart).
+    control,
+    // Takes part in a rule the quick pass doesn't follow: Prepend, regional indicators, Hangul
+    // syllables, emoji sequences, and the scripts whose consonants join across a virama. Such a
+    // text goes through the break rules whole.
+    ruled,
+};
+
+Joining joiningOf(UChar32 scalar) {
+    if (scalar < 0x80) {
+        return scalar < 0x20 || scalar == 0x7F ? Joining::control : Joining::starts;
+    }
+    if (scalar >= 0x0300 && scalar <= 0x036F) {
+        return Joining::extends; // the combining diacritical marks
+    }
+    if (scalar >= 0x0900 && scalar <= 0x0DFF) {
+        return Joining::ruled; // Devanagari to Sinhala: conjuncts
+    }
+    switch (u_getIntPropertyValue(scalar, UCHAR_GRAPHEME_CLUSTER_BREAK)) {
+    case U_GCB_OTHER:
+        return u_hasBinaryProperty(scalar, UCHAR_EXTENDED_PICTOGRAPHIC) ? Joining::ruled : Joining::starts;
+    case U_GCB_CONTROL:
+    case U_GCB_CR:
+    case U_GCB_LF:
+        return Joining::control;
+    case U_GCB_EXTEND:
+    case U_GCB_ZWJ:
+    case U_GCB_SPACING_MARK:
+        return Joining::extends;
+    default:
+        return Joining::ruled;
+    }
+}
+
+// The boundaries of a text none of whose scalars is `ruled`, up to the start of cluster `most` (the
+// text's end when it has no more), in one pass and without the break rules; none for any other text
+// (and for ill-formed UTF-8, which the break rules read their own way).
+std::optional<std::vector<std::size_t>> quickBoundaries(std::string_view text, std::size_t most) {
     std::vector<std::size_t> boundaries;
-    if (text.empty()) {
-        boundaries.push_back(0);
-        return boundaries;
-    }
-    if (isAscii(text)) {
-        // Every ASCII byte is a cluster of its own but for CR LF, so no break rules are needed.
-        boundaries.reserve(text.size() + 1);
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (i == 0 || text[i - 1] != '\r' || text[i] != '\n') {
-                boundaries.push_back(i);
-            }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    // The first scalar starts a cluster as if a control came before it.
+    bool afterControl = true;
+    bool afterCr = false;
+    int32_t i = 0;
+    while (i < length) {
+        const auto start = static_cast<std::size_t>(i);
+        UChar32 scalar;
+        U8_NEXT(bytes, i, length, scalar);
+        if (scalar < 0) {
+            return std::nullopt;
         }
-        boundaries.push_back(text.size());
-        return boundaries;
+        const Joining joining = joiningOf(scalar);
+        if (joining == Joining::ruled) {
+            return std::nullopt;
+        }
+        const bool joins = (joining == Joining::extends && !afterControl) || (afterCr && scalar == '\n');
+        if (!joins) {
+            if (boundaries.size() == most) {
+                boundaries.push_back(start);
+                return boundaries;
+            }
+            boundaries.push_back(start);
+        }
+        afterControl = joining == Joining::control;
+        afterCr = scalar == '\r';
     }
+    boundaries.push_back(text.size());
+    return boundaries;
+}
+
+// As quickBoundaries, through the break rules.
+std::vector<std::size_t> ruledBoundaries(std::string_view text, std::size_t most) {
+    std::vector<std::size_t> boundaries;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status)) {
@@ -184,9 +273,41 @@ std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
     it->setText(utext, status);
     for (int32_t pos = it->first(); pos != icu::BreakIterator::DONE; pos = it->next()) {
         boundaries.push_back(static_cast<std::size_t>(pos));
+        if (boundaries.size() > most) {
+            break;
+        }
     }
     utext_close(utext);
     return boundaries;
+}
+
+// The boundaries up to the start of cluster `most`, or all of them.
+std::vector<std::size_t> boundariesUpTo(std::string_view text, std::size_t most) {
+    if (text.empty()) {
+        return {0};
+    }
+    if (std::optional<std::vector<std::size_t>> quick = quickBoundaries(text, most)) {
+        return std::move(*quick);
+    }
+    return ruledBoundaries(text, most);
+}
+
+} // namespace
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view text) {
+    if (isAscii(text)) {
+        // Every ASCII byte is a cluster of its own but for CR LF, so no break rules are needed.
+        std::vector<std::size_t> boundaries;
+        boundaries.reserve(text.size() + 1);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (i == 0 || text[i - 1] != '\r' || text[i] != '\n') {
+                boundaries.push_back(i);
+            }
+        }
+        boundaries.push_back(text.size());
+        return boundaries;
+    }
+    return boundariesUpTo(text, std::numeric_limits<std::size_t>::max());
 }
 
 std::size_t graphemeCount(std::string_view text) {
@@ -209,8 +330,9 @@ std::string shortened(std::string_view text, std::size_t count) {
 }
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
-    const std::vector<std::size_t> boundaries = graphemeBoundaries(text);
-    if (count + 1 >= boundaries.size()) {
+    // Only the clusters up to the cut are looked for: a long text is cut after a few.
+    const std::vector<std::size_t> boundaries = boundariesUpTo(text, count);
+    if (count >= boundaries.size() || boundaries[count] >= text.size()) {
         return std::string(text);
     }
     return std::string(text.substr(0, boundaries[count]));

@@ -25,6 +25,10 @@ TEST(EmoticonsApply, WholeWordsOnly) {
         {":)\u00A0:(\u2028;)", "\U0001F642\u00A0\U0001F641\u2028\U0001F609"},
         // A combining mark makes ")" another character.
         {":)\u0301", ":)\u0301"},
+        // The longest emoticon with any trailing punctuation still counts; a longer word never does.
+        {"O:-)!!!", "\U0001F607!!!"},
+        {"xO:-)!", "xO:-)!"},
+        {"O:-)\u0301!", "O:-)\u0301!"},
         {"", ""},
     };
     for (const Case& c : cases) {

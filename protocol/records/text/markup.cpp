@@ -1,6 +1,7 @@
 #include "protocol/records/text/markup.hpp"
 
 #include "protocol/records/text/readable_color.hpp"
+#include "protocol/unicode/first_scalar.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <unicode/regex.h>
@@ -83,11 +84,11 @@ bool isBoundary(char32_t first) {
 std::vector<Character> charactersOf(std::string_view text) {
     const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
     std::vector<Character> characters;
+    characters.reserve(bounds.size());
     int64_t start = 0;
     for (std::size_t i = 1; i < bounds.size(); ++i) {
         const std::string_view piece = text.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
-        const std::u32string scalars = unicode::scalars(piece);
-        const char32_t first = scalars.empty() ? U'\0' : scalars.front();
+        const char32_t first = unicode::firstScalar(piece);
         characters.push_back({
             .text = piece,
             .start = start,
@@ -116,7 +117,9 @@ const icu::RegexPattern& linkPattern() {
 // Marks every character that a web link covers: from the one holding the match's first code unit to
 // the one holding its last.
 void markLinks(std::string_view text, std::vector<Character>& characters) {
-    if (characters.empty()) {
+    // Every link holds "://" or the dot of "www.", which no case folding makes of other letters: a
+    // text with neither holds no link, and isn't copied and matched.
+    if (characters.empty() || (text.find("://") == std::string_view::npos && text.find('.') == std::string_view::npos)) {
         return;
     }
     const icu::UnicodeString units =
@@ -282,7 +285,8 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
         std::optional<std::string> result;
     };
     std::optional<Readable> lastReadable;
-    const auto readable = [&](const std::optional<std::string>& color, const std::optional<std::string>& back) {
+    const auto readable = [&](const std::optional<std::string>& color,
+                              const std::optional<std::string>& back) -> const std::optional<std::string>& {
         if (lastReadable && lastReadable->color == color && lastReadable->back == back) {
             return lastReadable->result;
         }
@@ -293,19 +297,36 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
         } else if (!color && back) {
             result = ReadableColor::text(foreground, *back, ReadableColor::readableContrast);
         }
-        lastReadable = Readable{color, back, result};
-        return result;
+        lastReadable = Readable{color, back, std::move(result)};
+        return lastReadable->result;
+    };
+    static const std::optional<std::string> normalSize;
+    static const std::optional<std::string> noBack;
+    const auto sizeOf = [](const std::optional<std::string>& size) -> const std::optional<std::string>& {
+        return size == "normal" ? normalSize : size;
     };
 
     std::vector<Piece> result;
+    if (spans.empty()) {
+        // Every character has the base look: each run is one piece.
+        for (IndexedRun& indexedRun : indexed(text)) {
+            result.push_back(Piece{.run = std::move(indexedRun.run), .color = readable(baseColor, std::nullopt),
+                                   .size = sizeOf(baseSize), .back = std::nullopt});
+        }
+        return result;
+    }
     std::size_t cursor = 0;
     for (const IndexedRun& indexedRun : indexed(text)) {
         const std::string& runText = indexedRun.run.text;
         const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(runText);
         std::optional<Piece> open;
+        // Where the open piece's text starts in the run: it is taken whole when the look changes.
+        std::size_t openFrom = 0;
+        const auto close = [&](std::size_t at) {
+            open->run.text = runText.substr(openFrom, at - openFrom);
+            result.push_back(std::move(*open));
+        };
         for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
-            const std::string_view character =
-                std::string_view(runText).substr(bounds[k], bounds[k + 1] - bounds[k]);
             const std::vector<int64_t>& starts = indexedRun.starts;
             const int64_t position = k < starts.size() ? starts[k] : (starts.empty() ? 0 : starts.back());
 
@@ -314,28 +335,25 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
             }
             const TextStyle::Span* span =
                 cursor < spans.size() && spans[cursor].from <= position ? &spans[cursor] : nullptr;
-            const std::optional<std::string> back = span ? span->back : std::nullopt;
-
-            const std::optional<std::string> color = readable(span && span->color ? span->color : baseColor, back);
-            std::optional<std::string> size = span && span->size ? span->size : baseSize;
-            if (size == "normal") {
-                size.reset();
-            }
+            const std::optional<std::string>& back = span ? span->back : noBack;
+            const std::optional<std::string>& color = readable(span && span->color ? span->color : baseColor, back);
+            const std::optional<std::string>& size = sizeOf(span && span->size ? span->size : baseSize);
 
             if (open && open->color == color && open->size == size && open->back == back) {
-                open->run.text += character;
                 continue;
             }
             if (open) {
-                result.push_back(std::move(*open));
+                close(bounds[k]);
             }
-            Run run = indexedRun.run;
-            run.text = std::string(character);
-            open = Piece{.run = std::move(run), .color = color, .size = size, .back = back};
+            const Run& emphasis = indexedRun.run;
+            open = Piece{.run = Run{.bold = emphasis.bold, .italic = emphasis.italic, .underline = emphasis.underline,
+                                    .strike = emphasis.strike},
+                         .color = color, .size = size, .back = back};
+            openFrom = bounds[k];
         }
         // A piece never reaches across two runs, so pieces split wherever the emphasis changes.
         if (open) {
-            result.push_back(std::move(*open));
+            close(runText.size());
         }
     }
     return result;
