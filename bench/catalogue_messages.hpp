@@ -2,7 +2,9 @@
 // Message number n of any case of a message set, made from its field table: every optional present,
 // every list and map holding one element, numbers and texts that differ from message to message, so
 // that each message carries new ids and names. A text field named after a place the member has open
-// (a room, a group chat) names that place instead, so the messages land where the windows are.
+// (a room, a group chat) names that place instead, so the messages land where the windows are. With a
+// text length, every other text goes on in one word to that many characters: a hostile server's names,
+// titles and messages.
 #include "protocol/records/coding/record.hpp"
 #include "protocol/wire/coding/case_table.hpp"
 #include "protocol/wire/coding/open_word.hpp"
@@ -26,14 +28,20 @@ struct OpenPlaces {
 
 class CatalogueMessage {
 public:
-    CatalogueMessage(int64_t number, const OpenPlaces& places) : number_(number), places_(places) {}
+    CatalogueMessage(int64_t number, const OpenPlaces& places, std::size_t textLength = 0,
+                     std::string_view textFill = "w")
+        : number_(number), places_(places), textLength_(textLength), textFill_(textFill) {}
 
     template <class T> T make(std::string_view field = {}) {
         if constexpr (std::is_same_v<T, std::string>) {
             if (const auto place = places_.byField.find(field); place != places_.byField.end()) {
                 return place->second;
             }
-            return std::string(field.empty() ? "item" : field) + std::to_string(number_);
+            std::string text = std::string(field.empty() ? "item" : field) + std::to_string(number_);
+            while (text.size() < textLength_) {
+                text += textFill_.substr(0, textLength_ - text.size());
+            }
+            return text;
         } else if constexpr (std::is_same_v<T, bool>) {
             return true;
         } else if constexpr (std::is_integral_v<T>) {
@@ -69,6 +77,8 @@ private:
 
     int64_t number_;
     const OpenPlaces& places_;
+    std::size_t textLength_;
+    std::string_view textFill_;
 };
 
 // Calls f.template operator()<Row>() for every row of a joined table's families, family by family

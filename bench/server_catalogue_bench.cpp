@@ -7,6 +7,9 @@
 // windows open after its last message (five to begin with: anything it opens must stay bounded). With
 // `--repeat` each kind sends its first message again and again: a repeat that changes nothing. A kind
 // that runs past its budget (60 s, or VELMORIN_BENCH_BUDGET seconds) stops there and says how far it got.
+// With `--text=N` every text that names no open place is N characters long, one word (or words, with
+// `--words`): what a hostile server's long names and messages cost (`--count=20 --text=10000`, a frame a
+// message at most). Google Benchmark's own `--benchmark_filter=REGEX` picks kinds.
 #include "bench/catalogue_messages.hpp"
 #include "bench/peak_memory.hpp"
 #include "bench/signed_on_world.hpp"
@@ -36,6 +39,10 @@ int64_t messageCount = 10'000;
 int64_t budgetSeconds = 60;
 // With --repeat every message of a kind is its first again: what a repeat that changes nothing costs.
 bool repeatFirst = false;
+// With --text=N every text not naming an open place is N characters long.
+std::size_t textLength = 0;
+// With --words those texts are words and spaces rather than one word.
+std::string_view textFill = "w";
 
 struct KindResult {
     std::string name;
@@ -71,7 +78,7 @@ template <class Payload> KindResult drive(std::string_view name) {
     QElapsedTimer total;
     total.start();
     for (int64_t number = 0; number < messageCount && total.elapsed() < budgetSeconds * 1'000; ++number) {
-        const ServerMessage message(bench::CatalogueMessage(repeatFirst ? 0 : number, world.places).make<Payload>());
+        const ServerMessage message(bench::CatalogueMessage(repeatFirst ? 0 : number, world.places, textLength, textFill).make<Payload>());
         QElapsedTimer step;
         step.start();
         world.session.client->handle(message);
@@ -148,6 +155,10 @@ int main(int argc, char** argv) {
         const std::string_view arg(argv[i]);
         if (arg.starts_with("--count=")) {
             messageCount = std::atoll(argv[i] + 8);
+        } else if (arg.starts_with("--text=")) {
+            textLength = static_cast<std::size_t>(std::atoll(argv[i] + 7));
+        } else if (arg == "--words") {
+            textFill = " word";
         } else if (arg == "--repeat") {
             repeatFirst = true;
         } else {

@@ -83,6 +83,8 @@ struct ChatLog::Measured {
     int width = 0;
     ChatLogSwitches switches;
     ChatLogRow::Edges edges;
+    // The row's symbols are drawn for the screen's pixels.
+    double devicePixelRatio = 1;
     int height = 0;
     // Relative to the row's top left corner.
     QRect document;
@@ -300,7 +302,16 @@ const ChatLog::Measured& ChatLog::measured(int row) {
     std::shared_ptr<Measured>& kept = rows_[line.id];
     if (!kept || kept->width != width || kept->switches != switches_ || kept->edges != edges) {
         auto made = std::make_shared<Measured>();
-        made->row = ChatLogRow::build(line, edges, context());
+        // A new width lays the row's text out again; only a new look of the row builds it again. A
+        // window that opens gives its log one width after another, and a long message's styled text
+        // costs far more than its lines.
+        if (kept && kept->switches == switches_ && kept->edges == edges && kept->devicePixelRatio == devicePixelRatioF()) {
+            made->row = std::move(kept->row);
+        } else {
+            made->row = ChatLogRow::build(line, edges, context());
+            ++rowsBuilt_;
+        }
+        made->devicePixelRatio = devicePixelRatioF();
         made->width = width;
         made->switches = switches_;
         made->edges = edges;

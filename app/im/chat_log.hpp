@@ -58,6 +58,8 @@ public:
     ChatLogRow rowFor(int row) const;
     // The rows kept laid out, ready to draw.
     int keptRows() const { return static_cast<int>(rows_.size()); }
+    // How many times a row was built from its line: once per line and look, not once per width.
+    int rowsBuilt() const { return rowsBuilt_; }
     static constexpr int mostKeptRows = 300;
 
 protected:
@@ -105,6 +107,7 @@ private:
     ChatLogSwitches switches_;
 
     QHash<QUuid, std::shared_ptr<Measured>> rows_;
+    int rowsBuilt_ = 0;
     std::vector<int> heights_;
     std::vector<bool> exact_;
     std::vector<int> offsets_;

@@ -51,6 +51,14 @@ public:
         height_ = TextLines::layOut(layout_, width, mostLines);
     }
     int height() const { return height_; }
+    // The widest of its lines, as they are drawn.
+    int naturalWidth() const {
+        qreal widest = 0;
+        for (int index = 0; index < layout_.lineCount(); ++index) {
+            widest = std::max(widest, layout_.lineAt(index).naturalTextWidth());
+        }
+        return static_cast<int>(std::ceil(widest));
+    }
     void draw(QPainter& painter, QPoint at) const { TextLines::draw(painter, layout_, at); }
 
 private:
@@ -219,15 +227,15 @@ private:
         return font;
     }
     Lines measure(const RoomInfo& room, int rowWidth, const QFontMetrics&) const {
-        const QFontMetrics names(nameFont());
         const int iconSide = QFontMetrics(TextStyles::font(TextRole::caption2)).ascent();
         const int text = std::max(40, rowWidth - 2 * padding - trailingWidth - 4);
         Lines lines;
         const int marks = (room.pinned.value_or(false) ? iconSide + 4 : 0) + (room.locked.value_or(false) ? iconSide + 4 : 0) +
                           (room.hidden.value_or(false) ? 50 : 0);
         lines.nameWidth = std::max(40, text - marks);
-        lines.nameNatural = names.horizontalAdvance(OutsideText::line(room.name));
-        lines.name = WrappedText(QString::fromStdString(room.name), nameFont(), lines.nameWidth, nameLines).height();
+        const WrappedText name(QString::fromStdString(room.name), nameFont(), lines.nameWidth, nameLines);
+        lines.name = name.height();
+        lines.nameNatural = name.naturalWidth();
         const QString detail = shownDetail(room, text);
         lines.detailWidth = text;
         if (!detail.isEmpty()) {

@@ -457,6 +457,69 @@ TEST(TextLines, AWordThatFitsALineMovesWholeOnlyALongerOneBreaksFillingTheLine) 
     }
 }
 
+// A long text in a place of a few lines (a hostile server's 10,000-character name or message) is read
+// only as far as those lines show, and a little further: the lines come out as the whole text's first
+// lines, the last one cut for the ellipsis, whatever the letters are (narrow ones, joined ones, pairs of
+// UTF-16 units), and the cost follows the lines, not the text.
+TEST(TextLines, ALongTextIsLaidOutOnlyAsFarAsItsFewLinesShow) {
+    const QFont font = QApplication::font();
+    const auto repeated = [](const QString& piece, int times) {
+        QString text;
+        for (int n = 0; n < times; ++n) {
+            text += piece;
+        }
+        return text;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a wide word", QString(10'000, QLatin1Char('w'))},
+        {"a narrow word", QString(10'000, QLatin1Char('i'))},
+        {"words", repeated(QStringLiteral("word "), 2'000)},
+        {"joined letters", repeated(QStringLiteral("سلام "), 2'000)},
+        {"emoji", repeated(QStringLiteral("😀"), 5'000)},
+        {"lines", repeated(QStringLiteral("line "), 2'000)},
+    };
+    constexpr int width = 180;
+    constexpr int mostLines = 3;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QTextLayout few(test.text, font);
+        few.setTextOption(option);
+        const int height = TextLines::layOut(few, width, mostLines);
+        QTextLayout whole(test.text, font);
+        whole.setTextOption(option);
+        TextLines::layOut(whole, width);
+        ASSERT_EQ(few.lineCount(), mostLines);
+        EXPECT_TRUE(TextLines::cut(few));
+        for (int index = 0; index < mostLines; ++index) {
+            EXPECT_EQ(few.lineAt(index).textStart(), whole.lineAt(index).textStart()) << "line " << index;
+        }
+        for (int index = 0; index + 1 < mostLines; ++index) {
+            EXPECT_EQ(few.lineAt(index).textLength(), whole.lineAt(index).textLength()) << "line " << index;
+        }
+        EXPECT_LE(few.lineAt(mostLines - 1).textLength(), whole.lineAt(mostLines - 1).textLength());
+        EXPECT_EQ(height, static_cast<int>(std::ceil(whole.lineAt(mostLines - 1).position().y() +
+                                                     whole.lineAt(mostLines - 1).height())));
+        const QTextLine last = few.lineAt(mostLines - 1);
+        const qsizetype shown = last.textStart() + last.textLength();
+        EXPECT_LT(few.text().size(), 3 * (shown + 32)) << "characters laid out for " << shown << " shown";
+        EXPECT_EQ(test.text.left(few.text().size()), few.text()) << "positions in the layout are positions in the text";
+    }
+    // A text its lines show whole is laid out whole.
+    QTextLayout shortText(QStringLiteral("a few words"), font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    shortText.setTextOption(option);
+    TextLines::layOut(shortText, width, mostLines);
+    EXPECT_EQ(shortText.text(), QStringLiteral("a few words"));
+    EXPECT_FALSE(TextLines::cut(shortText));
+}
+
 TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
     QWidget column;
     auto* layout = new QVBoxLayout(&column);

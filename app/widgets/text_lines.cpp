@@ -77,7 +77,13 @@ const QString ellipsis(QChar(0x2026));
 
 } // namespace
 
-int layOut(QTextLayout& layout, int width, int mostLines) {
+namespace {
+
+// Characters past the end of the last line shown that the layout still reads, so that where that line
+// ends, and how its last letters are shaped, come out as they would over the whole text.
+constexpr qsizetype readPast = 32;
+
+int layOutLines(QTextLayout& layout, int width, int mostLines) {
     const bool wordsWhole = keepsWordsWhole(layout);
     const QString text = layout.text();
     const qreal ellipsisWidth = QFontMetricsF(layout.font()).horizontalAdvance(ellipsis);
@@ -98,6 +104,43 @@ int layOut(QTextLayout& layout, int width, int mostLines) {
     }
     layout.endLayout();
     return static_cast<int>(std::ceil(height));
+}
+
+bool wraps(const QTextLayout& layout) {
+    const QTextOption::WrapMode mode = layout.textOption().wrapMode();
+    return mode != QTextOption::NoWrap && mode != QTextOption::ManualWrap;
+}
+
+} // namespace
+
+int layOut(QTextLayout& layout, int width, int mostLines) {
+    const QString whole = layout.text();
+    if (mostLines >= everyLine || !wraps(layout)) {
+        return layOutLines(layout, width, mostLines);
+    }
+    // Itemizing and shaping cost with the length of the layout's text, not with its lines: only as much
+    // as the lines can show at the font's average width is laid out, and twice as much again while the
+    // lines turn out to show more (narrow letters).
+    const qreal average = std::max(1.0, QFontMetricsF(layout.font()).averageCharWidth());
+    const auto perLine = static_cast<qsizetype>(std::ceil(std::max(width, 1) / average)) + 1;
+    qsizetype read = static_cast<qsizetype>(mostLines) * perLine + readPast;
+    for (;;) {
+        if (read >= whole.size()) {
+            layout.setText(whole);
+            return layOutLines(layout, width, mostLines);
+        }
+        // A surrogate pair stays whole.
+        if (whole.at(read - 1).isHighSurrogate()) {
+            ++read;
+        }
+        layout.setText(whole.left(read));
+        const int height = layOutLines(layout, width, mostLines);
+        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+        if (layout.lineCount() == mostLines && last.textStart() + last.textLength() + readPast <= read) {
+            return height;
+        }
+        read *= 2;
+    }
 }
 
 bool cut(const QTextLayout& layout) {

@@ -22,7 +22,9 @@ void fit(QTextLine& line, const QString& text, bool wordsWhole, double width);
 // Lays the layout's text out in lines as wide as the width, with the layout's own option and font, and
 // gives back the height of the lines. At most `mostLines` lines: a text longer than that (a hostile
 // 10,000-character name) ends its last line short by an ellipsis, and the rest is never laid out, so
-// the cost and the height follow what can be seen, not the text's length.
+// the cost and the height follow what can be seen, not the text's length: a wrapping layout keeps only
+// the text's first characters, those its lines show and a few more, so that positions in it are still
+// positions in the text.
 inline constexpr int everyLine = 1 << 30;
 // The most lines a wrapped text shows in a label or a row: taller than any screen already.
 inline constexpr int mostShownLines = 60;

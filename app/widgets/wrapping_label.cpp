@@ -23,6 +23,8 @@ namespace {
 
 // A long word may still hold a label this wide, as a word of ordinary length does.
 constexpr int longestUnbrokenCharacters = 16;
+// The widest a label asks to be, in average characters, as QLabel asks for a wrapped text.
+constexpr int widestCharacters = 80;
 
 // The text as the layout reads it: a line feed or a paragraph separator becomes a line separator, one
 // character for one, so positions in the layout are positions in the text.
@@ -79,12 +81,22 @@ int WrappingLabel::heightForWidth(int width) const {
 
 bool WrappingLabel::hasHeightForWidth() const { return wordWrap(); }
 
+bool WrappingLabel::longerThanShown() const {
+    return text().size() > static_cast<qsizetype>(mostLines_) * widestCharacters;
+}
+
 QSize WrappingLabel::sizeHint() const {
-    const QSize hint = QLabel::sizeHint();
+    if (!plain() || !wordWrap()) {
+        return QLabel::sizeHint();
+    }
     const int extra = 2 * margin() + contentsMargins().left() + contentsMargins().right();
-    const int widest = fontMetrics().averageCharWidth() * 80;
-    if (!plain() || !wordWrap() || hint.width() <= widest + extra) {
-        return hint;
+    const int widest = fontMetrics().averageCharWidth() * widestCharacters;
+    // QLabel lays its whole text out for a hint, however little of it the lines show.
+    if (!longerThanShown()) {
+        const QSize hint = QLabel::sizeHint();
+        if (hint.width() <= widest + extra) {
+            return hint;
+        }
     }
     // A word longer than a line gives QLabel a hint as wide as the word. The label wraps it instead,
     // and like QLabel prefers a narrower column for a text of few lines.
@@ -109,9 +121,13 @@ QSize WrappingLabel::sizeHint() const {
 }
 
 QSize WrappingLabel::minimumSizeHint() const {
-    QSize least = QLabel::minimumSizeHint();
     const int narrowest = fontMetrics().averageCharWidth() * longestUnbrokenCharacters + 2 * margin() +
                           contentsMargins().left() + contentsMargins().right();
+    if (plain() && wordWrap() && longerThanShown()) {
+        // As QLabel's least size, a line high and a long word wide, without laying the whole text out.
+        return {narrowest, fontMetrics().height() + 2 * margin() + contentsMargins().top() + contentsMargins().bottom()};
+    }
+    QSize least = QLabel::minimumSizeHint();
     if (plain() && wordWrap() && least.width() > narrowest) {
         least.setWidth(narrowest);
     }

@@ -47,6 +47,8 @@ private:
     // Rich text, which a few labels build from escaped parts, is QLabel's to lay out.
     bool plain() const;
     bool selectable() const;
+    // Whether the text is longer than its most lines can show at the widest the label asks for.
+    bool longerThanShown() const;
     QRect textArea() const;
     // Lays the text out in lines as wide as the width and gives back the height of the lines.
     int layOut(QTextLayout& layout, int width) const;

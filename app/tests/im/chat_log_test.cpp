@@ -673,6 +673,37 @@ TEST(ChatLogKeptRows, ALogNotYetShownBuildsItsRowsOnlyAsItShows) {
     EXPECT_GT(log.keptRows(), 0);
 }
 
+// A window that opens, or is made wider or narrower, gives its log one width after another: each lays
+// the rows in view out again at the new width, but builds none of them again, as a long message's
+// styled text costs far more than its lines. A new look (the timestamps switched on) builds them again.
+TEST(ChatLogKeptRows, ANewWidthLaysTheRowsOutAgainWithoutBuildingThem) {
+    LogInWindow shown;
+    ChatLog& log = shown.log;
+    std::string words;
+    while (words.size() < 600) {
+        words += "words wrap ";
+    }
+    log.setLines({lineOf("Grace", words), lineOf("Grace", "hello")});
+    shown.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown.window));
+    settle(log);
+    const int built = log.rowsBuilt();
+    ASSERT_GT(built, 0);
+    const int wide = log.rowRect(0).height();
+    for (const int width : {300, 520, 260, 440}) {
+        log.resize(width, 300);
+        settle(log);
+    }
+    EXPECT_EQ(log.rowsBuilt(), built) << "no row built again for a width";
+    log.resize(220, 300);
+    settle(log);
+    EXPECT_GT(log.rowRect(0).height(), wide) << "the narrower log lays its rows out in more lines";
+    EXPECT_EQ(log.rowsBuilt(), built);
+    shown.defaults->set(ChatLogSwitches::showTimestampsKey, true);
+    settle(log);
+    EXPECT_GT(log.rowsBuilt(), built) << "the timestamps build the rows again";
+}
+
 TEST(ChatLogPictureTest, EveryKindLightAndDark) {
     auto defaults = UserDefaults::inMemory();
     defaults->set(ChatLogSwitches::showTimestampsKey, true);
