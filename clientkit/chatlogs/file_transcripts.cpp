@@ -270,6 +270,15 @@ void FileTranscripts::waitForLines() const {
 
 bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defaults_); }
 
+bool FileTranscripts::readsBack(Date time, int64_t days, Date now) const {
+    if (days <= 0 || !showsRecent()) {
+        return false;
+    }
+    const auto first = LogTimes::daysBefore(now, static_cast<int>(days - 1));
+    const auto after = LogTimes::daysBefore(now, -1);
+    return first && after && *first <= time && time < *after;
+}
+
 std::size_t FileTranscripts::rememberedFileCount() const {
     waitForLines();
     std::size_t count = 0;

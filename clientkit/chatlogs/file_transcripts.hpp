@@ -58,6 +58,8 @@ public:
     bool showsRecent() const override;
     std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                  const QDateTime& now) const override;
+    // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
+    bool readsBack(Date time, int64_t days, Date now) const override;
     // Read after every line handed over before is on disk, on a queue of their own, so that neither a
     // caller nor a line logged meanwhile waits on the reading.
     void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,

@@ -18,6 +18,8 @@ constexpr std::string_view openIMsKey = "openIMs";
 constexpr int renameBudget = 10;
 constexpr int64_t recentLineLimit = 20;
 constexpr int64_t recentLineDays = 2;
+// A conversation let go while it waited may be opened days later: its lines are looked for further back.
+constexpr int64_t waitingLineDays = 31;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
 
@@ -62,6 +64,8 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
 
 void Conversations::conversationsEnded() {
     serverIDs_.clear();
+    byNews_.clear();
+    unlogged_.clear();
     emit conversationsChanged();
 }
 
@@ -123,6 +127,65 @@ void Conversations::appendLine(const std::string& key, const ChatLine& line) {
     }
     // Only a conversation met for the first time takes lines from the chat log.
     addRecentLinesTo(key);
+    if (!transcripts_->showsRecent()) {
+        unlogged_.insert(key);
+    }
+    letGoSoon(key);
+}
+
+void Conversations::letGoSoon(const std::string& key) {
+    byNews_.use(key);
+    if (byNews_.size() <= keptUnseen || letGoQueued_) {
+        return;
+    }
+    letGoQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        letGoQueued_ = false;
+        letGoUnseen();
+    });
+}
+
+void Conversations::letGoUnseen() {
+    const Date now = std::chrono::system_clock::now();
+    while (byNews_.size() > keptUnseen) {
+        // One the member may see stays, and is looked at again at its next news or when its window closes.
+        const std::string key = *byNews_.takeOldest();
+        if (!canLetGo(key, now)) {
+            continue;
+        }
+        state_.conversations.erase(key);
+        state_.recentLinesAdded.erase(key);
+        serverIDs_.erase(key);
+        emit conversationRemoved(key);
+    }
+}
+
+bool Conversations::canLetGo(const std::string& key, Date now) const {
+    const auto found = state_.conversations.find(key);
+    if (found == state_.conversations.end() || unlogged_.contains(key) || state_.typing.contains(key) ||
+        shownInWindow(key) || session_.buddyList().shownName(key)) {
+        return false;
+    }
+    // Only what the log gives back: the other member's lines that the session logged, and lines read
+    // from the log; never the member's own, whose delivery lives only here, a note of a request, nor an
+    // end-to-end line, whose proof a report needs.
+    const std::vector<ChatLine>& lines = found->second;
+    const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+    return lines.size() <= static_cast<std::size_t>(recentLineLimit) &&
+           std::all_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+               const bool logged = line.fromLog || ((line.kind == ChatLine::Kind::message ||
+                                                     line.kind == ChatLine::Kind::autoResponse ||
+                                                     line.kind == ChatLine::Kind::buzz) &&
+                                                    !line.encrypted && unicode::lowercased(line.from) == key);
+               return logged && transcripts_->readsBack(line.time, days, now);
+           });
+}
+
+bool Conversations::shownInWindow(const std::string& key) const {
+    return std::any_of(state_.openIMs.begin(), state_.openIMs.end(), [&](const std::string& name) {
+        const std::string opened = unicode::lowercased(name);
+        return opened == key || currentKey(opened) == key;
+    });
 }
 
 bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {
@@ -250,7 +313,8 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
         }
         // Read off the main thread; the lines go before whatever the conversation holds when they come,
         // unless it was closed or another account signed on meanwhile.
-        logs.recentInBackground(me, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc(),
+        const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+        logs.recentInBackground(me, buddy, recentLineLimit, days, QDateTime::currentDateTimeUtc(),
                                 [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
                                     if (self == nullptr || recent.empty() ||
                                         self->session_.account().screenName() != me ||
@@ -297,8 +361,8 @@ void Conversations::stopWaiting(const WaitingConversation& conversation) {
     }
 }
 
-void Conversations::renameWaiting(const std::string& from, const std::string& to) {
-    if (state_.waiting.rename({WaitingConversation::Kind::im, from}, {WaitingConversation::Kind::im, to})) {
+void Conversations::renameWaiting(const std::string& from, const std::string& to, const std::string& name) {
+    if (state_.waiting.rename({WaitingConversation::Kind::im, from}, {WaitingConversation::Kind::im, to, name})) {
         emit waitingChanged();
     }
 }
@@ -307,8 +371,9 @@ void Conversations::openUnasked(const std::string& name) {
     const std::string key = unicode::lowercased(name);
     // A name that leads on to a renamed member's conversation opens the window already open on it.
     const std::string current = currentKey(key);
-    openUnasked({WaitingConversation::Kind::im, current}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
-                session_.openIMWindow(), current == key ? name : current);
+    const std::string shown = current == key ? name : current;
+    openUnasked({WaitingConversation::Kind::im, current, shown}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
+                session_.openIMWindow(), shown);
 }
 
 void Conversations::openUnaskedGroupChat(const std::string& id) {
@@ -343,6 +408,7 @@ void Conversations::imWindowClosed(const std::string& name) {
     }
     state_.openIMs.erase(name);
     saveOpenIMsSoon();
+    letGoSoon(currentKey(unicode::lowercased(name)));
 }
 
 void Conversations::saveOpenIMsSoon() {
