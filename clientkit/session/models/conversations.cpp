@@ -48,7 +48,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::conversations>(Lifetime::account, &Conversations::conversationsEnded),
         lived<&State::typing>(Lifetime::connection, &Conversations::typingChanged),
         lived<&State::markedRead>(Lifetime::signOn, &Conversations::markedReadChanged),
-        lived<&State::buzzes>(Lifetime::account, &Conversations::buzzesChanged),
+        lived<&State::buzzes>(Lifetime::account, &Conversations::buzzesEnded),
         lived<&State::renamedKeys>(Lifetime::account, &Conversations::renamedKeysChanged),
         lived<&State::loadsRecentIMs>(Lifetime::installation, &Conversations::loadsRecentIMsChanged),
         lived<&State::historySince, Conversations>(Lifetime::signOn, nullptr),
@@ -69,6 +69,11 @@ void Conversations::conversationsEnded() {
     emit conversationsChanged();
 }
 
+void Conversations::buzzesEnded() {
+    byBuzz_.clear();
+    emit buzzesChanged();
+}
+
 void Conversations::setTypingOf(const std::string& key, bool typing) {
     const bool changed = typing ? state_.typing.insert(key).second : state_.typing.erase(key) > 0;
     if (changed) {
@@ -84,6 +89,18 @@ void Conversations::raiseMark(const std::string& key, int64_t at) {
 
 void Conversations::addBuzz(const std::string& key) {
     ++state_.buzzes[key];
+    // Only an open window shows a count: its count is kept apart, and of the others only the newest stay.
+    if (shownInWindow(key)) {
+        byBuzz_.forget(key);
+    } else {
+        byBuzz_.use(key);
+    }
+    while (byBuzz_.size() > keptBuzzes) {
+        const std::string oldest = *byBuzz_.takeOldest();
+        if (!shownInWindow(oldest)) {
+            state_.buzzes.erase(oldest);
+        }
+    }
     emit buzzesChanged();
 }
 
@@ -408,7 +425,12 @@ void Conversations::imWindowClosed(const std::string& name) {
     }
     state_.openIMs.erase(name);
     saveOpenIMsSoon();
-    letGoSoon(currentKey(unicode::lowercased(name)));
+    // What the window showed is one of the others now, and the newest.
+    const std::string key = currentKey(unicode::lowercased(name));
+    if (state_.buzzes.contains(key)) {
+        byBuzz_.use(key);
+    }
+    letGoSoon(key);
 }
 
 void Conversations::saveOpenIMsSoon() {

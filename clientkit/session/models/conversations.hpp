@@ -153,6 +153,9 @@ public:
     // event-loop turn, once this many conversations had news after it; one that waited waits on, marked.
     // A flood of new senders costs bounded memory, and opening such a conversation reads its lines back.
     static constexpr std::size_t keptUnseen = 256;
+    // Buzz counts are kept for the open IM windows, which shake when theirs changes, and for this many
+    // of the newest others.
+    static constexpr std::size_t keptBuzzes = 100;
     // Adds one line at the end of one conversation, at a cost that does not grow with its length.
     void appendLine(const std::string& key, const ChatLine& line);
     // Changes the line with the id in place (its delivery, say): one row's change. False when the
@@ -211,6 +214,7 @@ private:
     void fillRecentLines(std::vector<std::string> fresh);
     // The end of the account's talks also drops their index of server identifiers.
     void conversationsEnded();
+    void buzzesEnded();
     // The conversation had news: the oldest of those past `keptUnseen` that the member can't see are let
     // go at the end of this event-loop turn.
     void letGoSoon(const std::string& key);
@@ -233,8 +237,9 @@ private:
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.
     std::map<std::string, KeySet> serverIDs_;
-    // The conversations by their latest news.
+    // The conversations by their latest news, and the buzz counts by their latest buzz.
     RecentKeys byNews_;
+    RecentKeys byBuzz_;
     // Conversations that had a line while the chat logs didn't keep IMs: never let go.
     KeySet unlogged_;
     bool saveQueued_ = false;
