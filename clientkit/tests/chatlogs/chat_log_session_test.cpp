@@ -1,13 +1,14 @@
 // A real session on the loopback server writing through the file-backed chat logs: what the settings
-// switch on is logged, catch-up passes write nothing twice, and renames move folders.
+// switch on is logged, catch-up passes write nothing twice, renames move folders, and a flood of
+// strangers' conversations is let go from memory and read back from the files.
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
-#include "testing/server/loopback_server.hpp"
 #include "protocol/unicode/unicode.hpp"
+#include "testing/server/loopback_server.hpp"
 
 #include <QDateTime>
 #include <QElapsedTimer>
