@@ -199,10 +199,16 @@ bool Conversations::canLetGo(const std::string& key, Date now) const {
 }
 
 bool Conversations::shownInWindow(const std::string& key) const {
-    return std::any_of(state_.openIMs.begin(), state_.openIMs.end(), [&](const std::string& name) {
-        const std::string opened = unicode::lowercased(name);
-        return opened == key || currentKey(opened) == key;
-    });
+    // Asked for each new sender and buzz: the windows' names are lower-cased once per change of them.
+    if (openKeysOf_ != state_.openIMs) {
+        openKeysOf_ = state_.openIMs;
+        openKeys_.clear();
+        for (const std::string& name : state_.openIMs) {
+            openKeys_.insert(unicode::lowercased(name));
+        }
+    }
+    return openKeys_.contains(key) ||
+           std::any_of(openKeys_.begin(), openKeys_.end(), [&](const std::string& opened) { return currentKey(opened) == key; });
 }
 
 bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {

@@ -242,6 +242,9 @@ private:
     RecentKeys byBuzz_;
     // Conversations that had a line while the chat logs didn't keep IMs: never let go.
     KeySet unlogged_;
+    // The open IM windows' names lower-cased, and the names they were made from.
+    mutable KeySet openKeys_;
+    mutable KeySet openKeysOf_;
     bool saveQueued_ = false;
     bool letGoQueued_ = false;
 };
