@@ -1,9 +1,10 @@
 // What a hostile server's floods cost a member with her usual windows open, at sizes far past what a
 // friendly server sends: one line in each of thousands of group chats the client never knew, a buddy's
-// IM behind a thousand strangers', buddies of an outside network whose tiny icon files declare huge
-// pictures, and a chat-log browser over one buddy's hundreds of thousands of day files. Each reports
-// the worst main-thread stall ("worstStallMs"), the windows open at the end and the peak memory
-// ("peakMiB"); the chat lines and IMs are applied one by one with the event loop turned after each.
+// IM behind a thousand strangers', one IM or buzz from each of hundreds of thousands of strangers,
+// buddies of an outside network whose tiny icon files declare huge pictures, and a chat-log browser
+// over one buddy's hundreds of thousands of day files. Each reports the worst main-thread stall
+// ("worstStallMs"), the windows open at the end and the peak memory ("peakMiB"); the chat lines, IMs
+// and buzzes are applied one by one with the event loop turned after each.
 #include "app/chatlogs/chat_logs_window.hpp"
 #include "app/outside/aim_icon.hpp"
 #include "bench/catalogue_messages.hpp"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -115,6 +117,40 @@ void buddyBehindStrangers(benchmark::State& state) {
     }
 }
 BENCHMARK(buddyBehindStrangers)->Arg(100)->Arg(1'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One IM, or one buzz, from each of N senders the member never met, timed now, with the IMs saved to the
+// chat logs ("logged" 1) or not (0). "conversations", "buzzes" and "waiting" count what the session
+// keeps at the end: conversations in memory, buzz counts and conversations waiting for a window.
+void newSenders(benchmark::State& state, bool buzz) {
+    const int64_t senders = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::SignedOnWorld world(state.range(1) != 0);
+        bench::startPeak();
+        WorstStep worst;
+        const int64_t now = QDateTime::currentMSecsSinceEpoch();
+        state.ResumeTiming();
+        for (int64_t n = 0; n < senders; ++n) {
+            std::string from = "Stranger " + std::to_string(n);
+            const ServerMessage message =
+                buzz ? ServerMessage(server::Buzz{.from = std::move(from)})
+                     : ServerMessage(server::Im{.from = std::move(from), .text = "hello " + std::to_string(n),
+                                                .id = "im-" + std::to_string(n), .at = now + n / 1000});
+            worst.time([&] { world.session.client->handle(message); });
+        }
+        state.PauseTiming();
+        report(state, worst, world);
+        const Conversations& conversations = world.session.client->conversations();
+        state.counters["conversations"] = static_cast<double>(conversations.conversations().size());
+        state.counters["buzzes"] = static_cast<double>(conversations.buzzes().size());
+        state.counters["waiting"] = static_cast<double>(conversations.waiting().size());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(newSenders, im, false)
+    ->ArgsProduct({{20'000, 200'000}, {0, 1}})->ArgNames({"senders", "logged"})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(newSenders, buzz, true)
+    ->ArgsProduct({{20'000, 200'000}, {0, 1}})->ArgNames({"senders", "logged"})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A GIF of about 19 KB whose one frame is 5600 × 5600, made by gifsicle from one pixel.
 QByteArray hugeGif() {

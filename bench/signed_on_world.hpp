@@ -34,7 +34,7 @@ inline void waitFor(const std::function<bool()>& condition, const char* what) {
 }
 
 struct SignedOnWorld {
-    SignedOnWorld() {
+    explicit SignedOnWorld(bool logsIMs = false) : session(logsIMs) {
         server.addAccount("Grace", "hopper");
         server.addAccount("Ada", "lovelace").buddies.push_back("Grace");
         server.addRoom("Den");

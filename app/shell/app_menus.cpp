@@ -211,7 +211,7 @@ void AppMenus::listWaiting(QMenu& menu, const std::vector<WaitingConversation>& 
             addItem(&menu, QStringLiteral("waiting:") + key,
                     PlainText::command(IMWindowRules::displayName(
                         conversation.key, buddy != buddies.end() ? std::optional(buddy->second) : std::nullopt,
-                        talks.linesOf(conversation.key))),
+                        talks.linesOf(conversation.key), conversation.name)),
                     [this, key = conversation.key] { commands_.openWindow("im", key); });
             break;
         }

@@ -270,6 +270,22 @@ void FileTranscripts::waitForLines() const {
 
 bool FileTranscripts::showsRecent() const { return Transcripts::showsRecent(defaults_); }
 
+bool FileTranscripts::readsBack(Date time, int64_t days, Date now) const {
+    if (days <= 0 || !showsRecent()) {
+        return false;
+    }
+    const auto first = LogTimes::daysBefore(now, static_cast<int>(days - 1));
+    const auto after = LogTimes::daysBefore(now, -1);
+    return first && after && *first <= time && time < *after;
+}
+
+std::size_t FileTranscripts::rememberedFileCount() const {
+    waitForLines();
+    std::size_t count = 0;
+    placer_.sync([&] { count = written_.size(); });
+    return count;
+}
+
 std::vector<ChatLine> FileTranscripts::recent(const std::string& me, const std::string& buddy, int64_t limit,
                                               int64_t days, const QDateTime& now) const {
     const std::string logs = folder(defaults_);
@@ -580,8 +596,9 @@ bool FileTranscripts::append(const Entry& entry, const LockedFile& file, const s
                 }
             }
         }
-        const auto& mine = written_[entry.path];
-        const auto byMe = static_cast<std::size_t>(std::count_if(mine.begin(), mine.end(), near));
+        const auto mine = written_.find(entry.path);
+        const auto byMe = mine == written_.end() ? std::size_t{0}
+                                                 : static_cast<std::size_t>(std::count_if(mine->second.begin(), mine->second.end(), near));
         if (byMe < inFile) {
             // Another writer put it there: remembered, so a real repeat from here is written after all.
             remember(entry.path, *stamped);
@@ -608,6 +625,9 @@ const std::string& FileTranscripts::fullDate(const Entry& entry) const {
 }
 
 void FileTranscripts::remember(const std::string& path, Stamp stamp) const {
+    if (writtenOrder_.use(path) && writtenOrder_.size() > rememberedFiles) {
+        written_.erase(*writtenOrder_.takeOldest());
+    }
     std::vector<Stamp>& stamps = written_[path];
     stamps.push_back(std::move(stamp));
     if (stamps.size() > rememberedMost) {

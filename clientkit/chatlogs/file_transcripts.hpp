@@ -13,6 +13,7 @@
 #include "clientkit/chatlogs/log_folders.hpp"
 #include "clientkit/chatlogs/pending_lines_journal.hpp"
 #include "crypto/aead/aes_gcm.hpp"
+#include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/platform/serial_queue.hpp"
 #include "clientkit/session/session_services.hpp"
 
@@ -57,6 +58,8 @@ public:
     bool showsRecent() const override;
     std::vector<ChatLine> recent(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                  const QDateTime& now) const override;
+    // Within the days read when the settings show recent lines: the calendar days of the computer's time zone.
+    bool readsBack(Date time, int64_t days, Date now) const override;
     // Read after every line handed over before is on disk, on a queue of their own, so that neither a
     // caller nor a line logged meanwhile waits on the reading.
     void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
@@ -76,6 +79,12 @@ public:
     // How many stamps are kept per file for the repeat check, and how many of the oldest go at once.
     static constexpr std::size_t rememberedMost = 200;
     static constexpr std::size_t rememberedDropped = 100;
+    // The files whose stamps are kept: the latest written. A file none of them is, is checked against the
+    // end of the file alone, which tells a repeat by another writer from one of this writer's only while
+    // this one remembers its own lines: a flood of new conversations costs bounded memory.
+    static constexpr std::size_t rememberedFiles = 512;
+    // How many files' stamps are kept now, once the lines handed over before are written.
+    std::size_t rememberedFileCount() const;
     // How far back from the end of a file the repeat check reads.
     static constexpr std::size_t tailBytes = 65'536;
 
@@ -153,8 +162,9 @@ private:
     Batch& pending() const;
     mutable std::mutex pendingMutex_;
     mutable std::shared_ptr<Batch> pending_;
-    // Read and changed only on the queue.
+    // Read and changed only on the placer's queue; the files by their latest line.
     mutable std::map<std::string, std::vector<Stamp>> written_;
+    mutable RecentKeys writtenOrder_;
     // The day file's name and its day's written date.
     mutable std::pair<std::string, std::string> fullDate_;
     std::map<std::string, Parsed> parsed_;

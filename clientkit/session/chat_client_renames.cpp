@@ -73,12 +73,15 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
         if (relinked) {
             conversations_->setRenamedKeys(renamed);
         }
-        conversations_->renameWaiting(oldKey, newKey);
-        if (conversations_->state().conversations.contains(newKey)) {
-            const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
-            conversations_->appendLine(newKey, line);
+        // A conversation let go from memory while it waited has its lines in the log alone: they follow
+        // too, moved before its note, whose new conversation reads them back.
+        const bool waited = conversations_->waits(oldKey);
+        conversations_->renameWaiting(oldKey, newKey, to);
+        if (conversations_->state().conversations.contains(newKey) || waited) {
             Transcripts& logs = *environment_.services.transcripts;
             logs.renameConversation(account_->state().screenName, from, to);
+            const ChatLine line = ChatLine::system(SystemText::outside(from) + " is now known as " + SystemText::outside(to) + ".");
+            conversations_->appendLine(newKey, line);
             logs.record(line, Transcripts::IM{.me = account_->state().screenName, .buddy = to});
         }
     }

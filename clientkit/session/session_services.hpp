@@ -169,6 +169,12 @@ public:
         (void)me, (void)buddy, (void)limit, (void)days, (void)now;
         return {};
     }
+    // Whether a line logged at `time` is among those recent() reads over `days` days at `now`, so that
+    // a conversation holding only such lines may be let go from memory and read back.
+    virtual bool readsBack(Date time, int64_t days, Date now) const {
+        (void)time, (void)days, (void)now;
+        return false;
+    }
     // The same lines read without making the caller wait: `done` gets them on the main thread.
     virtual void recentInBackground(const std::string& me, const std::string& buddy, int64_t limit, int64_t days,
                                     const QDateTime& now, std::function<void(std::vector<ChatLine>)> done) const {

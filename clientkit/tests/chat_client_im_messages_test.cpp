@@ -204,6 +204,30 @@ TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
               (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert, SoundEvent::alert}));
 }
 
+TEST_F(ChatClientIMMessagesTest, BuzzCountsAreKeptForOpenWindowsAndTheNewestBuzzers) {
+    // Bob's window is open: his count goes on however many others buzz after him.
+    client->conversations().imWindowOpened("bob");
+    deliver(server::Buzz{.from = "Bob"});
+    const std::size_t buzzers = Conversations::keptBuzzes + 30;
+    for (std::size_t n = 0; n < buzzers; ++n) {
+        server.send("Ada", server::Buzz{.from = "Buzzer " + std::to_string(n)});
+    }
+    deliver(server::Buzz{.from = "Bob"});
+    const KeyedNumber& buzzes = client->conversations().buzzes();
+    EXPECT_EQ(buzzes.size(), Conversations::keptBuzzes + 1);
+    EXPECT_EQ(buzzes.at("bob"), 2);
+    EXPECT_FALSE(buzzes.contains("buzzer 29"));
+    EXPECT_EQ(buzzes.at("buzzer 30"), 1);
+    EXPECT_EQ(buzzes.at("buzzer " + std::to_string(buzzers - 1)), 1);
+
+    // Once his window closes his count is one of the newest others, and the oldest two give way.
+    client->conversations().imWindowClosed("bob");
+    deliver(server::Buzz{.from = "Buzzer " + std::to_string(buzzers)});
+    EXPECT_EQ(buzzes.size(), Conversations::keptBuzzes);
+    EXPECT_EQ(buzzes.at("bob"), 2);
+    EXPECT_FALSE(buzzes.contains("buzzer 31"));
+    EXPECT_TRUE(buzzes.contains("buzzer 32"));
+}
 TEST_F(ChatClientIMMessagesTest, OfflineMessagesAreShownOnceAndAcknowledgedOnceWithEveryID) {
     deliver(server::Im{.from = "Bob", .text = "seen live", .id = "o1", .fromNumber = bob});
     sounds->played.clear();

@@ -191,6 +191,20 @@ TEST_F(UnaskedWindowsTest, ABuddyIsNeverHiddenBehindAThousandStrangers) {
     EXPECT_FALSE(graceLook().waiting);
 }
 
+// A waiting conversation whose lines are in the chat log alone (let go from memory) is listed by the
+// name its sender gave, not by its key.
+TEST_F(UnaskedWindowsTest, AWaitingConversationWithoutLinesIsListedByItsSendersName) {
+    strangersWrite(Conversations::strangersWindows + 1, "Stranger");
+    ASSERT_TRUE(eventually([&] { return waiting(Kind::im) == 1; }));
+    const std::string name = "Stranger" + std::to_string(Conversations::strangersWindows);
+    const std::string key = unicode::lowercased(name);
+    ada->conversations().changeConversations([&](LinesByKey& talks) { talks.erase(key); });
+    const std::vector<QAction*> items = everyWaitingItem();
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items[0]->objectName(), QStringLiteral("waiting:") + QString::fromStdString(key));
+    EXPECT_EQ(items[0]->text(), QString::fromStdString(name));
+}
+
 // A buddy renamed while their message waits keeps it waiting under the new name: the mark on the list,
 // the head of the Window menu, and the window that opens from there with the line.
 TEST_F(UnaskedWindowsTest, ABuddyRenamedWhileTheirMessageWaitsStillWaits) {

@@ -18,6 +18,8 @@ constexpr std::string_view openIMsKey = "openIMs";
 constexpr int renameBudget = 10;
 constexpr int64_t recentLineLimit = 20;
 constexpr int64_t recentLineDays = 2;
+// A conversation let go while it waited may be opened days later: its lines are looked for further back.
+constexpr int64_t waitingLineDays = 31;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
 
@@ -46,7 +48,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::conversations>(Lifetime::account, &Conversations::conversationsEnded),
         lived<&State::typing>(Lifetime::connection, &Conversations::typingChanged),
         lived<&State::markedRead>(Lifetime::signOn, &Conversations::markedReadChanged),
-        lived<&State::buzzes>(Lifetime::account, &Conversations::buzzesChanged),
+        lived<&State::buzzes>(Lifetime::account, &Conversations::buzzesEnded),
         lived<&State::renamedKeys>(Lifetime::account, &Conversations::renamedKeysChanged),
         lived<&State::loadsRecentIMs>(Lifetime::installation, &Conversations::loadsRecentIMsChanged),
         lived<&State::historySince, Conversations>(Lifetime::signOn, nullptr),
@@ -62,7 +64,14 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
 
 void Conversations::conversationsEnded() {
     serverIDs_.clear();
+    byNews_.clear();
+    unlogged_.clear();
     emit conversationsChanged();
+}
+
+void Conversations::buzzesEnded() {
+    byBuzz_.clear();
+    emit buzzesChanged();
 }
 
 void Conversations::setTypingOf(const std::string& key, bool typing) {
@@ -80,6 +89,18 @@ void Conversations::raiseMark(const std::string& key, int64_t at) {
 
 void Conversations::addBuzz(const std::string& key) {
     ++state_.buzzes[key];
+    // Only an open window shows a count: its count is kept apart, and of the others only the newest stay.
+    if (shownInWindow(key)) {
+        byBuzz_.forget(key);
+    } else {
+        byBuzz_.use(key);
+    }
+    while (byBuzz_.size() > keptBuzzes) {
+        const std::string oldest = *byBuzz_.takeOldest();
+        if (!shownInWindow(oldest)) {
+            state_.buzzes.erase(oldest);
+        }
+    }
     emit buzzesChanged();
 }
 
@@ -123,6 +144,71 @@ void Conversations::appendLine(const std::string& key, const ChatLine& line) {
     }
     // Only a conversation met for the first time takes lines from the chat log.
     addRecentLinesTo(key);
+    if (!transcripts_->showsRecent()) {
+        unlogged_.insert(key);
+    }
+    letGoSoon(key);
+}
+
+void Conversations::letGoSoon(const std::string& key) {
+    byNews_.use(key);
+    if (byNews_.size() <= keptUnseen || letGoQueued_) {
+        return;
+    }
+    letGoQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        letGoQueued_ = false;
+        letGoUnseen();
+    });
+}
+
+void Conversations::letGoUnseen() {
+    const Date now = std::chrono::system_clock::now();
+    while (byNews_.size() > keptUnseen) {
+        // One the member may see stays, and is looked at again at its next news or when its window closes.
+        const std::string key = *byNews_.takeOldest();
+        if (!canLetGo(key, now)) {
+            continue;
+        }
+        state_.conversations.erase(key);
+        state_.recentLinesAdded.erase(key);
+        serverIDs_.erase(key);
+        emit conversationRemoved(key);
+    }
+}
+
+bool Conversations::canLetGo(const std::string& key, Date now) const {
+    const auto found = state_.conversations.find(key);
+    if (found == state_.conversations.end() || unlogged_.contains(key) || state_.typing.contains(key) ||
+        shownInWindow(key) || session_.buddyList().shownName(key)) {
+        return false;
+    }
+    // Only what the log gives back: the other member's lines that the session logged, and lines read
+    // from the log; never the member's own, whose delivery lives only here, a note of a request, nor an
+    // end-to-end line, whose proof a report needs.
+    const std::vector<ChatLine>& lines = found->second;
+    const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+    return lines.size() <= static_cast<std::size_t>(recentLineLimit) &&
+           std::all_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+               const bool logged = line.fromLog || ((line.kind == ChatLine::Kind::message ||
+                                                     line.kind == ChatLine::Kind::autoResponse ||
+                                                     line.kind == ChatLine::Kind::buzz) &&
+                                                    !line.encrypted && unicode::lowercased(line.from) == key);
+               return logged && transcripts_->readsBack(line.time, days, now);
+           });
+}
+
+bool Conversations::shownInWindow(const std::string& key) const {
+    // Asked for each new sender and buzz: the windows' names are lower-cased once per change of them.
+    if (openKeysOf_ != state_.openIMs) {
+        openKeysOf_ = state_.openIMs;
+        openKeys_.clear();
+        for (const std::string& name : state_.openIMs) {
+            openKeys_.insert(unicode::lowercased(name));
+        }
+    }
+    return openKeys_.contains(key) ||
+           std::any_of(openKeys_.begin(), openKeys_.end(), [&](const std::string& opened) { return currentKey(opened) == key; });
 }
 
 bool Conversations::changeLine(const std::string& key, const QUuid& id, const std::function<void(ChatLine&)>& change) {
@@ -250,7 +336,8 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
         }
         // Read off the main thread; the lines go before whatever the conversation holds when they come,
         // unless it was closed or another account signed on meanwhile.
-        logs.recentInBackground(me, buddy, recentLineLimit, recentLineDays, QDateTime::currentDateTimeUtc(),
+        const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+        logs.recentInBackground(me, buddy, recentLineLimit, days, QDateTime::currentDateTimeUtc(),
                                 [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
                                     if (self == nullptr || recent.empty() ||
                                         self->session_.account().screenName() != me ||
@@ -297,8 +384,8 @@ void Conversations::stopWaiting(const WaitingConversation& conversation) {
     }
 }
 
-void Conversations::renameWaiting(const std::string& from, const std::string& to) {
-    if (state_.waiting.rename({WaitingConversation::Kind::im, from}, {WaitingConversation::Kind::im, to})) {
+void Conversations::renameWaiting(const std::string& from, const std::string& to, const std::string& name) {
+    if (state_.waiting.rename({WaitingConversation::Kind::im, from}, {WaitingConversation::Kind::im, to, name})) {
         emit waitingChanged();
     }
 }
@@ -307,8 +394,9 @@ void Conversations::openUnasked(const std::string& name) {
     const std::string key = unicode::lowercased(name);
     // A name that leads on to a renamed member's conversation opens the window already open on it.
     const std::string current = currentKey(key);
-    openUnasked({WaitingConversation::Kind::im, current}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
-                session_.openIMWindow(), current == key ? name : current);
+    const std::string shown = current == key ? name : current;
+    openUnasked({WaitingConversation::Kind::im, current, shown}, state_.openIMs.contains(key) || state_.openIMs.contains(current),
+                session_.openIMWindow(), shown);
 }
 
 void Conversations::openUnaskedGroupChat(const std::string& id) {
@@ -343,6 +431,12 @@ void Conversations::imWindowClosed(const std::string& name) {
     }
     state_.openIMs.erase(name);
     saveOpenIMsSoon();
+    // What the window showed is one of the others now, and the newest.
+    const std::string key = currentKey(unicode::lowercased(name));
+    if (state_.buzzes.contains(key)) {
+        byBuzz_.use(key);
+    }
+    letGoSoon(key);
 }
 
 void Conversations::saveOpenIMsSoon() {

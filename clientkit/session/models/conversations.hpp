@@ -11,6 +11,7 @@
 // key and the rows), one conversation's lines replaced, a conversation added or removed. The whole
 // `conversationsChanged` is kept for whole replacements (a reset by lifetime, setConversations()) and
 // for changeConversations(), whose change may touch any conversation.
+#include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
 #include "clientkit/session/records/waiting_conversations.hpp"
 #include "clientkit/session/session_state.hpp"
@@ -114,8 +115,8 @@ public:
     void openUnaskedGroupChat(const std::string& id);
     // The conversation's window was shown: it waits no longer.
     void stopWaiting(const WaitingConversation& conversation);
-    // A member who waits changed their name: the conversation waits on under the new key.
-    void renameWaiting(const std::string& from, const std::string& to);
+    // A member who waits changed their name: the conversation waits on under the new key, listed by `name`.
+    void renameWaiting(const std::string& from, const std::string& to, const std::string& name);
     // Forgets the saved IM windows of every account (at a quit that does not keep windows).
     static void forgetOpenIMs(UserDefaults& defaults);
 
@@ -147,6 +148,14 @@ public:
     // The server identifiers that tell a repeat are those of the lines kept.
     static constexpr std::size_t keptLines = 500;
     static constexpr std::size_t trimmedLines = 250;
+    // A conversation the member can't see (no IM window, not a buddy's, nobody typing) whose every line
+    // the chat log holds and gives back when it opens again is let go from memory, at the end of the
+    // event-loop turn, once this many conversations had news after it; one that waited waits on, marked.
+    // A flood of new senders costs bounded memory, and opening such a conversation reads its lines back.
+    static constexpr std::size_t keptUnseen = 256;
+    // Buzz counts are kept for the open IM windows, which shake when theirs changes, and for this many
+    // of the newest others.
+    static constexpr std::size_t keptBuzzes = 100;
     // Adds one line at the end of one conversation, at a cost that does not grow with its length.
     void appendLine(const std::string& key, const ChatLine& line);
     // Changes the line with the id in place (its delivery, say): one row's change. False when the
@@ -205,6 +214,14 @@ private:
     void fillRecentLines(std::vector<std::string> fresh);
     // The end of the account's talks also drops their index of server identifiers.
     void conversationsEnded();
+    void buzzesEnded();
+    // The conversation had news: the oldest of those past `keptUnseen` that the member can't see are let
+    // go at the end of this event-loop turn.
+    void letGoSoon(const std::string& key);
+    void letGoUnseen();
+    bool canLetGo(const std::string& key, Date now) const;
+    // Whether an IM window shows the conversation under `key`.
+    bool shownInWindow(const std::string& key) const;
     // saveOpenIMs() at the end of this event-loop turn.
     void saveOpenIMsSoon();
     // Opens the window through `opener` with `value`, unless it is not open and every place this
@@ -220,7 +237,16 @@ private:
     // The server identifiers in each conversation, by key: built on first use, kept up by
     // appendLine() and dropped by any other change of the conversations.
     std::map<std::string, KeySet> serverIDs_;
+    // The conversations by their latest news, and the buzz counts by their latest buzz.
+    RecentKeys byNews_;
+    RecentKeys byBuzz_;
+    // Conversations that had a line while the chat logs didn't keep IMs: never let go.
+    KeySet unlogged_;
+    // The open IM windows' names lower-cased, and the names they were made from.
+    mutable KeySet openKeys_;
+    mutable KeySet openKeysOf_;
     bool saveQueued_ = false;
+    bool letGoQueued_ = false;
 };
 
 } // namespace velmorin

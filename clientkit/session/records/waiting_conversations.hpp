@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace velmorin {
@@ -17,13 +18,20 @@ struct WaitingConversation {
     Kind kind = Kind::im;
     // An IM's conversation key, or a group chat's id.
     std::string key;
+    // The other member's name as their latest news gave it, for an IM: what the conversation is listed
+    // by while its lines may be only in the chat log. Not part of what the conversation is.
+    std::string name;
 
-    auto operator<=>(const WaitingConversation&) const = default;
+    auto operator<=>(const WaitingConversation& other) const {
+        return std::tie(kind, key) <=> std::tie(other.kind, other.key);
+    }
+    bool operator==(const WaitingConversation& other) const { return kind == other.kind && key == other.key; }
 };
 
 class WaitingConversations {
 public:
-    // Adds the conversation, or makes it the newest when it already waits. True when it was not waiting.
+    // Adds the conversation, or makes it the newest (under the name given now) when it already waits.
+    // True when it was not waiting.
     bool add(const WaitingConversation& conversation);
     // True when it was waiting.
     bool remove(const WaitingConversation& conversation);

@@ -1,13 +1,16 @@
 // A real session on the loopback server writing through the file-backed chat logs: what the settings
-// switch on is logged, catch-up passes write nothing twice, and renames move folders.
+// switch on is logged, catch-up passes write nothing twice, renames move folders, and a flood of
+// strangers' conversations is let go from memory and read back from the files.
 #include "clientkit/chatlogs/log_times.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/tests/chatlogs/chat_log_fixture.hpp"
 #include "clientkit/tests/main_thread_gaps.hpp"
 #include "clientkit/tests/session_environment.hpp"
 #include "clientkit/tests/two_way_wait.hpp"
+#include "protocol/unicode/unicode.hpp"
 #include "testing/server/loopback_server.hpp"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -52,6 +55,23 @@ protected:
     }
     std::vector<std::string> logged(const std::string& relative) { return fileLines(path(relative)); }
 
+    // One IM now from each of `senders` strangers, "Stranger 0" first, whose IM windows open (up to the
+    // session's bound) as the application opens them; then the turn of the event loop after them.
+    Date strangersFlood(int senders) {
+        Conversations& talks = client->conversations();
+        client->setOpenIMWindow(
+            [&talks](const std::string& name, WindowOpening) { talks.imWindowOpened(unicode::lowercased(name)); });
+        const int64_t now = QDateTime::currentMSecsSinceEpoch();
+        std::vector<ServerMessage> ims;
+        for (int n = 0; n < senders; ++n) {
+            ims.push_back(server::Im{.from = "Stranger " + std::to_string(n), .text = "hello " + std::to_string(n),
+                                     .id = "s" + std::to_string(n), .at = now});
+        }
+        deliver(ims);
+        QCoreApplication::processEvents();
+        return dateFromMilliseconds(now);
+    }
+
     LoopbackServer server;
     int64_t bob = 0;
     ManualTimers timers;
@@ -74,6 +94,47 @@ TEST_F(ChatLogSession, IMsAreLoggedOnceThroughLiveOfflineAndHistoryPasses) {
     EXPECT_EQ(lines[1], "[09:00:00] Bob: hello");
     EXPECT_EQ(lines[2], "[09:01:00] Bob: while away  (sent while you were offline)");
     EXPECT_EQ(lines[3], "[09:02:00] Bob: from history");
+}
+
+TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpened) {
+    const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
+    const Date at = strangersFlood(senders);
+    const Conversations& talks = client->conversations();
+    // The windows' conversations and the newest others stay; every one that waited waits on, by its name.
+    EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
+    EXPECT_TRUE(talks.conversations().contains("stranger 0"));
+    EXPECT_FALSE(talks.conversations().contains("stranger 20"));
+    const std::vector<WaitingConversation> waiting = talks.waiting().newestFirst();
+    ASSERT_EQ(waiting.size(), static_cast<std::size_t>(senders) - Conversations::strangersWindows);
+    EXPECT_EQ(waiting.back().name, "Stranger 15");
+    for (int n = 0; n < senders; ++n) {
+        const std::string name = "Stranger " + std::to_string(n);
+        EXPECT_TRUE(fileText(imFile(name, at)).ends_with(name + ": hello " + std::to_string(n) + "\n")) << name;
+    }
+
+    // Opened, a conversation that was let go reads its line back from the log, and still waits until shown.
+    client->conversations().startConversation("stranger 20");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !talks.linesOf("stranger 20").empty(); }, 10'000));
+    EXPECT_EQ(talks.linesOf("stranger 20").front().text, "hello 20");
+    EXPECT_EQ(talks.linesOf("stranger 20").front().from, "Stranger 20");
+    EXPECT_TRUE(talks.waits("stranger 20"));
+
+    // Renamed while it waits, it waits on under the new name, and its log follows it there.
+    deliver({server::Renamed{.number = 4321, .from = "Stranger 21", .to = "Stranger Renamed"}});
+    const std::vector<WaitingConversation> after = talks.waiting().newestFirst();
+    const auto renamed = std::find_if(after.begin(), after.end(), [](const auto& c) { return c.key == "stranger renamed"; });
+    ASSERT_NE(renamed, after.end());
+    EXPECT_EQ(renamed->name, "Stranger Renamed");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return talks.linesOf("stranger renamed").size() == 2; }, 10'000));
+    EXPECT_EQ(talks.linesOf("stranger renamed").front().text, "hello 21");
+    EXPECT_EQ(talks.linesOf("stranger renamed").back().text, "Stranger 21 is now known as Stranger Renamed.");
+}
+
+TEST_F(ChatLogSession, WithoutIMLogsNoConversationIsLetGo) {
+    defaults->set(Transcripts::Keys::ims, false);
+    const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
+    strangersFlood(senders);
+    EXPECT_EQ(client->conversations().conversations().size(), static_cast<std::size_t>(senders));
 }
 
 TEST_F(ChatLogSession, GroupChatsAndRenamesFollowTheSwitchesAndMoveFolders) {

@@ -117,6 +117,23 @@ TEST_F(ChatLogWriter, ALineAnotherProgramAppendedWithinTwoSecondsIsNotRepeated) 
     EXPECT_EQ(fileLines(file).size(), 8U);
 }
 
+TEST_F(ChatLogWriter, ARepeatIsToldFromTheLatestFilesWrittenWhateverTheNumberOfConversations) {
+    const Date noon = localTime(2026, 3, 7, 12, 0, 0);
+    const auto buddy = [](std::size_t n) { return "Buddy " + std::to_string(n); };
+    const std::size_t buddies = FileTranscripts::rememberedFiles + 20;
+    for (std::size_t n = 0; n < buddies; ++n) {
+        logs->record(chatLine(buddy(n), "same", noon), Transcripts::IM{.me = "Ada", .buddy = buddy(n)});
+    }
+    EXPECT_EQ(logs->rememberedFileCount(), FileTranscripts::rememberedFiles);
+
+    // The newest file is still known as this writer's: the same line again is a real repeat.
+    const std::string newest = buddy(buddies - 1);
+    logs->record(chatLine(newest, "same", noon), Transcripts::IM{.me = "Ada", .buddy = newest});
+    logs->flush();
+    EXPECT_EQ(fileLines(imFile(newest, noon)).size(), 3U);
+    EXPECT_EQ(logs->rememberedFileCount(), FileTranscripts::rememberedFiles);
+}
+
 TEST_F(ChatLogWriter, OnlyTheLast64KiBOfAFileAreLookedAt) {
     const Date noon = localTime(2026, 3, 7, 12, 0, 0);
     const std::string file = imFile("Bob", noon);
