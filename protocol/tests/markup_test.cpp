@@ -17,6 +17,9 @@ void PrintTo(const Markup::Piece& piece, std::ostream* out) {
 void PrintTo(const Markup::IndexedRun& run, std::ostream* out) {
     *out << encodeRecord(run).dump();
 }
+void PrintTo(const MarkerPairs::Pair& pair, std::ostream* out) {
+    *out << pair.opener << "-" << pair.closer << " of mark " << pair.mark;
+}
 
 namespace {
 
@@ -93,10 +96,10 @@ TEST(Markup, Parse) {
 
 // Pairing as it was first written: each opener scans to the end of the text for its closer, which costs
 // the square of the number of openers that find none. Kept as the oracle the pairing must agree with.
-std::vector<std::optional<MarkerPairs::Pair>> scannedPairs(const std::vector<MarkerPairs::Slot>& c) {
+std::vector<MarkerPairs::Pair> scannedPairs(const std::vector<MarkerPairs::Slot>& c) {
     const std::size_t n = c.size();
     std::vector<bool> used(n, false);
-    std::vector<std::optional<MarkerPairs::Pair>> pairs(n);
+    std::vector<MarkerPairs::Pair> pairs;
     std::size_t p = 0;
     while (p < n) {
         if (used[p] || !c[p].mark) {
@@ -117,7 +120,7 @@ std::vector<std::optional<MarkerPairs::Pair>> scannedPairs(const std::vector<Mar
             ++p;
             continue;
         }
-        pairs[p] = MarkerPairs::Pair{m, *closer};
+        pairs.push_back(MarkerPairs::Pair{p, m, *closer});
         for (std::size_t i = 0; i < length; ++i) {
             used[p + i] = true;
             used[*closer + i] = true;
@@ -129,16 +132,7 @@ std::vector<std::optional<MarkerPairs::Pair>> scannedPairs(const std::vector<Mar
 
 void expectPairsAsScanned(const std::string& text) {
     const std::vector<MarkerPairs::Slot> slots = MarkerPairs::slotsOf(text);
-    const std::vector<std::optional<MarkerPairs::Pair>> pairs = MarkerPairs::of(slots);
-    const std::vector<std::optional<MarkerPairs::Pair>> scanned = scannedPairs(slots);
-    ASSERT_EQ(pairs.size(), scanned.size()) << text;
-    for (std::size_t p = 0; p < pairs.size(); ++p) {
-        ASSERT_EQ(pairs[p].has_value(), scanned[p].has_value()) << "at " << p << " of \"" << text << '"';
-        if (pairs[p]) {
-            ASSERT_EQ(pairs[p]->mark, scanned[p]->mark) << "at " << p << " of \"" << text << '"';
-            ASSERT_EQ(pairs[p]->closer, scanned[p]->closer) << "at " << p << " of \"" << text << '"';
-        }
-    }
+    ASSERT_EQ(MarkerPairs::of(slots), scannedPairs(slots)) << '"' << text << '"';
 }
 
 TEST(Markup, PairsAsAScanToTheEndWould) {

@@ -19,18 +19,20 @@ struct MarkerPairs {
         bool boundary = false; // whitespace, punctuation or symbol
     };
 
+    // Positions are characters: where the opening and the closing marker start.
     struct Pair {
+        std::size_t opener = 0;
         std::size_t mark = 0;
-        std::size_t closer = 0; // the character the closing marker starts at
+        std::size_t closer = 0;
 
         bool operator==(const Pair&) const = default;
     };
 
     // A text's characters; those of a web link start no marker.
     static std::vector<Slot> slotsOf(std::string_view text);
-    // The pair each opener starts. Scanning left to right, an opener takes the first unused closer of
-    // its marker after it, and each character serves one pair.
-    static std::vector<std::optional<Pair>> of(const std::vector<Slot>& slots);
+    // The pairs in order of their openers. Scanning left to right, an opener takes the first unused
+    // closer of its marker after it, and each character serves one pair.
+    static std::vector<Pair> of(const std::vector<Slot>& slots);
 };
 
 } // namespace velmorin

@@ -81,6 +81,26 @@ bool isBoundary(char32_t first) {
     return false;
 }
 
+struct Kind {
+    bool whitespace = false;
+    bool boundary = false;
+};
+
+Kind kindOf(char32_t first) {
+    const auto asked = [](char32_t scalar) {
+        return Kind{unicode::isWhiteSpace(scalar), isBoundary(scalar)};
+    };
+    // Most characters are ASCII: their kinds are asked of the character tables once, not per character.
+    static const std::array<Kind, 0x80> ascii = [&] {
+        std::array<Kind, 0x80> kinds{};
+        for (char32_t scalar = 0; scalar < kinds.size(); ++scalar) {
+            kinds[scalar] = asked(scalar);
+        }
+        return kinds;
+    }();
+    return first < ascii.size() ? ascii[first] : asked(first);
+}
+
 // The characters (grapheme clusters) of a text; each is judged by its first scalar.
 std::vector<Character> charactersOf(std::string_view text) {
     const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
@@ -89,12 +109,12 @@ std::vector<Character> charactersOf(std::string_view text) {
     int64_t start = 0;
     for (std::size_t i = 1; i < bounds.size(); ++i) {
         const std::string_view piece = text.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
-        const char32_t first = unicode::firstScalar(piece);
+        const Kind kind = kindOf(unicode::firstScalar(piece));
         characters.push_back({
             .text = piece,
             .start = start,
-            .whitespace = unicode::isWhiteSpace(first),
-            .boundary = isBoundary(first),
+            .whitespace = kind.whitespace,
+            .boundary = kind.boundary,
         });
         start += static_cast<int64_t>(unicode::utf16Length(piece));
     }
@@ -188,7 +208,7 @@ std::vector<MarkerPairs::Slot> MarkerPairs::slotsOf(std::string_view text) {
     return velmorin::slotsOf(charactersWithLinks(text));
 }
 
-std::vector<std::optional<MarkerPairs::Pair>> MarkerPairs::of(const std::vector<Slot>& s) {
+std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
     const std::size_t n = s.size();
     // Where each marker may close, in order. Openers of one marker are met left to right, each looking
     // past itself, so a closer it passes over or finds used is never wanted again: one cursor per marker
@@ -207,7 +227,7 @@ std::vector<std::optional<MarkerPairs::Pair>> MarkerPairs::of(const std::vector<
     }
     std::vector<std::size_t> cursor(closers.size(), 0);
     std::vector<bool> used(n, false);
-    std::vector<std::optional<Pair>> pairs(n);
+    std::vector<Pair> pairs;
     std::size_t p = 0;
     while (p < n) {
         if (used[p] || !s[p].mark) {
@@ -232,7 +252,7 @@ std::vector<std::optional<MarkerPairs::Pair>> MarkerPairs::of(const std::vector<
             ++p;
             continue;
         }
-        pairs[p] = Pair{m, *closer};
+        pairs.push_back(Pair{p, m, *closer});
         for (std::size_t i = 0; i < length; ++i) {
             used[p + i] = true;
             used[*closer + i] = true;
@@ -244,7 +264,7 @@ std::vector<std::optional<MarkerPairs::Pair>> MarkerPairs::of(const std::vector<
 
 std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
     const std::vector<Character> c = charactersWithLinks(text);
-    const std::vector<std::optional<MarkerPairs::Pair>> pairs = MarkerPairs::of(velmorin::slotsOf(c));
+    const std::vector<MarkerPairs::Pair> pairs = MarkerPairs::of(velmorin::slotsOf(c));
 
     std::vector<IndexedRun> result;
     IndexedRun current;
@@ -255,15 +275,22 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             current.starts.clear();
         }
     };
-    std::vector<std::optional<std::size_t>> pendingCloser(c.size());
+    // The mark whose closer starts at each character: a byte or two a character, where a pair for every
+    // character was most of what a long line cost.
+    std::vector<std::optional<std::uint8_t>> pendingCloser(c.size());
+    std::size_t next = 0; // the first pair whose opener is not passed yet
     std::size_t p = 0;
     while (p < c.size()) {
-        if (pairs[p]) {
-            const Mark& mark = marks[pairs[p]->mark];
+        while (next < pairs.size() && pairs[next].opener < p) {
+            ++next;
+        }
+        if (next < pairs.size() && pairs[next].opener == p) {
+            const Mark& mark = marks[pairs[next].mark];
             flush();
             current.run.*mark.flag = true;
-            pendingCloser[pairs[p]->closer] = pairs[p]->mark;
+            pendingCloser[pairs[next].closer] = static_cast<std::uint8_t>(pairs[next].mark);
             p += mark.marker.size();
+            ++next;
         } else if (pendingCloser[p]) {
             const Mark& mark = marks[*pendingCloser[p]];
             flush();
