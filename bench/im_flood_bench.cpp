@@ -109,8 +109,19 @@ BENCHMARK_CAPTURE(linesArrive, plain, 0)->Arg(10)->Arg(100)->Unit(benchmark::kMi
 BENCHMARK_CAPTURE(linesArrive, marked30, 30)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Each step a received line of the longest message goes through, on its own: the line with 30 marks on
-// every letter against a plain line of as many bytes. Each step costs in step with the bytes it reads.
+// every letter against a plain line of as many bytes and a line of as many unclosed markers. Each step
+// costs in step with the bytes it reads.
 std::string plainOfMarkedBytes() { return std::string(longestLine(30).size(), 'w'); }
+// As many bytes of unclosed markers, each an opener for which no closer follows.
+std::string unclosedOfMarkedBytes() {
+    std::string text;
+    const std::size_t bytes = longestLine(30).size();
+    while (text.size() < bytes) {
+        text += "*a _a ~a ";
+    }
+    text.resize(bytes);
+    return text;
+}
 
 void textStep(benchmark::State& state, const std::function<void(const std::string&)>& step, const std::string& text) {
     for (auto _ : state) {
@@ -151,6 +162,9 @@ const bool textStepsRegistered = [] {
         benchmark::RegisterBenchmark(("textStep/" + name + "Marked").c_str(), textStep, step, longestLine(30))
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("textStep/" + name + "Plain").c_str(), textStep, step, plainOfMarkedBytes())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("textStep/" + name + "Unclosed").c_str(), textStep, step,
+                                     unclosedOfMarkedBytes())
             ->Unit(benchmark::kMillisecond);
     }
     return true;

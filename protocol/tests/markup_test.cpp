@@ -1,10 +1,13 @@
 #include "protocol/records/text/markup.hpp"
 
 #include "protocol/records/coding/json_coding.hpp"
+#include "protocol/records/text/marker_pairs.hpp"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
+#include <random>
 
 namespace velmorin {
 
@@ -13,6 +16,9 @@ void PrintTo(const Markup::Piece& piece, std::ostream* out) {
 }
 void PrintTo(const Markup::IndexedRun& run, std::ostream* out) {
     *out << encodeRecord(run).dump();
+}
+void PrintTo(const MarkerPairs::Pair& pair, std::ostream* out) {
+    *out << pair.opener << "-" << pair.closer << " of mark " << pair.mark;
 }
 
 namespace {
@@ -86,6 +92,126 @@ TEST(Markup, Parse) {
     for (const Case& c : cases) {
         EXPECT_EQ(describe(Markup::parse(c.text)), c.runs) << c.text;
     }
+}
+
+// Pairing as it was first written: each opener scans to the end of the text for its closer, which costs
+// the square of the number of openers that find none. Kept as the oracle the pairing must agree with.
+std::vector<MarkerPairs::Pair> scannedPairs(const std::vector<MarkerPairs::Slot>& c) {
+    const std::size_t n = c.size();
+    std::vector<bool> used(n, false);
+    std::vector<MarkerPairs::Pair> pairs;
+    std::size_t p = 0;
+    while (p < n) {
+        if (used[p] || !c[p].mark) {
+            ++p;
+            continue;
+        }
+        const std::size_t m = *c[p].mark;
+        const std::size_t length = c[p].length;
+        const bool opener = (p == 0 || c[p - 1].boundary) && p + length < n && !c[p + length].whitespace;
+        std::optional<std::size_t> closer;
+        for (std::size_t q = p + length + 1; opener && q < n && !closer; ++q) {
+            if (!used[q] && c[q].mark == m && !c[q - 1].whitespace &&
+                (q + length == n || c[q + length].boundary)) {
+                closer = q;
+            }
+        }
+        if (!closer) {
+            ++p;
+            continue;
+        }
+        pairs.push_back(MarkerPairs::Pair{p, m, *closer});
+        for (std::size_t i = 0; i < length; ++i) {
+            used[p + i] = true;
+            used[*closer + i] = true;
+        }
+        p += length;
+    }
+    return pairs;
+}
+
+void expectPairsAsScanned(const std::string& text) {
+    const std::vector<MarkerPairs::Slot> slots = MarkerPairs::slotsOf(text);
+    ASSERT_EQ(MarkerPairs::of(slots), scannedPairs(slots)) << '"' << text << '"';
+}
+
+TEST(Markup, PairsAsAScanToTheEndWould) {
+    // Closers used by an earlier pair, overlapping and nested pairs, a closer that is the second half of
+    // an underline marker, links, and openers that find nothing.
+    const char* const tricky[] = {
+        "*a *b* c*",
+        "_a__",
+        "__a_",
+        "___a___",
+        "__a___b__",
+        "_a_a_",
+        "*_~a~_*",
+        "*_a* b_",
+        "_*a_ b*",
+        "~~a~~",
+        "*a*b*",
+        "a*b*c",
+        "*a **b**",
+        "__a__b__",
+        "_ _a_ _",
+        "*a\xCC\x81*",
+        "*\xCC\x81"
+        "a*",
+        "*a* *",
+        "*http://x.org/*a* b*",
+        "_www.x.org_ _a_",
+        "*a ~b _c d_ e~ f*",
+        "____",
+        "*a *a *a *a*",
+        "_a _a _a_ a_",
+        "~a, ~b.~ c~!",
+        "__a _b__ c_",
+        "*",
+        "**",
+        "",
+    };
+    for (const char* text : tricky) {
+        expectPairsAsScanned(text);
+    }
+    // Seeded random lines of markers, letters, spaces, punctuation and a combining mark.
+    const std::vector<std::string> alphabet{"*", "_", "~", "a",        "b",  " ",
+                                            ",", "(", ".", "\xCC\x81", "__", "\xC2\xA0"};
+    std::mt19937 random(75);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    for (int line = 0; line < 4000; ++line) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) {
+            text += alphabet[pick(random)];
+        }
+        expectPairsAsScanned(text);
+    }
+}
+
+// The fastest of a few parses of `text`, so that a busy machine slows the comparison less.
+std::chrono::nanoseconds fastestParse(const std::string& text) {
+    auto fastest = std::chrono::nanoseconds::max();
+    for (int run = 0; run < 3; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<TextRun> runs = Markup::parse(text);
+        fastest = std::min(fastest, std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                        std::chrono::steady_clock::now() - start));
+        EXPECT_FALSE(runs.empty());
+    }
+    return fastest;
+}
+
+TEST(Markup, UnclosedMarkersCostAsMuchAsPlainText) {
+    // 20,000 openers, none with a closer: a scan to the end from each made this line take seconds;
+    // paired in one pass it costs about what a plain line of as many letters does.
+    std::string unclosed;
+    for (int marker = 0; marker < 20'000; ++marker) {
+        unclosed += std::string(1, "*_~"[marker % 3]) + "a ";
+    }
+    EXPECT_EQ(Markup::plain(unclosed), unclosed);
+    const auto plain = fastestParse(std::string(unclosed.size(), 'w'));
+    const auto marked = fastestParse(unclosed);
+    EXPECT_LT(marked, 5 * plain) << marked.count() << " ns against " << plain.count() << " ns plain";
 }
 
 TEST(Markup, StartsCountUtf16UnitsWithTheMarkers) {

@@ -1,5 +1,6 @@
 #include "protocol/records/text/markup.hpp"
 
+#include "protocol/records/text/marker_pairs.hpp"
 #include "protocol/records/text/readable_color.hpp"
 #include "protocol/unicode/first_scalar.hpp"
 #include "protocol/unicode/unicode.hpp"
@@ -80,6 +81,26 @@ bool isBoundary(char32_t first) {
     return false;
 }
 
+struct Kind {
+    bool whitespace = false;
+    bool boundary = false;
+};
+
+Kind kindOf(char32_t first) {
+    const auto asked = [](char32_t scalar) {
+        return Kind{unicode::isWhiteSpace(scalar), isBoundary(scalar)};
+    };
+    // Most characters are ASCII: their kinds are asked of the character tables once, not per character.
+    static const std::array<Kind, 0x80> ascii = [&] {
+        std::array<Kind, 0x80> kinds{};
+        for (char32_t scalar = 0; scalar < kinds.size(); ++scalar) {
+            kinds[scalar] = asked(scalar);
+        }
+        return kinds;
+    }();
+    return first < ascii.size() ? ascii[first] : asked(first);
+}
+
 // The characters (grapheme clusters) of a text; each is judged by its first scalar.
 std::vector<Character> charactersOf(std::string_view text) {
     const std::vector<std::size_t> bounds = unicode::graphemeBoundaries(text);
@@ -88,12 +109,12 @@ std::vector<Character> charactersOf(std::string_view text) {
     int64_t start = 0;
     for (std::size_t i = 1; i < bounds.size(); ++i) {
         const std::string_view piece = text.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
-        const char32_t first = unicode::firstScalar(piece);
+        const Kind kind = kindOf(unicode::firstScalar(piece));
         characters.push_back({
             .text = piece,
             .start = start,
-            .whitespace = unicode::isWhiteSpace(first),
-            .boundary = isBoundary(first),
+            .whitespace = kind.whitespace,
+            .boundary = kind.boundary,
         });
         start += static_cast<int64_t>(unicode::utf16Length(piece));
     }
@@ -147,14 +168,17 @@ void markLinks(std::string_view text, std::vector<Character>& characters) {
     }
 }
 
-// The mark (an index into `marks`) at each position, or none.
-std::vector<std::optional<std::size_t>> marksOf(const std::vector<Character>& characters) {
-    std::vector<std::optional<std::size_t>> found(characters.size());
+// The slot of each character: its mark (an index into `marks`), if one starts there, and its kind.
+std::vector<MarkerPairs::Slot> slotsOf(const std::vector<Character>& characters) {
+    std::vector<MarkerPairs::Slot> slots(characters.size());
     for (std::size_t p = 0; p < characters.size(); ++p) {
+        MarkerPairs::Slot& slot = slots[p];
+        slot.whitespace = characters[p].whitespace;
+        slot.boundary = characters[p].boundary;
         if (characters[p].link) {
             continue;
         }
-        for (std::size_t m = 0; m < marks.size() && !found[p]; ++m) {
+        for (std::size_t m = 0; m < marks.size() && !slot.mark; ++m) {
             const std::string_view marker = marks[m].marker;
             if (p + marker.size() > characters.size()) {
                 continue;
@@ -164,45 +188,71 @@ std::vector<std::optional<std::size_t>> marksOf(const std::vector<Character>& ch
                 fits = characters[p + i].text == marker.substr(i, 1);
             }
             if (fits) {
-                found[p] = m;
+                slot.mark = static_cast<std::uint8_t>(m);
+                slot.length = static_cast<std::uint8_t>(marker.size());
             }
         }
     }
-    return found;
+    return slots;
 }
 
-struct Pair {
-    std::size_t mark = 0;
-    std::size_t closer = 0;
-};
+std::vector<Character> charactersWithLinks(std::string_view text) {
+    std::vector<Character> characters = charactersOf(text);
+    markLinks(text, characters);
+    return characters;
+}
 
-// Finds the opener and closer of every pair, scanning left to right; each position serves one pair.
-std::vector<std::optional<Pair>> pairsOf(const std::vector<Character>& c,
-                                         const std::vector<std::optional<std::size_t>>& markAt) {
-    const std::size_t n = c.size();
+} // namespace
+
+std::vector<MarkerPairs::Slot> MarkerPairs::slotsOf(std::string_view text) {
+    return velmorin::slotsOf(charactersWithLinks(text));
+}
+
+std::vector<MarkerPairs::Pair> MarkerPairs::of(const std::vector<Slot>& s) {
+    const std::size_t n = s.size();
+    // Where each marker may close, in order. Openers of one marker are met left to right, each looking
+    // past itself, so a closer it passes over or finds used is never wanted again: one cursor per marker
+    // keeps the whole scan in step with the text, however many openers find no closer.
+    std::vector<std::vector<std::size_t>> closers;
+    for (std::size_t q = 1; q < n; ++q) {
+        if (!s[q].mark || s[q - 1].whitespace || q + s[q].length > n) {
+            continue;
+        }
+        if (q + s[q].length == n || s[q + s[q].length].boundary) {
+            if (closers.size() <= *s[q].mark) {
+                closers.resize(*s[q].mark + 1);
+            }
+            closers[*s[q].mark].push_back(q);
+        }
+    }
+    std::vector<std::size_t> cursor(closers.size(), 0);
     std::vector<bool> used(n, false);
-    std::vector<std::optional<Pair>> pairs(n);
+    std::vector<Pair> pairs;
     std::size_t p = 0;
     while (p < n) {
-        if (used[p] || !markAt[p]) {
+        if (used[p] || !s[p].mark) {
             ++p;
             continue;
         }
-        const std::size_t m = *markAt[p];
-        const std::size_t length = marks[m].marker.size();
-        const bool opener = (p == 0 || c[p - 1].boundary) && p + length < n && !c[p + length].whitespace;
+        const std::size_t m = *s[p].mark;
+        const std::size_t length = s[p].length;
+        const bool opener = (p == 0 || s[p - 1].boundary) && p + length < n && !s[p + length].whitespace;
         std::optional<std::size_t> closer;
-        for (std::size_t q = p + length + 1; opener && q < n && !closer; ++q) {
-            if (!used[q] && markAt[q] == m && !c[q - 1].whitespace &&
-                (q + length == n || c[q + length].boundary)) {
-                closer = q;
+        if (opener && m < closers.size()) {
+            const std::vector<std::size_t>& candidates = closers[m];
+            std::size_t& at = cursor[m];
+            while (at < candidates.size() && (candidates[at] <= p + length || used[candidates[at]])) {
+                ++at;
+            }
+            if (at < candidates.size()) {
+                closer = candidates[at];
             }
         }
         if (!closer) {
             ++p;
             continue;
         }
-        pairs[p] = Pair{m, *closer};
+        pairs.push_back(Pair{p, m, *closer});
         for (std::size_t i = 0; i < length; ++i) {
             used[p + i] = true;
             used[*closer + i] = true;
@@ -212,12 +262,9 @@ std::vector<std::optional<Pair>> pairsOf(const std::vector<Character>& c,
     return pairs;
 }
 
-} // namespace
-
 std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
-    std::vector<Character> c = charactersOf(text);
-    markLinks(text, c);
-    const std::vector<std::optional<Pair>> pairs = pairsOf(c, marksOf(c));
+    const std::vector<Character> c = charactersWithLinks(text);
+    const std::vector<MarkerPairs::Pair> pairs = MarkerPairs::of(velmorin::slotsOf(c));
 
     std::vector<IndexedRun> result;
     IndexedRun current;
@@ -228,15 +275,22 @@ std::vector<Markup::IndexedRun> Markup::indexed(std::string_view text) {
             current.starts.clear();
         }
     };
-    std::vector<std::optional<std::size_t>> pendingCloser(c.size());
+    // The mark whose closer starts at each character: a byte or two a character, where a pair for every
+    // character was most of what a long line cost.
+    std::vector<std::optional<std::uint8_t>> pendingCloser(c.size());
+    std::size_t next = 0; // the first pair whose opener is not passed yet
     std::size_t p = 0;
     while (p < c.size()) {
-        if (pairs[p]) {
-            const Mark& mark = marks[pairs[p]->mark];
+        while (next < pairs.size() && pairs[next].opener < p) {
+            ++next;
+        }
+        if (next < pairs.size() && pairs[next].opener == p) {
+            const Mark& mark = marks[pairs[next].mark];
             flush();
             current.run.*mark.flag = true;
-            pendingCloser[pairs[p]->closer] = pairs[p]->mark;
+            pendingCloser[pairs[next].closer] = static_cast<std::uint8_t>(pairs[next].mark);
             p += mark.marker.size();
+            ++next;
         } else if (pendingCloser[p]) {
             const Mark& mark = marks[*pendingCloser[p]];
             flush();
@@ -310,8 +364,10 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
     if (spans.empty()) {
         // Every character has the base look: each run is one piece.
         for (IndexedRun& indexedRun : indexed(text)) {
-            result.push_back(Piece{.run = std::move(indexedRun.run), .color = readable(baseColor, std::nullopt),
-                                   .size = sizeOf(baseSize), .back = std::nullopt});
+            result.push_back(Piece{.run = std::move(indexedRun.run),
+                                   .color = readable(baseColor, std::nullopt),
+                                   .size = sizeOf(baseSize),
+                                   .back = std::nullopt});
         }
         return result;
     }
@@ -336,7 +392,8 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
             const TextStyle::Span* span =
                 cursor < spans.size() && spans[cursor].from <= position ? &spans[cursor] : nullptr;
             const std::optional<std::string>& back = span ? span->back : noBack;
-            const std::optional<std::string>& color = readable(span && span->color ? span->color : baseColor, back);
+            const std::optional<std::string>& color =
+                readable(span && span->color ? span->color : baseColor, back);
             const std::optional<std::string>& size = sizeOf(span && span->size ? span->size : baseSize);
 
             if (open && open->color == color && open->size == size && open->back == back) {
@@ -346,9 +403,13 @@ std::vector<Markup::Piece> Markup::layout(std::string_view text, const std::opti
                 close(bounds[k]);
             }
             const Run& emphasis = indexedRun.run;
-            open = Piece{.run = Run{.bold = emphasis.bold, .italic = emphasis.italic, .underline = emphasis.underline,
+            open = Piece{.run = Run{.bold = emphasis.bold,
+                                    .italic = emphasis.italic,
+                                    .underline = emphasis.underline,
                                     .strike = emphasis.strike},
-                         .color = color, .size = size, .back = back};
+                         .color = color,
+                         .size = size,
+                         .back = back};
             openFrom = bounds[k];
         }
         // A piece never reaches across two runs, so pieces split wherever the emphasis changes.
