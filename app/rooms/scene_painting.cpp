@@ -269,7 +269,7 @@ QRectF reach(const Prop& prop, double side, QPointF centre) {
 QString shows(const Prop& prop, PropPictures& pictures) {
     const qint64 picture = pictures.address(prop) ? pictures.picture(prop).cacheKey() : 0;
     return QStringLiteral("%1@%2,%3x%4:%5")
-        .arg(qs(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1)))
+        .arg(EmojiPicture::shown(prop.emoji), number(prop.x), number(prop.y), number(prop.size.value_or(1)))
         .arg(picture);
 }
 
@@ -311,7 +311,7 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
     const QColor shadow = isMe ? gold : withOpacity(Qt::black, 0.4);
     const double radius = isMe ? 6 : 2;
     const QFont emojiFont = systemFont(SceneGeometry::avatarPointSize);
-    const QString emoji = qs(occupant.avatar);
+    const QString emoji = EmojiPicture::shown(occupant.avatar);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const auto drawBlock = [&](QPainter& onto) {
@@ -324,7 +324,7 @@ void paintPlaced(QPainter& painter, const Occupant& occupant, bool isMe, const L
     const QRectF shadowed = covering ? QRectF(placed.block.center() - QPointF(24, 24), QSizeF(48, 48)) : placed.block;
     // Named by what the block shows: the avatar, or the covering prop with the picture it has now.
     const QString shown = covering ? QStringLiteral("prop:%1:%2")
-                                         .arg(qs(covering->emoji))
+                                         .arg(EmojiPicture::shown(covering->emoji))
                                          .arg(pictures.picture(*covering).cacheKey())
                                    : QStringLiteral("emoji:") + emoji;
     paintShadow(painter, shadowed, shadow, radius, shown, drawBlock);
@@ -354,7 +354,7 @@ void paint(QPainter& painter, KeptPicture& kept, const Occupant& occupant, bool 
     const Layout placed = movedBy(layout(occupant, centre, scene), -centre);
     // Everything the drawing depends on, the avatar's place aside, and the label's when an edge moved it.
     QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7,%8,%9")
-                      .arg(qs(occupant.name), qs(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
+                      .arg(qs(occupant.name), EmojiPicture::shown(occupant.avatar), isMe ? "me" : "", gold.name(QColor::HexArgb),
                            QFont().key(), letterInk().name())
                       .arg(placed.label.x())
                       .arg(placed.label.y())

@@ -146,6 +146,24 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
         {"a 100,000-character word", QString(100'000, QLatin1Char('N')) + QStringLiteral(" (IM)")},
         {"emoji", emoji.repeated(5'000) + QStringLiteral(" (IM)")},
         {"a reversed name", QStringLiteral("Ada\u202E") + QString(500, QLatin1Char('x')) + QStringLiteral(" (IM)")},
+        {"joined families", QStringLiteral("\U0001F469\u200D\U0001F469\u200D\U0001F467").repeated(3'000) + QStringLiteral(" (IM)")},
+        {"skin tones and flags", QStringLiteral("\U0001F44B\U0001F3FD\U0001F1EB\U0001F1F7").repeated(3'000) + QStringLiteral(" (IM)")},
+        {"stacked marks", QStringLiteral("e\u0301\u0301\u0301").repeated(3'000) + QStringLiteral(" (IM)")},
+    };
+    // The same cut found over the whole text at once: the characters the ends keep are the same.
+    const auto wholeCut = [](const QString& text, int most) {
+        const int kept = most - 2;
+        const int tail = kept / 4;
+        QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, text);
+        for (int i = 0; i < kept - 1 - tail; ++i) {
+            forward.toNextBoundary();
+        }
+        QTextBoundaryFinder backward(QTextBoundaryFinder::Grapheme, text);
+        backward.toEnd();
+        for (int i = 0; i < tail; ++i) {
+            backward.toPreviousBoundary();
+        }
+        return OutsideText::line(text.left(forward.position()) + QChar(0x2026) + text.mid(backward.position()));
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -156,6 +174,10 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
             EXPECT_TRUE(shown.contains(QStringLiteral(" (IM)"))) << "the app's words after the name stay";
             EXPECT_TRUE(shown.contains(OutsideText::line(each.text.left(12)))) << "the name's beginning stays";
             EXPECT_TRUE(OutsideText::line(shown) == shown);
+        }
+        if (each.text.size() > 5'000) {
+            EXPECT_EQ(PlainText::line(each.text, PlainText::mostCommandCharacters),
+                      wholeCut(each.text, PlainText::mostCommandCharacters));
         }
         EXPECT_EQ(PlainText::line(PlainText::title(each.text), PlainText::mostTitleCharacters), PlainText::title(each.text))
             << "a title passes through again unchanged";

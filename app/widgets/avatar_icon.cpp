@@ -1,10 +1,8 @@
 #include "app/widgets/avatar_icon.hpp"
 
 #include "app/widgets/emoji_picture.hpp"
-#include "app/widgets/outside_text.hpp"
 #include "app/widgets/picture_canvas.hpp"
 #include "app/widgets/picture_requests.hpp"
-#include "protocol/unicode/unicode.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,15 +16,11 @@ namespace {
 
 constexpr double cornerFraction = 0.2;
 
-// The avatar is whatever text the server sent for it: its first character (an emoji, as a rule) is
-// shown at an avatar's size, so that a long one can't widen a row, a header or a window.
-QString shownEmoji(const std::string& emoji) { return OutsideText::line(unicode::graphemePrefix(emoji, 1)); }
-
 } // namespace
 
 AvatarIconLayout AvatarIconLayout::of(const Avatar& avatar) {
     AvatarIconLayout layout;
-    const QString emoji = shownEmoji(avatar.emoji);
+    const QString emoji = EmojiPicture::shown(avatar.emoji);
     const QFontMetricsF metrics(EmojiPicture::colourFont(avatar.font));
     const QSizeF text(metrics.horizontalAdvance(emoji), metrics.height());
     if (avatar.icon && !avatar.icon->empty()) {
@@ -73,7 +67,7 @@ void AvatarIconPainter::paint(QPainter& painter, const QRectF& area, const Avata
     if (picture) {
         drawPicture(painter, emojiBounds, *picture, PictureFit::fit, view_);
     } else {
-        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, shownEmoji(avatar.emoji));
+        painter.drawText(emojiBounds, Qt::AlignCenter | Qt::TextDontClip, EmojiPicture::shown(avatar.emoji));
     }
     painter.restore();
 }

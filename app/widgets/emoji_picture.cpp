@@ -2,6 +2,7 @@
 
 #include "app/widgets/outside_text.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "protocol/unicode/unicode.hpp"
 
 #include <QFont>
 #include <QFontInfo>
@@ -31,7 +32,17 @@ QFont colourFont(const QFont& font) {
     return colour;
 }
 
-QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, const QColor& ink) {
+QString shown(std::string_view text) { return OutsideText::line(unicode::graphemePrefix(text, 1)); }
+
+QString shown(const QString& text) {
+    // The longest emoji (a family joined with ZWJs, a tagged flag) is a few dozen UTF-16 units: only a
+    // text's start is converted, whatever its length.
+    constexpr qsizetype longestEmoji = 64;
+    return shown(text.left(longestEmoji).toStdString());
+}
+
+QPixmap of(const QString& text, const QFont& font, QSizeF box, qreal ratio, const QColor& ink) {
+    const QString emoji = shown(text);
     const QString key = QStringLiteral("emoji:%1:%2:%3:%4:%5x%6:%7")
                             .arg(emoji, font.family())
                             .arg(font.pixelSize())
@@ -52,7 +63,7 @@ QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, con
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setFont(colourFont(font));
     painter.setPen(ink);
-    painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, OutsideText::line(emoji));
+    painter.drawText(QRectF(QPointF(0, 0), box), Qt::AlignCenter | Qt::TextSingleLine, emoji);
     painter.end();
     QPixmapCache::insert(key, picture);
     return picture;
@@ -64,7 +75,8 @@ void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box) {
     });
 }
 
-QSizeF size(const QString& emoji, const QFont& font) {
+QSizeF size(const QString& text, const QFont& font) {
+    const QString emoji = shown(text);
     // Few emoji and fonts ever meet here; the key holds everything the measure depends on.
     static QHash<QString, QSizeF> kept;
     const QString key = emoji + QChar(0) + font.key();

@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QSizeF>
 
+#include <string_view>
+
 class QFont;
 class QLabel;
 class QString;
@@ -17,13 +19,19 @@ namespace velmorin::EmojiPicture {
 // every other character still comes from the font's own families.
 QFont colourFont(const QFont& font);
 
-// The emoji centred on one line in a transparent picture of `box` points at `ratio` pixels per point,
+// What of a text sent as an emoji (an avatar, a prop) is drawn: its first character as a reader counts
+// it. The rest is never drawn or measured, so that a long text can't make a picture, a row or a scene's
+// drawing as wide as itself.
+QString shown(const QString& text);
+QString shown(std::string_view text);
+
+// The shown emoji centred on one line in a transparent picture of `box` points at `ratio` pixels per point,
 // in colour where the desktop has a colour emoji face. Anything drawn without one (a letter, an
 // outline emoji) takes `ink`: the text colour of the view it is drawn for, so it reads light or dark.
 QPixmap of(const QString& emoji, const QFont& font, QSizeF box, qreal ratio, const QColor& ink);
 // The same shown on a label in its text colour, drawn again whenever the label's palette changes.
 void show(QLabel& label, const QString& emoji, const QFont& font, QSizeF box);
-// The emoji's advance and the font's line height, kept: measuring a colour emoji loads its bitmap.
+// The shown emoji's advance and the font's line height, kept: measuring a colour emoji loads its bitmap.
 QSizeF size(const QString& emoji, const QFont& font);
 
 } // namespace velmorin::EmojiPicture

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace velmorin::PlainText {
 
@@ -174,6 +175,81 @@ QString sentIn(const QMessageBox& box, const QString& qtLabel) {
 QString sentText(const QMessageBox& box) { return sentIn(box, QStringLiteral("qt_msgbox_label")); }
 QString sentInformativeText(const QMessageBox& box) { return sentIn(box, QStringLiteral("qt_msgbox_informativelabel")); }
 
+namespace {
+
+// A window of a text's start or end that grows until it holds `count` whole characters (or is the whole
+// text): a boundary finder reads all of the text it is given before its first step, so a 10,000-character
+// name would cost its length at every title, menu item and label drawn from it.
+struct Window {
+    QString text;
+    // Where it starts in the whole text: 0 for a start, past 0 for an end.
+    qsizetype from = 0;
+    bool whole = true;
+};
+
+Window startOf(const QString& text, qsizetype units) {
+    if (units >= text.size()) {
+        return {text, 0, true};
+    }
+    // Never half a surrogate pair at the window's edge: a lone half would end a character that goes on.
+    const qsizetype kept = text.at(units - 1).isHighSurrogate() ? units - 1 : units;
+    return {text.left(kept), 0, false};
+}
+
+Window endOf(const QString& text, qsizetype units) {
+    if (units >= text.size()) {
+        return {text, 0, true};
+    }
+    const qsizetype from = text.at(text.size() - units).isLowSurrogate() ? text.size() - units + 1 : text.size() - units;
+    return {text.mid(from), from, false};
+}
+
+// Where the first `count` characters end, fewer when the text has fewer. Boundaries before the window's
+// end are the whole text's; its end itself may cut a character.
+std::vector<qsizetype> leadingEnds(const QString& text, int count) {
+    for (qsizetype units = 4 * static_cast<qsizetype>(count);; units *= 2) {
+        const Window window = startOf(text, units);
+        QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, window.text);
+        std::vector<qsizetype> ends;
+        for (qsizetype at = forward.toNextBoundary(); at >= 0 && std::ssize(ends) < count; at = forward.toNextBoundary()) {
+            if (!window.whole && at >= window.text.size()) {
+                break;
+            }
+            ends.push_back(at);
+        }
+        if (window.whole || std::ssize(ends) == count) {
+            return ends;
+        }
+    }
+}
+
+// Where the last `count` characters begin. A boundary near the window's start may be judged without the
+// characters before it (a joined emoji cut in the middle), so one character more than asked is found.
+qsizetype trailingStart(const QString& text, int count) {
+    for (qsizetype units = 4 * static_cast<qsizetype>(count + 1);; units *= 2) {
+        const Window window = endOf(text, units);
+        QTextBoundaryFinder backward(QTextBoundaryFinder::Grapheme, window.text);
+        backward.toEnd();
+        const int needed = window.whole ? count : count + 1;
+        qsizetype start = window.text.size();
+        int found = 0;
+        while (found < needed) {
+            const qsizetype at = backward.toPreviousBoundary();
+            if (at < 0 || (at == 0 && !window.whole)) {
+                break;
+            }
+            if (++found <= count) {
+                start = at;
+            }
+        }
+        if (window.whole || found == needed) {
+            return window.from + start;
+        }
+    }
+}
+
+} // namespace
+
 QString line(const QString& text, int most) {
     // Most texts are short: a text no longer in UTF-16 units than the bound is no longer in characters.
     // The isolation OutsideText may add is two characters more, kept inside the bound, so that a line
@@ -184,24 +260,14 @@ QString line(const QString& text, int most) {
     }
     const int tail = kept / 4;
     const int head = kept - 1 - tail;
-    QTextBoundaryFinder forward(QTextBoundaryFinder::Grapheme, text);
-    qsizetype headEnd = 0;
-    int counted = 0;
     // Counts only as far as it must, so that a 100,000-character name costs no more than a short one.
-    while (counted <= most && forward.toNextBoundary() >= 0) {
-        if (++counted == head) {
-            headEnd = forward.position();
-        }
-    }
+    const std::vector<qsizetype> ends = leadingEnds(text, most + 1);
+    const int counted = static_cast<int>(ends.size());
     if (counted <= kept || (counted <= most && OutsideText::line(text) == text)) {
         return OutsideText::line(text);
     }
-    QTextBoundaryFinder backward(QTextBoundaryFinder::Grapheme, text);
-    backward.toEnd();
-    for (int i = 0; i < tail; ++i) {
-        backward.toPreviousBoundary();
-    }
-    return OutsideText::line(text.left(headEnd) + QChar(0x2026) + text.mid(backward.position()));
+    const qsizetype headEnd = ends[static_cast<std::size_t>(head - 1)];
+    return OutsideText::line(text.left(headEnd) + QChar(0x2026) + text.mid(trailingStart(text, tail)));
 }
 
 QString title(const QString& text) {

@@ -210,6 +210,39 @@ TEST(KeptScenePictures, WhatChangesShowsAtTheNextRedraw) {
     }
 }
 
+// An avatar or a prop is one emoji: a server that sends 10,000 characters for one gets its first
+// character drawn, and the scene's kept pictures stay the size of one, not of the whole text.
+TEST(KeptScenePictures, ALongAvatarOrPropIsDrawnAndMeasuredAsItsFirstCharacter) {
+    const std::string rest(10'000, 'w');
+    const std::vector<std::string> firsts{"w", "\U0001F642", "\U0001F1EB\U0001F1F7",
+                                          "\U0001F469\u200D\U0001F469\u200D\U0001F467",
+                                          "e\u0301\u0301\u0301\u0301\u0301\u0301\u0301\u0301"};
+    const auto room = [](const std::string& emoji) {
+        JoinedRoom made = roomWithAda();
+        made.balloons.clear();
+        Occupant& ada = made.occupants.at("ada");
+        ada.avatar = emoji;
+        ada.props = std::vector<Prop>{Prop{.emoji = emoji, .x = 0.9, .y = -0.85}};
+        made.occupants.emplace("bob", Occupant{.name = "Bob", .avatar = "\U0001F642", .x = 0.75, .y = 0.4,
+                                               .props = std::vector<Prop>{Prop{.emoji = emoji, .covers = true}}});
+        return made;
+    };
+    for (const std::string& first : firsts) {
+        SCOPED_TRACE(first);
+        const JoinedRoom shortRoom = room(first);
+        const JoinedRoom longRoom = room(first + rest);
+        const Occupant& ada = longRoom.occupants.at("ada");
+        const QRectF scene(0, 0, 300, 200);
+        EXPECT_EQ(AvatarView::layout(ada, QPointF(150, 100), scene).block,
+                  AvatarView::layout(shortRoom.occupants.at("ada"), QPointF(150, 100), scene).block);
+        EXPECT_EQ(PropImage::reach(ada.props->front(), SceneGeometry::propSide, QPointF()),
+                  PropImage::reach(shortRoom.occupants.at("ada").props->front(), SceneGeometry::propSide, QPointF()));
+        Scene longScene(longRoom, "Ada");
+        Scene shortScene(shortRoom, "Ada");
+        EXPECT_EQ(longScene.drawn(), shortScene.drawn());
+    }
+}
+
 // The picture is drawn with its fraction of a pixel: a scene moved by a quarter point shows what a
 // fresh scene there shows.
 TEST(KeptScenePictures, AnAvatarGlidingOffWholePixelsIsDrawnWhereItStands) {
