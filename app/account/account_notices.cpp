@@ -139,7 +139,8 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     auto* hand = new QLabel;
-    PaletteRules::symbol(*hand, "hand.raised.fill", 14, &Theme::destructive);
+    // A symbol on the banner's own ground, which is the window's tinted: the window's red, not a button's.
+    PaletteRules::symbol(*hand, "hand.raised.fill", 14, &Theme::red);
     row->addWidget(hand);
     text_->setObjectName("blockedText");
     row->addWidget(text_, 1);

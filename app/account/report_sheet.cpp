@@ -62,6 +62,8 @@ void showEvidence(QScrollArea& area, const std::vector<ReportedLine>& lines) {
     column->addStretch(1);
     // The lines shown before, if any, go with the widget this one replaces.
     area.setWidget(content);
+    // The area gives what it holds a ground of its own; the tint behind shows instead.
+    content->setAutoFillBackground(false);
 }
 
 QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
@@ -71,7 +73,9 @@ QScrollArea* evidencePreview(const std::vector<ReportedLine>& lines) {
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
-    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The rounded tint shows through the view and the lines: neither fills a ground of its own. No
+    // style sheet: one would freeze the lines' palette in the look it was polished in.
+    area->viewport()->setAutoFillBackground(false);
     // Grey at 8 % over the ground, light or dark.
     PaletteRules::rounded(*area, 5, [](const QPalette& around) { return PaletteRules::tinted(around, QColor(128, 128, 128), 0.08); });
     showEvidence(*area, lines);
@@ -131,10 +135,18 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     column->addWidget(heading_);
 
     reason_->setObjectName("reason");
+    // Measured by a few letters of the face it is in, not by its reasons' words as they measured once.
+    reason_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    reason_->setMinimumContentsLength(16);
     for (const auto& [reason, word] : WordSet<ReportReason>::words) {
         reason_->addItem(qs(std::string(label(reason))), static_cast<int>(reason));
     }
     auto* reasonRow = new QFormLayout;
+    // The question stands above the reasons when a larger face leaves no room beside them; squeezed
+    // beside them it would vanish.
+    reasonRow->setRowWrapPolicy(QFormLayout::WrapLongRows);
+    // The reasons take the row's width, whatever their words measure in the face of the moment.
+    reasonRow->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     reasonRow->addRow(QStringLiteral("What's wrong?"), reason_);
     column->addLayout(reasonRow);
 

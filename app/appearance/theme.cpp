@@ -182,6 +182,8 @@ QColor Theme::headerInk(double height, double from, double to, double minimum) c
     return worst(Qt::black) > worst(Qt::white) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
+QColor Theme::red(const QPalette& palette) { return onWindow(palette, fixedInk("red").onLight, fixedInk("red").onDark); }
+
 QColor Theme::green(const QPalette& palette) { return onWindow(palette, fixedInk("green").onLight, fixedInk("green").onDark); }
 
 QColor Theme::orange(const QPalette& palette) {

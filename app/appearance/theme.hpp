@@ -50,6 +50,7 @@ public:
     static QColor destructive(const QPalette& palette);
     // The status colours of text and symbols (done, waiting) in a shade that reads on this palette's
     // window, light or dark.
+    static QColor red(const QPalette& palette);
     static QColor green(const QPalette& palette);
     static QColor orange(const QPalette& palette);
     static QColor purple(const QPalette& palette);

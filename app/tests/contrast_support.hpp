@@ -4,6 +4,7 @@
 // text and 3:1 for large text and symbols.
 #include "app/im/chat_log.hpp"
 #include "app/tests/scene_test_support.hpp"
+#include "app/widgets/palette_rules.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -277,6 +278,10 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             if (hasWords(label->text()) && !inDisabledPart) {
                 add('"' + label->text().left(40) + '"', label, label->contentsRect(), requiredFor(label->font()));
             }
+            // A symbol drawn from the palette's rules reads on the ground around it as any symbol does.
+            if (const QVariant symbol = label->property(PaletteRules::symbolProperty); symbol.isValid() && !inDisabledPart) {
+                add("symbol " + symbol.toString(), label, label->contentsRect(), 3.0);
+            }
             continue;
         }
         const auto* button = qobject_cast<const QAbstractButton*>(widget);
@@ -302,6 +307,11 @@ inline std::vector<Measured> measuredPlaces(const QWidget& window) {
             const auto element = qobject_cast<const QCheckBox*>(button) != nullptr ? QStyle::SE_CheckBoxContents
                                                                                     : QStyle::SE_RadioButtonContents;
             box = button->style()->subElementRect(element, &option, button);
+            // The box or circle itself is what says it can be ticked: a symbol, at 3:1 on its ground.
+            const auto indicator = qobject_cast<const QCheckBox*>(button) != nullptr ? QStyle::SE_CheckBoxIndicator
+                                                                                      : QStyle::SE_RadioButtonIndicator;
+            add("indicator of \"" + button->text().left(40) + '"', button,
+                button->style()->subElementRect(indicator, &option, button).adjusted(-1, -1, 1, 1), 3.0);
         } else {
             // Inside the face's frame.
             box = box.adjusted(3, 3, -3, -3);

@@ -51,6 +51,8 @@ QColor tinted(const QPalette& around, const QColor& tint, double amount);
 void picture(QLabel& label, Draw draw);
 // A symbol at a size in points, sharp at 2×, in the colour the rule makes of the label's palette.
 void symbol(QLabel& label, std::string_view name, int size, Rule rule);
+// The label that shows a symbol carries its name in this property, for whoever reads what it shows.
+constexpr const char* symbolProperty = "paletteSymbol";
 // The same in a role of the label's palette.
 void symbol(QLabel& label, std::string_view name, int size, QPalette::ColorRole role);
 

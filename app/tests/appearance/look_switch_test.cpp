@@ -5,6 +5,7 @@
 // built in that look does, pixel for pixel at 1× and 2×; the windows built in the look read at 4.5:1
 // (3:1 for large text and symbols) and nothing in them is cut or runs past its window.
 #include "app/appearance/appearance_sync.hpp"
+#include "app/appearance/colorway_frame.hpp"
 #include "app/appearance/look.hpp"
 #include "app/buddylist/buddy_list_window.hpp"
 #include "app/frame/sheet_table.hpp"
@@ -240,6 +241,18 @@ protected:
                     continue;
                 }
                 windows.emplace_back(QString::fromStdString("sheet " + row.kind), sheet);
+                if (identity) {
+                    // The same sheet inside a window's frame, as the pictures of the windows show it: it
+                    // takes the frame's colours (a skin's surfaces) rather than the desktop's.
+                    QDialog* placed = row.make(nullptr, *identity);
+                    placed->setWindowFlags(Qt::Widget);
+                    placed->setModal(false);
+                    auto* frame = new ColorwayFrame(placed);
+                    frame->setParent(main, Qt::Window);
+                    // Sized to the sheet in each look, as a sheet is.
+                    frame->layout()->setSizeConstraint(QLayout::SetFixedSize);
+                    windows.emplace_back(QString::fromStdString("framed sheet " + row.kind), frame);
+                }
                 if (met != sheetStates().end() && met->second.leave) {
                     met->second.leave(*ada.client);
                 }
@@ -369,7 +382,10 @@ protected:
             }
         }
         for (const QWidget* widget : window.findChildren<QWidget*>()) {
-            if (widget->isWindow() || !widget->isVisibleTo(&window) || widget->size().isEmpty()) {
+            // A label squeezed to nothing is cut the most: only one that shows no words may be empty.
+            const auto* label = qobject_cast<const QLabel*>(widget);
+            const bool worded = label != nullptr && testing::hasWords(label->text());
+            if (widget->isWindow() || !widget->isVisibleTo(&window) || (widget->size().isEmpty() && !worded)) {
                 continue;
             }
             bool scrolled = false;
@@ -384,7 +400,6 @@ protected:
                 found << what + ": " + testing::describe(widget) + " runs past its window";
             }
             // A one-line label or switch narrower than its words is cut at its end.
-            const auto* label = qobject_cast<const QLabel*>(widget);
             const auto* box = qobject_cast<const QCheckBox*>(widget);
             const bool oneLine = (label != nullptr && !label->wordWrap() && label->pixmap().isNull() &&
                                   testing::hasWords(label->text())) ||
