@@ -9,6 +9,9 @@
 #include "app/frame/tour_card.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "clientkit/session/server_pages.hpp"
 
@@ -84,16 +87,21 @@ TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
 TEST(LiveBanner, TextsFollowTheActivity) {
     const auto alert = [](Activity activity) { return LiveAlert::make("<Ada>", std::move(activity)); };
     auto text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun"}));
-    // A name's repeated spaces stay in the markup around it.
-    const QString spaced = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>");
-    EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live");
+    EXPECT_EQ(text.headline.sent(), "<Ada> is live");
+    EXPECT_EQ(OutsideText::shownSentence(text.headline), "<Ada> is live");
     EXPECT_EQ(text.detail, "Speedrun");
     EXPECT_FALSE(text.watches);
     text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun", .detail = "any%", .source = "Twitch",
                                      .url = "https://example.com/ada"}));
-    EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live on " + spaced.arg("Twitch"));
+    EXPECT_EQ(text.headline.sent(), "<Ada> is live on Twitch");
     EXPECT_EQ(text.detail, QString::fromUtf8("Speedrun \u2014 any%"));
     EXPECT_TRUE(text.watches);
+    // A long or turning name or source is cut on its own: " is live on " stands whole between them.
+    testing::expectWordsKept(
+        [](const std::string& value) { return LiveBannerText::of(LiveAlert::make(value, {.title = "t", .source = value})).headline; },
+        {" is live on "});
+    // A name's repeated spaces are its own.
+    EXPECT_EQ(OutsideText::shownSentence(LiveBannerText::of(LiveAlert::make("A  da", {.title = "t"})).headline), "A  da is live");
     // A long or turning title ends before the dash, and the detail stands after it.
     for (const std::string& title : testing::sentenceBreakers()) {
         const QString detail = LiveBannerText::of(alert({.title = title, .detail = "any%"})).detail;
