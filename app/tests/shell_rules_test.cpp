@@ -156,6 +156,39 @@ TEST(Tour, HighlightAndCounter) {
     EXPECT_FALSE(TourRules::isLast(0, 2));
 }
 
+// An app's step with a turning name that holds a mnemonic and a line break, and a 5,000-character game:
+// in a narrow card, the title and the text keep within their lines, the card makes room for all of them,
+// and the client's words show whole after the cut game; a copy gives what was sent.
+TEST(Tour, AnAppStepWithHostileNamesKeepsItsCardAndWords) {
+    testing::Member ada;
+    AppInfo app{.id = "c", .name = "Ch&ess \u202EClub\u0085nel", .url = "https://apps.example/"};
+    app.games = std::vector<AppGame>{{.id = "g", .name = std::string(5000, 'G')}};
+    const TourStep step = TourStep::steps({app})[2];
+    TourCard card(*ada, step, 2, 3);
+    card.setFixedWidth(260);
+    card.show();
+    card.adjustSize();
+    QCoreApplication::processEvents();
+    for (const char* name : {"tourTitle", "tourText"}) {
+        SCOPED_TRACE(name);
+        auto* label = card.findChild<SentenceLabel*>(name);
+        ASSERT_NE(label, nullptr);
+        const QString drawn = label->drawnText();
+        EXPECT_FALSE(testing::leavesDirectionOpen(drawn)) << drawn.left(200).toStdString();
+        EXPECT_LE(label->height(), 4 * label->fontMetrics().lineSpacing());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the card holds every line";
+        EXPECT_LE(label->geometry().right(), card.width());
+    }
+    const auto* title = card.findChild<SentenceLabel*>("tourTitle");
+    EXPECT_TRUE(title->drawnText().startsWith(QStringLiteral("Ch&ess "))) << title->drawnText().toStdString();
+    EXPECT_EQ(PlainByDefault::sentText(*title).text.toStdString(), app.name);
+    const auto* text = card.findChild<SentenceLabel*>("tourText");
+    EXPECT_TRUE(text->drawnText().endsWith(QStringLiteral("\u2026. Challenge a buddy from their name, too.")))
+        << text->drawnText().toStdString();
+    EXPECT_EQ(PlainByDefault::sentText(*text).text.toStdString(), step.text);
+    testing::saveScreenshots(card, QStringLiteral("tour-card-hostile-app"));
+}
+
 TEST(ServerPages, HttpsOnTheHostAlone) {
     const struct {
         std::string host;
