@@ -1,7 +1,7 @@
 #include "app/frame/live_banner.hpp"
 
 #include "app/widgets/outside_text.hpp"
-#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -96,18 +96,9 @@ QStringList LiveBannerText::clamped(const QString& text, const QFont& font, qrea
 LiveBannerText LiveBannerText::of(const LiveAlert& alert) {
     const Activity& activity = alert.activity;
     LiveBannerText text;
-    // Markup would fold a name's repeated spaces into one: the outside parts keep theirs, each cut to
-    // half a line's length so that two 10,000-character names take a few lines of the narrow banner.
-    constexpr OutsideText::Bounds headlinePart{.characters = OutsideText::lineBounds.characters / 2, .lines = 1};
-    const auto kept = [&headlinePart](const std::string& outside) {
-        return QStringLiteral("<span style=\"white-space:pre-wrap\">") +
-               OutsideText::cutLine(outside, headlinePart).toHtmlEscaped() +
-               QStringLiteral("</span>");
-    };
-    text.headline = QStringLiteral("<b>") + kept(alert.name) + QStringLiteral("</b> is live");
-    if (activity.source) {
-        text.headline += QStringLiteral(" on ") + kept(*activity.source);
-    }
+    // A sentence label keeps a name's repeated spaces, which markup would fold into one.
+    text.headline = activity.source ? OutsideText::sentence("%1 is live on %2", {alert.name, *activity.source})
+                                    : OutsideText::sentence("%1 is live", {alert.name});
     text.detail = OutsideText::shownSentence(activity.detail ? OutsideText::sentence("%1 \u2014 %2", {activity.title, *activity.detail})
                                                              : OutsideText::sentence("%1", {activity.title}));
     text.watches = activity.url.has_value();
@@ -125,7 +116,7 @@ std::vector<LiveAlert> LiveBanner::without(const std::vector<LiveAlert>& alerts,
 }
 
 LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
-    : QWidget(parent), apps_(apps), headline_(new QLabel), detail_(new ClampedText(QString(), 2)),
+    : QWidget(parent), apps_(apps), headline_(new SentenceLabel), detail_(new ClampedText(QString(), 2)),
       watch_(new QPushButton(QStringLiteral("Watch"))) {
     setObjectName("liveBanner");
     auto* row = new QHBoxLayout(this);
@@ -135,8 +126,6 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(2);
     headline_->setObjectName("liveHeadline");
-    PlainByDefault::allowRichText(*headline_);
-    headline_->setWordWrap(true);
     TextStyles::give(*headline_, TextRole::callout);
     detail_->setObjectName("liveDetail");
     TextStyles::give(*detail_, TextRole::caption);
@@ -168,7 +157,7 @@ LiveBanner::LiveBanner(Apps& apps, LiveAlert alert, QWidget* parent)
 void LiveBanner::showAlert(LiveAlert alert) {
     alert_ = std::move(alert);
     const LiveBannerText text = LiveBannerText::of(alert_);
-    headline_->setText(text.headline);
+    headline_->setSentence(text.headline, {0});
     static_cast<ClampedText*>(detail_)->setText(text.detail);
     // Hidden before the banner is first shown, and shown or hidden later only when it changes: showing a
     // child lays the whole window out at once.

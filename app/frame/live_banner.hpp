@@ -1,6 +1,7 @@
 #pragma once
 // One banner per buddy who went live: who, on what, "Watch" when the stream has a link, and a button
 // to dismiss it.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/records/live_alert.hpp"
 
 #include <QStringList>
@@ -8,16 +9,17 @@
 
 #include <vector>
 
-class QLabel;
 class QPushButton;
 
 namespace velmorin {
 
 class Apps;
+class SentenceLabel;
 
 struct LiveBannerText {
-    // The name in bold, " is live", and " on " and the source when there is one (rich text).
-    QString headline;
+    // The name (in bold, its first piece), " is live", and " on " and the source when there is one:
+    // one line, each name cut on its own so that the words stay.
+    OutsideText::Sentence headline;
     // The title, and " — " and the detail when there is one.
     QString detail;
     bool watches = false;
@@ -50,7 +52,7 @@ protected:
 private:
     Apps& apps_;
     LiveAlert alert_;
-    QLabel* headline_;
+    SentenceLabel* headline_;
     QWidget* detail_;
     QPushButton* watch_;
 };

@@ -1,13 +1,13 @@
 #include "app/frame/tour_card.hpp"
 
 #include "app/appearance/theme.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/text_styles.hpp"
 #include "clientkit/session/chat_client.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -20,6 +20,18 @@ QString TourRules::counter(int64_t index, int64_t count) {
     return QString::number(index + 1) + QStringLiteral(" of ") + QString::number(count);
 }
 
+OutsideText::Sentence TourRules::sentence(const std::vector<AppWords>& words, const std::string& sent) {
+    if (words.empty()) {
+        // A step without its pieces: all of it may be the server's.
+        return OutsideText::Sentence().outside(sent);
+    }
+    OutsideText::Sentence made;
+    for (const AppWords& piece : words) {
+        piece.outside ? made.outside(piece.text) : made.words(piece.text);
+    }
+    return made;
+}
+
 bool TourRules::highlights(const std::string& id, const std::optional<std::string>& current) {
     return current && (*current == id || (id == "apps" && current->starts_with("app:")));
 }
@@ -30,20 +42,21 @@ TourCard::TourCard(ChatClient& client, const TourStep& step, int64_t index, int6
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8 + 10, 6 + 10, 8 + 10, 10);
     outer->setSpacing(4);
-    auto addText = [&](const QString& text, TextRole style, bool dim, const char* name) {
-        auto* label = new QLabel(text);
+    auto addText = [&](const OutsideText::Sentence& text, int lines, TextRole style, bool dim, const char* name) {
+        auto* label = new SentenceLabel;
         label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
+        label->setMostLines(lines);
+        label->setSentence(text);
         TextStyles::give(*label, style);
         if (dim) {
             SheetLook::makeSecondary(*label);
         }
         outer->addWidget(label);
     };
-    addText(TourRules::counter(index, count), TextRole::caption2, true, "tourCounter");
-    addText(QString::fromStdString(step.title), TextRole::headline, false, "tourTitle");
-    addText(QString::fromStdString(step.text), TextRole::callout, true, "tourText");
+    addText(OutsideText::Sentence().words(TourRules::counter(index, count).toStdString()), 1, TextRole::caption2, true,
+            "tourCounter");
+    addText(TourRules::sentence(step.titleWords, step.title), 2, TextRole::headline, false, "tourTitle");
+    addText(TourRules::sentence(step.textWords, step.text), 4, TextRole::callout, true, "tourText");
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 4, 0, 0);
     auto* skip = new QPushButton(QStringLiteral("Skip Tour"));

@@ -1,6 +1,7 @@
 #pragma once
 // The first-run tour: the card that shows the current step, and the highlight drawn around the control
 // the step talks about.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/tour/tour_step.hpp"
 
 #include <QPointer>
@@ -19,6 +20,9 @@ struct TourRules {
     static bool isLast(int64_t index, int64_t count) { return index + 1 == count; }
     // The control is lit when the step points at it, and the apps menu for every app step.
     static bool highlights(const std::string& id, const std::optional<std::string>& current);
+    // A step's title or text as the card shows it: the app's names and summary cut on their own among
+    // the client's words. A step without pieces is all outside text (`sent`).
+    static OutsideText::Sentence sentence(const std::vector<AppWords>& words, const std::string& sent);
 };
 
 class TourCard : public QWidget {

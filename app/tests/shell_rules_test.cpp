@@ -9,6 +9,9 @@
 #include "app/frame/tour_card.hpp"
 #include "app/screenshots/snapshots.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/im/im_test_support.hpp"
+#include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/tests/sentence_words.hpp"
 #include "clientkit/session/server_pages.hpp"
 
@@ -84,16 +87,21 @@ TEST(ReconnectingBanner, CountdownRoundsWholeMillisecondsUp) {
 TEST(LiveBanner, TextsFollowTheActivity) {
     const auto alert = [](Activity activity) { return LiveAlert::make("<Ada>", std::move(activity)); };
     auto text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun"}));
-    // A name's repeated spaces stay in the markup around it.
-    const QString spaced = QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>");
-    EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live");
+    EXPECT_EQ(text.headline.sent(), "<Ada> is live");
+    EXPECT_EQ(OutsideText::shownSentence(text.headline), "<Ada> is live");
     EXPECT_EQ(text.detail, "Speedrun");
     EXPECT_FALSE(text.watches);
     text = LiveBannerText::of(alert({.kind = "live", .title = "Speedrun", .detail = "any%", .source = "Twitch",
                                      .url = "https://example.com/ada"}));
-    EXPECT_EQ(text.headline, "<b>" + spaced.arg("&lt;Ada&gt;") + "</b> is live on " + spaced.arg("Twitch"));
+    EXPECT_EQ(text.headline.sent(), "<Ada> is live on Twitch");
     EXPECT_EQ(text.detail, QString::fromUtf8("Speedrun \u2014 any%"));
     EXPECT_TRUE(text.watches);
+    // A long or turning name or source is cut on its own: " is live on " stands whole between them.
+    testing::expectWordsKept(
+        [](const std::string& value) { return LiveBannerText::of(LiveAlert::make(value, {.title = "t", .source = value})).headline; },
+        {" is live on "});
+    // A name's repeated spaces are its own.
+    EXPECT_EQ(OutsideText::shownSentence(LiveBannerText::of(LiveAlert::make("A  da", {.title = "t"})).headline), "A  da is live");
     // A long or turning title ends before the dash, and the detail stands after it.
     for (const std::string& title : testing::sentenceBreakers()) {
         const QString detail = LiveBannerText::of(alert({.title = title, .detail = "any%"})).detail;
@@ -146,6 +154,39 @@ TEST(Tour, HighlightAndCounter) {
     EXPECT_EQ(TourRules::counter(0, 5), "1 of 5");
     EXPECT_TRUE(TourRules::isLast(1, 2));
     EXPECT_FALSE(TourRules::isLast(0, 2));
+}
+
+// An app's step with a turning name that holds a mnemonic and a line break, and a 5,000-character game:
+// in a narrow card, the title and the text keep within their lines, the card makes room for all of them,
+// and the client's words show whole after the cut game; a copy gives what was sent.
+TEST(Tour, AnAppStepWithHostileNamesKeepsItsCardAndWords) {
+    testing::Member ada;
+    AppInfo app{.id = "c", .name = "Ch&ess \u202EClub\u0085nel", .url = "https://apps.example/"};
+    app.games = std::vector<AppGame>{{.id = "g", .name = std::string(5000, 'G')}};
+    const TourStep step = TourStep::steps({app})[2];
+    TourCard card(*ada, step, 2, 3);
+    card.setFixedWidth(260);
+    card.show();
+    card.adjustSize();
+    QCoreApplication::processEvents();
+    for (const char* name : {"tourTitle", "tourText"}) {
+        SCOPED_TRACE(name);
+        auto* label = card.findChild<SentenceLabel*>(name);
+        ASSERT_NE(label, nullptr);
+        const QString drawn = label->drawnText();
+        EXPECT_FALSE(testing::leavesDirectionOpen(drawn)) << drawn.left(200).toStdString();
+        EXPECT_LE(label->height(), 4 * label->fontMetrics().lineSpacing());
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << "the card holds every line";
+        EXPECT_LE(label->geometry().right(), card.width());
+    }
+    const auto* title = card.findChild<SentenceLabel*>("tourTitle");
+    EXPECT_TRUE(title->drawnText().startsWith(QStringLiteral("Ch&ess "))) << title->drawnText().toStdString();
+    EXPECT_EQ(PlainByDefault::sentText(*title).text.toStdString(), app.name);
+    const auto* text = card.findChild<SentenceLabel*>("tourText");
+    EXPECT_TRUE(text->drawnText().endsWith(QStringLiteral("\u2026. Challenge a buddy from their name, too.")))
+        << text->drawnText().toStdString();
+    EXPECT_EQ(PlainByDefault::sentText(*text).text.toStdString(), step.text);
+    testing::saveScreenshots(card, QStringLiteral("tour-card-hostile-app"));
 }
 
 TEST(ServerPages, HttpsOnTheHostAlone) {

@@ -5,8 +5,10 @@
 #include "app/shell/trust_sheet.hpp"
 #include "app/frame/keyboard_focus.hpp"
 #include "app/frame/live_banner.hpp"
+#include "app/widgets/sentence_label.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "app/tests/widget_work_count.hpp"
 #include "app/widgets/plain_by_default.hpp"
 #include "clientkit/net/server_trust.hpp"
@@ -387,6 +389,39 @@ TEST_F(SignOnTest, AStreamOfLiveAlertsChangesTheBannersInPlace) {
         EXPECT_TRUE(child<QLabel>(banner, "liveHeadline")->text().contains(QString::fromStdString(alerts[i].name))) << i;
         EXPECT_EQ(child<QPushButton>(banner, "watch")->isVisible(), alerts[i].activity.url.has_value()) << i;
     }
+}
+
+// Two banners, one for a buddy with a 10,000-character name live on a source that turns: each headline
+// is one line within its banner, the long name cut after a piece of it, " is live on " whole and a
+// piece of the source after it; a plain one reads whole. A copy gives what was sent.
+TEST_F(SignOnTest, LiveBannerHeadlinesKeepTheirWordsWhateverTheNames) {
+    LoopbackServer server;
+    signOnPlain(server);
+    const std::string longName(10000, 'M');
+    client->apps().setLiveAlerts({LiveAlert::make(longName, Activity{.title = "a", .source = "Stream\u202EApp"}),
+                                  LiveAlert::make("Joan", Activity{.title = "b", .source = "StreamApp"})});
+    QCoreApplication::processEvents();
+    const auto banners = main->findChildren<LiveBanner*>("liveBanner");
+    ASSERT_EQ(banners.size(), 2);
+    for (const LiveBanner* banner : banners) {
+        auto* headline = child<SentenceLabel>(*banner, "liveHeadline");
+        const QString drawn = headline->drawnText();
+        SCOPED_TRACE(drawn.left(60).toStdString());
+        EXPECT_LE(headline->height(), 2 * headline->fontMetrics().lineSpacing());
+        EXPECT_LE(headline->geometry().right(), banner->width());
+        EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
+        const std::string sent = PlainByDefault::sentText(*headline).text.toStdString();
+        if (sent.starts_with("Joan")) {
+            EXPECT_EQ(drawn, "Joan is live on StreamApp");
+            continue;
+        }
+        EXPECT_EQ(sent, longName + " is live on Stream\u202EApp");
+        EXPECT_TRUE(drawn.startsWith(QStringLiteral("MM"))) << "a piece of the name shows";
+        const qsizetype words = drawn.indexOf(QStringLiteral("\u2026 is live on "));
+        ASSERT_GT(words, 0);
+        EXPECT_TRUE(drawn.mid(words + 13).remove(QChar(0x2068)).startsWith(QStringLiteral("St"))) << "and of the source";
+    }
+    testing::saveScreenshots(*window, QStringLiteral("main-live-banners-long-name"));
 }
 
 TEST_F(SignOnTest, TheTourWalksItsStepsAndLightsTheirTargets) {

@@ -62,6 +62,9 @@ inline constexpr Bounds wordBounds{.characters = 40, .lines = 1};
 inline constexpr Bounds paragraphBounds{.characters = 400, .lines = 8};
 // A tooltip: a few lines beside the pointer.
 inline constexpr Bounds tipBounds{.characters = 300, .lines = 6};
+// The least of an outside piece a sentence shows, however narrow its place: two characters and the
+// ellipsis, so that a name cut to make room for the app's words is still there to be seen.
+inline constexpr Bounds leastBounds{.characters = 3, .lines = 1};
 
 // As `shown`, within the bounds. Cut again, a cut text is itself.
 QString cutLine(const QString& text, Bounds bounds = lineBounds);

@@ -57,21 +57,48 @@ QString cutPiece(const QString& shown, const QFontMetrics& metrics, int width) {
 
 } // namespace
 
+QString OutsideTextItems::leastPiece(const QString& outside) { return OutsideText::cutLine(outside, OutsideText::leastBounds); }
+
+int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const QFontMetrics& metrics) {
+    return leastWidth(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics));
+}
+
+int OutsideTextItems::leastWidth(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics) {
+    int least = 0;
+    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
+        const OutsideText::Piece& piece = sentence.pieces[at];
+        least += metrics[at].horizontalAdvance(piece.outside ? leastPiece(piece.text) : piece.text);
+    }
+    return least;
+}
+
 QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width) {
+    return fittedPieces(sentence, std::vector<QFontMetrics>(sentence.pieces.size(), metrics), width).join(QString());
+}
+
+QStringList OutsideTextItems::fittedPieces(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics,
+                                           int width) {
     struct Shown {
         QString text;
         bool outside;
         int width;
+        QString least;
+        int leastWidth;
     };
     std::vector<Shown> shown;
     int words = 0;
     int whole = 0;
-    for (const OutsideText::Piece& piece : sentence.pieces) {
+    int leasts = 0;
+    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
+        const OutsideText::Piece& piece = sentence.pieces[at];
         QString text = piece.outside ? OutsideText::cutLine(visible(piece.text, width)) : piece.text;
-        const int advance = metrics.horizontalAdvance(text);
+        const int advance = metrics[at].horizontalAdvance(text);
         words += piece.outside ? 0 : advance;
         whole += advance;
-        shown.push_back({std::move(text), piece.outside, advance});
+        QString least = piece.outside ? leastPiece(piece.text) : QString();
+        const int leastAdvance = piece.outside ? std::min(advance, metrics[at].horizontalAdvance(least)) : 0;
+        leasts += leastAdvance;
+        shown.push_back({std::move(text), piece.outside, advance, std::move(least), leastAdvance});
     }
     if (whole > width) {
         std::vector<std::size_t> outside;
@@ -82,21 +109,27 @@ QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, 
         }
         std::stable_sort(outside.begin(), outside.end(),
                          [&shown](std::size_t a, std::size_t b) { return shown[a].width < shown[b].width; });
-        int left = std::max(0, width - words);
+        // Each piece's least is set aside first; what is left past them is shared.
+        int left = std::max(0, width - words - leasts);
         auto remaining = static_cast<int>(outside.size());
         for (const std::size_t at : outside) {
-            const int share = left / remaining--;
-            if (shown[at].width > share) {
-                shown[at].text = cutPiece(shown[at].text, metrics, share);
+            Shown& piece = shown[at];
+            const int extra = left / remaining--;
+            const int share = piece.leastWidth + extra;
+            if (piece.width > share) {
+                piece.text = share <= piece.leastWidth ? piece.least : cutPiece(piece.text, metrics[at], share);
+                if (metrics[at].horizontalAdvance(piece.text) < piece.leastWidth) {
+                    piece.text = piece.least;
+                }
             }
-            left -= std::min(shown[at].width, share);
+            left -= std::max(0, std::min(piece.width, share) - piece.leastWidth);
         }
     }
-    QString joined;
-    for (const Shown& piece : shown) {
-        joined += piece.text;
+    QStringList pieces;
+    for (Shown& piece : shown) {
+        pieces.append(std::move(piece.text));
     }
-    return joined;
+    return pieces;
 }
 
 QString OutsideTextItems::fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width,

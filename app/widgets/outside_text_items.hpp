@@ -6,9 +6,12 @@
 // draws pieces of its own shows each through OutsideText too.
 #include "app/widgets/outside_text.hpp"
 
+#include <QFontMetrics>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
-class QFontMetrics;
+#include <vector>
+
 
 namespace velmorin {
 
@@ -30,8 +33,18 @@ public:
     static QString visible(const QString& text, int width, Qt::TextElideMode mode = Qt::ElideRight);
     // A sentence of the app's words with outside text among them, on one line `width` pixels wide: the
     // words keep their room and the outside pieces, each shown on its own (OutsideText::mixedLine),
-    // share what is left, the longest ending in an ellipsis first. However long a name, the words show.
+    // share what is left, the longest ending in an ellipsis first. However long a name, the words show,
+    // and each outside piece keeps at least its `leastPiece`.
     static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width);
+    // How little of an outside piece a sentence shows: its first characters and an ellipsis
+    // (OutsideText::leastBounds). A sentence's place is at least as wide as its words and these.
+    static QString leastPiece(const QString& outside);
+    static int leastWidth(const OutsideText::Sentence& sentence, const QFontMetrics& metrics);
+    static int leastWidth(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics);
+    // The same, each piece as it shows, in a font of its own (`metrics` has one for each piece): a
+    // sentence whose name is bold.
+    static QStringList fittedPieces(const OutsideText::Sentence& sentence, const std::vector<QFontMetrics>& metrics,
+                                    int width);
     // The same for a place of `lines` wrapped lines: wrapping leaves some of each line empty.
     static QString fittedSentence(const OutsideText::Sentence& sentence, const QFontMetrics& metrics, int width, int lines);
     // An item's tooltip (ToolTipRole) is shown cut, as every tooltip is (PlainByDefault::showTip).

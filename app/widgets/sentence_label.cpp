@@ -2,8 +2,11 @@
 
 #include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/plain_by_default.hpp"
+#include "app/widgets/text_lines.hpp"
 
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -11,35 +14,123 @@ namespace velmorin {
 
 SentenceLabel::SentenceLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
 
-void SentenceLabel::setSentence(OutsideText::Sentence sentence) {
+void SentenceLabel::setSentence(OutsideText::Sentence sentence, std::vector<std::size_t> bold) {
     sentence_ = std::move(sentence);
+    bold_ = std::move(bold);
     PlainByDefault::setMixedText(*this, sentence_.pieces);
 }
 
-QString SentenceLabel::drawnText() const {
-    return OutsideTextItems::fittedSentence(sentence_, fontMetrics(), contentsRect().width());
+QFont SentenceLabel::pieceFont(std::size_t piece) const {
+    QFont shown = font();
+    if (std::find(bold_.begin(), bold_.end(), piece) != bold_.end()) {
+        shown.setBold(true);
+    }
+    return shown;
 }
 
-QSize SentenceLabel::minimumSizeHint() const {
-    // Room for the words whole and an ellipsis for each outside piece.
-    int least = 0;
-    for (const OutsideText::Piece& piece : sentence_.pieces) {
-        least += fontMetrics().horizontalAdvance(piece.outside ? QString(QChar(0x2026)) : piece.text);
+std::vector<QFontMetrics> SentenceLabel::pieceMetrics() const {
+    std::vector<QFontMetrics> metrics;
+    for (std::size_t at = 0; at < sentence_.pieces.size(); ++at) {
+        metrics.emplace_back(pieceFont(at));
+    }
+    return metrics;
+}
+
+QStringList SentenceLabel::drawnPieces() const {
+    if (mostLines_ > 1) {
+        return {OutsideTextItems::fittedSentence(sentence_, fontMetrics(), contentsRect().width(), mostLines_)};
+    }
+    return OutsideTextItems::fittedPieces(sentence_, pieceMetrics(), contentsRect().width());
+}
+
+void SentenceLabel::setMostLines(int lines) {
+    mostLines_ = std::max(lines, 1);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(mostLines_ > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+namespace {
+
+// The sentence as it shows at `width`, wrapped to its lines.
+int layOutWrapped(QTextLayout& layout, int width, int lines) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    return TextLines::layOut(layout, width, lines);
+}
+
+} // namespace
+
+bool SentenceLabel::hasHeightForWidth() const { return mostLines_ > 1; }
+
+int SentenceLabel::heightForWidth(int width) const {
+    if (mostLines_ <= 1) {
+        return QLabel::heightForWidth(width);
     }
     const QMargins margins = contentsMargins();
-    return {least + margins.left() + margins.right() + 1, QLabel::minimumSizeHint().height()};
+    const int inside = std::max(width - margins.left() - margins.right(), 1);
+    QTextLayout layout(OutsideTextItems::fittedSentence(sentence_, fontMetrics(), inside, mostLines_), font());
+    return layOutWrapped(layout, inside, mostLines_) + margins.top() + margins.bottom();
+}
+
+QString SentenceLabel::drawnText() const { return drawnPieces().join(QString()); }
+
+QSize SentenceLabel::minimumSizeHint() const {
+    // Wrapped, the words whole and the least of each piece share the lines.
+    const int least = OutsideTextItems::leastWidth(sentence_, pieceMetrics()) / mostLines_;
+    const QMargins margins = contentsMargins();
+    const int width = least + margins.left() + margins.right() + 1;
+    return {width, mostLines_ > 1 ? heightForWidth(width) : QLabel::minimumSizeHint().height()};
 }
 
 QSize SentenceLabel::sizeHint() const {
     constexpr int mostCharacters = 40;
-    const QSize whole = QLabel::sizeHint();
-    return {std::min(whole.width(), fontMetrics().averageCharWidth() * mostCharacters), whole.height()};
+    QSize whole = QLabel::sizeHint();
+    // The bold pieces are wider than the label's own font measures them.
+    for (const std::size_t at : bold_) {
+        if (at < sentence_.pieces.size()) {
+            const QString shown = OutsideText::cutLine(sentence_.pieces[at].text);
+            whole.rwidth() += QFontMetrics(pieceFont(at)).horizontalAdvance(shown) - fontMetrics().horizontalAdvance(shown);
+        }
+    }
+    const int width = std::min(whole.width(), fontMetrics().averageCharWidth() * mostCharacters);
+    return {width, mostLines_ > 1 ? heightForWidth(width) : whole.height()};
 }
 
 void SentenceLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, drawnText());
+    const QStringList pieces = drawnPieces();
+    if (mostLines_ > 1) {
+        QTextLayout layout(pieces.join(QString()), font());
+        layOutWrapped(layout, contentsRect().width(), mostLines_);
+        TextLines::draw(painter, layout, contentsRect().topLeft());
+        return;
+    }
+    if (bold_.empty()) {
+        painter.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, pieces.join(QString()));
+        return;
+    }
+    // Piece by piece, each in its own font: every outside piece is isolated, so side by side they
+    // read as the one line would.
+    const std::vector<QFontMetrics> metrics = pieceMetrics();
+    int whole = 0;
+    for (qsizetype at = 0; at < pieces.size(); ++at) {
+        whole += metrics[static_cast<std::size_t>(at)].horizontalAdvance(pieces[at]);
+    }
+    const QRect room = contentsRect();
+    const QRect line = QStyle::alignedRect(layoutDirection(), alignment(), QSize(whole, room.height()), room);
+    int left = line.left();
+    for (qsizetype at = 0; at < pieces.size(); ++at) {
+        const auto piece = static_cast<std::size_t>(at);
+        painter.setFont(pieceFont(piece));
+        const int advance = metrics[piece].horizontalAdvance(pieces[at]);
+        painter.drawText(QRect(left, line.top(), advance, line.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         pieces[at]);
+        left += advance;
+    }
 }
 
 } // namespace velmorin

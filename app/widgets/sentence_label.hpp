@@ -2,11 +2,13 @@
 // A label of one line holding a sentence of the app's words with outside text among them ("Ada invited
 // you"): at its natural width while there is room for it, and where there isn't, each outside piece is
 // cut on its own (OutsideTextItems::fittedSentence), so that however narrow the place and however long
-// the names, the app's words show whole and in order. What it holds, for a copy and for what reads it
+// the names, the app's words show whole and in order (on a few wrapped lines, for a paragraph). What it holds, for a copy and for what reads it
 // out, is the sentence as sent.
 #include "app/widgets/outside_text.hpp"
 
 #include <QLabel>
+
+#include <vector>
 
 namespace velmorin {
 
@@ -16,11 +18,18 @@ class SentenceLabel : public QLabel {
 public:
     explicit SentenceLabel(QWidget* parent = nullptr);
 
-    void setSentence(OutsideText::Sentence sentence);
+    // `bold` says which pieces, by their place in the sentence, are drawn in bold (a name that leads).
+    void setSentence(OutsideText::Sentence sentence, std::vector<std::size_t> bold = {});
+    // Wraps to at most this many lines, each outside piece cut so that the sentence fits them
+    // (OutsideTextItems::fittedSentence): a card's paragraph whose words must all show. One by default.
+    void setMostLines(int lines);
     // What it draws at its width now.
     QString drawnText() const;
 
-    // As narrow as the words whole, each outside piece an ellipsis.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+    // As narrow as the words whole, each outside piece its first characters and an ellipsis.
     QSize minimumSizeHint() const override;
     // A long name asks for a few words' width, not its own, which would widen the window past the screen.
     QSize sizeHint() const override;
@@ -29,7 +38,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::vector<QFontMetrics> pieceMetrics() const;
+    QFont pieceFont(std::size_t piece) const;
+    QStringList drawnPieces() const;
+
     OutsideText::Sentence sentence_;
+    std::vector<std::size_t> bold_;
+    int mostLines_ = 1;
 };
 
 } // namespace velmorin

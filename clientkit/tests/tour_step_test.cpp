@@ -53,7 +53,16 @@ TEST(TourStep, AppTitlesAndTexts) {
         ASSERT_EQ(steps.size(), 3U);
         EXPECT_EQ(steps[2].title, c.title);
         EXPECT_EQ(steps[2].text, c.text);
+        EXPECT_EQ(AppWords::joined(steps[2].titleWords), c.title);
+        EXPECT_EQ(AppWords::joined(steps[2].textWords), c.text);
     }
+    // The server's names and summary are pieces of their own, apart from the client's words.
+    const auto own = TourStep::steps({ownLabel})[2];
+    EXPECT_EQ(own.titleWords, (std::vector<AppWords>{{"Games", true}, {" ("}, {"Game Hall", true}, {")"}}));
+    EXPECT_EQ(own.textWords, (std::vector<AppWords>{{"Board games with friends", true}, {"."},
+                                                     {" Challenge a buddy from their name, too."}}));
+    EXPECT_EQ(TourStep::steps({gamesOnly})[2].textWords,
+              (std::vector<AppWords>{{"Hex", true}, {" and "}, {"Go", true}, {"."}, {" Challenge a buddy from their name, too."}}));
 }
 
 } // namespace

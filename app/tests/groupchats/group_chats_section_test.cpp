@@ -165,6 +165,16 @@ TEST(GroupChatsSectionRows, ANarrowInvitationRowKeepsInvitedYouWhateverTheNames)
         EXPECT_LE(by->geometry().right(), section.width());
         EXPECT_FALSE(testing::leavesDirectionOpen(drawn));
         EXPECT_EQ(PlainByDefault::sentText(*by).text.toStdString(), name + " invited you");
+        // Squeezed to its least (as a scroll bar takes the list's room), the row still shows a piece of
+        // the name before its ellipsis and the words after it.
+        by->resize(by->minimumSizeHint().width(), by->height());
+        const QString least = by->drawnText();
+        const QString first = OutsideText::cutLine(name, OutsideText::leastBounds).remove(QChar(0x2068)).left(2);
+        EXPECT_TRUE(least.startsWith(first) || least.startsWith(QChar(0x2068) + first)) << least.toStdString();
+        EXPECT_TRUE(least.contains(QChar(0x2026))) << least.toStdString();
+        EXPECT_TRUE(least.endsWith(QStringLiteral(" invited you"))) << least.toStdString();
+        EXPECT_LE(by->fontMetrics().horizontalAdvance(least), by->contentsRect().width()) << least.toStdString();
+        EXPECT_FALSE(testing::leavesDirectionOpen(least));
         testing::saveScreenshots(section, QStringLiteral("group-chats-narrow-invitation-%1").arg(number));
         ada->handle(server::GroupChatLeft{.chat = invited.id});
     }

@@ -8,28 +8,36 @@ namespace velmorin {
 namespace {
 
 TourStep stepFor(const AppInfo& app) {
-    std::string title = app.name;
+    std::vector<AppWords> title{{app.name, true}};
     if (app.label && !unicode::caseInsensitiveEqual(*app.label, app.name)) {
-        title = *app.label + " (" + app.name + ")";
+        title = {{*app.label, true}, {" ("}, {app.name, true}, {")"}};
     }
-    const auto summary = app.summary();
-    std::string text = summary ? *summary + "." : "Opens " + app.name + ", signed in as you.";
+    std::vector<AppWords> text;
+    if (const auto summary = app.summaryWords()) {
+        text = *summary;
+        text.push_back({"."});
+    } else {
+        text = {{"Opens "}, {app.name, true}, {", signed in as you."}};
+    }
     if (app.games && !app.games->empty()) {
-        text += " Challenge a buddy from their name, too.";
+        text.push_back({" Challenge a buddy from their name, too."});
     }
-    return TourStep{.target = "app:" + app.id, .title = std::move(title), .text = std::move(text)};
+    return TourStep{.target = "app:" + app.id,
+                    .title = AppWords::joined(title),
+                    .text = AppWords::joined(text),
+                    .titleWords = std::move(title),
+                    .textWords = std::move(text)};
 }
 
 } // namespace
 
 std::vector<TourStep> TourStep::steps(const std::vector<AppInfo>& apps) {
+    const auto own = [](std::string target, std::string title, std::string text) {
+        return TourStep{.target = std::move(target), .title = title, .text = text, .titleWords = {{title}}, .textWords = {{text}}};
+    };
     std::vector<TourStep> steps{
-        {.target = "rooms",
-         .title = "Chat rooms",
-         .text = "The Lobby and the rest live here. Each room has a scene you can walk around in."},
-        {.target = "find",
-         .title = "Find people",
-         .text = "Search by interests, or try Random Chat to meet someone new."},
+        own("rooms", "Chat rooms", "The Lobby and the rest live here. Each room has a scene you can walk around in."),
+        own("find", "Find people", "Search by interests, or try Random Chat to meet someone new."),
     };
     const std::size_t count = std::min(apps.size(), appSteps);
     for (std::size_t i = 0; i < count; ++i) {

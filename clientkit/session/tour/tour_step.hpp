@@ -12,6 +12,10 @@ struct TourStep {
     std::string target;
     std::string title;
     std::string text;
+    // The title and the text in pieces, the app's names and summary among the client's words: what
+    // the card shows, each outside piece cut on its own.
+    std::vector<AppWords> titleWords;
+    std::vector<AppWords> textWords;
 
     // The apps that get a step of their own, from the start of the server's list.
     static constexpr std::size_t appSteps = 3;

@@ -31,23 +31,37 @@ const std::string& AppInfo::buttonTitle() const {
     return label ? *label : name;
 }
 
+std::string AppWords::joined(const std::vector<AppWords>& pieces) {
+    std::string text;
+    for (const AppWords& piece : pieces) {
+        text += piece.text;
+    }
+    return text;
+}
+
 std::optional<std::string> AppInfo::summary() const {
+    const auto words = summaryWords();
+    return words ? std::optional(AppWords::joined(*words)) : std::nullopt;
+}
+
+std::optional<std::vector<AppWords>> AppInfo::summaryWords() const {
     if (blurb) {
-        return blurb;
+        return std::vector<AppWords>{{*blurb, true}};
     }
     if (!games || games->empty()) {
         return std::nullopt;
     }
     const auto& list = *games;
+    const auto game = [&list](std::size_t at) { return AppWords{list[at].name, true}; };
     switch (list.size()) {
     case 1:
-        return list[0].name;
+        return std::vector<AppWords>{game(0)};
     case 2:
-        return list[0].name + " and " + list[1].name;
+        return std::vector<AppWords>{game(0), {" and "}, game(1)};
     case 3:
-        return list[0].name + ", " + list[1].name + ", and " + list[2].name;
+        return std::vector<AppWords>{game(0), {", "}, game(1), {", and "}, game(2)};
     default:
-        return list[0].name + ", " + list[1].name + ", " + list[2].name + ", and more";
+        return std::vector<AppWords>{game(0), {", "}, game(1), {", "}, game(2), {", and more"}};
     }
 }
 

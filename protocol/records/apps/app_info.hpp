@@ -11,6 +11,17 @@
 
 namespace velmorin {
 
+// A piece of a sentence about an app: the client's own words, or a text the server sent (a name, a
+// blurb), which a window shows cut and isolated on its own.
+struct AppWords {
+    std::string text;
+    bool outside = false;
+
+    bool operator==(const AppWords&) const = default;
+    // The pieces as one text, as sent.
+    static std::string joined(const std::vector<AppWords>& pieces);
+};
+
 struct AppInfo {
     std::string id;
     std::string name;
@@ -28,6 +39,8 @@ struct AppInfo {
     const std::string& buttonTitle() const;
     // The blurb, or the first game names ("Go, Hex, and more"); nothing without either.
     std::optional<std::string> summary() const;
+    // The same in pieces: the blurb or the game names, and the words between them.
+    std::optional<std::vector<AppWords>> summaryWords() const;
     // The emoji, the title (with the name in brackets when the label differs) and the summary.
     std::string welcomeLine() const;
 
