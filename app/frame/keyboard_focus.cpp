@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace velmorin::KeyboardFocus {
@@ -322,7 +323,7 @@ protected:
                     guard->tookKeyboard();
                 }
                 if (widget == handBack_.host) {
-                    settleHandBack();
+                    focusHandedBackField();
                 }
             }
             return false;
@@ -343,6 +344,8 @@ private:
     bool keyArrives(QWidget& receiver, const QKeyEvent& key) {
         if (key.type() == QEvent::KeyPress) {
             lastKeyPress().start();
+            // The member types where the keys are now: nothing is handed back over that.
+            handBack_ = {};
         }
         QWidget* window = receiver.window();
         // Once per key: at the widget it was sent to, not again on its way up to the window.
@@ -476,12 +479,14 @@ private:
             return;
         }
         handBack_ = {back->host, back->field, windowsAskedFor()};
+        handBack_.since.start();
         QTimer::singleShot(0, this, [this] { askBack(); });
     }
 
     // The keys go back once the window manager activates the window, however late that comes on a busy
-    // desktop: until then, keys that land nowhere, or in a window the member didn't go to, are asked back.
-    // A window manager that keeps refusing is asked a few times, not fought.
+    // desktop, and stay there: until the member types or clicks, keys that land nowhere or in a window
+    // the member didn't go to are asked back, also when the window manager, settling the sheet's going
+    // after the window had them, drops them. One that keeps refusing is asked a few times, not fought.
     void askBack() {
         QWidget* host = handBack_.host;
         const bool askedForAnother = windowsAskedFor() != handBack_.windowsAskedFor && windowAskedFor() != host;
@@ -490,7 +495,7 @@ private:
             return;
         }
         if (QApplication::activeWindow() == host) {
-            settleHandBack();
+            focusHandedBackField();
             return;
         }
         constexpr int asksAtMost = 4;
@@ -502,17 +507,20 @@ private:
     }
 
     void keysMoved(const QWindow* keys) {
+        // What the window manager does this long after the sheet went is the member's doing.
+        constexpr int settlesWithinMs = 3000;
+        if (handBack_.host && handBack_.since.elapsed() > settlesWithinMs) {
+            handBack_ = {};
+        }
         if (handBack_.host && (keys == nullptr || keys != handBack_.host->windowHandle())) {
             QTimer::singleShot(0, this, [this] { askBack(); });
         }
     }
 
-    // The window has the keys again: within it, the field that had them.
-    void settleHandBack() {
-        const QPointer<QWidget> host = handBack_.host;
-        const QPointer<QWidget> field = handBack_.field;
-        handBack_ = {};
-        if (host && field && field->window() == host && field->isVisible() && field->isEnabled()) {
+    // The window has the keys again: within it, the field that had them, once.
+    void focusHandedBackField() {
+        const QPointer<QWidget> field = std::exchange(handBack_.field, nullptr);
+        if (field && field->window() == handBack_.host && field->isVisible() && field->isEnabled()) {
             field->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -524,6 +532,7 @@ private:
         // Asking for a window since is the member choosing where the keys go.
         unsigned windowsAskedFor = 0;
         int asks = 0;
+        QElapsedTimer since;
     };
     PendingHandBack handBack_;
 
