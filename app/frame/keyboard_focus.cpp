@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace velmorin::KeyboardFocus {
@@ -112,6 +113,23 @@ bool windowJustAskedFor() {
     constexpr int justNowMs = 500;
     const QElapsedTimer& asked = lastWindowAskedFor();
     return asked.isValid() && asked.elapsed() < justNowMs;
+}
+
+// Which window the member last asked for, and how many times they asked for one.
+QPointer<QWidget>& windowAskedFor() {
+    static QPointer<QWidget> asked;
+    return asked;
+}
+unsigned& windowsAskedFor() {
+    static unsigned asks = 0;
+    return asks;
+}
+
+// The member just asked for a window other than this one: it gets the keys, not this one. Asking for
+// the window itself (going back to the list, then to its sheet) leaves the keys to come back to it.
+bool anotherWindowJustAskedFor(const QWidget& window) {
+    const QWidget* asked = windowAskedFor();
+    return windowJustAskedFor() && asked != nullptr && asked != &window && asked->isVisible();
 }
 
 // Another sheet or alert is up on the same window: a window shows one at a time.
@@ -262,7 +280,10 @@ template <typename Part> Part* partOf(const QObject& sheet) {
 
 class Rules : public QObject {
 public:
-    Rules() { qApp->installEventFilter(this); }
+    Rules() {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Rules::keysMoved);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -276,6 +297,8 @@ protected:
             return keyArrives(*widget, static_cast<QKeyEvent&>(*event));
         case QEvent::MouseButtonPress:
             lastMousePress().start();
+            // A click is the member choosing where the keys go.
+            handBack_ = {};
             // A click anywhere in a sheet that waits for the member is the member going to it.
             goTo(*widget->window());
             return false;
@@ -299,6 +322,9 @@ protected:
                 if (auto* guard = partOf<KeyGuard>(*widget)) {
                     guard->tookKeyboard();
                 }
+                if (widget == handBack_.host) {
+                    focusHandedBackField();
+                }
             }
             return false;
         case QEvent::Show:
@@ -318,6 +344,8 @@ private:
     bool keyArrives(QWidget& receiver, const QKeyEvent& key) {
         if (key.type() == QEvent::KeyPress) {
             lastKeyPress().start();
+            // The member types where the keys are now: nothing is handed back over that.
+            handBack_ = {};
         }
         QWidget* window = receiver.window();
         // Once per key: at the widget it was sent to, not again on its way up to the window.
@@ -446,30 +474,67 @@ private:
         const bool hadKeys = QApplication::activeWindow() == &sheet ||
                              (active_ == &sheet && QGuiApplication::applicationState() == Qt::ApplicationActive);
         const HandBack* back = partOf<HandBack>(sheet);
-        if (!hadKeys || back == nullptr || !back->host || !back->host->isVisible() || windowJustAskedFor()) {
+        if (!hadKeys || back == nullptr || !back->host || !back->host->isVisible() ||
+            anotherWindowJustAskedFor(*back->host)) {
             return;
         }
-        QPointer<QWidget> host = back->host;
-        QPointer<QWidget> field = back->field;
-        const auto giveBack = [host, field] {
-            if (!host || !host->isVisible() || windowJustAskedFor()) {
-                return;
-            }
-            host->activateWindow();
-            if (field && field->window() == host && field->isVisible() && field->isEnabled()) {
-                field->setFocus(Qt::OtherFocusReason);
-            }
-        };
-        QTimer::singleShot(0, host, giveBack);
-        // A busy window manager may settle the sheet's going after the first ask and leave the keys with
-        // no window: asked once more, only then.
-        constexpr int askAgainMs = 300;
-        QTimer::singleShot(askAgainMs, host, [giveBack] {
-            if (QGuiApplication::focusWindow() == nullptr) {
-                giveBack();
-            }
-        });
+        handBack_ = {back->host, back->field, windowsAskedFor()};
+        handBack_.since.start();
+        QTimer::singleShot(0, this, [this] { askBack(); });
     }
+
+    // The keys go back once the window manager activates the window, however late that comes on a busy
+    // desktop, and stay there: until the member types or clicks, keys that land nowhere or in a window
+    // the member didn't go to are asked back, also when the window manager, settling the sheet's going
+    // after the window had them, drops them. One that keeps refusing is asked a few times, not fought.
+    void askBack() {
+        QWidget* host = handBack_.host;
+        const bool askedForAnother = windowsAskedFor() != handBack_.windowsAskedFor && windowAskedFor() != host;
+        if (host == nullptr || !host->isVisible() || askedForAnother) {
+            handBack_ = {};
+            return;
+        }
+        if (QApplication::activeWindow() == host) {
+            focusHandedBackField();
+            return;
+        }
+        constexpr int asksAtMost = 4;
+        if (handBack_.asks++ == asksAtMost) {
+            handBack_ = {};
+            return;
+        }
+        host->activateWindow();
+    }
+
+    void keysMoved(const QWindow* keys) {
+        // What the window manager does this long after the sheet went is the member's doing.
+        constexpr int settlesWithinMs = 3000;
+        if (handBack_.host && handBack_.since.elapsed() > settlesWithinMs) {
+            handBack_ = {};
+        }
+        if (handBack_.host && (keys == nullptr || keys != handBack_.host->windowHandle())) {
+            QTimer::singleShot(0, this, [this] { askBack(); });
+        }
+    }
+
+    // The window has the keys again: within it, the field that had them, once.
+    void focusHandedBackField() {
+        const QPointer<QWidget> field = std::exchange(handBack_.field, nullptr);
+        if (field && field->window() == handBack_.host && field->isVisible() && field->isEnabled()) {
+            field->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
+    // A sheet's hand-back of the keys the window manager has not carried out yet.
+    struct PendingHandBack {
+        QPointer<QWidget> host;
+        QPointer<QWidget> field;
+        // Asking for a window since is the member choosing where the keys go.
+        unsigned windowsAskedFor = 0;
+        int asks = 0;
+        QElapsedTimer since;
+    };
+    PendingHandBack handBack_;
 
     QPointer<QWidget> active_;
     // The last window the member used that is not a sheet waiting for them.
@@ -526,6 +591,8 @@ bool memberIsTyping() {
 
 void activate(QWidget& window) {
     lastWindowAskedFor().start();
+    windowAskedFor() = &window;
+    ++windowsAskedFor();
     window.showNormal();
     window.raise();
     window.activateWindow();

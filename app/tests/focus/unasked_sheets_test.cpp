@@ -424,6 +424,26 @@ TEST_F(UnderWindowManagerUnasked, SheetsClosingWithEscapeOrReturnGiveTheKeysBack
     EXPECT_EQ(draftOf(windows->find("im", "linus")), "");
 }
 
+// Back in the list and straight on to the sheet waiting there, while the session opens a stranger's IM
+// quietly: when the session takes the sheet down, the keys go back to the list the member came from,
+// though the window manager would hand them to the newer window.
+TEST_F(UnderWindowManagerUnasked, ASheetGoneToRightAfterComingBackToItsWindowGivesTheKeysBackToIt) {
+    grace->account().setFirstSignOnInterests(Interests{});
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sheet = list().sheet()) != nullptr && sheet->isVisible(); }));
+    settle();
+    ASSERT_EQ(opened("main", {}), main);
+    pressWhereFocused(QuietSheet::goToKey);
+    ASSERT_TRUE(eventually([&] { return hasKeys(sheet); }));
+    QWidget* stranger = windows->open("im", "linus", WindowOpening::bySession);
+    ASSERT_TRUE(eventually([&] { return shown(stranger); }));
+    grace->account().setFirstSignOnInterests(std::nullopt);
+    ASSERT_TRUE(eventually([&] { return list().sheet() == nullptr; }));
+    EXPECT_TRUE(eventually([&] { return hasKeys(main) && list().tree().hasFocus(); }));
+    settle();
+    EXPECT_TRUE(hasKeys(main)) << "the keys went on to the stranger's window";
+}
+
 TEST_F(UnderWindowManagerUnasked, SigningOffWhileRequestsWaitLeavesNothingOverTheFormOrForTheNextAccount) {
     server.addAccount("Hedy", "lamarr");
     for (const Arrival& arrival : arrivals()) {
