@@ -20,6 +20,9 @@ constexpr int64_t recentLineLimit = 20;
 constexpr int64_t recentLineDays = 2;
 // A conversation let go while it waited may be opened days later: its lines are looked for further back.
 constexpr int64_t waitingLineDays = 31;
+// IMs the server kept while the member was away may be older still; a conversation let go with such
+// lines reads back to their day when opened, up to this far.
+constexpr int64_t longestReadBackDays = 3660;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
 
@@ -66,6 +69,7 @@ void Conversations::conversationsEnded() {
     serverIDs_.clear();
     byNews_.clear();
     unlogged_.clear();
+    readBackDays_.clear();
     emit conversationsChanged();
 }
 
@@ -167,8 +171,12 @@ void Conversations::letGoUnseen() {
     while (byNews_.size() > keptUnseen) {
         // One the member may see stays, and is looked at again at its next news or when its window closes.
         const std::string key = *byNews_.takeOldest();
-        if (!canLetGo(key, now)) {
+        const std::optional<int64_t> days = daysToReadBack(key, now);
+        if (!days) {
             continue;
+        }
+        if (*days > (waits(key) ? waitingLineDays : recentLineDays)) {
+            readBackDays_[key] = *days;
         }
         state_.conversations.erase(key);
         state_.recentLinesAdded.erase(key);
@@ -177,25 +185,37 @@ void Conversations::letGoUnseen() {
     }
 }
 
-bool Conversations::canLetGo(const std::string& key, Date now) const {
+std::optional<int64_t> Conversations::daysToReadBack(const std::string& key, Date now) const {
     const auto found = state_.conversations.find(key);
     if (found == state_.conversations.end() || unlogged_.contains(key) || state_.typing.contains(key) ||
         shownInWindow(key) || session_.buddyList().shownName(key)) {
-        return false;
+        return std::nullopt;
     }
     // Only what the log gives back: the other member's lines that the session logged, and lines read
     // from the log; never the member's own, whose delivery lives only here, a note of a request, nor an
     // end-to-end line, whose proof a report needs.
     const std::vector<ChatLine>& lines = found->second;
-    const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
-    return lines.size() <= static_cast<std::size_t>(recentLineLimit) &&
-           std::all_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
-               const bool logged = line.fromLog || ((line.kind == ChatLine::Kind::message ||
-                                                     line.kind == ChatLine::Kind::autoResponse ||
-                                                     line.kind == ChatLine::Kind::buzz) &&
-                                                    !line.encrypted && unicode::lowercased(line.from) == key);
-               return logged && transcripts_->readsBack(line.time, days, now);
-           });
+    if (lines.size() > static_cast<std::size_t>(recentLineLimit)) {
+        return std::nullopt;
+    }
+    // Counted in whole days of 24 hours, one more for a day a clock change made longer, one for today.
+    int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+    for (const ChatLine& line : lines) {
+        if (line.time < now) {
+            days = std::max<int64_t>(days, std::chrono::duration_cast<std::chrono::hours>(now - line.time).count() / 24 + 2);
+        }
+    }
+    if (days > longestReadBackDays) {
+        return std::nullopt;
+    }
+    const bool all = std::all_of(lines.begin(), lines.end(), [&](const ChatLine& line) {
+        const bool logged = line.fromLog || ((line.kind == ChatLine::Kind::message ||
+                                              line.kind == ChatLine::Kind::autoResponse ||
+                                              line.kind == ChatLine::Kind::buzz) &&
+                                             !line.encrypted && unicode::lowercased(line.from) == key);
+        return logged && transcripts_->readsBack(line.time, days, now);
+    });
+    return all ? std::optional<int64_t>(days) : std::nullopt;
 }
 
 bool Conversations::shownInWindow(const std::string& key) const {
@@ -336,7 +356,11 @@ void Conversations::fillRecentLines(std::vector<std::string> fresh) {
         }
         // Read off the main thread; the lines go before whatever the conversation holds when they come,
         // unless it was closed or another account signed on meanwhile.
-        const int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+        int64_t days = waits(key) ? waitingLineDays : recentLineDays;
+        if (const auto further = readBackDays_.find(key); further != readBackDays_.end()) {
+            days = std::max(days, further->second);
+            readBackDays_.erase(further);
+        }
         logs.recentInBackground(me, buddy, recentLineLimit, days, QDateTime::currentDateTimeUtc(),
                                 [self = QPointer<Conversations>(this), me, key](std::vector<ChatLine> recent) {
                                     if (self == nullptr || recent.empty() ||

@@ -219,7 +219,9 @@ private:
     // go at the end of this event-loop turn.
     void letGoSoon(const std::string& key);
     void letGoUnseen();
-    bool canLetGo(const std::string& key, Date now) const;
+    // The days back from today that opening the conversation again must read for the chat log to give back
+    // every line it holds; nothing when it can't be let go.
+    std::optional<int64_t> daysToReadBack(const std::string& key, Date now) const;
     // Whether an IM window shows the conversation under `key`.
     bool shownInWindow(const std::string& key) const;
     // saveOpenIMs() at the end of this event-loop turn.
@@ -242,6 +244,8 @@ private:
     RecentKeys byBuzz_;
     // Conversations that had a line while the chat logs didn't keep IMs: never let go.
     KeySet unlogged_;
+    // Conversations let go with lines older than the days opening one reads back: how far theirs go.
+    std::map<std::string, int64_t> readBackDays_;
     // The open IM windows' names lower-cased, and the names they were made from.
     mutable KeySet openKeys_;
     mutable KeySet openKeysOf_;

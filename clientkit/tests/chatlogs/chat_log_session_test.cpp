@@ -130,6 +130,34 @@ TEST_F(ChatLogSession, StrangersNobodySeesAreLetGoOnceLoggedAndReadBackWhenOpene
     EXPECT_EQ(talks.linesOf("stranger renamed").back().text, "Stranger 21 is now known as Stranger Renamed.");
 }
 
+TEST_F(ChatLogSession, StrangersWhoWroteWhileAwayAreLetGoOnceLoggedAndReadBackWhenOpened) {
+    Conversations& talks = client->conversations();
+    client->setOpenIMWindow(
+        [&talks](const std::string& name, WindowOpening) { talks.imWindowOpened(unicode::lowercased(name)); });
+    const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
+    // Kept while the member was away: some from before the days a conversation reads back when it opens.
+    const int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const int64_t day = 24LL * 60 * 60 * 1000;
+    server::OfflineMessages flood;
+    for (int n = 0; n < senders; ++n) {
+        flood.list.push_back(OfflineMessage{.id = "o" + std::to_string(n), .from = "Stranger " + std::to_string(n),
+                                            .text = "away " + std::to_string(n), .at = now - (n % 3) * 200 * day,
+                                            .fromNumber = 5000 + n});
+    }
+    deliver({flood});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(talks.conversations().size(), Conversations::keptUnseen + Conversations::strangersWindows);
+    ASSERT_EQ(talks.waiting().newestFirst().size(), static_cast<std::size_t>(senders) - Conversations::strangersWindows);
+
+    // One let go, from over a year ago, comes back whole when opened.
+    ASSERT_FALSE(talks.conversations().contains("stranger 23"));
+    talks.startConversation("stranger 23");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !talks.linesOf("stranger 23").empty(); }, 10'000));
+    const std::vector<ChatLine>& lines = talks.linesOf("stranger 23");
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(), [](const ChatLine& l) { return l.text == "away 23"; }), 1);
+    EXPECT_EQ(lines.back().from, "Stranger 23");
+}
+
 TEST_F(ChatLogSession, WithoutIMLogsNoConversationIsLetGo) {
     defaults->set(Transcripts::Keys::ims, false);
     const int senders = static_cast<int>(Conversations::keptUnseen) + 40;
