@@ -200,7 +200,10 @@ std::optional<Presence> IMWindow::presence() const {
 
 std::string IMWindow::displayName() const {
     const std::string current = key();
-    return IMWindowRules::displayName(current, presence(), models_.conversations.linesOf(current), shownName_);
+    // A stranger renamed before writing again is spelt as the rename gave the name.
+    const std::optional<std::string> renamed = models_.conversations.renamedName(current);
+    return IMWindowRules::displayName(current, presence(), models_.conversations.linesOf(current),
+                                      renamed.value_or(shownName_));
 }
 
 QWidget* IMWindow::hostWindow() const { return window() != this ? window() : const_cast<IMWindow*>(this); }

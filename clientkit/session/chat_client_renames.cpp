@@ -56,6 +56,10 @@ void ChatClient::applyRename(int64_t number, const std::string& from, const std:
     if (oldKey != newKey) {
         // The new name is this member's now: a link left from when another member had it would lead
         // this member's conversation, and its drafts, to that other one.
+        // Spelt before anything moves: a window following the move reads the name at once.
+        if (conversations_->state().conversations.contains(oldKey) || conversations_->waits(oldKey)) {
+            conversations_->nameRenamed(oldKey, to);
+        }
         KeyedText renamed = conversations_->state().renamedKeys;
         bool relinked = renamed.erase(newKey) > 0;
         if (const auto moved = conversations_->state().conversations.find(oldKey); moved != conversations_->state().conversations.end()) {

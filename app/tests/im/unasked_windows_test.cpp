@@ -257,6 +257,35 @@ TEST_F(UnaskedWindowsTest, ARenamedBuddysOpenIMIsTheWindowForTheNewName) {
     EXPECT_EQ(windows->open("im", "gracie"), window);
 }
 
+// A stranger renamed before writing again is spelt as the rename sent the name, in the title and the
+// header of a window open on them and of one that opens from the Window menu, not in the folded key.
+TEST_F(UnaskedWindowsTest, ARenamedStrangersWindowShowsTheNewNameAsSent) {
+    strangersWrite(Conversations::strangersWindows + 1, "S");
+    const std::string opened = "S0";
+    const std::string waiter = "S" + std::to_string(Conversations::strangersWindows);
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits(unicode::lowercased(waiter)); }));
+    QCoreApplication::processEvents();
+    ASSERT_NE(windows->find("im", "s0"), nullptr);
+
+    server.send("Ada", server::Renamed{.number = 600'005, .from = opened, .to = "RenamedFive"});
+    server.send("Ada", server::Renamed{.number = 600'017, .from = waiter, .to = "Renamed17"});
+    ASSERT_TRUE(eventually([&] { return ada->conversations().waits("renamed17"); }));
+    QAction* first = waitingMenu().actions().front();
+    EXPECT_EQ(first->text(), QStringLiteral("Renamed17"));
+    first->trigger();
+    QCoreApplication::processEvents();
+
+    for (const auto& [key, name] : {std::pair{"renamedfive", "RenamedFive"}, std::pair{"renamed17", "Renamed17"}}) {
+        SCOPED_TRACE(name);
+        QWidget* window = windows->find("im", key);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(name) + QStringLiteral(" \u2014 Instant Message"));
+        auto* header = window->findChild<HeaderStrip*>(QStringLiteral("imHeader"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_TRUE(header->title().startsWith(QString::fromUtf8(name))) << header->title().toStdString();
+    }
+}
+
 // The newcomer is named by their IM's number, or by a presence before an IM without one.
 TEST_F(UnaskedWindowsTest, AWindowFollowsAChainOfRenamesAndTheNamesNewHolderGetsAWindowOfTheirOwn) {
     newcomerTakesGracesName({server::Im{.from = "Grace", .text = "hi, I am the new Grace", .id = "newg-1", .fromNumber = newcomer}});

@@ -53,6 +53,7 @@ const std::vector<Lived<Conversations>>& Conversations::lifetimes() {
         lived<&State::markedRead>(Lifetime::signOn, &Conversations::markedReadChanged),
         lived<&State::buzzes>(Lifetime::account, &Conversations::buzzesEnded),
         lived<&State::renamedKeys>(Lifetime::account, &Conversations::renamedKeysChanged),
+        lived<&State::renamedNames, Conversations>(Lifetime::account, nullptr),
         lived<&State::loadsRecentIMs>(Lifetime::installation, &Conversations::loadsRecentIMsChanged),
         lived<&State::historySince, Conversations>(Lifetime::signOn, nullptr),
         lived<&State::newestIMAt, Conversations>(Lifetime::signOn, nullptr),
@@ -406,6 +407,17 @@ void Conversations::stopWaiting(const WaitingConversation& conversation) {
     if (state_.waiting.remove(conversation)) {
         emit waitingChanged();
     }
+}
+
+void Conversations::nameRenamed(const std::string& from, const std::string& name) {
+    // One entry for each conversation however often its member renames.
+    state_.renamedNames.erase(from);
+    state_.renamedNames.insert_or_assign(unicode::lowercased(name), name);
+}
+
+std::optional<std::string> Conversations::renamedName(const std::string& key) const {
+    const auto found = state_.renamedNames.find(key);
+    return found != state_.renamedNames.end() ? std::optional(found->second) : std::nullopt;
 }
 
 void Conversations::renameWaiting(const std::string& from, const std::string& to, const std::string& name) {

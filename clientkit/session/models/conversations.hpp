@@ -44,6 +44,9 @@ struct ConversationsState {
     KeyedNumber buzzes{};
     // Where a renamed member's conversation went, by the old key.
     KeyedText renamedKeys{};
+    // The name a renamed member's conversation goes by, as the rename spelt it, by the new key: until
+    // they write, nothing else in the session spells a stranger's new name.
+    KeyedText renamedNames{};
     // Whether the newest IMs are asked of the server at sign-on.
     bool loadsRecentIMs{};
     // The `since` of the last history page asked for, so that a page that gets no further ends paging.
@@ -84,6 +87,8 @@ public:
     const KeyedNumber& markedRead() const { return state_.markedRead; }
     const KeyedNumber& buzzes() const { return state_.buzzes; }
     const KeyedText& renamedKeys() const { return state_.renamedKeys; }
+    // The name the last rename to `key` gave, when a rename led a conversation there.
+    std::optional<std::string> renamedName(const std::string& key) const;
     bool loadsRecentIMs() const { return state_.loadsRecentIMs; }
     const WaitingConversations& waiting() const { return state_.waiting; }
     // Whether the one-to-one conversation under `key` waits for the member to open it.
@@ -180,6 +185,8 @@ public:
     void setBuzzes(const KeyedNumber& value) { assign(&State::buzzes, value, &Conversations::buzzesChanged); }
     void addBuzz(const std::string& key);
     void setRenamedKeys(const KeyedText& value) { assign(&State::renamedKeys, value, &Conversations::renamedKeysChanged); }
+    // The conversation under `from` goes on under `name`'s key, spelt as `name`.
+    void nameRenamed(const std::string& from, const std::string& name);
     void setLoadsRecentIMs(bool value) { assign(&State::loadsRecentIMs, value, &Conversations::loadsRecentIMsChanged); }
     void setHistorySince(std::optional<int64_t> since) { state_.historySince = since; }
     void noteIMAt(int64_t at) { state_.newestIMAt = std::max(state_.newestIMAt.value_or(0), at); }
