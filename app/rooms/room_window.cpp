@@ -316,6 +316,7 @@ RoomWindow::RoomWindow(Models models, UserDefaults& defaults, WindowRegistry& wi
     connect(&rooms, &Rooms::roomInfoChanged, this, mine(&RoomWindow::refresh));
     connect(&rooms, &Rooms::roomClosedChanged, this, &RoomWindow::refresh);
     connect(&rooms, &Rooms::linesAppended, this, &RoomWindow::linesAppended);
+    connect(&rooms, &Rooms::linesReplaced, this, mine(&RoomWindow::readLines));
     connect(&rooms, &Rooms::occupantsChanged, this, &RoomWindow::occupantsChanged);
     // A rename is the same room: this window follows it in place, with its draft, and keeps the keys
     // wherever the member has them. Only a walk the member takes moves to another window. A window

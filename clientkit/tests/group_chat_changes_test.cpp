@@ -1,5 +1,6 @@
 // What the group-chat model announces: by chat id and row range, with a whole signal only for whole
 // replacements, so that a window redraws what changed and nothing else.
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/tests/request_fixture.hpp"
 
 #include <QSignalSpy>
@@ -125,6 +126,50 @@ TEST_F(GroupChatChangesTest, LinesAreAnnouncedAsRowsOfOneChat) {
     deliver(server::GroupChatLeft{.chat = "g1"});
     EXPECT_EQ(seen.take(), (Words{"removed g1", "replaced g1"}));
     EXPECT_TRUE(chats().linesOf("g1").empty());
+}
+
+// A flood keeps the newest lines in memory, the member's line awaiting its answer among them, and a
+// page of history reaching back past them merges in order without repeats, still bounded.
+TEST_F(GroupChatChangesTest, AFloodKeepsTheNewestLinesAndOlderPagesMergeBelowThem) {
+    deliver(server::GroupChats{.list = {chat("g1")}});
+    chats().windowShown("g1", true);
+    chats().loadGroupChatHistory("g1");
+    chats().sendToGroupChat("g1", "mine", {});
+    constexpr int64_t sent = KeptLines::keptLines + 2 * KeptLines::trimmedLines + 10;
+    std::vector<GroupChatMessage> records;
+    std::vector<ServerMessage> flood;
+    for (int64_t seq = 1; seq <= sent; ++seq) {
+        records.push_back(record("m" + std::to_string(seq), seq));
+        flood.push_back(server::GroupChatMessageMessage{.message = records.back()});
+    }
+    deliver(flood);
+
+    const auto expectNewest = [&](std::size_t atLeast) {
+        const std::vector<ChatLine>& lines = chats().linesOf("g1");
+        ASSERT_GE(lines.size(), atLeast);
+        ASSERT_LT(lines.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+        EXPECT_EQ(lines.back().text, "mine");
+        const std::size_t numbered = lines.size() - 1;
+        for (std::size_t row = 0; row < numbered; ++row) {
+            ASSERT_EQ(lines[row].seq, sent - static_cast<int64_t>(numbered) + static_cast<int64_t>(row) + 1) << row;
+        }
+    };
+    expectNewest(KeptLines::keptLines);
+
+    // The answer still finds the member's line after the rows moved.
+    answer(server::Sent{.id = "mine-1", .at = 1'700'000'100'000}, tagOf<client::SendToGroupChat>());
+    EXPECT_TRUE(chats().linesOf("g1").back().serverID.has_value());
+
+    // The whole history again: the lines kept are not repeated, the older ones go again.
+    deliver(server::GroupChatHistory{.chat = "g1", .messages = records});
+    expectNewest(KeptLines::keptLines);
+    EXPECT_EQ(chats().linesOf("g1").size(), KeptLines::keptLines);
+    // A short older page fits below the kept lines.
+    const std::size_t before = chats().linesOf("g1").size();
+    const std::vector<GroupChatMessage> page(records.end() - static_cast<std::ptrdiff_t>(before - 1) - 20, records.end());
+    deliver(server::GroupChatHistory{.chat = "g1", .messages = page});
+    EXPECT_EQ(chats().linesOf("g1").size(), before + 20);
+    expectNewest(before + 20);
 }
 
 TEST_F(GroupChatChangesTest, TypersFollowMessagesLeavingAndTheConnection) {

@@ -3,6 +3,7 @@
 #include "clientkit/session/models/apps.hpp"
 #include "clientkit/session/models/group_chats.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/tests/signed_on_session.hpp"
 
 #include <QSignalSpy>
@@ -228,6 +229,28 @@ TEST_F(ModelChangeSignals, ChallengesWaitInABoundedListAnnouncedOneByOne) {
     EXPECT_EQ(std::vector<std::string>(announced.end() - 3, announced.end()), (std::vector<std::string>{"c0", "c1", "c200"}));
     EXPECT_EQ(keys(game).back(), "c200");
     EXPECT_EQ(whole.count(), 0);
+}
+
+TEST_F(ModelChangeSignals, AFloodOfRoomLinesKeepsTheNewestInMemoryAndLogsEveryOne) {
+    deliver(server::RoomState{.room = {.name = "Den", .category = "Chat", .scene = "lobby"}, .occupants = {}});
+    Rooms& rooms = client->rooms();
+    QSignalSpy replaced(&rooms, &Rooms::linesReplaced);
+    constexpr std::size_t sent = KeptLines::keptLines + 2 * KeptLines::trimmedLines + 10;
+    std::vector<ServerMessage> flood;
+    for (std::size_t i = 0; i < sent; ++i) {
+        flood.push_back(server::Said{.room = "Den", .from = "Mallory", .text = numbered("line ", i), .id = numbered("s-", i),
+                                     .at = 1'700'000'000'000 + static_cast<int64_t>(i)});
+    }
+    deliver(flood);
+    const std::vector<ChatLine>& kept = rooms.rooms().at("den").log;
+    EXPECT_GE(kept.size(), KeptLines::keptLines);
+    EXPECT_LT(kept.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    // The newest, in order, with none missing between them.
+    for (std::size_t row = 0; row < kept.size(); ++row) {
+        ASSERT_EQ(kept[row].text, numbered("line ", sent - kept.size() + row));
+    }
+    EXPECT_EQ(keys(replaced), (std::vector<std::string>{"den", "den"}));
+    EXPECT_EQ(logs->roomLines.size(), sent + 1) << "the chat log keeps every line, the welcome too";
 }
 
 TEST_F(ModelChangeSignals, PropOffersWaitInABoundedListAnnouncedOneByOne) {

@@ -6,6 +6,7 @@
 #include "app/groupchats/group_chats_section.hpp"
 #include "app/groupchats/people_picker.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/im/chat_log_model.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/im/message_text_view.hpp"
 #include "app/im/rich_field.hpp"
@@ -13,6 +14,7 @@
 #include "app/widgets/header_strip.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/group_chats.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_messages.hpp"
 
 #include <QLabel>
@@ -173,6 +175,28 @@ TEST_F(GroupChatWindowTest, StartedFromTheSheetJoinedAndTalkedIn) {
     hers->window()->close();
     ASSERT_TRUE(testing::eventually([&] { return graceTyping() == std::vector<bool>{true, false, true, false, true, false}; }));
     ASSERT_TRUE(testing::eventually([&] { return ada->groupChats().typersOf(id).empty(); }));
+}
+
+// A flood trims the chat's oldest lines: the window shows the rows kept, newest last.
+TEST_F(GroupChatWindowTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
+    const std::string id = startAndJoin();
+    GroupChatWindow* mine = open(*adaWindows, id);
+    ASSERT_NE(mine, nullptr);
+    constexpr int64_t sent = KeptLines::keptLines + KeptLines::trimmedLines + 10;
+    for (int64_t seq = 1; seq <= sent; ++seq) {
+        server.send("Ada", server::GroupChatMessageMessage{.message = {.id = "f" + std::to_string(seq), .seq = 1'000 + seq,
+                                                                       .chat = id, .kind = "message", .from = "Grace",
+                                                                       .text = "line " + std::to_string(seq), .at = 1'700'000'000'000 + seq}});
+    }
+    const ChatLogModel& shown = mine->log().model();
+    ASSERT_TRUE(testing::eventually([&] { return !shown.lines().empty() && shown.lines().back().text == "line " + std::to_string(sent); }));
+    const std::vector<ChatLine>& kept = ada->groupChats().linesOf(id);
+    ASSERT_LT(kept.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    ASSERT_EQ(shown.lines().size(), kept.size());
+    for (std::size_t row = 0; row < kept.size(); ++row) {
+        ASSERT_EQ(shown.lines()[row].id, kept[row].id) << row;
+    }
+    EXPECT_EQ(shown.lines().front().text, "line " + std::to_string(sent - static_cast<int64_t>(kept.size()) + 1));
 }
 
 TEST_F(GroupChatWindowTest, KeysTypedAsTheWindowOpensGoToTheMessage) {

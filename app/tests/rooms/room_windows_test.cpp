@@ -4,6 +4,7 @@
 #include "app/account/report_sheet.hpp"
 #include "app/frame/window_registry.hpp"
 #include "app/im/chat_log.hpp"
+#include "app/im/chat_log_model.hpp"
 #include "app/im/chat_log_row.hpp"
 #include "app/im/compose_field.hpp"
 #include "app/rooms/directory_window.hpp"
@@ -19,6 +20,7 @@
 #include "app/tests/rooms/room_windows_fixture.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
 #include "clientkit/session/models/rooms.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -399,6 +401,25 @@ TEST_F(RoomWindowsTest, AVeryLongLineIsShownCutToTheLongestMessageAndCopiedWhole
     QTest::keyClick(editor->viewport(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(editor->viewport(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Grace: " + line);
+}
+
+// A flood trims the room's oldest lines: the window shows the rows kept, newest last, and goes on
+// appending after the trim.
+TEST_F(RoomWindowsTest, AfterAFloodTheLogShowsTheNewestLinesKept) {
+    auto window = enter("Den");
+    constexpr std::size_t sent = KeptLines::keptLines + KeptLines::trimmedLines + 10;
+    for (std::size_t i = 0; i < sent; ++i) {
+        server.send("Ada", server::Said{.room = "Den", .from = "Grace", .text = "line " + std::to_string(i)});
+    }
+    const ChatLogModel& shown = window->log().model();
+    ASSERT_TRUE(eventually([&] { return !shown.lines().empty() && shown.lines().back().text == "line " + std::to_string(sent - 1); }));
+    const std::vector<ChatLine>& kept = ada->rooms().rooms().at("den").log;
+    ASSERT_LT(kept.size(), KeptLines::keptLines + KeptLines::trimmedLines);
+    ASSERT_EQ(shown.lines().size(), kept.size());
+    for (std::size_t row = 0; row < kept.size(); ++row) {
+        ASSERT_EQ(shown.lines()[row].text, kept[row].text) << row;
+    }
+    EXPECT_EQ(shown.lines().front().text, "line " + std::to_string(sent - kept.size()));
 }
 
 // A line the client writes about a member keeps its own words whatever the member's name, and a rename

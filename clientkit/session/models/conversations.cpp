@@ -2,6 +2,7 @@
 
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/im_rules.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "protocol/unicode/unicode.hpp"
 
@@ -25,15 +26,6 @@ constexpr int64_t waitingLineDays = 31;
 constexpr int64_t longestReadBackDays = 3660;
 
 using SavedIMs = std::map<std::string, std::vector<std::string>>;
-
-// Drops the oldest lines past the bound; whether it did.
-bool trimmed(std::vector<ChatLine>& lines) {
-    if (lines.size() < Conversations::keptLines + Conversations::trimmedLines) {
-        return false;
-    }
-    lines.erase(lines.begin(), lines.end() - static_cast<std::ptrdiff_t>(Conversations::keptLines));
-    return true;
-}
 
 SavedIMs savedIMs(const UserDefaults& defaults) { return defaults.stringListMap(openIMsKey).value_or(SavedIMs{}); }
 
@@ -140,7 +132,7 @@ void Conversations::appendLine(const std::string& key, const ChatLine& line) {
     if (added) {
         emit conversationAdded(key);
     }
-    if (trimmed(entry->second)) {
+    if (KeptLines::trimmed(entry->second)) {
         serverIDs_.erase(key);
         emit linesReplaced(key);
     } else {
@@ -257,7 +249,7 @@ bool Conversations::changeLine(const std::string& key, const QUuid& id, const st
 void Conversations::changeLines(const std::string& key, const std::function<void(std::vector<ChatLine>&)>& change) {
     const auto [entry, added] = state_.conversations.try_emplace(key);
     change(entry->second);
-    trimmed(entry->second);
+    KeptLines::trimmed(entry->second);
     serverIDs_.erase(key);
     if (added) {
         emit conversationAdded(key);

@@ -13,6 +13,7 @@
 // for changeConversations(), whose change may touch any conversation.
 #include "clientkit/platform/recent_keys.hpp"
 #include "clientkit/session/models/lifetime.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/records/waiting_conversations.hpp"
 #include "clientkit/session/session_state.hpp"
 
@@ -147,12 +148,10 @@ public:
     // chat logs. For a change that may touch several conversations; one conversation's change is
     // changeLines().
     void changeConversations(const std::function<void(LinesByKey&)>& change);
-    // A conversation keeps this many of its newest lines in memory, the rest being in the chat log:
-    // once it holds `keptLines + trimmedLines` the oldest `trimmedLines` go together, announced as a
-    // replacement, so that a flood of lines costs bounded memory and each line a bounded share of the copy.
-    // The server identifiers that tell a repeat are those of the lines kept.
-    static constexpr std::size_t keptLines = 500;
-    static constexpr std::size_t trimmedLines = 250;
+    // A conversation keeps its newest lines in memory by the one rule of `KeptLines`, announcing a trim
+    // as a replacement. The server identifiers that tell a repeat are those of the lines kept.
+    static constexpr std::size_t keptLines = KeptLines::keptLines;
+    static constexpr std::size_t trimmedLines = KeptLines::trimmedLines;
     // A conversation the member can't see (no IM window, not a buddy's, nobody typing) whose every line
     // the chat log holds and gives back when it opens again is let go from memory, at the end of the
     // event-loop turn, once this many conversations had news after it; one that waited waits on, marked.

@@ -3,6 +3,7 @@
 #include "clientkit/logging/log.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "clientkit/session/records/group_chat_lines.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/text/formatting_settings.hpp"
@@ -263,6 +264,9 @@ void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage
     if (const std::optional<std::size_t> at = GroupChatLines::appendedAt(lines, records)) {
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*at), GroupChatLines::line(records.front()));
         const int row = static_cast<int>(*at);
+        if (announcedTrim(id, lines)) {
+            return;
+        }
         if (*at + 1 == lines.size()) {
             emit linesAppended(id, row, row);
         } else {
@@ -273,6 +277,9 @@ void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage
     std::vector<ChatLine> merged = GroupChatLines::merged(lines, records);
     const GroupChatLines::Difference difference = GroupChatLines::difference(lines, merged);
     lines = std::move(merged);
+    if (announcedTrim(id, lines)) {
+        return;
+    }
     switch (difference.kind) {
     case GroupChatLines::Difference::Kind::none: break;
     case GroupChatLines::Difference::Kind::replaced: emit linesReplaced(id); break;
@@ -285,6 +292,14 @@ void GroupChats::merge(const std::string& id, const std::vector<GroupChatMessage
         }
         break;
     }
+}
+
+bool GroupChats::announcedTrim(const std::string& id, std::vector<ChatLine>& lines) {
+    if (!KeptLines::trimmed(lines)) {
+        return false;
+    }
+    emit linesReplaced(id);
+    return true;
 }
 
 void GroupChats::changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change) {
@@ -444,7 +459,7 @@ void GroupChats::sendToGroupChat(const std::string& chat, const std::string& tex
         const bool began = !state_.groupChatLines.contains(chat);
         std::vector<ChatLine>& lines = state_.groupChatLines[chat];
         lines.push_back(line);
-        if (began) {
+        if (began || announcedTrim(chat, lines)) {
             emit linesReplaced(chat);
         } else {
             const int row = static_cast<int>(lines.size()) - 1;

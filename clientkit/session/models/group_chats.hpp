@@ -155,6 +155,9 @@ private:
     void changeTypers(const std::string& chat, const std::string& name, bool typing);
     // Whether the name is one of the chat's members, compared without regard to case.
     bool isMember(const std::string& chat, const std::string& name);
+    // Keeps only the chat's newest lines, merged history included; a trim is announced as a
+    // replacement, and whether there was one.
+    bool announcedTrim(const std::string& id, std::vector<ChatLine>& lines);
     void changeLine(const std::string& chat, std::size_t row, const std::function<void(ChatLine&)>& change);
     void received(const GroupChatMessage& record);
     void log(const std::string& id, const std::vector<GroupChatMessage>& records);

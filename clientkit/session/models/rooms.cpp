@@ -2,6 +2,7 @@
 
 #include "clientkit/logging/log.hpp"
 #include "clientkit/session/models/buddy_list.hpp"
+#include "clientkit/session/records/kept_lines.hpp"
 #include "clientkit/session/records/prop_spot.hpp"
 #include "clientkit/session/request_support.hpp"
 #include "clientkit/session/session_messages.hpp"
@@ -382,10 +383,19 @@ void Rooms::appendToRoom(std::string_view name, ChatLine line) {
         return;
     }
     const Transcripts::Room where{.me = session_.account().screenName(), .room = room->second.info.name};
-    room->second.log.push_back(line);
-    const int row = static_cast<int>(room->second.log.size()) - 1;
-    emit linesAppended(room->first, row, row);
+    appendRow(room, line);
     transcripts_->record(line, where);
+}
+
+void Rooms::appendRow(JoinedRooms::iterator room, ChatLine line) {
+    std::vector<ChatLine>& log = room->second.log;
+    log.push_back(std::move(line));
+    if (KeptLines::trimmed(log)) {
+        emit linesReplaced(room->first);
+        return;
+    }
+    const int row = static_cast<int>(log.size()) - 1;
+    emit linesAppended(room->first, row, row);
 }
 
 
@@ -646,10 +656,8 @@ void Rooms::noteInRoom(const std::string& room, SystemText text) {
         return;
     }
     const ChatLine line = ChatLine::system(std::move(text));
-    joined->second.log.push_back(line);
     const std::string name = joined->second.info.name;
-    const int row = static_cast<int>(joined->second.log.size()) - 1;
-    emit linesAppended(joined->first, row, row);
+    appendRow(joined, line);
     transcripts_->record(line, Transcripts::Room{.me = session_.account().screenName(), .room = name});
 }
 
@@ -658,9 +666,7 @@ void Rooms::showInRoom(const std::string& key, ChatLine line) {
     if (joined == state_.rooms.end()) {
         return;
     }
-    joined->second.log.push_back(std::move(line));
-    const int row = static_cast<int>(joined->second.log.size()) - 1;
-    emit linesAppended(joined->first, row, row);
+    appendRow(joined, std::move(line));
 }
 
 void Rooms::join(const std::string& room, JoinDone done) {

@@ -206,6 +206,8 @@ signals:
     void roomsChanged();
     // Rows `first` to `last` (inclusive) of the log of the room under `key` are new, at its end.
     void linesAppended(const std::string& key, int first, int last);
+    // The log of the room under `key` is to be read afresh: its oldest lines went, the newest kept.
+    void linesReplaced(const std::string& key);
     // The room's people changed: who stands in it, where, wearing what, or their balloons.
     void occupantsChanged(const std::string& key);
     // The room's description (`info`) changed.
@@ -241,6 +243,8 @@ private:
     // The member is no longer in the room: it goes, with the offers made in it.
     void forgetRoom(const std::string& key);
     void appendToRoom(std::string_view name, ChatLine line);
+    // One line at the end of a joined room's log, which keeps only its newest lines.
+    void appendRow(JoinedRooms::iterator room, ChatLine line);
     void roomRequest(const ClientMessage& message, RefusalDone done);
     // The reply handler of joining a room asked for under `requestedKey`: a room of another name
     // counts as a walk there.
