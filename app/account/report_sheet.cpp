@@ -121,7 +121,7 @@ ReportSheet::ReportSheet(BuddyList& buddies, Operators& operators, ReportTarget 
     : QDialog(parent), buddies_(buddies), operators_(operators), target_(std::move(target)), form_(new QWidget),
       reason_(new QComboBox), note_(new QPlainTextEdit), error_(SheetLook::errorLine()) {
     setObjectName("reportSheet");
-    setWindowTitle(PlainText::title(OutsideText::shownSentence(reportTitle(target_))));
+    setWindowTitle(PlainText::title(reportTitle(target_)));
     setFixedWidth(sheetWidth);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
@@ -196,7 +196,7 @@ void ReportSheet::retarget(ReportTarget target) {
         return;
     }
     target_ = std::move(target);
-    setWindowTitle(PlainText::title(OutsideText::shownSentence(reportTitle(target_))));
+    setWindowTitle(PlainText::title(reportTitle(target_)));
     PlainByDefault::setMixedText(*heading_, reportTitle(target_).pieces);
     if (includeMessages_ != nullptr) {
         setToggleWords(*includeMessages_, AccountRules::evidenceToggleText(target_.evidence.size(), target_.source));

@@ -64,7 +64,12 @@ QLabel* digits(int64_t count) {
 }
 
 // A name, a flexible space and a count, per pair; the empty text when there are none.
-QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty, int spacing) {
+OutsideText::Sentence named(const std::string& name) { return OutsideText::Sentence().outside(name); }
+const OutsideText::Sentence& named(const OutsideText::Sentence& name) { return name; }
+
+// Each row's name is outside text, alone or among the app's words.
+template <typename Name>
+QLayout* counts(const std::vector<std::pair<Name, int64_t>>& pairs, const std::string& empty, int spacing) {
     QVBoxLayout* list = column(spacing);
     if (pairs.empty()) {
         QLabel* none = AdminLook::text(empty);
@@ -73,7 +78,7 @@ QLayout* counts(const AdminServerRules::Counts& pairs, const std::string& empty,
     }
     for (const auto& [name, count] : pairs) {
         auto* row = new QHBoxLayout;
-        row->addWidget(AdminLook::text(OutsideText::Sentence().outside(name)), 1);
+        row->addWidget(AdminLook::text(named(name)), 1);
         row->addWidget(digits(count));
         list->addLayout(row);
     }

@@ -278,14 +278,14 @@ Counts countries(const std::map<std::string, int64_t>& topCountries) {
     return sorted;
 }
 
-Counts platforms(const std::vector<PlatformCount>& platforms) {
-    Counts out;
+SentenceCounts platforms(const std::vector<PlatformCount>& platforms) {
+    SentenceCounts out;
     for (const PlatformCount& one : platforms) {
         if (out.size() == 12) {
             break;
         }
-        out.emplace_back(OutsideText::shownCutLine(one.client) + " on " +
-                             (one.platform == "unknown" ? std::string("an unknown system") : OutsideText::shownCutLine(one.platform)),
+        out.emplace_back(one.platform == "unknown" ? OutsideText::sentence("%1 on an unknown system", {one.client})
+                                                   : OutsideText::sentence("%1 on %2", {one.client, one.platform}),
                          one.count);
     }
     return out;

@@ -107,8 +107,10 @@ std::vector<PlatformDownloads> downloads(const std::map<std::string, std::map<st
 Counts flatDownloads(const std::map<std::string, int64_t>& downloads);
 // The ten largest, largest first.
 Counts countries(const std::map<std::string, int64_t>& topCountries);
-// The first twelve, in the order received.
-Counts platforms(const std::vector<PlatformCount>& platforms);
+// The first twelve, in the order received: the app and the system are each the server's, around the
+// app's own word.
+using SentenceCounts = std::vector<std::pair<OutsideText::Sentence, int64_t>>;
+SentenceCounts platforms(const std::vector<PlatformCount>& platforms);
 
 struct AppLine {
     enum class Dot { connected, disconnected, noKey };

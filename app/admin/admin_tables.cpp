@@ -6,6 +6,7 @@
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/symbols.hpp"
+#include "app/widgets/outside_text_items.hpp"
 #include "app/widgets/wrapping_item_delegate.hpp"
 #include "app/widgets/palette_rules.hpp"
 
@@ -21,6 +22,8 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTableWidget>
 
 #include <cmath>
@@ -32,7 +35,45 @@ namespace {
 constexpr const char* refitQueued = "velmorinRefitQueued";
 constexpr const char* lineLimit = "velmorinLineLimit";
 
+constexpr int linkPadding = 4;
+
+class LinkButton : public QPushButton {
+public:
+    explicit LinkButton(const std::string& title)
+        : QPushButton(PlainText::command(title)), sent_(QString::fromStdString(title)) {}
+
+    QString shown() const {
+        return OutsideTextItems::fitted(whole(), fontMetrics(), width() - 2 * linkPadding);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        // Only a cut title needs its whole beside it.
+        setToolTip(shown() != whole() ? sent_ : QString());
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = shown().replace(QLatin1Char('&'), QStringLiteral("&&"));
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+
+private:
+    // The title as the button's text holds it, before its "&"s are doubled.
+    QString whole() const { return PlainText::line(sent_, PlainText::mostCommandCharacters); }
+
+    QString sent_;
+};
+
 } // namespace
+
+QString shownTitle(const QPushButton& link) {
+    const auto* made = dynamic_cast<const LinkButton*>(&link);
+    return made != nullptr ? made->shown() : link.text();
+}
 
 QTableWidget* table(const QStringList& titles, const QString& name) {
     auto* made = new QTableWidget(0, static_cast<int>(titles.size()));
@@ -106,7 +147,7 @@ QTableWidgetItem* cell(const std::string& text) {
 }
 
 QPushButton* linkButton(const std::string& title, const QString& name) {
-    auto* button = new QPushButton(PlainText::command(title));
+    auto* button = new LinkButton(title);
     button->setObjectName(name);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);

@@ -33,8 +33,12 @@ void fitRows(QTableWidget* table);
 void limitRows(QTableWidget* table, int lines);
 // Nothing in the text is markup; the table's delegate wraps long unbroken texts.
 QTableWidgetItem* cell(const std::string& text);
-// A flat button that looks like a link; an "&" in the title stays an "&".
+// A flat button that looks like a link; an "&" in the title stays an "&". Narrower than its title (a
+// long name in a table's column) it ends the title in an ellipsis, as the table's own cells do, and its
+// tooltip gives the title as it was sent.
 QPushButton* linkButton(const std::string& title, const QString& name);
+// What such a link draws at its width.
+QString shownTitle(const QPushButton& link);
 // A button in the destructive red.
 QPushButton* destructive(const QString& title, const QString& name);
 // A detail's scrolling column, inset 16 with `spacing` between its items; the scroll area owns it.

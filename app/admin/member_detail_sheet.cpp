@@ -26,7 +26,7 @@ MemberAskSheet::MemberAskSheet(MemberDetailRules::Ask ask, const AdminMember& me
     setWindowModality(Qt::WindowModal);
     setFixedWidth(fixedWidth);
     const MemberDetailRules::AskSheet shown = MemberDetailRules::askSheet(ask, member);
-    setWindowTitle(PlainText::title(OutsideText::shownSentence(shown.title)));
+    setWindowTitle(PlainText::title(shown.title));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     content_ = new QWidget;

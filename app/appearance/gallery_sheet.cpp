@@ -224,8 +224,9 @@ void GallerySheet::getIt() {
 void GallerySheet::askToReport() {
     auto* question = new QInputDialog(this);
     question->setObjectName("reportQuestion");
-    const QString title = OutsideText::shownSentence(GalleryText::reportTitle(item_));
-    question->setWindowTitle(PlainText::title(title));
+    const OutsideText::Sentence sentence = GalleryText::reportTitle(item_);
+    const QString title = OutsideText::shownSentence(sentence);
+    question->setWindowTitle(PlainText::title(sentence));
     // The label names the field below it, so Qt reads an "&" in it as a mnemonic.
     question->setLabelText(PlainText::command(title) + QStringLiteral("\n\n") +
                            PlainText::command(QString::fromUtf8(GalleryText::reportMessage)));

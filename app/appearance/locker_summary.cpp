@@ -129,7 +129,7 @@ void LockerSummary::rebuildRows() {
 
 void LockerSummary::askToShare(const LockerItem& item) {
     const OutsideText::Sentence title = GalleryText::shareTitle(item);
-    auto* question = new QMessageBox(QMessageBox::Question, PlainText::title(OutsideText::shownSentence(title)), QString(),
+    auto* question = new QMessageBox(QMessageBox::Question, PlainText::title(title), QString(),
                                      QMessageBox::NoButton, this);
     question->setObjectName("shareQuestion");
     PlainText::setText(*question, title);

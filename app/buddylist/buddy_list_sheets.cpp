@@ -63,9 +63,13 @@ QInputDialog* prompt(const QString& objectName, const QString& title, const QStr
 }
 
 // The notice names whoever warned: its text is plain and opens no link.
-void showWarning(QMessageBox& alert, const std::string& notice) {
-    alert.setWindowTitle(PlainText::title(notice));
-    PlainText::setText(alert, QString::fromStdString(notice), OutsideText::Shape::line);
+void showWarning(QMessageBox& alert, const std::optional<SystemText>& notice) {
+    if (!notice) {
+        return;
+    }
+    const OutsideText::Sentence sentence = OutsideText::sentence(*notice);
+    alert.setWindowTitle(PlainText::title(sentence));
+    PlainText::setText(alert, sentence);
 }
 
 Date challengeClock() { return std::chrono::system_clock::now(); }
@@ -83,18 +87,24 @@ std::vector<SheetRow> BuddyListWindow::sheetRows() {
                                              account.firstSignOnInterests().has_value());
     };
     return {
-        {"warning", 10, [&account] { return account.warningNotice(); },
-         [](QWidget* host, const std::string& notice) {
+        {"warning", 10,
+         [&account] {
+             const std::optional<SystemText>& notice = account.warningNotice();
+             return notice ? std::optional(notice->text) : std::nullopt;
+         },
+         [&account](QWidget* host, const std::string&) {
              auto* alert = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, host);
              alert->setObjectName("warningAlert");
-             showWarning(*alert, notice);
+             showWarning(*alert, account.warningNotice());
              alert->setInformativeText(QStringLiteral(
                  "A higher warning level slows how fast you can send messages. It comes down over time."));
              return alert;
          },
          [&account](const std::string&) { account.setWarningNotice(std::nullopt); }, WindowOpening::bySession,
          // Each warning names its level and sender: the next one rewrites the alert on screen.
-         [](QDialog& alert, const std::string& notice) { showWarning(static_cast<QMessageBox&>(alert), notice); }},
+         [&account](QDialog& alert, const std::string&) {
+             showWarning(static_cast<QMessageBox&>(alert), account.warningNotice());
+         }},
         {"invites", 20, sheets_->asked("invites"),
          [&account](QWidget* host, const std::string&) { return new InvitesSheet(account, host); }},
         {"newGroupChat", 30, sheets_->asked("newGroupChat"),

@@ -57,7 +57,7 @@ std::string markedTitle(const std::string& title, const GroupChat& chat) {
     return chat.muted.value_or(false) ? title + " \U0001F515" : title;
 }
 
-std::string windowTitle(const std::string& title) { return title + " \u2014 Group Chat"; }
+OutsideText::Sentence windowTitle(const std::string& title) { return OutsideText::sentence("%1 \u2014 Group Chat", {title}); }
 
 std::optional<std::string> typingLine(const std::set<std::string>& typers) {
     if (typers.empty()) {

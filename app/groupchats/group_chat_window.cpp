@@ -261,7 +261,7 @@ void GroupChatWindow::refresh() {
     const std::string title = models_.groupChats.title(*shown);
     header_->setTitle(QString::fromStdString(GroupChatRules::markedTitle(title, *shown)));
     header_->setSubtitle(QString::fromStdString(GroupChatRules::counts(*shown, GroupChatRules::Invitees::shown)));
-    const QString windowTitle = QString::fromStdString(GroupChatRules::windowTitle(title));
+    const OutsideText::Sentence windowTitle = GroupChatRules::windowTitle(title);
     setWindowTitle(PlainText::title(windowTitle));
     hostWindow()->setWindowTitle(PlainText::title(windowTitle));
     refreshMembers(*shown);

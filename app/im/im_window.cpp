@@ -226,7 +226,7 @@ void IMWindow::refresh() {
     lock_->setName(name);
     lockSlot_->setVisible(!models_.operators.isHost(name));
     log_->setMe(models_.account.screenName());
-    const QString title = OutsideText::line(name) + qs(IMWindowRules::titleSuffix);
+    const OutsideText::Sentence title = OutsideText::Sentence().outside(name).words(IMWindowRules::titleSuffix);
     setWindowTitle(PlainText::title(title));
     hostWindow()->setWindowTitle(PlainText::title(title));
 }

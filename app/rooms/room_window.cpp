@@ -453,7 +453,7 @@ void RoomWindow::showRoom() {
     switch (RoomWindowRules::shown(rooms, models_.rooms.roomClosed(), key)) {
     case RoomWindowRules::Shown::room: {
         const JoinedRoom& room = rooms.at(key);
-        const QString title = OutsideText::shownSentence(RoomWindowRules::title(room.info));
+        const OutsideText::Sentence title = RoomWindowRules::title(room.info);
         setWindowTitle(PlainText::title(title));
         hostWindow()->setWindowTitle(PlainText::title(title));
         const bool textOnly = isTextOnly();

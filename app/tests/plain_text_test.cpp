@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace velmorin {
 namespace {
 
@@ -185,6 +187,36 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
     EXPECT_EQ(PlainText::command(QStringLiteral("Block Ada & Co")), QStringLiteral("Block Ada && Co"));
     const QString fits(PlainText::mostCommandCharacters, QLatin1Char('w'));
     EXPECT_EQ(PlainText::command(fits), fits);
+}
+
+// A title of the app's words around outside text cuts each piece on its own, from its middle: the words
+// stand whole and in order, each long piece holds one ellipsis and keeps its end, and the title is its
+// own title when the application's check passes it through again.
+TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole) {
+    for (const std::string& value : testing::sentenceBreakers()) {
+        for (const OutsideText::Sentence& sentence :
+             {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.", {value}),
+              OutsideText::sentence("%1 \u2014 %2", {value, "Chat"}),
+              OutsideText::sentence("%1 and %2 \u2014 Group Chat", {value, value})}) {
+            SCOPED_TRACE(sentence.sent().substr(0, 40));
+            const QString shown = PlainText::title(sentence);
+            EXPECT_LE(characters(shown), PlainText::mostTitleCharacters);
+            qsizetype from = 0;
+            for (const std::string& words : testing::ownWords(sentence)) {
+                const qsizetype at = shown.indexOf(QString::fromStdString(words), from);
+                ASSERT_GE(at, from) << words << " in " << shown.toStdString();
+                from = at + static_cast<qsizetype>(QString::fromStdString(words).size());
+            }
+            EXPECT_FALSE(testing::leavesDirectionOpen(shown));
+            EXPECT_EQ(PlainText::line(shown, PlainText::mostTitleCharacters), shown);
+            const auto longPieces = std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [](const auto& piece) {
+                return piece.outside && piece.text.size() > PlainText::mostTitleCharacters;
+            });
+            EXPECT_EQ(shown.count(QChar(0x2026)), longPieces) << "one cut a long name, none in a short one";
+        }
+    }
+    // A short name is whole.
+    EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})), "The Lobby \u2014 Chat");
 }
 
 // A tooltip breaks its line at a vertical tab, a form feed, a next-line or a paragraph separator, and is

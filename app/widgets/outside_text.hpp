@@ -25,6 +25,10 @@
 #include <string_view>
 #include <vector>
 
+namespace velmorin {
+struct SystemText;
+}
+
 namespace velmorin::OutsideText {
 
 inline constexpr int marksShown = 4;
@@ -126,6 +130,8 @@ struct Sentence {
 // order ("Delete %1?"): how a window writes its words around outside text, whole, so that a long or
 // right-to-left name stands where the words say and can't push them out or turn them around.
 Sentence sentence(std::string_view pattern, std::initializer_list<std::string_view> outside);
+// A text the client wrote with its outside pieces noted (system_text.hpp), as a sentence of them.
+Sentence sentence(const SystemText& text);
 // A sentence as one line shows it, each outside piece cut on its own within `each` and isolated: however
 // long a piece, the app's words around it show. For a place that draws the text itself (a row, a
 // heading, an alert's words); a label takes the pieces (PlainByDefault::setMixedText), for a copy.

@@ -278,6 +278,38 @@ QString title(const QString& text) {
 
 QString title(const std::string& text) { return title(qs(text)); }
 
+QString title(const OutsideText::Sentence& sentence) {
+    // The isolation a shown title may be given as it passes through again takes two characters of it.
+    int left = mostTitleCharacters - 2;
+    std::vector<std::size_t> outside;
+    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
+        if (sentence.pieces[at].outside) {
+            outside.push_back(at);
+        } else {
+            left -= static_cast<int>(sentence.pieces[at].text.size());
+        }
+    }
+    // The shortest pieces first, so that what they don't need goes to the longer ones.
+    std::stable_sort(outside.begin(), outside.end(), [&sentence](std::size_t a, std::size_t b) {
+        return sentence.pieces[a].text.size() < sentence.pieces[b].text.size();
+    });
+    std::vector<QString> shown(sentence.pieces.size());
+    auto remaining = static_cast<int>(outside.size());
+    for (const std::size_t at : outside) {
+        // A piece keeps a few characters on each side of its ellipsis, however long the words.
+        constexpr int fewest = 8;
+        const int share = std::max(fewest, left / remaining--);
+        shown[at] = line(sentence.pieces[at].text, share);
+        left -= std::min<int>(share, static_cast<int>(shown[at].size()));
+    }
+    QString joined;
+    for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
+        joined += sentence.pieces[at].outside ? shown[at] : sentence.pieces[at].text;
+    }
+    joined.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return joined;
+}
+
 QString command(const QString& text) {
     QString shown = line(text, mostCommandCharacters);
     shown.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -1,7 +1,5 @@
 #include "clientkit/session/im_rules.hpp"
 
-#include "protocol/unicode/unicode.hpp"
-
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -19,13 +17,12 @@ SoundEvent IMRules::soundFor(const std::vector<ChatLine>& lines, Date now) {
     return SoundEvent::imReceived;
 }
 
-std::string IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
-    // The warner's name is cut before it joins the sentence, so a server's 10,000-character one can't
-    // push the member's new level out of the alert.
-    constexpr std::size_t longestName = 64;
-    std::string notice =
-        by ? "You have been warned by " + unicode::shortened(*by, longestName) + "." : "You have been warned anonymously.";
-    return notice + " Your warning level is now " + std::to_string(level) + "%.";
+SystemText IMRules::warningNotice(const std::optional<std::string>& by, int64_t level) {
+    // The warner's name stays an outside piece of its own, so that the alert and its title cut it alone
+    // and a server's 10,000-character one can't push the member's new level out of either.
+    const SystemText notice =
+        by ? "You have been warned by " + SystemText::outside(*by) + "." : SystemText("You have been warned anonymously.");
+    return notice + " Your warning level is now " + SystemText::words(std::to_string(level)) + "%.";
 }
 
 std::optional<SystemText> IMRules::identityNote(const std::string& sender, std::optional<int64_t> number,

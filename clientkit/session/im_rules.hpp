@@ -26,7 +26,7 @@ struct IMRules {
     static bool holdsServerID(const std::vector<ChatLine>& lines, const std::string& id);
     // The sound of an incoming IM, chosen before its line joins the conversation.
     static SoundEvent soundFor(const std::vector<ChatLine>& lines, Date now);
-    static std::string warningNotice(const std::optional<std::string>& by, int64_t level);
+    static SystemText warningNotice(const std::optional<std::string>& by, int64_t level);
     // The warning line for a sender whose name and number no longer belong together, or nothing.
     static std::optional<SystemText> identityNote(const std::string& name, std::optional<int64_t> number,
                                                    const std::optional<FormerNameHint>& formerly,

@@ -193,13 +193,13 @@ TEST_F(ChatClientIMMessagesTest, BuzzesAndWarnings) {
     EXPECT_EQ(client->buddyList().numbers().at("bob"), bob);
 
     deliver(server::Warned{.level = 25});
-    EXPECT_EQ(client->account().warningNotice(), "You have been warned anonymously. Your warning level is now 25%.");
+    EXPECT_EQ(client->account().warningNotice()->text, "You have been warned anonymously. Your warning level is now 25%.");
     EXPECT_EQ(client->account().myWarning(), 25);
     deliver(server::Warned{.by = "Bob", .level = 50});
-    EXPECT_EQ(client->account().warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().warningNotice()->text, "You have been warned by Bob. Your warning level is now 50%.");
     deliver(server::WarningLevel{.level = 10});
     EXPECT_EQ(client->account().myWarning(), 10);
-    EXPECT_EQ(client->account().warningNotice(), "You have been warned by Bob. Your warning level is now 50%.");
+    EXPECT_EQ(client->account().warningNotice()->text, "You have been warned by Bob. Your warning level is now 50%.");
     EXPECT_EQ(sounds->played,
               (std::vector<SoundEvent>{SoundEvent::buzz, SoundEvent::buzz, SoundEvent::alert, SoundEvent::alert}));
 }

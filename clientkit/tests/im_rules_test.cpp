@@ -89,9 +89,15 @@ TEST(IMRulesTest, ServerIdentifiersCompareExactly) {
 }
 
 TEST(IMRulesTest, WarningNotices) {
-    EXPECT_EQ(IMRules::warningNotice(std::nullopt, 25),
+    EXPECT_EQ(IMRules::warningNotice(std::nullopt, 25).text,
               "You have been warned anonymously. Your warning level is now 25%.");
-    EXPECT_EQ(IMRules::warningNotice("Bob", 100), "You have been warned by Bob. Your warning level is now 100%.");
+    EXPECT_TRUE(IMRules::warningNotice(std::nullopt, 25).spans.empty());
+    // The warner's name is kept whole, and noted as outside text for the alert to cut on its own.
+    const std::string longName(10000, 'R');
+    const SystemText named = IMRules::warningNotice(longName, 100);
+    EXPECT_EQ(named.text, "You have been warned by " + longName + ". Your warning level is now 100%.");
+    ASSERT_EQ(named.spans.size(), 1U);
+    EXPECT_EQ(named.text.substr(named.spans[0].from, named.spans[0].to - named.spans[0].from), longName);
 }
 
 TEST(IMRulesTest, IdentityNotes) {

@@ -297,7 +297,17 @@ TEST_F(FixedLocale, ReleasesDownloadsVisitorsAndSystems) {
     std::vector<PlatformCount> systems(13, PlatformCount{.client = "Velmorin Web", .platform = "unknown", .count = 1});
     const auto listed = AdminServerRules::platforms(systems);
     EXPECT_EQ(listed.size(), 12U);
-    EXPECT_EQ(listed[0].first, "Velmorin Web on an unknown system");
+    EXPECT_EQ(OutsideText::shownSentenceUtf8(listed[0].first), "Velmorin Web on an unknown system");
+    // Each name is a piece of its own: however long or turned the app's name, the word "on" and the
+    // system's name stand after it, and the row copies as sent.
+    const std::string longApp = "Vel\u202Emorin" + std::string(10000, '9');
+    const auto named = AdminServerRules::platforms({PlatformCount{.client = longApp, .platform = "Linux", .count = 2}});
+    ASSERT_EQ(named.size(), 1U);
+    EXPECT_EQ(named[0].first, OutsideText::sentence("%1 on %2", {longApp, "Linux"}));
+    EXPECT_EQ(named[0].first.sent(), longApp + " on Linux");
+    const QString shown = OutsideText::shownSentence(named[0].first);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\u2026 on Linux"))) << shown.toStdString();
+    EXPECT_EQ(shown.count(QChar(0x2026)), 1);
 }
 
 TEST_F(FixedLocale, AppsAndBackups) {

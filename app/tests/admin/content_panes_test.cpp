@@ -9,6 +9,7 @@
 #include "app/admin/audit_pane.hpp"
 #include "app/admin/gallery_pane.hpp"
 #include "app/admin/pictures_pane.hpp"
+#include "app/admin/admin_tables.hpp"
 #include "app/admin/problems_pane.hpp"
 #include "app/admin/rooms_pane.hpp"
 #include "app/appearance/appearance_sync.hpp"
@@ -320,6 +321,32 @@ TEST_F(ContentPanesTest, ProblemsFilterLinkAndFailure) {
     settle();
     EXPECT_EQ(preview.problems().size(), 4u);
     EXPECT_EQ(queries().size(), asked);
+}
+
+// A long name in the Member column ends in an ellipsis within the column, as the table's own cells
+// do, and the link's tooltip and what it opens keep the name as the server sent it.
+TEST_F(ContentPanesTest, ProblemsLongMemberNameEndsInAnEllipsis) {
+    const std::string longName = "Gr\u202Eace" + std::string(10000, 'W');
+    server.admin().content.problems = {{.id = 1, .at = 1'700'000'000'000, .kind = "upload", .member = longName,
+                                        .text = "Refused a picture"}};
+    signOn(ada, "Ada", "op-secret-7");
+    std::vector<std::string> shown;
+    AdminProblemsPane pane(ada.models(), [&](const std::string& member) { shown.push_back(member); }, std::nullopt);
+    pane.resize(900, 480);
+    pane.show();
+    ASSERT_TRUE(testing::eventually([&] { return pane.problems().size() == 1; }));
+    settle();
+    auto* table = pane.findChild<QTableWidget*>("problems");
+    auto* link = qobject_cast<QPushButton*>(table->cellWidget(0, 2));
+    ASSERT_NE(link, nullptr);
+    const QString drawn = AdminTables::shownTitle(*link);
+    EXPECT_TRUE(drawn.startsWith(QStringLiteral("Gr\uFFFDace"))) << drawn.toStdString();
+    EXPECT_TRUE(drawn.endsWith(QChar(0x2026))) << drawn.toStdString();
+    EXPECT_EQ(drawn.count(QChar(0x2026)), 1);
+    EXPECT_LE(link->fontMetrics().horizontalAdvance(drawn), table->columnWidth(2));
+    EXPECT_EQ(link->toolTip().toStdString(), longName);
+    link->click();
+    EXPECT_EQ(shown, (std::vector<std::string>{longName}));
 }
 
 TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {

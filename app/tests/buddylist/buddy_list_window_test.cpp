@@ -1,6 +1,7 @@
 // The buddy list window against a real session on the loopback server: its sections follow the
 // session without resets, and its menus, sheets and prompts send what the member chose.
 #include "app/widgets/plain_text.hpp"
+#include "clientkit/session/im_rules.hpp"
 #include "app/appearance/appearance_sync.hpp"
 #include "app/appearance/look.hpp"
 #include "app/buddylist/add_buddy_sheet.hpp"
@@ -593,10 +594,10 @@ TEST_F(BuddyListWindowTest, AChallengeThatRanOutGivesWayToALiveOne) {
 }
 
 TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheNotice) {
-    client->account().setWarningNotice(std::string("You were warned by Bo."));
+    client->account().setWarningNotice(SystemText("You were warned by Bo."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
     const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
-    client->account().setWarningNotice(std::string("You were warned by Cy."));
+    client->account().setWarningNotice(SystemText("You were warned by Cy."));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(alert);
     EXPECT_EQ(list->sheet(), alert.data());
@@ -604,6 +605,18 @@ TEST_F(BuddyListWindowTest, TheNextWarningRewritesTheAlertAndClosingItClearsTheN
     EXPECT_EQ(alert->windowTitle(), "You were warned by Cy.");
     EXPECT_EQ(alert->informativeText(),
               "A higher warning level slows how fast you can send messages. It comes down over time.");
+    // A long or turned name is cut on its own in the title (and the text, as every alert's sentence is):
+    // the words around it stay whole, and the alert keeps the notice as sent.
+    for (const std::string& name : {"Ren\u202E" + std::string(10000, 'R'), std::string(10000, 'R') + "\u202E"}) {
+        const SystemText notice = IMRules::warningNotice(name, 30);
+        client->account().setWarningNotice(notice);
+        const QString title = alert->windowTitle();
+        EXPECT_TRUE(title.startsWith("You have been warned by ")) << title.toStdString();
+        EXPECT_TRUE(title.endsWith(". Your warning level is now 30%.")) << title.toStdString();
+        EXPECT_EQ(title.count(QChar(0x2026)), 1);
+        EXPECT_LE(title.size(), PlainText::mostTitleCharacters);
+        EXPECT_EQ(PlainText::sentText(*alert).toStdString(), notice.text);
+    }
     alert->button(QMessageBox::Ok)->click();
     EXPECT_FALSE(client->account().warningNotice());
 }
@@ -617,7 +630,7 @@ void finishTurn() {
 // Each warning on screen is laid out once at the alert's width, however long its text or its words,
 // and the alert stays within the screen's width.
 TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheScreensWidth) {
-    client->account().setWarningNotice(std::string("You were warned by Bo."));
+    client->account().setWarningNotice(SystemText("You were warned by Bo."));
     ASSERT_TRUE(eventually([&] { return qobject_cast<QMessageBox*>(list->sheet()) != nullptr; }));
     const QPointer<QMessageBox> alert = qobject_cast<QMessageBox*>(list->sheet());
     finishTurn();
@@ -631,7 +644,7 @@ TEST_F(BuddyListWindowTest, EachWarningOnScreenTakesOneLayoutAndStaysWithinTheSc
                                   QStringLiteral("You were warned by Di."), word + QStringLiteral(" by Ed"), sentence}) {
         SCOPED_TRACE(notice.left(30).toStdString());
         testing::WidgetWorkCount work(*alert);
-        client->account().setWarningNotice(notice.toStdString());
+        client->account().setWarningNotice(SystemText::outside(notice.toStdString()));
         finishTurn();
         ASSERT_TRUE(alert);
         EXPECT_EQ(PlainText::sentText(*alert), notice);

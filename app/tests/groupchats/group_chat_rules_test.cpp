@@ -27,7 +27,7 @@ TEST(GroupChatRulesTest, CountsTitlesAndTyping) {
     EXPECT_EQ(markedTitle("Crew", chat), "Crew");
     chat.muted = true;
     EXPECT_EQ(markedTitle("Crew", chat), "Crew \U0001F515");
-    EXPECT_EQ(windowTitle("Crew"), "Crew \u2014 Group Chat");
+    EXPECT_EQ(OutsideText::shownSentenceUtf8(windowTitle("Crew")), "Crew \u2014 Group Chat");
 
     struct Case {
         std::set<std::string> typers;

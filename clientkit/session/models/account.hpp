@@ -9,6 +9,7 @@
 #include "clientkit/session/records/answer.hpp"
 #include "clientkit/session/records/classic_password_info.hpp"
 #include "clientkit/session/records/refusal_done.hpp"
+#include "clientkit/session/records/system_text.hpp"
 #include "clientkit/session/records/two_factor.hpp"
 #include "clientkit/session/session_state.hpp"
 #include "crypto/bytes.hpp"
@@ -76,7 +77,7 @@ struct AccountState {
     std::optional<ClassicPasswordInfo> classicPassword{};
     std::optional<MyInvites> myInvites{};
     int64_t myWarning{};
-    std::optional<std::string> warningNotice{};
+    std::optional<SystemText> warningNotice{};
     std::optional<Interests> firstSignOnInterests{};
 
     bool operator==(const AccountState&) const = default;
@@ -104,7 +105,7 @@ class Account : public QObject, public StateHolder<Account, AccountState> {
     Q_PROPERTY(std::optional<ClassicPasswordInfo> classicPassword READ classicPassword NOTIFY classicPasswordChanged)
     Q_PROPERTY(std::optional<MyInvites> myInvites READ myInvites NOTIFY myInvitesChanged)
     Q_PROPERTY(int64_t myWarning READ myWarning NOTIFY myWarningChanged)
-    Q_PROPERTY(std::optional<std::string> warningNotice READ warningNotice NOTIFY warningNoticeChanged)
+    Q_PROPERTY(std::optional<SystemText> warningNotice READ warningNotice NOTIFY warningNoticeChanged)
     Q_PROPERTY(std::optional<Interests> firstSignOnInterests READ firstSignOnInterests NOTIFY firstSignOnInterestsChanged)
 
 public:
@@ -136,7 +137,7 @@ public:
     const std::optional<ClassicPasswordInfo>& classicPassword() const { return state_.classicPassword; }
     const std::optional<MyInvites>& myInvites() const { return state_.myInvites; }
     int64_t myWarning() const { return state_.myWarning; }
-    const std::optional<std::string>& warningNotice() const { return state_.warningNotice; }
+    const std::optional<SystemText>& warningNotice() const { return state_.warningNotice; }
     const std::optional<Interests>& firstSignOnInterests() const { return state_.firstSignOnInterests; }
 
     // Whether signing in to the account needs a code from a second factor.
@@ -274,7 +275,7 @@ public:
     }
     void setMyInvites(const std::optional<MyInvites>& value) { assign(&State::myInvites, value, &Account::myInvitesChanged); }
     void setMyWarning(int64_t value) { assign(&State::myWarning, value, &Account::myWarningChanged); }
-    void setWarningNotice(const std::optional<std::string>& value) {
+    void setWarningNotice(const std::optional<SystemText>& value) {
         assign(&State::warningNotice, value, &Account::warningNoticeChanged);
     }
     void setFirstSignOnInterests(const std::optional<Interests>& value) {
