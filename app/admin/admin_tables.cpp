@@ -19,6 +19,7 @@
 #include <QFontMetricsF>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMap>
 #include <QPushButton>
@@ -39,18 +40,26 @@ constexpr int linkPadding = 4;
 
 class LinkButton : public QPushButton {
 public:
-    explicit LinkButton(const std::string& title)
-        : QPushButton(PlainText::command(title)), sent_(QString::fromStdString(title)) {}
+    // The button asks for room for a word or two of each name, as a table's cell does; narrower, it cuts more.
+    explicit LinkButton(OutsideText::Sentence title)
+        : QPushButton(OutsideText::shownSentence(title, OutsideText::wordBounds).replace(QLatin1Char('&'), QStringLiteral("&&"))),
+          title_(std::move(title)), sent_(QString::fromStdString(title_.sent())) {}
 
-    QString shown() const {
-        return OutsideTextItems::fitted(whole(), fontMetrics(), width() - 2 * linkPadding);
-    }
+    QString shown() const { return OutsideTextItems::fittedSentence(title_, fontMetrics(), width() - 2 * linkPadding); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QPushButton::resizeEvent(event);
-        // Only a cut title needs its whole beside it.
-        setToolTip(shown() != whole() ? sent_ : QString());
+        showTip();
+    }
+
+    bool event(QEvent* event) override {
+        // A tooltip the window gives the link (where it leads) is its own: it stays, whatever the width.
+        if (event->type() == QEvent::ToolTipChange && !settingTip_) {
+            given_ = toolTip();
+            showTip();
+        }
+        return QPushButton::event(event);
     }
 
     void paintEvent(QPaintEvent*) override {
@@ -62,10 +71,26 @@ protected:
     }
 
 private:
-    // The title as the button's text holds it, before its "&"s are doubled.
-    QString whole() const { return PlainText::line(sent_, PlainText::mostCommandCharacters); }
+    // The title at any width.
+    QString whole() const { return OutsideText::shownSentence(title_); }
 
+    // Only a cut title needs its whole beside it, above whatever tooltip the link was given.
+    void showTip() {
+        QString tip = given_;
+        if (shown() != whole()) {
+            tip = given_.isEmpty() ? sent_ : sent_ + QLatin1Char('\n') + given_;
+        }
+        if (tip != toolTip()) {
+            settingTip_ = true;
+            setToolTip(tip);
+            settingTip_ = false;
+        }
+    }
+
+    OutsideText::Sentence title_;
     QString sent_;
+    QString given_;
+    bool settingTip_ = false;
 };
 
 } // namespace
@@ -146,7 +171,9 @@ QTableWidgetItem* cell(const std::string& text) {
     return item;
 }
 
-QPushButton* linkButton(const std::string& title, const QString& name) {
+QPushButton* linkButton(const std::string& title, const QString& name) { return linkButton(OutsideText::Sentence().outside(title), name); }
+
+QPushButton* linkButton(const OutsideText::Sentence& title, const QString& name) {
     auto* button = new LinkButton(title);
     button->setObjectName(name);
     button->setFlat(true);

@@ -3,6 +3,7 @@
 // sorting, cells of plain text, buttons drawn as links whose titles are plain text, and the status
 // capsule of the Pictures and Gallery panes.
 #include "app/widgets/capsule_badge.hpp"
+#include "app/widgets/outside_text.hpp"
 
 #include "app/widgets/picture_canvas.hpp"
 
@@ -35,8 +36,11 @@ void limitRows(QTableWidget* table, int lines);
 QTableWidgetItem* cell(const std::string& text);
 // A flat button that looks like a link; an "&" in the title stays an "&". Narrower than its title (a
 // long name in a table's column) it ends the title in an ellipsis, as the table's own cells do, and its
-// tooltip gives the title as it was sent.
+// tooltip gives the title as it was sent. A tooltip the window gives it (where it leads) stays, below
+// the whole title when the title is cut.
 QPushButton* linkButton(const std::string& title, const QString& name);
+// The same for the app's words around outside text ("View %1"), each outside piece cut on its own.
+QPushButton* linkButton(const OutsideText::Sentence& title, const QString& name);
 // What such a link draws at its width.
 QString shownTitle(const QPushButton& link);
 // A button in the destructive red.

@@ -278,9 +278,12 @@ QString title(const QString& text) {
 
 QString title(const std::string& text) { return title(qs(text)); }
 
-QString title(const OutsideText::Sentence& sentence) {
-    // The isolation a shown title may be given as it passes through again takes two characters of it.
-    int left = mostTitleCharacters - 2;
+namespace {
+
+// The sentence within `most` characters, each outside piece cut on its own from its middle.
+QString shownWithin(const OutsideText::Sentence& sentence, int most) {
+    // The isolation a shown line may be given as it passes through again takes two characters of it.
+    int left = most - 2;
     std::vector<std::size_t> outside;
     for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
         if (sentence.pieces[at].outside) {
@@ -306,8 +309,13 @@ QString title(const OutsideText::Sentence& sentence) {
     for (std::size_t at = 0; at < sentence.pieces.size(); ++at) {
         joined += sentence.pieces[at].outside ? shown[at] : sentence.pieces[at].text;
     }
-    joined.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     return joined;
+}
+
+} // namespace
+
+QString title(const OutsideText::Sentence& sentence) {
+    return shownWithin(sentence, mostTitleCharacters).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
 }
 
 QString command(const QString& text) {
@@ -317,6 +325,10 @@ QString command(const QString& text) {
 }
 
 QString command(const std::string& text) { return command(qs(text)); }
+
+QString command(const OutsideText::Sentence& sentence) {
+    return shownWithin(sentence, mostCommandCharacters).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 namespace {
 

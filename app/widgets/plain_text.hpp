@@ -32,6 +32,9 @@ QString title(const OutsideText::Sentence& sentence);
 // A button's or menu item's text: Qt reads "&" as the mark of a keyboard mnemonic.
 QString command(const QString& text);
 QString command(const std::string& text);
+// The same for the app's words around outside text ("Report %1…"), each outside piece cut on its own
+// as a title's are.
+QString command(const OutsideText::Sentence& sentence);
 // An alert whose text and informative text are plain, with no link in them to follow. A long unbroken
 // word in either wraps at the alert's usual width, neither widening the alert nor cut; a long text ends
 // in an ellipsis after a paragraph's length. A sentence naming someone (a warning) takes the shape of a

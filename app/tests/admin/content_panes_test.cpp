@@ -349,6 +349,29 @@ TEST_F(ContentPanesTest, ProblemsLongMemberNameEndsInAnEllipsis) {
     EXPECT_EQ(shown, (std::vector<std::string>{longName}));
 }
 
+// A tooltip the window gives a link (where it leads) stays at every width, given before it is shown or
+// after it is cut; cut, the link puts its whole title above it.
+TEST_F(ContentPanesTest, ALinkKeepsTheTooltipItWasGiven) {
+    const std::string title = "a_skin_name_that_goes_on_and_on";
+    const QString where = QStringLiteral("https://127.0.0.1/gallery/s3");
+    const std::unique_ptr<QPushButton> link(AdminTables::linkButton(title, "link"));
+    link->setToolTip(where);
+    link->resize(link->sizeHint());
+    link->show();
+    settle();
+    EXPECT_EQ(AdminTables::shownTitle(*link).toStdString(), title);
+    EXPECT_EQ(link->toolTip(), where);
+    link->resize(80, link->height());
+    settle();
+    EXPECT_TRUE(AdminTables::shownTitle(*link).endsWith(QChar(0x2026)));
+    EXPECT_EQ(link->toolTip(), QString::fromStdString(title) + QLatin1Char('\n') + where);
+    link->setToolTip(QStringLiteral("https://127.0.0.1/gallery/s4"));
+    EXPECT_EQ(link->toolTip(), QString::fromStdString(title) + QStringLiteral("\nhttps://127.0.0.1/gallery/s4"));
+    link->resize(link->sizeHint());
+    settle();
+    EXPECT_EQ(link->toolTip(), QStringLiteral("https://127.0.0.1/gallery/s4"));
+}
+
 TEST_F(ContentPanesTest, ProblemsRowsFollowTheirWidth) {
     server.admin().content.problems = {
         {.id = 1, .at = 1'700'000'000'000, .kind = "signup",
