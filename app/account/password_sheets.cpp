@@ -29,7 +29,7 @@ ChangePasswordSheet::ChangePasswordSheet(Account& account, QWidget* parent)
       confirm_(SheetLook::secureField(QStringLiteral("New password again"), "confirmPassword")),
       code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"changePasswordSheet", QStringLiteral("Change Password"), 340, 12, TextRole::headline});
+        *this, {"changePasswordSheet", "Change Password", 340, 12, TextRole::headline});
 
     auto* asking = new QVBoxLayout(asking_);
     asking->setContentsMargins(0, 0, 0, 0);
@@ -104,7 +104,7 @@ DeleteAccountSheet::DeleteAccountSheet(Account& account, QWidget* parent)
       password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
       code_(new SignInCodeField(QStringLiteral("Code from your authenticator"))), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"deleteAccountSheet", QString::fromStdString("Delete " + account_.screenName() + "?"), 380, 12,
+        *this, {"deleteAccountSheet", OutsideText::sentence("Delete %1?", {account_.screenName()}), 380, 12,
                 TextRole::headline});
     // The title goes red, behind a warning sign.
     auto* title = findChild<QLabel*>("sheetTitle");

@@ -52,7 +52,7 @@ QString evenLines(const QString& words, const QFontMetrics& metrics) {
 
 TurnOnTwoFactorSheet::TurnOnTwoFactorSheet(Account& account, std::optional<TwoFactorSetup> preview, QWidget* parent)
     : QDialog(parent), account_(account), setup_(std::move(preview)) {
-    column_ = SheetLook::sheetColumn(*this, {"turnOnTwoFactorSheet", QStringLiteral("Turn On Sign-In Codes"), turnOnWidth,
+    column_ = SheetLook::sheetColumn(*this, {"turnOnTwoFactorSheet", "Turn On Sign-In Codes", turnOnWidth,
                                              12, TextRole::headline});
     showStep(static_cast<int>(AccountRules::turnOnStep(done_, setup_.has_value())));
 }
@@ -292,7 +292,7 @@ TurnOffTwoFactorSheet::TurnOffTwoFactorSheet(Account& account, QWidget* parent)
     : QDialog(parent), account_(account), password_(SheetLook::secureField(QStringLiteral("Password"), "password")),
       code_(new SignInCodeField(codeLabel)), error_(SheetLook::errorLine()) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"turnOffTwoFactorSheet", QStringLiteral("Turn Off Sign-In Codes"), 380, 12, TextRole::headline});
+        *this, {"turnOffTwoFactorSheet", "Turn Off Sign-In Codes", 380, 12, TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(
         "Your password alone will sign on again, and every remembered device is forgotten."));
     column->addWidget(password_);

@@ -18,7 +18,7 @@ namespace velmorin {
 AddBuddySheet::AddBuddySheet(BuddyList& buddies, const std::string& prefill, QWidget* parent)
     : QDialog(parent), buddies_(buddies), name_(new QLineEdit), add_(new QPushButton(QStringLiteral("Add"))) {
     // As tall as its content in every look: a new look's fonts fit it again.
-    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"addBuddySheet", QStringLiteral("Add a Buddy"), 300, 12, TextRole::headline});
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"addBuddySheet", "Add a Buddy", 300, 12, TextRole::headline});
     name_->setObjectName("buddyName");
     name_->setPlaceholderText(QStringLiteral("Screen name or #"));
     name_->setText(QString::fromStdString(prefill));

@@ -45,7 +45,7 @@ CustomStatusSheet::CustomStatusSheet(Account& account, QWidget* parent, Clock cl
         clock_.zone = [] { return QTimeZone::systemTimeZone(); };
     }
     // As tall as its content in every look: a new look's fonts fit it again.
-    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"customStatusSheet", QStringLiteral("Set a Status"), 440, 12, TextRole::headline});
+    QVBoxLayout* column = SheetLook::sheetColumn(*this, {"customStatusSheet", "Set a Status", 440, 12, TextRole::headline});
     auto* about = new QLabel(QStringLiteral(
         "Shown next to your name on everyone's buddy list. You stay available, unlike an away message."));
     about->setWordWrap(true);

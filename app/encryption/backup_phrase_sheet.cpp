@@ -75,7 +75,7 @@ void PhraseGrid::paintEvent(QPaintEvent* /*event*/) {
 BackupPhraseSheet::BackupPhraseSheet(const QString& phrase, SecretClipboard& clipboard, QWidget* parent)
     : QDialog(parent), phrase_(phrase) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"backupPhraseSheet", QStringLiteral("Your backup phrase"), fixedWidth, 14, TextRole::body, EncryptionLook::makeTitle2});
+        *this, {"backupPhraseSheet", "Your backup phrase", fixedWidth, 14, TextRole::body, EncryptionLook::makeTitle2});
     column->addWidget(EncryptionLook::wrappingLabel(
         "If you ever lose every device you use Velmorin on, this phrase brings your history back. Write "
         "it down and keep it somewhere safe. Velmorin can't show it again, and can't recover it.",

@@ -53,7 +53,7 @@ QWidget* deviceRow(Account& account, const Device& device, QWidget* parent) {
 
 DevicesSheet::DevicesSheet(Account& account, QWidget* parent) : QDialog(parent), account_(account) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"devicesSheet", QStringLiteral("Where You're Signed On"), fixedWidth, 12, TextRole::headline});
+        *this, {"devicesSheet", "Where You're Signed On", fixedWidth, 12, TextRole::headline});
     QLabel* explanation = EncryptionLook::wrappingLabel(
         "Your buddies see you once, wherever you are. IMs and your away message reach every one of "
         "these. If you don't recognize one, sign it off and change your password.",

@@ -58,7 +58,7 @@ void PhraseHint::setTyped(const std::string& typed) {
 
 RestoreHistorySheet::RestoreHistorySheet(Encryption& encryption, QWidget* parent) : QDialog(parent), encryption_(encryption) {
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"restoreHistorySheet", QStringLiteral("Enter your backup phrase"), fixedWidth, 12, TextRole::body, EncryptionLook::makeTitle2});
+        *this, {"restoreHistorySheet", "Enter your backup phrase", fixedWidth, 12, TextRole::body, EncryptionLook::makeTitle2});
     QLabel* explanation = EncryptionLook::wrappingLabel(
         "The 15 words, in order. The first four letters of each are enough.",
         TextRole::body, this);

@@ -23,12 +23,12 @@
 
 namespace velmorin {
 
-GroupChatSheet::GroupChatSheet(const QString& title, const QString& confirm, int width, QWidget* parent)
+GroupChatSheet::GroupChatSheet(SheetLook::SheetTitle title, const QString& confirm, int width, QWidget* parent)
     : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     // As tall as its content in every look: a new look's fonts fit it again.
-    QVBoxLayout* layout = SheetLook::sheetColumn(*this, {"groupChatSheet", title, width, 12, TextRole::headline});
+    QVBoxLayout* layout = SheetLook::sheetColumn(*this, {"groupChatSheet", std::move(title), width, 12, TextRole::headline});
     blocks_ = new QVBoxLayout;
     blocks_->setSpacing(12);
     layout->addLayout(blocks_);
@@ -65,7 +65,7 @@ void GroupChatSheet::showError(const std::string& text) {
 // New group chat.
 
 NewGroupChatSheet::NewGroupChatSheet(GroupChats& chats, BuddyList& buddies, Effects effects, QWidget* parent)
-    : GroupChatSheet(QStringLiteral("New Group Chat"), QStringLiteral("Start"), 420, parent), chats_(chats),
+    : GroupChatSheet("New Group Chat", QStringLiteral("Start"), 420, parent), chats_(chats),
       effects_(std::move(effects)) {
     setObjectName(QStringLiteral("newGroupChatSheet"));
     auto* caption = new QLabel(QString::fromStdString(GroupChatRules::newChatCaption()), this);
@@ -112,7 +112,7 @@ void NewGroupChatSheet::confirm() {
 // Invite.
 
 GroupChatInviteSheet::GroupChatInviteSheet(GroupChats& chats, BuddyList& buddies, GroupChat chat, QWidget* parent)
-    : GroupChatSheet(QStringLiteral("Invite to ") + QString::fromStdString(chats.title(chat)), QStringLiteral("Invite"),
+    : GroupChatSheet(OutsideText::sentence("Invite to %1", {chats.title(chat)}), QStringLiteral("Invite"),
                      420, parent),
       chats_(chats), chat_(std::move(chat)) {
     setObjectName(QStringLiteral("inviteSheet"));
@@ -152,7 +152,7 @@ void GroupChatInviteSheet::confirm() {
 // Rename.
 
 GroupChatRenameSheet::GroupChatRenameSheet(GroupChats& chats, GroupChat chat, QWidget* parent)
-    : GroupChatSheet(QStringLiteral("Rename Group Chat"), QStringLiteral("Rename"), 360, parent), chats_(chats),
+    : GroupChatSheet("Rename Group Chat", QStringLiteral("Rename"), 360, parent), chats_(chats),
       chat_(std::move(chat)) {
     setObjectName(QStringLiteral("renameSheet"));
     name_ = new QLineEdit(QString::fromStdString(chat_.name), this);

@@ -2,6 +2,7 @@
 // The sheets that start a group chat, invite people to one and rename it. None keeps a busy state:
 // each press sends again, and an answer may come after the sheet closed, when only its effects on
 // the session remain (the shortfall, the chat's window).
+#include "app/widgets/sheet_look.hpp"
 #include "protocol/records/chats/group_chat.hpp"
 
 #include <QDialog>
@@ -32,7 +33,7 @@ public:
     void showError(const std::string& text);
 
 protected:
-    GroupChatSheet(const QString& title, const QString& confirm, int width, QWidget* parent);
+    GroupChatSheet(SheetLook::SheetTitle title, const QString& confirm, int width, QWidget* parent);
     // Adds a block above the error line.
     void addBlock(QWidget* block);
     virtual void confirm() = 0;

@@ -45,7 +45,7 @@ EditProfileSheet::EditProfileSheet(Account& account, BuddyList& buddyList, QWidg
       now_(now ? std::move(now) : Clock([] { return std::chrono::system_clock::now(); })) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"editProfileSheet", QStringLiteral("Edit My Profile"), 420, 12, TextRole::headline});
+        *this, {"editProfileSheet", "Edit My Profile", 420, 12, TextRole::headline});
 
     auto* nameBox = new QFrame;
     nameBox->setFrameShape(QFrame::StyledPanel);

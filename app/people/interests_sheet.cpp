@@ -43,7 +43,7 @@ InterestsSheet::InterestsSheet(BuddyList& buddyList, Account& account, Operators
     : QDialog(parent), buddyList_(buddyList), account_(account), operators_(operators), suggested_(std::move(suggested)) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = EncryptionLook::sheetColumn(
-        *this, {"interestsSheet", QStringLiteral("What are you into?"), sheetWidth, 12, TextRole::headline});
+        *this, {"interestsSheet", "What are you into?", sheetWidth, 12, TextRole::headline});
     auto* intro = EncryptionLook::wrappingLabel(
         "Pick a few, and meet people who like the same things. They go on your profile, and you can "
         "change them any time.",

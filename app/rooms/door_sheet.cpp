@@ -24,7 +24,7 @@ DoorSheet::DoorSheet(Rooms& rooms, RoomInfo room, Door door, bool isNew, QWidget
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column =
         SheetLook::sheetColumn(*this, {.objectName = "doorSheet",
-                                       .title = QString::fromStdString(DoorSheetRules::title(door_, isNew_)),
+                                       .title = DoorSheetRules::title(door_, isNew_),
                                        .width = DoorSheetRules::width,
                                        .spacing = 12,
                                        .titleRole = TextRole::headline});
@@ -97,7 +97,7 @@ void DoorSheet::roomChanged(const RoomInfo& now) {
     const bool retarget = target_ == door_.target && door->target != door_.target;
     door_ = *door;
     // The title names where the door leads in the room, whatever the member picked meanwhile.
-    SheetLook::retitle(*this, QString::fromStdString(DoorSheetRules::title(door_, isNew_)));
+    SheetLook::retitle(*this, DoorSheetRules::title(door_, isNew_));
     if (retarget) {
         target_ = door_.target;
         refreshDestinations();

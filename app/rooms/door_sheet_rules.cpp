@@ -23,10 +23,8 @@ std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, co
     return names;
 }
 
-std::string title(const Door& door, bool isNew) {
-    // The target cut on its own and shown as a line: a 10,000-character name or a line separator in it
-    // can't make the heading taller than the screen.
-    return isNew ? "New Door" : OutsideText::shownSentenceUtf8(OutsideText::Sentence().words("Door to ").outside(door.target));
+OutsideText::Sentence title(const Door& door, bool isNew) {
+    return isNew ? OutsideText::Sentence().words("New Door") : OutsideText::sentence("Door to %1", {door.target});
 }
 
 std::string confirmLabel(bool isNew) {

@@ -2,6 +2,7 @@
 // What the door sheet offers and sends, decided without a widget: the rooms a door can lead to, the
 // destination it starts on, the edited door, and the room's whole door list with that door saved or
 // taken out.
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/rooms/door.hpp"
 #include "protocol/records/rooms/room_info.hpp"
 
@@ -21,7 +22,7 @@ inline constexpr std::string_view removeDoor = "Remove Door";
 // canonical order of their names; a name listed twice stays twice.
 std::vector<std::string> destinations(const std::vector<RoomInfo>& directory, const std::string& room);
 // "New Door", or "Door to " and the target the door had when the sheet opened.
-std::string title(const Door& door, bool isNew);
+OutsideText::Sentence title(const Door& door, bool isNew);
 std::string confirmLabel(bool isNew);
 // "to Garden" while a destination is chosen.
 std::string labelPlaceholder(const std::string& target);

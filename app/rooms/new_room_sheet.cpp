@@ -33,7 +33,7 @@ CreateRoomSheet::CreateRoomSheet(Models models, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "newRoomSheet",
-                                                         .title = qs(NewRoomRules::title),
+                                                         .title = NewRoomRules::title,
                                                          .width = NewRoomRules::width,
                                                          .spacing = 12,
                                                          .titleRole = TextRole::headline});

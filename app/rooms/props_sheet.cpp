@@ -60,7 +60,7 @@ PropsSheet::PropsSheet(Models models, QWidget* parent, RemoteImages& cache)
     : QDialog(parent), models_(std::move(models)), cache_(cache), requests_(new PictureRequests(cache, this)) {
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column = SheetLook::sheetColumn(*this, {.objectName = "propsSheet",
-                                                         .title = qs(PropsSheetRules::title),
+                                                         .title = PropsSheetRules::title,
                                                          .width = sheetWidth,
                                                          .spacing = 12,
                                                          .titleRole = TextRole::headline});

@@ -10,11 +10,7 @@ bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> a
     return isOperator || (ownerNumber && accountNumber && *ownerNumber == *accountNumber);
 }
 
-std::string title(const RoomInfo& room) {
-    // The name cut on its own and isolated: a 10,000-character name or a direction control in it can't
-    // hide or turn the sheet's own word.
-    return OutsideText::shownSentenceUtf8(OutsideText::Sentence().outside(room.name).words(titleSuffix));
-}
+OutsideText::Sentence title(const RoomInfo& room) { return OutsideText::Sentence().outside(room.name).words(titleSuffix); }
 
 OutsideText::Sentence deleteTitle(const RoomInfo& room) { return OutsideText::sentence("Delete %1?", {room.name}); }
 

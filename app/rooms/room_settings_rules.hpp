@@ -40,7 +40,8 @@ inline constexpr std::string_view unremove = "unremove";
 bool hasOwnerPowers(std::optional<int64_t> ownerNumber, std::optional<int64_t> accountNumber,
                     bool isOperator);
 
-std::string title(const RoomInfo& room);
+// "Den Settings", the name an outside piece.
+OutsideText::Sentence title(const RoomInfo& room);
 // "Delete Den?"
 OutsideText::Sentence deleteTitle(const RoomInfo& room);
 

@@ -39,7 +39,7 @@ RoomSettingsSheet::RoomSettingsSheet(Models models, RoomInfo room, QWidget* pare
     setWindowModality(Qt::WindowModal);
     QVBoxLayout* column =
         SheetLook::sheetColumn(*this, {.objectName = "roomSettingsSheet",
-                                       .title = QString::fromStdString(RoomSettingsRules::title(room_)),
+                                       .title = RoomSettingsRules::title(room_),
                                        .width = RoomSettingsRules::width,
                                        .spacing = 12,
                                        .titleRole = TextRole::headline});
@@ -227,7 +227,7 @@ void RoomSettingsSheet::roomChanged(const RoomInfo& now) {
     const RoomSettingsRules::Fields shown =
         RoomSettingsRules::followed(typed(), RoomSettingsRules::fieldsOf(room_), RoomSettingsRules::fieldsOf(now));
     room_ = now;
-    SheetLook::retitle(*this, QString::fromStdString(RoomSettingsRules::title(now)));
+    SheetLook::retitle(*this, RoomSettingsRules::title(now));
     showFields(shown);
 }
 

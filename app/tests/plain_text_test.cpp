@@ -29,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <tuple>
 
 namespace velmorin {
 namespace {
@@ -192,15 +193,28 @@ TEST(PlainTextTitle, ALongTitleOrCommandKeepsItsEndsAroundAnEllipsisWithinItsBou
 // A title of the app's words around outside text cuts each piece on its own, from its middle: the words
 // stand whole and in order, each long piece holds one ellipsis and keeps its end, and the title is its
 // own title when the application's check passes it through again.
+// A title and a command (a menu item, "Report %1…") alike, within their own bounds; a command's "&"s
+// are doubled, so that none is read as a mnemonic.
 TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole) {
+    struct Kind {
+        QString (*make)(const OutsideText::Sentence&);
+        int most;
+        QString (*undo)(QString);
+    };
+    for (const Kind& kind : {Kind{PlainText::title, PlainText::mostTitleCharacters,
+                                  [](QString shown) { return shown.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")); }},
+                             Kind{PlainText::command, PlainText::mostCommandCharacters,
+                                  [](QString shown) { return shown.replace(QStringLiteral("&&"), QStringLiteral("&")); }}}) {
+    SCOPED_TRACE(kind.most);
     for (const std::string& value : testing::sentenceBreakers()) {
         for (const OutsideText::Sentence& sentence :
              {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.", {value}),
               OutsideText::sentence("%1 \u2014 %2", {value, "Chat"}),
+              OutsideText::sentence("Report %1\u2026", {value}),
               OutsideText::sentence("%1 and %2 \u2014 Group Chat", {value, value})}) {
             SCOPED_TRACE(sentence.sent().substr(0, 40));
-            const QString shown = PlainText::title(sentence);
-            EXPECT_LE(characters(shown), PlainText::mostTitleCharacters);
+            const QString shown = kind.undo(kind.make(sentence));
+            EXPECT_LE(characters(shown), kind.most);
             qsizetype from = 0;
             for (const std::string& words : testing::ownWords(sentence)) {
                 const qsizetype at = shown.indexOf(QString::fromStdString(words), from);
@@ -208,12 +222,22 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                 from = at + static_cast<qsizetype>(QString::fromStdString(words).size());
             }
             EXPECT_FALSE(testing::leavesDirectionOpen(shown));
-            EXPECT_EQ(PlainText::line(shown, PlainText::mostTitleCharacters), shown);
-            const auto longPieces = std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [](const auto& piece) {
-                return piece.outside && piece.text.size() > PlainText::mostTitleCharacters;
+            EXPECT_EQ(PlainText::line(shown, kind.most), shown);
+            // A piece longer than its share of what the words leave (a few characters at the least) is cut.
+            qsizetype words = 0;
+            qsizetype names = 0;
+            for (const auto& piece : sentence.pieces) {
+                (piece.outside ? names : words) += piece.outside ? 1 : piece.text.size();
+            }
+            const qsizetype share = std::max<qsizetype>(8, (kind.most - 2 - words) / names);
+            const auto longPieces = std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [&](const auto& piece) {
+                return piece.outside && piece.text.size() > share;
             });
-            EXPECT_EQ(shown.count(QChar(0x2026)), longPieces) << "one cut a long name, none in a short one";
+            // The words' own ellipsis ("Report %1…") aside.
+            const auto ownEllipses = QString::fromStdString(sentence.sent()).count(QChar(0x2026));
+            EXPECT_EQ(shown.count(QChar(0x2026)) - ownEllipses, longPieces) << "one cut a long name, none in a short one";
         }
+    }
     }
     // A short name is whole.
     EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})), "The Lobby \u2014 Chat");
@@ -607,7 +631,7 @@ TEST(WrappingLabel, ALinkAfterWordsMovesWholeToTheNextLineAndCopiesExactly) {
 TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
     QDialog sheet;
     QVBoxLayout* column = SheetLook::sheetColumn(
-        sheet, {"sheet", QStringLiteral("Turn On Sign-In Codes"), 420, 12, TextRole::headline});
+        sheet, {"sheet", "Turn On Sign-In Codes", 420, 12, TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel(
         "Add Velmorin to your password manager or authenticator app: scan the code, open the link, "
         "or type the key.",
@@ -618,6 +642,27 @@ TEST(WrappingLabel, ASheetComesUpAtTheHeightItKeeps) {
     EXPECT_EQ(sheet.height(), shown);
     for (const QLabel* label : sheet.findChildren<QLabel*>()) {
         EXPECT_EQ(label->height(), label->heightForWidth(label->width())) << label->text().toStdString();
+    }
+}
+
+// A long name in a sheet's title is cut once, on its own, in the heading and in the window title, and
+// again so when the sheet is retitled: one ellipsis, the sheet's words whole around it.
+TEST(SheetTitle, ALongNameIsCutOnceAndTheWordsStayWhole) {
+    const std::string name(10000, 'D');
+    for (const auto& [pattern, before, after] : {std::tuple{"Door to %1", "Door to ", ""}, std::tuple{"%1 Settings", "", " Settings"}}) {
+        SCOPED_TRACE(pattern);
+        QDialog sheet;
+        SheetLook::sheetColumn(sheet, {"sheet", OutsideText::sentence(pattern, {name}), 420, 12, TextRole::headline});
+        const auto expectCutOnce = [&](const QString& shown) {
+            EXPECT_EQ(shown.count(QChar(0x2026)), 1) << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith(QLatin1String(before) + QLatin1Char('D'))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QLatin1String(after))) << shown.toStdString();
+        };
+        expectCutOnce(sheet.windowTitle());
+        expectCutOnce(sheet.findChild<QLabel*>("sheetTitle")->text());
+        SheetLook::retitle(sheet, OutsideText::sentence(pattern, {name + "E"}));
+        expectCutOnce(sheet.windowTitle());
+        expectCutOnce(sheet.findChild<QLabel*>("sheetTitle")->text());
     }
 }
 
@@ -669,7 +714,7 @@ TEST(WrappingItemDelegate, ALongWordTakesMoreLinesInItsRowNotMoreWidth) {
 TEST(LongAddressPicture, ASheetWrapsALongAddressAndCutsNothing) {
     QDialog sheet;
     QVBoxLayout* column = SheetLook::sheetColumn(
-        sheet, {.objectName = "longAddressSheet", .title = QStringLiteral("Invite <b>Ada</b>"), .width = 360, .spacing = 12,
+        sheet, {.objectName = "longAddressSheet", .title = OutsideText::sentence("Invite %1", {"<b>Ada</b>"}), .width = 360, .spacing = 12,
                 .titleRole = TextRole::headline});
     column->addWidget(SheetLook::wrappingLabel("Send them this link:"));
     auto* link = new WrappingLabel(longAddress);

@@ -125,9 +125,14 @@ QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role, QWid
     return label;
 }
 
+OutsideText::Sentence SheetTitle::sentence() const {
+    return own_.empty() ? sentence_ : OutsideText::Sentence().words(own_);
+}
+
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     sheet.setObjectName(QString::fromLatin1(frame.objectName));
-    sheet.setWindowTitle(PlainText::title(frame.title));
+    const OutsideText::Sentence title = frame.title.sentence();
+    sheet.setWindowTitle(PlainText::title(title));
     sheet.setFixedWidth(frame.width);
     auto* column = new QVBoxLayout(&sheet);
     column->setContentsMargins(20, 20, 20, 20);
@@ -135,21 +140,23 @@ QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame) {
     // The sheet is as tall as its content, whose wrapped texts settle their heights once laid out.
     column->setSizeConstraint(QLayout::SetFixedSize);
     // The title spans the column, which holds the sheet at its width.
-    // A title names outside text only as its rule shows it, cut and isolated (a door's target, a room).
-    QLabel* title = wordsLabel(frame.title, frame.titleRole, &sheet);
+    // Each outside piece of the heading (a door's target, a room) is cut on its own and isolated.
+    QLabel* heading = wordsLabel(QString(), frame.titleRole, &sheet);
+    PlainByDefault::setMixedText(*heading, title.pieces);
     if (frame.titleAdjust) {
-        TextStyles::give(*title, frame.titleRole, frame.titleAdjust);
+        TextStyles::give(*heading, frame.titleRole, frame.titleAdjust);
     }
-    title->setObjectName("sheetTitle");
-    title->setFixedWidth(frame.width - 40);
-    column->addWidget(title);
+    heading->setObjectName("sheetTitle");
+    heading->setFixedWidth(frame.width - 40);
+    column->addWidget(heading);
     return column;
 }
 
-void retitle(QDialog& sheet, const QString& title) {
-    sheet.setWindowTitle(PlainText::title(title));
+void retitle(QDialog& sheet, const SheetTitle& title) {
+    const OutsideText::Sentence sentence = title.sentence();
+    sheet.setWindowTitle(PlainText::title(sentence));
     if (auto* label = sheet.findChild<QLabel*>(QStringLiteral("sheetTitle"), Qt::FindDirectChildrenOnly)) {
-        label->setText(title);
+        PlainByDefault::setMixedText(*label, sentence.pieces);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 class QHBoxLayout;
 class QLineEdit;
@@ -49,10 +51,23 @@ QLabel* sentenceLabel(const OutsideText::Sentence& sentence, const QFont& font, 
 QLabel* sentenceLabel(const OutsideText::Sentence& sentence, TextRole role = TextRole::body, QWidget* parent = nullptr);
 // What an outsideLabel of the shape shows at most.
 OutsideText::Bounds outsideBounds(OutsideText::Shape shape);
+// A sheet's title: the app's own words, or a sentence of them with outside text among them, given
+// whole. The sheet cuts each outside piece once, on its own, in its heading and in its window title, so
+// that a long name shows one ellipsis and the words stay whole.
+class SheetTitle {
+public:
+    consteval SheetTitle(const char* own) : own_(own) {}      // NOLINT(google-explicit-constructor)
+    consteval SheetTitle(std::string_view own) : own_(own) {} // NOLINT(google-explicit-constructor)
+    SheetTitle(OutsideText::Sentence sentence) : sentence_(std::move(sentence)) {} // NOLINT(google-explicit-constructor)
+    OutsideText::Sentence sentence() const;
+
+private:
+    std::string_view own_;
+    OutsideText::Sentence sentence_;
+};
 struct SheetFrame {
     const char* objectName;
-    // The app's words, with outside text in them only as a rule shows it (OutsideText::shownSentence).
-    QString title;
+    SheetTitle title;
     int width;
     int spacing;
     TextRole titleRole;
@@ -62,7 +77,7 @@ struct SheetFrame {
 // A sheet's fixed width, its column with a 20-point margin all round, and its title as the first line.
 QVBoxLayout* sheetColumn(QDialog& sheet, const SheetFrame& frame);
 // Gives a sheet made by sheetColumn another title.
-void retitle(QDialog& sheet, const QString& title);
+void retitle(QDialog& sheet, const SheetTitle& title);
 // Takes every item out of a layout; the widgets go later, not now, since the change that empties the
 // layout may come from one of them.
 void clear(QLayout& layout);

@@ -157,15 +157,8 @@ TEST(RoomSettingsRules, ListsWithNamesOnlyAndTheirChangeWords) {
     EXPECT_EQ(
         RoomSettingsRules::peopleLists(allowed, false),
         (std::vector<List>{{.title = "Allowed in while locked", .names = {"b", "a"}, .change = "disallow"}}));
-    EXPECT_EQ(RoomSettingsRules::title(RoomInfo{.name = "Den"}), "Den Settings");
-    // A name that would turn the sheet's own word, or push it out of its heading, is shown and cut on
-    // its own: the word stays, last.
-    for (const std::string& name : {std::string("Den\u202E"), std::string(10'000, 'D')}) {
-        const std::string title = RoomSettingsRules::title(RoomInfo{.name = name});
-        EXPECT_TRUE(title.ends_with(" Settings")) << title.substr(0, 20);
-        EXPECT_EQ(title.find("\u202E"), std::string::npos);
-        EXPECT_LT(title.size(), 500U);
-    }
+    EXPECT_EQ(RoomSettingsRules::title(RoomInfo{.name = "Den"}).sent(), "Den Settings");
+    testing::expectWordsKept([](const std::string& name) { return RoomSettingsRules::title(RoomInfo{.name = name}); }, {" Settings"});
     EXPECT_EQ(RoomSettingsRules::deleteTitle(RoomInfo{.name = "Den"}).sent(), "Delete Den?");
     testing::expectWordsKept([](const std::string& name) { return RoomSettingsRules::deleteTitle(RoomInfo{.name = name}); }, {"Delete ", "?"});
 }
@@ -192,17 +185,13 @@ TEST(DoorSheetRules, TargetsTitlesAndLabels) {
     EXPECT_EQ(DoorSheetRules::targetAfter("", listed), "Attic");
     EXPECT_EQ(DoorSheetRules::targetAfter("Garden", listed), "Garden");
     EXPECT_EQ(DoorSheetRules::targetAfter("", {}), "");
-    EXPECT_EQ(DoorSheetRules::title(drawn, true), "New Door");
-    EXPECT_EQ(DoorSheetRules::title(existing, false), "Door to Garden");
-    // A long target or one that breaks lines stays one heading line of the app's words and a cut name.
-    for (const std::string& target : {std::string(10000, 'T'), std::string("Gar\u2028den\vX")}) {
+    EXPECT_EQ(DoorSheetRules::title(drawn, true).sent(), "New Door");
+    EXPECT_EQ(DoorSheetRules::title(existing, false).sent(), "Door to Garden");
+    testing::expectWordsKept([&](const std::string& target) {
         Door far = existing;
         far.target = target;
-        const QString title = QString::fromStdString(DoorSheetRules::title(far, false));
-        EXPECT_TRUE(title.startsWith(QStringLiteral("Door to "))) << title.left(20).toStdString();
-        EXPECT_LT(title.size(), 130);
-        EXPECT_FALSE(title.contains(QChar::LineSeparator) || title.contains(u'\v') || title.contains(u'\n'));
-    }
+        return DoorSheetRules::title(far, false);
+    }, {"Door to "});
     EXPECT_EQ(DoorSheetRules::confirmLabel(true), "Add Door");
     EXPECT_EQ(DoorSheetRules::confirmLabel(false), "Save");
     EXPECT_EQ(DoorSheetRules::labelPlaceholder("Attic"), "to Attic");
