@@ -3,6 +3,7 @@
 #include "app/account/account_rules.hpp"
 #include "app/appearance/theme.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/palette_rules.hpp"
@@ -102,7 +103,7 @@ void BuddyRequestSheet::showWaiting() {
 
 OperatorNoticeSheet::OperatorNoticeSheet(Operators& operators, QWidget* parent) : QDialog(parent) {
     QVBoxLayout* column = SheetLook::sheetColumn(
-        *this, {"operatorNoticeSheet", QStringLiteral("From the Velmorin operators"), 360, 12, TextRole::headline});
+        *this, {"operatorNoticeSheet", "From the Velmorin operators", 360, 12, TextRole::headline});
     // The title stands behind a megaphone.
     auto* title = findChild<QLabel*>("sheetTitle");
     column->removeWidget(title);
@@ -155,8 +156,8 @@ BlockedBanner::BlockedBanner(BuddyList& buddies, std::string name, QWidget* pare
 
 void BlockedBanner::setName(std::string name) {
     name_ = std::move(name);
-    text_->setText(QString::fromStdString(
-        "You've blocked " + OutsideText::shownCutLine(name_) + ". They see you as offline, and can't message you."));
+    PlainByDefault::setMixedText(
+        *text_, OutsideText::sentence("You've blocked %1. They see you as offline, and can't message you.", {name_}).pieces);
 }
 
 } // namespace velmorin

@@ -112,55 +112,67 @@ std::string noticeText(const std::string& text) {
     return std::regex_replace(text, prefix, "", std::regex_constants::format_first_only);
 }
 
-std::string classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
-    // The server's name for itself, cut to a name's length.
-    const std::string host = place.host ? OutsideText::shownCutLine(*place.host) : "this server";
+OutsideText::Sentence classicAddress(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+    // The server's name for itself, an outside piece.
+    OutsideText::Sentence address = place.host ? OutsideText::Sentence().outside(*place.host) : OutsideText::Sentence().words("this server");
     if (!info || (!info->oscarPort && !info->tocPort)) {
-        return host;
+        return address;
     }
     if (info->oscarPort && info->tocPort) {
-        return host + ", port " + decimal(*info->oscarPort) + " (or " + decimal(*info->tocPort) +
-               " for TOC clients like TiK)";
+        return address.words(", port " + decimal(*info->oscarPort) + " (or " + decimal(*info->tocPort) +
+                             " for TOC clients like TiK)");
     }
-    return host + ", port " + decimal(info->oscarPort ? *info->oscarPort : *info->tocPort);
+    return address.words(", port " + decimal(info->oscarPort ? *info->oscarPort : *info->tocPort));
 }
 
-std::string otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+OutsideText::Sentence otherClassicClients(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+    OutsideText::Sentence out;
     if (!info) {
-        return {};
+        return out;
     }
-    std::string out;
     if (info->ymsgPort) {
-        out += " Yahoo Messenger connects on port " + decimal(*info->ymsgPort) + ".";
+        out.words(" Yahoo Messenger connects on port " + decimal(*info->ymsgPort) + ".");
     }
     if (info->msnpPort) {
-        const std::string name = place.screenName.empty() ? std::string("your screen name") : place.screenName;
-        const std::string domain = !place.msnDomain.empty() ? place.msnDomain : place.host.value_or("this server");
-        out += " MSN Messenger connects on port " + decimal(*info->msnpPort) + ", signing in as " +
-               OutsideText::shownCutLine(name) + "@" + OutsideText::shownCutLine(domain) + ".";
+        out.words(" MSN Messenger connects on port " + decimal(*info->msnpPort) + ", signing in as ");
+        if (place.screenName.empty()) {
+            out.words("your screen name");
+        } else {
+            out.outside(place.screenName);
+        }
+        out.words("@");
+        if (!place.msnDomain.empty() || place.host) {
+            out.outside(!place.msnDomain.empty() ? place.msnDomain : *place.host);
+        } else {
+            out.words("this server");
+        }
+        out.words(".");
     }
     return out;
 }
 
-std::optional<std::string> classicStatus(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
+std::optional<OutsideText::Sentence> classicStatus(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info) {
     if (!info) {
         return std::nullopt;
     }
     if (!info->made) {
-        return std::string("Off: classic clients can't sign on as you.");
+        return OutsideText::Sentence().words("Off: classic clients can't sign on as you.");
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(info->made->time_since_epoch()).count();
-    return "On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
-           ". Classic clients connect to " + classicAddress(place, info) + "." + otherClassicClients(place, info);
+    OutsideText::Sentence status;
+    status.words("On since " + formatted(ms, icu::DateFormat::kMedium, icu::DateFormat::kNone) +
+                 ". Classic clients connect to ");
+    return (status += classicAddress(place, info)).words(".") += otherClassicClients(place, info);
 }
 
-std::string classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
-                                std::optional<int64_t> accountNumber) {
-    return "In your classic AIM client, sign on with your screen name and this password. "
-           "In ICQ, your ICQ number is your Vel #" +
-           (accountNumber ? " (" + decimal(*accountNumber) + ")" : std::string()) +
-           ", and ICQ takes only the password's first 8 characters, highlighted. Set the client's server to " +
-           classicAddress(place, info) + "." + otherClassicClients(place, info);
+OutsideText::Sentence classicInstructions(const ClassicPlace& place, const std::optional<ClassicPasswordInfo>& info,
+                                          std::optional<int64_t> accountNumber) {
+    OutsideText::Sentence instructions;
+    instructions.words("In your classic AIM client, sign on with your screen name and this password. "
+                       "In ICQ, your ICQ number is your Vel #" +
+                       (accountNumber ? " (" + decimal(*accountNumber) + ")" : std::string()) +
+                       ", and ICQ takes only the password's first 8 characters, highlighted. Set the client's server to ");
+    return (instructions += classicAddress(place, info)).words(".") += otherClassicClients(place, info);
 }
 
 int markedLength(const std::string& password) {

@@ -18,8 +18,8 @@ namespace velmorin {
 namespace {
 
 // The app's sentences here name the server's own name for itself: shown as outside text, cut.
-QLabel* passwordText(const std::string& words, TextRole role = TextRole::body) {
-    return SheetLook::outsideLabel(QString::fromStdString(words), OutsideText::Shape::paragraph, role);
+QLabel* passwordText(const OutsideText::Sentence& words, TextRole role = TextRole::body) {
+    return SheetLook::sentenceLabel(words, role);
 }
 
 bool hasMade(const std::optional<ClassicPasswordInfo>& info) { return info && info->made; }

@@ -69,7 +69,7 @@ std::string bytesText(const GalleryItem& item) {
 }
 
 // A button's title, on one line that doesn't wrap: a word or two of the name.
-std::string viewTitle(const GalleryItem& item) { return "View " + OutsideText::shownCutLine(item.sharer, OutsideText::wordBounds); }
+Sentence viewTitle(const GalleryItem& item) { return OutsideText::sentence("View %1", {item.sharer}); }
 
 Sentence description(const GalleryItem& item) {
     Sentence text;

@@ -44,7 +44,7 @@ struct Badge {
 Badge badge(const AdminGalleryShare& share);
 
 std::string bytesText(const GalleryItem& item);
-std::string viewTitle(const GalleryItem& item);
+OutsideText::Sentence viewTitle(const GalleryItem& item);
 OutsideText::Sentence description(const GalleryItem& item);
 std::string getsLine(const GalleryItem& item);
 std::optional<std::string> reportsLine(const AdminGalleryShare& share);

@@ -42,7 +42,7 @@ std::vector<Banner> banners(const std::vector<AdminAppWaiting>& apps) {
             continue;
         }
         shown.push_back({Sentence().words(AdminTexts::counted(app.pictures, "picture") + " waiting on ").outside(app.name),
-                         app.url ? std::optional("Review on " + OutsideText::shownCutLine(app.name, OutsideText::wordBounds)) : std::nullopt, app.app, app.url});
+                         app.url ? std::optional(OutsideText::sentence("Review on %1", {app.name})) : std::nullopt, app.app, app.url});
     }
     return shown;
 }
@@ -69,7 +69,7 @@ std::string sizeLine(const MediaInfo& info) {
 }
 
 // A button's title, on one line that doesn't wrap: a word or two of the name.
-std::string viewTitle(const AdminMedia& media) { return "View " + OutsideText::shownCutLine(media.owner, OutsideText::wordBounds); }
+Sentence viewTitle(const AdminMedia& media) { return OutsideText::sentence("View %1", {media.owner}); }
 
 Sentence useLine(const AdminMedia& media) {
     Sentence line;

@@ -34,7 +34,7 @@ bool isPending(const MediaInfo& info);
 struct Banner {
     OutsideText::Sentence text;
     // "Review on …" when the app gives a page, which it opens.
-    std::optional<std::string> button;
+    std::optional<OutsideText::Sentence> button;
     std::string app;
     std::optional<std::string> url;
 };
@@ -47,7 +47,7 @@ std::optional<QUrl> address(const MediaInfo& info);
 double aspect(const MediaInfo& info);
 // "1600×900 · 1.2 MB": the bytes in 1000-based units.
 std::string sizeLine(const MediaInfo& info);
-std::string viewTitle(const AdminMedia& media);
+OutsideText::Sentence viewTitle(const AdminMedia& media);
 // A prop's line, or for other kinds the rooms that use it.
 OutsideText::Sentence useLine(const AdminMedia& media);
 // Only an approved prop has the starter-box button.

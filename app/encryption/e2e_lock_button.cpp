@@ -27,8 +27,7 @@ E2EDetails::E2EDetails(Encryption& encryption, std::string name, E2EStatus statu
 
 void E2EDetails::rebuild() {
     EncryptionLook::clear(*column_);
-    const QString name = QString::fromStdString(name_);
-    const LockRules::Details texts = LockRules::details(status_, name);
+    const LockRules::Details texts = LockRules::details(status_, name_);
 
     auto* heading = new QWidget(this);
     auto* headingRow = new QHBoxLayout(heading);
@@ -42,7 +41,7 @@ void E2EDetails::rebuild() {
     headingRow->addWidget(headingText, 1);
     column_->addWidget(heading);
 
-    QLabel* paragraph = EncryptionLook::outsideLabel(texts.paragraph, OutsideText::Shape::paragraph, TextRole::body, this);
+    QLabel* paragraph = SheetLook::sentenceLabel(texts.paragraph, TextRole::body, this);
     paragraph->setObjectName(QStringLiteral("detailsParagraph"));
     column_->addWidget(paragraph);
 
@@ -61,7 +60,7 @@ void E2EDetails::rebuild() {
         digits->setFont(EncryptionLook::monospacedBody());
         digits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         column_->addWidget(digits);
-        QLabel* comparison = EncryptionLook::outsideLabel(*texts.comparison, OutsideText::Shape::paragraph, TextRole::caption, this);
+        QLabel* comparison = SheetLook::sentenceLabel(*texts.comparison, TextRole::caption, this);
         comparison->setObjectName(QStringLiteral("comparison"));
         EncryptionLook::makeSecondary(*comparison);
         column_->addWidget(comparison);

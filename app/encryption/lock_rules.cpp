@@ -11,22 +11,23 @@ std::optional<LockLook> look(E2EStatus status) {
     return std::nullopt;
 }
 
-Details details(E2EStatus status, const QString& name) {
+Details details(E2EStatus status, const std::string& name) {
     if (status == E2EStatus::encrypted) {
         return {.symbol = "lock.fill",
                 .heading = QStringLiteral("Encrypted end to end"),
-                .paragraph = QStringLiteral("Only you and ") + name +
-                             QStringLiteral(" can read these IMs, on the devices you're signed on with. "
-                                            "Not even the server's operators can. If you report ") +
-                             name + QStringLiteral(", the lines you include can be checked."),
-                .comparison = QStringLiteral("Compare it with ") + name +
-                              QStringLiteral(" in person or on a call. If it matches, nobody is in the middle. "
-                                             "It changes when either of you adds a device.")};
+                .paragraph = OutsideText::sentence("Only you and %1 can read these IMs, on the devices you're signed on "
+                                                   "with. Not even the server's operators can. If you report %2, the "
+                                                   "lines you include can be checked.",
+                                                   {name, name}),
+                .comparison = OutsideText::sentence("Compare it with %1 in person or on a call. If it matches, nobody "
+                                                    "is in the middle. It changes when either of you adds a device.",
+                                                    {name})};
     }
     return {.symbol = "lock.open",
             .heading = QStringLiteral("Not encrypted"),
-            .paragraph = name + QStringLiteral(" isn't using an app that can decrypt, such as a classic AIM client or "
-                                               "an older Velmorin, so IMs go as they are, and the server can read them."),
+            .paragraph = OutsideText::sentence("%1 isn't using an app that can decrypt, such as a classic AIM client or "
+                                               "an older Velmorin, so IMs go as they are, and the server can read them.",
+                                               {name}),
             .comparison = std::nullopt};
 }
 

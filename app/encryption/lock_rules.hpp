@@ -1,10 +1,12 @@
 #pragma once
 // How the encryption lock and its details read for a conversation's status, without a widget.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/e2e/client/e2e_states.hpp"
 
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace velmorin {
@@ -26,12 +28,12 @@ std::optional<LockLook> look(E2EStatus status);
 struct Details {
     std::string_view symbol;
     QString heading;
-    QString paragraph;
+    OutsideText::Sentence paragraph;
     // The comparison under a safety number; encrypted conversations only.
-    std::optional<QString> comparison;
+    std::optional<OutsideText::Sentence> comparison;
 };
-// The texts of the details for a buddy's name as the window shows it.
-Details details(E2EStatus status, const QString& name);
+// The texts of the details, the buddy's name an outside piece of them.
+Details details(E2EStatus status, const std::string& name);
 
 } // namespace LockRules
 } // namespace velmorin

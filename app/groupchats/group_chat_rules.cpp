@@ -59,12 +59,12 @@ std::string markedTitle(const std::string& title, const GroupChat& chat) {
 
 OutsideText::Sentence windowTitle(const std::string& title) { return OutsideText::sentence("%1 \u2014 Group Chat", {title}); }
 
-std::optional<std::string> typingLine(const std::set<std::string>& typers) {
+std::optional<OutsideText::Sentence> typingLine(const std::set<std::string>& typers) {
     if (typers.empty()) {
         return std::nullopt;
     }
     if (typers.size() == 1) {
-        return *typers.begin() + " is typing\u2026";
+        return OutsideText::sentence("%1 is typing\u2026", {*typers.begin()});
     }
     // Each name is brought to its canonical form once, and only the first few are put in order: a
     // server naming thousands costs one pass, not a sort of them all.
@@ -75,14 +75,17 @@ std::optional<std::string> typingLine(const std::set<std::string>& typers) {
     }
     const std::size_t named = std::min(names.size(), typersNamed);
     std::partial_sort(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(named), names.end());
-    std::string text;
+    OutsideText::Sentence line;
     for (std::size_t i = 0; i < named; ++i) {
-        text += (text.empty() ? "" : ", ") + std::string(names[i].second);
+        if (i > 0) {
+            line.words(", ");
+        }
+        line.outside(names[i].second);
     }
     if (names.size() > named) {
-        text += " and " + decimal(static_cast<int64_t>(names.size() - named)) + " more";
+        line.words(" and " + decimal(static_cast<int64_t>(names.size() - named)) + " more");
     }
-    return text + " are typing\u2026";
+    return line.words(" are typing\u2026");
 }
 
 std::optional<Outgoing> outgoing(const std::string& draft, const std::vector<TextStyle::Span>& spans) {

@@ -26,7 +26,7 @@ std::string markedTitle(const std::string& title, const GroupChat& chat);
 OutsideText::Sentence windowTitle(const std::string& title);
 // Who is writing: none for nobody; names in code-point order, as many as the others a chat can hold,
 // and how many more beyond them.
-std::optional<std::string> typingLine(const std::set<std::string>& typers);
+std::optional<OutsideText::Sentence> typingLine(const std::set<std::string>& typers);
 inline constexpr auto typersNamed = static_cast<std::size_t>(GroupChat::maximumMembers - 1);
 inline constexpr std::string_view prompt = "Say something to everyone\u2026";
 inline constexpr std::string_view absentTitle = "Not in This Group Chat";

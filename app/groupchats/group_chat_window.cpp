@@ -10,6 +10,7 @@
 #include "app/widgets/command_menu.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -308,9 +309,9 @@ void GroupChatWindow::typingChanged() {
 }
 
 void GroupChatWindow::refreshTyping() {
-    const std::optional<std::string> line = GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
+    const std::optional<OutsideText::Sentence> line = GroupChatRules::typingLine(models_.groupChats.typersOf(chatID_));
     typing_->setVisible(line.has_value());
-    typing_->setText(line ? QString::fromStdString(*line) : QString());
+    PlainByDefault::setMixedText(*typing_, line ? line->pieces : std::vector<OutsideText::Piece>{});
 }
 
 void GroupChatWindow::readLines() { log_->setLines(models_.groupChats.linesOf(chatID_)); }

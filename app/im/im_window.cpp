@@ -306,7 +306,7 @@ void IMWindow::confirmWarning() {
     dialog->setObjectName(QStringLiteral("warnDialog"));
     dialog->setTextFormat(Qt::PlainText);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setText(QStringLiteral("Warn ") + OutsideText::line(name) + u'?');
+    PlainText::setText(*dialog, OutsideText::sentence("Warn %1?", {name}));
     dialog->setInformativeText(qs(IMWindowRules::warnMessage));
     QPushButton* named = dialog->addButton(QStringLiteral("Warn"), QMessageBox::AcceptRole);
     QPushButton* anonymous = dialog->addButton(QStringLiteral("Warn Anonymously"), QMessageBox::AcceptRole);

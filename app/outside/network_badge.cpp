@@ -24,7 +24,7 @@ constexpr int widest = 100;
 NetworkBadge::NetworkBadge(const QString& name, QWidget* parent) : QWidget(parent), name_(name) {
     setObjectName(QStringLiteral("networkBadge"));
     // The name is the account's host as the member typed it: a plain tooltip, never markup.
-    setToolTip(QString::fromStdString(NetworkBarRules::badgeTooltip(name.toStdString())));
+    setToolTip(OutsideText::shownSentence(NetworkBarRules::badgeTooltip(name.toStdString())));
     setAccessibleName(name);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The capsule is sized for its name in the look's font: a skin's face is measured anew.

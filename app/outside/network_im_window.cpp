@@ -7,6 +7,7 @@
 #include "app/outside/network_window_start.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/link_warning.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -182,16 +183,16 @@ void NetworkIMWindow::refreshHeader() {
     const OSCARBuddy* found = buddy != connection.buddies().end() ? &buddy->second : nullptr;
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
-    header_->setSubtitle(qs(NetworkIMRules::subtitle(
+    header_->setSubtitle(OutsideText::shownSentence(NetworkIMRules::subtitle(
         NetworkIMRules::statusText(connection.isOnline(), service, connection.account().kind, found,
                                    std::chrono::system_clock::now()),
         service)));
     const auto icon = connection.icons().find(split_.key);
     icon_->setVisible(icon != connection.icons().end());
     icon_->setFile(icon != connection.icons().end() ? std::optional(icon->second) : std::nullopt);
-    const QString title = qs(NetworkIMRules::title(name, service));
-    setWindowTitle(PlainText::title(title));
-    hostWindow()->setWindowTitle(PlainText::title(title));
+    const QString title = PlainText::title(NetworkIMRules::title(name, service));
+    setWindowTitle(title);
+    hostWindow()->setWindowTitle(title);
 }
 
 void NetworkIMWindow::refreshTyping() {
@@ -200,7 +201,7 @@ void NetworkIMWindow::refreshTyping() {
     }
     const bool typing = connection_->typing().contains(split_.key);
     typing_->setVisible(typing);
-    typing_->setText(qs(NetworkIMRules::typingLine(connection_->displayName(split_.key))));
+    PlainByDefault::setMixedText(*typing_, NetworkIMRules::typingLine(connection_->displayName(split_.key)).pieces);
 }
 
 void NetworkIMWindow::refreshCompose() {

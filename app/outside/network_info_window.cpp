@@ -9,6 +9,7 @@
 #include "app/widgets/busy_spinner.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -167,11 +168,11 @@ void NetworkInfoWindow::showInfo() {
     const std::string service = connection.account().serviceName();
     const std::string name = connection.displayName(split_.key);
     header_->setTitle(qs(name));
-    header_->setSubtitle(qs(NetworkInfoRules::subtitle(service)));
-    const QString title = qs(NetworkInfoRules::title(name, service));
-    setWindowTitle(PlainText::title(title));
+    header_->setSubtitle(OutsideText::shownSentence(NetworkInfoRules::subtitle(service)));
+    const QString title = PlainText::title(NetworkInfoRules::title(name, service));
+    setWindowTitle(title);
     if (window() != this) {
-        window()->setWindowTitle(PlainText::title(title));
+        window()->setWindowTitle(title);
     }
     const auto found = connection.infos().find(split_.key);
     if (found == connection.infos().end()) {
@@ -185,7 +186,8 @@ void NetworkInfoWindow::showInfo() {
                 fillPanel(value);
                 pages_->setCurrentIndex(2);
             } else if constexpr (std::is_same_v<T, NetworkInfo::Unavailable>) {
-                unavailableText_->setText(qs(value.reason));
+                PlainByDefault::setCutText(*unavailableText_, qs(value.reason), OutsideText::Shape::paragraph,
+                                           OutsideText::paragraphBounds);
                 pages_->setCurrentIndex(1);
             } else {
                 pages_->setCurrentIndex(0);

@@ -197,7 +197,7 @@ std::string NetworkBarRules::countdown(Date retryAt, Date now) {
     return "Trying again in " + std::to_string(secondsUntil(retryAt, now)) + "s";
 }
 
-std::string NetworkBarRules::badgeTooltip(const std::string& name) { return "AIM, on " + name; }
+OutsideText::Sentence NetworkBarRules::badgeTooltip(const std::string& name) { return OutsideText::sentence("AIM, on %1", {name}); }
 
 // The blocks at the end of the list.
 

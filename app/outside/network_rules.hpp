@@ -3,6 +3,7 @@
 // chips, lights, sentences and menus, the status row's countdown, the outside-account blocks at the end
 // of the list, an outside buddy's row and its menu.
 #include "app/buddylist/menu_item.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/outside/network_connection.hpp"
 #include "clientkit/session/records/date.hpp"
 
@@ -84,7 +85,7 @@ std::string awayField(const NetworkStatus& status, const std::string& lastTyped)
 int64_t secondsUntil(Date retryAt, Date now);
 std::string countdown(Date retryAt, Date now);
 
-std::string badgeTooltip(const std::string& name);
+OutsideText::Sentence badgeTooltip(const std::string& name);
 
 } // namespace NetworkBarRules
 

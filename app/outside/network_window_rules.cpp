@@ -68,15 +68,18 @@ std::string NetworkIMRules::statusText(bool online, const std::string& serviceNa
     return "Idle for " + IdleTime::describe(millisSinceEpoch(*buddy->idleSince), now);
 }
 
-std::string NetworkIMRules::subtitle(const std::string& status, const std::string& serviceName) {
-    return status + " · AIM on " + serviceName;
+OutsideText::Sentence NetworkIMRules::subtitle(const std::string& status, const std::string& serviceName) {
+    // The status is the app's words, with an away message in them already shown on its own.
+    return OutsideText::Sentence().words(status) += OutsideText::sentence(" · AIM on %1", {serviceName});
 }
 
-std::string NetworkIMRules::title(const std::string& displayName, const std::string& serviceName) {
-    return displayName + " — Instant Message (" + serviceName + ")";
+OutsideText::Sentence NetworkIMRules::title(const std::string& displayName, const std::string& serviceName) {
+    return OutsideText::sentence("%1 — Instant Message (%2)", {displayName, serviceName});
 }
 
-std::string NetworkIMRules::typingLine(const std::string& displayName) { return displayName + " is typing…"; }
+OutsideText::Sentence NetworkIMRules::typingLine(const std::string& displayName) {
+    return OutsideText::sentence("%1 is typing…", {displayName});
+}
 
 bool NetworkIMRules::canSend(const QString& draft) { return !OutsideText::trimmedSpaces(draft).isEmpty(); }
 
@@ -100,10 +103,12 @@ std::string NetworkInfoRules::presence(const OSCARInfo& info, Date now) {
     return info.mobile ? "Online, on their phone" : "Online";
 }
 
-std::string NetworkInfoRules::subtitle(const std::string& serviceName) { return "AIM on " + serviceName; }
+OutsideText::Sentence NetworkInfoRules::subtitle(const std::string& serviceName) {
+    return OutsideText::sentence("AIM on %1", {serviceName});
+}
 
-std::string NetworkInfoRules::title(const std::string& displayName, const std::string& serviceName) {
-    return displayName + ": Info (" + serviceName + ")";
+OutsideText::Sentence NetworkInfoRules::title(const std::string& displayName, const std::string& serviceName) {
+    return OutsideText::sentence("%1: Info (%2)", {displayName, serviceName});
 }
 
 std::optional<std::string> NetworkInfoRules::warning(int64_t level) {

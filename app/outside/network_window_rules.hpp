@@ -1,6 +1,7 @@
 #pragma once
 // What the outside-network IM, info and add-buddy windows say and allow, decided without a widget, and
 // the one text that names an outside conversation.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "oscar/session/aim_values.hpp"
 #include "protocol/records/outside/network_account.hpp"
@@ -30,9 +31,9 @@ inline constexpr std::string_view goneText = "That AIM account isn't in Settings
 
 // The buddy's state in one line; `buddy` is none when the buddy is not on the buddy list.
 std::string statusText(bool online, const std::string& serviceName, AIMProtocol kind, const OSCARBuddy* buddy, Date now);
-std::string subtitle(const std::string& status, const std::string& serviceName);
-std::string title(const std::string& displayName, const std::string& serviceName);
-std::string typingLine(const std::string& displayName);
+OutsideText::Sentence subtitle(const std::string& status, const std::string& serviceName);
+OutsideText::Sentence title(const std::string& displayName, const std::string& serviceName);
+OutsideText::Sentence typingLine(const std::string& displayName);
 // "Send" is enabled while the draft, trimmed of spaces and tabs, is not empty.
 bool canSend(const QString& draft);
 // What a send sends: the draft trimmed of white space and line breaks; none when nothing is left.
@@ -43,8 +44,8 @@ std::optional<std::string> toSend(const QString& draft);
 namespace NetworkInfoRules {
 
 std::string presence(const OSCARInfo& info, Date now);
-std::string subtitle(const std::string& serviceName);
-std::string title(const std::string& displayName, const std::string& serviceName);
+OutsideText::Sentence subtitle(const std::string& serviceName);
+OutsideText::Sentence title(const std::string& displayName, const std::string& serviceName);
 // "Warning level: 12%", only from 1.
 std::optional<std::string> warning(int64_t level);
 

@@ -64,9 +64,7 @@ bool canRename(const std::string& typed, const std::string& screenName, bool ren
 
 bool canSave(const std::string& about, bool saving) { return !saving && !aboutTooLong(about); }
 
-std::string renamed(const std::string& name) { return "You're now " + name + "."; }
-
-bool isSuccess(const std::string& message) { return message.starts_with("You're now"); }
+OutsideText::Sentence renamed(const std::string& name) { return OutsideText::sentence("You're now %1.", {name}); }
 
 Account::ProfileDraft draft(const Form& form, bool badgeRuleHolds) {
     return {.about = form.about,

@@ -1,6 +1,7 @@
 #pragma once
 // The profile editor's rules: the form filled from a profile, the interests line split into a list,
 // the newcomer-badge rule, the about counter and when the rename and save buttons work.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/session/models/account.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/members/profile.hpp"
@@ -39,9 +40,8 @@ bool aboutTooLong(const std::string& about);
 // Enabled for a trimmed name that differs from the current one, case included.
 bool canRename(const std::string& typed, const std::string& screenName, bool renaming);
 bool canSave(const std::string& about, bool saving);
-std::string renamed(const std::string& name);
-// A rename's message is green when it says the rename happened.
-bool isSuccess(const std::string& message);
+// "You're now Ada L.", the name an outside piece.
+OutsideText::Sentence renamed(const std::string& name);
 Account::ProfileDraft draft(const Form& form, bool badgeRuleHolds);
 
 } // namespace velmorin::EditProfileRules

@@ -5,6 +5,7 @@
 #include "app/encryption/encryption_look.hpp"
 #include "app/widgets/country_picker.hpp"
 #include "app/widgets/exact_text_edit.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -233,25 +234,25 @@ void EditProfileSheet::rename() {
                                   }
                                   self->renaming_ = false;
                                   self->update();
-                                  auto show = [self](const std::string& message) {
+                                  auto show = [self](const OutsideText::Sentence& message, bool success) {
                                       if (!self) {
                                           return;
                                       }
-                                      self->renameMessage_->setText(qs(message));
+                                      PlainByDefault::setMixedText(*self->renameMessage_, message.pieces);
                                       PaletteRules::ink(*self->renameMessage_,
-                                                           [success = EditProfileRules::isSuccess(message)](const QPalette& around) {
+                                                           [success](const QPalette& around) {
                                                                return success ? Theme::green(around) : Theme::destructive(around);
                                                            });
                                       self->renameMessage_->show();
                                   };
                                   if (error) {
-                                      show(*error);
+                                      show(OutsideText::Sentence().outside(*error), false);
                                       return;
                                   }
                                   // The session applies the new name after this completion: read it on the next turn.
                                   QTimer::singleShot(0, self, [self, show] {
                                       if (self) {
-                                          show(EditProfileRules::renamed(self->account_.screenName()));
+                                          show(EditProfileRules::renamed(self->account_.screenName()), true);
                                       }
                                   });
                               });

@@ -161,7 +161,7 @@ std::pair<std::string, bool> about(const Profile& profile, bool own) {
 
 std::string blockItem(const std::string& name, bool blocked) { return (blocked ? "Unblock " : "Block ") + name; }
 
-std::string reportItem(const std::string& name) { return "Report " + name + "\u2026"; }
+OutsideText::Sentence reportItem(const std::string& name) { return OutsideText::sentence("Report %1\u2026", {name}); }
 
 ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence) {
     return {.name = name, .evidence = std::move(evidence), .source = "your conversation", .room = std::nullopt};

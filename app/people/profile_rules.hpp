@@ -1,6 +1,7 @@
 #pragma once
 // What the profile window says, decided without a widget: its title and state, the status line, the
 // dates, which facts and actions it offers, and the report it hands on.
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/reports/report_target.hpp"
 #include "clientkit/session/records/date.hpp"
 #include "protocol/records/members/profile.hpp"
@@ -52,7 +53,7 @@ std::optional<std::string> pageLink(const std::optional<std::string>& page);
 // The about text, or the placeholder (second: shown in the secondary colour).
 std::pair<std::string, bool> about(const Profile& profile, bool own);
 std::string blockItem(const std::string& name, bool blocked);
-std::string reportItem(const std::string& name);
+OutsideText::Sentence reportItem(const std::string& name);
 ReportTarget report(const std::string& name, std::vector<ReportedLine> evidence);
 // The region's name in the member's language, the code itself when it has none.
 std::string countryName(const std::string& code);

@@ -6,6 +6,7 @@
 // of their own to prepare, name, upload and save.
 #include "app/frame/server_capabilities.hpp"
 #include "app/rooms/props_sheet_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "clientkit/pictures/remote_images.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
 
@@ -74,7 +75,7 @@ public:
     const std::optional<NewProp>& newProp() const { return newProp_; }
     const std::optional<double>& progress() const { return progress_; }
     const std::optional<std::string>& problem() const { return problem_; }
-    const std::optional<std::string>& note() const { return note_; }
+    const std::optional<OutsideText::Sentence>& note() const { return note_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -118,7 +119,7 @@ private:
     std::optional<NewProp> newProp_;
     std::optional<double> progress_;
     std::optional<std::string> problem_;
-    std::optional<std::string> note_;
+    std::optional<OutsideText::Sentence> note_;
     QPointer<WardrobeUpload> upload_;
     QPointer<QFileDialog> chooser_;
 

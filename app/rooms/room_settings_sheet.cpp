@@ -296,7 +296,7 @@ void RoomSettingsSheet::refreshPeople() {
                 remove->setFlat(true);
                 remove->setAutoDefault(false);
                 remove->setFont(caption);
-                remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(name));
+                remove->setAccessibleName(OutsideText::shownSentence(OutsideText::sentence("Remove %1", {name})));
                 connect(remove, &QPushButton::clicked, this,
                         [this, name, word = *list.change] { change(name, word); });
                 row->addWidget(remove, 0, Qt::AlignTop);

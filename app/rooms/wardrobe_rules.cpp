@@ -49,11 +49,11 @@ std::string typedName(std::string_view typed) { return unicode::graphemePrefix(t
 
 std::string savedEmoji(std::string_view standIn) { return standIn.empty() ? std::string(defaultEmoji) : std::string(standIn); }
 
-std::optional<std::string> savedNote(const MediaInfo& media, std::string_view name) {
+std::optional<OutsideText::Sentence> savedNote(const MediaInfo& media, std::string_view name) {
     if (media.status == MediaInfo::approved) {
         return std::nullopt;
     }
-    return "\u201C" + std::string(name) + "\u201D is waiting for an operator. You can wear it once it's approved.";
+    return OutsideText::sentence("\u201C%1\u201D is waiting for an operator. You can wear it once it's approved.", {name});
 }
 
 } // namespace velmorin::WardrobeRules

@@ -2,6 +2,7 @@
 // What the wardrobe section decides without a widget: which items can be worn and what their cells
 // say, the prop a cell puts on, and the name, stand-in and note of a picture of the member's own.
 #include "app/rooms/props_sheet_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "protocol/records/media/media_info.hpp"
 #include "protocol/records/rooms/wardrobe_item.hpp"
 
@@ -52,6 +53,6 @@ std::string typedName(std::string_view typed);
 // The stand-in that is saved: ⭐ for an empty field.
 std::string savedEmoji(std::string_view standIn);
 // The notice after saving: nothing once approved, else that it waits for an operator.
-std::optional<std::string> savedNote(const MediaInfo& media, std::string_view name);
+std::optional<OutsideText::Sentence> savedNote(const MediaInfo& media, std::string_view name);
 
 } // namespace velmorin::WardrobeRules

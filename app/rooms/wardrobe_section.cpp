@@ -4,6 +4,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
 #include "app/rooms/wardrobe_upload.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/remote_image.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/std_text.hpp"
@@ -300,7 +301,7 @@ void PropsSheet::refreshWardrobe() {
         progressBar_->setValue(static_cast<int>(*progress_ * 1000));
     }
     save_->setEnabled(!progress_);
-    noteLine_->setText(note_ ? QString::fromStdString(*note_) : QString());
+    PlainByDefault::setMixedText(*noteLine_, note_ ? note_->pieces : std::vector<OutsideText::Piece>{});
     noteLine_->setVisible(note_.has_value());
 }
 

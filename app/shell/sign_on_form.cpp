@@ -4,6 +4,7 @@
 #include "app/widgets/emoji_picture.hpp"
 #include "app/widgets/header_strip.hpp"
 #include "app/widgets/outside_text.hpp"
+#include "app/widgets/plain_text.hpp"
 #include "app/widgets/palette_rules.hpp"
 #include "app/widgets/wrapping_check_box.hpp"
 #include "app/widgets/plain_by_default.hpp"
@@ -220,12 +221,12 @@ QWidget* SignOnForm::buildAvatarPicker() {
         const std::string& avatar = avatars()[index];
         auto* button = new QToolButton;
         button->setObjectName(QStringLiteral("avatar%1").arg(index));
-        button->setText(qs(avatar));
+        button->setText(PlainText::command(avatar));
         button->setFont(EmojiPicture::colourFont(button->font()));
         // The emoji and 2 points on every side; a tool button's own text margins would need 316 points.
         const QFontMetrics metrics(button->font());
         button->setFixedSize(metrics.horizontalAdvance(button->text()) + 4, metrics.height() + 4);
-        button->setAccessibleName(QStringLiteral("Avatar ") + qs(avatar));
+        button->setAccessibleName(OutsideText::shownSentence(OutsideText::sentence("Avatar %1", {avatar})));
         button->setAutoRaise(true);
         button->setStyleSheet(QStringLiteral("QToolButton { padding: 2px; border: none; background: transparent; }"));
         connect(button, &QToolButton::clicked, this, [this, avatar] { pickAvatar(avatar); });

@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/widgets/symbols.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -101,22 +102,21 @@ int TrustSheetText::fingerprintColumns(qsizetype length, int fitting) {
 }
 
 TrustSheetText TrustSheetText::of(const TrustPrompt& prompt) {
-    const QString server = QString::fromStdString(prompt.server);
     switch (variantOf(prompt)) {
     case Variant::firstMeeting:
         return {"lock.shield", false, QStringLiteral("Trust this server?"),
-                server + QStringLiteral(" uses its own certificate, so this computer can't vouch for it. ") +
-                    QStringLiteral("Check that this fingerprint matches the one velmorind printed when it started. ") +
-                    QStringLiteral("Velmorin will remember your answer."),
+                OutsideText::sentence("%1 uses its own certificate, so this computer can't vouch for it. Check that "
+                                      "this fingerprint matches the one velmorind printed when it started. Velmorin "
+                                      "will remember your answer.",
+                                      {prompt.server}),
                 QStringLiteral("Trust and Connect")};
     case Variant::changedCertificate:
         return {"exclamationmark.octagon.fill", true, QStringLiteral("This server's certificate has changed"),
-                QStringLiteral("You've connected to ") + server +
-                    QStringLiteral(" before, but it's now presenting a different certificate. ") +
-                    QStringLiteral("That happens if the server was reinstalled, but it can also mean someone is "
-                                   "intercepting ") +
-                    QStringLiteral("your connection. Don't continue unless the server's owner confirms the new "
-                                   "fingerprint."),
+                OutsideText::sentence("You've connected to %1 before, but it's now presenting a different "
+                                      "certificate. That happens if the server was reinstalled, but it can also mean "
+                                      "someone is intercepting your connection. Don't continue unless the server's "
+                                      "owner confirms the new fingerprint.",
+                                      {prompt.server}),
                 QStringLiteral("Trust New Certificate")};
     }
     return {};
@@ -149,7 +149,8 @@ TrustSheet::TrustSheet(TrustPrompt prompt, QWidget* parent) : QDialog(parent), p
     header->addWidget(title, 1, Qt::AlignVCenter);
     column->addLayout(header);
 
-    auto* explanation = new QLabel(text.explanation);
+    auto* explanation = new QLabel;
+    PlainByDefault::setMixedText(*explanation, text.explanation.pieces);
     explanation->setObjectName("trustExplanation");
     explanation->setTextFormat(Qt::PlainText);
     explanation->setWordWrap(true);

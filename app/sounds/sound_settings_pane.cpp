@@ -62,8 +62,8 @@ void installOffMainThread(QObject* context, const QString& file, std::function<v
 } // namespace
 
 QString SoundSettings::label(const SoundBoard::Pack& pack) {
-    const QString name = QString::fromStdString(pack.name);
-    return pack.author ? name + QStringLiteral(" by ") + QString::fromStdString(*pack.author) : name;
+    return OutsideText::shownSentence(pack.author ? OutsideText::sentence("%1 by %2", {pack.name, *pack.author})
+                                                  : OutsideText::Sentence().outside(pack.name));
 }
 
 bool SoundSettings::removable(const std::vector<SoundBoard::Pack>& packs, const std::string& current) {

@@ -8,8 +8,9 @@
 # numbers and rules without arguments are the app's own. Run as a script over the application's sources:
 # cmake -DAPP=<app folder> -P outside_labels.cmake
 cmake_minimum_required(VERSION 3.25)
-file(GLOB_RECURSE sources "${APP}/*.cpp")
-list(FILTER sources EXCLUDE REGEX "/app/tests/")
+include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
+app_sources(all .cpp)
+files_holding(sources "ComposedWords(" ${all})
 
 # The text of a call's first argument, from just after its opening parenthesis.
 function(first_argument text out)
@@ -37,10 +38,6 @@ endfunction()
 set(faults "")
 foreach(source IN LISTS sources)
     file(READ "${source}" content)
-    string(FIND "${content}" "ComposedWords(" found)
-    if(found EQUAL -1)
-        continue()
-    endif()
     # Literals and comments hold no text of a record; a ";" would split the text into a list.
     string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" content "${content}")
     string(REGEX REPLACE "//[^\n]*" "" content "${content}")

@@ -242,12 +242,12 @@ TEST(TrustSheetText, VariantsSayTheirOwnWords) {
     EXPECT_EQ(first.title, "Trust this server?");
     EXPECT_EQ(first.trustTitle, "Trust and Connect");
     EXPECT_EQ(first.symbol, "lock.shield");
-    EXPECT_TRUE(first.explanation.startsWith("chat.example:5190 uses its own certificate, so this computer can't vouch"));
+    EXPECT_TRUE(first.explanation.sent().starts_with("chat.example:5190 uses its own certificate, so this computer can't vouch"));
     const auto changed = TrustSheetText::of(promptFor(answers, "11:22"));
     EXPECT_EQ(changed.title, "This server's certificate has changed");
     EXPECT_EQ(changed.trustTitle, "Trust New Certificate");
     EXPECT_EQ(changed.symbol, "exclamationmark.octagon.fill");
-    EXPECT_TRUE(changed.explanation.startsWith("You've connected to chat.example:5190 before"));
+    EXPECT_TRUE(changed.explanation.sent().starts_with("You've connected to chat.example:5190 before"));
 }
 
 TEST(TrustSheet, ReturnTrustsOnlyAtAFirstMeeting) {

@@ -1,6 +1,7 @@
 #include "app/widgets/classic_badge.hpp"
 
 #include "app/appearance/look.hpp"
+#include "app/widgets/outside_text.hpp"
 
 namespace velmorin {
 
@@ -14,9 +15,9 @@ QString ClassicBadge::text(const QString& client, BadgeForm form) {
 }
 
 QString ClassicBadge::help(const QString& client) {
-    return QStringLiteral("On ") + client +
-           QStringLiteral(", a classic client: pictures, formatting, buzzes and the like reach them the way an old "
-                          "client shows them");
+    return OutsideText::shownSentence(OutsideText::sentence("On %1, a classic client: pictures, formatting, buzzes and "
+                                                            "the like reach them the way an old client shows them",
+                                                            {client.toStdString()}));
 }
 
 QColor ClassicBadge::ink(bool dark) {

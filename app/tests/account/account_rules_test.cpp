@@ -133,26 +133,30 @@ TEST(AccountRules, ClassicAddressesAndTheFirstEightCharacters) {
     const ClassicPlace nowhere{.host = std::nullopt, .screenName = ""};
     const ClassicPlace here{.host = "chat.example", .screenName = "Ada", .msnDomain = "msn.example"};
     ClassicPasswordInfo both{.tocPort = 9898, .oscarPort = 5190};
-    EXPECT_EQ(classicAddress(nowhere, both), "this server, port 5190 (or 9898 for TOC clients like TiK)");
-    EXPECT_EQ(classicAddress(here, ClassicPasswordInfo{.tocPort = 9898}), "chat.example, port 9898");
-    EXPECT_EQ(classicAddress(here, std::nullopt), "chat.example");
-    EXPECT_EQ(classicAddress(here, ClassicPasswordInfo{}), "chat.example");
-    EXPECT_EQ(otherClassicClients(here, std::nullopt), "");
-    EXPECT_EQ(otherClassicClients(here, ClassicPasswordInfo{}), "");
-    EXPECT_EQ(otherClassicClients(nowhere, ClassicPasswordInfo{.ymsgPort = 5050, .msnpPort = 1863}),
+    EXPECT_EQ(classicAddress(nowhere, both).sent(), "this server, port 5190 (or 9898 for TOC clients like TiK)");
+    EXPECT_EQ(classicAddress(here, ClassicPasswordInfo{.tocPort = 9898}).sent(), "chat.example, port 9898");
+    EXPECT_EQ(classicAddress(here, std::nullopt).sent(), "chat.example");
+    EXPECT_EQ(classicAddress(here, ClassicPasswordInfo{}).sent(), "chat.example");
+    EXPECT_EQ(otherClassicClients(here, std::nullopt).sent(), "");
+    EXPECT_EQ(otherClassicClients(here, ClassicPasswordInfo{}).sent(), "");
+    EXPECT_EQ(otherClassicClients(nowhere, ClassicPasswordInfo{.ymsgPort = 5050, .msnpPort = 1863}).sent(),
               " Yahoo Messenger connects on port 5050. MSN Messenger connects on port 1863, signing in as your screen "
               "name@this server.");
-    EXPECT_EQ(otherClassicClients(here, ClassicPasswordInfo{.msnpPort = 1863}),
+    EXPECT_EQ(otherClassicClients(here, ClassicPasswordInfo{.msnpPort = 1863}).sent(),
               " MSN Messenger connects on port 1863, signing in as Ada@msn.example.");
+    // The names are outside pieces: however long or turned, the words around them stand.
+    testing::expectWordsKept([](const std::string& name) {
+        return otherClassicClients(ClassicPlace{.host = name, .screenName = name}, ClassicPasswordInfo{.msnpPort = 1863});
+    }, {" MSN Messenger connects on port 1863, signing in as ", "@", "."});
     EXPECT_EQ(classicStatus(here, std::nullopt), std::nullopt);
-    EXPECT_EQ(classicStatus(here, ClassicPasswordInfo{}), "Off: classic clients can't sign on as you.");
-    const std::string on = *classicStatus(here, ClassicPasswordInfo{.made = Date(std::chrono::seconds(1'700'000'000)),
-                                                                     .oscarPort = 5190});
+    EXPECT_EQ(classicStatus(here, ClassicPasswordInfo{})->sent(), "Off: classic clients can't sign on as you.");
+    const std::string on = classicStatus(here, ClassicPasswordInfo{.made = Date(std::chrono::seconds(1'700'000'000)),
+                                                                    .oscarPort = 5190})->sent();
     EXPECT_EQ(on.rfind("On since ", 0), 0U);
     EXPECT_NE(on.find(". Classic clients connect to chat.example, port 5190."), std::string::npos);
     EXPECT_EQ(on.back(), '.');
-    EXPECT_NE(classicInstructions(here, std::nullopt, 1001).find("your Vel # (1001), and ICQ takes only "), std::string::npos);
-    EXPECT_NE(classicInstructions(here, std::nullopt, std::nullopt).find("your Vel #, and ICQ takes only "),
+    EXPECT_NE(classicInstructions(here, std::nullopt, 1001).sent().find("your Vel # (1001), and ICQ takes only "), std::string::npos);
+    EXPECT_NE(classicInstructions(here, std::nullopt, std::nullopt).sent().find("your Vel #, and ICQ takes only "),
               std::string::npos);
     EXPECT_EQ(markedLength("abcde"), 5);
     EXPECT_EQ(markedLength("abcdefghijkl"), 8);

@@ -220,7 +220,7 @@ TEST(PicturesRules, LinesBannersAndAspect) {
     EXPECT_EQ(banners[0].text.sent(), "1 picture waiting on Social");
     EXPECT_EQ(banners[0].button, std::nullopt);
     EXPECT_EQ(banners[1].text.sent(), "2 pictures waiting on Art");
-    EXPECT_EQ(banners[1].button, "Review on Art");
+    EXPECT_EQ(banners[1].button, OutsideText::sentence("Review on %1", {"Art"}));
 
     MediaInfo flat{.width = 300, .height = 0};
     EXPECT_DOUBLE_EQ(AdminPicturesRules::aspect(flat), 300.0);

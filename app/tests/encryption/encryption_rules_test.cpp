@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace velmorin {
@@ -74,18 +75,20 @@ TEST(LockRules, EachStatusHasItsLookAndUnknownHasNone) {
 }
 
 TEST(LockRules, TheNameStandsTwiceInTheParagraphAndOnceInTheComparison) {
-    const auto count = [](const QString& text) { return text.count(QStringLiteral("Zed<b>")); };
-    const LockRules::Details encrypted = LockRules::details(E2EStatus::encrypted, QStringLiteral("Zed<b>"));
+    const auto count = [](const OutsideText::Sentence& text) {
+        return std::count(text.pieces.begin(), text.pieces.end(), OutsideText::Piece{QStringLiteral("Zed<b>")});
+    };
+    const LockRules::Details encrypted = LockRules::details(E2EStatus::encrypted, "Zed<b>");
     EXPECT_EQ(encrypted.heading, "Encrypted end to end");
     EXPECT_EQ(count(encrypted.paragraph), 2);
     ASSERT_TRUE(encrypted.comparison);
     EXPECT_EQ(count(*encrypted.comparison), 1);
-    EXPECT_TRUE(encrypted.paragraph.startsWith("Only you and Zed<b> can read these IMs"));
+    EXPECT_TRUE(encrypted.paragraph.sent().starts_with("Only you and Zed<b> can read these IMs"));
     for (const E2EStatus other : {E2EStatus::plain, E2EStatus::unknown}) {
-        const LockRules::Details plain = LockRules::details(other, QStringLiteral("Zed<b>"));
+        const LockRules::Details plain = LockRules::details(other, "Zed<b>");
         EXPECT_EQ(plain.heading, "Not encrypted");
         EXPECT_EQ(plain.symbol, "lock.open");
-        EXPECT_TRUE(plain.paragraph.startsWith("Zed<b> isn't using an app that can decrypt"));
+        EXPECT_TRUE(plain.paragraph.sent().starts_with("Zed<b> isn't using an app that can decrypt"));
         EXPECT_FALSE(plain.comparison);
     }
 }

@@ -1,6 +1,7 @@
 // The group-chat views' rules as tables: counts, titles and typing lines, what a draft sends, the
 // order of chats and buddies, the names a picker sends and the sheets' sums.
 #include "app/groupchats/group_chat_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,11 @@ TEST(GroupChatRulesTest, CountsTitlesAndTyping) {
              {full, fullLine + " are typing\u2026"},
              {crowd, fullLine + " and 10001 more are typing\u2026"},
          }) {
-        EXPECT_EQ(typingLine(test.typers), test.line);
+        const auto line = typingLine(test.typers);
+        EXPECT_EQ(line ? std::optional(line->sent()) : std::nullopt, test.line);
     }
+    testing::expectWordsKept([](const std::string& name) { return *typingLine({name}); }, {" is typing\u2026"});
+    testing::expectWordsKept([](const std::string& name) { return *typingLine({name, "amy"}); }, {", ", " are typing\u2026"});
 }
 
 TEST(GroupChatRulesTest, WhatADraftSends) {

@@ -5,6 +5,7 @@
 #include "app/outside/network_window_rules.hpp"
 #include "app/shell/main_window_rules.hpp"
 #include "app/tests/app_test_support.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "oscar/oscar.hpp"
 
 #include <gtest/gtest.h>
@@ -97,9 +98,13 @@ TEST(NetworkIMRules, StatusLinesInTheirOrder) {
     for (const Case& c : cases) {
         EXPECT_EQ(NetworkIMRules::statusText(c.online, "DEDE", c.kind, c.buddy, now), c.line);
     }
-    EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE"), "You're signed off DEDE · AIM on DEDE");
-    EXPECT_EQ(NetworkIMRules::title("Some Buddy", "aim.example"), "Some Buddy — Instant Message (aim.example)");
-    EXPECT_EQ(NetworkIMRules::typingLine("Ann"), "Ann is typing…");
+    EXPECT_EQ(NetworkIMRules::subtitle("You're signed off DEDE", "DEDE").sent(), "You're signed off DEDE · AIM on DEDE");
+    EXPECT_EQ(NetworkIMRules::title("Some Buddy", "aim.example").sent(), "Some Buddy — Instant Message (aim.example)");
+    EXPECT_EQ(NetworkIMRules::typingLine("Ann").sent(), "Ann is typing…");
+    testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::typingLine(name); }, {" is typing…"});
+    testing::expectWordsKept([](const std::string& host) { return NetworkIMRules::subtitle("Online", host); }, {"Online", " · AIM on "});
+    testing::expectWordsKept([](const std::string& name) { return NetworkIMRules::title(name, name); },
+                             {" — Instant Message (", ")"});
 }
 
 TEST(NetworkIMRules, SendTrimsAndTheButtonIgnoresOnlySpacesAndTabs) {
@@ -133,8 +138,8 @@ TEST(NetworkInfoRules, PresenceWarningAndTitles) {
     EXPECT_EQ(NetworkInfoRules::presence(info, now), "Away");
     EXPECT_EQ(NetworkInfoRules::warning(0), std::nullopt);
     EXPECT_EQ(NetworkInfoRules::warning(12), "Warning level: 12%");
-    EXPECT_EQ(NetworkInfoRules::title("Ann", "DEDE"), "Ann: Info (DEDE)");
-    EXPECT_EQ(NetworkInfoRules::subtitle("DEDE"), "AIM on DEDE");
+    EXPECT_EQ(NetworkInfoRules::title("Ann", "DEDE").sent(), "Ann: Info (DEDE)");
+    EXPECT_EQ(NetworkInfoRules::subtitle("DEDE").sent(), "AIM on DEDE");
 }
 
 TEST(NetworkBarRules, ChipLabelsTellAccountsOfOneServiceApart) {
@@ -245,7 +250,7 @@ TEST(NetworkBarRules, AwayPromptAndCountdown) {
     EXPECT_EQ(NetworkBarRules::countdown(now + 1500ms, now), "Trying again in 1s");
     EXPECT_EQ(NetworkBarRules::countdown(now + 60s, now), "Trying again in 60s");
     EXPECT_EQ(NetworkBarRules::countdown(now - 5s, now), "Trying again in 0s");
-    EXPECT_EQ(NetworkBarRules::badgeTooltip("DEDE"), "AIM, on DEDE");
+    EXPECT_EQ(NetworkBarRules::badgeTooltip("DEDE").sent(), "AIM, on DEDE");
 }
 
 TEST(NetworkRowRules, WhatARowShows) {

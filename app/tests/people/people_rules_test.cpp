@@ -1,6 +1,7 @@
 // The profile window's and the profile editor's rules as tables.
 #include "app/people/edit_profile_rules.hpp"
 #include "app/people/profile_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(ProfileRulesTest, TitleStateDatesAndLinks) {
     EXPECT_EQ(ProfileRules::about(grace, false), std::pair(std::string("No profile yet."), true));
     EXPECT_EQ(ProfileRules::blockItem("Grace", false), "Block Grace");
     EXPECT_EQ(ProfileRules::blockItem("Grace", true), "Unblock Grace");
-    EXPECT_EQ(ProfileRules::reportItem("Grace"), "Report Grace\u2026");
+    EXPECT_EQ(ProfileRules::reportItem("Grace").sent(), "Report Grace\u2026");
     Presence tik = buddyOf(Status::online);
     tik.classic = "TiK";
     EXPECT_TRUE(ProfileRules::showsClassicBadge(grace, &tik));
@@ -151,8 +152,8 @@ TEST(EditProfileRulesTest, TheBadgeRuleAndTheRenameButton) {
     EXPECT_FALSE(EditProfileRules::canRename(" Ada\t", "Ada", false));
     EXPECT_FALSE(EditProfileRules::canRename("  ", "Ada", false));
     EXPECT_FALSE(EditProfileRules::canRename("Ada L", "Ada", true));
-    EXPECT_TRUE(EditProfileRules::isSuccess(EditProfileRules::renamed("Ada L")));
-    EXPECT_FALSE(EditProfileRules::isSuccess("You can't change your name again yet."));
+    EXPECT_EQ(EditProfileRules::renamed("Ada L").sent(), "You're now Ada L.");
+    testing::expectWordsKept(EditProfileRules::renamed, {"You're now ", "."});
 }
 
 TEST(EditProfileRulesTest, TheFormFillsFromAProfileAndMakesTheDraft) {

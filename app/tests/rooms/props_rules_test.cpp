@@ -3,6 +3,7 @@
 // name, stand-in and note of a picture of the member's own.
 #include "app/rooms/props_sheet_rules.hpp"
 #include "app/rooms/wardrobe_rules.hpp"
+#include "app/tests/sentence_words.hpp"
 #include "protocol/unicode/unicode.hpp"
 
 #include <gtest/gtest.h>
@@ -200,8 +201,10 @@ TEST(WardrobeRules, AnOwnPictureIsNamedAfterItsFileAndSavedWithAStandIn) {
     EXPECT_EQ(WardrobeRules::savedEmoji(""), "\u2B50");
     EXPECT_EQ(WardrobeRules::savedEmoji("\U0001F3A9"), "\U0001F3A9");
     EXPECT_EQ(WardrobeRules::savedNote(MediaInfo{.status = "approved"}, "Hat"), std::nullopt);
-    EXPECT_EQ(WardrobeRules::savedNote(MediaInfo{.status = "pending"}, "Hat"),
+    EXPECT_EQ(WardrobeRules::savedNote(MediaInfo{.status = "pending"}, "Hat")->sent(),
               "\u201CHat\u201D is waiting for an operator. You can wear it once it's approved.");
+    testing::expectWordsKept([](const std::string& name) { return *WardrobeRules::savedNote(MediaInfo{.status = "pending"}, name); },
+                             {"\u201C", "\u201D is waiting for an operator. You can wear it once it's approved."});
 }
 
 } // namespace

@@ -345,7 +345,7 @@ TEST_F(PropsSheetTest, AnOwnPictureIsPreparedUploadedAndSavedAndWaitsForAnOperat
     const client::SaveProp saved = server.receivedOf<client::SaveProp>().back();
     EXPECT_EQ(saved.emoji, star);
     EXPECT_EQ(saved.name, "Party hat");
-    EXPECT_EQ(sheet->note(), "\u201CParty hat\u201D is waiting for an operator. You can wear it once it's approved.");
+    EXPECT_EQ(sheet->note()->sent(), "\u201CParty hat\u201D is waiting for an operator. You can wear it once it's approved.");
     EXPECT_TRUE(child<QLabel>(*sheet, "wardrobeNote")->isVisible());
     // Its cell waits and cannot be worn.
     ASSERT_TRUE(eventually([&] { return cells(*sheet).size() == 1; }));

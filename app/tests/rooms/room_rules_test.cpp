@@ -78,11 +78,17 @@ TEST(RoomWindowRules, OffersAreAskedInTheirRoomsWindowInQueueOrder) {
     picture.name.clear();
     const PropOffer unnamed{.id = QUuid::createUuid(), .room = "Attic", .from = "Sam", .emoji = "x", .media = picture};
 
-    EXPECT_EQ(RoomWindowRules::offerTitle(hat), "Sam offered you \U0001F3A9");
+    EXPECT_EQ(RoomWindowRules::offerTitle(hat).sent(), "Sam offered you \U0001F3A9");
     EXPECT_EQ(RoomWindowRules::acceptLabel(hat), "Wear It");
-    EXPECT_EQ(RoomWindowRules::offerTitle(named), "Sam offered you \u201CHat\u201D \U0001F3A9");
+    EXPECT_EQ(RoomWindowRules::offerTitle(named).sent(), "Sam offered you \u201CHat\u201D \U0001F3A9");
     EXPECT_EQ(RoomWindowRules::acceptLabel(named), "Keep and Wear It");
-    EXPECT_EQ(RoomWindowRules::offerTitle(unnamed), "Sam offered you a picture prop \U0001F3A9");
+    EXPECT_EQ(RoomWindowRules::offerTitle(unnamed).sent(), "Sam offered you a picture prop \U0001F3A9");
+    testing::expectWordsKept([&](const std::string& name) {
+        PropOffer from = named;
+        from.from = name;
+        from.media->name = name;
+        return RoomWindowRules::offerTitle(from);
+    }, {" offered you \u201C", "\u201D "});
 
     const std::vector<PropOffer> queue{hat, named};
     EXPECT_EQ(RoomWindowRules::offerFor(queue, "den"), hat);
