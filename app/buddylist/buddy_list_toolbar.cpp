@@ -6,6 +6,7 @@
 #include "app/appearance/theme.hpp"
 #include "app/frame/tour_card.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/outside_text.hpp"
 #include "app/widgets/plain_text.hpp"
 #include "app/widgets/symbols.hpp"
 
@@ -78,7 +79,7 @@ void showBadge(QToolButton& button, const std::string& text) {
         PaletteRules::ink(*badge, [](const QPalette&) { return QColor(Qt::white); });
         PaletteRules::rounded(*badge, 6, [](const QPalette&) { return Theme::destructive(QPalette(Qt::white)); });
     }
-    badge->setText(QString::fromStdString(text));
+    badge->setText(OutsideText::cutLine(text, OutsideText::wordBounds));
     badge->adjustSize();
     badge->move(button.sizeHint().width() - badge->width() + 7, -2);
     badge->raise();

@@ -5,6 +5,7 @@
 #include "app/widgets/link_ink.hpp"
 #include "app/appearance/skin_dressing.hpp"
 #include "app/widgets/sheet_look.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/outside/network_badge.hpp"
 #include "app/outside/network_status_row.hpp"
 #include "app/widgets/text_styles.hpp"
@@ -127,7 +128,7 @@ bool NetworkBlockView::show(const NetworkSections::Block& block) {
         setToolTip(text);
     }
     if (name_ != nullptr) {
-        name_->setText(text);
+        PlainByDefault::setCutText(*name_, text, OutsideText::Shape::line, OutsideText::lineBounds);
     }
     if (badge_ != nullptr && badge_->name() != QString::fromStdString(block.badge)) {
         auto* badge = new NetworkBadge(QString::fromStdString(block.badge));

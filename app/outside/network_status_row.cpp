@@ -2,6 +2,7 @@
 
 #include "app/appearance/theme.hpp"
 #include "app/widgets/palette_rules.hpp"
+#include "app/widgets/plain_by_default.hpp"
 #include "app/widgets/sheet_look.hpp"
 #include "app/outside/network_rules.hpp"
 #include "app/widgets/busy_spinner.hpp"
@@ -73,7 +74,8 @@ void NetworkStatusRow::refresh() {
     signOn_->setVisible(!connecting);
     if (connecting || failed) {
         // The server's words, as they are; a long unbroken one wraps.
-        text_->setText(QString::fromStdString(state.text));
+        PlainByDefault::setCutText(*text_, QString::fromStdString(state.text), OutsideText::Shape::paragraph,
+                                   OutsideText::paragraphBounds);
     } else {
         text_->setText(QStringLiteral("Signed off"));
     }

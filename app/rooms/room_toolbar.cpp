@@ -2,6 +2,7 @@
 
 #include "app/rooms/room_sheets.hpp"
 #include "app/rooms/room_toolbar_rules.hpp"
+#include "app/widgets/own_words.hpp"
 #include "app/widgets/sentence_label.hpp"
 #include "app/widgets/std_text.hpp"
 #include "app/widgets/symbols.hpp"
@@ -19,10 +20,10 @@ namespace {
 
 const char* const symbolProperty = "roomToolbarSymbol";
 
-QToolButton* button(const QString& objectName, const QString& title, const char* symbol, QWidget* parent) {
+QToolButton* button(const QString& objectName, SheetLook::OwnWords title, const char* symbol, QWidget* parent) {
     auto* made = new QToolButton(parent);
     made->setObjectName(objectName);
-    made->setText(title);
+    made->setText(title.text());
     made->setAutoRaise(true);
     made->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // Kept by name, so the symbol is drawn again in the new ink when the palette changes.
@@ -79,18 +80,18 @@ RoomToolbar::RoomToolbar(Actions actions, QWidget* parent) : QWidget(parent), ac
             }
         };
     };
-    textOnly_ = button(QStringLiteral("textOnlyButton"), QStringLiteral("Text Only"), "text.alignleft", this);
+    textOnly_ = button(QStringLiteral("textOnlyButton"), "Text Only", "text.alignleft", this);
     textOnly_->setCheckable(true);
     connect(textOnly_, &QToolButton::toggled, this, flip(&Actions::setTextOnly));
-    props_ = button(QStringLiteral("propsButton"), QStringLiteral("Props"), "tshirt", this);
+    props_ = button(QStringLiteral("propsButton"), "Props", "tshirt", this);
     connect(props_, &QToolButton::clicked, this, run(&Actions::showProps));
-    editDoors_ = button(QStringLiteral("editDoorsButton"), QStringLiteral("Edit Doors"), "door.left.hand.open", this);
+    editDoors_ = button(QStringLiteral("editDoorsButton"), "Edit Doors", "door.left.hand.open", this);
     editDoors_->setCheckable(true);
     editDoors_->setToolTip(qs(RoomToolbarRules::editDoorsTip));
     connect(editDoors_, &QToolButton::toggled, this, flip(&Actions::setEditingDoors));
-    settings_ = button(QStringLiteral("roomSettingsButton"), QStringLiteral("Room Settings"), "slider.horizontal.3", this);
+    settings_ = button(QStringLiteral("roomSettingsButton"), "Room Settings", "slider.horizontal.3", this);
     connect(settings_, &QToolButton::clicked, this, run(&Actions::showSettings));
-    report_ = button(QStringLiteral("reportRoomButton"), QStringLiteral("Report Room"), "flag", this);
+    report_ = button(QStringLiteral("reportRoomButton"), "Report Room", "flag", this);
     report_->setToolTip(qs(RoomToolbarRules::reportTip));
     connect(report_, &QToolButton::clicked, this, [this] {
         if (actions_.report) {

@@ -40,7 +40,7 @@ StripLook StripLook::of(const Theme& theme) {
 }
 
 HeaderStrip::HeaderStrip(QString title, std::optional<QString> subtitle, QWidget* parent)
-    : QWidget(parent), title_(std::move(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new WrappingLabel) {
+    : QWidget(parent), title_(OutsideText::cutLine(title)), titleLabel_(new WrappingLabel(title_)), subtitleLabel_(new WrappingLabel) {
     setObjectName("headerStrip");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(sideMargin, 6, sideMargin, 6);
