@@ -256,7 +256,8 @@ void IMWindow::refreshHeader() {
 void IMWindow::fillMenu() {
     menu_->clear();
     const std::string name = displayName();
-    const QString shown = PlainText::command(name);
+    // Each item is a sentence around the name, cut on its own: a long name leaves the item's words whole.
+    const auto item = [&name](std::string_view pattern) { return PlainText::command(OutsideText::sentence(pattern, {name})); };
     menu_->addAction(QStringLiteral("Get Info"), this, [this] { windows_.open("profile", key()); });
     // The service's own account plays no games.
     if (!models_.operators.isHost(name)) {
@@ -270,14 +271,14 @@ void IMWindow::fillMenu() {
     }
     menu_->addSeparator();
     if (models_.buddyList.isBlocked(name)) {
-        menu_->addAction(QStringLiteral("Unblock ") + shown, this, [this] { models_.buddyList.unblock(displayName()); });
+        menu_->addAction(item("Unblock %1"), this, [this] { models_.buddyList.unblock(displayName()); });
     } else {
-        menu_->addAction(QStringLiteral("Block ") + shown, this, [this] { models_.buddyList.block(displayName()); });
+        menu_->addAction(item("Block %1"), this, [this] { models_.buddyList.block(displayName()); });
     }
     if (models_.buddyList.canWarn()) {
-        menu_->addAction(QStringLiteral("Warn ") + shown + QStringLiteral("\u2026"), this, &IMWindow::confirmWarning);
+        menu_->addAction(item("Warn %1\u2026"), this, &IMWindow::confirmWarning);
     }
-    menu_->addAction(QStringLiteral("Report ") + shown + QStringLiteral("\u2026"), this, [this] {
+    menu_->addAction(item("Report %1\u2026"), this, [this] {
         report(ReportTarget{.name = displayName(),
                             .evidence = models_.conversations.evidence(key(), Conversations::evidenceLines),
                             .source = std::string(IMWindowRules::reportSource)});

@@ -5,7 +5,7 @@
 # outside text is written `carried.outsideText`. The text is followed where a source carries it:
 # converted (`qs(room.name)`), bound to a name (`const QString shown = qs(alert.name)`, then
 # `name_ = std::move(shown)`), given as a parameter named like a field (`const std::string& topic`), or
-# shown by OutsideText on its own (`OutsideText::line(name)`), which only outside text is. Included by a
+# shown by OutsideText or PlainText on its own (`OutsideText::line(name)`), which only outside text is. Included by a
 # check run as a script with -DAPP=<app folder> -DROOT=<the project's folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 
@@ -70,7 +70,8 @@ function(read_carried source fields shown out)
            content "${content}")
     # What OutsideText shows on its own is outside text.
     if(shown)
-        string(REGEX REPLACE "OutsideText::(line|cutLine|shownCutLine)[(][^()]*[)]" "${carried}" content "${content}")
+        string(REGEX REPLACE "(OutsideText::(line|cutLine|shownCutLine)|PlainText::(line|command))[(][^()]*[)]" "${carried}"
+               content "${content}")
     endif()
     # The names that carry outside text: a parameter named like a field, or a name bound to a field's
     # text or to a name that carries it.

@@ -11,8 +11,9 @@ void showTopic(const RoomInfo& room) {
     label_->setText(QStringLiteral("About the room: ") + topic_);
 }
 
-// What OutsideText showed on its own is outside text.
+// What OutsideText or PlainText showed on its own is outside text.
 std::string warnTitle(const std::string& who) { return "Warn " + OutsideText::line(who) + "?"; }
+QString blockItem(const std::string& who) { return QStringLiteral("Block ") + PlainText::command(who); }
 
 // Not sentences: a key, a model's getter, the app's own markup.
 std::string roomKey(const std::string& name) { return "rooms/" + name; }
