@@ -40,10 +40,12 @@ constexpr int linkPadding = 4;
 
 class LinkButton : public QPushButton {
 public:
-    // The button asks for room for a word or two of each name, as a table's cell does; narrower, it cuts more.
+    // The button asks for room for a word or two of each name, as a table's cell does; narrower, it
+    // cuts more.
     explicit LinkButton(OutsideText::Sentence title)
         : QPushButton(OutsideText::shownSentence(title, OutsideText::wordBounds).replace(QLatin1Char('&'), QStringLiteral("&&"))),
-          title_(std::move(title)), sent_(QString::fromStdString(title_.sent())) {}
+          title_(std::move(title)),
+          sent_(QString::fromStdString(title_.sent())) {}
 
     QString shown() const { return OutsideTextItems::fittedSentence(title_, fontMetrics(), width() - 2 * linkPadding); }
 

@@ -5,8 +5,8 @@
 # outside text is written `carried.outsideText`. The text is followed where a source carries it:
 # converted (`qs(room.name)`), bound to a name (`const QString shown = qs(alert.name)`, then
 # `name_ = std::move(shown)`), given as a parameter named like a field (`const std::string& topic`), or
-# shown by OutsideText or PlainText on its own (`OutsideText::line(name)`), which only outside text is. Included by a
-# check run as a script with -DAPP=<app folder> -DROOT=<the project's folder>.
+# shown by OutsideText or PlainText on its own (`OutsideText::line(name)`), which only outside text is.
+# Included by a check run as a script with -DAPP=<app folder> -DROOT=<the project's folder>.
 include(${CMAKE_CURRENT_LIST_DIR}/forbidden_lines.cmake)
 
 # A value that may be a record's text (`room.name`, `*alert->detail`), its field the third group.
@@ -52,8 +52,8 @@ function(record_text_fields out)
 endfunction()
 
 # The source's text as the checks read it; `fields` are the records' text fields. With `shown` ON, what
-# OutsideText showed on its own carries outside text too (joined to words, it is still a hand-built
-# sentence); OFF, it is what it is, outside text already shown through the one mechanism.
+# OutsideText or PlainText showed on its own carries outside text too (joined to words, it is still a
+# hand-built sentence); OFF, it is what it is, outside text already shown through the one mechanism.
 function(read_carried source fields shown out)
     file(READ "${source}" content)
     # Comments hold no code; an escaped quote would end a literal early; a ";" would split the text.
@@ -68,7 +68,7 @@ function(read_carried source fields shown out)
     string(REGEX REPLACE "(QStringLiteral|QLatin1String|QStringView)[(](${literal})[)]" "\\2" content "${content}")
     string(REGEX REPLACE "(qs|QString::fromStdString|QString::fromUtf8|std::move|std::string)[(]([^()\"]*)[)]" "\\2"
            content "${content}")
-    # What OutsideText shows on its own is outside text.
+    # What OutsideText or PlainText shows on its own is outside text.
     if(shown)
         string(REGEX REPLACE "(OutsideText::(line|cutLine|shownCutLine)|PlainText::(line|command))[(][^()]*[)]" "${carried}"
                content "${content}")

@@ -205,39 +205,43 @@ TEST(PlainTextTitle, ASentenceTitleCutsEachOutsidePieceOnceAndKeepsItsWordsWhole
                                   [](QString shown) { return shown.replace(QStringLiteral("[*][*]"), QStringLiteral("[*]")); }},
                              Kind{PlainText::command, PlainText::mostCommandCharacters,
                                   [](QString shown) { return shown.replace(QStringLiteral("&&"), QStringLiteral("&")); }}}) {
-    SCOPED_TRACE(kind.most);
-    for (const std::string& value : testing::sentenceBreakers()) {
-        for (const OutsideText::Sentence& sentence :
-             {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.", {value}),
-              OutsideText::sentence("%1 \u2014 %2", {value, "Chat"}),
-              OutsideText::sentence("Report %1\u2026", {value}),
-              OutsideText::sentence("%1 and %2 \u2014 Group Chat", {value, value})}) {
-            SCOPED_TRACE(sentence.sent().substr(0, 40));
-            const QString shown = kind.undo(kind.make(sentence));
-            EXPECT_LE(characters(shown), kind.most);
-            qsizetype from = 0;
-            for (const std::string& words : testing::ownWords(sentence)) {
-                const qsizetype at = shown.indexOf(QString::fromStdString(words), from);
-                ASSERT_GE(at, from) << words << " in " << shown.toStdString();
-                from = at + static_cast<qsizetype>(QString::fromStdString(words).size());
+        SCOPED_TRACE(kind.most);
+        for (const std::string& value : testing::sentenceBreakers()) {
+            for (const OutsideText::Sentence& sentence :
+                 {OutsideText::sentence("You have been warned by %1. Your warning level is now 30%.", {value}),
+                  OutsideText::sentence("%1 \u2014 %2", {value, "Chat"}),
+                  OutsideText::sentence("Report %1\u2026", {value}),
+                  OutsideText::sentence("%1 and %2 \u2014 Group Chat", {value, value})}) {
+                SCOPED_TRACE(sentence.sent().substr(0, 40));
+                const QString shown = kind.undo(kind.make(sentence));
+                EXPECT_LE(characters(shown), kind.most);
+                qsizetype from = 0;
+                for (const std::string& words : testing::ownWords(sentence)) {
+                    const qsizetype at = shown.indexOf(QString::fromStdString(words), from);
+                    ASSERT_GE(at, from) << words << " in " << shown.toStdString();
+                    from = at + static_cast<qsizetype>(QString::fromStdString(words).size());
+                }
+                EXPECT_FALSE(testing::leavesDirectionOpen(shown));
+                EXPECT_EQ(PlainText::line(shown, kind.most), shown);
+                // A piece longer than its share of what the words leave (a few characters at the least) is cut.
+                qsizetype words = 0;
+                qsizetype names = 0;
+                for (const auto& piece : sentence.pieces) {
+                    if (piece.outside) {
+                        ++names;
+                    } else {
+                        words += piece.text.size();
+                    }
+                }
+                const qsizetype share = std::max<qsizetype>(8, (kind.most - 2 - words) / names);
+                const auto longPieces = std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [&](const auto& piece) {
+                    return piece.outside && piece.text.size() > share;
+                });
+                // The words' own ellipsis ("Report %1…") aside.
+                const auto ownEllipses = QString::fromStdString(sentence.sent()).count(QChar(0x2026));
+                EXPECT_EQ(shown.count(QChar(0x2026)) - ownEllipses, longPieces) << "one cut a long name, none in a short one";
             }
-            EXPECT_FALSE(testing::leavesDirectionOpen(shown));
-            EXPECT_EQ(PlainText::line(shown, kind.most), shown);
-            // A piece longer than its share of what the words leave (a few characters at the least) is cut.
-            qsizetype words = 0;
-            qsizetype names = 0;
-            for (const auto& piece : sentence.pieces) {
-                (piece.outside ? names : words) += piece.outside ? 1 : piece.text.size();
-            }
-            const qsizetype share = std::max<qsizetype>(8, (kind.most - 2 - words) / names);
-            const auto longPieces = std::count_if(sentence.pieces.begin(), sentence.pieces.end(), [&](const auto& piece) {
-                return piece.outside && piece.text.size() > share;
-            });
-            // The words' own ellipsis ("Report %1…") aside.
-            const auto ownEllipses = QString::fromStdString(sentence.sent()).count(QChar(0x2026));
-            EXPECT_EQ(shown.count(QChar(0x2026)) - ownEllipses, longPieces) << "one cut a long name, none in a short one";
         }
-    }
     }
     // A short name is whole.
     EXPECT_EQ(PlainText::title(OutsideText::sentence("%1 \u2014 %2", {"The Lobby", "Chat"})), "The Lobby \u2014 Chat");
