@@ -86,6 +86,7 @@ template <class Payload> KindResult drive(std::string_view name) {
         // Outside a running event loop, widgets let go with deleteLater() would wait for ever: they go
         // now, as the application's loop would let them, and count towards the message that let them go.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        world.server.forgetReceived();
         steps.push_back(static_cast<double>(step.nsecsElapsed()) / 1'000.0);
     }
     result.sent = static_cast<int64_t>(steps.size());

@@ -4,6 +4,7 @@
 // A secret store that is missing or locked, or an item that holds no text, is an error
 // (KeychainUnavailable), never "no item": callers must not mistake it for a password that was never
 // saved, nor a delete that could not happen for one that did.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,13 @@ public:
     // Runs keychain steps that follow something already done: a locked or missing keychain must not
     // undo it, so the failure is logged on the session channel and false returned.
     static bool attempt(const std::function<void()>& steps);
+
+    // While the program ends nothing waits on the Secret Service: calls in flight are given up, and
+    // later ones fail at once, each with KeychainUnavailable. What was already stored stays.
+    static void setEnding(bool ending);
+    // Any one call to the Secret Service that waits longer (on an unanswered prompt, a daemon that
+    // hangs) is given up with KeychainUnavailable; a minute unless set. Returns the previous limit.
+    static std::chrono::milliseconds setWaitLimit(std::chrono::milliseconds limit);
 
     // Replaces the store (the Secret Service by default); returns the previous one.
     static std::unique_ptr<KeychainBackend> setBackend(std::unique_ptr<KeychainBackend> backend);

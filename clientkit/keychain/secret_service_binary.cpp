@@ -11,23 +11,13 @@ namespace {
 
 constexpr const char* binaryType = "application/octet-stream";
 
-// Owns the references libsecret hands out.
-struct Attributes {
-    GHashTable* table = g_hash_table_new(g_str_hash, g_str_equal);
-    Attributes(const std::string& service, const std::string& account) {
-        g_hash_table_insert(table, const_cast<char*>("service"), const_cast<char*>(service.c_str()));
-        g_hash_table_insert(table, const_cast<char*>("account"), const_cast<char*>(account.c_str()));
-    }
-    ~Attributes() { g_hash_table_unref(table); }
-    Attributes(const Attributes&) = delete;
-    Attributes& operator=(const Attributes&) = delete;
-};
+using secret_service::Attributes;
 
 struct Service {
     SecretService* service = nullptr;
     Service() {
         GError* error = nullptr;
-        service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+        service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, secret_service::cancellable(), &error);
         if (service == nullptr || error != nullptr) {
             secret_service::fail(error, "be reached");
         }
@@ -44,10 +34,19 @@ void storeBinaryOnce(std::string_view service, std::string_view account, const s
     Attributes attributes(s, a);
     SecretValue* secret = secret_value_new(reinterpret_cast<const gchar*>(value.data()),
                                            static_cast<gssize>(value.size()), binaryType);
+    // Storing into a locked keyring prompts the member to unlock it, for as long as the wait allows.
+    auto store = [&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+        secret_service_store(connection.service, secret_service::schema(), attributes.table,
+                             SECRET_COLLECTION_DEFAULT, label.c_str(), secret, cancellable, done, data);
+    };
+    const secret_service::Awaited call(store);
     GError* error = nullptr;
-    const gboolean stored = secret_service_store_sync(connection.service, secret_service::schema(), attributes.table,
-                                                      SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr, &error);
+    const gboolean stored =
+        call.result() != nullptr && secret_service_store_finish(connection.service, call.result(), &error);
     secret_value_unref(secret);
+    if (call.result() == nullptr) {
+        secret_service::failGivenUp("save the item");
+    }
     if (!stored || error != nullptr) {
         secret_service::fail(error, "save the item");
     }
@@ -59,7 +58,7 @@ std::optional<std::vector<uint8_t>> findBinaryOnce(std::string_view service, std
     Attributes attributes(s, a);
     GError* error = nullptr;
     GList* items = secret_service_search_sync(connection.service, secret_service::schema(), attributes.table,
-                                              SECRET_SEARCH_NONE, nullptr, &error);
+                                              SECRET_SEARCH_NONE, secret_service::cancellable(), &error);
     if (error != nullptr) {
         g_list_free_full(items, g_object_unref);
         secret_service::fail(error, "search its items");
@@ -72,7 +71,8 @@ std::optional<std::vector<uint8_t>> findBinaryOnce(std::string_view service, std
     std::string failure;
     if (secret_item_get_locked(item)) {
         failure = "read the item: the keyring is locked";
-    } else if (!secret_item_load_secret_sync(item, nullptr, &error) || error != nullptr) {
+    } else if (!secret_item_load_secret_sync(item, secret_service::cancellable(), &error) ||
+               error != nullptr) {
         g_list_free_full(items, g_object_unref);
         secret_service::fail(error, "read the item");
     } else if (SecretValue* secret = secret_item_get_secret(item)) {

@@ -31,12 +31,10 @@ using ItemList = std::unique_ptr<GList, ItemListFree>;
 
 // The items filed under the service and account, locked or not, without unlocking anything.
 ItemList matchingItems(const std::string& service, const std::string& account) {
-    std::unique_ptr<GHashTable, void (*)(GHashTable*)> attributes(g_hash_table_new(g_str_hash, g_str_equal),
-                                                                   g_hash_table_unref);
-    g_hash_table_insert(attributes.get(), const_cast<char*>("service"), const_cast<char*>(service.c_str()));
-    g_hash_table_insert(attributes.get(), const_cast<char*>("account"), const_cast<char*>(account.c_str()));
+    const secret_service::Attributes attributes(service, account);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(nullptr, schema(), attributes.get(), SECRET_SEARCH_ALL, nullptr, &error);
+    GList* items = secret_service_search_sync(nullptr, schema(), attributes.table, SECRET_SEARCH_ALL,
+                                              secret_service::cancellable(), &error);
     if (error != nullptr) {
         g_list_free_full(items, g_object_unref);
         fail(error, "look for the item");
@@ -55,7 +53,8 @@ SecretItem* firstUnlocked(const ItemList& items) {
 
 std::string secretOf(SecretItem* item) {
     GError* error = nullptr;
-    if (secret_item_load_secret_sync(item, nullptr, &error) == FALSE || error != nullptr) {
+    if (secret_item_load_secret_sync(item, secret_service::cancellable(), &error) == FALSE ||
+        error != nullptr) {
         fail(error, "read the item");
     }
     SecretValue* value = secret_item_get_secret(item);
@@ -88,11 +87,18 @@ private:
     static void storeOnce(std::string_view service, std::string_view account, std::string_view secret) {
         const std::string s(service), a(account), value(secret);
         const std::string label = s + " (" + a + ")";
+        const secret_service::Attributes attributes(s, a);
+        // Storing into a locked keyring prompts the member to unlock it, for as long as the wait allows.
+        auto store = [&](GCancellable* cancellable, GAsyncReadyCallback done, gpointer data) {
+            secret_password_storev(schema(), attributes.table, SECRET_COLLECTION_DEFAULT, label.c_str(),
+                                   value.c_str(), cancellable, done, data);
+        };
+        const secret_service::Awaited call(store);
+        if (call.result() == nullptr) {
+            secret_service::failGivenUp("save the item");
+        }
         GError* error = nullptr;
-        const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                           value.c_str(), nullptr, &error, "service", s.c_str(),
-                                                           "account", a.c_str(), nullptr);
-        if (!stored || error != nullptr) {
+        if (!secret_password_store_finish(call.result(), &error) || error != nullptr) {
             fail(error, "save the item");
         }
     }
@@ -118,7 +124,8 @@ private:
     static void eraseOnce(std::string_view service, std::string_view account) {
         const std::string s(service), a(account);
         GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "account", a.c_str(), nullptr);
+        secret_password_clear_sync(schema(), secret_service::cancellable(), &error, "service", s.c_str(),
+                                   "account", a.c_str(), nullptr);
         if (error != nullptr) {
             fail(error, "delete the item");
         }
@@ -131,8 +138,8 @@ private:
     static std::vector<std::string> accountsOnce(std::string_view service) {
         const std::string s(service);
         GError* error = nullptr;
-        GList* items =
-            secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error, "service", s.c_str(), nullptr);
+        GList* items = secret_password_search_sync(schema(), SECRET_SEARCH_ALL, secret_service::cancellable(),
+                                                   &error, "service", s.c_str(), nullptr);
         if (error != nullptr) {
             fail(error, "list its items");
         }

@@ -1,6 +1,7 @@
 #include "clientkit/session/session_messages.hpp"
 #include "clientkit/session/chat_client_platform.hpp"
 
+#include "clientkit/keychain/keychain.hpp"
 #include "clientkit/nowplaying/now_playing.hpp"
 #include "clientkit/platform/user_defaults.hpp"
 #include "protocol/wire/capability.hpp"
@@ -62,6 +63,13 @@ ChatClient::ChatClient(Environment environment, QObject* parent)
 }
 
 bool ChatClient::isQuitting = false;
+
+void ChatClient::setQuitting(bool quitting) {
+    isQuitting = quitting;
+    // A keyring prompt nobody will answer must not hold the end: the pool the application waits for on
+    // its way out may be running one.
+    Keychain::setEnding(quitting);
+}
 
 ChatClient::~ChatClient() {
     // Nothing may call back into a half-destroyed session.

@@ -203,8 +203,9 @@ public:
     // Runs once, at the welcome of an account's first sign-on.
     const FirstSignOnHook& onFirstSignOn() const { return onFirstSignOn_; }
     void setOnFirstSignOn(FirstSignOnHook value) { onFirstSignOn_ = std::move(value); }
+    // The program is ending: also no keychain call waits any more.
     static bool isQuitting;
-    static void setQuitting(bool quitting) { isQuitting = quitting; }
+    static void setQuitting(bool quitting);
 
     // The first-run tour (chat_client_tour.cpp).
     static constexpr std::string_view tourDoneKey = "tour.done";

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace velmorin {
 namespace {
@@ -43,7 +44,7 @@ void ChatClient::apply(const server::GalleryShares& message) { environment_.serv
 
 template <>
 void ChatClient::apply(const server::FirstSignOn& message) {
-    if (openRoomWindow_) {
+    if (openRoomWindow_ && !std::exchange(values_.tookNewcomerToLobby, true)) {
         rooms_->join(std::string(lobby));
         const WindowOpener open = openRoomWindow_;
         open(std::string(lobby), WindowOpening::bySession);

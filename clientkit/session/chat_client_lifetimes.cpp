@@ -17,12 +17,15 @@ const std::vector<Lived<ChatClient, SessionValues>>& ChatClient::lifetimes() {
         lived<&SessionValues::stats>(Lifetime::signOn, &ChatClient::statsChanged),
         lived<&SessionValues::inBackground>(Lifetime::installation, &ChatClient::inBackgroundChanged),
         lived<&SessionValues::pendingAdd>(Lifetime::installation, &ChatClient::pendingAddChanged),
-        lived<&SessionValues::pendingGalleryShare>(Lifetime::installation, &ChatClient::pendingGalleryShareChanged),
+        lived<&SessionValues::pendingGalleryShare>(Lifetime::installation,
+                                                   &ChatClient::pendingGalleryShareChanged),
         lived<&SessionValues::tourStep>(Lifetime::installation, &ChatClient::tourStepChanged),
         lived<&SessionValues::codeRequest>(Lifetime::installation, &ChatClient::codeRequestChanged),
         lived<&SessionValues::apnsToken>(Lifetime::installation, &ChatClient::apnsTokenChanged),
         lived<&SessionValues::lastAccount, ChatClient>(Lifetime::installation, nullptr),
-        lived<&SessionValues::reportedBackground, ChatClient>(Lifetime::connection, nullptr),    };
+        lived<&SessionValues::reportedBackground, ChatClient>(Lifetime::connection, nullptr),
+        lived<&SessionValues::tookNewcomerToLobby, ChatClient>(Lifetime::signOn, nullptr),
+    };
     return table;
 }
 

@@ -12,18 +12,28 @@
 namespace velmorin {
 template <>
 void ChatClient::apply(const server::Welcome& welcome) {
+    const std::string welcomed = std::to_string(welcome.number) + "@" +
+                                 (credentials_ ? unicode::lowercased(credentials_->host) : std::string());
+    const std::vector<std::string> capabilities = Capability::serverWords(welcome.capabilities);
+    // A server may welcome a session that has begun again, as often as it likes. For the same account
+    // and the same offer the welcome only brings the values it carries up to date: what the session set
+    // going (its stores' hooks, loops, requests, the keychain, encryption) runs on as it is.
+    const bool renewing = state_ == State::signedOn && values_.lastAccount == welcomed &&
+                          values_.serverCapabilities == capabilities &&
+                          serverProtocolVersion_ == welcome.protocolVersion.value_or(1);
     serverProtocolVersion_ = welcome.protocolVersion.value_or(1);
     apps_->setApps(welcome.apps.value_or(std::vector<AppInfo>{}));
     account_->setMyWarning(0);
     account_->setMyIcon(std::nullopt);
     operators_->setIsOperator(welcome.capabilities.has_value() && Capability::isOperator(*welcome.capabilities));
-    assign(values_.serverCapabilities, Capability::serverWords(welcome.capabilities), &ChatClient::serverCapabilitiesChanged);
-    if (serverSupports(Capability::media)) {
-        send(client::GetWardrobe{});
+    assign(values_.serverCapabilities, capabilities, &ChatClient::serverCapabilitiesChanged);
+    if (!renewing) {
+        if (serverSupports(Capability::media)) {
+            send(client::GetWardrobe{});
+        }
+        connectStores(welcome.number);
     }
-    connectStores(welcome.number);
-    forgetPreviousAccount(std::to_string(welcome.number) + "@" +
-                          (credentials_ ? unicode::lowercased(credentials_->host) : std::string()));
+    forgetPreviousAccount(welcomed);
     account_->setScreenName(welcome.name);
     conversations_->setImAccount(unicode::lowercased(welcome.name) + "@" + (credentials_ ? credentials_->host : std::string()));
     conversations_->addRecentLines();
@@ -31,20 +41,25 @@ void ChatClient::apply(const server::Welcome& welcome) {
     account_->setMyAvatar(welcome.avatar);
     assign(values_.motd, welcome.motd, &ChatClient::motdChanged);
     assign(values_.serverVersion, welcome.server, &ChatClient::serverVersionChanged);
+    defaults_.set("avatar", welcome.avatar);
+    if (credentials_) {
+        credentials_->name = welcome.name;
+    }
+    if (renewing) {
+        return;
+    }
 
     const State previous = state_;
     const bool reconnected = previous == State::reconnecting;
-    Log::session().info(std::string(reconnected ? "reconnected" : "signed on") + " as " + welcome.name + " (#" +
-                        std::to_string(welcome.number) + ") to " + welcome.server + ", protocol v" +
+    Log::session().info(std::string(reconnected ? "reconnected" : "signed on") + " as " + welcome.name +
+                        " (#" + std::to_string(welcome.number) + ") to " + welcome.server + ", protocol v" +
                         std::to_string(serverProtocolVersion_));
-    defaults_.set("avatar", welcome.avatar);
     if (credentials_) {
         credentials_->avatar.reset();
         credentials_->code.reset();
     }
     setCodeRequest(std::nullopt);
     if (credentials_) {
-        credentials_->name = welcome.name;
         if (!reconnected) {
             const std::string account = Keychain::account(welcome.name, credentials_->host);
             const std::string numberAccount = Keychain::account(std::to_string(welcome.number), credentials_->host);

@@ -238,6 +238,15 @@ TEST_F(BuddyMessagesTest, ANewcomerIsTakenToTheLobbyWhenARoomWindowCanOpen) {
     ASSERT_TRUE(eventually([&] { return server.receivedOf<client::Join>().size() == 1; }));
     EXPECT_EQ(server.receivedOf<client::Join>()[0].room, "The Lobby");
     EXPECT_EQ(client->account().firstSignOnInterests(), Interests{"go"});
+
+    // A server that says so again and again takes the newcomer nowhere more: one join, one window.
+    for (int n = 0; n < 1000; ++n) {
+        server.send("Ada", server::FirstSignOn{.interests = {"go" + std::to_string(n)}});
+    }
+    ASSERT_TRUE(eventually([&] { return client->account().firstSignOnInterests() == Interests{"go999"}; }));
+    settle(*client, server);
+    EXPECT_EQ(server.receivedOf<client::Join>().size(), 1U);
+    EXPECT_EQ(opened.size(), 1U);
 }
 
 } // namespace

@@ -141,6 +141,57 @@ TEST_F(SignOnTest, AReconnectReannouncesTheMemberAndLeavesTheKeychainAlone) {
     EXPECT_FALSE(Keychain::deviceToken("1001@127.0.0.1"));
 }
 
+// A server may welcome a session that has begun again, as often as it likes. A thousand welcomes for
+// the same account cost what one does: the stores are connected once, nothing more is asked of the
+// server, the keychain and the sounds are left alone; what the welcomes carry still comes through. A
+// welcome that offers something else starts the session over.
+TEST_F(SignOnTest, TheSameWelcomeAgainAndAgainOnlyBringsItsValuesUpToDate) {
+    const LoopbackServer::Options options = everything();
+    LoopbackServer server(options);
+    auto client = signedOnClient(server);
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 1; }));
+    settle(*client, server);
+    // A welcome without a saved password forgets the tokens: the first one did, again ones must not.
+    Keychain::saveDeviceToken("token", "ada@127.0.0.1");
+    // Less the pings that settle the two sides.
+    const auto asked = [&] {
+        std::vector<std::string> names = sentAfterSignOn(server, 1);
+        std::erase(names, "ping");
+        return names;
+    };
+    const std::vector<std::string> sent = asked();
+    const int appearanceConnections = appearance->connections;
+    const int lockerConnections = locker->connections;
+    const auto welcome = [&](int n, const std::vector<std::string>& capabilities) {
+        return server::Welcome{.name = n == 1000 ? "Ada L" : "Ada",
+                               .number = server.account("Ada")->number,
+                               .motd = "again " + std::to_string(n),
+                               .server = "velmorind-test 1.0",
+                               .protocolVersion = 2,
+                               .capabilities = capabilities};
+    };
+    for (int n = 1; n <= 1000; ++n) {
+        server.send("Ada", welcome(n, *options.capabilities));
+    }
+    ASSERT_TRUE(eventually([&] { return client->motd() == "again 1000"; }));
+    settle(*client, server);
+    EXPECT_EQ(asked(), sent) << "asked the server again";
+    EXPECT_EQ(appearance->connections, appearanceConnections);
+    EXPECT_EQ(locker->connections, lockerConnections);
+    EXPECT_TRUE(sounds->played.empty());
+    EXPECT_EQ(networks->signedOn, 1);
+    EXPECT_EQ(Keychain::deviceToken("ada@127.0.0.1"), "token");
+    EXPECT_EQ(client->account().screenName(), "Ada L");
+    EXPECT_EQ(client->state(), ChatClient::State::signedOn);
+
+    std::vector<std::string> fewer = *options.capabilities;
+    std::erase(fewer, "media");
+    server.send("Ada", welcome(1001, fewer));
+    ASSERT_TRUE(eventually([&] { return server.receivedOf<client::GetStats>().size() == 2; }));
+    EXPECT_EQ(appearance->connections, appearanceConnections + 1);
+    EXPECT_FALSE(Keychain::deviceToken("ada@127.0.0.1"));
+}
+
 TEST_F(SignOnTest, RefusalsAndCodeRequests) {
     struct Case {
         const char* name;

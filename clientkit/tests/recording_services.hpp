@@ -78,6 +78,7 @@ struct RecordingAppearance : AppearanceLink {
     void received(const Appearance& appearance) override;
     std::function<void(const Appearance&)> send;
     std::optional<Appearance> last;
+    int connections = 0;
 };
 
 struct RecordingLocker : LockerLink {
@@ -86,6 +87,7 @@ struct RecordingLocker : LockerLink {
     void received(const std::vector<LockerItem>& items, int64_t usedBytes, int64_t quotaBytes) override;
     void setShares(const std::vector<GalleryItem>& items) override;
     RequestHook request;
+    int connections = 0;
     bool gallery = false;
     std::optional<std::string> page;
     std::optional<LockerAccount> account;

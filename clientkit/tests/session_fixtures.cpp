@@ -42,12 +42,16 @@ void RecordingNetworks::setIdle(const std::optional<QDateTime>& since) { idle.pu
 void RecordingNetworks::setVelmorinInvisible(bool invisible) { invisibility.push_back(invisible); }
 void RecordingNetworks::setVelmorinIcon(const std::optional<std::string>& address) { icons.push_back(address); }
 
-void RecordingAppearance::connected(std::function<void(const Appearance&)> hook) { send = std::move(hook); }
+void RecordingAppearance::connected(std::function<void(const Appearance&)> hook) {
+    send = std::move(hook);
+    ++connections;
+}
 void RecordingAppearance::received(const Appearance& appearance) { last = appearance; }
 
 void RecordingLocker::connected(RequestHook hook, bool withGallery, const std::optional<std::string>& galleryPage,
                                 const std::optional<LockerAccount>& whose) {
     request = std::move(hook);
+    ++connections;
     gallery = withGallery;
     page = galleryPage;
     account = whose;

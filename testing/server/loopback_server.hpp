@@ -251,6 +251,9 @@ public:
     void writeToHost(const std::string& member, const std::string& text);
 
     const std::vector<Received>& received() const { return received_; }
+    // Drops the record of what came so far: a benchmark sending for minutes measures the client, not
+    // the server's record of every request it answered.
+    void forgetReceived() { received_.clear(); }
     // The messages of one case, in order.
     template <class T>
     std::vector<T> receivedOf() const {

@@ -44,6 +44,8 @@ struct SessionValues {
     // Whose private state is in memory: the account key of the last welcome.
     std::string lastAccount{};
     bool reportedBackground = false;
+    // This sign-on's newcomer was taken to the Lobby: a server that says so again asks nothing more.
+    bool tookNewcomerToLobby = false;
 
     bool operator==(const SessionValues&) const = default;
 };

@@ -1,14 +1,28 @@
 // Runs against a real Secret Service: testing/scripts/with-keyring starts a private session bus and
 // keyring daemon for it. The unavailable case runs without one; the locked case in a keyring of its
-// own, since nothing unlocks a collection again without asking the user.
-#include "clientkit/keychain/keychain.hpp"
-
-#include <gtest/gtest.h>
+// own, since nothing unlocks a collection again without asking the user, and so is each prompt case,
+// whose daemon is left waiting on a prompter that never answers.
+// GLib's headers before Qt's, whose `signals` they use as a name.
+#include "clientkit/tests/keychain/silent_prompter.hpp"
 #include <libsecret/secret.h>
 
+#include "clientkit/keychain/keychain.hpp"
+#include "clientkit/session/chat_client.hpp"
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 namespace velmorin {
 namespace {
@@ -48,6 +62,55 @@ void lockDefaultCollection() {
     g_list_free(objects);
     g_object_unref(collection);
     g_object_unref(service);
+}
+
+using namespace std::chrono_literals;
+
+// A keychain save on the application's thread pool, where the program makes its slow ones (the
+// encryption store's first transaction): what it ended with, or nothing while it still waits.
+class SaveInBackground {
+public:
+    explicit SaveInBackground(std::string account) {
+        QThreadPool::globalInstance()->start([account = std::move(account), promise = promise_]() {
+            try {
+                Keychain::saveBinary("Velmorin test", account, {1, 2, 3});
+                promise->set_value("stored");
+            } catch (const KeychainUnavailable& error) {
+                promise->set_value(error.what());
+            }
+        });
+    }
+    std::optional<std::string> endedWith(std::chrono::milliseconds within) {
+        if (ended_.wait_for(within) != std::future_status::ready) {
+            return std::nullopt;
+        }
+        return ended_.get();
+    }
+
+private:
+    std::shared_ptr<std::promise<std::string>> promise_ = std::make_shared<std::promise<std::string>>();
+    std::future<std::string> ended_ = promise_->get_future();
+};
+
+// What the application waits for as it ends: every job of its pool finished.
+void expectThePoolToFinish() {
+    if (!QThreadPool::globalInstance()->waitForDone(5'000)) {
+        ADD_FAILURE() << "the thread pool still waits after five seconds";
+        std::fflush(stdout);
+        // Its destructor would hold this process for ever, as the application's end held the program.
+        std::_Exit(1);
+    }
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
 }
 
 TEST(Keychain, AccountIsLowerCasedNameAtHost) {
@@ -108,6 +171,43 @@ TEST(KeychainLocked, IsAnErrorNotAMissingItem) {
     EXPECT_EQ(Keychain::accounts(), std::vector<std::string>{account});
     EXPECT_FALSE(Keychain::password(Keychain::account("nobody", "h")).has_value());
     EXPECT_FALSE(Keychain::attempt([&] { Keychain::remove(account); }));
+}
+
+// Saving into a locked keyring asks the member to unlock it; a prompt nobody answers must not hold the
+// call for ever.
+TEST(KeychainPrompt, AnUnansweredPromptIsGivenUpAtTheWaitLimit) {
+    const testing::SilentPrompter prompter;
+    lockDefaultCollection();
+    const auto previous = Keychain::setWaitLimit(300ms);
+    const auto started = std::chrono::steady_clock::now();
+    SaveInBackground save(Keychain::account("erin", "h"));
+    const std::optional<std::string> ended = save.endedWith(10s);
+    Keychain::setWaitLimit(previous);
+    expectThePoolToFinish();
+    ASSERT_TRUE(ended) << "still waiting on the prompt after ten seconds";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(*ended, "The keychain could not save the item: it did not answer in time");
+    EXPECT_GT(prompter.asked(), 0) << "the daemon never prompted: the call failed for another reason";
+}
+
+// The program's end gives up a call waiting on a prompt at once, well within the usual limit, and asks
+// the keyring nothing more.
+TEST(KeychainPrompt, TheProgramsEndGivesUpACallWaitingOnAPrompt) {
+    const testing::SilentPrompter prompter;
+    lockDefaultCollection();
+    SaveInBackground save(Keychain::account("gina", "h"));
+    ASSERT_TRUE(eventually([&] { return prompter.asked() > 0; })) << "the daemon never prompted";
+    EXPECT_FALSE(save.endedWith(200ms)) << "the save did not wait on the prompt";
+
+    const auto ending = std::chrono::steady_clock::now();
+    ChatClient::setQuitting(true);
+    expectThePoolToFinish();
+    EXPECT_LT(std::chrono::steady_clock::now() - ending, 3s);
+    EXPECT_EQ(save.endedWith(0ms), "The keychain could not save the item: the program is ending");
+    const auto asking = std::chrono::steady_clock::now();
+    EXPECT_THROW(Keychain::password(Keychain::account("gina", "h")), KeychainUnavailable);
+    EXPECT_LT(std::chrono::steady_clock::now() - asking, 1s);
+    ChatClient::setQuitting(false);
 }
 
 TEST(KeychainUnavailable, IsAnErrorNotAMissingItem) {
