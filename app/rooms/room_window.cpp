@@ -651,7 +651,7 @@ void RoomWindow::refreshOffer() {
     auto* alert = new QMessageBox(this);
     alert->setObjectName(QStringLiteral("propOfferAlert"));
     // A long unbroken name wraps instead of widening the alert past the screen.
-    PlainText::setText(*alert, QString::fromStdString(RoomWindowRules::offerTitle(*offer)));
+    PlainText::setText(*alert, RoomWindowRules::offerTitle(*offer));
     QPushButton* accept = alert->addButton(QString::fromStdString(RoomWindowRules::acceptLabel(*offer)), QMessageBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptOfferButton"));
     QPushButton* decline = alert->addButton(qs(RoomWindowRules::declineLabel), QMessageBox::RejectRole);

@@ -80,18 +80,17 @@ std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const st
     return offers.front();
 }
 
-std::string offerTitle(const PropOffer& offer) {
-    std::string what;
+OutsideText::Sentence offerTitle(const PropOffer& offer) {
+    // The sender's name and the prop's are pieces of their own, each cut to a name's length and
+    // isolated, so that a 10,000-character or turned name can't widen the alert or turn "offered you"
+    // around, and a copy gives them as sent.
     if (!offer.media) {
-        what = OutsideText::shownCutLine(offer.emoji);
-    } else if (!offer.media->name.empty()) {
-        what = "\u201C" + OutsideText::shownCutLine(offer.media->name) + "\u201D " + OutsideText::shownCutLine(offer.media->emoji);
-    } else {
-        what = "a picture prop " + OutsideText::shownCutLine(offer.media->emoji);
+        return OutsideText::sentence("%1 offered you %2", {offer.from, offer.emoji});
     }
-    // The sender's name and the prop's are isolated from the words around them, and each cut to a
-    // name's length, so that a 10,000-character name can't widen or lengthen the alert.
-    return OutsideText::shownCutLine(offer.from) + " offered you " + what;
+    if (!offer.media->name.empty()) {
+        return OutsideText::sentence("%1 offered you \u201C%2\u201D %3", {offer.from, offer.media->name, offer.media->emoji});
+    }
+    return OutsideText::sentence("%1 offered you a picture prop %2", {offer.from, offer.media->emoji});
 }
 
 std::string acceptLabel(const PropOffer& offer) { return offer.media ? "Keep and Wear It" : "Wear It"; }

@@ -47,7 +47,7 @@ Door newDoor(std::string id, double x, double y, double width, double height);
 
 // The offer this window asks about: the first of the queue, when it was made in the window's room.
 std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const std::string& key);
-std::string offerTitle(const PropOffer& offer);
+OutsideText::Sentence offerTitle(const PropOffer& offer);
 std::string acceptLabel(const PropOffer& offer);
 
 // A report opened in the room, as the room is now: one about the room reports the room as it is (its
