@@ -203,13 +203,6 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
         for (const World& world : worlds(value.text)) {
             within.push_back(applyEveryKind(client, world));
         }
-        // What a later world ends (a room closed, its sender blocked, the sign-on ended), the kinds sent
-        // within another give again at the end, in the first world, where names differ from field to
-        // field, so that each reaches the place that shows it: the offer in its room's window, the line
-        // in its room and chat, the update in its challenger's conversation.
-        for (const std::function<void()>& apply : within.front().kinds) {
-            apply();
-        }
         std::set<std::string> begun;
         for (SentWithin& world : within) {
             begun.merge(world.begun);
@@ -227,6 +220,13 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
                     named.emplace_back(windows.open(kind.id, name));
                 }
             }
+        }
+        // What a later world ends (a room closed, its sender blocked, the sign-on ended), the kinds sent
+        // within another give again once their windows are open, in the first world, where names differ
+        // from field to field, so that each reaches the place that shows it: the offer in its room's
+        // window, the line in its room and in its chat's window, the update in its challenger's.
+        for (const std::function<void()>& apply : within.front().kinds) {
+            apply();
         }
         QTest::qWait(20);
         const std::vector<QPointer<QDialog>> sheets = showEverySheet();
