@@ -255,6 +255,11 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
                 << window->metaObject()->className() << ' ' << window->width() << "×" << window->height();
         }
         EXPECT_TRUE(testing::onScreen(value.text.substr(0, 3))) << "the windows show the value";
+        // The sweep reaches what is sent only within something else: an offer waits in its room's window.
+        const QWidgetList shown = QApplication::allWidgets();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+            return widget->isVisible() && widget->objectName() == QStringLiteral("propOfferAlert");
+        })) << "the prop offer is shown";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(value.text.substr(0, 3)));
         faults.insert(faults.end(), oversized.begin(), oversized.end());
