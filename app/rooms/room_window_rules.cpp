@@ -81,6 +81,9 @@ std::optional<PropOffer> offerFor(const std::vector<PropOffer>& offers, const st
 }
 
 OutsideText::Sentence offerTitle(const PropOffer& offer) {
+    // The sender's name and the prop's are pieces of their own, each cut to a name's length and
+    // isolated, so that a 10,000-character or turned name can't widen the alert or turn "offered you"
+    // around, and a copy gives them as sent.
     if (!offer.media) {
         return OutsideText::sentence("%1 offered you %2", {offer.from, offer.emoji});
     }

@@ -33,26 +33,59 @@ struct World {
     enum class Order { table, reversed } order;
 };
 
-// Applies one sample of every server message kind, each text field filled as the world says, as the
-// session would take it off the wire. A message that ends the sign-on (a refusal, an error that stops
-// reconnecting) takes what came before it with it: the member is signed on again after it, as at the
-// next sign-on, and the others come again, so that they reach a signed-on member's windows with its
-// words still in the error strip.
-void applyEveryKind(ChatClient& client, const World& world) {
-    const testing::SampleMaker::TextOf& text = world.text;
-    std::vector<std::function<void()>> kinds;
-    const auto collect = [&]<class Family>() {
-        testing::ForEachCase<Family>::run([&]<class Row>() {
-            kinds.emplace_back([&client, &text] {
-                using Payload = typename Row::Type;
-                client.handle(ServerMessage(std::in_place_type<Payload>,
-                                            testing::SampleMaker(testing::Filling::everything, text).make<Payload>()));
-            });
-        });
-    };
+// Calls f.template operator()<Row>() for every case of the server's message set, in the table's order.
+template <class F> void forEveryCase(F&& f) {
     [&]<class... Families>(CaseFamilies<Families...>*) {
-        (collect.template operator()<Families>(), ...);
+        (testing::ForEachCase<Families>::run(f), ...);
     }(static_cast<ServerCases::Families*>(nullptr));
+}
+
+// Applies the sample of the case named `name`, every text field of it `text`.
+void applyCase(ChatClient& client, std::string_view name, const std::string& text) {
+    forEveryCase([&]<class Row>() {
+        if (Row::name == name) {
+            using Payload = typename Row::Type;
+            client.handle(ServerMessage(std::in_place_type<Payload>,
+                                        testing::SampleMaker(testing::Filling::everything, [&text](int64_t) { return text; })
+                                            .template make<Payload>()));
+        }
+    });
+}
+
+// What a world's kinds leave for later: the kinds sent within what another kind began (an offer in a
+// room, a line in a chat, an update of a challenge), each applied right after that kind, and the names
+// they began, for the windows that show them.
+struct SentWithin {
+    std::vector<std::function<void()>> kinds;
+    std::set<std::string> begun;
+};
+
+// Applies one sample of every server message kind, each text field filled as the world says, as the
+// session would take it off the wire. A kind the server sends only within what another kind began
+// comes right after that kind, every text of it the name the sample gives. A message that ends the
+// sign-on (a refusal, an error that stops reconnecting) takes what came before it with it: the member
+// is signed on again after it, as at the next sign-on, and the others come again, so that they reach a
+// signed-on member's windows with its words still in the error strip.
+SentWithin applyEveryKind(ChatClient& client, const World& world) {
+    const testing::SampleMaker::TextOf& text = world.text;
+    SentWithin within;
+    std::vector<std::function<void()>> kinds;
+    forEveryCase([&]<class Row>() {
+        using Payload = typename Row::Type;
+        const Payload sample = testing::SampleMaker(testing::Filling::everything, text).make<Payload>();
+        if constexpr (!std::is_same_v<typename Row::Where, Anywhere>) {
+            const std::optional<std::string> name = testing::textAt(sample, Row::Where::namedBy);
+            EXPECT_TRUE(name) << Row::name << " has no text field " << Row::Where::namedBy;
+            within.begun.insert(name.value_or(""));
+            kinds.emplace_back([&client, sample, name = name.value_or("")] {
+                applyCase(client, Row::Where::begun, name);
+                client.handle(ServerMessage(sample));
+            });
+            within.kinds.push_back(kinds.back());
+        } else {
+            kinds.emplace_back([&client, sample] { client.handle(ServerMessage(sample)); });
+        }
+    });
     if (world.order == World::Order::reversed) {
         std::reverse(kinds.begin(), kinds.end());
     }
@@ -72,6 +105,7 @@ void applyEveryKind(ChatClient& client, const World& world) {
     // every section and control a capability brings shows what the records brought (the buddy list's
     // group chats, their invitations among them).
     SampleState::setServerCapabilities(client, ChatClient::capabilities());
+    return within;
 }
 
 // The worlds each value makes, one after the other: the value and a running number in every field, so
@@ -165,20 +199,34 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
     }
     for (const testing::HostileValue& value : testing::hostileValues()) {
         SCOPED_TRACE(value.name);
+        std::vector<SentWithin> within;
         for (const World& world : worlds(value.text)) {
-            applyEveryKind(client, world);
+            within.push_back(applyEveryKind(client, world));
+        }
+        std::set<std::string> begun;
+        for (SentWithin& world : within) {
+            begun.merge(world.begun);
         }
         QTemporaryDir logFolder;
         logEveryRoom(client, *scenes.defaults, logFolder.path().toStdString());
         const std::unique_ptr<ChatLogsWindow> logs = browseLogs(logFolder.path().toStdString());
-        // One window of each kind named by the value in each world, as a member opens them from what
-        // they show.
+        // One window of each kind named by the value in each world, and by each room, chat and
+        // challenge the kinds sent within them began, as a member opens them from what they show.
+        begun.insert({value.text + " 1", value.text});
         std::vector<QPointer<QWidget>> named;
         for (const WindowKind& kind : WindowKind::all()) {
             if (kind.shape == WindowKind::Shape::group) {
-                named.emplace_back(windows.open(kind.id, value.text + " 1"));
-                named.emplace_back(windows.open(kind.id, value.text));
+                for (const std::string& name : begun) {
+                    named.emplace_back(windows.open(kind.id, name));
+                }
             }
+        }
+        // What a later world ends (a room closed, its sender blocked, the sign-on ended), the kinds sent
+        // within another give again once their windows are open, in the first world, where names differ
+        // from field to field, so that each reaches the place that shows it: the offer in its room's
+        // window, the line in its room and in its chat's window, the update in its challenger's.
+        for (const std::function<void()>& apply : within.front().kinds) {
+            apply();
         }
         QTest::qWait(20);
         const std::vector<QPointer<QDialog>> sheets = showEverySheet();
@@ -207,6 +255,11 @@ TEST(OutsideTextRecords, EveryMessageKindFilledWithHostileTextShowsItAsItCameInE
                 << window->metaObject()->className() << ' ' << window->width() << "×" << window->height();
         }
         EXPECT_TRUE(testing::onScreen(value.text.substr(0, 3))) << "the windows show the value";
+        // The sweep reaches what is sent only within something else: an offer waits in its room's window.
+        const QWidgetList shown = QApplication::allWidgets();
+        EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QWidget* widget) {
+            return widget->isVisible() && widget->objectName() == QStringLiteral("propOfferAlert");
+        })) << "the prop offer is shown";
         std::vector<std::string> faults = testing::faultsOnScreen(testing::Hovers::none);
         const std::vector<std::string> oversized = testing::oversizedOnScreen(QString::fromStdString(value.text.substr(0, 3)));
         faults.insert(faults.end(), oversized.begin(), oversized.end());

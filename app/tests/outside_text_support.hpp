@@ -582,6 +582,25 @@ inline std::vector<std::string> splitSentences(const std::string& value) {
     return faults;
 }
 
+// A text with every copy of the value taken out, with the running number a world puts after it: the
+// number is part of the outside piece, cut with it.
+inline QString withoutValue(const QString& text, const QString& value) {
+    QString rest;
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf(value); at >= 0; at = text.indexOf(value, from)) {
+        rest += QStringView(text).sliced(from, at - from);
+        from = at + value.size();
+        if (from + 1 < text.size() && text.at(from) == u' ' && text.at(from + 1).isDigit()) {
+            ++from;
+            while (from < text.size() && text.at(from).isDigit()) {
+                ++from;
+            }
+        }
+    }
+    rest += QStringView(text).sliced(from);
+    return rest;
+}
+
 // Every shown label whose sentence loses the app's words to the value: a label that was given the
 // value among words of the app's own must show each of those words, however long the value. A
 // sentence cut as a whole at a name's bound shows the value's first characters and nothing after them;
@@ -599,8 +618,7 @@ inline std::vector<std::string> lostWords(const std::string& value) {
         if (!given.contains(sent)) {
             continue;
         }
-        QString around = given;
-        around.remove(sent);
+        const QString around = withoutValue(given, sent);
         const QString shown = label->text();
         for (const QString& word : around.split(space, Qt::SkipEmptyParts)) {
             if (std::any_of(word.begin(), word.end(), [](QChar c) { return c.isLetter(); }) && !shown.contains(word)) {

@@ -107,4 +107,28 @@ template <class... Rows> struct ForEachCase<CaseList<Rows...>> {
     template <class F> static void run(F&& f) { (f.template operator()<Rows>(), ...); }
 };
 
+// The text of a record's field named by its JSON name, dotted for a field of a record in it
+// ("message.chat"), or none when no text field has that name.
+template <Record R> std::optional<std::string> textAt(const R& record, std::string_view path) {
+    const std::size_t dot = path.find('.');
+    const std::string_view head = path.substr(0, dot);
+    std::optional<std::string> found;
+    forEachField<R>([&](const auto& f) {
+        using F = typename std::remove_cvref_t<decltype(f)>::Type;
+        if (f.name != head) {
+            return;
+        }
+        if constexpr (std::is_same_v<F, std::string>) {
+            if (dot == std::string_view::npos) {
+                found = record.*(f.member);
+            }
+        } else if constexpr (Record<F>) {
+            if (dot != std::string_view::npos) {
+                found = textAt(record.*(f.member), path.substr(dot + 1));
+            }
+        }
+    });
+    return found;
+}
+
 } // namespace velmorin::testing

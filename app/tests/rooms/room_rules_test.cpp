@@ -83,12 +83,25 @@ TEST(RoomWindowRules, OffersAreAskedInTheirRoomsWindowInQueueOrder) {
     EXPECT_EQ(RoomWindowRules::offerTitle(named).sent(), "Sam offered you \u201CHat\u201D \U0001F3A9");
     EXPECT_EQ(RoomWindowRules::acceptLabel(named), "Keep and Wear It");
     EXPECT_EQ(RoomWindowRules::offerTitle(unnamed).sent(), "Sam offered you a picture prop \U0001F3A9");
-    testing::expectWordsKept([&](const std::string& name) {
-        PropOffer from = named;
-        from.from = name;
-        from.media->name = name;
-        return RoomWindowRules::offerTitle(from);
-    }, {" offered you \u201C", "\u201D "});
+
+    // Whatever the sender's and the prop's names, the app's words read whole and in order between them.
+    const std::pair<std::optional<WardrobeItem>, std::vector<std::string>> shapes[] = {
+        {std::nullopt, {" offered you "}},
+        {named.media, {" offered you \u201C", "\u201D "}},
+        {picture, {" offered you a picture prop "}},
+    };
+    for (const auto& [media, words] : shapes) {
+        testing::expectWordsKept(
+            [&media](const std::string& text) {
+                PropOffer hostile{.from = text, .emoji = text, .media = media};
+                if (hostile.media) {
+                    hostile.media->emoji = text;
+                    hostile.media->name = hostile.media->name.empty() ? "" : text;
+                }
+                return RoomWindowRules::offerTitle(hostile);
+            },
+            words);
+    }
 
     const std::vector<PropOffer> queue{hat, named};
     EXPECT_EQ(RoomWindowRules::offerFor(queue, "den"), hat);

@@ -31,8 +31,18 @@ template <std::size_t N> struct CaseName {
     constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-template <CaseName Name, class T> struct Case {
+// Where a server sends a case: anywhere, or only within what another case began, named by one of its
+// fields (dotted for a field of a record in it) — an offer in a room the member is in, a line in a chat
+// they joined, an update of a challenge they were sent.
+struct Anywhere {};
+template <CaseName Begun, CaseName NamedBy> struct Within {
+    static constexpr std::string_view begun = Begun.view();
+    static constexpr std::string_view namedBy = NamedBy.view();
+};
+
+template <CaseName Name, class T, class Context = Anywhere> struct Case {
     using Type = T;
+    using Where = Context;
     static constexpr std::string_view name = Name.view();
 };
 
@@ -103,6 +113,14 @@ private:
         return true;
     }();
     static_assert(namesAreUnique, "two cases of one message set share a name");
+    template <class Row> static constexpr bool beganInSet() {
+        if constexpr (std::is_same_v<typename Row::Where, Anywhere>) {
+            return true;
+        } else {
+            return std::find(names.begin(), names.end(), Row::Where::begun) != names.end();
+        }
+    }
+    static_assert((beganInSet<Rows>() && ...), "a case is sent within a case its set doesn't have");
 };
 
 namespace detail {

@@ -92,7 +92,7 @@ using AppCases = CaseList<
     Case<"appRecords", AppRecordsMessage>,
     Case<"challengeSent", ChallengeSent>,
     Case<"challenged", Challenged>,
-    Case<"challengeUpdate", ChallengeUpdate>,
+    Case<"challengeUpdate", ChallengeUpdate, Within<"challenged", "id">>,
     Case<"ticket", Ticket>>;
 // clang-format on
 

@@ -76,7 +76,7 @@ struct GroupChatTyping {
 using GroupChatCases = CaseList<
     Case<"groupChats", GroupChats>,
     Case<"groupChat", GroupChatState>,
-    Case<"groupChatMessage", GroupChatMessageMessage>,
+    Case<"groupChatMessage", GroupChatMessageMessage, Within<"groupChat", "message.chat">>,
     Case<"groupChatInvite", GroupChatInvite>,
     Case<"groupChatLeft", GroupChatLeft>,
     Case<"groupChatHistory", GroupChatHistory>,

@@ -162,9 +162,9 @@ struct Wardrobe {
 using RoomCases = CaseList<
     Case<"rooms", Rooms>,
     Case<"roomState", RoomState>,
-    Case<"entered", Entered>,
+    Case<"entered", Entered, Within<"roomState", "room">>,
     Case<"left", Left>,
-    Case<"said", Said>,
+    Case<"said", Said, Within<"roomState", "room">>,
     Case<"moved", Moved>,
     Case<"roomChanged", RoomChanged>,
     Case<"roomPeople", RoomPeopleMessage>,
@@ -172,7 +172,7 @@ using RoomCases = CaseList<
     Case<"roomClosed", RoomClosed>,
     Case<"propsChanged", PropsChanged>,
     Case<"avatarChanged", AvatarChanged>,
-    Case<"propOffered", PropOffered>,
+    Case<"propOffered", PropOffered, Within<"roomState", "room">>,
     Case<"wardrobe", Wardrobe>>;
 // clang-format on
 
